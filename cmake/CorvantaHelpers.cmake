@@ -1,0 +1,34 @@
+# Shared build helpers: precompiled Qt headers and the test-area executables.
+
+set(CORVANTA_PCH_HEADERS
+    <QtCore/QtCore>
+    <QtGui/QtGui>
+)
+
+# Sources of one folder tree, picked up without listing each file, so that
+# work on separate subsystems never edits the same list.
+function(corvanta_collect_sources out_var)
+    set(files)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc" "${dir}/*.ui")
+        list(APPEND files ${found})
+    endforeach()
+    set(${out_var} ${files} PARENT_SCOPE)
+endfunction()
+
+# One Qt Test executable per area (tests/<area>); every test class in the
+# folder registers itself with the shared runner.
+function(corvanta_add_test_area area)
+    cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+    corvanta_collect_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}/${area}")
+    set(target "tst_${area}")
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE corvanta_testlib ${ARG_LIBRARIES})
+    target_precompile_headers(${target} REUSE_FROM corvanta_testlib)
+    add_test(NAME ${area}
+        COMMAND "${CMAKE_SOURCE_DIR}/tests/run-test.sh" "$<TARGET_FILE:${target}>")
+    set_tests_properties(${area} PROPERTIES
+        ENVIRONMENT "CORVANTA_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANTA_BUILD_DIR=${CMAKE_BINARY_DIR}"
+        TIMEOUT 900)
+endfunction()

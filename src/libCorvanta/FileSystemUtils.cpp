@@ -1,0 +1,157 @@
+#include "FileSystemUtils.h"
+
+#include "libCorvanta/RandUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+QString suffixPart(const QString &suffix)
+{
+    if (suffix.isEmpty())
+        return QString();
+    return suffix.startsWith(QLatin1Char('.')) ? suffix : QLatin1Char('.') + suffix;
+}
+
+} // namespace
+
+bool FileSystemUtils::copy(const QString &source, const QString &destination)
+{
+    return QFile::copy(source, destination);
+}
+
+bool FileSystemUtils::rename(const QString &source, const QString &destination)
+{
+    return std::rename(QFile::encodeName(source).constData(),
+                       QFile::encodeName(destination).constData()) == 0;
+}
+
+OsError FileSystemUtils::removeFile(const QString &path)
+{
+    if (std::remove(QFile::encodeName(path).constData()) != 0)
+        return OsError::fromLastError();
+    return OsError();
+}
+
+OsError FileSystemUtils::removeFileIfExists(const QString &path)
+{
+    const OsError error = removeFile(path);
+    if (error.domain() == OsError::PosixDomain && error.value() == ENOENT)
+        return OsError();
+    return error;
+}
+
+bool FileSystemUtils::recursiveRemoveDir(const QString &path)
+{
+    QDir dir(path);
+    return !dir.exists() || dir.removeRecursively();
+}
+
+bool FileSystemUtils::removeDirContents(const QString &path)
+{
+    QDir dir(path);
+    if (!dir.exists())
+        return false;
+    bool ok = true;
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                    | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            ok = QDir(entry.absoluteFilePath()).removeRecursively() && ok;
+        else
+            ok = QFile::remove(entry.absoluteFilePath()) && ok;
+    }
+    return ok;
+}
+
+bool FileSystemUtils::mkpath(const QString &path)
+{
+    return QDir().mkpath(path);
+}
+
+bool FileSystemUtils::createFileWithText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+bool FileSystemUtils::readFile(const QString &path, QByteArray *contents)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *contents = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+QString FileSystemUtils::readTextFile(const QString &path)
+{
+    QByteArray contents;
+    return readFile(path, &contents) ? QString::fromUtf8(contents) : QString();
+}
+
+QString FileSystemUtils::fastReadUtf8Text(QIODevice *device)
+{
+    return device ? QString::fromUtf8(device->readAll()) : QString();
+}
+
+QString FileSystemUtils::canonicalPath(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+QString FileSystemUtils::absolutePath(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+bool FileSystemUtils::isAbsolutePath(const QString &path)
+{
+    return QDir::isAbsolutePath(path);
+}
+
+QString FileSystemUtils::tempFileTemplate(const QString &prefix, const QString &suffix)
+{
+    return QDir(QDir::tempPath()).filePath(prefix + QLatin1String("-XXXXXX") + suffixPart(suffix));
+}
+
+QString FileSystemUtils::createTemporaryFileName(const QString &prefix, const QString &extension)
+{
+    const QDir temp(QDir::tempPath());
+    for (;;) {
+        QByteArray random(8, Qt::Uninitialized);
+        RandUtils::getRandomBytes(random.data(), random.size());
+        const QString name = prefix + QLatin1Char('-') + QString::fromLatin1(random.toHex())
+                             + suffixPart(extension);
+        const QString path = temp.filePath(name);
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+}
+
+bool FileSystemUtils::fileContentsEqual(const QString &first, const QString &second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    if (a.size() != b.size())
+        return false;
+    const qint64 chunk = 1 << 16;
+    while (!a.atEnd()) {
+        const QByteArray left = a.read(chunk);
+        const QByteArray right = b.read(chunk);
+        if (left != right || left.isEmpty())
+            return false;
+    }
+    return b.atEnd();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace Corvanta {
+
+// Reads a zip archive from a file or an open, seekable device.
+class QZipReader
+{
+public:
+    enum Status { NoError, FileReadError, FileOpenError, FilePermissionsError, FileError };
+
+    struct FileInfo
+    {
+        QString filePath;
+        bool isDir = false;
+        bool isFile = false;
+        qint64 size = 0;
+        quint32 crc = 0;
+        QDateTime lastModified;
+    };
+
+    explicit QZipReader(const QString &path);
+    explicit QZipReader(QIODevice *device);
+    ~QZipReader();
+
+    QZipReader(const QZipReader &) = delete;
+    QZipReader &operator=(const QZipReader &) = delete;
+
+    bool isReadable() const;
+    Status status() const;
+    int count() const;
+    // The entries in archive order.
+    QList<FileInfo> fileInfoList() const;
+    // An entry's bytes; empty when there is no such entry.
+    QByteArray fileData(const QString &name) const;
+    // Writes every entry below the folder. Entries whose names would land
+    // outside it (absolute, or climbing with "..") are refused, and make the
+    // result false like any failed write.
+    bool extractAll(const QString &directory) const;
+    void close();
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace Corvanta

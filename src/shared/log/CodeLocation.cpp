@@ -1,0 +1,45 @@
+#include "CodeLocation.h"
+
+CodeLocation::CodeLocation(const char *function, const char *file, int line)
+    : m_function(function)
+    , m_file(file)
+    , m_line(line)
+{
+}
+
+QString CodeLocation::toString(StringFormat format) const
+{
+    if (!m_file)
+        return QStringLiteral("Unknown");
+
+    const QString path = QString::fromLatin1(m_file);
+    switch (format) {
+    case Full: {
+        static const QString sourceRoot = QStringLiteral("src/");
+        const int root = path.lastIndexOf(sourceRoot);
+        const QString sourcePath = root >= 0 ? path.mid(root + sourceRoot.size()) : path;
+        return QStringLiteral("%1 (%2:%3)")
+            .arg(extractMethodName(QString::fromLatin1(m_function)), sourcePath)
+            .arg(m_line);
+    }
+    case MethodName:
+        return extractMethodName(QString::fromLatin1(m_function));
+    case FileAndLine: {
+        const int slash = path.lastIndexOf(QLatin1Char('\\'));
+        return QStringLiteral("%1:%2").arg(slash >= 0 ? path.mid(slash + 1) : path).arg(m_line);
+    }
+    }
+    return QString();
+}
+
+QString CodeLocation::extractMethodName(const QString &signature)
+{
+    const int parenthesis = signature.indexOf(QLatin1Char('('));
+    if (parenthesis < 0)
+        return signature;
+    for (int k = parenthesis - 1; k >= 0; --k) {
+        if (signature.at(k).isSpace())
+            return signature.mid(k + 1, parenthesis - k - 1);
+    }
+    return signature.left(parenthesis);
+}

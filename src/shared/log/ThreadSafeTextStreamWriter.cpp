@@ -1,0 +1,123 @@
+#include "ThreadSafeTextStreamWriter.h"
+
+#include <QUrl>
+
+ThreadSafeTextStreamWriter::ThreadSafeTextStreamWriter(QTextStream *stream, QMutex *mutex)
+    : m_mutex(mutex)
+    , m_stream(stream)
+{
+}
+
+ThreadSafeTextStreamWriter::~ThreadSafeTextStreamWriter()
+{
+    if (!m_stream)
+        return;
+    if (m_mutex)
+        m_mutex->lock();
+    m_stream->flush();
+    if (m_mutex)
+        m_mutex->unlock();
+}
+
+template<typename T>
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::writeItem(const T &value)
+{
+    if (!m_stream)
+        return *this;
+    if (m_mutex)
+        m_mutex->lock();
+    *m_stream << value << ' ';
+    if (m_mutex)
+        m_mutex->unlock();
+    return *this;
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(const char *text)
+{
+    return writeItem(QString::fromLatin1(text));
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(const QString &text)
+{
+    return writeItem(text);
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(QLatin1String text)
+{
+    return writeItem(text);
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(const QByteArray &bytes)
+{
+    return writeItem(QString::fromUtf8(bytes));
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(char c)
+{
+    return writeItem(QChar::fromLatin1(c));
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(QChar c)
+{
+    return writeItem(c);
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(bool value)
+{
+    return writeItem(static_cast<int>(value));
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(short value)
+{
+    return writeItem(value);
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(unsigned short value)
+{
+    return writeItem(value);
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(int value)
+{
+    return writeItem(value);
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(unsigned int value)
+{
+    return writeItem(value);
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(long value)
+{
+    return writeItem(static_cast<qlonglong>(value));
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(unsigned long value)
+{
+    return writeItem(static_cast<qulonglong>(value));
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(long long value)
+{
+    return writeItem(static_cast<qlonglong>(value));
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(unsigned long long value)
+{
+    return writeItem(static_cast<qulonglong>(value));
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(double value)
+{
+    return writeItem(value);
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::operator<<(const QUrl &url)
+{
+    return writeItem(url.toString());
+}
+
+ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::writeAddress(quintptr address)
+{
+    return writeItem(QStringLiteral("0x") + QString::number(static_cast<qulonglong>(address), 16));
+}

@@ -1,0 +1,88 @@
+#include "TestRegistry.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const char childEnvironmentVariable[] = "CORVANTA_TEST_CHILD";
+
+std::map<QByteArray, TestRegistry::Factory> &classes()
+{
+    static std::map<QByteArray, TestRegistry::Factory> registered;
+    return registered;
+}
+
+std::map<QByteArray, TestRegistry::ChildRoutine> &children()
+{
+    static std::map<QByteArray, TestRegistry::ChildRoutine> registered;
+    return registered;
+}
+
+} // namespace
+
+int TestRegistry::addClass(const char *name, Factory factory)
+{
+    classes()[name] = std::move(factory);
+    return 0;
+}
+
+int TestRegistry::addChild(const char *name, ChildRoutine routine)
+{
+    children()[name] = std::move(routine);
+    return 0;
+}
+
+int TestRegistry::runChild(const QString &name, QByteArray *standardError,
+                           QByteArray *standardOutput)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(childEnvironmentVariable), name);
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    if (standardError)
+        *standardError = process.readAllStandardError();
+    if (standardOutput)
+        *standardOutput = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+// Arguments: an optional class name (or several, comma separated) via
+// CORVANTA_TEST_CLASSES; every other argument goes to QTest as usual, so
+// "tst_shared testFunction" works for a function of any registered class.
+int TestRegistry::runAll(int argc, char **argv)
+{
+    const QByteArray child = qgetenv(childEnvironmentVariable);
+    if (!child.isEmpty()) {
+        QCoreApplication application(argc, argv);
+        const auto it = children().find(child);
+        return it == children().end() ? 127 : it->second();
+    }
+
+    QApplication application(argc, argv);
+    const QList<QByteArray> only = qgetenv("CORVANTA_TEST_CLASSES").split(',');
+    int failures = 0;
+    int classesRun = 0;
+    for (const auto &entry : classes()) {
+        if (!only.isEmpty() && !only.first().isEmpty() && !only.contains(entry.first))
+            continue;
+        std::unique_ptr<QObject> test(entry.second());
+        failures += QTest::qExec(test.get(), argc, argv);
+        ++classesRun;
+    }
+    if (classesRun == 0) {
+        qWarning("No test class matched");
+        return 1;
+    }
+    return failures > 0 ? 1 : 0;
+}

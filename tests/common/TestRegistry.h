@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+// Collects the test classes of one test executable, so an area's tests share a
+// single binary and a single main(). Each test source registers its class with
+// CORVANTA_TEST_CLASS; a test that needs a separate process (one that ends the
+// process, say) registers a child routine and starts runChild().
+namespace TestRegistry {
+
+using Factory = std::function<QObject *()>;
+using ChildRoutine = std::function<int()>;
+
+int addClass(const char *name, Factory factory);
+int addChild(const char *name, ChildRoutine routine);
+
+// Runs the executable itself with the named child routine; returns its exit
+// code and fills the captured standard error when given.
+int runChild(const QString &name, QByteArray *standardError = nullptr,
+             QByteArray *standardOutput = nullptr);
+
+int runAll(int argc, char **argv);
+
+} // namespace TestRegistry
+
+#define CORVANTA_TEST_CLASS(Class) \
+    static const int corvanta_test_registered_##Class = \
+        TestRegistry::addClass(#Class, [] { return static_cast<QObject *>(new Class); });
+
+#define CORVANTA_TEST_CHILD(name, routine) \
+    static const int corvanta_test_child_##name = TestRegistry::addChild(#name, routine);

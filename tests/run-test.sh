@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs one test executable headless, with a home and XDG folders of its own,
+# so no test reads or writes the real user's settings, data or caches.
+set -u
+sandbox="$(mktemp -d "${TMPDIR:-/tmp}/corvanta-test.XXXXXX")"
+trap 'rm -rf "$sandbox"' EXIT
+mkdir -p "$sandbox/home" "$sandbox/config" "$sandbox/data" "$sandbox/cache" "$sandbox/runtime" "$sandbox/tmp"
+chmod 700 "$sandbox/runtime"
+
+export HOME="$sandbox/home"
+export XDG_CONFIG_HOME="$sandbox/config"
+export XDG_DATA_HOME="$sandbox/data"
+export XDG_CACHE_HOME="$sandbox/cache"
+export XDG_RUNTIME_DIR="$sandbox/runtime"
+export TMPDIR="$sandbox/tmp"
+export QT_QPA_PLATFORM=offscreen
+export QTWEBENGINE_DISABLE_SANDBOX=1
+export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
+
+"$@"
