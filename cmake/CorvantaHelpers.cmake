@@ -17,6 +17,24 @@ function(corvanta_collect_sources out_var)
     set(${out_var} ${files} PARENT_SCOPE)
 endfunction()
 
+# AUTOMOC only reruns when files it already knows change, so a new source
+# file found by the glob would go without its moc output. When a target's
+# list of sources changes, its autogen stamp is dropped and AUTOMOC runs again.
+function(corvanta_track_sources target)
+    get_target_property(sources ${target} SOURCES)
+    list(SORT sources)
+    string(REPLACE ";" "\n" content "${sources}")
+    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+    set(previous "")
+    if(EXISTS "${list_file}")
+        file(READ "${list_file}" previous)
+    endif()
+    if(NOT previous STREQUAL content)
+        file(WRITE "${list_file}" "${content}")
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    endif()
+endfunction()
+
 # One Qt Test executable per area (tests/<area>); every test class in the
 # folder registers itself with the shared runner.
 function(corvanta_add_test_area area)
@@ -26,6 +44,7 @@ function(corvanta_add_test_area area)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE corvanta_testlib ${ARG_LIBRARIES})
     target_precompile_headers(${target} REUSE_FROM corvanta_testlib)
+    corvanta_track_sources(${target})
     add_test(NAME ${area}
         COMMAND "${CMAKE_SOURCE_DIR}/tests/run-test.sh" "$<TARGET_FILE:${target}>")
     set_tests_properties(${area} PROPERTIES
