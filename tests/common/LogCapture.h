@@ -23,7 +23,10 @@ public:
 
     QString text() const
     {
-        QFile file(FileDebugLog::mostRecentLogPath(m_dir.filePath(QStringLiteral("log"))));
+        const QString path = FileDebugLog::mostRecentLogPath(m_dir.filePath(QStringLiteral("log")));
+        if (path.isEmpty())
+            return QString();
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
