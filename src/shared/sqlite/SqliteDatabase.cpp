@@ -357,6 +357,15 @@ bool SqliteDatabase::execWithoutRows(const char *operation, const QString &sql)
 
 bool SqliteDatabase::exportTo(const QString &path, const SqlDatabaseKey &key)
 {
+    // ATTACH opens with the connection's flags, which may lack "create": an
+    // empty file is a valid new database.
+    QFile emptyDatabase(path);
+    if (!emptyDatabase.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        logError("attach export database", emptyDatabase.errorString(), path);
+        return false;
+    }
+    emptyDatabase.close();
+
     // The path and the key travel as bound values, never as SQL text.
     sqlite3_stmt *statement = nullptr;
     const QString attach = QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(QLatin1String(exportSchemaName));
