@@ -25,7 +25,9 @@ function(corvanta_add_test_area area)
     set(target "tst_${area}")
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE corvanta_testlib ${ARG_LIBRARIES})
-    target_precompile_headers(${target} REUSE_FROM corvanta_testlib)
+    # Its own precompiled headers: the areas link different Qt modules, whose
+    # definitions must match those the headers were compiled with.
+    target_precompile_headers(${target} PRIVATE ${CORVANTA_PCH_HEADERS} <QtTest/QtTest>)
     add_test(NAME ${area}
         COMMAND "${CMAKE_SOURCE_DIR}/tests/run-test.sh" "$<TARGET_FILE:${target}>")
     set_tests_properties(${area} PROPERTIES
