@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/ScopedEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -178,13 +179,16 @@ private slots:
     {
         QTemporaryDir config;
         QVERIFY(config.isValid());
-        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         QByteArray errors;
         QByteArray output;
-        const int written = TestRegistry::runChild(QStringLiteral("settingsWriter"), &errors);
-        const int read = TestRegistry::runChild(QStringLiteral("settingsReader"), &errors, &output);
-        qputenv("XDG_CONFIG_HOME", savedConfig);
+        int written = -1;
+        int read = -1;
+        {
+            ScopedEnvironment environment;
+            environment.set("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+            written = TestRegistry::runChild(QStringLiteral("settingsWriter"), &errors);
+            read = TestRegistry::runChild(QStringLiteral("settingsReader"), &errors, &output);
+        }
         QCOMPARE(written, 0);
         QCOMPARE(read, 0);
 
@@ -213,10 +217,14 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString logPath = folder.path() + QStringLiteral("/log");
-        qputenv("SETTINGS_TEST_LOG", QFile::encodeName(logPath));
         QByteArray errors;
-        const int result = TestRegistry::runChild(QStringLiteral("settingsSecrets"), &errors);
-        qunsetenv("SETTINGS_TEST_LOG");
+        int result = -1;
+        {
+            ScopedEnvironment environment;
+            environment.set("SETTINGS_TEST_LOG", QFile::encodeName(logPath));
+            environment.set("XDG_CONFIG_HOME", QFile::encodeName(folder.path()));
+            result = TestRegistry::runChild(QStringLiteral("settingsSecrets"), &errors);
+        }
         QCOMPARE(result, 0);
 
         const QStringList logs = FileDebugLog::findLogs(logPath);

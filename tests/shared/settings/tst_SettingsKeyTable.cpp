@@ -1,6 +1,8 @@
 #include "common/TestRegistry.h"
+#include "common/ScopedEnvironment.h"
 
 #include <QMetaEnum>
+#include <QNetworkProxy>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QtTest>
@@ -8,6 +10,36 @@
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
+
+namespace {
+
+const char *const proxyEnvironmentVariables[] = {"http_proxy", "https_proxy", "all_proxy",
+                                                 "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY",
+                                                 "no_proxy", "NO_PROXY"};
+
+// Prints the proxy defaults, then shows that a later change of the system's
+// proxy is not seen in this run.
+int printSystemProxyDefaults()
+{
+    Settings settings(nullptr);
+    QTextStream out(stdout);
+    for (const Settings::Key key :
+         {Settings::CorvantaWeb_ProxyType, Settings::CorvantaWeb_ProxyServer,
+          Settings::CorvantaWeb_ProxyPort, Settings::CorvantaWeb_ProxyUser,
+          Settings::CorvantaWeb_ProxyPassword}) {
+        const QVariant value = settings.value(key);
+        out << value.typeName() << (value.isNull() ? " null " : " ") << value.toString() << '\n';
+    }
+    const QList<QNetworkProxy> before = Settings::systemDefaultProxies();
+    qputenv("https_proxy", "http://changed.example.org:9999");
+    qputenv("http_proxy", "http://changed.example.org:9999");
+    out << (Settings::systemDefaultProxies() == before ? "asked once" : "asked again") << '\n';
+    return 0;
+}
+
+} // namespace
+
+CORVANTA_TEST_CHILD(systemProxyDefaults, printSystemProxyDefaults)
 
 // The key registry against the published table: enumerator names, key names
 // (which are a file format), value types and defaults of all 113 keys.
@@ -191,12 +223,44 @@ private slots:
         QVERIFY(!settings.isCustomized(key));
     }
 
+    void systemProxyDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("httpsProxy");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("none") << QByteArray()
+                              << QByteArray("QString null \nQString null \nint 0\n"
+                                            "QString null \nQString null \n");
+        QTest::newRow("socks 5") << QByteArray("socks5://user:pw@127.0.0.1:1081")
+                                 << QByteArray("QString Socks5Proxy\nQString 127.0.0.1\n"
+                                               "int 1081\nQString user\nQString pw\n");
+        QTest::newRow("http") << QByteArray("http://127.0.0.1:3128")
+                              << QByteArray("QString HttpProxy\nQString 127.0.0.1\n"
+                                            "int 3128\nQString null \nQString null \n");
+    }
+
+    void systemProxyDefaults()
+    {
+        QFETCH(QByteArray, httpsProxy);
+        QFETCH(QByteArray, expected);
+        QByteArray output;
+        int result = -1;
+        {
+            ScopedEnvironment environment;
+            for (const char *name : proxyEnvironmentVariables)
+                environment.set(name, QByteArray());
+            environment.set("https_proxy", httpsProxy);
+            result = TestRegistry::runChild(QStringLiteral("systemProxyDefaults"), nullptr,
+                                            &output);
+        }
+        QCOMPARE(result, 0);
+        QCOMPARE(output, expected + "asked once\n");
+    }
+
 private:
     static bool hasProxyEnvironment()
     {
-        for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY",
-                                 "HTTPS_PROXY", "ALL_PROXY"}) {
-            if (!qEnvironmentVariableIsEmpty(name))
+        for (const char *name : proxyEnvironmentVariables) {
+            if (!qEnvironmentVariableIsEmpty(name) && !QByteArray(name).toLower().startsWith("no_"))
                 return true;
         }
         return false;
