@@ -4,8 +4,7 @@
 
 GlobalSettings::GlobalSettings()
     : Settings(new GlobalSettingStore, nullptr)
-{
-}
+{ }
 
 GlobalSettings::~GlobalSettings()
 {

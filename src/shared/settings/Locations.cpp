@@ -17,7 +17,7 @@ const char localDatabaseFilePattern[] = "%1/%2.sqlite";
 
 } // namespace
 
-std::atomic<bool> Locations::m_portableMode{false};
+std::atomic<bool> Locations::m_portableMode {false};
 QRecursiveMutex Locations::m_locationsMutex;
 QMap<int, QString> Locations::m_standardLocationCache;
 QStringList Locations::m_resourceLocations;
@@ -57,7 +57,7 @@ QString Locations::dataLocation()
 
 QString Locations::cacheLocation()
 {
-    const QString path = storageLocation(QStandardPaths::CacheLocation);
+    QString path = storageLocation(QStandardPaths::CacheLocation);
     QDir().mkpath(path);
     return path;
 }
@@ -84,7 +84,7 @@ void Locations::setLastDocumentsLocation(const QString &path)
 
 QString Locations::makeAndReturnDataLocationDirectory(const QString &name)
 {
-    const QString path = dataLocation() + QLatin1Char('/') + name + QLatin1Char('/');
+    QString path = dataLocation() + QLatin1Char('/') + name + QLatin1Char('/');
     QDir().mkpath(path);
     return path;
 }
@@ -130,10 +130,10 @@ QString Locations::updateLogFilePath()
 
 QString Locations::temporaryFileName(const QString &suffix)
 {
-    return QStringLiteral("%1/%2").arg(
-            QDir::fromNativeSeparators(QDir::tempPath()),
-            QLatin1String("corvanta-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                    + suffix);
+    return QStringLiteral("%1/%2").arg(QDir::fromNativeSeparators(QDir::tempPath()),
+                                       QLatin1String("corvanta-")
+                                               + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                               + suffix);
 }
 
 QString Locations::rootBuildDir()
@@ -189,7 +189,7 @@ QString Locations::findResource(const QString &name)
 QString Locations::findResourceDir(const QString &name)
 {
     for (const QString &folder : getResourceLocations()) {
-        const QString candidate = folder + name;
+        QString candidate = folder + name;
         if (QFileInfo(candidate).isDir())
             return candidate;
     }

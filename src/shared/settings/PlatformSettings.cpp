@@ -4,7 +4,7 @@
 
 void PlatformSettings::registerPlatformDefaultKeys()
 {
-    Settings::registerKey(Settings::Feature_UsePlatformNetworkLib,
-                          {"Features/usePlatformNetworkLib", QVariant(false), QMetaType::Bool,
-                           nullptr});
+    Settings::registerKey(
+            Settings::Feature_UsePlatformNetworkLib,
+            {"Features/usePlatformNetworkLib", QVariant(false), QMetaType::Bool, nullptr});
 }

@@ -6,7 +6,7 @@ namespace {
 
 std::atomic<quint64> &settingStoreChangeCounter()
 {
-    static std::atomic<quint64> counter{0};
+    static std::atomic<quint64> counter {0};
     return counter;
 }
 

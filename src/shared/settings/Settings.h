@@ -147,8 +147,8 @@ public:
     struct KeyInfo
     {
         const char *keyName = nullptr; // null for an unregistered key
-        QVariant defaultValue;         // invalid when there is no constant default
-        int valueType = 0;             // QMetaType id; 0 keeps values as stored
+        QVariant defaultValue; // invalid when there is no constant default
+        int valueType = 0; // QMetaType id; 0 keeps values as stored
         DefaultFunction defaultFunction = nullptr; // when set, replaces defaultValue
     };
 

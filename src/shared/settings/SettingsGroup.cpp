@@ -4,8 +4,7 @@
 
 SettingsGroup::SettingsGroup(SettingStore *store)
     : m_store(store)
-{
-}
+{ }
 
 SettingsGroup::~SettingsGroup() = default;
 

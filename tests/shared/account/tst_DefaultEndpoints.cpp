@@ -30,10 +30,10 @@ private slots:
                                   << "www.corvanta.com";
         QTest::newRow("live api") << int(DefaultEndpoints::Live) << int(DefaultEndpoints::Api)
                                   << "api.corvanta.com";
-        QTest::newRow("staging web") << int(DefaultEndpoints::Staging)
-                                     << int(DefaultEndpoints::Web) << "www.staging.corvanta.com";
-        QTest::newRow("staging api") << int(DefaultEndpoints::Staging)
-                                     << int(DefaultEndpoints::Api) << "api.staging.corvanta.com";
+        QTest::newRow("staging web") << int(DefaultEndpoints::Staging) << int(DefaultEndpoints::Web)
+                                     << "www.staging.corvanta.com";
+        QTest::newRow("staging api") << int(DefaultEndpoints::Staging) << int(DefaultEndpoints::Api)
+                                     << "api.staging.corvanta.com";
     }
 
     void table()
@@ -53,7 +53,8 @@ private slots:
         QByteArray errors;
         const int result = TestRegistry::runChild(QStringLiteral("unknownEndpoint"), &errors);
         QVERIFY(result != 0);
-        QVERIFY2(errors.contains("DefaultEndpoints::endpoint(") && errors.contains(": Should be unreachable"),
+        QVERIFY2(errors.contains("DefaultEndpoints::endpoint(")
+                         && errors.contains(": Should be unreachable"),
                  errors.constData());
     }
 };

@@ -130,14 +130,25 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("directory");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("suffix") << "paper" << "Original.pdf" << "/tmp/files" << "/tmp/files/paper.pdf";
-        QTest::newRow("no dot") << "paper" << "README" << "/tmp/files" << "/tmp/files/paper.";
-        QTest::newRow("last dot only") << "paper" << "a.tar.gz" << "/tmp/files/"
+        QTest::newRow("suffix") << "paper"
+                                << "Original.pdf"
+                                << "/tmp/files"
+                                << "/tmp/files/paper.pdf";
+        QTest::newRow("no dot") << "paper"
+                                << "README"
+                                << "/tmp/files"
+                                << "/tmp/files/paper.";
+        QTest::newRow("last dot only") << "paper"
+                                       << "a.tar.gz"
+                                       << "/tmp/files/"
                                        << "/tmp/files/paper.gz";
-        QTest::newRow("download folder") << "paper" << "x.pdf" << ""
-                                         << Locations::downloadLocation() + "paper.pdf";
-        QTest::newRow("relative folder") << "paper" << "x.pdf" << "relative"
-                                         << QDir::currentPath() + "/relative/paper.pdf";
+        QTest::newRow("download folder") << "paper"
+                                         << "x.pdf"
+                                         << "" << Locations::downloadLocation() + "paper.pdf";
+        QTest::newRow("relative folder")
+                << "paper"
+                << "x.pdf"
+                << "relative" << QDir::currentPath() + "/relative/paper.pdf";
     }
 
     void downloadedFilePath()
@@ -203,7 +214,8 @@ private slots:
 
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("CORVANTA_TEST_CHILD"), QStringLiteral("resourceLocations"));
+        environment.insert(QStringLiteral("CORVANTA_TEST_CHILD"),
+                           QStringLiteral("resourceLocations"));
         process.setProcessEnvironment(environment);
         process.start(program, QStringList());
         QVERIFY(process.waitForFinished(60000));

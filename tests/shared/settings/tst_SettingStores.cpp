@@ -62,18 +62,19 @@ int useSecretsWithVerboseLog()
     applicationFileDebugLog()->setLogFilePath(qEnvironmentVariable("SETTINGS_TEST_LOG"));
     applicationDebugLog()->setLogLevel(DebugLog::Verbose);
     Settings *settings = Settings::global();
-    for (const Settings::StorageMode mode : {Settings::PersistentStorage, Settings::RunOnlyStorage}) {
-        settings->setValue(Settings::CorvantaWeb_ProxyPassword,
-                           QLatin1String(secretProxyPassword), mode);
+    for (const Settings::StorageMode mode :
+         {Settings::PersistentStorage, Settings::RunOnlyStorage}) {
+        settings->setValue(Settings::CorvantaWeb_ProxyPassword, QLatin1String(secretProxyPassword),
+                           mode);
         settings->setValue(Settings::Zotero_ApiKey, QLatin1String(secretApiKey), mode);
         settings->setValue(Settings::CorvantaWeb_OAuth2RefreshToken,
                            QLatin1String(secretRefreshToken), mode);
         settings->setValue(Settings::CorvantaWeb_OAuth2AccessToken,
                            QLatin1String(secretRefreshToken), mode);
     }
-    for (const Settings::Key key : {Settings::CorvantaWeb_ProxyPassword, Settings::Zotero_ApiKey,
-                                    Settings::CorvantaWeb_OAuth2RefreshToken,
-                                    Settings::CorvantaWeb_OAuth2AccessToken}) {
+    for (const Settings::Key key :
+         {Settings::CorvantaWeb_ProxyPassword, Settings::Zotero_ApiKey,
+          Settings::CorvantaWeb_OAuth2RefreshToken, Settings::CorvantaWeb_OAuth2AccessToken}) {
         settings->value(key);
         settings->remove(key);
     }
@@ -98,10 +99,7 @@ class SettingStoresTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_store.clear();
-    }
+    void init() { m_store.clear(); }
 
     void valueWrittenOnOneThreadIsReadOnAnother()
     {

@@ -28,10 +28,7 @@ private slots:
         qRegisterMetaType<Settings::Key>("Settings::Key");
     }
 
-    void init()
-    {
-        m_store.clear();
-    }
+    void init() { m_store.clear(); }
 
     void runOnlyValueMasksStoredValue()
     {
@@ -62,8 +59,8 @@ private slots:
         QTest::addColumn<QVariant>("expected");
         QTest::newRow("null string does not mask") << QVariant(QString()) << QVariant("stored");
         QTest::newRow("invalid does not mask") << QVariant() << QVariant("stored");
-        QTest::newRow("empty string masks") << QVariant(QString(QLatin1String("")))
-                                            << QVariant(QString(QLatin1String("")));
+        QTest::newRow("empty string masks")
+                << QVariant(QString(QLatin1String(""))) << QVariant(QString(QLatin1String("")));
         QTest::newRow("text masks") << QVariant("run only") << QVariant("run only");
     }
 
@@ -153,29 +150,27 @@ private slots:
         const QVariant nothing;
         QTest::newRow("bool without default") << int(Settings::General_CanceledWordInstall)
                                               << nothing << QVariant(QVariant::Bool);
-        QTest::newRow("push sync") << int(Settings::Feature_PushSync) << nothing
-                                   << QVariant(QVariant::Bool);
-        QTest::newRow("bool from text") << int(Settings::Feature_WhatsNew) << QVariant("true")
-                                        << QVariant(true);
+        QTest::newRow("push sync")
+                << int(Settings::Feature_PushSync) << nothing << QVariant(QVariant::Bool);
+        QTest::newRow("bool from text")
+                << int(Settings::Feature_WhatsNew) << QVariant("true") << QVariant(true);
         QTest::newRow("uint from digits") << int(Settings::General_LastAutomaticStylesUpdate)
                                           << QVariant("1700000000") << QVariant(1700000000u);
         QTest::newRow("uint from bad text") << int(Settings::General_LastAutomaticStylesUpdate)
-                                            << QVariant("soon")
-                                            << QVariant(QVariant::UInt);
-        QTest::newRow("int from digits") << int(Settings::Debug_EnrichmentPollLimit)
-                                         << QVariant("7") << QVariant(7);
+                                            << QVariant("soon") << QVariant(QVariant::UInt);
+        QTest::newRow("int from digits")
+                << int(Settings::Debug_EnrichmentPollLimit) << QVariant("7") << QVariant(7);
         QTest::newRow("url from text") << int(Settings::CorvantaWeb_CslEditorUrl)
                                        << QVariant("https://editor.example.org/x/")
                                        << QVariant(QUrl("https://editor.example.org/x/"));
-        QTest::newRow("untyped keeps text") << int(Settings::General_HttpServerPort)
-                                            << QVariant("6000") << QVariant("6000");
-        QTest::newRow("untyped default") << int(Settings::General_HttpServerPort) << nothing
-                                         << QVariant(50002);
-        QTest::newRow("null string default") << int(Settings::PDFExport_UnicodeFontPath)
-                                             << nothing << QVariant(QString());
-        QTest::newRow("empty string default")
-                << int(Settings::Zotero_SqliteFilePath) << nothing
-                << QVariant(QString(QLatin1String("")));
+        QTest::newRow("untyped keeps text")
+                << int(Settings::General_HttpServerPort) << QVariant("6000") << QVariant("6000");
+        QTest::newRow("untyped default")
+                << int(Settings::General_HttpServerPort) << nothing << QVariant(50002);
+        QTest::newRow("null string default")
+                << int(Settings::PDFExport_UnicodeFontPath) << nothing << QVariant(QString());
+        QTest::newRow("empty string default") << int(Settings::Zotero_SqliteFilePath) << nothing
+                                              << QVariant(QString(QLatin1String("")));
         QTest::newRow("no default") << int(Settings::Zotero_ApiKey) << nothing << QVariant();
     }
 
@@ -242,12 +237,18 @@ private slots:
         QTest::addColumn<QString>("lastRun");
         QTest::addColumn<QString>("current");
         QTest::addColumn<bool>("removed");
-        QTest::newRow("1.9.3") << "1.9.3" << "1.19.8" << true;
-        QTest::newRow("0.9") << "0.9" << "1.19.8" << true;
-        QTest::newRow("1.10.0") << "1.10.0" << "1.19.8" << false;
-        QTest::newRow("1.19.8") << "1.19.8" << "1.19.8" << false;
-        QTest::newRow("current version") << "1.9.3" << "1.9.3" << false;
-        QTest::newRow("empty") << "" << "1.19.8" << false;
+        QTest::newRow("1.9.3") << "1.9.3"
+                               << "1.19.8" << true;
+        QTest::newRow("0.9") << "0.9"
+                             << "1.19.8" << true;
+        QTest::newRow("1.10.0") << "1.10.0"
+                                << "1.19.8" << false;
+        QTest::newRow("1.19.8") << "1.19.8"
+                                << "1.19.8" << false;
+        QTest::newRow("current version") << "1.9.3"
+                                         << "1.9.3" << false;
+        QTest::newRow("empty") << ""
+                               << "1.19.8" << false;
     }
 
     void migrateFromVersion()
@@ -357,9 +358,10 @@ private slots:
         Settings settings(&m_store);
         const Settings::Key key = Settings::Debug_NetworkResponseDelay;
         const int last = 300;
-        std::atomic<bool> writerDone{false};
-        std::atomic<int> staleReads{0};
+        std::atomic<bool> writerDone {false};
+        std::atomic<int> staleReads {0};
         std::vector<std::thread> readers;
+        readers.reserve(4);
         for (int i = 0; i < 4; ++i) {
             readers.emplace_back([&] {
                 int previous = 0;
@@ -374,8 +376,8 @@ private slots:
             });
         }
         for (int value = 1; value <= last; ++value) {
-            settings.setValue(key, value, value % 2 ? Settings::PersistentStorage
-                                                    : Settings::RunOnlyStorage);
+            settings.setValue(key, value,
+                              value % 2 ? Settings::PersistentStorage : Settings::RunOnlyStorage);
         }
         writerDone = true;
         for (std::thread &reader : readers)

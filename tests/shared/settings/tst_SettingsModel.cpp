@@ -13,34 +13,48 @@ class SettingsModelTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qRegisterMetaType<Settings::Key>("Settings::Key");
-    }
+    void initTestCase() { qRegisterMetaType<Settings::Key>("Settings::Key"); }
 
-    void init()
-    {
-        m_store.clear();
-    }
+    void init() { m_store.clear(); }
 
     void rowsInOrder()
     {
-        const QStringList expected = {
-                "CorvantaWeb_CslEditorUrl", "CorvantaWeb_SyncFilesOnDemand",
-                "Debug_AcademicStatus", "Debug_CopyFileInfoMenuItem",
-                "Debug_DisableCitationRendering", "Debug_DisableSyncOnStartup",
-                "Debug_EnrichmentPollLimit", "Debug_EventLogging", "Debug_FirstSync",
-                "Debug_InstalledApps", "Debug_NetworkResponseDelay", "Debug_NetworkWin",
-                "Debug_Offline", "Debug_ShowPdfLinkTargets", "Debug_ShowPdfPageStructure",
-                "Debug_SupportLink", "Debug_Syncing", "Debug_WebViewDeveloperTools",
-                "Feature_ColoredAnnotations", "Feature_GroupsShowMembers",
-                "Feature_GroupsShowOverview", "Feature_NewDocumentView",
-                "Feature_OnboardingPopover", "Feature_PdfTableOfContents",
-                "Feature_PubmedNbibImporter", "Feature_PushSync", "Feature_RelatedInputSearch",
-                "Feature_SyncEveryHour", "Feature_UsePlatformNetworkLib",
-                "Feature_WelcomeAndCitationPluginDialog", "Feature_WhatsNew",
-                "Feature_ZoteroImportWithApi", "General_FirstRun", "General_HttpServerPort",
-                "General_WelcomeAndCitationPluginDialogShowAgain", "PDFExport_UnicodeFontPath"};
+        const QStringList expected = {"CorvantaWeb_CslEditorUrl",
+                                      "CorvantaWeb_SyncFilesOnDemand",
+                                      "Debug_AcademicStatus",
+                                      "Debug_CopyFileInfoMenuItem",
+                                      "Debug_DisableCitationRendering",
+                                      "Debug_DisableSyncOnStartup",
+                                      "Debug_EnrichmentPollLimit",
+                                      "Debug_EventLogging",
+                                      "Debug_FirstSync",
+                                      "Debug_InstalledApps",
+                                      "Debug_NetworkResponseDelay",
+                                      "Debug_NetworkWin",
+                                      "Debug_Offline",
+                                      "Debug_ShowPdfLinkTargets",
+                                      "Debug_ShowPdfPageStructure",
+                                      "Debug_SupportLink",
+                                      "Debug_Syncing",
+                                      "Debug_WebViewDeveloperTools",
+                                      "Feature_ColoredAnnotations",
+                                      "Feature_GroupsShowMembers",
+                                      "Feature_GroupsShowOverview",
+                                      "Feature_NewDocumentView",
+                                      "Feature_OnboardingPopover",
+                                      "Feature_PdfTableOfContents",
+                                      "Feature_PubmedNbibImporter",
+                                      "Feature_PushSync",
+                                      "Feature_RelatedInputSearch",
+                                      "Feature_SyncEveryHour",
+                                      "Feature_UsePlatformNetworkLib",
+                                      "Feature_WelcomeAndCitationPluginDialog",
+                                      "Feature_WhatsNew",
+                                      "Feature_ZoteroImportWithApi",
+                                      "General_FirstRun",
+                                      "General_HttpServerPort",
+                                      "General_WelcomeAndCitationPluginDialogShowAgain",
+                                      "PDFExport_UnicodeFontPath"};
         Settings settings(&m_store);
         SettingsModel model(&settings);
         QCOMPARE(model.rowCount(), expected.size());
@@ -65,7 +79,7 @@ private slots:
         QCOMPARE(SettingsModel::findKeys(QStringLiteral("Feature_.*")).size(), 14);
         QCOMPARE(SettingsModel::findKeys(QStringLiteral("Feature_")).size(), 0);
         QCOMPARE(SettingsModel::findKeys(QStringLiteral("Invalid")),
-                 QVector<Settings::Key>{Settings::Invalid});
+                 QVector<Settings::Key> {Settings::Invalid});
         QCOMPARE(SettingsModel::findKeys(QStringLiteral("debug_.*")).size(), 0);
     }
 
