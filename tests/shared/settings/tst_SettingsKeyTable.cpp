@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include "shared/account/DefaultEndpoints.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/log/FileDebugLog.h"
 #include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
 
@@ -37,9 +39,21 @@ int printSystemProxyDefaults()
     return 0;
 }
 
+// Registers a number a second time: the new record wins, with a warning.
+int registerKeyTwice()
+{
+    applicationFileDebugLog()->setLogFilePath(QStringLiteral("stderr"));
+    Settings::KeyInfo info = Settings::keyInfo(Settings::General_RecentlyAddedDays);
+    info.defaultValue = 30;
+    Settings::registerKey(Settings::General_RecentlyAddedDays, info);
+    QTextStream(stdout) << Settings(nullptr).value(Settings::General_RecentlyAddedDays).toInt();
+    return 0;
+}
+
 } // namespace
 
 CORVANTA_TEST_CHILD(systemProxyDefaults, printSystemProxyDefaults)
+CORVANTA_TEST_CHILD(registerKeyTwice, registerKeyTwice)
 
 // The key registry against the published table: enumerator names, key names
 // (which are a file format), value types and defaults of all 113 keys.
@@ -66,6 +80,15 @@ private slots:
             QVERIFY(!info.defaultFunction);
             QVERIFY(Settings::keyName(Settings::Key(unregistered)).isNull());
         }
+    }
+
+    void registeringANumberAgainReplacesItsRecord()
+    {
+        QByteArray errors;
+        QByteArray output;
+        QCOMPARE(TestRegistry::runChild(QStringLiteral("registerKeyTwice"), &errors, &output), 0);
+        QCOMPARE(output, QByteArray("30"));
+        QVERIFY2(errors.contains("key ID 13 is already defined"), errors.constData());
     }
 
     void keys_data()
