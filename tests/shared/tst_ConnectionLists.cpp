@@ -41,10 +41,10 @@ private slots:
                                 &ConnectionListPeer::onPing));
         }
         MetaObjectConnectionList connections;
-        connections.append(
-                connect(&sender, &ConnectionListPeer::ping, &receiver, &ConnectionListPeer::onPong));
-        connections.append(
-                connect(&sender, &ConnectionListPeer::pong, &receiver, &ConnectionListPeer::onPong));
+        connections.append(connect(&sender, &ConnectionListPeer::ping, &receiver,
+                                   &ConnectionListPeer::onPong));
+        connections.append(connect(&sender, &ConnectionListPeer::pong, &receiver,
+                                   &ConnectionListPeer::onPong));
 
         emit sender.ping();
         QCOMPARE(receiver.pings, 1);

@@ -48,7 +48,7 @@ public:
 
 private:
     ThreadGate *m_gate;
-    std::atomic<int> m_runs { 0 };
+    std::atomic<int> m_runs {0};
 };
 
 WorkerJob::Pointer trackedJob(int priority = 0)
@@ -99,16 +99,16 @@ private slots:
         QTest::addColumn<int>("finishedFirst");
         QTest::addColumn<QString>("label");
         const QString importing = QStringLiteral("Importing file %1 of %2");
-        QTest::newRow("two jobs") << QStringList({ importing, importing }) << 0
+        QTest::newRow("two jobs") << QStringList({importing, importing}) << 0
                                   << "Importing file 1 of 2";
         QTest::newRow("first of two finished")
-                << QStringList({ importing, importing }) << 1 << "Importing file 2 of 2";
-        QTest::newRow("three jobs") << QStringList({ importing, importing, importing }) << 0
-                                    << "Importing file 1 of 3";
-        QTest::newRow("mixed texts") << QStringList({ importing, "Scanning Folders" }) << 0
-                                     << "Completed 1 of 2 tasks";
+                << QStringList({importing, importing}) << 1 << "Importing file 2 of 2";
+        QTest::newRow("three jobs")
+                << QStringList({importing, importing, importing}) << 0 << "Importing file 1 of 3";
+        QTest::newRow("mixed texts")
+                << QStringList({importing, "Scanning Folders"}) << 0 << "Completed 1 of 2 tasks";
         QTest::newRow("mixed texts, two of three finished")
-                << QStringList({ importing, importing, "Exporting %1 of %2" }) << 2
+                << QStringList({importing, importing, "Exporting %1 of %2"}) << 2
                 << "Exporting 3 of 3";
     }
 
@@ -122,7 +122,7 @@ private slots:
         QList<WorkerJob::Pointer> jobs;
         for (const QString &text : qAsConst(texts)) {
             jobs.append(trackedJob());
-            tracker.addJobs({ jobs.last() }, text);
+            tracker.addJobs({jobs.last()}, text);
         }
         for (int i = 0; i < finishedFirst; ++i)
             finish(tracker, jobs.at(i));
@@ -137,7 +137,7 @@ private slots:
         QSignalSpy added(&tracker, &JobTracker::jobAdded);
         const WorkerJob::Pointer job = trackedJob();
         tracker.addJob(job);
-        tracker.addJobs({ job, WorkerJob::Pointer() }, QStringLiteral("again"));
+        tracker.addJobs({job, WorkerJob::Pointer()}, QStringLiteral("again"));
         tracker.addJobs({}, QStringLiteral("nothing"));
         QCOMPARE(tracker.activeJobs(), 1);
         QCOMPARE(added.count(), 1);
@@ -158,12 +158,12 @@ private slots:
         prepare(tracker);
         const WorkerJob::Pointer first = trackedJob(0);
         const WorkerJob::Pointer second = trackedJob(0);
-        tracker.addJobs({ first, second }, QStringLiteral("Importing file %1 of %2"));
+        tracker.addJobs({first, second}, QStringLiteral("Importing file %1 of %2"));
         finish(tracker, first);
 
         const WorkerJob::Pointer sync = trackedJob(1);
         sync->setProgress(1, 8);
-        tracker.addJobs({ sync }, QStringLiteral("Synchronizing - Step %1 of %2"));
+        tracker.addJobs({sync}, QStringLiteral("Synchronizing - Step %1 of %2"));
         QCOMPARE(labelText(tracker), QStringLiteral("Synchronizing - Step 1 of 1"));
         QCOMPARE(progressBar(tracker)->maximum(), 8);
         sync->setProgressMessage(QStringLiteral("Sending changes"));
@@ -183,7 +183,7 @@ private slots:
         big->setProgress(3, 10);
         small->setProgress(2, 5);
         stepless->setProgress(0, 0);
-        tracker.addJobs({ big, small }, QStringLiteral("Importing file %1 of %2"));
+        tracker.addJobs({big, small}, QStringLiteral("Importing file %1 of %2"));
         QCOMPARE(progressBar(tracker)->maximum(), 15);
         QCOMPARE(progressBar(tracker)->value(), 5);
 
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(progressBar(tracker)->value(), 14);
 
         // Among other jobs a job without steps counts as one.
-        tracker.addJobs({ stepless }, QStringLiteral("Importing file %1 of %2"));
+        tracker.addJobs({stepless}, QStringLiteral("Importing file %1 of %2"));
         QCOMPARE(progressBar(tracker)->maximum(), 16);
     }
 
@@ -208,7 +208,7 @@ private slots:
         const WorkerJob::Pointer job = trackedJob();
         job->setProgress(0, 0);
         job->setProgressMessage(QStringLiteral("Looking up metadata"));
-        tracker.addJobs({ job }, QStringLiteral("Importing file %1 of %2"));
+        tracker.addJobs({job}, QStringLiteral("Importing file %1 of %2"));
         QCOMPARE(progressBar(tracker)->minimum(), 0);
         QCOMPARE(progressBar(tracker)->maximum(), 0);
         QCOMPARE(labelText(tracker), QStringLiteral("Looking up metadata"));
@@ -220,7 +220,7 @@ private slots:
         // Hidden, so that each summary is displayed as it is built.
         prepare(tracker, false);
         QSignalSpy summaries(&tracker, &JobTracker::displaySummary);
-        const QList<QPair<int, int>> finishes = { { 0, 2 }, { 10, 1 }, { 29, 4 }, { 59, 3 } };
+        const QList<QPair<int, int>> finishes = {{0, 2}, {10, 1}, {29, 4}, {59, 3}};
         const QDateTime start = m_now;
         QStringList messages;
         for (const auto &finishing : finishes) {
@@ -235,10 +235,11 @@ private slots:
             QCOMPARE(summaries.at(0).at(1).toInt(), 30000);
             messages.append(summaries.at(0).at(0).toString());
         }
-        QCOMPARE(messages, QStringList({ "2 documents are already in your library",
-                                         "3 documents are already in your library",
-                                         "7 documents are already in your library",
-                                         "3 documents are already in your library" }));
+        QCOMPARE(messages,
+                 QStringList({"2 documents are already in your library",
+                              "3 documents are already in your library",
+                              "7 documents are already in your library",
+                              "3 documents are already in your library"}));
 
         summaries.clear();
         tracker.showSummaryMessage();
@@ -254,8 +255,8 @@ private slots:
         QTest::addColumn<int>("displays");
         QTest::addColumn<QString>("message");
         QTest::newRow("no summary ever") << false << 0 << 1 << QString();
-        QTest::newRow("summary 29 s old") << true << 29 << 1
-                                          << "2 documents are already in your library";
+        QTest::newRow("summary 29 s old")
+                << true << 29 << 1 << "2 documents are already in your library";
         QTest::newRow("summary 30 s old") << true << 30 << 0 << QString();
     }
 
@@ -271,7 +272,7 @@ private slots:
         const WorkerJob::Pointer last = trackedJob();
         if (withSummary)
             first->setSummary(trackerSummaryText, 2);
-        tracker.addJobs({ first, last }, QStringLiteral("Importing file %1 of %2"));
+        tracker.addJobs({first, last}, QStringLiteral("Importing file %1 of %2"));
         QSignalSpy summaries(&tracker, &JobTracker::displaySummary);
         QSignalSpy allFinished(&tracker, &JobTracker::allJobsFinished);
 
@@ -292,7 +293,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&tracker));
         const WorkerJob::Pointer first = trackedJob();
         const WorkerJob::Pointer second = trackedJob();
-        tracker.addJobs({ first, second }, QStringLiteral("Importing file %1 of %2"));
+        tracker.addJobs({first, second}, QStringLiteral("Importing file %1 of %2"));
         QSignalSpy canceled(&tracker, &JobTracker::canceled);
 
         auto *button = tracker.findChild<CancelButton *>();
@@ -309,7 +310,7 @@ private slots:
         finish(tracker, first);
         QCOMPARE(labelText(tracker), QStringLiteral("Canceling... (Importing file 2 of 2)"));
 
-        tracker.addJobs({ trackedJob() }, QStringLiteral("Importing file %1 of %2"));
+        tracker.addJobs({trackedJob()}, QStringLiteral("Importing file %1 of %2"));
         QVERIFY(!button->isClicked());
         QVERIFY(!labelText(tracker).startsWith(QLatin1String("Canceling")));
     }
@@ -359,13 +360,12 @@ private slots:
     void takesListsOfAnyJobPointer()
     {
         JobTracker tracker;
-        QList<QExplicitlySharedDataPointer<TrackedJob>> shared = {
-            QExplicitlySharedDataPointer<TrackedJob>(new TrackedJob),
-            QExplicitlySharedDataPointer<TrackedJob>(new TrackedJob)
-        };
+        QList<QExplicitlySharedDataPointer<TrackedJob>> shared
+                = {QExplicitlySharedDataPointer<TrackedJob>(new TrackedJob),
+                   QExplicitlySharedDataPointer<TrackedJob>(new TrackedJob)};
         tracker.jobsStarted(shared, QStringLiteral("Importing file %1 of %2"));
         auto *plain = new TrackedJob;
-        tracker.jobsStarted(QList<TrackedJob *>({ plain }), QStringLiteral("Scanning Folders"));
+        tracker.jobsStarted(QList<TrackedJob *>({plain}), QStringLiteral("Scanning Folders"));
         QCOMPARE(tracker.activeJobs(), 3);
     }
 
@@ -393,7 +393,7 @@ private slots:
         thread.start();
         const WorkerJob::Pointer running(new TrackedJob(0, &gate));
         const WorkerJob::Pointer queued(new TrackedJob(0));
-        tracker.addJobs({ running, queued }, QStringLiteral("Importing file %1 of %2"));
+        tracker.addJobs({running, queued}, QStringLiteral("Importing file %1 of %2"));
         thread.enqueue(Task::Pointer(new RunWorkerJobTask(running)));
         thread.enqueue(Task::Pointer(new RunWorkerJobTask(queued)));
         QTRY_COMPARE(static_cast<TrackedJob *>(running.data())->runs(), 1);
@@ -421,7 +421,7 @@ private slots:
         QSignalSpy allFinished(&tracker, &JobTracker::allJobsFinished);
         const WorkerJob::Pointer first(new TrackedJob);
         const WorkerJob::Pointer second(new TrackedJob);
-        tracker.addJobs({ first, second }, QStringLiteral("Importing file %1 of %2"));
+        tracker.addJobs({first, second}, QStringLiteral("Importing file %1 of %2"));
         TaskThread thread;
         thread.enqueue(Task::Pointer(new RunWorkerJobTask(first)));
         thread.start();
@@ -437,8 +437,8 @@ private slots:
 
     void batchTrackerFollowsItsJobs()
     {
-        const QList<WorkerJob::Pointer> jobs = { trackedJob(), trackedJob(), WorkerJob::Pointer(),
-                                                 trackedJob() };
+        const QList<WorkerJob::Pointer> jobs
+                = {trackedJob(), trackedJob(), WorkerJob::Pointer(), trackedJob()};
         JobsBatchTracker batch(jobs);
         QCOMPARE(batch.jobs().size(), 3);
         QSignalSpy progress(&batch, qOverload<int, int>(&JobsBatchTracker::progress));
@@ -449,7 +449,7 @@ private slots:
         }
         QCOMPARE(progress.count(), 3);
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(progress.at(i), QVariantList({ i + 1, 3 }));
+            QCOMPARE(progress.at(i), QVariantList({i + 1, 3}));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(batch.progress(), qMakePair(3, 3));
     }

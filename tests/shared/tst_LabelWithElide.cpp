@@ -9,7 +9,8 @@ class LabelWithElideTest : public QObject
     Q_OBJECT
 
 private:
-    const QString m_text = QStringLiteral("Importing file 12 of 345 from a folder with a long name");
+    const QString m_text
+            = QStringLiteral("Importing file 12 of 345 from a folder with a long name");
 
 private slots:
     void elidesToItsWidthAndGrowsBack()

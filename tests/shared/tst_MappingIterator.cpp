@@ -15,13 +15,13 @@ private slots:
         MappingIterator iterator;
         QSignalSpy finished(&iterator, &MappingIterator::finished);
         QVariantList seen;
-        iterator.start(QVariantList({ 1, 2, 3 }), [&](const QVariant &item) { seen.append(item); });
-        QCOMPARE(seen, QVariantList({ 1 }));
+        iterator.start(QVariantList({1, 2, 3}), [&](const QVariant &item) { seen.append(item); });
+        QCOMPARE(seen, QVariantList({1}));
         QCOMPARE(iterator.currentItem(), QVariant(1));
 
         iterator.next();
         iterator.next();
-        QCOMPARE(seen, QVariantList({ 1, 2, 3 }));
+        QCOMPARE(seen, QVariantList({1, 2, 3}));
         QCOMPARE(finished.count(), 0);
 
         iterator.next();
@@ -45,10 +45,10 @@ private slots:
     {
         MappingIterator iterator;
         QStringList seen;
-        iterator.start(QStringList({ "a", "b" }),
+        iterator.start(QStringList({"a", "b"}),
                        [&](const QVariant &item) { seen.append(item.toString()); });
         iterator.next();
-        QCOMPARE(seen, QStringList({ "a", "b" }));
+        QCOMPARE(seen, QStringList({"a", "b"}));
     }
 
     void restartBeginsAgain()
@@ -56,16 +56,16 @@ private slots:
         MappingIterator iterator;
         QVariantList seen;
         const auto record = [&](const QVariant &item) { seen.append(item); };
-        iterator.start(QVariantList({ 1, 2 }), record);
-        iterator.start(QVariantList({ 7 }), record);
-        QCOMPARE(seen, QVariantList({ 1, 7 }));
+        iterator.start(QVariantList({1, 2}), record);
+        iterator.start(QVariantList({7}), record);
+        QCOMPARE(seen, QVariantList({1, 7}));
     }
 
     void emptyCallbackDoesNothing()
     {
         MappingIterator iterator;
         QSignalSpy finished(&iterator, &MappingIterator::finished);
-        iterator.start(QVariantList({ 1 }), MappingIterator::Callback());
+        iterator.start(QVariantList({1}), MappingIterator::Callback());
         iterator.next();
         QCOMPARE(finished.count(), 1);
     }

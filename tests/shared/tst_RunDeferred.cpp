@@ -15,8 +15,7 @@ public:
         : m_ran(ran)
         , m_number(number)
         , m_deleted(deleted)
-    {
-    }
+    { }
     ~DeferredEntry() override
     {
         if (m_deleted)
@@ -48,7 +47,7 @@ private slots:
 
         // One posted call per deferred runnable.
         QCoreApplication::sendPostedEvents(RunDeferred::instance(), QEvent::MetaCall);
-        QCOMPARE(ran, QList<int>({ 1, 2, 3 }));
+        QCOMPARE(ran, QList<int>({1, 2, 3}));
         QVERIFY(firstDeleted);
     }
 
@@ -59,7 +58,7 @@ private slots:
         DeferredEntry entry(&ran, 7, &deleted);
         entry.setAutoDelete(false);
         RunDeferred::instance()->defer(&entry);
-        QTRY_COMPARE(ran, QList<int>({ 7 }));
+        QTRY_COMPARE(ran, QList<int>({7}));
         QVERIFY(!deleted);
     }
 
@@ -70,12 +69,12 @@ private slots:
         first->defer(new DeferredEntry(&ran, 1));
         first->defer(new DeferredEntry(&ran, 2));
         delete first;
-        QCOMPARE(ran, QList<int>({ 1, 2 }));
+        QCOMPARE(ran, QList<int>({1, 2}));
 
         // The calls posted for the deleted object die with it; a new
         // instance starts empty.
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(ran, QList<int>({ 1, 2 }));
+        QCOMPARE(ran, QList<int>({1, 2}));
         QVERIFY(RunDeferred::instance());
         QCOMPARE(RunDeferred::instance()->parent(), QCoreApplication::instance());
     }

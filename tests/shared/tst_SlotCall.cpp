@@ -22,17 +22,14 @@ signals:
 
 public slots:
     void none() { record({}); }
-    void one(int a) { record({ a }); }
-    void two(int a, const QString &b) { record({ a, b }); }
-    void three(int a, int b, int c) { record({ a, b, c }); }
-    void four(int a, int b, int c, int d) { record({ a, b, c, d }); }
-    void five(int a, int b, int c, int d, int e) { record({ a, b, c, d, e }); }
-    void six(int a, int b, int c, int d, int e, int f) { record({ a, b, c, d, e, f }); }
-    void seven(int a, int b, int c, int d, int e, int f, int g)
-    {
-        record({ a, b, c, d, e, f, g });
-    }
-    void eight(int, int, int, int, int, int, int, int) { record({ QStringLiteral("eight") }); }
+    void one(int a) { record({a}); }
+    void two(int a, const QString &b) { record({a, b}); }
+    void three(int a, int b, int c) { record({a, b, c}); }
+    void four(int a, int b, int c, int d) { record({a, b, c, d}); }
+    void five(int a, int b, int c, int d, int e) { record({a, b, c, d, e}); }
+    void six(int a, int b, int c, int d, int e, int f) { record({a, b, c, d, e, f}); }
+    void seven(int a, int b, int c, int d, int e, int f, int g) { record({a, b, c, d, e, f, g}); }
+    void eight(int, int, int, int, int, int, int, int) { record({QStringLiteral("eight")}); }
 
 private:
     void record(const QVariantList &values)
@@ -88,8 +85,9 @@ private slots:
         for (int i = 0; i < 8; ++i)
             call.bind(i);
         // Seven were passed, so the eight-argument slot is not found.
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("No such method .*eight\\(int,int,int,int,int,int,int\\)"));
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression("No such method .*eight\\(int,int,int,int,int,int,int\\)"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Invoking eight on .* failed$"));
         QVERIFY(!call.invoke());
         QCOMPARE(target.calls, 0);
@@ -110,7 +108,7 @@ private slots:
         replaced.bind(QStringLiteral("b"));
         replaced.bind(9, 0);
         QVERIFY(replaced.invoke());
-        QCOMPARE(target.received, QVariantList({ 9, QStringLiteral("b") }));
+        QCOMPARE(target.received, QVariantList({9, QStringLiteral("b")}));
     }
 
     void receiverOverridesTheTarget()
@@ -160,8 +158,8 @@ private slots:
         connect(&source, &SlotCallTarget::ready, invoker, &SlotCallInvoker::invoke);
 
         emit source.ready();
-        QCOMPARE(first.received, QVariantList({ 1 }));
-        QCOMPARE(second.received, QVariantList({ 2, QStringLiteral("page") }));
+        QCOMPARE(first.received, QVariantList({1}));
+        QCOMPARE(second.received, QVariantList({2, QStringLiteral("page")}));
         emit source.ready();
         QCOMPARE(first.calls, 2);
         QCOMPARE(second.calls, 2);

@@ -44,9 +44,11 @@ private slots:
         StatusHandler::push(QStringLiteral("Starting"));
         {
             StatusMessage message(QStringLiteral("Upgrading database"));
-            QCOMPARE(StatusHandler::instance()->currentStatus(), QStringLiteral("Upgrading database"));
+            QCOMPARE(StatusHandler::instance()->currentStatus(),
+                     QStringLiteral("Upgrading database"));
             StatusHandler::replace(QStringLiteral("Upgrading database: step 2"));
-            QCOMPARE(changed.last().first().toString(), QStringLiteral("Upgrading database: step 2"));
+            QCOMPARE(changed.last().first().toString(),
+                     QStringLiteral("Upgrading database: step 2"));
         }
         QCOMPARE(StatusHandler::instance()->currentStatus(), QStringLiteral("Starting"));
         QCOMPARE(changed.last().first().toString(), QStringLiteral("Starting"));

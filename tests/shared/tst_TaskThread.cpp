@@ -73,7 +73,7 @@ private:
     QString m_label;
     ThreadGate *m_gate = nullptr;
     ThreadGate m_started;
-    std::atomic<QThread *> m_runThread { nullptr };
+    std::atomic<QThread *> m_runThread {nullptr};
 };
 
 // A job that counts its runs and notes whether it saw itself canceled.
@@ -94,10 +94,9 @@ public:
     bool sawCancel() const { return m_sawCancel.load(); }
 
 private:
-    std::atomic<int> m_runs { 0 };
-    std::atomic<bool> m_sawCancel { false };
+    std::atomic<int> m_runs {0};
+    std::atomic<bool> m_sawCancel {false};
 };
-
 
 } // namespace
 
@@ -128,10 +127,10 @@ private slots:
         TaskThread thread;
         occupy(thread, journal, gate);
 
-        const QList<QPair<QString, int>> tasks = { { QStringLiteral("p1"), 1 },
-                                                   { QStringLiteral("p5 first"), 5 },
-                                                   { QStringLiteral("p5 second"), 5 },
-                                                   { QStringLiteral("p3"), 3 } };
+        const QList<QPair<QString, int>> tasks = {{QStringLiteral("p1"), 1},
+                                                  {QStringLiteral("p5 first"), 5},
+                                                  {QStringLiteral("p5 second"), 5},
+                                                  {QStringLiteral("p3"), 3}};
         for (const auto &task : tasks)
             thread.enqueue(Task::Pointer(new JournalTask(&journal, task.first, task.second)));
         gate.open();
@@ -143,7 +142,7 @@ private slots:
                 runs.append(entry.chopped(4));
         }
         // The running task is never interrupted; equals keep their order.
-        QCOMPARE(runs, QStringList({ "busy", "p5 first", "p5 second", "p3", "p1" }));
+        QCOMPARE(runs, QStringList({"busy", "p5 first", "p5 second", "p3", "p1"}));
     }
 
     void taskStates()
@@ -176,7 +175,7 @@ private slots:
         if (queueAnother)
             thread.enqueue(Task::Pointer(new JournalTask(&journal, QStringLiteral("queued"))));
 
-        std::atomic<bool> returned { false };
+        std::atomic<bool> returned {false};
         std::unique_ptr<QThread> waiter(QThread::create([&] {
             thread.waitForDone();
             returned.store(true);
@@ -212,8 +211,9 @@ private slots:
         thread.enqueue(high);
         thread.waitForDone();
 
-        QCOMPARE(journal.entries(), QStringList({ "high run", "high done", "high finish", "low run",
-                                                  "low done", "low finish" }));
+        QCOMPARE(journal.entries(),
+                 QStringList({"high run", "high done", "high finish", "low run", "low done",
+                              "low finish"}));
         QCOMPARE(low->runThread(), QThread::currentThread());
         QCOMPARE(finished.count(), 2);
         QVERIFY(!thread.isRunning());
@@ -224,7 +224,11 @@ private slots:
         TaskThreadJournal journal;
         ThreadGate gate;
         TaskThread thread;
-        QSignalSpy finished(&thread, &TaskThread::taskFinished);
+        // Counted on the task thread itself, ordered by its own atomic.
+        std::atomic<int> finished {0};
+        connect(
+                &thread, &TaskThread::taskFinished, this, [&finished] { ++finished; },
+                Qt::DirectConnection);
         QSharedPointer<JournalTask> busy = occupy(thread, journal, gate);
         QList<QSharedPointer<JournalTask>> queued;
         for (int i = 1; i <= 3; ++i) {
@@ -238,14 +242,14 @@ private slots:
         gate.open();
         QVERIFY(thread.wait(10000));
 
-        QCOMPARE(finished.count(), 4);
+        QCOMPARE(finished.load(), 4);
         const QStringList entries = journal.entries();
         for (const auto &task : qAsConst(queued)) {
             QVERIFY(task->isCanceled());
             QCOMPARE(task->state(), Task::Finished);
             QVERIFY(task->runThread() == nullptr);
         }
-        for (const char *label : { "q1", "q2", "q3" }) {
+        for (const char *label : {"q1", "q2", "q3"}) {
             QVERIFY(entries.contains(QStringLiteral("%1 cancel").arg(QLatin1String(label))));
             QVERIFY(entries.contains(QStringLiteral("%1 finish").arg(QLatin1String(label))));
         }
@@ -278,8 +282,8 @@ private slots:
         thread.cancel();
         QCOMPARE(queuedSpy.count(), 2);
         QCOMPARE(finished.count(), 2);
-        QCOMPARE(journal.entries(), QStringList({ "first cancel", "first finish", "second cancel",
-                                                  "second finish" }));
+        QCOMPARE(journal.entries(),
+                 QStringList({"first cancel", "first finish", "second cancel", "second finish"}));
         QVERIFY(!thread.isCanceled());
 
         // The single shots left behind find nothing to queue.
@@ -297,8 +301,8 @@ private slots:
         QCOMPARE(queuedSpy.count(), 0);
         QTRY_COMPARE(queuedSpy.count(), 2);
         thread.waitForDone();
-        QCOMPARE(journal.entries(), QStringList({ "a run", "a done", "a finish", "b run", "b done",
-                                                  "b finish" }));
+        QCOMPARE(journal.entries(),
+                 QStringList({"a run", "a done", "a finish", "b run", "b done", "b finish"}));
     }
 
     void threadStartedAfterCancelOfStoppedThreadKeepsRunning()
@@ -335,7 +339,7 @@ private slots:
 
         thread.resume();
         thread.waitForDone();
-        QCOMPARE(journal.entries(), QStringList({ "t run", "t done", "t finish" }));
+        QCOMPARE(journal.entries(), QStringList({"t run", "t done", "t finish"}));
     }
 
     void pauseReturnsTheRunningTask()
@@ -360,7 +364,7 @@ private slots:
             thread.pause();
             thread.enqueue(task);
         }
-        QCOMPARE(journal.entries(), QStringList({ "t cancel", "t finish" }));
+        QCOMPARE(journal.entries(), QStringList({"t cancel", "t finish"}));
     }
 
     void autoStart()
@@ -415,8 +419,7 @@ private slots:
             WaitingJob(ThreadGate *started, ThreadGate *release)
                 : m_started(started)
                 , m_release(release)
-            {
-            }
+            { }
             void run() override
             {
                 m_started->open();

@@ -19,10 +19,10 @@ class ThreeStepJob : public WorkerJob
     Q_OBJECT
 
 public:
-    explicit ThreeStepJob(ThreadGate *gate = nullptr)
+    explicit ThreeStepJob(ThreadGate *gate = nullptr, ThreadGate *done = nullptr)
         : m_gate(gate)
-    {
-    }
+        , m_done(done)
+    { }
 
     void run() override
     {
@@ -36,13 +36,18 @@ public:
         addWarning(QStringLiteral("one warning"));
         setSummary("%n documents are already in your library", 3);
         emit finished();
+        // The pool's own wait is hidden from the thread sanitizer; the test
+        // waits here instead.
+        if (m_done)
+            m_done->open();
     }
 
     QThread *runThread() const { return m_runThread.load(); }
 
 private:
     ThreadGate *m_gate;
-    std::atomic<QThread *> m_runThread { nullptr };
+    ThreadGate *m_done;
+    std::atomic<QThread *> m_runThread {nullptr};
 };
 
 // Notes on which thread each signal of a job arrives, and the values it
@@ -100,7 +105,7 @@ private slots:
         job->setProgressMessage(QStringLiteral("Reading"));
         job->setProgressMessage(QStringLiteral("Reading"));
         QCOMPARE(progress.count(), 2);
-        QCOMPARE(progress.at(1), QVariantList({ 2, 5 }));
+        QCOMPARE(progress.at(1), QVariantList({2, 5}));
         QCOMPARE(job->progressMessage(), QStringLiteral("Reading"));
     }
 
@@ -144,7 +149,8 @@ private slots:
     void asyncRunReportsToTheGuiThread()
     {
         ThreadGate gate;
-        WorkerJob::Pointer job(new ThreeStepJob(&gate));
+        ThreadGate done;
+        WorkerJob::Pointer job(new ThreeStepJob(&gate, &done));
         auto *steps = static_cast<ThreeStepJob *>(job.data());
         WorkerJobListener listener;
         connect(job.data(), &WorkerJob::progressChanged, &listener, &WorkerJobListener::onProgress);
@@ -152,6 +158,7 @@ private slots:
 
         QFuture<void> future = job->asyncRun();
         gate.open();
+        QVERIFY(done.wait());
         future.waitForFinished();
         QVERIFY(!future.isCanceled());
         QTRY_COMPARE(listener.finishedCount, 1);
@@ -160,7 +167,7 @@ private slots:
         for (QThread *thread : qAsConst(listener.threads))
             QCOMPARE(thread, QThread::currentThread());
         // Each step emits twice: for its message and for its counters.
-        QCOMPARE(listener.completed, QList<int>({ 0, 1, 1, 2, 2, 3 }));
+        QCOMPARE(listener.completed, QList<int>({0, 1, 1, 2, 2, 3}));
         QCOMPARE(listener.messages.last(), QStringLiteral("Step 3"));
         QCOMPARE(listener.summary, "%n documents are already in your library");
     }
@@ -168,12 +175,14 @@ private slots:
     void asyncRunKeepsTheJobAlive()
     {
         ThreadGate gate;
-        WorkerJob::Pointer job(new ThreeStepJob(&gate));
+        ThreadGate done;
+        WorkerJob::Pointer job(new ThreeStepJob(&gate, &done));
         QFuture<void> future = job->asyncRun();
         QPointer<WorkerJob> watch = job.data();
         job.reset();
         QVERIFY(watch);
         gate.open();
+        QVERIFY(done.wait());
         future.waitForFinished();
         QTRY_VERIFY(!watch);
     }
@@ -182,7 +191,7 @@ private slots:
     {
         WorkerJob::Pointer job(new ThreeStepJob);
         job->run();
-        QCOMPARE(job->warnings(), QStringList({ "one warning" }));
+        QCOMPARE(job->warnings(), QStringList({"one warning"}));
         QCOMPARE(job->summary(), "%n documents are already in your library");
         QCOMPARE(job->summaryCount(), 3);
         QCOMPARE(job->completedSteps(), 3);

@@ -2,8 +2,7 @@
 
 MappingIterator::MappingIterator(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void MappingIterator::start(const QList<QVariant> &items, const Callback &callback)
 {

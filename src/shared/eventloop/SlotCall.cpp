@@ -7,8 +7,7 @@
 SlotCall::SlotCall(const char *name, QObject *target)
     : m_name(name)
     , m_target(target)
-{
-}
+{ }
 
 void SlotCall::setArgument(const QVariant &value, int index)
 {
@@ -34,9 +33,9 @@ bool SlotCall::invoke(QObject *receiver) const
     }
 
     if (object
-        && QMetaObject::invokeMethod(object, m_name, Qt::AutoConnection, arguments[0],
-                                     arguments[1], arguments[2], arguments[3], arguments[4],
-                                     arguments[5], arguments[6])) {
+        && QMetaObject::invokeMethod(object, m_name, Qt::AutoConnection, arguments[0], arguments[1],
+                                     arguments[2], arguments[3], arguments[4], arguments[5],
+                                     arguments[6])) {
         return true;
     }
     qWarning() << "Invoking" << m_name << "on" << object << "failed";

@@ -18,7 +18,7 @@ public:
 
     // Stores the value as the argument at the index; -1 appends. Places
     // skipped over hold invalid values.
-    template <typename T>
+    template<typename T>
     void bind(const T &value, int index = -1)
     {
         qRegisterMetaType<T>();

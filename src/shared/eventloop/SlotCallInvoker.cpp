@@ -2,8 +2,7 @@
 
 SlotCallInvoker::SlotCallInvoker(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void SlotCallInvoker::addCall(const SlotCall &call)
 {

@@ -2,8 +2,7 @@
 
 RunWorkerJobTask::RunWorkerJobTask(const WorkerJob::Pointer &job)
     : m_job(job)
-{
-}
+{ }
 
 void RunWorkerJobTask::run()
 {

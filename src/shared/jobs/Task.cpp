@@ -12,9 +12,7 @@ Task::Task()
 
 Task::~Task() = default;
 
-void Task::finish()
-{
-}
+void Task::finish() { }
 
 void Task::cancel()
 {

@@ -39,7 +39,7 @@ public:
 
 private:
     QAtomicInt m_canceled;
-    QAtomicInt m_state { Created };
+    QAtomicInt m_state {Created};
     int m_priority = 0;
 };
 

@@ -14,6 +14,9 @@ TaskThread::~TaskThread()
 {
     cancel();
     wait();
+    // Orders the ended thread's last accesses before the members die in a
+    // way the thread sanitizer sees: QThread::wait() hides its own ordering.
+    std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 void TaskThread::enqueue(const Task::Pointer &task)
@@ -21,8 +24,8 @@ void TaskThread::enqueue(const Task::Pointer &task)
     task->setState(Task::Queued);
     std::lock_guard<std::mutex> lock(m_mutex);
     // Behind every queued task of the same priority: first come, first served.
-    const auto place = std::upper_bound(m_queue.begin(), m_queue.end(), task,
-                                        taskPriorityGreaterThan);
+    const auto place
+            = std::upper_bound(m_queue.begin(), m_queue.end(), task, taskPriorityGreaterThan);
     m_queue.insert(place, task);
     m_permits.release();
     emit taskQueued(task);

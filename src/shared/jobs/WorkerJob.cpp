@@ -5,8 +5,7 @@
 
 WorkerJob::WorkerJob(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 WorkerJob::~WorkerJob() = default;
 

@@ -65,12 +65,12 @@ private:
     QString m_progressMessage;
     QStringList m_warnings;
     // Read from the GUI thread while the job runs elsewhere.
-    std::atomic<int> m_totalSteps { 1 };
-    std::atomic<int> m_completedSteps { 0 };
-    std::atomic<bool> m_canceled { false };
-    std::atomic<const char *> m_summary { nullptr };
-    std::atomic<int> m_summaryCount { 0 };
-    std::atomic<int> m_priority { 0 };
+    std::atomic<int> m_totalSteps {1};
+    std::atomic<int> m_completedSteps {0};
+    std::atomic<bool> m_canceled {false};
+    std::atomic<const char *> m_summary {nullptr};
+    std::atomic<int> m_summaryCount {0};
+    std::atomic<int> m_priority {0};
     QString m_referrer;
 };
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<int> platformStylingOperatingSystem { Platform::NotSet };
+std::atomic<int> platformStylingOperatingSystem {Platform::NotSet};
 
 constexpr Platform::OperatingSystem platformBuildOperatingSystem()
 {
@@ -29,6 +29,7 @@ void Platform::setStylingOperatingSystem(OperatingSystem os)
 Platform::OperatingSystem Platform::stylingOperatingSystem()
 {
     int expected = NotSet;
-    platformStylingOperatingSystem.compare_exchange_strong(expected, platformBuildOperatingSystem());
+    platformStylingOperatingSystem.compare_exchange_strong(expected,
+                                                           platformBuildOperatingSystem());
     return static_cast<OperatingSystem>(platformStylingOperatingSystem.load());
 }

@@ -86,7 +86,7 @@ QString JobTracker::genericJobText()
 
 void JobTracker::addJob(const WorkerJob::Pointer &job)
 {
-    addJobs({ job }, genericJobText());
+    addJobs({job}, genericJobText());
 }
 
 void JobTracker::addJobs(const QList<WorkerJob::Pointer> &jobs, const QString &text)

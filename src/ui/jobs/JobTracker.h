@@ -40,7 +40,7 @@ public:
 
     // Takes a list of pointers (plain or shared) to jobs of any WorkerJob
     // subclass.
-    template <typename JobPointer>
+    template<typename JobPointer>
     void jobsStarted(const QList<JobPointer> &jobs, const QString &text)
     {
         QList<WorkerJob::Pointer> pointers;
@@ -77,7 +77,7 @@ signals:
 
 private:
     static WorkerJob *rawJob(WorkerJob *job) { return job; }
-    template <typename Job>
+    template<typename Job>
     static WorkerJob *rawJob(const QExplicitlySharedDataPointer<Job> &job)
     {
         return job.data();

@@ -4,14 +4,12 @@
 
 LabelWithElide::LabelWithElide(QWidget *parent, Qt::WindowFlags flags)
     : QLabel(parent, flags)
-{
-}
+{ }
 
 LabelWithElide::LabelWithElide(const QString &text, QWidget *parent, Qt::WindowFlags flags)
     : QLabel(text, parent, flags)
     , m_fullText(text)
-{
-}
+{ }
 
 void LabelWithElide::setText(const QString &text)
 {

@@ -9,12 +9,12 @@
 class ThreadGate
 {
 public:
+    // Notifies under the lock: a waiter may destroy the gate as soon as it
+    // has passed.
     void open()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_open = true;
-        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
         m_condition.notify_all();
     }
 
