@@ -29,7 +29,7 @@ QString Task::name() const
     const char *mangled = typeid(*this).name();
     int status = 0;
     char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    const QString result = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
+    QString result = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
     std::free(demangled);
     return result;
 }
