@@ -46,7 +46,10 @@ int holdReadLock()
         return 2;
     std::printf("locked\n");
     std::fflush(stdout);
-    QThread::msleep(4000);
+    // Hold the lock until the test closes our standard input.
+    char buffer[64];
+    while (std::fread(buffer, 1, sizeof(buffer), stdin) > 0) {
+    }
     return 0;
 }
 
@@ -257,7 +260,8 @@ private slots:
         QVERIFY(!db->hasActiveTransaction());
         QVERIFY(sqlite3_get_autocommit(db->sqliteDatabaseHandle()) != 0);
         QVERIFY2(log.text().contains(QStringLiteral("Error in commit transaction database is locked")), qPrintable(log.text()));
-        reader.waitForFinished(20000);
+        reader.closeWriteChannel();
+        QVERIFY(reader.waitForFinished(20000));
         QCOMPARE(SqliteUtils::countRows(db, QStringLiteral("Documents")), 1);
     }
 
