@@ -1,0 +1,3 @@
+#include "Service.h"
+
+Service::~Service() = default;

@@ -1,0 +1,13 @@
+#include "SyncService.h"
+
+SyncService::SyncService()
+{
+    connect(this, &SyncService::syncComplete, this, &SyncService::refreshCaches);
+}
+
+SyncService::~SyncService() = default;
+
+void SyncService::refreshCaches(bool isSucceeded)
+{
+    Q_UNUSED(isSucceeded)
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/sync/SyncService.h"
+
+#include <QExplicitlySharedDataPointer>
+#include <QString>
+
+// Who the signed-in user is, for the rest of the program. Reached through
+// instance(); a test double can stand in with setOverwritten().
+class IProfileService : public SyncService
+{
+    Q_OBJECT
+
+public:
+    typedef QExplicitlySharedDataPointer<IProfileService> Pointer;
+
+    static const QString PROFILE_UUID_DEFAULT_SELF;
+    static const QString PROFILE_NAME_DEFAULT_SELF;
+
+    // The substitute when one is installed. The web-backed default service
+    // does not exist yet, so without a substitute this is null: callers then
+    // know no profile.
+    static Pointer instance();
+    // Installs the substitute that instance() returns; null removes it.
+    static void setOverwritten(Pointer substitute);
+
+    // The signed-in user's profile uuid; empty when none is known.
+    virtual QString selfUuid() const = 0;
+};
