@@ -1,0 +1,6 @@
+#include "httpServer/Monitor.h"
+
+Monitor::Monitor(QObject *parent)
+    : QObject(parent)
+{
+}
