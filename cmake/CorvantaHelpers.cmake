@@ -43,6 +43,8 @@ function(corvanta_add_test_area area)
     set(target "tst_${area}")
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE corvanta_testlib ${ARG_LIBRARIES})
+    # Its own precompiled headers: the areas link different Qt modules, whose
+    # definitions must match those the headers were compiled with.
     target_precompile_headers(${target} PRIVATE ${CORVANTA_PCH_HEADERS} <QtTest/QtTest>)
     corvanta_track_sources(${target})
     add_test(NAME ${area}

@@ -17,4 +17,8 @@ export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 
-"$@"
+# Stray files a test leaves in its working folder (log files) go with the sandbox.
+if [[ "$1" == */* ]]; then
+    set -- "$(readlink -f "$1")" "${@:2}"
+fi
+cd "$sandbox/tmp" && "$@"

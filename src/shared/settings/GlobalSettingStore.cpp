@@ -1,0 +1,76 @@
+#include "GlobalSettingStore.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace {
+
+// On Linux the file sits directly in the configuration folder, like the data
+// and cache folders, which have no organisation level either.
+QString globalSettingsFileStem()
+{
+    QString stem = QCoreApplication::applicationName();
+    stem.remove(QRegularExpression(QStringLiteral("\\s")));
+    return stem;
+}
+
+} // namespace
+
+GlobalSettingStore::GlobalSettingStore() = default;
+
+GlobalSettingStore::~GlobalSettingStore()
+{
+    // Writes this thread's pending changes; other threads' objects go with
+    // their threads.
+    m_settings.setLocalData(nullptr);
+}
+
+QSettings *GlobalSettingStore::settings() const
+{
+    if (!m_settings.hasLocalData() || !m_settings.localData()) {
+        m_settings.setLocalData(new QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                              globalSettingsFileStem()));
+    }
+    return m_settings.localData();
+}
+
+QString GlobalSettingStore::fileName()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, globalSettingsFileStem())
+            .fileName();
+}
+
+void GlobalSettingStore::setValue(const QString &key, const QVariant &value)
+{
+    settings()->setValue(key, value);
+    markChanged();
+}
+
+QVariant GlobalSettingStore::value(const QString &key, const QVariant &defaultValue) const
+{
+    return settings()->value(key, defaultValue);
+}
+
+void GlobalSettingStore::remove(const QString &key)
+{
+    settings()->remove(key);
+    markChanged();
+}
+
+void GlobalSettingStore::clear()
+{
+    settings()->clear();
+    markChanged();
+}
+
+void GlobalSettingStore::sync()
+{
+    settings()->sync();
+    markChanged();
+}
+
+bool GlobalSettingStore::isThreadSafe() const
+{
+    return true;
+}

@@ -1,0 +1,473 @@
+#include "SqliteDatabase.h"
+
+#include "libCorvanta/FileSystemUtils.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqliteQuery.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QMutexLocker>
+
+#include <sqlite3.h>
+
+const QString SqliteDatabase::MEMORY_DATABASE_FILE_NAME = QStringLiteral(":memory:");
+
+namespace {
+
+const char plainDatabaseHeader[16] = "SQLite format 3"; // with its terminating zero
+const char exportSchemaName[] = "corvanta_export";
+
+} // namespace
+
+SqliteDatabase::SqliteDatabase()
+{
+    // The program is built against one SQLCipher release; a different
+    // library at run time may read files differently.
+    if (qstrcmp(sqlite3_libversion(), SQLITE_VERSION) != 0) {
+        qWarning() << "Not running expected version of SQLite.\n"
+                   << "Actual version:" << sqlite3_libversion() << "Expected version:" << SQLITE_VERSION;
+    }
+    if (sqlite3_threadsafe() == 0)
+        qWarning("SQLite was compiled without thread-safety enabled.");
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    if (isOpen())
+        close();
+}
+
+SqliteDatabase::Pointer SqliteDatabase::create()
+{
+    return Pointer(new SqliteDatabase);
+}
+
+SqliteDatabase::Pointer SqliteDatabase::create(const QString &path, OpenFlags flags,
+                                               const SqlDatabaseKey *key)
+{
+    Pointer database(new SqliteDatabase);
+    database->open(path, flags, key);
+    return database;
+}
+
+bool SqliteDatabase::open(const QString &path, OpenFlags flags, const SqlDatabaseKey *key)
+{
+    m_openFlags = flags;
+    if (!openInternal(path, key))
+        return false;
+    m_filePath = path;
+    setupDatabase(flags);
+    return true;
+}
+
+bool SqliteDatabase::openInternal(const QString &path, const SqlDatabaseKey *key)
+{
+    QMutexLocker locker(&m_connectionMutex);
+    m_openCompleted = false;
+    m_openedWithKey = false;
+    int result = sqlite3_open_v2(path.toUtf8().constData(), &m_handle, int(m_openFlags), nullptr);
+    checkResult("open database", result, -1, path);
+    if (result != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(m_handle, m_busyTimeoutMs);
+
+    if (key) {
+        // The raw-key form: the 32 bytes are key material already, and a
+        // passphrase would pay the key derivation at every open.
+        const QByteArray keyLiteral = key->toRawKeyLiteral();
+        result = sqlite3_key(m_handle, keyLiteral.constData(), keyLiteral.size());
+        checkResult("encrypt database", result, -1, path);
+        if (result != SQLITE_OK)
+            return false;
+        m_openedWithKey = true;
+    }
+
+    // Reading the schema fails for a wrong key or a file that is no database.
+    if (tryPrepareDummyStatement() != SQLITE_OK)
+        return false;
+
+    result = sqlite3_enable_shared_cache(1);
+    checkResult("enable shared cache", result, -1, QString());
+    m_openCompleted = result == SQLITE_OK;
+    return m_openCompleted;
+}
+
+int SqliteDatabase::tryPrepareDummyStatement()
+{
+    sqlite3_stmt *statement = nullptr;
+    const int result = sqlite3_prepare_v2(m_handle, "SELECT name FROM sqlite_master LIMIT 1", -1,
+                                          &statement, nullptr);
+    if (result != SQLITE_OK) {
+        checkResult("prepare dummy statement", result, -1, QString());
+        sqlite3_finalize(statement);
+        return result;
+    }
+    const int finalized = sqlite3_finalize(statement);
+    checkResult("finalizing dummy statement", finalized, -1, QString());
+    return finalized;
+}
+
+void SqliteDatabase::setupDatabase(OpenFlags flags)
+{
+    SqliteQuery query(Pointer(this));
+    query.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    if (sqlite3_db_readonly(sqliteDatabaseHandle(), "main") == 0 && !(flags & NoWriteAheadLog)) {
+        query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        query.exec(QStringLiteral("PRAGMA synchronous = normal"));
+    }
+}
+
+bool SqliteDatabase::close()
+{
+    QMutexLocker locker(&m_connectionMutex);
+    if (!m_handle)
+        return true;
+    logOpenQueries();
+    const int result = sqlite3_close(m_handle);
+    checkResult("close database", result, 0, m_filePath);
+    if (result != SQLITE_OK)
+        return false;
+    m_handle = nullptr;
+    m_filePath.clear();
+    return true;
+}
+
+void SqliteDatabase::logOpenQueries() const
+{
+    QMutexLocker locker(&m_queriesMutex);
+    for (SqliteQuery *query : m_queries)
+        LOG << "Active database query:" << query->currentQuery();
+}
+
+bool SqliteDatabase::isOpen() const
+{
+    QMutexLocker locker(&m_connectionMutex);
+    return m_handle != nullptr;
+}
+
+bool SqliteDatabase::isReallyOpen() const
+{
+    QMutexLocker locker(&m_connectionMutex);
+    return m_handle != nullptr && m_openCompleted;
+}
+
+bool SqliteDatabase::isOpenEncrypted() const
+{
+    QMutexLocker locker(&m_connectionMutex);
+    return m_handle != nullptr && m_openedWithKey;
+}
+
+QString SqliteDatabase::filePath() const
+{
+    return m_filePath;
+}
+
+sqlite3 *SqliteDatabase::sqliteDatabaseHandle() const
+{
+    QMutexLocker locker(&m_connectionMutex);
+    return m_handle;
+}
+
+int SqliteDatabase::activeQueriesCount() const
+{
+    QMutexLocker locker(&m_queriesMutex);
+    return m_queries.size();
+}
+
+void SqliteDatabase::setBusyTimeout(int milliseconds)
+{
+    QMutexLocker locker(&m_connectionMutex);
+    m_busyTimeoutMs = milliseconds;
+    if (m_handle)
+        sqlite3_busy_timeout(m_handle, milliseconds);
+}
+
+void SqliteDatabase::registerQuery(SqliteQuery *query)
+{
+    QMutexLocker locker(&m_queriesMutex);
+    m_queries.insert(query);
+}
+
+void SqliteDatabase::releaseQuery(SqliteQuery *query)
+{
+    QMutexLocker locker(&m_queriesMutex);
+    m_queries.remove(query);
+    if (m_lastExecutedQuery == query)
+        m_lastExecutedQuery = nullptr;
+}
+
+int SqliteDatabase::prepareQuery(const QString &sql, sqlite3_stmt **statement)
+{
+    QMutexLocker locker(&m_connectionMutex);
+    return sqlite3_prepare16_v2(m_handle, sql.utf16(), sql.size() * 2, statement, nullptr);
+}
+
+QString SqliteDatabase::errorText() const
+{
+    const sqlite3 *handle = sqliteDatabaseHandle();
+    if (!handle)
+        return QStringLiteral("database not open");
+    return QString::fromUtf16(static_cast<const ushort *>(sqlite3_errmsg16(m_handle)));
+}
+
+qint64 SqliteDatabase::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(sqliteDatabaseHandle());
+}
+
+int SqliteDatabase::lastQueryRowsModified() const
+{
+    {
+        QMutexLocker locker(&m_queriesMutex);
+        if (m_lastExecutedQuery && m_lastExecutedQuery->preparedStatement()
+            && sqlite3_stmt_readonly(m_lastExecutedQuery->preparedStatement())) {
+            return 0;
+        }
+    }
+    return sqlite3_changes(sqliteDatabaseHandle());
+}
+
+void SqliteDatabase::checkResult(const char *operation, int result, int expected,
+                                 const QString &context) const
+{
+    if (result == (expected >= 0 ? expected : SQLITE_OK))
+        return;
+    const sqlite3 *handle = sqliteDatabaseHandle();
+    const QString message = handle ? errorText() : QString::fromUtf8(sqlite3_errstr(result));
+    logError(operation, message, context);
+}
+
+void SqliteDatabase::logError(const char *operation, const QString &message, const QString &context) const
+{
+    if (context.isEmpty())
+        LOG << "Error in" << operation << message;
+    else
+        LOG << "Error in" << operation << message << ":" << context;
+}
+
+int SqliteDatabase::startTransaction()
+{
+    if (m_transactionDepth == 0) {
+        SqliteQuery query(Pointer(this));
+        m_beginFailed = !query.exec(QStringLiteral("BEGIN"));
+        if (m_beginFailed)
+            logError("begin transaction", errorText(), m_filePath);
+        m_rollbackRequested = false;
+    }
+    return ++m_transactionDepth;
+}
+
+bool SqliteDatabase::endTransaction()
+{
+    if (m_transactionDepth <= 0) {
+        logError("end transaction", QStringLiteral("no transaction active"), m_filePath);
+        return false;
+    }
+    if (--m_transactionDepth > 0)
+        return true;
+
+    if (m_beginFailed) {
+        // Nothing was begun; the statements ran on their own.
+        m_beginFailed = false;
+        return false;
+    }
+    SqliteQuery query(Pointer(this));
+    if (m_rollbackRequested) {
+        if (!query.exec(QStringLiteral("ROLLBACK")))
+            logError("rollback transaction", errorText(), m_filePath);
+        return false;
+    }
+    if (query.exec(QStringLiteral("COMMIT")))
+        return true;
+
+    // A COMMIT that fails (another connection holding the file, a full disk)
+    // leaves the transaction open: undo it rather than leave it dangling or
+    // take it for a success.
+    logError("commit transaction", errorText(), m_filePath);
+    if (sqlite3_get_autocommit(sqliteDatabaseHandle()) == 0) {
+        if (!query.exec(QStringLiteral("ROLLBACK")))
+            logError("rollback transaction", errorText(), m_filePath);
+    }
+    return false;
+}
+
+bool SqliteDatabase::tryWriteLock()
+{
+    SqliteQuery query(Pointer(this));
+    if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+        return false;
+    return query.exec(QStringLiteral("COMMIT"));
+}
+
+bool SqliteDatabase::rename(const QString &newPath, const SqlDatabaseKey *key)
+{
+    if (!isOpen()) {
+        LOG << "Can not rename closed DB";
+        return false;
+    }
+    if (!QFile::exists(m_filePath)) {
+        LOG << "Can not rename database. Maybe it's in-memory instance.";
+        return false;
+    }
+    if (newPath == m_filePath) {
+        LOG << "Trying to rename but new name is exactly the same";
+        return false;
+    }
+    if (m_transactionDepth >= 1) {
+        LOG << "Renaming DB failed. There are active transations";
+        return false;
+    }
+    if (QFile::exists(newPath)) {
+        LOG << QStringLiteral("Renaming database failed, %1 exists").arg(newPath);
+        return false;
+    }
+
+    const QString oldPath = m_filePath;
+    QMutexLocker locker(&m_connectionMutex);
+    if (!close()) {
+        LOG << "Could not close current DB. This must not happen";
+        return false;
+    }
+    if (!QFile::rename(oldPath, newPath)) {
+        LOG << QStringLiteral("Could not copy to file %1").arg(newPath);
+        return false;
+    }
+    if (!openInternal(newPath, key)) {
+        LOG << "Could not open DB after renaming";
+        return false;
+    }
+    m_filePath = newPath;
+    return true;
+}
+
+bool SqliteDatabase::execWithoutRows(const char *operation, const QString &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    int result = prepareQuery(sql, &statement);
+    if (result == SQLITE_OK) {
+        result = sqlite3_step(statement);
+        if (result == SQLITE_ROW || result == SQLITE_DONE)
+            result = SQLITE_OK;
+    }
+    checkResult(operation, result, -1, m_filePath);
+    sqlite3_finalize(statement);
+    return result == SQLITE_OK;
+}
+
+bool SqliteDatabase::exportTo(const QString &path, const SqlDatabaseKey &key)
+{
+    // The path and the key travel as bound values, never as SQL text.
+    sqlite3_stmt *statement = nullptr;
+    const QString attach = QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(QLatin1String(exportSchemaName));
+    int result = prepareQuery(attach, &statement);
+    if (result == SQLITE_OK) {
+        const QByteArray pathBytes = path.toUtf8();
+        const QByteArray keyLiteral = key.toRawKeyLiteral();
+        sqlite3_bind_text(statement, 1, pathBytes.constData(), pathBytes.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, keyLiteral.constData(), keyLiteral.size(), SQLITE_TRANSIENT);
+        result = sqlite3_step(statement);
+        if (result == SQLITE_DONE)
+            result = SQLITE_OK;
+    }
+    checkResult("attach export database", result, -1, path);
+    sqlite3_finalize(statement);
+    if (result != SQLITE_OK)
+        return false;
+
+    // sqlcipher_export copies schema and rows but not the schema version.
+    const int userVersion = [this] {
+        sqlite3_stmt *versionStatement = nullptr;
+        int version = 0;
+        if (prepareQuery(QStringLiteral("PRAGMA main.user_version"), &versionStatement) == SQLITE_OK
+            && sqlite3_step(versionStatement) == SQLITE_ROW) {
+            version = sqlite3_column_int(versionStatement, 0);
+        }
+        sqlite3_finalize(versionStatement);
+        return version;
+    }();
+
+    const bool exported =
+        execWithoutRows("export database",
+                        QStringLiteral("SELECT sqlcipher_export('%1')").arg(QLatin1String(exportSchemaName)))
+        && execWithoutRows("export database",
+                           QStringLiteral("PRAGMA %1.user_version = %2").arg(QLatin1String(exportSchemaName)).arg(userVersion));
+    const bool detached =
+        execWithoutRows("detach export database",
+                        QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(exportSchemaName)));
+    return exported && detached;
+}
+
+bool SqliteDatabase::ensureEncrypted(const SqlDatabaseKey *key)
+{
+    QMutexLocker locker(&m_connectionMutex);
+    if (!m_handle || !key)
+        return false;
+    if (!QFile::exists(m_filePath)) {
+        LOG << "Can not encrypt database. Maybe it's in-memory instance.";
+        return false;
+    }
+    if (m_transactionDepth > 0) {
+        LOG << "Encrypting database failed. There are active transactions";
+        return false;
+    }
+
+    const QString path = m_filePath;
+    const QString encryptedPath = path + QStringLiteral("-encrypting");
+    removeDatabaseUtilityFilesWithForce(encryptedPath);
+    FileSystemUtils::removeFileIfExists(encryptedPath);
+
+    if (!exportTo(encryptedPath, *key)) {
+        FileSystemUtils::removeFileIfExists(encryptedPath);
+        return false;
+    }
+    if (!close()) {
+        FileSystemUtils::removeFileIfExists(encryptedPath);
+        return false;
+    }
+    // The old file's journal companions belong to the old contents.
+    if (!FileSystemUtils::rename(encryptedPath, path) || !removeDatabaseUtilityFilesWithForce(path)) {
+        logError("Rekey database", QStringLiteral("could not replace the database file"), path);
+        FileSystemUtils::removeFileIfExists(encryptedPath);
+        if (openInternal(path, nullptr))
+            m_filePath = path;
+        return false;
+    }
+    if (!openInternal(path, key)) {
+        logError("Rekey database", QStringLiteral("could not open the encrypted database"), path);
+        return false;
+    }
+    m_filePath = path;
+    setupDatabase(m_openFlags);
+    return true;
+}
+
+bool SqliteDatabase::isEncryptedDatabase(const QString &path, bool checkReservedBytes)
+{
+    Q_UNUSED(checkReservedBytes)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100)
+        return false;
+    return !header.startsWith(QByteArray(plainDatabaseHeader, sizeof(plainDatabaseHeader)));
+}
+
+bool SqliteDatabase::isWeakEncryptedDatabase(const QString &path)
+{
+    return isEncryptedDatabase(path, false) && !isEncryptedDatabase(path, true);
+}
+
+bool SqliteDatabase::removeDatabaseUtilityFilesWithForce(const QString &path)
+{
+    for (const char *suffix : {"-shm", "-wal"}) {
+        const QString companion = path + QLatin1String(suffix);
+        const OsError error = FileSystemUtils::removeFileIfExists(companion);
+        if (!error.ok()) {
+            LOG << "File " << companion << " could not be deleted. OsError = " << error.toString();
+            return false;
+        }
+    }
+    return true;
+}

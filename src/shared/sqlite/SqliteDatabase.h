@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QExplicitlySharedDataPointer>
+#include <QFlags>
+#include <QMutex>
+#include <QSet>
+#include <QSharedData>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class SqlDatabaseKey;
+class SqliteQuery;
+
+// One SQLite (SQLCipher) connection. Opening proves at once that the file can
+// be read, so a wrong key shows at open; the connection then runs with
+// foreign keys on and, when writable, the write-ahead log. Nested transaction
+// levels are counted and only the outermost one talks to SQLite.
+class SqliteDatabase : public QSharedData
+{
+public:
+    using Pointer = QExplicitlySharedDataPointer<SqliteDatabase>;
+
+    enum OpenFlag {
+        ReadOnly = 0x1,
+        ReadWrite = 0x2,
+        Create = 0x4,
+        NoWriteAheadLog = 0x8, // keep SQLite's default journal (temporary backup copies)
+    };
+    Q_DECLARE_FLAGS(OpenFlags, OpenFlag)
+
+    static const QString MEMORY_DATABASE_FILE_NAME;
+    // How long a statement waits for another connection's lock before it
+    // fails with "database is locked".
+    static const int DefaultBusyTimeoutMs = 5000;
+
+    SqliteDatabase();
+    ~SqliteDatabase();
+
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    static Pointer create();
+    // Never null: callers test isReallyOpen().
+    static Pointer create(const QString &path, OpenFlags flags, const SqlDatabaseKey *key);
+    bool open(const QString &path, OpenFlags flags, const SqlDatabaseKey *key);
+    bool close();
+
+    bool isOpen() const;
+    bool isReallyOpen() const;
+    bool isOpenEncrypted() const;
+    QString filePath() const;
+    sqlite3 *sqliteDatabaseHandle() const;
+    bool hasActiveTransaction() const { return m_transactionDepth > 0; }
+    int activeQueriesCount() const;
+
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeoutMs; }
+
+    // Statement bookkeeping, used by SqliteQuery.
+    void registerQuery(SqliteQuery *query);
+    void releaseQuery(SqliteQuery *query);
+    void setLastExecutedQuery(SqliteQuery *query) { m_lastExecutedQuery = query; }
+    int prepareQuery(const QString &sql, sqlite3_stmt **statement);
+    QString errorText() const;
+    qint64 lastInsertRowId() const;
+    int lastQueryRowsModified() const;
+    // Logs SQLite's message when result is not the expected code (a
+    // negative expected code means SQLITE_OK).
+    void checkResult(const char *operation, int result, int expected, const QString &context) const;
+    void logError(const char *operation, const QString &message, const QString &context) const;
+
+    // Returns the new depth.
+    int startTransaction();
+    // True when the level ended as asked: an inner level always, the
+    // outermost level when its COMMIT succeeded. A failed COMMIT is rolled
+    // back and gives false, as does a requested rollback.
+    bool endTransaction();
+    void rollbackTransaction() { m_rollbackRequested = true; }
+    bool tryWriteLock();
+
+    bool rename(const QString &newPath, const SqlDatabaseKey *key);
+    // Brings the file to encryption with the key: a plain file is encrypted,
+    // an encrypted one re-keyed. The data is copied into a new file that
+    // then replaces the old one, so a failure leaves the old file intact.
+    bool ensureEncrypted(const SqlDatabaseKey *key);
+
+    // Whether the file does not start with SQLite's plain header. SQLCipher
+    // encrypts the whole header, so the reserved-bytes check has nothing to
+    // read and is not made.
+    static bool isEncryptedDatabase(const QString &path, bool checkReservedBytes);
+    static bool isWeakEncryptedDatabase(const QString &path);
+    static bool removeDatabaseUtilityFilesWithForce(const QString &path);
+
+private:
+    bool openInternal(const QString &path, const SqlDatabaseKey *key);
+    int tryPrepareDummyStatement();
+    void setupDatabase(OpenFlags flags);
+    void logOpenQueries() const;
+    bool execWithoutRows(const char *operation, const QString &sql);
+    bool exportTo(const QString &path, const SqlDatabaseKey &key);
+
+    sqlite3 *m_handle = nullptr;
+    QString m_filePath;
+    QSet<SqliteQuery *> m_queries;
+    mutable QMutex m_queriesMutex;
+    SqliteQuery *m_lastExecutedQuery = nullptr;
+    int m_transactionDepth = 0;
+    bool m_rollbackRequested = false;
+    bool m_beginFailed = false;
+    OpenFlags m_openFlags = OpenFlags(ReadWrite | Create);
+    bool m_openedWithKey = false;
+    bool m_openCompleted = false;
+    int m_busyTimeoutMs = DefaultBusyTimeoutMs;
+    mutable QRecursiveMutex m_connectionMutex;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(SqliteDatabase::OpenFlags)

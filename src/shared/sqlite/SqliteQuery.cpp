@@ -1,0 +1,302 @@
+#include "SqliteQuery.h"
+
+#include <sqlite3.h>
+
+SqliteQuery::SqliteQuery(SqliteDatabase::Pointer database)
+    : m_database(std::move(database))
+{
+    m_database->registerQuery(this);
+}
+
+SqliteQuery::~SqliteQuery()
+{
+    if (m_statement)
+        finalizeStatement();
+    m_database->releaseQuery(this);
+}
+
+void SqliteQuery::finalizeStatement()
+{
+    m_lastResult = sqlite3_finalize(m_statement);
+    m_database->checkResult("finalize query", m_lastResult, -1, m_sql);
+    m_statement = nullptr;
+    m_state = NoStatement;
+    m_boundValues.clear();
+    m_pendingStepResult = -1;
+}
+
+bool SqliteQuery::prepare(const QString &sql)
+{
+    if (m_statement)
+        finalizeStatement();
+    m_lastResult = m_database->prepareQuery(sql, &m_statement);
+    m_database->checkResult("prepare query", m_lastResult, -1, sql);
+    m_autoTransaction = isAutoTransactionQuery(sql);
+    if (m_lastResult != SQLITE_OK) {
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        return false;
+    }
+    m_state = Prepared;
+    m_sql = sql;
+    m_boundValues.resize(boundVariableCount());
+    return true;
+}
+
+bool SqliteQuery::finish()
+{
+    if (!m_statement)
+        return false;
+    finalizeStatement();
+    return m_lastResult == SQLITE_OK;
+}
+
+bool SqliteQuery::isAutoTransactionQuery(const QString &sql)
+{
+    return sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)
+           || sql.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)
+           || sql.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
+}
+
+bool SqliteQuery::makeBindable()
+{
+    if (m_state == NoStatement) {
+        m_database->logError("bind value", QStringLiteral("no statement prepared"), QString());
+        return false;
+    }
+    if (m_state == Executed || m_state == Positioned)
+        reset();
+    return true;
+}
+
+bool SqliteQuery::bindValue(const QString &name, const QVariant &value)
+{
+    return bindValue(name.toUtf8().constData(), value);
+}
+
+bool SqliteQuery::bindValue(const char *name, const QVariant &value)
+{
+    if (!makeBindable())
+        return false;
+    const int index = sqlite3_bind_parameter_index(m_statement, name);
+    if (index == 0) {
+        m_database->logError("bind value", QStringLiteral("no such placeholder"),
+                             QStringLiteral("placeholder '%1' in query '%2'")
+                                 .arg(QString::fromUtf8(name), m_sql));
+        return false;
+    }
+    return bindAt(index, value);
+}
+
+bool SqliteQuery::bindValue(int position, const QVariant &value)
+{
+    if (!makeBindable())
+        return false;
+    return bindAt(position + 1, value);
+}
+
+bool SqliteQuery::bindAt(int index, const QVariant &value)
+{
+    m_lastResult = SQLITE_ERROR;
+    bool supported = true;
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Void:
+        m_lastResult = sqlite3_bind_null(m_statement, index);
+        break;
+    case QMetaType::Bool:
+        // Booleans are stored as the words, which readers accept alongside 1.
+        m_lastResult = value.toBool() ? sqlite3_bind_text(m_statement, index, "true", 4, SQLITE_STATIC)
+                                      : sqlite3_bind_text(m_statement, index, "false", 5, SQLITE_STATIC);
+        break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        m_lastResult = sqlite3_bind_int(m_statement, index, value.toInt());
+        break;
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        // 64 bits, so unsigned 32-bit values keep their value past 2^31.
+        m_lastResult = sqlite3_bind_int64(m_statement, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        m_lastResult = sqlite3_bind_double(m_statement, index, value.toDouble());
+        break;
+    case QMetaType::QString:
+    case QMetaType::QDateTime: {
+        const QString text = value.toString();
+        m_lastResult = sqlite3_bind_text16(m_statement, index, text.utf16(), text.size() * 2,
+                                           SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        m_lastResult = sqlite3_bind_blob(m_statement, index, bytes.constData(), bytes.size(),
+                                         SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        supported = false;
+        break;
+    }
+
+    if (m_lastResult == SQLITE_OK) {
+        if (index - 1 < m_boundValues.size())
+            m_boundValues[index - 1] = value;
+        return true;
+    }
+    const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(m_statement, index));
+    if (!supported) {
+        m_database->logError("bind value", QStringLiteral("unsupported value type %1")
+                                               .arg(QString::fromLatin1(value.typeName())),
+                             name);
+    } else {
+        m_database->checkResult("bind value", m_lastResult, -1, name);
+    }
+    return false;
+}
+
+bool SqliteQuery::reset()
+{
+    if (m_state == NoStatement) {
+        m_database->logError("reset query", QStringLiteral("no statement prepared"), QString());
+        return false;
+    }
+    m_lastResult = sqlite3_reset(m_statement);
+    m_database->checkResult("reset query", m_lastResult, 0, m_sql);
+    m_state = Prepared;
+    m_pendingStepResult = -1;
+    return m_lastResult == SQLITE_OK;
+}
+
+bool SqliteQuery::exec()
+{
+    // Text of only white space or comments prepares to no statement at all.
+    if (m_state == NoStatement || !m_statement) {
+        m_database->logError("execute query", QStringLiteral("query not prepared"), m_sql);
+        return false;
+    }
+    if (m_state == Executed || m_state == Positioned)
+        reset();
+    m_state = Executed;
+    m_database->setLastExecutedQuery(this);
+    m_lastResult = sqlite3_step(m_statement);
+    if (m_lastResult == SQLITE_ROW || m_lastResult == SQLITE_DONE) {
+        m_pendingStepResult = m_lastResult;
+        return true;
+    }
+    return false;
+}
+
+bool SqliteQuery::exec(const QString &sql)
+{
+    return prepare(sql) && exec();
+}
+
+bool SqliteQuery::next()
+{
+    if (m_state != Executed && m_state != Positioned) {
+        m_database->logError("step query", QStringLiteral("query not active"), m_sql);
+        return false;
+    }
+    if (m_pendingStepResult >= 0) {
+        m_lastResult = m_pendingStepResult;
+        m_pendingStepResult = -1;
+    } else {
+        m_lastResult = sqlite3_step(m_statement);
+    }
+    if (m_lastResult == SQLITE_ROW) {
+        m_state = Positioned;
+        return true;
+    }
+    if (m_lastResult == SQLITE_DONE) {
+        reset();
+        return false;
+    }
+    m_database->checkResult("step query", m_lastResult, SQLITE_ROW, m_sql);
+    return false;
+}
+
+QVariant SqliteQuery::value(int column) const
+{
+    if (m_state != Positioned) {
+        m_database->logError("read result value", QStringLiteral("no result available"), m_sql);
+        return QVariant();
+    }
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf16(static_cast<const ushort *>(sqlite3_column_text16(m_statement, column))));
+    case SQLITE_BLOB: {
+        const void *data = sqlite3_column_blob(m_statement, column);
+        const int size = sqlite3_column_bytes(m_statement, column);
+        return QVariant(QByteArray(static_cast<const char *>(data), size));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool SqliteQuery::hasActiveQuery() const
+{
+    return m_lastResult == SQLITE_ROW;
+}
+
+int SqliteQuery::columnCount() const
+{
+    if (m_state == NoStatement) {
+        m_database->logError("column count", QStringLiteral("no statement prepared"), QString());
+        return 0;
+    }
+    return sqlite3_column_count(m_statement);
+}
+
+QString SqliteQuery::columnName(int column) const
+{
+    if (m_state == NoStatement) {
+        m_database->logError("column name", QStringLiteral("no statement prepared"), QString());
+        return QString();
+    }
+    return QString::fromUtf16(static_cast<const ushort *>(sqlite3_column_name16(m_statement, column)));
+}
+
+int SqliteQuery::boundVariableCount() const
+{
+    if (m_state == NoStatement) {
+        m_database->logError("bound variable count", QStringLiteral("no statement prepared"), QString());
+        return 0;
+    }
+    return sqlite3_bind_parameter_count(m_statement);
+}
+
+QString SqliteQuery::boundVariableName(int position) const
+{
+    if (m_state == NoStatement) {
+        m_database->logError("bound variable name", QStringLiteral("no statement prepared"), QString());
+        return QString();
+    }
+    return QString::fromUtf8(sqlite3_bind_parameter_name(m_statement, position + 1));
+}
+
+QVariant SqliteQuery::boundValue(int position) const
+{
+    if (m_state == NoStatement) {
+        m_database->logError("get bound value", QStringLiteral("no statement prepared"), QString());
+        return QVariant();
+    }
+    if (position < 0 || position >= m_boundValues.size()) {
+        m_database->logError("get bound value", QStringLiteral("variable index out of range"), m_sql);
+        return QVariant();
+    }
+    return m_boundValues.at(position);
+}

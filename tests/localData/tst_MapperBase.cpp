@@ -1,0 +1,59 @@
+#include "common/TestRegistry.h"
+
+#include "localData/MapperBase.h"
+#include "shared/sqlite/SqlQuery.h"
+#include "shared/sqlite/SqliteUtils.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class MapperBaseTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statementsPerMapper()
+    {
+        SqliteDatabase::Pointer db = SqliteDatabase::create(SqliteDatabase::MEMORY_DATABASE_FILE_NAME,
+                                                            SqliteDatabase::ReadWrite | SqliteDatabase::Create, nullptr);
+        MapperBase first(db, nullptr);
+        MapperBase second(db, nullptr);
+        SqlQuery *query = first.cachedQuery(QStringLiteral("SELECT 1"));
+        QCOMPARE(first.cachedQuery(QStringLiteral("SELECT 1")), query);
+        QVERIFY(first.cachedQuery(QStringLiteral("SELECT  1")) != query);
+        QVERIFY(second.cachedQuery(QStringLiteral("SELECT 1")) != query);
+
+        SqlQuery *owned = first.newQuery(QStringLiteral("SELECT 1"));
+        QVERIFY(owned != query);
+        delete owned;
+        QVERIFY(query->exec());
+        QVERIFY(query->next());
+        QCOMPARE(first.database().data(), db.data());
+    }
+
+    void connectionOutlivesItsStatements()
+    {
+        QTemporaryDir dir;
+        SqliteDatabase::Pointer db = SqliteDatabase::create(dir.filePath(QStringLiteral("db.sqlite")),
+                                                            SqliteDatabase::ReadWrite | SqliteDatabase::Create, nullptr);
+        SqliteDatabase *raw = db.data();
+        {
+            MapperBase mapper(db, nullptr);
+            QVERIFY(mapper.cachedQuery(QStringLiteral("SELECT 1"))->exec());
+            QCOMPARE(raw->activeQueriesCount(), 1);
+        }
+        QVERIFY(raw->isReallyOpen());
+        QCOMPARE(raw->activeQueriesCount(), 0);
+
+        // The mapper as the last holder: statements go first, then the
+        // connection closes cleanly (no "unable to close" from SQLite).
+        auto *mapper = new MapperBase(db, nullptr);
+        mapper->cachedQuery(QStringLiteral("SELECT 2"))->exec();
+        db.reset();
+        QVERIFY(raw->isReallyOpen());
+        delete mapper;
+    }
+};
+
+CORVANTA_TEST_CLASS(MapperBaseTest)
+#include "tst_MapperBase.moc"

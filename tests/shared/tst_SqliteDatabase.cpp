@@ -1,0 +1,361 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+#include "shared/SqliteTestSupport.h"
+
+#include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqliteDatabase.h"
+#include "shared/sqlite/SqliteQuery.h"
+#include "shared/sqlite/SqliteUtils.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const SqliteDatabase::OpenFlags workingFlags = SqliteDatabase::ReadWrite | SqliteDatabase::Create;
+
+bool startsWithPlainHeader(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+void createTable(SqliteDatabase::Pointer db)
+{
+    QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE TABLE Documents (id INTEGER PRIMARY KEY, title TEXT)")));
+    QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (title) VALUES ('Learning to learn')")));
+    QVERIFY(SqliteUtils::exec(db, QStringLiteral("PRAGMA user_version = 86")));
+}
+
+QString firstTitle(SqliteDatabase::Pointer db)
+{
+    return SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT title FROM Documents")).toString();
+}
+
+// Holds a read lock on a database in a rollback-journal mode, so that a
+// writer's COMMIT cannot take the exclusive lock it needs.
+int holdReadLock()
+{
+    const QString path = qEnvironmentVariable("CORVANTA_TEST_DATABASE");
+    SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags | SqliteDatabase::NoWriteAheadLog, nullptr);
+    SqliteQuery begin(db);
+    SqliteQuery read(db);
+    if (!begin.exec(QStringLiteral("BEGIN")) || !read.exec(QStringLiteral("SELECT * FROM Documents")))
+        return 2;
+    std::printf("locked\n");
+    std::fflush(stdout);
+    QThread::msleep(4000);
+    return 0;
+}
+
+} // namespace
+
+CORVANTA_TEST_CHILD(holdReadLock, holdReadLock)
+
+class SqliteDatabaseTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keys()
+    {
+        const Corvanta::Uuid alice = Corvanta::Uuid::createUuid();
+        const Corvanta::Uuid bob = Corvanta::Uuid::createUuid();
+        QCOMPARE(SqlDatabaseKey().toByteArray().size(), 32);
+        QVERIFY(SqlDatabaseKey() != SqlDatabaseKey(alice));
+        QCOMPARE(SqlDatabaseKey(alice).toByteArray(), SqlDatabaseKey(alice).toByteArray());
+        QVERIFY(SqlDatabaseKey(alice) != SqlDatabaseKey(bob));
+        QCOMPARE(SqlDatabaseKey(Corvanta::Uuid::fromString(QStringLiteral("not a uuid"))), SqlDatabaseKey());
+        QCOMPARE(SqlDatabaseKey(Corvanta::Uuid::fromString(QString())), SqlDatabaseKey());
+
+        // A revoked key kept transformed comes back as the same key.
+        SqlDatabaseKey::Bytes raw;
+        for (size_t i = 0; i < raw.size(); ++i)
+            raw[i] = static_cast<unsigned char>(i * 37 + 11);
+        QCOMPARE(SqlDatabaseKey(true, SqlDatabaseKey::transform(raw), alice), SqlDatabaseKey(false, raw, alice));
+        QVERIFY(SqlDatabaseKey::transform(raw) != raw);
+        QCOMPARE(SqlDatabaseKey().toRawKeyLiteral().size(), 67);
+    }
+
+    void openWithTheRightAndTheWrongKey()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.sqlite"));
+        const SqlDatabaseKey key(Corvanta::Uuid::createUuid());
+        {
+            SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
+            QVERIFY(db->isReallyOpen());
+            QVERIFY(db->isOpenEncrypted());
+            createTable(db);
+        }
+        QVERIFY(!startsWithPlainHeader(path));
+        QVERIFY(SqliteDatabase::isEncryptedDatabase(path, true));
+        QVERIFY(!SqliteDatabase::isWeakEncryptedDatabase(path));
+
+        SqliteDatabase::Pointer reopened = SqliteDatabase::create(path, workingFlags, &key);
+        QVERIFY(reopened->isReallyOpen());
+        QCOMPARE(firstTitle(reopened), QStringLiteral("Learning to learn"));
+        reopened.reset();
+
+        LogCapture log;
+        const SqlDatabaseKey wrongKey;
+        SqliteDatabase::Pointer wrong = SqliteDatabase::create(path, workingFlags, &wrongKey);
+        QVERIFY(wrong->isOpen());
+        QVERIFY(wrong->isOpenEncrypted());
+        QVERIFY(!wrong->isReallyOpen());
+        const QString text = log.text();
+        QVERIFY2(text.contains(QStringLiteral("Error in prepare dummy statement file is encrypted or is not a database")), qPrintable(text));
+
+        SqliteDatabase::Pointer noKey = SqliteDatabase::create(path, workingFlags, nullptr);
+        QVERIFY(!noKey->isReallyOpen());
+    }
+
+    void openInAMissingFolder()
+    {
+        LogCapture log;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("no/such/folder/db.sqlite"));
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, nullptr);
+        QVERIFY(!db->isReallyOpen());
+        const QString text = log.text();
+        QVERIFY2(text.contains(QStringLiteral("Error in open database unable to open database file : ") + path), qPrintable(text));
+    }
+
+    void setUpPragmas()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+        SqliteDatabase::Pointer writable = SqliteDatabase::create(path, workingFlags, nullptr);
+        createTable(writable);
+        QCOMPARE(SqliteUtils::queryResultOneData(writable, QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        QCOMPARE(SqliteUtils::queryResultOneData(writable, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(SqliteUtils::queryResultOneData(writable, QStringLiteral("PRAGMA synchronous")).toInt(), 1);
+        writable.reset();
+
+        // Back to a plain journal, then a read-only open must not change it.
+        SqliteDatabase::Pointer plain = SqliteDatabase::create(path, workingFlags | SqliteDatabase::NoWriteAheadLog, nullptr);
+        QVERIFY(SqliteUtils::exec(plain, QStringLiteral("PRAGMA journal_mode = DELETE")));
+        plain.reset();
+        SqliteDatabase::Pointer readOnly = SqliteDatabase::create(path, SqliteDatabase::ReadOnly, nullptr);
+        QVERIFY(readOnly->isReallyOpen());
+        QCOMPARE(SqliteUtils::queryResultOneData(readOnly, QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        QCOMPARE(SqliteUtils::queryResultOneData(readOnly, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        QCOMPARE(readOnly->busyTimeout(), SqliteDatabase::DefaultBusyTimeoutMs);
+    }
+
+    void ensureEncryptedEncryptsAndRekeys()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.sqlite"));
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, nullptr);
+        createTable(db);
+        QVERIFY(startsWithPlainHeader(path));
+        QVERIFY(!SqliteDatabase::isEncryptedDatabase(path, false));
+
+        const SqlDatabaseKey key(Corvanta::Uuid::createUuid());
+        QVERIFY(db->ensureEncrypted(&key));
+        QVERIFY(db->isReallyOpen());
+        QVERIFY(db->isOpenEncrypted());
+        QCOMPARE(firstTitle(db), QStringLiteral("Learning to learn"));
+        QCOMPARE(SqliteUtils::queryResultOneData(db, QStringLiteral("PRAGMA user_version")).toInt(), 86);
+        QVERIFY(!startsWithPlainHeader(path));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-encrypting")));
+        db.reset();
+
+        QVERIFY(!SqliteDatabase::create(path, workingFlags, nullptr)->isReallyOpen());
+        db = SqliteDatabase::create(path, workingFlags, &key);
+        QCOMPARE(firstTitle(db), QStringLiteral("Learning to learn"));
+
+        const SqlDatabaseKey newKey(Corvanta::Uuid::createUuid());
+        QVERIFY(db->ensureEncrypted(&newKey));
+        QCOMPARE(firstTitle(db), QStringLiteral("Learning to learn"));
+        db.reset();
+        QVERIFY(!SqliteDatabase::create(path, workingFlags, &key)->isReallyOpen());
+        SqliteDatabase::Pointer rekeyed = SqliteDatabase::create(path, workingFlags, &newKey);
+        QVERIFY(rekeyed->isReallyOpen());
+        QCOMPARE(firstTitle(rekeyed), QStringLiteral("Learning to learn"));
+    }
+
+    void ensureEncryptedWithALiveStatementKeepsTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.sqlite"));
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, nullptr);
+        createTable(db);
+        const SqlDatabaseKey key;
+        {
+            SqliteQuery live(db);
+            QVERIFY(live.prepare(QStringLiteral("SELECT * FROM Documents")));
+            QVERIFY(!db->ensureEncrypted(&key));
+            QVERIFY(db->isReallyOpen());
+        }
+        QVERIFY(startsWithPlainHeader(path));
+        QCOMPARE(firstTitle(db), QStringLiteral("Learning to learn"));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-encrypting")));
+    }
+
+    void nestedTransactionsReachSQLiteOnce()
+    {
+        SqliteDatabase::Pointer db = SqliteDatabase::create(SqliteDatabase::MEMORY_DATABASE_FILE_NAME, workingFlags, nullptr);
+        createTable(db);
+        StatementTrace trace(db);
+        QCOMPARE(db->startTransaction(), 1);
+        QCOMPARE(db->startTransaction(), 2);
+        QCOMPARE(db->startTransaction(), 3);
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (title) VALUES ('second')")));
+        QVERIFY(db->endTransaction());
+        QVERIFY(db->endTransaction());
+        QVERIFY(db->hasActiveTransaction());
+        QVERIFY(db->endTransaction());
+        QVERIFY(!db->hasActiveTransaction());
+        QCOMPARE(trace.statements.filter(QStringLiteral("BEGIN")).size(), 1);
+        QCOMPARE(trace.statements.filter(QStringLiteral("COMMIT")).size(), 1);
+        QCOMPARE(trace.statements.last(), QStringLiteral("COMMIT"));
+        QCOMPARE(SqliteUtils::countRows(db, QStringLiteral("Documents")), 2);
+
+        // A rollback asked for at depth 2 undoes the whole transaction.
+        trace.statements.clear();
+        db->startTransaction();
+        db->startTransaction();
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (title) VALUES ('third')")));
+        db->rollbackTransaction();
+        QVERIFY(db->endTransaction());
+        QVERIFY(!db->endTransaction());
+        QCOMPARE(trace.statements, (QStringList{"BEGIN", "INSERT INTO Documents (title) VALUES ('third')", "ROLLBACK"}));
+        QCOMPARE(SqliteUtils::countRows(db, QStringLiteral("Documents")), 2);
+
+        // The next outermost transaction starts afresh.
+        db->startTransaction();
+        QVERIFY(db->endTransaction());
+        QCOMPARE(trace.statements.last(), QStringLiteral("COMMIT"));
+        QVERIFY(!db->endTransaction()); // unbalanced
+    }
+
+    void failedCommitIsAFailure()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("locked.sqlite"));
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags | SqliteDatabase::NoWriteAheadLog, nullptr);
+        createTable(db);
+        db->setBusyTimeout(200);
+
+        QProcess reader;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CORVANTA_TEST_CHILD"), QStringLiteral("holdReadLock"));
+        environment.insert(QStringLiteral("CORVANTA_TEST_DATABASE"), path);
+        reader.setProcessEnvironment(environment);
+        reader.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(reader.waitForReadyRead(20000));
+        QCOMPARE(reader.readLine().trimmed(), QByteArray("locked"));
+
+        LogCapture log;
+        db->startTransaction();
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (title) VALUES ('not committed')")));
+        QVERIFY(!db->endTransaction());
+        QVERIFY(!db->hasActiveTransaction());
+        QVERIFY(sqlite3_get_autocommit(db->sqliteDatabaseHandle()) != 0);
+        QVERIFY2(log.text().contains(QStringLiteral("Error in commit transaction database is locked")), qPrintable(log.text()));
+        reader.waitForFinished(20000);
+        QCOMPARE(SqliteUtils::countRows(db, QStringLiteral("Documents")), 1);
+    }
+
+    void tryWriteLock()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+        SqliteDatabase::Pointer first = SqliteDatabase::create(path, workingFlags, nullptr);
+        createTable(first);
+        QVERIFY(first->tryWriteLock());
+        QVERIFY(!first->hasActiveTransaction());
+    }
+
+    void closeWithALiveStatement()
+    {
+        LogCapture log;
+        SqliteDatabase::Pointer db = SqliteDatabase::create(SqliteDatabase::MEMORY_DATABASE_FILE_NAME, workingFlags, nullptr);
+        {
+            SqliteQuery query(db);
+            QVERIFY(query.prepare(QStringLiteral("SELECT 42")));
+            QCOMPARE(db->activeQueriesCount(), 1);
+            QVERIFY(!db->close());
+            QVERIFY(db->isOpen());
+            QVERIFY2(log.text().contains(QStringLiteral("Active database query: SELECT 42")), qPrintable(log.text()));
+        }
+        QCOMPARE(db->activeQueriesCount(), 0);
+        QVERIFY(db->close());
+        QVERIFY(!db->isOpen());
+        QVERIFY(db->filePath().isEmpty());
+        QVERIFY(db->close());
+    }
+
+    void renameKeepsTheConnection()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.sqlite"));
+        const QString newPath = dir.filePath(QStringLiteral("b.sqlite"));
+        const SqlDatabaseKey key;
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
+        createTable(db);
+
+        LogCapture log;
+        QVERIFY(!db->rename(path, &key));
+        db->startTransaction();
+        QVERIFY(!db->rename(newPath, &key));
+        db->endTransaction();
+        QFile blocker(dir.filePath(QStringLiteral("taken.sqlite")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(!db->rename(blocker.fileName(), &key));
+        const QString text = log.text();
+        QVERIFY(text.contains(QStringLiteral("Trying to rename but new name is exactly the same")));
+        QVERIFY(text.contains(QStringLiteral("Renaming DB failed. There are active transations")));
+        QVERIFY(text.contains(QStringLiteral("Renaming database failed, %1 exists").arg(blocker.fileName())));
+
+        QVERIFY(db->rename(newPath, &key));
+        QCOMPARE(db->filePath(), newPath);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(firstTitle(db), QStringLiteral("Learning to learn"));
+
+        SqliteDatabase::Pointer memory = SqliteDatabase::create(SqliteDatabase::MEMORY_DATABASE_FILE_NAME, workingFlags, nullptr);
+        QVERIFY(!memory->rename(dir.filePath(QStringLiteral("c.sqlite")), nullptr));
+        QVERIFY(memory->isReallyOpen());
+    }
+
+    void headerChecks()
+    {
+        QTemporaryDir dir;
+        const QString shortFile = dir.filePath(QStringLiteral("short"));
+        QFile file(shortFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(99, 'x'));
+        file.close();
+        QVERIFY(!SqliteDatabase::isEncryptedDatabase(shortFile, false));
+        QVERIFY(!SqliteDatabase::isEncryptedDatabase(shortFile, true));
+        QVERIFY(!SqliteDatabase::isEncryptedDatabase(dir.filePath(QStringLiteral("missing")), false));
+
+        QVERIFY(SqliteDatabase::removeDatabaseUtilityFilesWithForce(dir.filePath(QStringLiteral("none.sqlite"))));
+        QFile wal(dir.filePath(QStringLiteral("x.sqlite-wal")));
+        QVERIFY(wal.open(QIODevice::WriteOnly));
+        wal.close();
+        QVERIFY(SqliteDatabase::removeDatabaseUtilityFilesWithForce(dir.filePath(QStringLiteral("x.sqlite"))));
+        QVERIFY(!wal.exists());
+    }
+
+    void fullTextSearch()
+    {
+        SqliteDatabase::Pointer db = SqliteDatabase::create(SqliteDatabase::MEMORY_DATABASE_FILE_NAME, workingFlags, nullptr);
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE VIRTUAL TABLE Pages USING fts4(content)")));
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Pages (content) VALUES ('learning to learn')")));
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Pages (content) VALUES ('relearn the past')")));
+        QCOMPARE(SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT COUNT(*) FROM Pages WHERE Pages MATCH 'learn'")).toInt(), 1);
+        QCOMPARE(SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT COUNT(*) FROM Pages WHERE Pages MATCH 'learn*'")).toInt(), 1);
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE VIRTUAL TABLE PageTerms USING fts4aux(Pages)")));
+        QCOMPARE(SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT occurrences FROM PageTerms WHERE term = 'learn' AND col = '*'")).toInt(), 1);
+        QCOMPARE(SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT documents FROM PageTerms WHERE term = 'the' AND col = '*'")).toInt(), 1);
+    }
+};
+
+CORVANTA_TEST_CLASS(SqliteDatabaseTest)
+#include "tst_SqliteDatabase.moc"

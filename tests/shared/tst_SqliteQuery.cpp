@@ -1,0 +1,192 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+
+#include "shared/sqlite/SqliteDatabase.h"
+#include "shared/sqlite/SqliteQuery.h"
+#include "shared/sqlite/SqliteUtils.h"
+
+#include <QDateTime>
+#include <QtTest>
+
+namespace {
+
+SqliteDatabase::Pointer memoryDatabase()
+{
+    return SqliteDatabase::create(SqliteDatabase::MEMORY_DATABASE_FILE_NAME,
+                                  SqliteDatabase::ReadWrite | SqliteDatabase::Create, nullptr);
+}
+
+} // namespace
+
+class SqliteQueryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stepsOncePerRow()
+    {
+        SqliteDatabase::Pointer db = memoryDatabase();
+        SqliteQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT 1 UNION ALL SELECT 2")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0), QVariant(qlonglong(1)));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0), QVariant(qlonglong(2)));
+        QVERIFY(!query.next());
+        QVERIFY(!query.hasResult());
+        // Executed again without a new prepare.
+        QVERIFY(query.exec());
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+    }
+
+    void writesReturnNoRows()
+    {
+        LogCapture log;
+        SqliteDatabase::Pointer db = memoryDatabase();
+        SqliteQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE t (v)")));
+        QVERIFY(query.exec(QStringLiteral("UPDATE t SET v = 1")));
+        QVERIFY(!query.next());
+        QVERIFY(log.text().isEmpty());
+    }
+
+    void binding_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("storedType");
+        QTest::addColumn<QVariant>("readBack");
+        QTest::newRow("true") << QVariant(true) << "text" << QVariant(QStringLiteral("true"));
+        QTest::newRow("false") << QVariant(false) << "text" << QVariant(QStringLiteral("false"));
+        QTest::newRow("int") << QVariant(-42) << "integer" << QVariant(qlonglong(-42));
+        QTest::newRow("uint past 2^31") << QVariant(uint(3000000000u)) << "integer" << QVariant(qlonglong(3000000000LL));
+        QTest::newRow("qlonglong") << QVariant(qlonglong(1) << 40) << "integer" << QVariant(qlonglong(1) << 40);
+        QTest::newRow("qulonglong") << QVariant(qulonglong(5000000000ULL)) << "integer" << QVariant(qlonglong(5000000000LL));
+        QTest::newRow("double") << QVariant(2.5) << "real" << QVariant(2.5);
+        QTest::newRow("float") << QVariant(0.5f) << "real" << QVariant(0.5);
+        QTest::newRow("string") << QVariant(QStringLiteral("Grüße 🙂")) << "text" << QVariant(QStringLiteral("Grüße 🙂"));
+        QTest::newRow("empty string") << QVariant(QString(QLatin1String(""))) << "text" << QVariant(QString(QLatin1String("")));
+        QTest::newRow("bytes") << QVariant(QByteArray("a\0b", 3)) << "blob" << QVariant(QByteArray("a\0b", 3));
+        QTest::newRow("null") << QVariant() << "null" << QVariant();
+        const QDateTime when(QDate(2018, 5, 4), QTime(10, 20, 30), Qt::UTC);
+        QTest::newRow("date-time") << QVariant(when) << "text" << QVariant(when.toString(Qt::ISODateWithMs));
+    }
+
+    void binding()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, storedType);
+        QFETCH(QVariant, readBack);
+        SqliteDatabase::Pointer db = memoryDatabase();
+        SqliteQuery query(db);
+        QVERIFY(query.prepare(QStringLiteral("SELECT :v, typeof(:v)")));
+        QVERIFY(query.bindValue(":v", value));
+        QCOMPARE(query.boundValue(0), value);
+        QVERIFY(query.exec());
+        QVERIFY(query.next());
+        QCOMPARE(query.value(1).toString(), storedType);
+        QCOMPARE(query.value(0), readBack);
+    }
+
+    void bindingMistakes()
+    {
+        LogCapture log;
+        SqliteDatabase::Pointer db = memoryDatabase();
+        SqliteQuery query(db);
+        QVERIFY(!query.bindValue(0, 1));
+        QVERIFY(query.prepare(QStringLiteral("SELECT :a")));
+        QVERIFY(!query.bindValue(":b", 1));
+        QVERIFY(query.bindValue(":a", 7));
+        // A type outside the binding table fails and keeps the old value.
+        QVERIFY(!query.bindValue(":a", QDate(2020, 1, 1)));
+        QCOMPARE(query.boundValue(0), QVariant(7));
+        QVERIFY(query.boundValue(5).isNull());
+        const QString text = log.text();
+        QVERIFY(text.contains(QStringLiteral("Error in bind value no statement prepared")));
+        QVERIFY(text.contains(QStringLiteral("Error in bind value no such placeholder : placeholder ':b' in query 'SELECT :a'")));
+        QVERIFY(text.contains(QStringLiteral("Error in get bound value variable index out of range : SELECT :a")));
+    }
+
+    void rebindingInTheMiddleOfRows()
+    {
+        SqliteDatabase::Pointer db = memoryDatabase();
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE TABLE t (v INTEGER)")));
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO t VALUES (1), (2), (3)")));
+        SqliteQuery query(db);
+        QVERIFY(query.prepare(QStringLiteral("SELECT v FROM t WHERE v >= :min ORDER BY v")));
+        QVERIFY(query.bindValue(":min", 1));
+        QVERIFY(query.exec());
+        QVERIFY(query.next());
+        QVERIFY(query.bindValue(":min", 3));
+        QVERIFY(query.exec());
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 3);
+        QVERIFY(!query.next());
+    }
+
+    void values()
+    {
+        LogCapture log;
+        SqliteDatabase::Pointer db = memoryDatabase();
+        SqliteQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT NULL AS empty, 'ab' || char(0) || 'cd' AS zero, 1.5 AS real")));
+        QVERIFY(query.value(0).isNull()); // before next(): no row yet
+        QVERIFY(query.next());
+        QVERIFY(!query.value(0).isValid());
+        QCOMPARE(query.value(1), QVariant(QStringLiteral("ab")));
+        QCOMPARE(query.value(2), QVariant(1.5));
+        QCOMPARE(query.columnCount(), 3);
+        QCOMPARE(query.columnName(1), QStringLiteral("zero"));
+        QCOMPARE(SqliteUtils::columnIndex(&query, QStringLiteral("REAL")), 2);
+        QCOMPARE(SqliteUtils::columnIndex(&query, QStringLiteral("missing")), -1);
+        QVERIFY(log.text().contains(QStringLiteral("Error in read result value no result available")));
+    }
+
+    void failedPrepareKeepsThePreviousText()
+    {
+        LogCapture log;
+        SqliteDatabase::Pointer db = memoryDatabase();
+        SqliteQuery query(db);
+        QVERIFY(query.prepare(QStringLiteral("SELECT 1")));
+        QVERIFY(!query.prepare(QStringLiteral("SELEC 2")));
+        QCOMPARE(query.currentQuery(), QStringLiteral("SELECT 1"));
+        QVERIFY(!query.exec());
+        const QString text = log.text();
+        QVERIFY(text.contains(QStringLiteral("Error in prepare query near \"SELEC\": syntax error : SELEC 2")));
+        QVERIFY(text.contains(QStringLiteral("Error in execute query query not prepared : SELECT 1")));
+    }
+
+    void autoTransactionStatements_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("insert") << "INSERT INTO t VALUES (1)" << true;
+        QTest::newRow("lower case") << "delete from t" << true;
+        QTest::newRow("update") << "Update t SET v = 1" << true;
+        QTest::newRow("leading space") << " INSERT INTO t VALUES (1)" << false;
+        QTest::newRow("select") << "SELECT 1" << false;
+    }
+
+    void autoTransactionStatements()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, automatic);
+        QCOMPARE(SqliteQuery::isAutoTransactionQuery(sql), automatic);
+    }
+
+    void lastInsertAndChanges()
+    {
+        SqliteDatabase::Pointer db = memoryDatabase();
+        SqliteQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO t (v) VALUES (1), (2)")));
+        QCOMPARE(db->lastInsertRowId(), qint64(2));
+        QVERIFY(query.exec(QStringLiteral("UPDATE t SET v = 3")));
+        QCOMPARE(db->lastQueryRowsModified(), 2);
+        QVERIFY(query.exec(QStringLiteral("SELECT * FROM t")));
+        QCOMPARE(db->lastQueryRowsModified(), 0);
+    }
+};
+
+CORVANTA_TEST_CLASS(SqliteQueryTest)
+#include "tst_SqliteQuery.moc"
