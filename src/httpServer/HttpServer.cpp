@@ -13,6 +13,7 @@
 #include "httpServer/QHttpServer.h"
 #include "shared/jobs/DeleteRunnable.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/settings/Settings.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ void deleteResponseDataLater(HttpResponseData *responseData)
             delete runnable;
         },
         Qt::QueuedConnection);
-}
-
-// PENDING-SETTINGS: replaced by the setting "General/httpServerPort" once typed settings land.
-quint16 defaultPortPendingSettings()
-{
-    return 50002;
 }
 
 } // namespace
@@ -56,7 +51,8 @@ bool HttpServer::setup(PortType portType, quint16 port)
     quint16 listenPort = 0;
     switch (portType) {
     case DefaultListeningPort:
-        listenPort = defaultPortPendingSettings();
+        listenPort = static_cast<quint16>(
+            Settings::global()->value(Settings::General_HttpServerPort).toUInt());
         break;
     case AvailableListeningPort:
         listenPort = 0;
