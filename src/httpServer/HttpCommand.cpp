@@ -1,5 +1,6 @@
 #include "httpServer/HttpCommand.h"
 
+#include <QDebug>
 #include <QMetaObject>
 
 #include "httpServer/HttpRequest.h"
@@ -10,8 +11,8 @@ namespace {
 
 QMetaMethod findHttpHandlerMethod(const QMetaObject *metaObject, const char *handlerName)
 {
-    const QByteArray signature =
-        QByteArray(handlerName) + QByteArrayLiteral("(HttpRequest*,HttpResponseData*)");
+    const QByteArray signature
+            = QByteArray(handlerName) + QByteArrayLiteral("(HttpRequest*,HttpResponseData*)");
     const int index = metaObject->indexOfMethod(signature.constData());
     if (index < 0)
         qWarning() << "No such method" << signature << "in" << metaObject->className();
@@ -35,8 +36,7 @@ bool httpVerbMatches(HttpCommand::Route::Verb verb, const QString &method)
 
 HttpCommand::HttpCommand(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 HttpCommand::~HttpCommand() = default;
 

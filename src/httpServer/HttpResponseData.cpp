@@ -5,8 +5,7 @@
 
 HttpResponseData::HttpResponseData(HttpRequest *request)
     : m_request(request)
-{
-}
+{ }
 
 void HttpResponseData::replyWithJson(int status, const QVariant &value)
 {

@@ -1,6 +1,7 @@
 #include "httpServer/HttpServer.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QHostAddress>
 #include <QMetaType>
 
@@ -23,12 +24,12 @@ void deleteResponseDataLater(HttpResponseData *responseData)
 {
     auto *runnable = new DeleteRunnable<HttpResponseData>(responseData);
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [runnable] {
-            runnable->run();
-            delete runnable;
-        },
-        Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [runnable] {
+                runnable->run();
+                delete runnable;
+            },
+            Qt::QueuedConnection);
 }
 
 } // namespace
@@ -52,7 +53,7 @@ bool HttpServer::setup(PortType portType, quint16 port)
     switch (portType) {
     case DefaultListeningPort:
         listenPort = static_cast<quint16>(
-            Settings::global()->value(Settings::General_HttpServerPort).toUInt());
+                Settings::global()->value(Settings::General_HttpServerPort).toUInt());
         break;
     case AvailableListeningPort:
         listenPort = 0;
@@ -63,7 +64,8 @@ bool HttpServer::setup(PortType portType, quint16 port)
     }
     m_active = m_server->listen(QHostAddress::LocalHost, listenPort);
     if (!m_active)
-        LOG << "Error setting up HTTP server on port" << listenPort << ":" << m_server->errorString();
+        LOG << "Error setting up HTTP server on port" << listenPort << ":"
+            << m_server->errorString();
     return m_active;
 }
 

@@ -23,7 +23,11 @@ class HttpServer : public QObject
     Q_OBJECT
 
 public:
-    enum PortType { DefaultListeningPort = 0, AvailableListeningPort = 1, SelectedListeningPort = 2 };
+    enum PortType {
+        DefaultListeningPort = 0,
+        AvailableListeningPort = 1,
+        SelectedListeningPort = 2
+    };
     Q_ENUM(PortType)
 
     HttpServer();

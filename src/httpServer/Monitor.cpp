@@ -2,5 +2,4 @@
 
 Monitor::Monitor(QObject *parent)
     : QObject(parent)
-{
-}
+{ }

@@ -148,7 +148,8 @@ int QHttpConnection::onHeadersComplete(http_parser *parser)
     if (!request)
         return 0;
 
-    request->m_method = QString::fromLatin1(http_method_str(static_cast<http_method>(parser->method)));
+    request->m_method
+            = QString::fromLatin1(http_method_str(static_cast<http_method>(parser->method)));
     request->m_version = QStringLiteral("%1.%2").arg(parser->http_major).arg(parser->http_minor);
     connection->storeHeader();
     request->m_url = request->m_url.resolved(QUrl(QString::fromUtf8(connection->m_currentUrl)));

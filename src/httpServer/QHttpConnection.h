@@ -22,7 +22,7 @@ class QHttpConnection : public QObject
 public:
     // The largest request body accepted; a larger one is answered with 413 and
     // the connection is closed.
-    static const qint64 MaxBodySize = 32 * 1024 * 1024;
+    static const qint64 MaxBodySize = qint64(32) * 1024 * 1024;
 
     QHttpConnection(QTcpSocket *socket, QObject *parent);
     ~QHttpConnection() override;

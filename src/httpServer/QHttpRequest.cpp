@@ -6,5 +6,4 @@ QHttpRequest::QHttpRequest(QHttpConnection *connection)
     : QObject(connection)
     , m_connection(connection)
     , m_url(QStringLiteral("http://localhost/"))
-{
-}
+{ }

@@ -6,8 +6,7 @@
 QHttpResponse::QHttpResponse(QHttpConnection *connection)
     : QObject(connection)
     , m_connection(connection)
-{
-}
+{ }
 
 void QHttpResponse::setHeader(const QString &field, const QString &value)
 {
@@ -22,7 +21,7 @@ bool QHttpResponse::writeHead(int status)
     if (!codes.contains(status))
         return false;
     m_connection->write(
-        QStringLiteral("HTTP/1.1 %1 %2\r\n").arg(status).arg(codes.value(status)).toLatin1());
+            QStringLiteral("HTTP/1.1 %1 %2\r\n").arg(status).arg(codes.value(status)).toLatin1());
     writeHeaders();
     m_connection->write(QByteArrayLiteral("\r\n"));
     m_headerWritten = true;

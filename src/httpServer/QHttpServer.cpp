@@ -9,8 +9,7 @@
 
 QHttpServer::QHttpServer(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 QHttpServer::~QHttpServer() = default;
 

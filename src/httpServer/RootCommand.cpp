@@ -18,7 +18,8 @@ void RootCommand::corvantaDorazerInfo(HttpRequest *, HttpResponseData *response)
 {
     const quint64 windowId = m_window ? static_cast<quint64>(m_window->winId()) : 0;
     QVariantMap info;
-    info.insert(QStringLiteral("processId"), static_cast<qint64>(QCoreApplication::applicationPid()));
+    info.insert(QStringLiteral("processId"),
+                static_cast<qint64>(QCoreApplication::applicationPid()));
     info.insert(QStringLiteral("version"), QCoreApplication::applicationVersion());
     info.insert(QStringLiteral("mainWindowId"), static_cast<qulonglong>(windowId));
     response->replyWithJson(200, info);

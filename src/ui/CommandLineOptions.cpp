@@ -1,6 +1,7 @@
 #include "ui/CommandLineOptions.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QObject>
 #include <QRegExp>
 #include <QTextStream>
@@ -24,53 +25,78 @@ void declareCommandLineOptions(CommandLineParser &parser)
 {
     using Flag = CommandLineParser::OptionFlag;
     parser.addOption(QStringLiteral("-a"), QStringLiteral("--account [email address]"),
-                     QObject::tr("Changes the active Corvanta Web account to [email address]"), Flag::Internal);
+                     QObject::tr("Changes the active Corvanta Web account to [email address]"),
+                     Flag::Internal);
     parser.addOption(QStringLiteral("-u"), QStringLiteral("--user-id [User UUID]"),
-                     QObject::tr("Changes the active Corvanta Web account to [UUID]"), Flag::Internal);
+                     QObject::tr("Changes the active Corvanta Web account to [UUID]"),
+                     Flag::Internal);
     parser.addOption(QStringLiteral("--no-style"), QObject::tr("Disable all custom styling."));
     parser.addOption(QStringLiteral("--override-version [version]"),
-                     QObject::tr("Set the version string used by the application."), Flag::Internal);
+                     QObject::tr("Set the version string used by the application."),
+                     Flag::Internal);
     parser.addOption(QStringLiteral("--password [password or SHA-1 hash]"),
                      QObject::tr("Set the password to log in to Corvanta Web with."));
-    parser.addOption(QStringLiteral("--access-token [token]"),
-                     QObject::tr("Set the access token that will be used to authenticate with Corvanta servers"),
-                     Flag::Internal);
+    parser.addOption(
+            QStringLiteral("--access-token [token]"),
+            QObject::tr(
+                    "Set the access token that will be used to authenticate with Corvanta servers"),
+            Flag::Internal);
     parser.addOption(QStringLiteral("--refresh-token [token]"),
-                     QObject::tr("Set the refresh token that will be used to authenticate with Corvanta servers"),
+                     QObject::tr("Set the refresh token that will be used to authenticate with "
+                                 "Corvanta servers"),
                      Flag::Internal);
-    parser.addOption(QStringLiteral("--log-to-stderr"), QObject::tr("Output logging information to standard error."));
+    parser.addOption(QStringLiteral("--log-to-stderr"),
+                     QObject::tr("Output logging information to standard error."));
     parser.addOption(QStringLiteral("-s"), QStringLiteral("--setting [key:value]"),
-                     QObject::tr("Set the value of a Corvanta setting temporarily"), Flag::Internal);
-    parser.addOption(QStringLiteral("--settings [settings list]"),
-                     QObject::tr("Similar as --setting, but takes a comma separated list of key:values"),
+                     QObject::tr("Set the value of a Corvanta setting temporarily"),
                      Flag::Internal);
-    parser.addOption(QStringLiteral("--pdf-toc"),
-                     QObject::tr("Show additional tab containing Table Of Contents in the PDF viewer"));
+    parser.addOption(
+            QStringLiteral("--settings [settings list]"),
+            QObject::tr("Similar as --setting, but takes a comma separated list of key:values"),
+            Flag::Internal);
+    parser.addOption(
+            QStringLiteral("--pdf-toc"),
+            QObject::tr("Show additional tab containing Table Of Contents in the PDF viewer"));
     parser.addOption(QStringLiteral("--platform [windows|linux|mac]"),
                      QObject::tr("Skin for the specified platform instead of native"));
-    parser.addOption(QStringLiteral("--repair-database"), QObject::tr("Attempt to fix corruptions in the database."));
+    parser.addOption(QStringLiteral("--repair-database"),
+                     QObject::tr("Attempt to fix corruptions in the database."));
     parser.addOption(QStringLiteral("--reset"),
                      QObject::tr("Restore Corvanta to an empty library, and remove all settings."));
-    parser.addOption(QStringLiteral("--reset-watched-folders"), QObject::tr("Reset the watched folders settings."));
-    parser.addOption(QStringLiteral("--reset-zotero-import"), QObject::tr("Reset Zotero continuous import."));
-    parser.addOption(QStringLiteral("--unix-distro-build"), QObject::tr("Specifies that this is a Unix distro build"),
-                     Flag::Internal);
-    parser.addOption(QStringLiteral("--uninstall"), QObject::tr("Uninstall Word plugins and corvanta:// link handler."));
+    parser.addOption(QStringLiteral("--reset-watched-folders"),
+                     QObject::tr("Reset the watched folders settings."));
+    parser.addOption(QStringLiteral("--reset-zotero-import"),
+                     QObject::tr("Reset Zotero continuous import."));
+    parser.addOption(QStringLiteral("--unix-distro-build"),
+                     QObject::tr("Specifies that this is a Unix distro build"), Flag::Internal);
+    parser.addOption(QStringLiteral("--uninstall"),
+                     QObject::tr("Uninstall Word plugins and corvanta:// link handler."));
     parser.addOption(QStringLiteral("--use-live-endpoints"),
-                     QObject::tr("Uses the default live endpoints for the XML API and Open API"), Flag::Internal);
+                     QObject::tr("Uses the default live endpoints for the XML API and Open API"),
+                     Flag::Internal);
     parser.addOption(QStringLiteral("--use-staging-endpoints"),
-                     QObject::tr("Uses the default staging endpoints for the XML api and Open API"), Flag::Internal);
-    parser.addOption(QStringLiteral("--server [server]"), QObject::tr("Set the Corvanta server to sync with."));
-    parser.addOption(QStringLiteral("--verbose-log"), QObject::tr("Create a (large) log file for debugging."));
+                     QObject::tr("Uses the default staging endpoints for the XML api and Open API"),
+                     Flag::Internal);
+    parser.addOption(QStringLiteral("--server [server]"),
+                     QObject::tr("Set the Corvanta server to sync with."));
+    parser.addOption(QStringLiteral("--verbose-log"),
+                     QObject::tr("Create a (large) log file for debugging."));
     parser.addOption(QStringLiteral("--identifiers-only"),
-                     QObject::tr("Extract only identifiers (DOI/arXiv/PMID) during metadata extraction from PDFs"));
-    parser.addOption(QStringLiteral("--skip-account-check"),
-                     QObject::tr("Do not warn about usage of live (%1) accounts with development clients")
-                         .arg(DefaultEndpoints::endpoint(DefaultEndpoints::Live, DefaultEndpoints::Web)));
-    parser.addOption(QStringLiteral("--show-csl-mappings"), QObject::tr("Display Corvanta -> CSL field and type mappings"));
-    parser.addOption(QStringLiteral("--sync-then-quit"), QObject::tr("Quit after finishing the sync process."));
-    parser.addOption(QStringLiteral("--quit"), QObject::tr("Quit immediately after loading the main window."));
-    parser.addOption(QStringLiteral("--uninstall-old-plugins"), QObject::tr("Same as --uninstall"), Flag::Internal);
+                     QObject::tr("Extract only identifiers (DOI/arXiv/PMID) during metadata "
+                                 "extraction from PDFs"));
+    parser.addOption(
+            QStringLiteral("--skip-account-check"),
+            QObject::tr("Do not warn about usage of live (%1) accounts with development clients")
+                    .arg(DefaultEndpoints::endpoint(DefaultEndpoints::Live,
+                                                    DefaultEndpoints::Web)));
+    parser.addOption(QStringLiteral("--show-csl-mappings"),
+                     QObject::tr("Display Corvanta -> CSL field and type mappings"));
+    parser.addOption(QStringLiteral("--sync-then-quit"),
+                     QObject::tr("Quit after finishing the sync process."));
+    parser.addOption(QStringLiteral("--quit"),
+                     QObject::tr("Quit immediately after loading the main window."));
+    parser.addOption(QStringLiteral("--uninstall-old-plugins"), QObject::tr("Same as --uninstall"),
+                     Flag::Internal);
 }
 
 void useEndpoints(DefaultEndpoints::Environment environment)
@@ -121,7 +147,8 @@ bool CommandLineOptions::handleOptions(const QStringList &arguments, QTextStream
     const bool staging = parser.isSet(QStringLiteral("use-staging-endpoints"));
     const bool server = parser.isSet(QStringLiteral("server"));
     if (live && staging) {
-        out << "Cannot use --use-live-endpoints and --use-staging-endpoints at the same time" << '\n';
+        out << "Cannot use --use-live-endpoints and --use-staging-endpoints at the same time"
+            << '\n';
         return true;
     }
     if ((live || staging) && server) {
@@ -136,15 +163,18 @@ bool CommandLineOptions::handleOptions(const QStringList &arguments, QTextStream
         setCommandLineValue(Settings::CorvantaWeb_Server, parser.value(QStringLiteral("server")));
 
     if (parser.isSet(QStringLiteral("account"))) {
-        setCommandLineValue(Settings::CorvantaWeb_UserEmail, parser.value(QStringLiteral("account")));
-        if (!parser.isSet(QStringLiteral("password")) && !parser.isSet(QStringLiteral("access-token"))) {
+        setCommandLineValue(Settings::CorvantaWeb_UserEmail,
+                            parser.value(QStringLiteral("account")));
+        if (!parser.isSet(QStringLiteral("password"))
+            && !parser.isSet(QStringLiteral("access-token"))) {
             qWarning() << "When using --account command-line option, --password or --access-token "
                           "options also need to be used to pass credentials for API access.";
         }
     }
     if (parser.isSet(QStringLiteral("user-id")) && !parser.isSet(QStringLiteral("access-token"))) {
-        qWarning() << "When using --user-id command-line option, --access-token option also need to "
-                      "be used to pass credentials for API access.";
+        qWarning()
+                << "When using --user-id command-line option, --access-token option also need to "
+                   "be used to pass credentials for API access.";
     }
     if (parser.isSet(QStringLiteral("access-token"))) {
         setCommandLineValue(Settings::CorvantaWeb_OAuth2AccessTokenCommandLine,
@@ -185,7 +215,7 @@ void CommandLineOptions::handleSetting(const QString &text)
         return;
     const QString keyName = pattern.cap(1);
     const Option<Settings::Key> key = EnumUtils::enumValue<Settings, Settings::Key, QString>(
-        "Key", keyName, Option<Settings::Key>(), Qt::CaseInsensitive);
+            "Key", keyName, Option<Settings::Key>(), Qt::CaseInsensitive);
     if (!key.hasValue() || key.value() == Settings::Invalid) {
         // The value may be a secret: only the name goes to the log.
         qWarning() << "Unknown setting in --setting:" << keyName;

@@ -22,8 +22,8 @@ SingleInstanceLock::SingleInstanceLock()
 QString SingleInstanceLock::lockFilePath()
 {
     return QStringLiteral("%1/%2-%3.lock")
-        .arg(QDir::tempPath(), QStringLiteral("corvanta-desktop"))
-        .arg(static_cast<qulonglong>(::getuid()));
+            .arg(QDir::tempPath(), QStringLiteral("corvanta-desktop"))
+            .arg(static_cast<qulonglong>(::getuid()));
 }
 
 bool SingleInstanceLock::tryLock()
@@ -34,7 +34,7 @@ bool SingleInstanceLock::tryLock()
 void SingleInstanceLock::activateExistingInstance(const QString &link, int timeoutMsecs)
 {
     const quint16 port = static_cast<quint16>(
-        Settings::global()->value(Settings::General_HttpServerPort).toUInt());
+            Settings::global()->value(Settings::General_HttpServerPort).toUInt());
     JsonHttpClient client(port);
     client.setTimeout(timeoutMsecs);
 
@@ -47,7 +47,8 @@ void SingleInstanceLock::activateExistingInstance(const QString &link, int timeo
     if (windowId == 0) {
         LOG << "The running instance did not answer on port" << port;
         showAlreadyRunningMessage(QCoreApplication::translate(
-            "", "Corvanta Dorazer is already running but may not be responding. Click the Corvanta "
+                "",
+                "Corvanta Dorazer is already running but may not be responding. Click the Corvanta "
                 "icon in the taskbar or dock to activate it."));
         return;
     }
@@ -57,7 +58,8 @@ void SingleInstanceLock::activateExistingInstance(const QString &link, int timeo
     if (WindowManagementUtils::raiseWindow(static_cast<WId>(windowId), true))
         return;
     showAlreadyRunningMessage(QCoreApplication::translate(
-        "", "Corvanta Dorazer is already running - click the Corvanta icon in the taskbar or dock "
+            "",
+            "Corvanta Dorazer is already running - click the Corvanta icon in the taskbar or dock "
             "to activate it"));
 }
 

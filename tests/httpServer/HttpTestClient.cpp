@@ -19,10 +19,13 @@ int HttpTestClient::Response::status() const
 bool HttpTestClient::connectTo(quint16 port, const QString &host)
 {
     m_socket.connectToHost(host, port);
-    return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState
-                                           || m_socket.state() == QAbstractSocket::UnconnectedState; },
-                           5000)
-        && m_socket.state() == QAbstractSocket::ConnectedState;
+    return QTest::qWaitFor(
+                   [this] {
+                       return m_socket.state() == QAbstractSocket::ConnectedState
+                               || m_socket.state() == QAbstractSocket::UnconnectedState;
+                   },
+                   5000)
+            && m_socket.state() == QAbstractSocket::ConnectedState;
 }
 
 void HttpTestClient::send(const QByteArray &bytes)
@@ -57,11 +60,11 @@ HttpTestClient::Response HttpTestClient::readResponse(int timeoutMsecs)
 {
     Response response;
     const bool complete = QTest::qWaitFor(
-        [&] {
-            m_buffer.append(m_socket.readAll());
-            return takeResponse(&response);
-        },
-        timeoutMsecs);
+            [&] {
+                m_buffer.append(m_socket.readAll());
+                return takeResponse(&response);
+            },
+            timeoutMsecs);
     Q_UNUSED(complete) // response.complete says the same
     return response;
 }

@@ -9,10 +9,14 @@
 #include "httpServer/Monitor.h"
 #include "httpServer/QHttpConnection.h"
 #include "httpServer/QHttpServer.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/log/FileDebugLog.h"
+#include "shared/settings/Settings.h"
 
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -31,11 +35,12 @@ public:
         addPostRoute(QStringLiteral("/raw"), "echo", Route::AnyMimeType);
         addGetRoute(QStringLiteral("/nothing"), "nothing");
         addGetRoute(QStringLiteral("/later"), "later");
-        addRoute(Route::Put, QStringLiteral("/callable"),
-                 [](HttpRequest *request, HttpResponseData *response) {
-                     response->replyWithHtml(200, QStringLiteral("put ") + request->body());
-                 },
-                 Route::AnyMimeType);
+        addRoute(
+                Route::Put, QStringLiteral("/callable"),
+                [](HttpRequest *request, HttpResponseData *response) {
+                    response->replyWithHtml(200, QStringLiteral("put ") + request->body());
+                },
+                Route::AnyMimeType);
     }
 
     int jsonCalls = 0;
@@ -63,7 +68,7 @@ public slots:
         response->replyWithJson(200, lastJson);
     }
 
-    void nothing(HttpRequest *, HttpResponseData *) {}
+    void nothing(HttpRequest *, HttpResponseData *) { }
 
     void later(HttpRequest *, HttpResponseData *response)
     {
@@ -105,7 +110,8 @@ private:
     {
         QProcess process;
         process.start(QStringLiteral("curl"),
-                      QStringList{"-s", "--noproxy", "*", "-o", "-", "-w", "\n%{http_code}"} + arguments);
+                      QStringList {"-s", "--noproxy", "*", "-o", "-", "-w", "\n%{http_code}"}
+                              + arguments);
         if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
             return QByteArray("curl did not finish");
         if (exitCode)
@@ -160,15 +166,47 @@ private slots:
         QVERIFY(loopback.connectTo(m_port));
     }
 
+    void defaultPortFromSettings()
+    {
+        QCOMPARE(Settings::global()->defaultValue(Settings::General_HttpServerPort).toInt(), 50002);
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        Settings::global()->setValue(Settings::General_HttpServerPort, port, Settings::RunOnlyStorage);
+        HttpServer server;
+        const bool listening = server.setup(HttpServer::DefaultListeningPort);
+        Settings::global()->remove(Settings::General_HttpServerPort);
+        QVERIFY(listening);
+        QCOMPARE(server.listeningPort(), port);
+        HttpTestClient client;
+        QVERIFY(client.connectTo(port));
+    }
+
     void selectedPortInUse()
     {
         QTcpServer holder;
         QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+        QTemporaryDir dir;
+        FileDebugLog *log = applicationFileDebugLog();
+        const QString previousPath = log->logFilePath();
+        log->setLogFilePath(dir.filePath("log"));
+
         HttpServer server;
-        QVERIFY(!server.setup(HttpServer::SelectedListeningPort, holder.serverPort()));
+        const bool listening = server.setup(HttpServer::SelectedListeningPort, holder.serverPort());
+        log->close();
+        log->setLogFilePath(previousPath);
+        QVERIFY(!listening);
         QVERIFY(!server.isActive());
         QVERIFY(!server.errorString().isEmpty());
         QCOMPARE(server.listeningPort(), quint16(0));
+        QFile logFile(FileDebugLog::mostRecentLogPath(dir.filePath("log")));
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(logFile.readAll());
+        QVERIFY2(logged.contains("Error setting up HTTP server on port " + QString::number(holder.serverPort())
+                                 + " : " + server.errorString()),
+                 qPrintable(logged));
+
         // A later setup replaces the listener.
         QVERIFY(server.setup(HttpServer::AvailableListeningPort));
         QVERIFY(server.isActive());
@@ -205,31 +243,34 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("expectedBody");
 
-        QTest::newRow("route") << QByteArray("GET") << QByteArray("/echo") << QByteArray() << 200 << QByteArray();
-        QTest::newRow("trailing slash") << QByteArray("GET") << QByteArray("/echo/") << QByteArray() << 200
-                                        << QByteArray();
-        QTest::newRow("two slashes") << QByteArray("GET") << QByteArray("/echo//") << QByteArray() << 404
-                                     << QByteArray("Corvanta could not find that page.");
-        QTest::newRow("query") << QByteArray("GET") << QByteArray("/echo?x=1") << QByteArray() << 200
+        QTest::newRow("route") << QByteArray("GET") << QByteArray("/echo") << QByteArray() << 200
                                << QByteArray();
-        QTest::newRow("case-sensitive") << QByteArray("GET") << QByteArray("/Echo") << QByteArray() << 404
-                                        << QByteArray("Corvanta could not find that page.");
-        QTest::newRow("wrong verb") << QByteArray("POST") << QByteArray("/echo") << QByteArray("x") << 404
-                                    << QByteArray("Corvanta could not find that page.");
-        QTest::newRow("other method") << QByteArray("DELETE") << QByteArray("/echo") << QByteArray() << 404
-                                      << QByteArray("Corvanta could not find that page.");
-        QTest::newRow("no status") << QByteArray("GET") << QByteArray("/nothing") << QByteArray() << 501
-                                   << QByteArray("This command has not been implemented.");
-        QTest::newRow("bad json") << QByteArray("POST") << QByteArray("/json") << QByteArray("{nope") << 400
+        QTest::newRow("trailing slash")
+                << QByteArray("GET") << QByteArray("/echo/") << QByteArray() << 200 << QByteArray();
+        QTest::newRow("two slashes") << QByteArray("GET") << QByteArray("/echo//") << QByteArray()
+                                     << 404 << QByteArray("Corvanta could not find that page.");
+        QTest::newRow("query") << QByteArray("GET") << QByteArray("/echo?x=1") << QByteArray()
+                               << 200 << QByteArray();
+        QTest::newRow("case-sensitive") << QByteArray("GET") << QByteArray("/Echo") << QByteArray()
+                                        << 404 << QByteArray("Corvanta could not find that page.");
+        QTest::newRow("wrong verb") << QByteArray("POST") << QByteArray("/echo") << QByteArray("x")
+                                    << 404 << QByteArray("Corvanta could not find that page.");
+        QTest::newRow("other method") << QByteArray("DELETE") << QByteArray("/echo") << QByteArray()
+                                      << 404 << QByteArray("Corvanta could not find that page.");
+        QTest::newRow("no status") << QByteArray("GET") << QByteArray("/nothing") << QByteArray()
+                                   << 501 << QByteArray("This command has not been implemented.");
+        QTest::newRow("bad json") << QByteArray("POST") << QByteArray("/json")
+                                  << QByteArray("{nope") << 400
                                   << QByteArray("{\"error\":\"Could not parse JSON request\"}");
-        QTest::newRow("json list") << QByteArray("POST") << QByteArray("/json") << QByteArray("[1]") << 400
-                                   << QByteArray("{\"error\":\"Could not parse JSON request\"}");
-        QTest::newRow("json") << QByteArray("POST") << QByteArray("/json") << QByteArray("{\"a\":1}") << 200
-                              << QByteArray("{\"a\":1}");
-        QTest::newRow("raw body") << QByteArray("POST") << QByteArray("/raw") << QByteArray("{nope") << 200
-                                  << QByteArray();
-        QTest::newRow("callable") << QByteArray("PUT") << QByteArray("/callable") << QByteArray("x") << 200
-                                  << QByteArray("put x");
+        QTest::newRow("json list")
+                << QByteArray("POST") << QByteArray("/json") << QByteArray("[1]") << 400
+                << QByteArray("{\"error\":\"Could not parse JSON request\"}");
+        QTest::newRow("json") << QByteArray("POST") << QByteArray("/json")
+                              << QByteArray("{\"a\":1}") << 200 << QByteArray("{\"a\":1}");
+        QTest::newRow("raw body") << QByteArray("POST") << QByteArray("/raw") << QByteArray("{nope")
+                                  << 200 << QByteArray();
+        QTest::newRow("callable") << QByteArray("PUT") << QByteArray("/callable") << QByteArray("x")
+                                  << 200 << QByteArray("put x");
     }
 
     void routing()
@@ -240,9 +281,10 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, expectedBody);
 
-        const QByteArray extra = body.isEmpty() ? QByteArray() : QByteArray("Content-Type: text/plain\r\n");
-        const HttpTestClient::Response response =
-            exchange(HttpTestClient::request(method, path, m_port, extra, body));
+        const QByteArray extra
+                = body.isEmpty() ? QByteArray() : QByteArray("Content-Type: text/plain\r\n");
+        const HttpTestClient::Response response
+                = exchange(HttpTestClient::request(method, path, m_port, extra, body));
         QVERIFY(response.complete);
         QCOMPARE(response.status(), status);
         QCOMPARE(response.header("Content-Length").toInt(), response.body.size());
@@ -256,13 +298,15 @@ private slots:
 
     void requestDetails()
     {
-        const HttpTestClient::Response response = exchange(
-            "GET /echo/?a=%20b HTTP/1.1\r\nHOST: LOCALHOST:" + QByteArray::number(m_port) + "\r\n\r\n");
+        const HttpTestClient::Response response
+                = exchange("GET /echo/?a=%20b HTTP/1.1\r\nHOST: LOCALHOST:"
+                           + QByteArray::number(m_port) + "\r\n\r\n");
         QCOMPARE(response.status(), 200);
         QCOMPARE(response.header("Content-Type"), QByteArray("application/json"));
         // The header name arrives in capitals and is still found.
-        QVERIFY2(response.body.contains("\"host\":\"localhost:" + QByteArray::number(m_port) + "\""),
-                 response.body);
+        QVERIFY2(
+                response.body.contains("\"host\":\"localhost:" + QByteArray::number(m_port) + "\""),
+                response.body);
         QVERIFY(response.body.contains("\"path\":\"/echo/\""));
         QVERIFY(response.body.contains("\"query\":\"a=%20b\""));
     }
@@ -292,13 +336,17 @@ private slots:
 
     void missingHandlerSlot()
     {
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("No such method .*absent\\(HttpRequest\\*,HttpResponseData\\*\\).*"));
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(
+                        "No such method .*absent\\(HttpRequest\\*,HttpResponseData\\*\\).*"));
         auto *command = new HttpServerTestCommand;
         command->addGetRoute("/absent", "absent");
         m_server->addCommand(command);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to invoke handler for request.*/absent.*"));
-        const HttpTestClient::Response response = exchange(HttpTestClient::request("GET", "/absent", m_port));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Failed to invoke handler for request.*/absent.*"));
+        const HttpTestClient::Response response
+                = exchange(HttpTestClient::request("GET", "/absent", m_port));
         QCOMPARE(response.status(), 501);
         QCOMPARE(response.body, QByteArray("This command has not been implemented."));
     }
@@ -335,7 +383,8 @@ private slots:
             QVERIFY(client.waitForDisconnected());
         }
         QTest::qWait(100);
-        QTest::ignoreMessage(QtWarningMsg, "Connection closed before response could be delivered: \"/later\"");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Connection closed before response could be delivered: \"/later\"");
         m_command->pending->replyWithHtml(200, "late");
         m_command->pending->notifyComplete();
         m_command->pending = nullptr;
@@ -346,7 +395,8 @@ private slots:
     {
         HttpServerTestMonitor monitor;
         m_server->setMonitor(&monitor);
-        QCOMPARE(exchange(HttpTestClient::request("POST", "/json", m_port, {}, "{}")).status(), 200);
+        QCOMPARE(exchange(HttpTestClient::request("POST", "/json", m_port, {}, "{}")).status(),
+                 200);
         m_server->setMonitor(nullptr);
         QCOMPARE(monitor.events, QStringList({"request /json", "response 200"}));
     }
@@ -359,8 +409,10 @@ private slots:
         QTest::newRow("localhost") << QByteArray("Host: localhost:" + port + "\r\n") << 200;
         QTest::newRow("browser origin") << QByteArray("Origin: http://example.com\r\n") << 403;
         QTest::newRow("null origin") << QByteArray("Origin: null\r\n") << 403;
-        QTest::newRow("same-host origin") << QByteArray("Origin: http://127.0.0.1:" + port + "\r\n") << 403;
-        QTest::newRow("rebound host name") << QByteArray("Host: attacker.example:" + port + "\r\n") << 403;
+        QTest::newRow("same-host origin")
+                << QByteArray("Origin: http://127.0.0.1:" + port + "\r\n") << 403;
+        QTest::newRow("rebound host name")
+                << QByteArray("Host: attacker.example:" + port + "\r\n") << 403;
         QTest::newRow("other port") << QByteArray("Host: 127.0.0.1:1\r\n") << 403;
         QTest::newRow("no port") << QByteArray("Host: 127.0.0.1\r\n") << 403;
         QTest::newRow("empty host") << QByteArray("Host: \r\n") << 403;
@@ -400,8 +452,8 @@ private slots:
         HttpTestClient declared;
         QVERIFY(declared.connectTo(m_port));
         declared.send("POST /json HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
-                      + "\r\nContent-Length: " + QByteArray::number(QHttpConnection::MaxBodySize + 1)
-                      + "\r\n\r\n{");
+                      + "\r\nContent-Length: "
+                      + QByteArray::number(QHttpConnection::MaxBodySize + 1) + "\r\n\r\n{");
         const HttpTestClient::Response refused = declared.readResponse();
         QCOMPARE(refused.status(), 413);
         QVERIFY(declared.waitForDisconnected());
@@ -422,8 +474,9 @@ private slots:
         QVERIFY(m_command->serials.isEmpty());
 
         // Within the limit all is well.
-        QCOMPARE(exchange(HttpTestClient::request("POST", "/raw", m_port, {}, QByteArray(100000, 'y')))
-                     .status(),
+        QCOMPARE(exchange(HttpTestClient::request("POST", "/raw", m_port, {},
+                                                  QByteArray(100000, 'y')))
+                         .status(),
                  200);
     }
 

@@ -66,7 +66,8 @@ private slots:
         QSignalSpy links(m_root, &RootCommand::handleLink);
         HttpTestClient raw;
         QVERIFY(raw.connectTo(m_port));
-        raw.send(HttpTestClient::request("POST", "/open", m_port, {}, "{\"link\":\"corvanta://library/x\"}"));
+        raw.send(HttpTestClient::request("POST", "/open", m_port, {},
+                                         "{\"link\":\"corvanta://library/x\"}"));
         const HttpTestClient::Response response = raw.readResponse();
         QCOMPARE(response.status(), 200);
         QCOMPARE(response.header("Content-Type"), QByteArray("text/html"));
@@ -90,7 +91,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("GET") << QByteArray("GET") << QByteArray() << 404;
         QTest::newRow("not JSON") << QByteArray("POST") << QByteArray("link=x") << 400;
-        QTest::newRow("trailing slash") << QByteArray("POST") << QByteArray("{\"link\":\"\"}") << 200;
+        QTest::newRow("trailing slash")
+                << QByteArray("POST") << QByteArray("{\"link\":\"\"}") << 200;
     }
 
     void openRefusals()

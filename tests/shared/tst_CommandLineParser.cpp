@@ -61,35 +61,45 @@ private slots:
         QTest::addColumn<QStringList>("nonOptions");
 
         const QStringList none;
-        QTest::newRow("short with value") << QStringList{"prog", "-a", "x"} << QStringList{"account"}
-                                          << none << "account" << "x" << none << none;
-        QTest::newRow("short last, empty value") << QStringList{"prog", "-a"} << QStringList{"account"}
-                                                 << none << "account" << "" << none << none;
-        QTest::newRow("value consumes an option") << QStringList{"prog", "--server", "--verbose-log"}
-                                                  << QStringList{"server"} << QStringList{"verbose-log"}
-                                                  << "server" << "--verbose-log" << none << none;
-        QTest::newRow("group") << QStringList{"prog", "-hv"} << QStringList{"help"} << none << "help" << ""
-                               << QStringList{"v"} << none;
-        QTest::newRow("group gives no value") << QStringList{"prog", "-ha", "x"}
-                                              << QStringList{"help", "account"} << none << "account" << ""
-                                              << none << QStringList{"x"};
-        QTest::newRow("unknown short") << QStringList{"prog", "-q"} << QStringList{"q"} << none << "q" << ""
-                                       << QStringList{"q"} << none;
-        QTest::newRow("unknown long") << QStringList{"prog", "--foo"} << QStringList{"foo"} << none << "foo"
-                                      << "" << QStringList{"foo"} << none;
-        QTest::newRow("no name=value form") << QStringList{"prog", "--server=x"} << QStringList{"server=x"}
-                                            << QStringList{"server"} << "server" << QString()
-                                            << QStringList{"server=x"} << none;
-        QTest::newRow("no terminator") << QStringList{"prog", "--", "x"} << none << none << "" << QString()
-                                       << QStringList{"-"} << QStringList{"x"};
-        QTest::newRow("case-sensitive") << QStringList{"prog", "--Server", "x"} << none << QStringList{"server"}
-                                        << "server" << QString() << QStringList{"Server"} << QStringList{"x"};
-        QTest::newRow("non-options") << QStringList{"prog", "link1", "link2"} << none << none << "" << QString()
-                                     << none << QStringList{"link1", "link2"};
-        QTest::newRow("lone dash") << QStringList{"prog", "-"} << none << none << "" << QString() << none
-                                   << none;
-        QTest::newRow("option at index 0") << QStringList{"--verbose-log", "x"} << QStringList{"verbose-log"}
-                                           << none << "verbose-log" << "" << none << QStringList{"x"};
+        QTest::newRow("short with value")
+                << QStringList {"prog", "-a", "x"} << QStringList {"account"} << none << "account"
+                << "x" << none << none;
+        QTest::newRow("short last, empty value")
+                << QStringList {"prog", "-a"} << QStringList {"account"} << none << "account"
+                << "" << none << none;
+        QTest::newRow("value consumes an option")
+                << QStringList {"prog", "--server", "--verbose-log"} << QStringList {"server"}
+                << QStringList {"verbose-log"} << "server"
+                << "--verbose-log" << none << none;
+        QTest::newRow("group") << QStringList {"prog", "-hv"} << QStringList {"help"} << none
+                               << "help"
+                               << "" << QStringList {"v"} << none;
+        QTest::newRow("group gives no value")
+                << QStringList {"prog", "-ha", "x"} << QStringList {"help", "account"} << none
+                << "account"
+                << "" << none << QStringList {"x"};
+        QTest::newRow("unknown short")
+                << QStringList {"prog", "-q"} << QStringList {"q"} << none << "q"
+                << "" << QStringList {"q"} << none;
+        QTest::newRow("unknown long")
+                << QStringList {"prog", "--foo"} << QStringList {"foo"} << none << "foo"
+                << "" << QStringList {"foo"} << none;
+        QTest::newRow("no name=value form")
+                << QStringList {"prog", "--server=x"} << QStringList {"server=x"}
+                << QStringList {"server"} << "server" << QString() << QStringList {"server=x"}
+                << none;
+        QTest::newRow("no terminator") << QStringList {"prog", "--", "x"} << none << none << ""
+                                       << QString() << QStringList {"-"} << QStringList {"x"};
+        QTest::newRow("case-sensitive")
+                << QStringList {"prog", "--Server", "x"} << none << QStringList {"server"}
+                << "server" << QString() << QStringList {"Server"} << QStringList {"x"};
+        QTest::newRow("non-options") << QStringList {"prog", "link1", "link2"} << none << none << ""
+                                     << QString() << none << QStringList {"link1", "link2"};
+        QTest::newRow("lone dash")
+                << QStringList {"prog", "-"} << none << none << "" << QString() << none << none;
+        QTest::newRow("option at index 0") << QStringList {"--verbose-log", "x"}
+                                           << QStringList {"verbose-log"} << none << "verbose-log"
+                                           << "" << none << QStringList {"x"};
     }
 
     void parse()
@@ -154,7 +164,8 @@ private slots:
         QVERIFY(!text.contains("--account"));
         QVERIFY(!text.contains("--show-internal"));
         const QStringList lines = text.split('\n');
-        QCOMPARE(lines.at(2), QString("    --help" + QString(20, ' ') + "Show list of available commands"));
+        QCOMPARE(lines.at(2),
+                 QString("    --help" + QString(20, ' ') + "Show list of available commands"));
         QCOMPARE(lines.at(3), QString("    --override-version [version]"));
         QCOMPARE(lines.at(4), QString(30, ' ') + "Set the version");
         QCOMPARE(lines.at(5), QString("    --server [server]" + QString(9, ' ') + "Server"));
@@ -167,7 +178,8 @@ private slots:
         QVERIFY(parser.printHelpIfRequested(stream));
         stream.flush();
         QVERIFY(requested.contains("\n    --account [email address] Changes the account\n"));
-        QVERIFY(requested.contains("\n    --show-internal           Show help for internal commands\n"));
+        QVERIFY(requested.contains(
+                "\n    --show-internal           Show help for internal commands\n"));
     }
 
     void banners()
@@ -175,17 +187,22 @@ private slots:
         CommandLineParser parser = makeParser();
         parser.setBanners({"[options] link", "--help"});
         const QString program = parser.applicationName();
-        QVERIFY(help(parser).startsWith("Usage: " + program + " [options] link\n" + program + " --help\n\n"));
+        QVERIFY(help(parser).startsWith("Usage: " + program + " [options] link\n" + program
+                                        + " --help\n\n"));
     }
 
     void suggestion_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("spec");
-        QTest::newRow("acount") << "acount" << "--account [email address]";
-        QTest::newRow("verbose") << "verbose" << "--verbose-log";
-        QTest::newRow("settings") << "settings" << "--setting [key:value]";
-        QTest::newRow("srever") << "srever" << "--server [server]";
+        QTest::newRow("acount") << "acount"
+                                << "--account [email address]";
+        QTest::newRow("verbose") << "verbose"
+                                 << "--verbose-log";
+        QTest::newRow("settings") << "settings"
+                                  << "--setting [key:value]";
+        QTest::newRow("srever") << "srever"
+                                << "--server [server]";
     }
 
     void suggestion()

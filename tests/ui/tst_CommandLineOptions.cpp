@@ -39,7 +39,7 @@ private:
     {
         Run result;
         QTextStream out(&result.output);
-        result.complete = result.options.handleOptions(QStringList{"prog"} + arguments, out);
+        result.complete = result.options.handleOptions(QStringList {"prog"} + arguments, out);
         out.flush();
         return result;
     }
@@ -81,8 +81,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("optionCount");
-        QTest::newRow("help") << QStringList{"--help", "--uninstall"} << 18;
-        QTest::newRow("short, internal") << QStringList{"-h", "--show-internal"} << 30;
+        QTest::newRow("help") << QStringList {"--help", "--uninstall"} << 18;
+        QTest::newRow("short, internal") << QStringList {"-h", "--show-internal"} << 30;
     }
 
     void help()
@@ -110,14 +110,17 @@ private slots:
         QStringList sorted = names;
         sorted.sort();
         QCOMPARE(names, sorted);
-        QVERIFY(result.output.contains("\n    --server [server]         Set the Corvanta server to sync with.\n"));
-        QVERIFY(result.output.contains("\n    --password [password or SHA-1 hash]\n" + QString(30, ' ')
+        QVERIFY(result.output.contains(
+                "\n    --server [server]         Set the Corvanta server to sync with.\n"));
+        QVERIFY(result.output.contains("\n    --password [password or SHA-1 hash]\n"
+                                       + QString(30, ' ')
                                        + "Set the password to log in to Corvanta Web with.\n"));
         QVERIFY(result.output.contains(
-            "--skip-account-check      Do not warn about usage of live ("
-            + DefaultEndpoints::endpoint(DefaultEndpoints::Live, DefaultEndpoints::Web)
-            + ") accounts with development clients\n"));
-        QCOMPARE(result.output.contains("--account [email address] Changes the active"), optionCount == 30);
+                "--skip-account-check      Do not warn about usage of live ("
+                + DefaultEndpoints::endpoint(DefaultEndpoints::Live, DefaultEndpoints::Web)
+                + ") accounts with development clients\n"));
+        QCOMPARE(result.output.contains("--account [email address] Changes the active"),
+                 optionCount == 30);
     }
 
     void unknownOptions()
@@ -125,10 +128,11 @@ private slots:
         const Run result = run({"--acount", "me@example.com", "--server=x", "-q"});
         QVERIFY(!result.complete);
         QCOMPARE(result.output,
-                 QStringLiteral("Unknown option: --acount. Did you mean '--account [email address]'?\n"
-                                "Unknown option: --server=x. Did you mean '--server [server]'?\n"
-                                "Unknown option: --q. Did you mean '")
-                     + result.output.section('\'', 5, 5) + "'?\n");
+                 QStringLiteral(
+                         "Unknown option: --acount. Did you mean '--account [email address]'?\n"
+                         "Unknown option: --server=x. Did you mean '--server [server]'?\n"
+                         "Unknown option: --q. Did you mean '")
+                         + result.output.section('\'', 5, 5) + "'?\n");
         // The unknown option takes no value: the address is the link.
         QCOMPARE(result.options.m_linkToOpen, QStringLiteral("me@example.com"));
         QVERIFY(storedNowhere(Settings::CorvantaWeb_Server));
@@ -148,12 +152,14 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("live and staging")
-            << QStringList{"--use-live-endpoints", "--use-staging-endpoints", "--server", "x"}
-            << "Cannot use --use-live-endpoints and --use-staging-endpoints at the same time\n";
-        QTest::newRow("live and server") << QStringList{"--use-live-endpoints", "--server", "x"}
-                                         << "Cannot use --use-[live|staging]-endpoints and --server at the same time\n";
-        QTest::newRow("staging and server") << QStringList{"--server", "x", "--use-staging-endpoints"}
-                                            << "Cannot use --use-[live|staging]-endpoints and --server at the same time\n";
+                << QStringList {"--use-live-endpoints", "--use-staging-endpoints", "--server", "x"}
+                << "Cannot use --use-live-endpoints and --use-staging-endpoints at the same time\n";
+        QTest::newRow("live and server")
+                << QStringList {"--use-live-endpoints", "--server", "x"}
+                << "Cannot use --use-[live|staging]-endpoints and --server at the same time\n";
+        QTest::newRow("staging and server")
+                << QStringList {"--server", "x", "--use-staging-endpoints"}
+                << "Cannot use --use-[live|staging]-endpoints and --server at the same time\n";
     }
 
     void conflictingEndpoints()
@@ -161,7 +167,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
         const QVariant server = setting(Settings::CorvantaWeb_Server);
-        const Run result = run(arguments + QStringList{"--pdf-toc", "--access-token", "t"});
+        const Run result = run(arguments + QStringList {"--pdf-toc", "--access-token", "t"});
         QVERIFY(result.complete);
         QCOMPARE(result.output, message);
         QCOMPARE(setting(Settings::CorvantaWeb_Server), server);
@@ -196,32 +202,46 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("key");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("server") << QStringList{"--server", "https://example.org"} << int(Settings::CorvantaWeb_Server)
+        QTest::newRow("server") << QStringList {"--server", "https://example.org"}
+                                << int(Settings::CorvantaWeb_Server)
                                 << QVariant("https://example.org");
-        QTest::newRow("server last") << QStringList{"--server"} << int(Settings::CorvantaWeb_Server) << QVariant("");
-        QTest::newRow("account") << QStringList{"-a", "me@example.com", "--password", "pw"}
-                                 << int(Settings::CorvantaWeb_UserEmail) << QVariant("me@example.com");
-        QTest::newRow("access token") << QStringList{"--access-token", "abc"}
-                                      << int(Settings::CorvantaWeb_OAuth2AccessTokenCommandLine) << QVariant("abc");
-        QTest::newRow("refresh token") << QStringList{"--refresh-token", "def"}
-                                       << int(Settings::CorvantaWeb_OAuth2RefreshTokenCommandLine) << QVariant("def");
-        QTest::newRow("verbose") << QStringList{"--verbose-log"} << int(Settings::General_VerboseLogging) << QVariant(true);
-        QTest::newRow("identifiers") << QStringList{"--identifiers-only"} << int(Settings::General_SkipMetadataExtraction)
-                                     << QVariant(true);
-        QTest::newRow("pdf toc") << QStringList{"--pdf-toc"} << int(Settings::Feature_PdfTableOfContents) << QVariant(true);
-        QTest::newRow("skip account check") << QStringList{"--skip-account-check"}
-                                            << int(Settings::General_SkipLiveAccountDevClientWarning) << QVariant(true);
-        QTest::newRow("setting ignoring case") << QStringList{"--setting", "general_verboselogging:true"}
-                                               << int(Settings::General_VerboseLogging) << QVariant(true);
-        QTest::newRow("setting with colons") << QStringList{"-s", "CorvantaWeb_Server:https://h:1/x"}
-                                             << int(Settings::CorvantaWeb_Server) << QVariant("https://h:1/x");
-        QTest::newRow("last setting wins") << QStringList{"-s", "CorvantaWeb_Server:a", "-s", "CorvantaWeb_Server:b"}
-                                           << int(Settings::CorvantaWeb_Server) << QVariant("b");
-        QTest::newRow("settings list") << QStringList{"--settings", "General_VerboseLogging:true,,Debug_Offline:true"}
-                                       << int(Settings::Debug_Offline) << QVariant(true);
+        QTest::newRow("server last")
+                << QStringList {"--server"} << int(Settings::CorvantaWeb_Server) << QVariant("");
+        QTest::newRow("account") << QStringList {"-a", "me@example.com", "--password", "pw"}
+                                 << int(Settings::CorvantaWeb_UserEmail)
+                                 << QVariant("me@example.com");
+        QTest::newRow("access token")
+                << QStringList {"--access-token", "abc"}
+                << int(Settings::CorvantaWeb_OAuth2AccessTokenCommandLine) << QVariant("abc");
+        QTest::newRow("refresh token")
+                << QStringList {"--refresh-token", "def"}
+                << int(Settings::CorvantaWeb_OAuth2RefreshTokenCommandLine) << QVariant("def");
+        QTest::newRow("verbose") << QStringList {"--verbose-log"}
+                                 << int(Settings::General_VerboseLogging) << QVariant(true);
+        QTest::newRow("identifiers")
+                << QStringList {"--identifiers-only"}
+                << int(Settings::General_SkipMetadataExtraction) << QVariant(true);
+        QTest::newRow("pdf toc") << QStringList {"--pdf-toc"}
+                                 << int(Settings::Feature_PdfTableOfContents) << QVariant(true);
+        QTest::newRow("skip account check")
+                << QStringList {"--skip-account-check"}
+                << int(Settings::General_SkipLiveAccountDevClientWarning) << QVariant(true);
+        QTest::newRow("setting ignoring case")
+                << QStringList {"--setting", "general_verboselogging:true"}
+                << int(Settings::General_VerboseLogging) << QVariant(true);
+        QTest::newRow("setting with colons")
+                << QStringList {"-s", "CorvantaWeb_Server:https://h:1/x"}
+                << int(Settings::CorvantaWeb_Server) << QVariant("https://h:1/x");
+        QTest::newRow("last setting wins")
+                << QStringList {"-s", "CorvantaWeb_Server:a", "-s", "CorvantaWeb_Server:b"}
+                << int(Settings::CorvantaWeb_Server) << QVariant("b");
+        QTest::newRow("settings list")
+                << QStringList {"--settings", "General_VerboseLogging:true,,Debug_Offline:true"}
+                << int(Settings::Debug_Offline) << QVariant(true);
         QTest::newRow("only the last settings list")
-            << QStringList{"--settings", "Debug_Offline:true", "--settings", "General_VerboseLogging:true"}
-            << int(Settings::Debug_Offline) << QVariant(false);
+                << QStringList {"--settings", "Debug_Offline:true", "--settings",
+                                "General_VerboseLogging:true"}
+                << int(Settings::Debug_Offline) << QVariant(false);
     }
 
     void runOnlySettings()
@@ -263,7 +283,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, reported);
         if (reported)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Unknown setting in --setting: .*"));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("Unknown setting in --setting: .*"));
         CommandLineOptions::handleSetting(text);
         QCOMPARE(runOnlyKeys(), QList<int>());
         QVERIFY(storedNowhere(Settings::General_VerboseLogging));
@@ -272,12 +293,15 @@ private slots:
     void credentialWarnings()
     {
         QTest::ignoreMessage(QtWarningMsg,
-                             "When using --account command-line option, --password or --access-token options also "
+                             "When using --account command-line option, --password or "
+                             "--access-token options also "
                              "need to be used to pass credentials for API access.");
         QVERIFY(!run({"--account", "me@example.com"}).complete);
-        QCOMPARE(setting(Settings::CorvantaWeb_UserEmail).toString(), QStringLiteral("me@example.com"));
+        QCOMPARE(setting(Settings::CorvantaWeb_UserEmail).toString(),
+                 QStringLiteral("me@example.com"));
         QTest::ignoreMessage(QtWarningMsg,
-                             "When using --user-id command-line option, --access-token option also need to be used "
+                             "When using --user-id command-line option, --access-token option also "
+                             "need to be used "
                              "to pass credentials for API access.");
         QVERIFY(!run({"-u", "8c1f9a40-0000-4000-8000-000000000001"}).complete);
         // With credentials, no warnings.
@@ -320,17 +344,20 @@ private slots:
         log->setLogFilePath(dir.filePath("log"));
         log->setLogLevel(DebugLog::Verbose);
         QtMessageHandler previous = qInstallMessageHandler(captureCommandLineMessage);
-        const Run result = run({"--verbose-log", "--password", "pw-SECRET-1", "--access-token", "at-SECRET-2",
-                                "--refresh-token", "rt-SECRET-3", "-s", "CorvantaWeb_OAuth2AccessToken:at-SECRET-4",
-                                "-s", "NoSuchTokenKey:at-SECRET-5", "--account", "me@example.com"});
+        const Run result = run({"--verbose-log", "--password", "pw-SECRET-1", "--access-token",
+                                "at-SECRET-2", "--refresh-token", "rt-SECRET-3", "-s",
+                                "CorvantaWeb_OAuth2AccessToken:at-SECRET-4", "-s",
+                                "NoSuchTokenKey:at-SECRET-5", "--account", "me@example.com"});
         qInstallMessageHandler(previous);
         LOG << "end of test";
         log->close();
         log->setLogFilePath(previousPath);
 
         QVERIFY(!result.complete);
-        QCOMPARE(setting(Settings::CorvantaWeb_OAuth2AccessTokenCommandLine).toString(), QStringLiteral("at-SECRET-2"));
-        QCOMPARE(setting(Settings::CorvantaWeb_OAuth2AccessToken).toString(), QStringLiteral("at-SECRET-4"));
+        QCOMPARE(setting(Settings::CorvantaWeb_OAuth2AccessTokenCommandLine).toString(),
+                 QStringLiteral("at-SECRET-2"));
+        QCOMPARE(setting(Settings::CorvantaWeb_OAuth2AccessToken).toString(),
+                 QStringLiteral("at-SECRET-4"));
         // The unknown key is reported, by name only.
         QVERIFY(capturedCommandLineMessages.join('\n').contains("NoSuchTokenKey"));
         QString logged;

@@ -36,7 +36,8 @@ int singleInstanceSecondStart()
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
+            std::fprintf(stderr, "%s: %s\n", qPrintable(box->windowTitle()),
+                         qPrintable(box->text()));
             box->accept();
         }
     });
@@ -65,7 +66,7 @@ public:
     {
         requests << request->method() + QLatin1Char(' ') + request->path();
     }
-    void responseSent(HttpResponseData *) override {}
+    void responseSent(HttpResponseData *) override { }
 };
 
 } // namespace
@@ -83,7 +84,8 @@ private:
     int secondStart(const QByteArray &link, QByteArray *messages, int timeoutMsecs = 0)
     {
         qputenv("CORVANTA_LOCK_TEST_LINK", link);
-        qputenv("CORVANTA_LOCK_TEST_TIMEOUT", timeoutMsecs > 0 ? QByteArray::number(timeoutMsecs) : QByteArray());
+        qputenv("CORVANTA_LOCK_TEST_TIMEOUT",
+                timeoutMsecs > 0 ? QByteArray::number(timeoutMsecs) : QByteArray());
         QProcess process;
         TestRegistry::startChild("singleInstanceSecondStart", &process);
         if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
@@ -97,8 +99,8 @@ private:
 
     static void usePort(quint16 port)
     {
-        Settings::global()->setValue(Settings::General_HttpServerPort, port, Settings::PersistentStorage,
-                                     Settings::SyncNow);
+        Settings::global()->setValue(Settings::General_HttpServerPort, port,
+                                     Settings::PersistentStorage, Settings::SyncNow);
     }
 
     static const char *notResponding()
@@ -127,8 +129,8 @@ private slots:
         QTest::addColumn<QByteArray>("link");
         QTest::addColumn<QStringList>("requests");
         QTest::newRow("with a link") << QByteArray("corvanta://library/documents/x")
-                                     << QStringList{"GET /corvantaDorazerInfo", "POST /open"};
-        QTest::newRow("without a link") << QByteArray() << QStringList{"GET /corvantaDorazerInfo"};
+                                     << QStringList {"GET /corvantaDorazerInfo", "POST /open"};
+        QTest::newRow("without a link") << QByteArray() << QStringList {"GET /corvantaDorazerInfo"};
     }
 
     void handOver()
@@ -155,8 +157,9 @@ private slots:
         if (!link.isEmpty())
             QCOMPARE(links.at(0).at(0).toByteArray(), link);
         // The headless platform cannot raise another process's window.
-        QVERIFY2(messages.contains("Corvanta Dorazer Running: Corvanta Dorazer is already running - "
-                                   "click the Corvanta icon in the taskbar or dock to activate it\n"),
+        QVERIFY2(messages.contains(
+                         "Corvanta Dorazer Running: Corvanta Dorazer is already running - "
+                         "click the Corvanta icon in the taskbar or dock to activate it\n"),
                  messages);
     }
 

@@ -16,7 +16,7 @@ const int commandLineHelpIndent = 4;
 bool editDistanceLessThan(const QString &reference, const QString &a, const QString &b)
 {
     return StringUtils::editDistance(reference, a, Qt::CaseSensitive)
-        < StringUtils::editDistance(reference, b, Qt::CaseSensitive);
+            < StringUtils::editDistance(reference, b, Qt::CaseSensitive);
 }
 
 CommandLineParser::CommandLineParser()
@@ -66,9 +66,8 @@ void CommandLineParser::parse(const QStringList &arguments)
         const bool isLong = argument.startsWith(QLatin1String("--"));
         if (isLong || (argument.startsWith(QLatin1Char('-')) && argument.length() == 2)) {
             const QString text = isLong && argument.length() > 2 ? argument.mid(2) : QString();
-            const OptionInfo option = argument.length() == 2
-                ? findOption(argument.at(1), QString())
-                : findOption(QChar(), text);
+            const OptionInfo option = argument.length() == 2 ? findOption(argument.at(1), QString())
+                                                             : findOption(QChar(), text);
             QString key;
             QString value(QLatin1String(""));
             if (!option.name.isNull()) {
@@ -126,8 +125,8 @@ QStringList CommandLineParser::values(const QString &name) const
 
 QString CommandLineParser::applicationName() const
 {
-    const QStringList arguments =
-        QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+    const QStringList arguments
+            = QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
     return arguments.isEmpty() ? QStringLiteral("application-name") : arguments.first();
 }
 

@@ -4,7 +4,7 @@
 
 // Deletes one object when run; queued to free an object on a later pass of
 // the event loop, once no caller further up the stack still uses it.
-template <typename T>
+template<typename T>
 class DeleteRunnable : public QRunnable
 {
 public:

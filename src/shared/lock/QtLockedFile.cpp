@@ -9,8 +9,7 @@ QtLockedFile::QtLockedFile() = default;
 
 QtLockedFile::QtLockedFile(const QString &name)
     : QFile(name)
-{
-}
+{ }
 
 QtLockedFile::~QtLockedFile()
 {

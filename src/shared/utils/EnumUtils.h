@@ -11,7 +11,7 @@ namespace EnumUtils {
 
 // The value of the first enumerator of Owner's enumeration enumName, in
 // declaration order, whose name equals key under cs; defaultValue when none does.
-template <typename Owner, typename E, typename S>
+template<typename Owner, typename E, typename S>
 Option<E> enumValue(const char *enumName, const S &key, Option<E> defaultValue,
                     Qt::CaseSensitivity cs)
 {

@@ -9,7 +9,7 @@ namespace OptionDetail {
 
 // A value or nothing. Taking the value of an empty option is a broken
 // invariant and stops the program.
-template <typename T>
+template<typename T>
 class Option
 {
 public:
