@@ -12,7 +12,12 @@ export CCACHE_BASEDIR := $(SOURCE_DIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure build test bench clean
+TSAN_BUILD_DIR ?= build-tsan
+# Reports fail the run; the suppressions cover only races inside Qt, which
+# is not built with the sanitizer and so hides its own locking from it.
+TSAN_OPTIONS_VALUE := halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$(SOURCE_DIR)/tests/tsan.supp
+
+.PHONY: all deps configure build test bench tsan clean
 
 all: build
 
@@ -30,8 +35,14 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The tests built with ThreadSanitizer, in a build folder of their own.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCORVANTA_SANITIZER=thread
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
+	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="$(TSAN_OPTIONS_VALUE)" ctest --output-on-failure -j $(JOBS)
+
 bench: build
 	cmake --build $(BUILD_DIR) --target run-benchmarks
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_BUILD_DIR)

@@ -10,6 +10,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class SqlDatabaseKey;
+class SqliteAutoCommitTimer;
 class SqliteQuery;
 
 // One SQLite (SQLCipher) connection. Opening proves at once that the file can
@@ -79,6 +80,12 @@ public:
     void rollbackTransaction() { m_rollbackRequested = true; }
     bool tryWriteLock();
 
+    void setAutoTransactionEnabled(bool enabled);
+    // Called before every INSERT, UPDATE and DELETE.
+    void startAutoTransaction();
+    // Commits gathered writes at once.
+    void commitAutoTransaction();
+
     bool rename(const QString &newPath, const SqlDatabaseKey *key);
     // Brings the file to encryption with the key: a plain file is encrypted,
     // an encrypted one re-keyed. The data is copied into a new file that
@@ -98,6 +105,7 @@ private:
     void setupDatabase(OpenFlags flags);
     void logOpenQueries() const;
     bool execWithoutRows(const char *operation, const QString &sql);
+    bool execTransactionStatement(const QString &sql);
     bool exportTo(const QString &path, const SqlDatabaseKey &key);
 
     sqlite3 *m_handle = nullptr;
@@ -110,6 +118,7 @@ private:
     bool m_beginFailed = false;
     OpenFlags m_openFlags = OpenFlags(ReadWrite | Create);
     bool m_openedWithKey = false;
+    SqliteAutoCommitTimer *m_autoCommitTimer = nullptr;
     bool m_openCompleted = false;
     int m_busyTimeoutMs = DefaultBusyTimeoutMs;
     mutable QRecursiveMutex m_connectionMutex;

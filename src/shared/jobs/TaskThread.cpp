@@ -1,0 +1,167 @@
+#include "shared/jobs/TaskThread.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+TaskThread::TaskThread(QObject *parent)
+    : QThread(parent)
+{
+    qRegisterMetaType<Task::Pointer>("Task::Pointer");
+}
+
+TaskThread::~TaskThread()
+{
+    cancel();
+    wait();
+    // Orders the ended thread's last accesses before the members die in a
+    // way the thread sanitizer sees: QThread::wait() hides its own ordering.
+    std::lock_guard<std::mutex> lock(m_mutex);
+}
+
+void TaskThread::enqueue(const Task::Pointer &task)
+{
+    task->setState(Task::Queued);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Behind every queued task of the same priority: first come, first served.
+    const auto place
+            = std::upper_bound(m_queue.begin(), m_queue.end(), task, taskPriorityGreaterThan);
+    m_queue.insert(place, task);
+    m_permits.release();
+    emit taskQueued(task);
+    if (m_autoStart)
+        start();
+}
+
+void TaskThread::enqueueLater(const Task::Pointer &task)
+{
+    m_deferred.enqueue(task);
+    QTimer::singleShot(0, this, &TaskThread::enqueueNextTask);
+}
+
+void TaskThread::enqueueNextTask()
+{
+    if (!m_deferred.isEmpty())
+        enqueue(m_deferred.dequeue());
+}
+
+Task::Pointer TaskThread::pause()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_paused = true;
+    return m_currentTask;
+}
+
+void TaskThread::resume()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_paused = false;
+    }
+    m_resumed.notify_all();
+}
+
+void TaskThread::cancel()
+{
+    while (!m_deferred.isEmpty())
+        enqueue(m_deferred.dequeue());
+
+    if (isRunning()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_canceled = true;
+        if (m_currentTask)
+            m_currentTask->cancel();
+        // Wakes a thread blocked on an empty queue so that it ends.
+        if (m_queue.isEmpty())
+            m_permits.release();
+        // A paused thread must still end, or its destruction would wait forever.
+        m_resumed.notify_all();
+        return;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_canceled = true;
+    }
+    drainTaskQueue();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_canceled = false;
+}
+
+bool TaskThread::isCanceled() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_canceled;
+}
+
+void TaskThread::waitForDone()
+{
+    if (!isRunning()) {
+        drainTaskQueue();
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // A wake-up alone proves nothing (it may be spurious, or a task may have
+    // been queued since): wait until the thread is really idle.
+    m_drained.wait(lock, [this] { return m_queue.isEmpty() && !m_currentTask; });
+}
+
+void TaskThread::drainTaskQueue()
+{
+    while (!m_queue.isEmpty()) {
+        // The permit belongs to the task; a later start must not see it.
+        m_permits.tryAcquire();
+        runTask(m_queue.takeFirst());
+    }
+}
+
+void TaskThread::run()
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_canceled && m_permits.available() == 0) {
+                m_canceled = false;
+                break;
+            }
+        }
+
+        m_permits.acquire();
+
+        Task::Pointer task;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_resumed.wait(lock, [this] { return !m_paused || m_canceled; });
+            if (m_queue.isEmpty()) {
+                // The permit was the wake-up of a cancel.
+                m_canceled = false;
+                break;
+            }
+            task = m_queue.takeFirst();
+            m_currentTask = task;
+        }
+
+        runTask(task);
+
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_currentTask.reset();
+        if (m_queue.isEmpty())
+            m_drained.notify_all();
+    }
+}
+
+void TaskThread::runTask(const Task::Pointer &task)
+{
+    bool canceled = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        canceled = m_canceled;
+    }
+    if (canceled)
+        task->cancel();
+    else
+        task->run();
+    task->setState(Task::Finished);
+    task->finish();
+    emit taskFinished(task);
+}

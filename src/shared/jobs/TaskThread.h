@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QQueue>
+#include <QSemaphore>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "shared/jobs/Task.h"
+
+// A thread that works through a priority queue of tasks, one at a time, with
+// pause, resume, cancel and wait. Among equal priorities the first queued runs
+// first; a queued task never interrupts the running one.
+class TaskThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit TaskThread(QObject *parent = nullptr);
+    ~TaskThread() override;
+
+    // When on, enqueue() starts the thread.
+    void setAutoStart(bool autoStart) { m_autoStart = autoStart; }
+
+    // Any thread. taskQueued() is emitted with the queue locked: receivers
+    // that call back into the thread connect with a queued connection.
+    void enqueue(const Task::Pointer &task);
+    // Owner's thread: queues the task on a later turn of its event loop.
+    void enqueueLater(const Task::Pointer &task);
+
+    // Keeps the thread from starting another task until resume(); returns
+    // the running task (null when idle), which goes on running.
+    Task::Pointer pause();
+    void resume();
+
+    // Owner's thread: the running task gets cancel(), the queued ones get
+    // cancel() and finish() instead of run(), then the thread ends.
+    void cancel();
+    bool isCanceled() const;
+    // Returns once the queue is empty and no task runs. On a thread that does
+    // not run, runs the queued tasks on the calling thread.
+    void waitForDone();
+    // Only while the thread does not run.
+    void drainTaskQueue();
+
+signals:
+    void taskQueued(const Task::Pointer &task);
+    void taskFinished(const Task::Pointer &task);
+
+protected:
+    void run() override;
+
+private slots:
+    void enqueueNextTask();
+
+private:
+    void runTask(const Task::Pointer &task);
+
+    // std primitives rather than Qt's: the thread sanitizer build sees their
+    // ordering, while Qt's futex-based mutex is invisible to it.
+    mutable std::mutex m_mutex;
+    bool m_canceled = false;
+    bool m_paused = false;
+    QList<Task::Pointer> m_queue;
+    Task::Pointer m_currentTask;
+    QSemaphore m_permits;
+    std::condition_variable m_drained;
+    std::condition_variable m_resumed;
+    QQueue<Task::Pointer> m_deferred;
+    bool m_autoStart = false;
+};
