@@ -1,6 +1,5 @@
 #include "httpServer/HttpServer.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QHostAddress>
 #include <QMetaType>
@@ -13,26 +12,9 @@
 #include "httpServer/QHttpResponse.h"
 #include "httpServer/QHttpServer.h"
 #include "shared/jobs/DeleteRunnable.h"
+#include "shared/jobs/RunDeferred.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
-
-namespace {
-
-// Frees the record on a later pass of the event loop: the command that sent
-// it may still read it further up the stack.
-void deleteResponseDataLater(HttpResponseData *responseData)
-{
-    auto *runnable = new DeleteRunnable<HttpResponseData>(responseData);
-    QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [runnable] {
-                runnable->run();
-                delete runnable;
-            },
-            Qt::QueuedConnection);
-}
-
-} // namespace
 
 HttpServer::HttpServer()
     : m_server(new QHttpServer)
@@ -168,7 +150,9 @@ void HttpServer::sendResponse(HttpRequest *request, HttpResponseData *responseDa
                    << (request ? request->path() : QString());
     }
 
-    deleteResponseDataLater(responseData);
+    // Freed on a later pass of the event loop: the command that sent it may
+    // still read it further up the stack.
+    RunDeferred::instance()->defer(new DeleteRunnable<HttpResponseData>(responseData));
     m_openResponses.remove(request);
     if (m_openResponses.isEmpty())
         emit idle();

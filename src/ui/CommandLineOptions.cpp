@@ -12,6 +12,7 @@
 #include "shared/commandline/CommandLineParser.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
+#include "shared/system/Platform.h"
 #include "shared/utils/EnumUtils.h"
 
 namespace {
@@ -196,6 +197,18 @@ bool CommandLineOptions::handleOptions(const QStringList &arguments, QTextStream
             handleSetting(piece);
     }
 
+    if (parser.isSet(QStringLiteral("platform"))) {
+        const QString platform = parser.value(QStringLiteral("platform"));
+        Platform::OperatingSystem os = Platform::Mac;
+        if (platform == QLatin1String("linux")) {
+            os = Platform::Linux;
+        } else if (platform == QLatin1String("windows")) {
+            os = Platform::Windows;
+        } else if (platform != QLatin1String("mac")) {
+            qWarning() << "Unrecognized platform" << platform;
+        }
+        Platform::setStylingOperatingSystem(os);
+    }
     if (parser.isSet(QStringLiteral("skip-account-check")))
         switchedOn.append(Settings::General_SkipLiveAccountDevClientWarning);
 

@@ -5,6 +5,7 @@
 #include "shared/log/FileDebugLog.h"
 #include "shared/settings/SettingStore.h"
 #include "shared/settings/Settings.h"
+#include "shared/system/Platform.h"
 #include "ui/CommandLineOptions.h"
 
 #include <QDir>
@@ -288,6 +289,29 @@ private slots:
         CommandLineOptions::handleSetting(text);
         QCOMPARE(runOnlyKeys(), QList<int>());
         QVERIFY(storedNowhere(Settings::General_VerboseLogging));
+    }
+
+    void platform_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("os");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("linux") << "linux" << int(Platform::Linux) << false;
+        QTest::newRow("windows") << "windows" << int(Platform::Windows) << false;
+        QTest::newRow("mac") << "mac" << int(Platform::Mac) << false;
+        QTest::newRow("case-sensitive") << "Linux" << int(Platform::Mac) << true;
+    }
+
+    void platform()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, os);
+        QFETCH(bool, warns);
+        if (warns)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable("Unrecognized platform \"" + value + "\""));
+        QVERIFY(!run({"--platform", value}).complete);
+        QCOMPARE(int(Platform::stylingOperatingSystem()), os);
     }
 
     void credentialWarnings()
