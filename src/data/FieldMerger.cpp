@@ -1,0 +1,31 @@
+#include "FieldMerger.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+int FieldMerger::mergeTagList(const QVariant &base, const QVariant &local, const QVariant &remote,
+                              QStringList *result)
+{
+    const QStringList baseList = base.toStringList();
+    const QSet<QString> baseSet(baseList.cbegin(), baseList.cend());
+    const QStringList localList = local.toStringList();
+    const QSet<QString> localSet(localList.cbegin(), localList.cend());
+    const QStringList remoteList = remote.toStringList();
+    const QSet<QString> remoteSet(remoteList.cbegin(), remoteList.cend());
+
+    QStringList all = baseList + localList + remoteList;
+    all.removeDuplicates();
+
+    QStringList merged;
+    for (const QString &tag : qAsConst(all)) {
+        const bool inLocal = localSet.contains(tag);
+        const bool inRemote = remoteSet.contains(tag);
+        // On one side only: that side added it, or the other side deleted it.
+        if ((inLocal && inRemote) || ((inLocal || inRemote) && !baseSet.contains(tag)))
+            merged.append(tag);
+    }
+    std::sort(merged.begin(), merged.end());
+    *result = merged;
+    return Resolved;
+}
