@@ -1,0 +1,5 @@
+#include "DocumentConflictResolver.h"
+
+DocumentConflictResolver::DocumentConflictResolver(QObject *parent)
+    : QObject(parent)
+{ }
