@@ -33,8 +33,9 @@ PdfViewState::PdfViewState()
     , m_status(QLatin1String(ViewStateStatusCreated))
 { }
 
-PdfViewState::PdfViewState(const QPointF &point, quint16 pageNumber, Option<ZoomMode> zoomMode,
-                           Option<float> zoomFactor, Option<int> rotation)
+PdfViewState::PdfViewState(const QPointF &point, quint16 pageNumber,
+                           const Option<ZoomMode> &zoomMode, const Option<float> &zoomFactor,
+                           const Option<int> &rotation)
     : m_position(pageNumber, point)
     , m_zoomMode(zoomMode)
     , m_zoomFactor(zoomFactor)

@@ -20,17 +20,17 @@ public:
     // (0, 0) on page 1, fitted to the width, recorded now.
     PdfViewState();
     // No id, no time, status "ObjectCreated".
-    PdfViewState(const QPointF &point, quint16 pageNumber, Option<ZoomMode> zoomMode,
-                 Option<float> zoomFactor, Option<int> rotation);
+    PdfViewState(const QPointF &point, quint16 pageNumber, const Option<ZoomMode> &zoomMode,
+                 const Option<float> &zoomFactor, const Option<int> &rotation);
 
     PdfPoint position() const { return m_position; }
     void setPosition(const PdfPoint &position) { m_position = position; }
     Option<ZoomMode> zoomMode() const { return m_zoomMode; }
-    void setZoomMode(Option<ZoomMode> zoomMode) { m_zoomMode = zoomMode; }
+    void setZoomMode(const Option<ZoomMode> &zoomMode) { m_zoomMode = zoomMode; }
     Option<float> zoomFactor() const { return m_zoomFactor; }
-    void setZoomFactor(Option<float> zoomFactor) { m_zoomFactor = zoomFactor; }
+    void setZoomFactor(const Option<float> &zoomFactor) { m_zoomFactor = zoomFactor; }
     Option<int> rotation() const { return m_rotation; }
-    void setRotation(Option<int> rotation) { m_rotation = rotation; }
+    void setRotation(const Option<int> &rotation) { m_rotation = rotation; }
     Corvanta::Uuid id() const { return m_id; }
     void setId(const Corvanta::Uuid &id) { m_id = id; }
     QDateTime timestamp() const { return m_timestamp; }
