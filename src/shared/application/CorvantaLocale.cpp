@@ -3,7 +3,7 @@
 QString CorvantaLocale::formatByteSize(quint64 bytes, int precision)
 {
     constexpr quint64 kilobyte = 1024;
-    constexpr quint64 megabyte = 1024 * 1024;
+    constexpr quint64 megabyte = kilobyte * kilobyte;
     if (bytes < kilobyte)
         return QStringLiteral("%1 bytes").arg(bytes);
     if (bytes < megabyte)

@@ -51,7 +51,7 @@ QString CorvantaUrl::stippedPrefixesSourceString() const
 {
     if (!isCorvantaUrl())
         return m_text;
-    const QString rest = stripCorvantaPrefix(m_text);
+    QString rest = stripCorvantaPrefix(m_text);
     for (int type = corvantaUrlFirstType; type <= corvantaUrlLastType; ++type) {
         for (const QString &prefix : typePrefixes(type)) {
             if (rest.startsWith(prefix))

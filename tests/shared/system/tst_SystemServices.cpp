@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QUrlQuery>
@@ -14,7 +15,9 @@
 #include "libCorvanta/Uuid.h"
 #include "shared/settings/SettingStore.h"
 #include "shared/settings/Settings.h"
+#include "libCorvanta/ProxyStyle.h"
 #include "shared/system/AppleScript.h"
+#include "shared/system/BaseStyle.h"
 #include "shared/system/BitBucket.h"
 #include "shared/system/DesktopServices.h"
 #include "shared/system/Platform.h"
@@ -251,6 +254,18 @@ private slots:
         QCOMPARE(process.readAllStandardOutput(), QByteArray("out"));
         QCOMPARE(process.readAllStandardError(), QByteArray("err"));
         QCOMPARE(ProcessXpCompatible::cleanByteArray(QByteArray("\0\0", 2)), QByteArray(""));
+    }
+
+    void baseStyleUnderProxies()
+    {
+        QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+        QVERIFY(fusion);
+        QCOMPARE(findBaseStyle(fusion), fusion);
+        // Each proxy takes the style it wraps over.
+        auto *inner = new QProxyStyle(fusion);
+        QCOMPARE(findBaseStyle(inner), fusion);
+        Corvanta::ProxyStyle outer(inner);
+        QCOMPARE(findBaseStyle(&outer), fusion);
     }
 
     void bitBucketSwallowsEverything()
