@@ -14,7 +14,7 @@
 
 namespace {
 
-QByteArray readProcFile(const QString &pid, const char *entry)
+QByteArray readProcessFile(const QString &pid, const char *entry)
 {
     QFile file(QStringLiteral("/proc/%1/%2").arg(pid, QLatin1String(entry)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -22,23 +22,23 @@ QByteArray readProcFile(const QString &pid, const char *entry)
 
 // The state letter follows the name in parentheses, which may itself hold
 // blanks and parentheses: look after the last one.
-bool isZombieProcess(const QString &pid)
+bool isZombieProcessEntry(const QString &pid)
 {
-    const QByteArray stat = readProcFile(pid, "stat");
+    const QByteArray stat = readProcessFile(pid, "stat");
     const int end = stat.lastIndexOf(')');
     return end < 0 || stat.mid(end + 2, 1) == "Z";
 }
 
-bool processHasName(const QString &pid, const QString &name)
+bool processEntryHasName(const QString &pid, const QString &name)
 {
-    const QByteArray commandLine = readProcFile(pid, "cmdline");
+    const QByteArray commandLine = readProcessFile(pid, "cmdline");
     const QByteArray firstArgument = commandLine.left(commandLine.indexOf('\0'));
     if (!firstArgument.isEmpty()
         && QFileInfo(QString::fromLocal8Bit(firstArgument)).fileName() == name) {
         return true;
     }
     // The kernel keeps 15 bytes of the name: a name of that length may be cut.
-    QByteArray kernelName = readProcFile(pid, "comm");
+    QByteArray kernelName = readProcessFile(pid, "comm");
     if (kernelName.endsWith('\n'))
         kernelName.chop(1);
     return kernelName.size() < 15 && QString::fromLocal8Bit(kernelName) == name;
@@ -46,7 +46,7 @@ bool processHasName(const QString &pid, const QString &name)
 
 // Signals only real single processes: kill(2) reads 0 and negative ids as
 // process groups, and -1 as every process the user may signal.
-OsError signalProcess(int pid, int signalNumber)
+OsError signalSingleProcess(int pid, int signalNumber)
 {
     if (pid <= 0)
         return OsError::fromErrno(EINVAL);
@@ -67,7 +67,7 @@ QList<int> SystemUtils::findProcessesByName(const QString &name)
         bool isNumber = false;
         const int pid = entry.toInt(&isNumber);
         // A process may end while it is looked at; its files then read empty.
-        if (isNumber && pid > 0 && processHasName(entry, name) && !isZombieProcess(entry))
+        if (isNumber && pid > 0 && processEntryHasName(entry, name) && !isZombieProcessEntry(entry))
             pids.append(pid);
     }
     return pids;
@@ -94,7 +94,7 @@ OsError SystemUtils::politeQuit(const QStringList &names)
 OsError SystemUtils::politeQuit(const QList<int> &pids)
 {
     for (int pid : pids) {
-        const OsError error = signalProcess(pid, SIGTERM);
+        const OsError error = signalSingleProcess(pid, SIGTERM);
         if (!error.ok())
             return error;
     }
@@ -105,7 +105,7 @@ void SystemUtils::asyncKillProcess(const QString &name)
 {
     const QList<int> pids = findProcessesByName(name);
     for (int pid : pids)
-        signalProcess(pid, SIGTERM);
+        signalSingleProcess(pid, SIGTERM);
 }
 
 bool SystemUtils::killProcess(const QString &name)
@@ -123,7 +123,7 @@ bool SystemUtils::killProcess(const QString &name)
 
 OsError SystemUtils::killProcess(int pid)
 {
-    return signalProcess(pid, SIGINT);
+    return signalSingleProcess(pid, SIGINT);
 }
 
 int SystemUtils::processId(qint64 number)

@@ -38,7 +38,7 @@ int printInstallIdTwice()
     return 0;
 }
 
-int writeZeroBytes()
+int writeOutputWithZeroBytes()
 {
     std::fwrite("o\0u\0t", 1, 5, stdout);
     std::fwrite("\0e\0r\0r", 1, 6, stderr);
@@ -48,10 +48,10 @@ int writeZeroBytes()
 } // namespace
 
 CORVANTA_TEST_CHILD(printInstallIdTwice, printInstallIdTwice)
-CORVANTA_TEST_CHILD(writeZeroBytes, writeZeroBytes)
+CORVANTA_TEST_CHILD(writeOutputWithZeroBytes, writeOutputWithZeroBytes)
 
 // Receives the URLs that QDesktopServices would hand to the desktop.
-class OpenedUrls : public QObject
+class DesktopServicesOpenedUrls : public QObject
 {
     Q_OBJECT
 
@@ -122,7 +122,7 @@ private slots:
 
     void openUrl()
     {
-        OpenedUrls opened;
+        DesktopServicesOpenedUrls opened;
         QDesktopServices::setUrlHandler(QStringLiteral("corvantatest"), &opened, "open");
         QVERIFY(DesktopServices::openUrl(QUrl(QStringLiteral("corvantatest://host/a"))));
         QDesktopServices::unsetUrlHandler(QStringLiteral("corvantatest"));
@@ -153,7 +153,7 @@ private slots:
         environment.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus").toUtf8());
         environment.set("KDE_SESSION_VERSION", kdeSessionVersion);
         environment.set("PATH", "/usr/bin:/bin");
-        OpenedUrls opened;
+        DesktopServicesOpenedUrls opened;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
         DesktopServices::selectInFileBrowser(file);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
@@ -247,7 +247,8 @@ private slots:
     {
         ProcessXpCompatible process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("CORVANTA_TEST_CHILD"), QStringLiteral("writeZeroBytes"));
+        environment.insert(QStringLiteral("CORVANTA_TEST_CHILD"),
+                           QStringLiteral("writeOutputWithZeroBytes"));
         process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationFilePath(), QStringList());
         QVERIFY(process.waitForFinished(20000));
