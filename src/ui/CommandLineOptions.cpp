@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "shared/account/Account.h"
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/commandline/CommandLineParser.h"
 #include "shared/log/ApplicationLog.h"
@@ -166,12 +167,15 @@ bool CommandLineOptions::handleOptions(const QStringList &arguments, QTextStream
     if (parser.isSet(QStringLiteral("account"))) {
         setCommandLineValue(Settings::CorvantaWeb_UserEmail,
                             parser.value(QStringLiteral("account")));
+        Account::setEmailSession(parser.value(QStringLiteral("account")));
         if (!parser.isSet(QStringLiteral("password"))
             && !parser.isSet(QStringLiteral("access-token"))) {
             qWarning() << "When using --account command-line option, --password or --access-token "
                           "options also need to be used to pass credentials for API access.";
         }
     }
+    if (parser.isSet(QStringLiteral("user-id")))
+        Account::setProfileUuidSession(parser.value(QStringLiteral("user-id")));
     if (parser.isSet(QStringLiteral("user-id")) && !parser.isSet(QStringLiteral("access-token"))) {
         qWarning()
                 << "When using --user-id command-line option, --access-token option also need to "

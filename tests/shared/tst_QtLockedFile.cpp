@@ -25,8 +25,13 @@ int holdLockedFileUntilKilled(bool dieAtOnce)
         return 2;
     std::fputs("locked\n", stdout);
     std::fflush(stdout);
-    if (dieAtOnce)
-        std::raise(SIGKILL);
+    if (dieAtOnce) {
+        // Die once the test has seen the lock held, without any clean-up.
+        char line[16];
+        if (std::fgets(line, sizeof(line), stdin))
+            std::raise(SIGKILL);
+        return 3;
+    }
     QThread::sleep(60);
     return 0;
 }
@@ -113,7 +118,9 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(!file.lock(QtLockedFile::WriteLock, false));
 
-        if (holder.state() != QProcess::NotRunning)
+        if (child == QLatin1String("lockedFileCrash"))
+            holder.write("die\n");
+        else
             holder.kill();
         QVERIFY(holder.waitForFinished(20000));
         QCOMPARE(holder.exitStatus(), QProcess::CrashExit);

@@ -1,5 +1,6 @@
 #include "common/TestRegistry.h"
 
+#include "shared/account/Account.h"
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/log/FileDebugLog.h"
@@ -328,8 +329,12 @@ private slots:
                              "need to be used "
                              "to pass credentials for API access.");
         QVERIFY(!run({"-u", "8c1f9a40-0000-4000-8000-000000000001"}).complete);
-        // With credentials, no warnings.
+        QCOMPARE(Account::profileUuidSession(), QStringLiteral("8c1f9a40-0000-4000-8000-000000000001"));
+        // With credentials, no warnings; the account for this run follows.
         QVERIFY(!run({"--account", "me@example.com", "--access-token", "t", "-u", "u"}).complete);
+        QCOMPARE(Account::emailSession(), QStringLiteral("me@example.com"));
+        QCOMPARE(Account::fromSettings().profileUuid(), QStringLiteral("u"));
+        Account::deleteSession();
     }
 
     void logToStderrAndLink()

@@ -19,9 +19,12 @@ namespace {
 const char plainDatabaseHeader[16] = "SQLite format 3"; // with its terminating zero
 const char exportSchemaName[] = "corvanta_export";
 
+QAtomicInt defaultBusyTimeoutMs(SqliteDatabase::DefaultBusyTimeoutMs);
+
 } // namespace
 
 SqliteDatabase::SqliteDatabase()
+    : m_busyTimeoutMs(defaultBusyTimeoutMs.loadRelaxed())
 {
     // The program is built against one SQLCipher release; a different
     // library at run time may read files differently.
@@ -68,10 +71,13 @@ bool SqliteDatabase::openInternal(const QString &path, const SqlDatabaseKey *key
     QMutexLocker locker(&m_connectionMutex);
     m_openCompleted = false;
     m_openedWithKey = false;
+    m_openErrorCode = 0;
     int result = sqlite3_open_v2(path.toUtf8().constData(), &m_handle, int(m_openFlags), nullptr);
     checkResult("open database", result, -1, path);
-    if (result != SQLITE_OK)
+    if (result != SQLITE_OK) {
+        m_openErrorCode = result;
         return false;
+    }
     sqlite3_busy_timeout(m_handle, m_busyTimeoutMs);
 
     if (key) {
@@ -80,17 +86,21 @@ bool SqliteDatabase::openInternal(const QString &path, const SqlDatabaseKey *key
         const QByteArray keyLiteral = key->toRawKeyLiteral();
         result = sqlite3_key(m_handle, keyLiteral.constData(), keyLiteral.size());
         checkResult("encrypt database", result, -1, path);
-        if (result != SQLITE_OK)
+        if (result != SQLITE_OK) {
+            m_openErrorCode = result;
             return false;
+        }
         m_openedWithKey = true;
     }
 
     // Reading the schema fails for a wrong key or a file that is no database.
-    if (tryPrepareDummyStatement() != SQLITE_OK)
+    m_openErrorCode = tryPrepareDummyStatement();
+    if (m_openErrorCode != SQLITE_OK)
         return false;
 
     result = sqlite3_enable_shared_cache(1);
     checkResult("enable shared cache", result, -1, QString());
+    m_openErrorCode = result;
     m_openCompleted = result == SQLITE_OK;
     return m_openCompleted;
 }
@@ -185,6 +195,16 @@ void SqliteDatabase::setBusyTimeout(int milliseconds)
     m_busyTimeoutMs = milliseconds;
     if (m_handle)
         sqlite3_busy_timeout(m_handle, milliseconds);
+}
+
+void SqliteDatabase::setDefaultBusyTimeout(int milliseconds)
+{
+    defaultBusyTimeoutMs.storeRelaxed(milliseconds);
+}
+
+int SqliteDatabase::defaultBusyTimeout()
+{
+    return defaultBusyTimeoutMs.loadRelaxed();
 }
 
 void SqliteDatabase::registerQuery(SqliteQuery *query)

@@ -50,12 +50,19 @@ public:
     bool isOpen() const;
     bool isReallyOpen() const;
     bool isOpenEncrypted() const;
+    // SQLite's result code of the step that made the last open fail (0 after
+    // a successful open): tells a wrong key or a damaged file (SQLITE_NOTADB,
+    // SQLITE_CORRUPT) from a file that is only locked or unreadable.
+    int openErrorCode() const { return m_openErrorCode; }
     QString filePath() const;
     sqlite3 *sqliteDatabaseHandle() const;
     bool hasActiveTransaction() const { return m_transactionDepth > 0; }
     int activeQueriesCount() const;
 
     void setBusyTimeout(int milliseconds);
+    // The busy time-out of connections created from now on.
+    static void setDefaultBusyTimeout(int milliseconds);
+    static int defaultBusyTimeout();
     int busyTimeout() const { return m_busyTimeoutMs; }
 
     // Statement bookkeeping, used by SqliteQuery.
@@ -120,7 +127,8 @@ private:
     bool m_openedWithKey = false;
     SqliteAutoCommitTimer *m_autoCommitTimer = nullptr;
     bool m_openCompleted = false;
-    int m_busyTimeoutMs = DefaultBusyTimeoutMs;
+    int m_openErrorCode = 0;
+    int m_busyTimeoutMs;
     mutable QRecursiveMutex m_connectionMutex;
 };
 
