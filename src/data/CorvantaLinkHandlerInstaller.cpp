@@ -15,8 +15,8 @@ namespace {
 
 const char linkHandlerDesktopFileName[] = "corvanta-dorazer.desktop";
 
-// One argument of an Exec key, quoted as the Desktop Entry Specification
-// asks, then escaped as a string value (so a backslash ends up doubled twice).
+// One argument of an Exec key, quoted as freedesktop.org's desktop entry rules
+// ask, then escaped as a string value (so a backslash ends up doubled twice).
 QString desktopExecArgument(const QString &argument)
 {
     QString quoted;
