@@ -8,16 +8,19 @@ namespace AbbreviationsEventUtils {
 
 void recordCreatedList(EventLog *log, const QString &name)
 {
-    log->recordEvent(Event(Event::PublicationAbbreviationsListCreated).addAttribute(Event::Name, name));
+    log->recordEvent(
+            Event(Event::PublicationAbbreviationsListCreated).addAttribute(Event::Name, name));
 }
 
 void recordDeletedList(EventLog *log, const QString &name)
 {
-    log->recordEvent(Event(Event::PublicationAbbreviationsListDeleted).addAttribute(Event::Name, name));
+    log->recordEvent(
+            Event(Event::PublicationAbbreviationsListDeleted).addAttribute(Event::Name, name));
 }
 
-void recordAbbreviationChanged(EventLog *log, const QString &publication, const QString &oldAbbreviation,
-                               const QString &newAbbreviation, const QString &listName)
+void recordAbbreviationChanged(EventLog *log, const QString &publication,
+                               const QString &oldAbbreviation, const QString &newAbbreviation,
+                               const QString &listName)
 {
     Event event(Event::PublicationAbbreviationChanged);
     event.addAttribute(Event::AbbreviationList, listName)

@@ -39,8 +39,10 @@ bool abbreviationRowLessThan(const AbbreviationsStore::PublicationAndAbbreviatio
 
 AbbreviationsStore::AbbreviationsStore(EventLog *log, QObject *parent)
     : QObject(parent)
-    , m_includePeriods(Settings::global()->value(Settings::View_CitationStyleIncludePeriods).toBool())
-    , m_currentList(Settings::global()->value(Settings::View_PublicationAbbreviationsList).toString())
+    , m_includePeriods(
+              Settings::global()->value(Settings::View_CitationStyleIncludePeriods).toBool())
+    , m_currentList(
+              Settings::global()->value(Settings::View_PublicationAbbreviationsList).toString())
     , m_wordListAbbreviator(new WordListAbbreviator)
     , m_eventLog(log)
 { }
@@ -70,7 +72,8 @@ QString AbbreviationsStore::abbreviationOrPublication(const QString &publication
     return result.isEmpty() ? publication : result;
 }
 
-QHash<QString, QString> AbbreviationsStore::publicationAbbreviations(const QStringList &publications) const
+QHash<QString, QString>
+AbbreviationsStore::publicationAbbreviations(const QStringList &publications) const
 {
     QHash<QString, QString> result;
     for (const QString &publication : publications)
@@ -78,7 +81,8 @@ QHash<QString, QString> AbbreviationsStore::publicationAbbreviations(const QStri
     return result;
 }
 
-QString AbbreviationsStore::rawAbbreviation(const QString &publication, const QString &listName) const
+QString AbbreviationsStore::rawAbbreviation(const QString &publication,
+                                            const QString &listName) const
 {
     recordOptionsOnce();
     if (listName.isEmpty())
@@ -97,9 +101,11 @@ QString AbbreviationsStore::rawAbbreviation(const QString &publication, const QS
     return QString();
 }
 
-QString AbbreviationsStore::wordListAbbreviationIfBundledList(const QString &publication, const QString &listName)
+QString AbbreviationsStore::wordListAbbreviationIfBundledList(const QString &publication,
+                                                              const QString &listName)
 {
-    return bundledListExists(listName) ? m_wordListAbbreviator->abbreviation(publication) : QString();
+    return bundledListExists(listName) ? m_wordListAbbreviator->abbreviation(publication)
+                                       : QString();
 }
 
 void AbbreviationsStore::loadAllLists()
@@ -118,7 +124,7 @@ void AbbreviationsStore::loadAllLists()
             if (each->abbreviations->abbreviations.contains(key))
                 continue;
             const bool abbreviated = bundledListExists(each->name)
-                                     && !m_wordListAbbreviator->abbreviation(key).isEmpty();
+                    && !m_wordListAbbreviator->abbreviation(key).isEmpty();
             if (!abbreviated && !m_unabbreviatedPublications.contains(publication))
                 m_unabbreviatedPublications.append(publication);
         }
@@ -172,7 +178,8 @@ void AbbreviationsStore::setUserEdit(const QString &publication, const QString &
         }
     }
     loadList(target);
-    target->abbreviations->abbreviations.insert(normalizePublicationName(publication), abbreviation);
+    target->abbreviations->abbreviations.insert(normalizePublicationName(publication),
+                                                abbreviation);
     target->abbreviations->userEdits.insert(publication, abbreviation);
     emit abbreviationsChanged();
 }
@@ -255,7 +262,8 @@ QString AbbreviationsStore::userListsDirectory()
 QString AbbreviationsStore::bundledListsDirectory()
 {
     const QString &chosen = bundledAbbreviationListsOverride();
-    return chosen.isEmpty() ? Locations::findResourceDir(QStringLiteral("publicationAbbreviations")) : chosen;
+    return chosen.isEmpty() ? Locations::findResourceDir(QStringLiteral("publicationAbbreviations"))
+                            : chosen;
 }
 
 void AbbreviationsStore::setBundledListsDirectory(const QString &path)
@@ -311,11 +319,11 @@ QVector<AbbreviationsStore::List *> &AbbreviationsStore::lists() const
     if (!m_lists) {
         m_lists.emplace();
         for (const QString &folder : publicationAbbreviationsDirectories()) {
-            const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files,
-                                                                   QDir::Name | QDir::IgnoreCase);
+            const QFileInfoList files = QDir(folder).entryInfoList(
+                    {QStringLiteral("*.txt")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
             for (const QFileInfo &file : files)
-                m_lists->append(new List{file.fileName().section(QLatin1Char('.'), 0, 0), file.absoluteFilePath(),
-                                         std::nullopt});
+                m_lists->append(new List {file.fileName().section(QLatin1Char('.'), 0, 0),
+                                          file.absoluteFilePath(), std::nullopt});
         }
     }
     return *m_lists;
@@ -338,9 +346,11 @@ void AbbreviationsStore::loadList(List *list) const
     for (const PublicationAndAbbreviation &row : rows) {
         const QString key = bundled ? quickNormalizePublicationName(row.publication)
                                     : normalizePublicationName(row.publication);
-        const bool known = std::any_of(m_lists->cbegin(), m_lists->cend(), [&key](const List *other) {
-            return other->abbreviations && other->abbreviations->abbreviations.contains(key);
-        });
+        const bool known
+                = std::any_of(m_lists->cbegin(), m_lists->cend(), [&key](const List *other) {
+                      return other->abbreviations
+                              && other->abbreviations->abbreviations.contains(key);
+                  });
         if (!known)
             m_allPublications.append(row.publication);
         map.abbreviations.insert(key, row.abbreviation);
@@ -386,7 +396,8 @@ bool AbbreviationsStore::saveList(List *list)
     return true;
 }
 
-QVector<AbbreviationsStore::PublicationAndAbbreviation> AbbreviationsStore::readFile(const QString &path)
+QVector<AbbreviationsStore::PublicationAndAbbreviation>
+AbbreviationsStore::readFile(const QString &path)
 {
     QVector<PublicationAndAbbreviation> rows;
     QFile file(path);

@@ -56,7 +56,8 @@ public:
     void saveAllLists();
     bool createNewList(const QString &name);
     bool deleteList(const QString &name);
-    void setUserEdit(const QString &publication, const QString &abbreviation, const QString &listName);
+    void setUserEdit(const QString &publication, const QString &abbreviation,
+                     const QString &listName);
 
     QStringList listNames() const;
     bool bundledListExists(const QString &name) const;

@@ -23,10 +23,11 @@ void ActionEventLogger::registerAction(QAction *action, const QString &location,
         return;
     QMutexLocker locker(&m_lock);
     if (m_actions.contains(action)) {
-        qWarning("EventLogAction::setLocationTypePair: Attempting to register an action twice for Logging!");
+        qWarning("EventLogAction::setLocationTypePair: Attempting to register an action twice for "
+                 "Logging!");
         return;
     }
-    m_actions.insert(action, LocationTypePair{location, type});
+    m_actions.insert(action, LocationTypePair {location, type});
     connect(action, SIGNAL(triggered()), this, SLOT(actionTriggered()));
     connect(action, SIGNAL(destroyed()), this, SLOT(actionDeleted()));
 }
@@ -38,7 +39,8 @@ void ActionEventLogger::unregisterAction(QAction *action)
     QMutexLocker locker(&m_lock);
     disconnect(action, nullptr, this, nullptr);
     if (m_actions.remove(action) == 0)
-        qWarning("EventLogAction::unregisterAction: unregistering an action that has not been added!");
+        qWarning("EventLogAction::unregisterAction: unregistering an action that has not been "
+                 "added!");
 }
 
 void ActionEventLogger::actionTriggered()
@@ -49,12 +51,13 @@ void ActionEventLogger::actionTriggered()
     if (!action)
         return;
 
-    LocationTypePair pair{QStringLiteral("Unset"), Event::NoTypeSet};
+    LocationTypePair pair {QStringLiteral("Unset"), Event::NoTypeSet};
     {
         QMutexLocker locker(&m_lock);
         auto found = m_actions.constFind(action);
         if (found == m_actions.constEnd())
-            qWarning("EventLogAction::getLocationTypePair: Attempting to retrieve and unregistered actions details!");
+            qWarning("EventLogAction::getLocationTypePair: Attempting to retrieve and unregistered "
+                     "actions details!");
         else
             pair = found.value();
     }

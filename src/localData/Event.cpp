@@ -97,7 +97,9 @@ QDebug operator<<(QDebug debug, const Event &event)
     const QVector<Event::AttributeValue> attributes = event.attributes();
     for (const Event::AttributeValue &pair : attributes)
         entries << Event::attributeName(pair.first) + QLatin1Char('=') + pair.second.toString();
-    debug.nospace() << "Event(" << event.sequenceNumber() << "," << Event::typeName(event.type()).toLatin1().constData()
-                    << " attributes.count() = " << attributes.size() << ") " << entries.join(QLatin1Char(','));
+    debug.nospace() << "Event(" << event.sequenceNumber() << ","
+                    << Event::typeName(event.type()).toLatin1().constData()
+                    << " attributes.count() = " << attributes.size() << ") "
+                    << entries.join(QLatin1Char(','));
     return debug.space();
 }

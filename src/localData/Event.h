@@ -197,7 +197,10 @@ public:
 
     // Replaces the attribute's value in place, or appends it.
     Event &set(Attribute attribute, const QVariant &value);
-    Event &addAttribute(Attribute attribute, const QVariant &value) { return set(attribute, value); }
+    Event &addAttribute(Attribute attribute, const QVariant &value)
+    {
+        return set(attribute, value);
+    }
     bool has(Attribute attribute) const;
     QVariant get(Attribute attribute) const;
     QVector<AttributeValue> attributes() const { return m_attributes; }

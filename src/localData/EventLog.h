@@ -18,7 +18,8 @@ public:
     // 0 is the oldest event held.
     virtual Event fetchEvent(int index) const = 0;
     // Sets an attribute on a held event found by its sequence number.
-    virtual bool addAttributeToEvent(int sequenceNumber, Event::Attribute attribute, const QVariant &value);
+    virtual bool addAttributeToEvent(int sequenceNumber, Event::Attribute attribute,
+                                     const QVariant &value);
 
     QVector<Event> eventsOfType(Event::Type type) const;
 

@@ -18,10 +18,12 @@ public:
         , m_event(database, nullptr)
         , m_attribute(database, nullptr)
     {
-        m_event.prepare(QStringLiteral("INSERT OR REPLACE INTO EventLog (id, type, timestamp, sent) "
-                                       "VALUES (:id, :type, :timestamp, :sent)"));
-        m_attribute.prepare(QStringLiteral("INSERT OR REPLACE INTO EventAttributes (eventId, attribute, value) "
-                                           "VALUES (:eventId, :attribute, :value)"));
+        m_event.prepare(
+                QStringLiteral("INSERT OR REPLACE INTO EventLog (id, type, timestamp, sent) "
+                               "VALUES (:id, :type, :timestamp, :sent)"));
+        m_attribute.prepare(
+                QStringLiteral("INSERT OR REPLACE INTO EventAttributes (eventId, attribute, value) "
+                               "VALUES (:eventId, :attribute, :value)"));
     }
 
     void save(const Event &event)
@@ -83,7 +85,8 @@ QVector<Event> EventMapper::getUnsentEvents()
 {
     QHash<uint, Event> events;
     SqlQuery eventQuery(database(), nullptr);
-    if (eventQuery.exec(QStringLiteral("SELECT id,type,timestamp,sent FROM EventLog WHERE sent='false' OR sent=0"))) {
+    if (eventQuery.exec(QStringLiteral(
+                "SELECT id,type,timestamp,sent FROM EventLog WHERE sent='false' OR sent=0"))) {
         while (eventQuery.next()) {
             const uint id = eventQuery.value(0).toUInt();
             const Event::Type type = Event::typeFromName(eventQuery.value(1).toString());
@@ -101,16 +104,19 @@ QVector<Event> EventMapper::getUnsentEvents()
     static const QRegExp bracedUuid(QStringLiteral(
             "\\{[a-f,0-9]{8}-[a-f,0-9]{4}-[a-f,0-9]{4}-[a-f,0-9]{4}-[a-f,0-9]{12}\\}"));
     SqlQuery remoteUuidQuery(database(), nullptr);
-    remoteUuidQuery.prepare(QStringLiteral("SELECT remoteUuid FROM RemoteDocuments INNER JOIN Documents ON id = "
-                                           "RemoteDocuments.documentId WHERE Documents.uuid=:attributeAsString"));
+    remoteUuidQuery.prepare(
+            QStringLiteral("SELECT remoteUuid FROM RemoteDocuments INNER JOIN Documents ON id = "
+                           "RemoteDocuments.documentId WHERE Documents.uuid=:attributeAsString"));
 
     SqlQuery attributeQuery(database(), nullptr);
-    if (attributeQuery.exec(QStringLiteral(
-                "SELECT eventId,attribute,value FROM EventAttributes LEFT JOIN EventLog ON EventAttributes.eventId = "
-                "EventLog.id WHERE eventLog.sent='false' OR eventLog.sent=0"))) {
+    if (attributeQuery.exec(
+                QStringLiteral("SELECT eventId,attribute,value FROM EventAttributes LEFT JOIN "
+                               "EventLog ON EventAttributes.eventId = "
+                               "EventLog.id WHERE eventLog.sent='false' OR eventLog.sent=0"))) {
         while (attributeQuery.next()) {
             const uint id = attributeQuery.value(0).toUInt();
-            const Event::Attribute attribute = Event::attributeFromName(attributeQuery.value(1).toString());
+            const Event::Attribute attribute
+                    = Event::attributeFromName(attributeQuery.value(1).toString());
             auto found = events.find(id);
             if (attribute == Event::UnknownAttribute || found == events.end())
                 continue;
@@ -148,7 +154,9 @@ int EventMapper::lastEventId()
 
 int EventMapper::sentEventCount()
 {
-    return eventMapperQueryInt(database(), QStringLiteral("SELECT COUNT(*) from EventLog WHERE sent='true' OR sent=1"));
+    return eventMapperQueryInt(
+            database(),
+            QStringLiteral("SELECT COUNT(*) from EventLog WHERE sent='true' OR sent=1"));
 }
 
 int EventMapper::totalNumberEvents()
@@ -159,8 +167,9 @@ int EventMapper::totalNumberEvents()
 void EventMapper::deleteElementsIdLessThan(int bound)
 {
     // Attributes first, so none is left without its event.
-    for (const QString &sql : {QStringLiteral("DELETE FROM EventAttributes WHERE eventId < :deleteLessThan"),
-                               QStringLiteral("DELETE FROM EventLog WHERE id < :deleteLessThan")}) {
+    for (const QString &sql :
+         {QStringLiteral("DELETE FROM EventAttributes WHERE eventId < :deleteLessThan"),
+          QStringLiteral("DELETE FROM EventLog WHERE id < :deleteLessThan")}) {
         SqlQuery query(database(), nullptr);
         query.prepare(sql);
         query.bindValue(":deleteLessThan", bound);

@@ -12,7 +12,8 @@ const SignalMethodConnectionList &eventModelConnections()
 {
     static const SignalMethodConnectionList list = [] {
         SignalMethodConnectionList connections;
-        connections.append(QPair<const char *, const char *>(SIGNAL(eventAdded(Event)), SLOT(eventAdded(Event))));
+        connections.append(QPair<const char *, const char *>(SIGNAL(eventAdded(Event)),
+                                                             SLOT(eventAdded(Event))));
         return connections;
     }();
     return list;
@@ -117,7 +118,8 @@ QMimeData *EventModel::mimeData(const QModelIndexList &indexes) const
         first = false;
         previousRow = index.row();
         // Attribute values come from documents, servers and search boxes.
-        const QString text = index.model() ? index.data(Qt::DisplayRole).toString().toHtmlEscaped() : QString();
+        const QString text = index.model() ? index.data(Qt::DisplayRole).toString().toHtmlEscaped()
+                                           : QString();
         html += QStringLiteral("<td>%1</td>").arg(text);
     }
     html += QLatin1String("</tr>\n</table>\n</html>");

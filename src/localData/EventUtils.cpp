@@ -15,8 +15,8 @@ void recordSimpleEvent(EventLog *log, Event::Type type)
     log->recordEvent(Event(type));
 }
 
-void recordDocumentRelation(EventLog *log, Event::Type type, const QString &documentId, const QStringList &ids,
-                            bool manual)
+void recordDocumentRelation(EventLog *log, Event::Type type, const QString &documentId,
+                            const QStringList &ids, bool manual)
 {
     Event event(type);
     event.addAttribute(Event::DocumentId, documentId)
@@ -39,7 +39,8 @@ void addCountOrError(Event &event, int count, const QString &errorMessage)
 void recordApplicationStartupEvent(EventLog *log, const QRect &screen)
 {
     Event event(Event::StartApplication);
-    event.addAttribute(Event::ScreenResolution, QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
+    event.addAttribute(Event::ScreenResolution,
+                       QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
     log->recordEvent(event);
 }
 
@@ -68,7 +69,8 @@ void recordRefreshDocumentsTextProcessor(EventLog *log, int documentCount, const
     log->recordEvent(event);
 }
 
-void recordChangeFolderGroup(EventLog *log, bool isGroup, const QString &groupRemoteId, const QString &name)
+void recordChangeFolderGroup(EventLog *log, bool isGroup, const QString &groupRemoteId,
+                             const QString &name)
 {
     Event event(isGroup ? Event::SelectGroup : Event::SelectLibrary);
     if (isGroup)
@@ -92,7 +94,8 @@ void recordCitationEditorCancel(EventLog *log)
     recordSimpleEvent(log, Event::CitationEditorCancel);
 }
 
-void registerStartApplicationSettingsView(EventLog *log, const QString &selectedView, const QString &styleId)
+void registerStartApplicationSettingsView(EventLog *log, const QString &selectedView,
+                                          const QString &styleId)
 {
     Event event(Event::StartApplicationSettingsView);
     event.addAttribute(Event::SelectedView, selectedView).addAttribute(Event::StyleId, styleId);
@@ -111,24 +114,28 @@ void recordCorvantaLinkClicked(EventLog *log, const QUrl &link, const QString &t
     log->recordEvent(event);
 }
 
-void recordUndoMergeEvent(EventLog *log, const QString &documentId, const QStringList &sourceIds, bool manualMerge)
+void recordUndoMergeEvent(EventLog *log, const QString &documentId, const QStringList &sourceIds,
+                          bool manualMerge)
 {
     recordDocumentRelation(log, Event::DocumentsUndoMerge, documentId, sourceIds, manualMerge);
 }
 
-void recordNotADuplicate(EventLog *log, const QString &documentId, const QStringList &otherIds, bool manual)
+void recordNotADuplicate(EventLog *log, const QString &documentId, const QStringList &otherIds,
+                         bool manual)
 {
     recordDocumentRelation(log, Event::DocumentNotADuplicate, documentId, otherIds, manual);
 }
 
 void recordRecommendedDocumentAccept(EventLog *log, const QString &documentId)
 {
-    log->recordEvent(Event(Event::RecommendedDocumentAccept).addAttribute(Event::DocumentId, documentId));
+    log->recordEvent(
+            Event(Event::RecommendedDocumentAccept).addAttribute(Event::DocumentId, documentId));
 }
 
 void recordInactivityPeriod(EventLog *log, int seconds)
 {
-    log->recordEvent(Event(Event::InactivityPeriod).addAttribute(Event::InactivityPeriodSeconds, seconds));
+    log->recordEvent(
+            Event(Event::InactivityPeriod).addAttribute(Event::InactivityPeriodSeconds, seconds));
 }
 
 void recordSuggestedPdfImport(EventLog *log, int added, int ignored, bool dontAskAgain)
@@ -140,7 +147,8 @@ void recordSuggestedPdfImport(EventLog *log, int added, int ignored, bool dontAs
     log->recordEvent(event);
 }
 
-void recordCatalogSearchExecuted(EventLog *log, const QString &query, int resultCount, const QString &errorMessage)
+void recordCatalogSearchExecuted(EventLog *log, const QString &query, int resultCount,
+                                 const QString &errorMessage)
 {
     Event event(Event::CatalogSearchExecuted);
     event.addAttribute(Event::SearchQuery, query);
@@ -150,10 +158,12 @@ void recordCatalogSearchExecuted(EventLog *log, const QString &query, int result
 
 void recordCatalogSearchMoreResults(EventLog *log, const QString &query)
 {
-    log->recordEvent(Event(Event::CatalogSearchMoreResults).addAttribute(Event::SearchQuery, query));
+    log->recordEvent(
+            Event(Event::CatalogSearchMoreResults).addAttribute(Event::SearchQuery, query));
 }
 
-void recordCatalogSearchResultsExamined(EventLog *log, const QString &query, int resultCount, int documentsAdded)
+void recordCatalogSearchResultsExamined(EventLog *log, const QString &query, int resultCount,
+                                        int documentsAdded)
 {
     Event event(Event::CatalogSearchResultsExamined);
     event.addAttribute(Event::SearchQuery, query)
@@ -162,8 +172,9 @@ void recordCatalogSearchResultsExamined(EventLog *log, const QString &query, int
     log->recordEvent(event);
 }
 
-void recordCatalogSearchAdded(EventLog *log, const QString &query, const QString &folder, int resultIndex,
-                              const QString &method, const QString &catalogId, const QString &fileHash)
+void recordCatalogSearchAdded(EventLog *log, const QString &query, const QString &folder,
+                              int resultIndex, const QString &method, const QString &catalogId,
+                              const QString &fileHash)
 {
     Event event(Event::CatalogSearchAddedDocument);
     event.addAttribute(Event::SearchQuery, query)
@@ -198,14 +209,16 @@ bool isSecretSetting(Settings::Key key)
 void recordSettingChanged(EventLog *log, Settings::Key key)
 {
     // A secret is not even read: the event carries the mask only.
-    const QString value = isSecretSetting(key) ? QString() : Settings::global()->value(key).toString();
+    const QString value
+            = isSecretSetting(key) ? QString() : Settings::global()->value(key).toString();
     recordSettingChanged(log, key, value);
 }
 
 void recordSettingChanged(EventLog *log, Settings::Key key, const QString &value)
 {
     Event event(Event::SettingChanged);
-    event.addAttribute(Event::SettingKey, QLatin1String(QMetaEnum::fromType<Settings::Key>().valueToKey(key)))
+    event.addAttribute(Event::SettingKey,
+                       QLatin1String(QMetaEnum::fromType<Settings::Key>().valueToKey(key)))
             .addAttribute(Event::SettingValue,
                           isSecretSetting(key) ? QString::fromLatin1(SecretSettingValue) : value);
     log->recordEvent(event);
@@ -220,7 +233,8 @@ void recordRelatedDocsExecuted(EventLog *log, const QString &id, int inputCount,
     log->recordEvent(event);
 }
 
-void recordRelatedDocsResultsExamined(EventLog *log, const QString &id, int resultCount, int documentsAdded)
+void recordRelatedDocsResultsExamined(EventLog *log, const QString &id, int resultCount,
+                                      int documentsAdded)
 {
     Event event(Event::RelatedDocsResultsExamined);
     event.addAttribute(Event::Id, id)
@@ -243,8 +257,10 @@ void recordRelatedDocsAdded(EventLog *log, const QString &id, const QString &fol
 
 void recordFilterViewVisibilityChange(EventLog *log, bool visible)
 {
-    log->recordEvent(Event(Event::FilterVisibility)
-                             .addAttribute(Event::Action, visible ? QStringLiteral("Show") : QStringLiteral("Hide")));
+    log->recordEvent(
+            Event(Event::FilterVisibility)
+                    .addAttribute(Event::Action,
+                                  visible ? QStringLiteral("Show") : QStringLiteral("Hide")));
 }
 
 void recordZoteroKeepSynced(EventLog *log, bool on)
@@ -254,7 +270,9 @@ void recordZoteroKeepSynced(EventLog *log, bool on)
 
 void recordZoteroAuthorizationFinished(EventLog *log, bool succeeded)
 {
-    recordSimpleEvent(log, succeeded ? Event::ZoteroApiAuthorizationSucceded : Event::ZoteroApiAuthorizationFailed);
+    recordSimpleEvent(log,
+                      succeeded ? Event::ZoteroApiAuthorizationSucceded
+                                : Event::ZoteroApiAuthorizationFailed);
 }
 
 void recordZoteroImportSucceeded(EventLog *log)

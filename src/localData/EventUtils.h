@@ -20,23 +20,30 @@ void recordSwitchToMainTabEvent(EventLog *log);
 void recordCorvantaFocusChange(EventLog *log, bool focusGained);
 void recordRefreshDocumentsTextProcessor(EventLog *log, int documentCount, const QString &styleId,
                                          const QString &styleLocale);
-void recordChangeFolderGroup(EventLog *log, bool isGroup, const QString &groupRemoteId, const QString &name);
+void recordChangeFolderGroup(EventLog *log, bool isGroup, const QString &groupRemoteId,
+                             const QString &name);
 void recordCitationEditorBringCorvanta(EventLog *log);
 void recordCitationEditorOk(EventLog *log);
 void recordCitationEditorCancel(EventLog *log);
-void registerStartApplicationSettingsView(EventLog *log, const QString &selectedView, const QString &styleId);
+void registerStartApplicationSettingsView(EventLog *log, const QString &selectedView,
+                                          const QString &styleId);
 void registerEvent(EventLog *log, const Event &event);
 void recordCorvantaLinkClicked(EventLog *log, const QUrl &link, const QString &trackingCode);
-void recordUndoMergeEvent(EventLog *log, const QString &documentId, const QStringList &sourceIds, bool manualMerge);
-void recordNotADuplicate(EventLog *log, const QString &documentId, const QStringList &otherIds, bool manual);
+void recordUndoMergeEvent(EventLog *log, const QString &documentId, const QStringList &sourceIds,
+                          bool manualMerge);
+void recordNotADuplicate(EventLog *log, const QString &documentId, const QStringList &otherIds,
+                         bool manual);
 void recordRecommendedDocumentAccept(EventLog *log, const QString &documentId);
 void recordInactivityPeriod(EventLog *log, int seconds);
 void recordSuggestedPdfImport(EventLog *log, int added, int ignored, bool dontAskAgain);
-void recordCatalogSearchExecuted(EventLog *log, const QString &query, int resultCount, const QString &errorMessage);
+void recordCatalogSearchExecuted(EventLog *log, const QString &query, int resultCount,
+                                 const QString &errorMessage);
 void recordCatalogSearchMoreResults(EventLog *log, const QString &query);
-void recordCatalogSearchResultsExamined(EventLog *log, const QString &query, int resultCount, int documentsAdded);
-void recordCatalogSearchAdded(EventLog *log, const QString &query, const QString &folder, int resultIndex,
-                              const QString &method, const QString &catalogId, const QString &fileHash);
+void recordCatalogSearchResultsExamined(EventLog *log, const QString &query, int resultCount,
+                                        int documentsAdded);
+void recordCatalogSearchAdded(EventLog *log, const QString &query, const QString &folder,
+                              int resultIndex, const QString &method, const QString &catalogId,
+                              const QString &fileHash);
 void recordWidgetViewed(EventLog *log, const QString &widgetName);
 // The value of a secret setting (password, token, API key) is never
 // recorded: it is replaced by SecretSettingValue.
@@ -44,7 +51,8 @@ void recordSettingChanged(EventLog *log, Settings::Key key);
 void recordSettingChanged(EventLog *log, Settings::Key key, const QString &value);
 void recordRelatedDocsExecuted(EventLog *log, const QString &id, int inputCount, int resultCount,
                                const QString &errorMessage);
-void recordRelatedDocsResultsExamined(EventLog *log, const QString &id, int resultCount, int documentsAdded);
+void recordRelatedDocsResultsExamined(EventLog *log, const QString &id, int resultCount,
+                                      int documentsAdded);
 void recordRelatedDocsAdded(EventLog *log, const QString &id, const QString &folder, int countAdded,
                             const QString &indexes, const QString &method);
 void recordFilterViewVisibilityChange(EventLog *log, bool visible);

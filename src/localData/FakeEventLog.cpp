@@ -20,7 +20,8 @@ Event FakeEventLog::fetchEvent(int index) const
     return m_events.at(index);
 }
 
-bool FakeEventLog::addAttributeToEvent(int sequenceNumber, Event::Attribute attribute, const QVariant &value)
+bool FakeEventLog::addAttributeToEvent(int sequenceNumber, Event::Attribute attribute,
+                                       const QVariant &value)
 {
     for (Event &event : m_events) {
         if (event.sequenceNumber() == sequenceNumber) {

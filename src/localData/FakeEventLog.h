@@ -13,7 +13,8 @@ public:
     void recordEvent(const Event &event) override;
     int count() const override;
     Event fetchEvent(int index) const override;
-    bool addAttributeToEvent(int sequenceNumber, Event::Attribute attribute, const QVariant &value) override;
+    bool addAttributeToEvent(int sequenceNumber, Event::Attribute attribute,
+                             const QVariant &value) override;
 
     // By Event's equality: type and attributes.
     bool isEventRecorded(const Event &event) const;

@@ -4,8 +4,7 @@ NoOpEventLog::NoOpEventLog(QObject *parent)
     : EventLog(parent)
 { }
 
-void NoOpEventLog::recordEvent(const Event &)
-{ }
+void NoOpEventLog::recordEvent(const Event &) { }
 
 int NoOpEventLog::count() const
 {

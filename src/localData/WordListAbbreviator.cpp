@@ -13,9 +13,10 @@ namespace {
 const QSet<QString> &wordListDroppedWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("in"), QStringLiteral("for"), QStringLiteral("at"), QStringLiteral("the"),
-        QStringLiteral("and"), QStringLiteral("on"), QStringLiteral("&"), QStringLiteral("et"),
-        QStringLiteral("de"), QStringLiteral("il"), QStringLiteral("of"),
+            QStringLiteral("in"),  QStringLiteral("for"), QStringLiteral("at"),
+            QStringLiteral("the"), QStringLiteral("and"), QStringLiteral("on"),
+            QStringLiteral("&"),   QStringLiteral("et"),  QStringLiteral("de"),
+            QStringLiteral("il"),  QStringLiteral("of"),
     };
     return words;
 }
@@ -127,7 +128,8 @@ bool WordListAbbreviator::readFile(const QString &path)
     return complete;
 }
 
-QString WordListAbbreviator::normalizeWordForOutput(const QString &abbreviation, const QString &word)
+QString WordListAbbreviator::normalizeWordForOutput(const QString &abbreviation,
+                                                    const QString &word)
 {
     QString result = abbreviation;
     if (!result.endsWith(QLatin1Char('.')) && result.compare(word, Qt::CaseInsensitive) != 0)

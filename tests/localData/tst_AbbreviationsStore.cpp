@@ -48,7 +48,8 @@ private:
     static QString readUtf8(const QString &path)
     {
         QByteArray bytes;
-        return FileSystemUtils::readFile(path, &bytes) ? QString::fromUtf8(bytes) : QStringLiteral("<unreadable>");
+        return FileSystemUtils::readFile(path, &bytes) ? QString::fromUtf8(bytes)
+                                                       : QStringLiteral("<unreadable>");
     }
 
     void writeUserList(const QString &fileName, const QString &text)
@@ -62,18 +63,21 @@ private slots:
     {
         m_data.reset(new QTemporaryDir);
         m_bundled.reset(new QTemporaryDir);
-        Settings::global()->setValue(Settings::General_UserDataPath, m_data->path(), Settings::RunOnlyStorage);
+        Settings::global()->setValue(Settings::General_UserDataPath, m_data->path(),
+                                     Settings::RunOnlyStorage);
         AbbreviationsStore::setBundledListsDirectory(m_bundled->path());
-        QVERIFY(FileSystemUtils::createFileWithText(m_bundled->filePath(QStringLiteral("Default.txt")),
-                                                    QStringLiteral("# delivered\n"
-                                                                   "Journal of Testing\tJ. Test.\n"
-                                                                   "The Lancet\tLancet\n"
-                                                                   "lonely field\n"
-                                                                   "a\tb\tc\n"
-                                                                   "\n"
-                                                                   "\"Quoted \"\"Name\"\"\"\tQ. N.\n")));
-        QVERIFY(FileSystemUtils::createFileWithText(m_bundled->filePath(QStringLiteral("Other.txt")),
-                                                    QStringLiteral("Annals of Testing\tAnn. Test.\n")));
+        QVERIFY(FileSystemUtils::createFileWithText(
+                m_bundled->filePath(QStringLiteral("Default.txt")),
+                QStringLiteral("# delivered\n"
+                               "Journal of Testing\tJ. Test.\n"
+                               "The Lancet\tLancet\n"
+                               "lonely field\n"
+                               "a\tb\tc\n"
+                               "\n"
+                               "\"Quoted \"\"Name\"\"\"\tQ. N.\n")));
+        QVERIFY(FileSystemUtils::createFileWithText(
+                m_bundled->filePath(QStringLiteral("Other.txt")),
+                QStringLiteral("Annals of Testing\tAnn. Test.\n")));
         QVERIFY(FileSystemUtils::createFileWithText(m_bundled->filePath(QStringLiteral("ltwa.csv")),
                                                     QStringLiteral("journal\tj.\n-ology\t-ol.\n")));
     }
@@ -90,12 +94,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("quick");
         QTest::addColumn<QString>("full");
-        QTest::newRow("article") << "The Lancet" << "lancet" << "lancet";
-        QTest::newRow("article in capitals") << "THE LANCET" << "lancet" << "lancet";
-        QTest::newRow("accented article stays") << "Thé Lancet" << "thé lancet" << "the lancet";
-        QTest::newRow("word beginning with the") << "Theory Today" << "theory today" << "theory today";
-        QTest::newRow("nothing trimmed") << " The Lancet" << " the lancet" << " the lancet";
-        QTest::newRow("accents") << "Zürich Letters" << "zürich letters" << "zurich letters";
+        QTest::newRow("article") << "The Lancet"
+                                 << "lancet"
+                                 << "lancet";
+        QTest::newRow("article in capitals") << "THE LANCET"
+                                             << "lancet"
+                                             << "lancet";
+        QTest::newRow("accented article stays") << "Thé Lancet"
+                                                << "thé lancet"
+                                                << "the lancet";
+        QTest::newRow("word beginning with the") << "Theory Today"
+                                                 << "theory today"
+                                                 << "theory today";
+        QTest::newRow("nothing trimmed") << " The Lancet"
+                                         << " the lancet"
+                                         << " the lancet";
+        QTest::newRow("accents") << "Zürich Letters"
+                                 << "zürich letters"
+                                 << "zurich letters";
     }
 
     void keys()
@@ -113,15 +129,24 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<bool>("includePeriods");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("listed") << "Journal of Testing" << "Default" << true << "J. Test.";
-        QTest::newRow("case and article") << "the JOURNAL of testing" << "Default" << true << "J. Test.";
-        QTest::newRow("without periods") << "Journal of Testing" << "Default" << false << "J Test";
-        QTest::newRow("quoted field") << "Quoted \"Name\"" << "Default" << true << "Q. N.";
-        QTest::newRow("word list fallback") << "Journal of Biology" << "Default" << true << "J. Biol.";
-        QTest::newRow("nothing known") << "Unknown Gazette" << "Default" << true << "";
-        QTest::newRow("no list name") << "Journal of Testing" << "" << true << "Journal of Testing";
-        QTest::newRow("no such list") << "Journal of Testing" << "Missing" << true << "";
-        QTest::newRow("other list") << "Annals of Testing" << "Other" << true << "Ann. Test.";
+        QTest::newRow("listed") << "Journal of Testing"
+                                << "Default" << true << "J. Test.";
+        QTest::newRow("case and article") << "the JOURNAL of testing"
+                                          << "Default" << true << "J. Test.";
+        QTest::newRow("without periods") << "Journal of Testing"
+                                         << "Default" << false << "J Test";
+        QTest::newRow("quoted field") << "Quoted \"Name\""
+                                      << "Default" << true << "Q. N.";
+        QTest::newRow("word list fallback") << "Journal of Biology"
+                                            << "Default" << true << "J. Biol.";
+        QTest::newRow("nothing known") << "Unknown Gazette"
+                                       << "Default" << true << "";
+        QTest::newRow("no list name") << "Journal of Testing"
+                                      << "" << true << "Journal of Testing";
+        QTest::newRow("no such list") << "Journal of Testing"
+                                      << "Missing" << true << "";
+        QTest::newRow("other list") << "Annals of Testing"
+                                    << "Other" << true << "Ann. Test.";
     }
 
     void lookups()
@@ -141,8 +166,10 @@ private slots:
     {
         AbbreviationsStore store(nullptr);
         QCOMPARE(store.currentList(), QStringLiteral("Default"));
-        QCOMPARE(store.abbreviationOrPublication(QStringLiteral("The Lancet")), QStringLiteral("Lancet"));
-        QCOMPARE(store.abbreviationOrPublication(QStringLiteral("Unknown Gazette")), QStringLiteral("Unknown Gazette"));
+        QCOMPARE(store.abbreviationOrPublication(QStringLiteral("The Lancet")),
+                 QStringLiteral("Lancet"));
+        QCOMPARE(store.abbreviationOrPublication(QStringLiteral("Unknown Gazette")),
+                 QStringLiteral("Unknown Gazette"));
         const QHash<QString, QString> both = store.publicationAbbreviations(
                 {QStringLiteral("The Lancet"), QStringLiteral("Unknown Gazette")});
         QCOMPARE(both.value(QStringLiteral("The Lancet")), QStringLiteral("Lancet"));
@@ -151,7 +178,8 @@ private slots:
         store.setCurrentList(QStringLiteral("Other"));
         QCOMPARE(Settings::global()->value(Settings::View_PublicationAbbreviationsList).toString(),
                  QStringLiteral("Other"));
-        QCOMPARE(store.abbreviation(QStringLiteral("Annals of Testing")), QStringLiteral("Ann. Test."));
+        QCOMPARE(store.abbreviation(QStringLiteral("Annals of Testing")),
+                 QStringLiteral("Ann. Test."));
         store.setCurrentList(QString());
         QCOMPARE(store.abbreviation(QStringLiteral("The Lancet")), QStringLiteral("The Lancet"));
     }
@@ -162,27 +190,39 @@ private slots:
         AbbreviationsStore store(nullptr);
         store.loadAllLists();
         for (int line : {4, 5, 6})
-            QVERIFY2(log.text().contains(QStringLiteral("Loading publication abbreviations, line skipped: %1 ").arg(line)),
+            QVERIFY2(log.text().contains(
+                             QStringLiteral("Loading publication abbreviations, line skipped: %1 ")
+                                     .arg(line)),
                      qPrintable(log.text()));
         QVERIFY(!log.text().contains(QStringLiteral("line skipped: 7")));
-        QCOMPARE(store.abbreviation(QStringLiteral("lonely field"), QStringLiteral("Default")), QString());
+        QCOMPARE(store.abbreviation(QStringLiteral("lonely field"), QStringLiteral("Default")),
+                 QString());
     }
 
     void userListHidesDeliveredList()
     {
         writeUserList(QStringLiteral("Default.txt"), QStringLiteral("Other Journal\tO. J.\n"));
         AbbreviationsStore store(nullptr);
-        QCOMPARE(store.abbreviation(QStringLiteral("Other Journal"), QStringLiteral("Default")), QStringLiteral("O. J."));
+        QCOMPARE(store.abbreviation(QStringLiteral("Other Journal"), QStringLiteral("Default")),
+                 QStringLiteral("O. J."));
         // Misses are not filled from the delivered list nor the word list.
-        QCOMPARE(store.abbreviation(QStringLiteral("Journal of Testing"), QStringLiteral("Default")), QString());
-        QCOMPARE(store.abbreviation(QStringLiteral("Journal of Biology"), QStringLiteral("Default")), QString());
-        QCOMPARE(store.listNames(), QStringList({QStringLiteral("Default"), QStringLiteral("Other")}));
+        QCOMPARE(
+                store.abbreviation(QStringLiteral("Journal of Testing"), QStringLiteral("Default")),
+                QString());
+        QCOMPARE(
+                store.abbreviation(QStringLiteral("Journal of Biology"), QStringLiteral("Default")),
+                QString());
+        QCOMPARE(store.listNames(),
+                 QStringList({QStringLiteral("Default"), QStringLiteral("Other")}));
         QVERIFY(store.bundledListExists(QStringLiteral("Default")));
         QVERIFY(!AbbreviationsStore::isBundledFile(userFile(QStringLiteral("Default.txt"))));
-        QVERIFY(AbbreviationsStore::isBundledFile(m_bundled->filePath(QStringLiteral("Default.txt"))));
-        QCOMPARE(store.wordListAbbreviationIfBundledList(QStringLiteral("Journal of Biology"), QStringLiteral("Default")),
+        QVERIFY(AbbreviationsStore::isBundledFile(
+                m_bundled->filePath(QStringLiteral("Default.txt"))));
+        QCOMPARE(store.wordListAbbreviationIfBundledList(QStringLiteral("Journal of Biology"),
+                                                         QStringLiteral("Default")),
                  QStringLiteral("J. Biol."));
-        QCOMPARE(store.wordListAbbreviationIfBundledList(QStringLiteral("Journal of Biology"), QStringLiteral("Mine")),
+        QCOMPARE(store.wordListAbbreviationIfBundledList(QStringLiteral("Journal of Biology"),
+                                                         QStringLiteral("Mine")),
                  QString());
     }
 
@@ -190,34 +230,45 @@ private slots:
     {
         AbbreviationsStore store(nullptr);
         QSignalSpy changed(&store, &AbbreviationsStore::abbreviationsChanged);
-        store.setUserEdit(QStringLiteral("Journal of Testing"), QStringLiteral("JoT"), QStringLiteral("Default"));
+        store.setUserEdit(QStringLiteral("Journal of Testing"), QStringLiteral("JoT"),
+                          QStringLiteral("Default"));
         QCOMPARE(changed.count(), 1);
         QVERIFY(QFileInfo::exists(userFile(QStringLiteral("Default.txt"))));
-        QCOMPARE(store.abbreviation(QStringLiteral("journal of testing"), QStringLiteral("Default")), QStringLiteral("JoT"));
-        QCOMPARE(store.abbreviation(QStringLiteral("The Lancet"), QStringLiteral("Default")), QString());
+        QCOMPARE(
+                store.abbreviation(QStringLiteral("journal of testing"), QStringLiteral("Default")),
+                QStringLiteral("JoT"));
+        QCOMPARE(store.abbreviation(QStringLiteral("The Lancet"), QStringLiteral("Default")),
+                 QString());
 
         store.saveAllLists();
         QCOMPARE(readUtf8(userFile(QStringLiteral("Default.txt"))),
                  abbreviationsFileHeader + QStringLiteral("Journal of Testing\tJoT\n"));
         // The delivered file is never written.
-        QVERIFY(readUtf8(m_bundled->filePath(QStringLiteral("Default.txt"))).contains(QStringLiteral("J. Test.")));
+        QVERIFY(readUtf8(m_bundled->filePath(QStringLiteral("Default.txt")))
+                        .contains(QStringLiteral("J. Test.")));
 
-        store.setUserEdit(QStringLiteral("Anything"), QStringLiteral("A."), QStringLiteral("Missing"));
+        store.setUserEdit(QStringLiteral("Anything"), QStringLiteral("A."),
+                          QStringLiteral("Missing"));
         QCOMPARE(changed.count(), 1);
     }
 
     void savingWritesUtf8()
     {
-        writeUserList(QStringLiteral("Mine.txt"), QStringLiteral("Zürich Letters\tZür. Lett.\nBeta\tB.\n"));
+        writeUserList(QStringLiteral("Mine.txt"),
+                      QStringLiteral("Zürich Letters\tZür. Lett.\nBeta\tB.\n"));
         // Whatever the locale's encoding, the lists are UTF-8.
         QTextCodec *localeCodec = QTextCodec::codecForLocale();
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
         {
             AbbreviationsStore store(nullptr);
-            QCOMPARE(store.abbreviation(QStringLiteral("Zurich Letters"), QStringLiteral("Mine")), QStringLiteral("Zür. Lett."));
-            store.setUserEdit(QStringLiteral("Zürich Letters"), QStringLiteral("Zür. L."), QStringLiteral("Mine"));
-            store.setUserEdit(QStringLiteral("alpha"), QStringLiteral("a."), QStringLiteral("Mine"));
-            store.setUserEdit(QStringLiteral("Ωmega Review"), QStringLiteral("Ω. Rev."), QStringLiteral("Mine"));
+            QCOMPARE(store.abbreviation(QStringLiteral("Zurich Letters"), QStringLiteral("Mine")),
+                     QStringLiteral("Zür. Lett."));
+            store.setUserEdit(QStringLiteral("Zürich Letters"), QStringLiteral("Zür. L."),
+                              QStringLiteral("Mine"));
+            store.setUserEdit(QStringLiteral("alpha"), QStringLiteral("a."),
+                              QStringLiteral("Mine"));
+            store.setUserEdit(QStringLiteral("Ωmega Review"), QStringLiteral("Ω. Rev."),
+                              QStringLiteral("Mine"));
             store.saveAllLists();
         }
         QTextCodec::setCodecForLocale(localeCodec);
@@ -225,17 +276,21 @@ private slots:
         // Sorted by UTF-16 code units: capitals before small letters.
         QCOMPARE(readUtf8(userFile(QStringLiteral("Mine.txt"))),
                  abbreviationsFileHeader
-                         + QStringLiteral("Beta\tB.\nZürich Letters\tZür. L.\nalpha\ta.\nΩmega Review\tΩ. Rev.\n"));
+                         + QStringLiteral("Beta\tB.\nZürich Letters\tZür. L.\nalpha\ta.\nΩmega "
+                                          "Review\tΩ. Rev.\n"));
         AbbreviationsStore reread(nullptr);
-        QCOMPARE(reread.abbreviation(QStringLiteral("Zürich Letters"), QStringLiteral("Mine")), QStringLiteral("Zür. L."));
-        QCOMPARE(reread.abbreviation(QStringLiteral("ωmega review"), QStringLiteral("Mine")), QStringLiteral("Ω. Rev."));
+        QCOMPARE(reread.abbreviation(QStringLiteral("Zürich Letters"), QStringLiteral("Mine")),
+                 QStringLiteral("Zür. L."));
+        QCOMPARE(reread.abbreviation(QStringLiteral("ωmega review"), QStringLiteral("Mine")),
+                 QStringLiteral("Ω. Rev."));
     }
 
     void editsSurviveAFailedSave()
     {
         AbbreviationsStore store(nullptr);
         QVERIFY(store.createNewList(QStringLiteral("Mine")));
-        store.setUserEdit(QStringLiteral("Acta Nova"), QStringLiteral("Acta N."), QStringLiteral("Mine"));
+        store.setUserEdit(QStringLiteral("Acta Nova"), QStringLiteral("Acta N."),
+                          QStringLiteral("Mine"));
 
         // A folder where the file should be: the save cannot write.
         const QString path = userFile(QStringLiteral("Mine.txt"));
@@ -243,7 +298,8 @@ private slots:
         QVERIFY(QDir().mkdir(path));
         store.saveAllLists();
         QVERIFY(QFileInfo(path).isDir());
-        QCOMPARE(store.abbreviation(QStringLiteral("Acta Nova"), QStringLiteral("Mine")), QStringLiteral("Acta N."));
+        QCOMPARE(store.abbreviation(QStringLiteral("Acta Nova"), QStringLiteral("Mine")),
+                 QStringLiteral("Acta N."));
 
         QVERIFY(QDir().rmdir(path));
         store.saveAllLists();
@@ -273,12 +329,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("fileName"); // empty: refused
-        QTest::newRow("parent folder") << "../x" << "x.txt";
-        QTest::newRow("nested") << "a/../../y" << "a....y.txt";
-        QTest::newRow("absolute") << "/etc/passwd" << "etcpasswd.txt";
-        QTest::newRow("hidden") << ".hidden" << "hidden.txt";
-        QTest::newRow("dots only") << ".." << "";
-        QTest::newRow("separator only") << "/" << "";
+        QTest::newRow("parent folder") << "../x"
+                                       << "x.txt";
+        QTest::newRow("nested") << "a/../../y"
+                                << "a....y.txt";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "etcpasswd.txt";
+        QTest::newRow("hidden") << ".hidden"
+                                << "hidden.txt";
+        QTest::newRow("dots only") << ".."
+                                   << "";
+        QTest::newRow("separator only") << "/"
+                                        << "";
     }
 
     void listNamesStayInTheirFolder()
@@ -320,11 +382,16 @@ private slots:
         FakeEventLog log;
         AbbreviationsEventUtils::recordCreatedList(&log, QStringLiteral("Mine"));
         AbbreviationsEventUtils::recordDeletedList(&log, QStringLiteral("Mine"));
-        AbbreviationsEventUtils::recordAbbreviationChanged(&log, QStringLiteral("Acta"), QStringLiteral("A."),
-                                                           QStringLiteral("Ac."), QStringLiteral("Mine"));
+        AbbreviationsEventUtils::recordAbbreviationChanged(
+                &log, QStringLiteral("Acta"), QStringLiteral("A."), QStringLiteral("Ac."),
+                QStringLiteral("Mine"));
         QCOMPARE(log.count(), 3);
-        QVERIFY(log.fetchEvent(0) == Event(Event::PublicationAbbreviationsListCreated).set(Event::Name, QStringLiteral("Mine")));
-        QVERIFY(log.fetchEvent(1) == Event(Event::PublicationAbbreviationsListDeleted).set(Event::Name, QStringLiteral("Mine")));
+        QVERIFY(log.fetchEvent(0)
+                == Event(Event::PublicationAbbreviationsListCreated)
+                           .set(Event::Name, QStringLiteral("Mine")));
+        QVERIFY(log.fetchEvent(1)
+                == Event(Event::PublicationAbbreviationsListDeleted)
+                           .set(Event::Name, QStringLiteral("Mine")));
         Event changed(Event::PublicationAbbreviationChanged);
         changed.set(Event::AbbreviationList, QStringLiteral("Mine"))
                 .set(Event::PublicationName, QStringLiteral("Acta"))
@@ -337,7 +404,8 @@ private slots:
     {
         writeUserList(QStringLiteral("Mine.txt"), QStringLiteral("Journal of Testing\tJT\n"));
         AbbreviationsStore store(nullptr);
-        FixedPublicationList library({QStringLiteral("Journal of Testing"), QStringLiteral("Journal of Biology"),
+        FixedPublicationList library({QStringLiteral("Journal of Testing"),
+                                      QStringLiteral("Journal of Biology"),
                                       QStringLiteral("unknown Gazette")});
         store.setPublicationList(&library);
 
@@ -347,14 +415,20 @@ private slots:
                 result << store.publicationFromPosition(row);
             return result;
         };
-        QCOMPARE(rows(), QStringList({QStringLiteral("Annals of Testing"), QStringLiteral("Journal of Testing"),
-                                      QStringLiteral("Quoted \"Name\""), QStringLiteral("The Lancet")}));
+        QCOMPARE(rows(),
+                 QStringList({QStringLiteral("Annals of Testing"),
+                              QStringLiteral("Journal of Testing"),
+                              QStringLiteral("Quoted \"Name\""), QStringLiteral("The Lancet")}));
         store.setFilter(AbbreviationsStore::OnlyUnabbreviated);
         // Missing from the user list Mine, which has no word-list fallback.
-        QCOMPARE(rows(), QStringList({QStringLiteral("Journal of Biology"), QStringLiteral("unknown Gazette")}));
+        QCOMPARE(rows(),
+                 QStringList({QStringLiteral("Journal of Biology"),
+                              QStringLiteral("unknown Gazette")}));
         store.setFilter(AbbreviationsStore::OnlyUsedInLibrary);
-        QCOMPARE(rows(), QStringList({QStringLiteral("Journal of Biology"), QStringLiteral("Journal of Testing"),
-                                      QStringLiteral("unknown Gazette")}));
+        QCOMPARE(rows(),
+                 QStringList({QStringLiteral("Journal of Biology"),
+                              QStringLiteral("Journal of Testing"),
+                              QStringLiteral("unknown Gazette")}));
         QCOMPARE(store.publicationFromPosition(-1), QString());
         QCOMPARE(store.publicationFromPosition(3), QString());
     }

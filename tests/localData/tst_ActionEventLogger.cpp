@@ -56,7 +56,7 @@ private slots:
             ActionLoggerWarnings warnings;
             logger.registerAction(&action, QStringLiteral("MainWindow"), Event::UserInteraction);
             logger.registerAction(&action, QStringLiteral("Toolbar"), Event::ToolBarAction);
-            QCOMPARE(warnings.messages(), QStringList{actionRegisteredTwiceWarning});
+            QCOMPARE(warnings.messages(), QStringList {actionRegisteredTwiceWarning});
         }
         action.trigger();
         QCOMPARE(log.count(), 1);
@@ -101,7 +101,7 @@ private slots:
         QAction action(nullptr);
         ActionLoggerWarnings warnings;
         logger.unregisterAction(&action);
-        QCOMPARE(warnings.messages(), QStringList{actionNotRegisteredWarning});
+        QCOMPARE(warnings.messages(), QStringList {actionNotRegisteredWarning});
 
         logger.registerAction(&action, QStringLiteral("Menu"), Event::UserInteraction);
         logger.unregisterAction(&action);

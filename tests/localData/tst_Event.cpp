@@ -28,28 +28,48 @@ class EventTest : public QObject
 private slots:
     void typeNamesAreStoredData()
     {
-        const QStringList expected = QStringLiteral(
-                "NoTypeSet StartApplication OpenPdfInInternalViewer OpenFileInExternalViewer OpenContainingFolder "
-                "SwitchToPdfInternalViewer SwitchToMainWindowTab ToolBarAction CloseApplication ClosePdfInternalViewer "
-                "CorvantaFocusOut CorvantaFocusIn FullScreenIn FullScreenOut ChangeTabToDetails ChangeTabToNotes "
-                "ChangeTabToContents ChangeTabToEnrichments ViewCatalog ViewPrintDialog SendDocumentsToTextProcessor "
-                "CopyCitations RefreshDocumentsTextProcessor StartApplicationSettingsView SettingsViewChanged "
-                "SettingsStyleChanged SelectLibrary SelectGroup CitationEditorOk CitationEditorCancel "
-                "CitationEditorBringCorvanta DocumentModified PdfPageChanged ExportAnnotatedPDF PrintAnnotatedPDF "
-                "CorvantaLinkClick QuickstartImport Import DocumentsMerge DocumentsUndoMerge DocumentNotADuplicate "
-                "RecommendedDocumentAccept InactivityPeriod SuggestedPdfImport OnBoardingProgress OnBoardingMessage "
-                "OnBoardingSetups CatalogSearchExecuted CatalogSearchResultsExamined CatalogSearchMoreResults "
-                "CatalogSearchAddedDocument ViewerEntitySearch ViewerEntityView ViewerEntityLinkClicked "
-                "MyPublicationsDialogResponse WidgetViewed PublicationAbbreviationsListCreated "
-                "PublicationAbbreviationsListDeleted PublicationAbbreviationChanged PublicationAbbreviationsOptions "
-                "SettingChanged RelatedDocsExecuted RelatedDocsResultsExamined RelatedDocsAdded ConnectivityChecked "
-                "TableOfContentsItemOpened TableOfContentsItemSelected TableOfContentsViewed TableOfContentsErrorReport "
-                "EnrichmentItemSelected EnrichmentItemOpened EnrichmentTableDataCopied EnrichmentsViewed "
-                "EnrichmentErrorReport SyncCompleted SyncError SyncFailed SyncRestarted UpdateDocumentDetails "
-                "FilterByField FilterVisibility UserInteraction ToolbarProfileOpened ToolbarProfileFetchFailed "
-                "ZoteroApiKeepSyncedOn ZoteroApiKeepSyncedOff ZoteroApiAuthorizationSucceded "
-                "ZoteroApiAuthorizationFailed ZoteroApiImportSucceeded ZoteroApiExportSucceeded ZoteroApiFailure")
-                                          .split(QLatin1Char(' '));
+        const QStringList expected
+                = QStringLiteral("NoTypeSet StartApplication OpenPdfInInternalViewer "
+                                 "OpenFileInExternalViewer OpenContainingFolder "
+                                 "SwitchToPdfInternalViewer SwitchToMainWindowTab ToolBarAction "
+                                 "CloseApplication ClosePdfInternalViewer "
+                                 "CorvantaFocusOut CorvantaFocusIn FullScreenIn FullScreenOut "
+                                 "ChangeTabToDetails ChangeTabToNotes "
+                                 "ChangeTabToContents ChangeTabToEnrichments ViewCatalog "
+                                 "ViewPrintDialog SendDocumentsToTextProcessor "
+                                 "CopyCitations RefreshDocumentsTextProcessor "
+                                 "StartApplicationSettingsView SettingsViewChanged "
+                                 "SettingsStyleChanged SelectLibrary SelectGroup CitationEditorOk "
+                                 "CitationEditorCancel "
+                                 "CitationEditorBringCorvanta DocumentModified PdfPageChanged "
+                                 "ExportAnnotatedPDF PrintAnnotatedPDF "
+                                 "CorvantaLinkClick QuickstartImport Import DocumentsMerge "
+                                 "DocumentsUndoMerge DocumentNotADuplicate "
+                                 "RecommendedDocumentAccept InactivityPeriod SuggestedPdfImport "
+                                 "OnBoardingProgress OnBoardingMessage "
+                                 "OnBoardingSetups CatalogSearchExecuted "
+                                 "CatalogSearchResultsExamined CatalogSearchMoreResults "
+                                 "CatalogSearchAddedDocument ViewerEntitySearch ViewerEntityView "
+                                 "ViewerEntityLinkClicked "
+                                 "MyPublicationsDialogResponse WidgetViewed "
+                                 "PublicationAbbreviationsListCreated "
+                                 "PublicationAbbreviationsListDeleted "
+                                 "PublicationAbbreviationChanged PublicationAbbreviationsOptions "
+                                 "SettingChanged RelatedDocsExecuted RelatedDocsResultsExamined "
+                                 "RelatedDocsAdded ConnectivityChecked "
+                                 "TableOfContentsItemOpened TableOfContentsItemSelected "
+                                 "TableOfContentsViewed TableOfContentsErrorReport "
+                                 "EnrichmentItemSelected EnrichmentItemOpened "
+                                 "EnrichmentTableDataCopied EnrichmentsViewed "
+                                 "EnrichmentErrorReport SyncCompleted SyncError SyncFailed "
+                                 "SyncRestarted UpdateDocumentDetails "
+                                 "FilterByField FilterVisibility UserInteraction "
+                                 "ToolbarProfileOpened ToolbarProfileFetchFailed "
+                                 "ZoteroApiKeepSyncedOn ZoteroApiKeepSyncedOff "
+                                 "ZoteroApiAuthorizationSucceded "
+                                 "ZoteroApiAuthorizationFailed ZoteroApiImportSucceeded "
+                                 "ZoteroApiExportSucceeded ZoteroApiFailure")
+                          .split(QLatin1Char(' '));
         QCOMPARE(expected.size(), 91);
         QCOMPARE(eventTestEnumKeys(QMetaEnum::fromType<Event::Type>()), expected);
         QCOMPARE(Event::typeName(Event::ZoteroApiAuthorizationSucceded),
@@ -58,17 +78,25 @@ private slots:
 
     void attributeNamesAreStoredData()
     {
-        const QStringList expected = QStringLiteral(
-                "AbbreviationList Action ApiRequestStatus ApiRequestTraceId ChangeReason Count DataSource DocumentId "
-                "DocumentsAddedCount DocumentsCount DocumentsIgnoredCount DontAskAgainChecked Duration ErrorMessage "
-                "ErrorType Field FieldSource FileHash Folder GroupRemoteId Id Importer InactivityPeriodSeconds Index "
-                "Indexes InputCount ItemType ListSelectionsHistory Location ManualMerge Method Modified Name Online "
-                "Original Page Progress PublicationAbbreviationsCurrentList PublicationAbbreviationsIncludePeriods "
-                "PublicationAbbreviationsUseInBibtex PublicationName Rank Referrer ScreenResolution SearchQuery "
-                "SelectedView SettingKey SettingValue SourcesIds Status StyleId StyleLocale SyncAction TextProcessor "
-                "TrackingCode Url UserComment WindowSize ZoteroApiActualHttpCode ZoteroApiExpectedHttpCode "
-                "ZoteroApiResourceAddress UnknownAttribute")
-                                          .split(QLatin1Char(' '));
+        const QStringList expected
+                = QStringLiteral("AbbreviationList Action ApiRequestStatus ApiRequestTraceId "
+                                 "ChangeReason Count DataSource DocumentId "
+                                 "DocumentsAddedCount DocumentsCount DocumentsIgnoredCount "
+                                 "DontAskAgainChecked Duration ErrorMessage "
+                                 "ErrorType Field FieldSource FileHash Folder GroupRemoteId Id "
+                                 "Importer InactivityPeriodSeconds Index "
+                                 "Indexes InputCount ItemType ListSelectionsHistory Location "
+                                 "ManualMerge Method Modified Name Online "
+                                 "Original Page Progress PublicationAbbreviationsCurrentList "
+                                 "PublicationAbbreviationsIncludePeriods "
+                                 "PublicationAbbreviationsUseInBibtex PublicationName Rank "
+                                 "Referrer ScreenResolution SearchQuery "
+                                 "SelectedView SettingKey SettingValue SourcesIds Status StyleId "
+                                 "StyleLocale SyncAction TextProcessor "
+                                 "TrackingCode Url UserComment WindowSize ZoteroApiActualHttpCode "
+                                 "ZoteroApiExpectedHttpCode "
+                                 "ZoteroApiResourceAddress UnknownAttribute")
+                          .split(QLatin1Char(' '));
         QCOMPARE(expected.size(), 62);
         QCOMPARE(eventTestEnumKeys(QMetaEnum::fromType<Event::Attribute>()), expected);
     }
@@ -78,10 +106,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("attribute");
-        QTest::newRow("exact") << "CopyCitations" << int(Event::CopyCitations) << int(Event::UnknownAttribute);
-        QTest::newRow("lower case") << "import" << int(Event::Import) << int(Event::UnknownAttribute);
-        QTest::newRow("attribute, upper case") << "DOCUMENTID" << int(Event::NoTypeSet) << int(Event::DocumentId);
-        QTest::newRow("unknown") << "NoSuchName" << int(Event::NoTypeSet) << int(Event::UnknownAttribute);
+        QTest::newRow("exact") << "CopyCitations" << int(Event::CopyCitations)
+                               << int(Event::UnknownAttribute);
+        QTest::newRow("lower case")
+                << "import" << int(Event::Import) << int(Event::UnknownAttribute);
+        QTest::newRow("attribute, upper case")
+                << "DOCUMENTID" << int(Event::NoTypeSet) << int(Event::DocumentId);
+        QTest::newRow("unknown") << "NoSuchName" << int(Event::NoTypeSet)
+                                 << int(Event::UnknownAttribute);
         QTest::newRow("empty") << "" << int(Event::NoTypeSet) << int(Event::UnknownAttribute);
     }
 
@@ -102,7 +134,8 @@ private slots:
         QCOMPARE(event.sequenceNumber(), 0);
         QVERIFY(!event.sent());
         QVERIFY(event.attributes().isEmpty());
-        QVERIFY(event.timestamp() >= before && event.timestamp() <= QDateTime::currentSecsSinceEpoch());
+        QVERIFY(event.timestamp() >= before
+                && event.timestamp() <= QDateTime::currentSecsSinceEpoch());
         QVERIFY(!event.has(Event::Page));
         QVERIFY(!event.get(Event::Page).isValid());
     }
@@ -113,11 +146,12 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         const QString longText(Event::MaximumValueLength + 1, QLatin1Char('x'));
         const QString exactText(Event::MaximumValueLength, QLatin1Char('y'));
-        QTest::newRow("one too long") << QVariant(longText) << QVariant(longText.left(Event::MaximumValueLength));
+        QTest::newRow("one too long")
+                << QVariant(longText) << QVariant(longText.left(Event::MaximumValueLength));
         QTest::newRow("exactly the limit") << QVariant(exactText) << QVariant(exactText);
         const QByteArray bytes(Event::MaximumValueLength * 2, 'b');
         QTest::newRow("byte array") << QVariant(bytes) << QVariant(bytes);
-        const QStringList list{longText + longText};
+        const QStringList list {longText + longText};
         QTest::newRow("list") << QVariant(list) << QVariant(list);
     }
 
@@ -180,7 +214,9 @@ private slots:
         QString text;
         QDebug(&text) << event;
         // Automatic spacing is back on afterwards: hence the final blank.
-        QCOMPARE(text, QStringLiteral("Event(7,CopyCitations attributes.count() = 2) \"StyleId=apa,Count=2\" "));
+        QCOMPARE(text,
+                 QStringLiteral(
+                         "Event(7,CopyCitations attributes.count() = 2) \"StyleId=apa,Count=2\" "));
     }
 };
 

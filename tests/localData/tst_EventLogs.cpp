@@ -140,9 +140,11 @@ private slots:
         QCOMPARE(log.fetchEvent(0).get(Event::Online), QVariant(true));
         QCOMPARE(log.fetchEvent(0).attributes().size(), 2);
 
-        QVERIFY(log.isEventRecorded(eventLogsTestEvent(Event::ConnectivityChecked, 99, QStringLiteral("x"))
-                                            .set(Event::Online, true)));
-        QVERIFY(!log.isEventRecorded(eventLogsTestEvent(Event::ConnectivityChecked, 5, QStringLiteral("x"))));
+        QVERIFY(log.isEventRecorded(
+                eventLogsTestEvent(Event::ConnectivityChecked, 99, QStringLiteral("x"))
+                        .set(Event::Online, true)));
+        QVERIFY(!log.isEventRecorded(
+                eventLogsTestEvent(Event::ConnectivityChecked, 5, QStringLiteral("x"))));
         log.clear();
         QCOMPARE(log.count(), 0);
     }
@@ -153,9 +155,10 @@ private slots:
         // connection queues the call, which needs the meta type "Event".
         FakeEventLog log;
         QVector<Event> received;
-        connect(&log, &EventLog::eventAdded, this, [&received](Event event) { received.append(event); });
-        QScopedPointer<QThread> worker(
-                QThread::create([&log] { log.recordEvent(eventLogsTestEvent(Event::SyncCompleted, 9)); }));
+        connect(&log, &EventLog::eventAdded, this,
+                [&received](Event event) { received.append(event); });
+        QScopedPointer<QThread> worker(QThread::create(
+                [&log] { log.recordEvent(eventLogsTestEvent(Event::SyncCompleted, 9)); }));
         worker->start();
         QVERIFY(worker->wait(10000));
         QCOMPARE(received.size(), 0);

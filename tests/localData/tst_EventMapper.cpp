@@ -13,13 +13,17 @@ namespace {
 
 // The tables as the library schema creates them.
 const char *const eventMapperTestSchema[] = {
-    "CREATE TABLE EventLog (id INTEGER PRIMARY KEY AUTOINCREMENT,type VARCHAR NOT NULL,timestamp INTEGER NOT "
-    "NULL,sent BOOLEAN NOT NULL)",
-    "CREATE TABLE EventAttributes (eventId INTEGER,attribute VARCHAR NOT NULL,value VARCHAR NOT NULL,PRIMARY KEY "
-    "(eventId, attribute),FOREIGN KEY(eventId) REFERENCES EventLog(id))",
-    "CREATE TABLE Documents (id INTEGER PRIMARY KEY AUTOINCREMENT, uuid VARCHAR NOT NULL UNIQUE)",
-    "CREATE TABLE RemoteDocuments (documentId INTEGER, remoteId INTEGER, remoteUuid VARCHAR, groupId INTEGER, "
-    "status VARCHAR, inTrash BOOLEAN)",
+        "CREATE TABLE EventLog (id INTEGER PRIMARY KEY AUTOINCREMENT,type VARCHAR NOT "
+        "NULL,timestamp INTEGER NOT "
+        "NULL,sent BOOLEAN NOT NULL)",
+        "CREATE TABLE EventAttributes (eventId INTEGER,attribute VARCHAR NOT NULL,value VARCHAR "
+        "NOT NULL,PRIMARY KEY "
+        "(eventId, attribute),FOREIGN KEY(eventId) REFERENCES EventLog(id))",
+        "CREATE TABLE Documents (id INTEGER PRIMARY KEY AUTOINCREMENT, uuid VARCHAR NOT NULL "
+        "UNIQUE)",
+        "CREATE TABLE RemoteDocuments (documentId INTEGER, remoteId INTEGER, remoteUuid VARCHAR, "
+        "groupId INTEGER, "
+        "status VARCHAR, inTrash BOOLEAN)",
 };
 
 const QString eventMapperTestUuid = QStringLiteral("{0a1b2c3d-4e5f-6789-abcd-ef0123456789}");
@@ -32,17 +36,23 @@ public:
     explicit PreparedInsertCounter(const SqliteDatabase::Pointer &database)
         : m_database(database)
     {
-        sqlite3_set_authorizer(database->sqliteDatabaseHandle(), &PreparedInsertCounter::authorize, this);
+        sqlite3_set_authorizer(database->sqliteDatabaseHandle(), &PreparedInsertCounter::authorize,
+                               this);
     }
-    ~PreparedInsertCounter() { sqlite3_set_authorizer(m_database->sqliteDatabaseHandle(), nullptr, nullptr); }
+    ~PreparedInsertCounter()
+    {
+        sqlite3_set_authorizer(m_database->sqliteDatabaseHandle(), nullptr, nullptr);
+    }
 
     QHash<QString, int> insertsPrepared;
 
 private:
-    static int authorize(void *context, int action, const char *table, const char *, const char *, const char *)
+    static int authorize(void *context, int action, const char *table, const char *, const char *,
+                         const char *)
     {
         if (action == SQLITE_INSERT)
-            ++static_cast<PreparedInsertCounter *>(context)->insertsPrepared[QString::fromUtf8(table)];
+            ++static_cast<PreparedInsertCounter *>(context)
+                      ->insertsPrepared[QString::fromUtf8(table)];
         return SQLITE_OK;
     }
 
@@ -99,10 +109,7 @@ private slots:
             QVERIFY(exec(QString::fromLatin1(sql)));
     }
 
-    void cleanup()
-    {
-        m_db.reset();
-    }
+    void cleanup() { m_db.reset(); }
 
     void saveWritesRows()
     {
@@ -121,15 +128,19 @@ private slots:
         QVERIFY(!row.next());
 
         SqliteQuery attributes(m_db);
-        QVERIFY(attributes.exec(QStringLiteral("SELECT eventId, attribute, value FROM EventAttributes ORDER BY rowid")));
+        QVERIFY(attributes.exec(QStringLiteral(
+                "SELECT eventId, attribute, value FROM EventAttributes ORDER BY rowid")));
         QStringList rows;
         while (attributes.next())
-            rows << QStringLiteral("%1 %2 %3").arg(attributes.value(0).toString(), attributes.value(1).toString(),
-                                                   attributes.value(2).toString());
-        QCOMPARE(rows, QStringList({QStringLiteral("5 Importer BibTeX"), QStringLiteral("5 DocumentsCount 12")}));
+            rows << QStringLiteral("%1 %2 %3")
+                            .arg(attributes.value(0).toString(), attributes.value(1).toString(),
+                                 attributes.value(2).toString());
+        QCOMPARE(rows,
+                 QStringList({QStringLiteral("5 Importer BibTeX"),
+                              QStringLiteral("5 DocumentsCount 12")}));
 
         // Saved again before and after every send: nothing doubles.
-        mapper.save(QVector<Event>{event});
+        mapper.save(QVector<Event> {event});
         QCOMPARE(SqliteUtils::countRows(m_db, QStringLiteral("EventLog")), 1);
         QCOMPARE(SqliteUtils::countRows(m_db, QStringLiteral("EventAttributes")), 2);
         QCOMPARE(mapper.lastEventId(), 5);
@@ -139,10 +150,12 @@ private slots:
     {
         EventMapper mapper(m_db, nullptr);
         Event first = numbered(1, Event::CopyCitations);
-        first.set(Event::StyleId, QStringLiteral("apa")).set(Event::Count, 3).set(Event::ManualMerge, true);
+        first.set(Event::StyleId, QStringLiteral("apa"))
+                .set(Event::Count, 3)
+                .set(Event::ManualMerge, true);
         Event second = numbered(2, Event::SyncFailed);
         second.set(Event::ErrorMessage, QStringLiteral("timeout"));
-        mapper.save(QVector<Event>{first, second});
+        mapper.save(QVector<Event> {first, second});
 
         const QHash<int, Event> read = byId(mapper.getUnsentEvents());
         QCOMPARE(read.size(), 2);
@@ -164,12 +177,13 @@ private slots:
     void unknownNamesAreDropped()
     {
         EventMapper mapper(m_db, nullptr);
-        mapper.save(QVector<Event>{numbered(1).set(Event::Importer, QStringLiteral("RIS")),
-                                   numbered(2).set(Event::Importer, QStringLiteral("BibTeX")),
-                                   numbered(3).set(Event::Importer, QStringLiteral("EndNote"))});
+        mapper.save(QVector<Event> {numbered(1).set(Event::Importer, QStringLiteral("RIS")),
+                                    numbered(2).set(Event::Importer, QStringLiteral("BibTeX")),
+                                    numbered(3).set(Event::Importer, QStringLiteral("EndNote"))});
         QVERIFY(exec(QStringLiteral("UPDATE EventLog SET type='import' WHERE id=1")));
         QVERIFY(exec(QStringLiteral("UPDATE EventLog SET type='RenamedLongAgo' WHERE id=2")));
-        QVERIFY(exec(QStringLiteral("INSERT INTO EventAttributes VALUES (3, 'RetiredAttribute', 'x')")));
+        QVERIFY(exec(
+                QStringLiteral("INSERT INTO EventAttributes VALUES (3, 'RetiredAttribute', 'x')")));
 
         const QHash<int, Event> read = byId(mapper.getUnsentEvents());
         QCOMPARE(read.keys().size(), 2);
@@ -186,7 +200,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("known remotely") << eventMapperTestUuid << true << "remote-7";
         QTest::newRow("no remote row") << eventMapperTestUuid << false << eventMapperTestUuid;
-        QTest::newRow("upper case") << eventMapperTestUuid.toUpper() << true << eventMapperTestUuid.toUpper();
+        QTest::newRow("upper case")
+                << eventMapperTestUuid.toUpper() << true << eventMapperTestUuid.toUpper();
         const QString bare = eventMapperTestUuid.mid(1, 36);
         QTest::newRow("without braces") << bare << true << bare;
         QTest::newRow("plain text") << "Nature" << true << "Nature";
@@ -197,17 +212,22 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, hasRemoteRow);
         QFETCH(QString, expected);
-        QVERIFY(exec(QStringLiteral("INSERT INTO Documents (id, uuid) VALUES (7, '%1')").arg(eventMapperTestUuid)));
+        QVERIFY(exec(QStringLiteral("INSERT INTO Documents (id, uuid) VALUES (7, '%1')")
+                             .arg(eventMapperTestUuid)));
         QVERIFY(exec(QStringLiteral("INSERT INTO Documents (id, uuid) VALUES (8, '%1')")
                              .arg(eventMapperTestUuid.toUpper())));
         if (hasRemoteRow) {
-            QVERIFY(exec(QStringLiteral("INSERT INTO RemoteDocuments (documentId, remoteUuid) VALUES (7, 'remote-7')")));
-            QVERIFY(exec(QStringLiteral("INSERT INTO RemoteDocuments (documentId, remoteUuid) VALUES (8, 'remote-8')")));
+            QVERIFY(exec(QStringLiteral("INSERT INTO RemoteDocuments (documentId, remoteUuid) "
+                                        "VALUES (7, 'remote-7')")));
+            QVERIFY(exec(QStringLiteral("INSERT INTO RemoteDocuments (documentId, remoteUuid) "
+                                        "VALUES (8, 'remote-8')")));
         }
 
         EventMapper mapper(m_db, nullptr);
         // Any attribute holding a braced uuid is mapped, not only DocumentId.
-        mapper.save(numbered(1, Event::ViewCatalog).set(Event::DocumentId, value).set(Event::Id, value));
+        mapper.save(numbered(1, Event::ViewCatalog)
+                            .set(Event::DocumentId, value)
+                            .set(Event::Id, value));
         const QVector<Event> read = mapper.getUnsentEvents();
         QCOMPARE(read.size(), 1);
         QCOMPARE(read.at(0).get(Event::DocumentId).toString(), expected);
@@ -260,8 +280,10 @@ private slots:
         QCOMPARE(mapper.lastEventId(), total);
         QCOMPARE(mapper.totalNumberEvents(), total - firstLeft + 1);
         // No attribute is left without its event.
-        QCOMPARE(one(QStringLiteral("SELECT MIN(eventId) FROM EventAttributes")).toInt(), firstLeft);
-        QCOMPARE(SqliteUtils::countRows(m_db, QStringLiteral("EventAttributes")), total - firstLeft + 1);
+        QCOMPARE(one(QStringLiteral("SELECT MIN(eventId) FROM EventAttributes")).toInt(),
+                 firstLeft);
+        QCOMPARE(SqliteUtils::countRows(m_db, QStringLiteral("EventAttributes")),
+                 total - firstLeft + 1);
     }
 
     void emptyTables()
@@ -292,12 +314,15 @@ private slots:
         EventMapper mapper(m_db, nullptr);
         mapper.save(numbered(1).set(Event::Count, 1));
         // A trigger refuses the row of event 2.
-        QVERIFY(exec(QStringLiteral("CREATE TRIGGER refuseTwo BEFORE INSERT ON EventLog WHEN NEW.id = 2 "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QVERIFY(exec(
+                QStringLiteral("CREATE TRIGGER refuseTwo BEFORE INSERT ON EventLog WHEN NEW.id = 2 "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
-        mapper.save(QVector<Event>{numbered(2).set(Event::Name, QStringLiteral("lost"))});
+        mapper.save(QVector<Event> {numbered(2).set(Event::Name, QStringLiteral("lost"))});
         QCOMPARE(SqliteUtils::countRows(m_db, QStringLiteral("EventAttributes")), 1);
-        QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM EventAttributes WHERE attribute='Name'")).toInt(), 0);
+        QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM EventAttributes WHERE attribute='Name'"))
+                         .toInt(),
+                 0);
     }
 };
 

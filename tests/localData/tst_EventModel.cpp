@@ -97,9 +97,13 @@ private slots:
         QCOMPARE(model.index(0, 1).data().userType(), int(QMetaType::Int));
         const QString time = model.index(0, 2).data().toString();
         QCOMPARE(time, eventTimeString(1700000000));
-        QCOMPARE(time, QDateTime::fromSecsSinceEpoch(1700000000).time().toString(QStringLiteral("hh:mm:ss")));
+        QCOMPARE(time,
+                 QDateTime::fromSecsSinceEpoch(1700000000)
+                         .time()
+                         .toString(QStringLiteral("hh:mm:ss")));
         QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("Page: 2, Url: a"));
-        QCOMPARE(eventAttributeString(event, QStringLiteral("; ")), QStringLiteral("Page: 2; Url: a"));
+        QCOMPARE(eventAttributeString(event, QStringLiteral("; ")),
+                 QStringLiteral("Page: 2; Url: a"));
         QCOMPARE(eventAttributeString(Event(Event::Import), QStringLiteral(", ")), QString());
 
         QVERIFY(!model.index(0, 0).data(Qt::UserRole).isValid());
@@ -125,19 +129,19 @@ private slots:
     {
         QTest::addColumn<EventModelCells>("cells");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("rows in order")
-                << EventModelCells{{0, 0}, {0, 1}, {1, 0}}
-                << "<html>\n<table>\n<tr></tr><tr>\n<td>Import</td><td>1</td></tr><tr>\n<td>CopyCitations</td></tr>\n"
-                   "</table>\n</html>";
-        QTest::newRow("rows interleaved")
-                << EventModelCells{{0, 0}, {1, 0}, {0, 1}}
-                << "<html>\n<table>\n<tr></tr><tr>\n<td>Import</td></tr><tr>\n<td>CopyCitations</td></tr><tr>\n"
-                   "<td>1</td></tr>\n</table>\n</html>";
+        QTest::newRow("rows in order") << EventModelCells {{0, 0}, {0, 1}, {1, 0}}
+                                       << "<html>\n<table>\n<tr></tr><tr>\n<td>Import</td><td>1</"
+                                          "td></tr><tr>\n<td>CopyCitations</td></tr>\n"
+                                          "</table>\n</html>";
+        QTest::newRow("rows interleaved") << EventModelCells {{0, 0}, {1, 0}, {0, 1}}
+                                          << "<html>\n<table>\n<tr></tr><tr>\n<td>Import</td></"
+                                             "tr><tr>\n<td>CopyCitations</td></tr><tr>\n"
+                                             "<td>1</td></tr>\n</table>\n</html>";
         // Attribute values come from outside: markup in them stays text.
-        QTest::newRow("escaped")
-                << EventModelCells{{1, 3}}
-                << "<html>\n<table>\n<tr></tr><tr>\n<td>SearchQuery: &lt;b&gt;x &amp; y&lt;/b&gt;</td></tr>\n"
-                   "</table>\n</html>";
+        QTest::newRow("escaped") << EventModelCells {{1, 3}}
+                                 << "<html>\n<table>\n<tr></tr><tr>\n<td>SearchQuery: &lt;b&gt;x "
+                                    "&amp; y&lt;/b&gt;</td></tr>\n"
+                                    "</table>\n</html>";
     }
 
     void clipboardHtml()
@@ -146,7 +150,8 @@ private slots:
         QFETCH(QString, expected);
         FakeEventLog log;
         log.recordEvent(eventModelTestEvent(Event::Import, 1));
-        log.recordEvent(eventModelTestEvent(Event::CopyCitations, 2).set(Event::SearchQuery, QStringLiteral("<b>x & y</b>")));
+        log.recordEvent(eventModelTestEvent(Event::CopyCitations, 2)
+                                .set(Event::SearchQuery, QStringLiteral("<b>x & y</b>")));
         EventModel model;
         model.setEventLog(&log);
         QCOMPARE(html(model, cells), expected);

@@ -45,20 +45,34 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("expected"); // "<null>" for a null text
 
-        QTest::newRow("one word, even when listed") << "Journal" << "<null>";
-        QTest::newRow("ending") << "Journal of Biology" << "J. Biol.";
-        QTest::newRow("capitalised article dropped") << "The Journal of Biology" << "J. Biol.";
-        QTest::newRow("all dropped words") << "Journal in for at the and on & et de il of Biology" << "J. Biol.";
-        QTest::newRow("parenthesised word dropped") << "Journal (London) Biology" << "J. Biol.";
-        QTest::newRow("colons vanish") << "Journal: Biology" << "J. Biol.";
-        QTest::newRow("two blanks") << "Journal  Biology" << "J.  Biol.";
-        QTest::newRow("longer stem wins") << "Physiology Letters" << "Physiol. Letters";
-        QTest::newRow("stem") << "Physics Reports" << "Phys. Reports";
-        QTest::newRow("abbreviation equal to the word") << "Nature Reviews" << "Nature Reviews";
-        QTest::newRow("short word counts") << "Acta Unknownish" << "Acta Unknownish";
-        QTest::newRow("nothing known") << "Unknownish Gazette" << "<null>";
-        QTest::newRow("quoted fields") << "Quoted Journal" << "Quot. J.";
-        QTest::newRow("upper-case forms never match") << "Capital Gazette" << "<null>";
+        QTest::newRow("one word, even when listed") << "Journal"
+                                                    << "<null>";
+        QTest::newRow("ending") << "Journal of Biology"
+                                << "J. Biol.";
+        QTest::newRow("capitalised article dropped") << "The Journal of Biology"
+                                                     << "J. Biol.";
+        QTest::newRow("all dropped words") << "Journal in for at the and on & et de il of Biology"
+                                           << "J. Biol.";
+        QTest::newRow("parenthesised word dropped") << "Journal (London) Biology"
+                                                    << "J. Biol.";
+        QTest::newRow("colons vanish") << "Journal: Biology"
+                                       << "J. Biol.";
+        QTest::newRow("two blanks") << "Journal  Biology"
+                                    << "J.  Biol.";
+        QTest::newRow("longer stem wins") << "Physiology Letters"
+                                          << "Physiol. Letters";
+        QTest::newRow("stem") << "Physics Reports"
+                              << "Phys. Reports";
+        QTest::newRow("abbreviation equal to the word") << "Nature Reviews"
+                                                        << "Nature Reviews";
+        QTest::newRow("short word counts") << "Acta Unknownish"
+                                           << "Acta Unknownish";
+        QTest::newRow("nothing known") << "Unknownish Gazette"
+                                       << "<null>";
+        QTest::newRow("quoted fields") << "Quoted Journal"
+                                       << "Quot. J.";
+        QTest::newRow("upper-case forms never match") << "Capital Gazette"
+                                                      << "<null>";
     }
 
     void titles()
@@ -76,9 +90,12 @@ private slots:
     {
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("whole word") << "JOURNAL" << "J.";
-        QTest::newRow("ending after the lower-cased stem") << "Biology" << "Biol.";
-        QTest::newRow("short word kept") << "Acta" << "Acta";
+        QTest::newRow("whole word") << "JOURNAL"
+                                    << "J.";
+        QTest::newRow("ending after the lower-cased stem") << "Biology"
+                                                           << "Biol.";
+        QTest::newRow("short word kept") << "Acta"
+                                         << "Acta";
         QTest::newRow("long unknown word") << "Gazette" << QString();
     }
 
@@ -94,9 +111,15 @@ private slots:
         QTest::addColumn<QString>("abbreviation");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("period added") << "biol" << "biology" << "Biol.";
-        QTest::newRow("period kept") << "j." << "journal" << "J.";
-        QTest::newRow("the word itself") << "nature" << "Nature" << "Nature";
+        QTest::newRow("period added") << "biol"
+                                      << "biology"
+                                      << "Biol.";
+        QTest::newRow("period kept") << "j."
+                                     << "journal"
+                                     << "J.";
+        QTest::newRow("the word itself") << "nature"
+                                         << "Nature"
+                                         << "Nature";
     }
 
     void outputForm()
@@ -110,7 +133,8 @@ private slots:
     void malformedRecords()
     {
         const QString path = m_dir.filePath(QStringLiteral("broken.csv"));
-        QVERIFY(FileSystemUtils::createFileWithText(path, QStringLiteral("journal\tj.\nlonely\na\tb\tc\n")));
+        QVERIFY(FileSystemUtils::createFileWithText(
+                path, QStringLiteral("journal\tj.\nlonely\na\tb\tc\n")));
         LogCapture log;
         WordListAbbreviator abbreviator;
         QVERIFY(!abbreviator.readFile(path));
@@ -127,10 +151,12 @@ private slots:
     {
         QTemporaryDir data;
         QTemporaryDir bundled;
-        Settings::global()->setValue(Settings::General_UserDataPath, data.path(), Settings::RunOnlyStorage);
+        Settings::global()->setValue(Settings::General_UserDataPath, data.path(),
+                                     Settings::RunOnlyStorage);
         AbbreviationsStore::setBundledListsDirectory(bundled.path());
         QVERIFY(FileSystemUtils::mkpath(AbbreviationsStore::userListsDirectory()));
-        QVERIFY(FileSystemUtils::createFileWithText(AbbreviationsStore::userListsDirectory() + QStringLiteral("/ltwa.csv"),
+        QVERIFY(FileSystemUtils::createFileWithText(AbbreviationsStore::userListsDirectory()
+                                                            + QStringLiteral("/ltwa.csv"),
                                                     QStringLiteral("journal\tjour.\n")));
         QVERIFY(FileSystemUtils::createFileWithText(bundled.filePath(QStringLiteral("ltwa.csv")),
                                                     QStringLiteral("journal\tj.\n")));
@@ -145,8 +171,10 @@ private slots:
     {
         // The list delivered with the program, found in the resource folder.
         WordListAbbreviator abbreviator;
-        QCOMPARE(abbreviator.abbreviation(QStringLiteral("Journal of Biology")), QStringLiteral("J. Biol."));
-        QCOMPARE(abbreviator.abbreviationFromWord(QStringLiteral("Biology")), QStringLiteral("Biol."));
+        QCOMPARE(abbreviator.abbreviation(QStringLiteral("Journal of Biology")),
+                 QStringLiteral("J. Biol."));
+        QCOMPARE(abbreviator.abbreviationFromWord(QStringLiteral("Biology")),
+                 QStringLiteral("Biol."));
     }
 };
 
