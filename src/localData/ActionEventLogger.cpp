@@ -1,9 +1,9 @@
 #include "ActionEventLogger.h"
 
-#include "localData/EventLog.h"
-
 #include <QDebug>
 #include <QMutexLocker>
+
+#include "localData/EventLog.h"
 
 ActionEventLogger::ActionEventLogger(QObject *parent)
     : QAction(parent)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "localData/Event.h"
-
 #include <QAction>
 #include <QHash>
 #include <QRecursiveMutex>
+
+#include "localData/Event.h"
 
 class EventLog;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "localData/Event.h"
-
 #include <QObject>
 #include <QVector>
+
+#include "localData/Event.h"
 
 // Where recorders put usage events; they never know which log they talk to.
 class EventLog : public QObject

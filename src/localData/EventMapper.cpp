@@ -1,11 +1,11 @@
 #include "EventMapper.h"
 
+#include <QHash>
+#include <QRegExp>
+
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqlTransaction.h"
 #include "shared/sqlite/SqliteUtils.h"
-
-#include <QHash>
-#include <QRegExp>
 
 namespace {
 

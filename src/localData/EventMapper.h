@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QVector>
+
 #include "localData/Event.h"
 #include "localData/MapperBase.h"
-
-#include <QVector>
 
 // Keeps usage events in the library tables "EventLog" and "EventAttributes"
 // until the web service has them, then prunes old ones.

@@ -1,10 +1,10 @@
 #include "EventModel.h"
 
-#include "localData/EventLog.h"
-#include "shared/eventloop/SignalMethodConnectionList.h"
-
 #include <QDateTime>
 #include <QMimeData>
+
+#include "localData/EventLog.h"
+#include "shared/eventloop/SignalMethodConnectionList.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "localData/Event.h"
-
 #include <QAbstractTableModel>
 #include <QMap>
 #include <QStringList>
 #include <QVector>
+
+#include "localData/Event.h"
 
 class EventLog;
 

@@ -1,8 +1,8 @@
 #include "EventUtils.h"
 
-#include "localData/EventLog.h"
-
 #include <QMetaEnum>
+
+#include "localData/EventLog.h"
 
 namespace EventUtils {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "localData/Event.h"
-#include "shared/settings/Settings.h"
-
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include "localData/Event.h"
+#include "shared/settings/Settings.h"
 
 class EventLog;
 
