@@ -20,6 +20,8 @@ PACKAGES=(
     libbenchmark-dev
     # tests: archive tools the zip tests compare against, fonts for the offscreen platform
     zip unzip fonts-dejavu-core
+    # tests: a second HTTP client for the local server
+    curl
 )
 
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

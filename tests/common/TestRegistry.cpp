@@ -37,14 +37,19 @@ int TestRegistry::addChild(const char *name, ChildRoutine routine)
     return 0;
 }
 
+void TestRegistry::startChild(const QString &name, QProcess *process)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(childEnvironmentVariable), name);
+    process->setProcessEnvironment(environment);
+    process->start(QCoreApplication::applicationFilePath(), QStringList());
+}
+
 int TestRegistry::runChild(const QString &name, QByteArray *standardError,
                            QByteArray *standardOutput)
 {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(childEnvironmentVariable), name);
-    process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationFilePath(), QStringList());
+    startChild(name, &process);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -64,7 +69,8 @@ int TestRegistry::runAll(int argc, char **argv)
 {
     const QByteArray child = qgetenv(childEnvironmentVariable);
     if (!child.isEmpty()) {
-        QCoreApplication application(argc, argv);
+        // A GUI application, so a child can stand for a whole program start.
+        QApplication application(argc, argv);
         const auto it = children().find(child);
         return it == children().end() ? 127 : it->second();
     }

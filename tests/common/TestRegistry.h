@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QProcess;
+
 // Collects the test classes of one test executable, so an area's tests share a
 // single binary and a single main(). Each test source registers its class with
 // CORVANTA_TEST_CLASS; a test that needs a separate process (one that ends the
@@ -20,6 +22,10 @@ int addChild(const char *name, ChildRoutine routine);
 // code and fills the captured standard error when given.
 int runChild(const QString &name, QByteArray *standardError = nullptr,
              QByteArray *standardOutput = nullptr);
+
+// Starts the named child routine and returns at once, so the test can serve
+// the child (over HTTP, say) while it runs; the caller waits on the process.
+void startChild(const QString &name, QProcess *process);
 
 int runAll(int argc, char **argv);
 

@@ -2,6 +2,8 @@
 #include "common/TestRegistry.h"
 #include "shared/SqliteTestSupport.h"
 
+#include "shared/settings/SettingStore.h"
+#include "shared/settings/Settings.h"
 #include "shared/sqlite/SqlDatabaseKey.h"
 #include "shared/sqlite/SqliteDatabase.h"
 #include "shared/sqlite/SqliteQuery.h"
@@ -80,6 +82,61 @@ private slots:
         QCOMPARE(SqlDatabaseKey(true, SqlDatabaseKey::transform(raw), alice), SqlDatabaseKey(false, raw, alice));
         QVERIFY(SqlDatabaseKey::transform(raw) != raw);
         QCOMPARE(SqlDatabaseKey().toRawKeyLiteral().size(), 67);
+    }
+
+    void baseKeyComesFromASetting()
+    {
+        SettingStore *store = Settings::global()->store();
+        const QByteArray builtIn = SqlDatabaseKey().toByteArray();
+        const QByteArray replacement(32, '\x5a');
+        store->setValue(SqlDatabaseKey::baseKeySettingName(), QString::fromLatin1(replacement.toHex()));
+        QCOMPARE(SqlDatabaseKey().toByteArray(), replacement);
+        QVERIFY(SqlDatabaseKey(Corvanta::Uuid::createUuid()).toByteArray() != replacement);
+        store->setValue(SqlDatabaseKey::baseKeySettingName(), QStringLiteral("not hex"));
+        QCOMPARE(SqlDatabaseKey().toByteArray(), builtIn);
+        store->setValue(SqlDatabaseKey::baseKeySettingName(), QString(64, QLatin1Char('g')));
+        QCOMPARE(SqlDatabaseKey().toByteArray(), builtIn);
+        store->remove(SqlDatabaseKey::baseKeySettingName());
+        QCOMPARE(SqlDatabaseKey().toByteArray(), builtIn);
+    }
+
+    void automaticTransactionsGatherWrites()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("auto.sqlite"));
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, nullptr);
+        createTable(db);
+        db->setAutoTransactionEnabled(true);
+        {
+            StatementTrace trace(db);
+            SqliteQuery insert(db);
+            QVERIFY(insert.prepare(QStringLiteral("INSERT INTO Documents (title) VALUES (:title)")));
+            for (const char *title : {"a", "b", "c"}) {
+                insert.bindValue(":title", QString::fromLatin1(title));
+                QVERIFY(insert.exec());
+            }
+            QVERIFY(db->hasActiveTransaction());
+            QCOMPARE(trace.statements.filter(QStringLiteral("BEGIN")).size(), 1);
+            // Committed after a quiet period on the event loop.
+            QTRY_VERIFY_WITH_TIMEOUT(!db->hasActiveTransaction(), 5000);
+            QCOMPARE(trace.statements.last(), QStringLiteral("COMMIT"));
+        }
+        QCOMPARE(SqliteUtils::countRows(db, QStringLiteral("Documents")), 4);
+
+        // Writes still gathered when the last holder lets go are committed.
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (title) VALUES ('last')")));
+        QVERIFY(db->hasActiveTransaction());
+        db.reset();
+        SqliteDatabase::Pointer reopened = SqliteDatabase::create(path, workingFlags, nullptr);
+        QCOMPARE(SqliteUtils::countRows(reopened, QStringLiteral("Documents")), 5);
+
+        reopened->setAutoTransactionEnabled(true);
+        QVERIFY(SqliteUtils::exec(reopened, QStringLiteral("DELETE FROM Documents")));
+        reopened->commitAutoTransaction();
+        QVERIFY(!reopened->hasActiveTransaction());
+        reopened->setAutoTransactionEnabled(false);
+        QVERIFY(SqliteUtils::exec(reopened, QStringLiteral("INSERT INTO Documents (title) VALUES ('x')")));
+        QVERIFY(!reopened->hasActiveTransaction());
     }
 
     void openWithTheRightAndTheWrongKey()

@@ -1,6 +1,11 @@
 #include "SqlDatabaseKey.h"
 
+#include "shared/settings/SettingStore.h"
+#include "shared/settings/Settings.h"
+
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,6 +16,10 @@ const SqlDatabaseKey::Bytes g_SqliteKey = {
 
 const unsigned char keyPattern[8] = {0xfe, 0xc4, 0xed, 0x2f, 0xae, 0xf5, 0x56, 0x31};
 
+// The base key can be replaced through the global settings (64 hexadecimal
+// digits); the built-in key is the default.
+const char baseKeySetting[] = "Database/baseKey";
+
 unsigned char rotateLeft(unsigned char value, int bits)
 {
     return static_cast<unsigned char>((value << bits) | (value >> (8 - bits)));
@@ -19,12 +28,12 @@ unsigned char rotateLeft(unsigned char value, int bits)
 } // namespace
 
 SqlDatabaseKey::SqlDatabaseKey()
-    : m_bytes(restore(g_SqliteKey))
+    : m_bytes(baseKey())
 {
 }
 
 SqlDatabaseKey::SqlDatabaseKey(const Corvanta::Uuid &userId)
-    : m_bytes(restore(g_SqliteKey))
+    : m_bytes(baseKey())
     , m_userId(userId)
 {
     applyUserIdOffuscation();
@@ -35,6 +44,27 @@ SqlDatabaseKey::SqlDatabaseKey(bool storedTransformed, const Bytes &bytes, const
     , m_userId(userId)
 {
     applyUserIdOffuscation();
+}
+
+SqlDatabaseKey::Bytes SqlDatabaseKey::baseKey()
+{
+    const SettingStore *store = Settings::global()->store();
+    const QByteArray hex = store ? store->value(QLatin1String(baseKeySetting), QVariant()).toString().toLatin1()
+                                 : QByteArray();
+    if (hex.size() == 64) {
+        const QByteArray bytes = QByteArray::fromHex(hex);
+        if (bytes.size() == 32 && bytes.toHex() == hex.toLower()) {
+            Bytes key;
+            std::copy(bytes.cbegin(), bytes.cend(), key.begin());
+            return key;
+        }
+    }
+    return restore(g_SqliteKey);
+}
+
+QString SqlDatabaseKey::baseKeySettingName()
+{
+    return QLatin1String(baseKeySetting);
 }
 
 QByteArray SqlDatabaseKey::toByteArray() const

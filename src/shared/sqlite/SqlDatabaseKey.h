@@ -32,6 +32,10 @@ public:
 
     // The transformed form of bytes, as revoked keys are kept in the program.
     static Bytes transform(const Bytes &bytes);
+    // The base key: the global setting named baseKeySettingName() when it
+    // holds 64 hexadecimal digits, else the built-in key.
+    static Bytes baseKey();
+    static QString baseKeySettingName();
     static Bytes restore(const Bytes &transformed);
 
 private:

@@ -3,6 +3,7 @@
 #include "libCorvanta/FileSystemUtils.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqliteAutoCommitTimer.h"
 #include "shared/sqlite/SqliteQuery.h"
 
 #include <QDebug>
@@ -18,9 +19,12 @@ namespace {
 const char plainDatabaseHeader[16] = "SQLite format 3"; // with its terminating zero
 const char exportSchemaName[] = "corvanta_export";
 
+QAtomicInt defaultBusyTimeoutMs(SqliteDatabase::DefaultBusyTimeoutMs);
+
 } // namespace
 
 SqliteDatabase::SqliteDatabase()
+    : m_busyTimeoutMs(defaultBusyTimeoutMs.loadRelaxed())
 {
     // The program is built against one SQLCipher release; a different
     // library at run time may read files differently.
@@ -36,6 +40,7 @@ SqliteDatabase::~SqliteDatabase()
 {
     if (isOpen())
         close();
+    delete m_autoCommitTimer;
 }
 
 SqliteDatabase::Pointer SqliteDatabase::create()
@@ -66,10 +71,13 @@ bool SqliteDatabase::openInternal(const QString &path, const SqlDatabaseKey *key
     QMutexLocker locker(&m_connectionMutex);
     m_openCompleted = false;
     m_openedWithKey = false;
+    m_openErrorCode = 0;
     int result = sqlite3_open_v2(path.toUtf8().constData(), &m_handle, int(m_openFlags), nullptr);
     checkResult("open database", result, -1, path);
-    if (result != SQLITE_OK)
+    if (result != SQLITE_OK) {
+        m_openErrorCode = result;
         return false;
+    }
     sqlite3_busy_timeout(m_handle, m_busyTimeoutMs);
 
     if (key) {
@@ -78,17 +86,21 @@ bool SqliteDatabase::openInternal(const QString &path, const SqlDatabaseKey *key
         const QByteArray keyLiteral = key->toRawKeyLiteral();
         result = sqlite3_key(m_handle, keyLiteral.constData(), keyLiteral.size());
         checkResult("encrypt database", result, -1, path);
-        if (result != SQLITE_OK)
+        if (result != SQLITE_OK) {
+            m_openErrorCode = result;
             return false;
+        }
         m_openedWithKey = true;
     }
 
     // Reading the schema fails for a wrong key or a file that is no database.
-    if (tryPrepareDummyStatement() != SQLITE_OK)
+    m_openErrorCode = tryPrepareDummyStatement();
+    if (m_openErrorCode != SQLITE_OK)
         return false;
 
     result = sqlite3_enable_shared_cache(1);
     checkResult("enable shared cache", result, -1, QString());
+    m_openErrorCode = result;
     m_openCompleted = result == SQLITE_OK;
     return m_openCompleted;
 }
@@ -123,6 +135,8 @@ bool SqliteDatabase::close()
     QMutexLocker locker(&m_connectionMutex);
     if (!m_handle)
         return true;
+    if (m_autoCommitTimer)
+        m_autoCommitTimer->emitPendingUpdate();
     logOpenQueries();
     const int result = sqlite3_close(m_handle);
     checkResult("close database", result, 0, m_filePath);
@@ -181,6 +195,16 @@ void SqliteDatabase::setBusyTimeout(int milliseconds)
     m_busyTimeoutMs = milliseconds;
     if (m_handle)
         sqlite3_busy_timeout(m_handle, milliseconds);
+}
+
+void SqliteDatabase::setDefaultBusyTimeout(int milliseconds)
+{
+    defaultBusyTimeoutMs.storeRelaxed(milliseconds);
+}
+
+int SqliteDatabase::defaultBusyTimeout()
+{
+    return defaultBusyTimeoutMs.loadRelaxed();
 }
 
 void SqliteDatabase::registerQuery(SqliteQuery *query)
@@ -249,8 +273,7 @@ void SqliteDatabase::logError(const char *operation, const QString &message, con
 int SqliteDatabase::startTransaction()
 {
     if (m_transactionDepth == 0) {
-        SqliteQuery query(Pointer(this));
-        m_beginFailed = !query.exec(QStringLiteral("BEGIN"));
+        m_beginFailed = !execTransactionStatement(QStringLiteral("BEGIN"));
         if (m_beginFailed)
             logError("begin transaction", errorText(), m_filePath);
         m_rollbackRequested = false;
@@ -272,13 +295,12 @@ bool SqliteDatabase::endTransaction()
         m_beginFailed = false;
         return false;
     }
-    SqliteQuery query(Pointer(this));
     if (m_rollbackRequested) {
-        if (!query.exec(QStringLiteral("ROLLBACK")))
+        if (!execTransactionStatement(QStringLiteral("ROLLBACK")))
             logError("rollback transaction", errorText(), m_filePath);
         return false;
     }
-    if (query.exec(QStringLiteral("COMMIT")))
+    if (execTransactionStatement(QStringLiteral("COMMIT")))
         return true;
 
     // A COMMIT that fails (another connection holding the file, a full disk)
@@ -286,7 +308,7 @@ bool SqliteDatabase::endTransaction()
     // take it for a success.
     logError("commit transaction", errorText(), m_filePath);
     if (sqlite3_get_autocommit(sqliteDatabaseHandle()) == 0) {
-        if (!query.exec(QStringLiteral("ROLLBACK")))
+        if (!execTransactionStatement(QStringLiteral("ROLLBACK")))
             logError("rollback transaction", errorText(), m_filePath);
     }
     return false;
@@ -294,10 +316,42 @@ bool SqliteDatabase::endTransaction()
 
 bool SqliteDatabase::tryWriteLock()
 {
-    SqliteQuery query(Pointer(this));
-    if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+    if (!execTransactionStatement(QStringLiteral("BEGIN EXCLUSIVE")))
         return false;
-    return query.exec(QStringLiteral("COMMIT"));
+    return execTransactionStatement(QStringLiteral("COMMIT"));
+}
+
+bool SqliteDatabase::execTransactionStatement(const QString &sql)
+{
+    // While the last holder is letting go (an automatic transaction committed
+    // by the destructor) no new holder may be made: that would delete the
+    // connection a second time.
+    if (ref.loadRelaxed() == 0)
+        return execWithoutRows("transaction", sql);
+    SqliteQuery query(Pointer(this));
+    return query.exec(sql);
+}
+
+void SqliteDatabase::setAutoTransactionEnabled(bool enabled)
+{
+    if (enabled && !m_autoCommitTimer) {
+        m_autoCommitTimer = new SqliteAutoCommitTimer(this);
+    } else if (!enabled) {
+        delete m_autoCommitTimer;
+        m_autoCommitTimer = nullptr;
+    }
+}
+
+void SqliteDatabase::startAutoTransaction()
+{
+    if (m_autoCommitTimer)
+        m_autoCommitTimer->scheduleUpdate();
+}
+
+void SqliteDatabase::commitAutoTransaction()
+{
+    if (m_autoCommitTimer)
+        m_autoCommitTimer->emitPendingUpdate();
 }
 
 bool SqliteDatabase::rename(const QString &newPath, const SqlDatabaseKey *key)
@@ -357,6 +411,15 @@ bool SqliteDatabase::execWithoutRows(const char *operation, const QString &sql)
 
 bool SqliteDatabase::exportTo(const QString &path, const SqlDatabaseKey &key)
 {
+    // ATTACH opens with the connection's flags, which may lack "create": an
+    // empty file is a valid new database.
+    QFile emptyDatabase(path);
+    if (!emptyDatabase.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        logError("attach export database", emptyDatabase.errorString(), path);
+        return false;
+    }
+    emptyDatabase.close();
+
     // The path and the key travel as bound values, never as SQL text.
     sqlite3_stmt *statement = nullptr;
     const QString attach = QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(QLatin1String(exportSchemaName));

@@ -10,6 +10,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class SqlDatabaseKey;
+class SqliteAutoCommitTimer;
 class SqliteQuery;
 
 // One SQLite (SQLCipher) connection. Opening proves at once that the file can
@@ -49,12 +50,19 @@ public:
     bool isOpen() const;
     bool isReallyOpen() const;
     bool isOpenEncrypted() const;
+    // SQLite's result code of the step that made the last open fail (0 after
+    // a successful open): tells a wrong key or a damaged file (SQLITE_NOTADB,
+    // SQLITE_CORRUPT) from a file that is only locked or unreadable.
+    int openErrorCode() const { return m_openErrorCode; }
     QString filePath() const;
     sqlite3 *sqliteDatabaseHandle() const;
     bool hasActiveTransaction() const { return m_transactionDepth > 0; }
     int activeQueriesCount() const;
 
     void setBusyTimeout(int milliseconds);
+    // The busy time-out of connections created from now on.
+    static void setDefaultBusyTimeout(int milliseconds);
+    static int defaultBusyTimeout();
     int busyTimeout() const { return m_busyTimeoutMs; }
 
     // Statement bookkeeping, used by SqliteQuery.
@@ -79,6 +87,12 @@ public:
     void rollbackTransaction() { m_rollbackRequested = true; }
     bool tryWriteLock();
 
+    void setAutoTransactionEnabled(bool enabled);
+    // Called before every INSERT, UPDATE and DELETE.
+    void startAutoTransaction();
+    // Commits gathered writes at once.
+    void commitAutoTransaction();
+
     bool rename(const QString &newPath, const SqlDatabaseKey *key);
     // Brings the file to encryption with the key: a plain file is encrypted,
     // an encrypted one re-keyed. The data is copied into a new file that
@@ -98,6 +112,7 @@ private:
     void setupDatabase(OpenFlags flags);
     void logOpenQueries() const;
     bool execWithoutRows(const char *operation, const QString &sql);
+    bool execTransactionStatement(const QString &sql);
     bool exportTo(const QString &path, const SqlDatabaseKey &key);
 
     sqlite3 *m_handle = nullptr;
@@ -110,8 +125,10 @@ private:
     bool m_beginFailed = false;
     OpenFlags m_openFlags = OpenFlags(ReadWrite | Create);
     bool m_openedWithKey = false;
+    SqliteAutoCommitTimer *m_autoCommitTimer = nullptr;
     bool m_openCompleted = false;
-    int m_busyTimeoutMs = DefaultBusyTimeoutMs;
+    int m_openErrorCode = 0;
+    int m_busyTimeoutMs;
     mutable QRecursiveMutex m_connectionMutex;
 };
 

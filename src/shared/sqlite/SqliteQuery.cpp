@@ -185,6 +185,8 @@ bool SqliteQuery::exec()
     }
     if (m_state == Executed || m_state == Positioned)
         reset();
+    if (m_autoTransaction)
+        m_database->startAutoTransaction();
     m_state = Executed;
     m_database->setLastExecutedQuery(this);
     m_lastResult = sqlite3_step(m_statement);

@@ -92,6 +92,7 @@ int SqliteUtils::countRows(SqliteDatabase::Pointer db, const QString &table)
 
 void SqliteUtils::disableFSync(SqliteDatabase::Pointer db)
 {
+    db->commitAutoTransaction();
     SqliteQuery query(db);
     query.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     query.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QMetaMethod>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+
+#include <functional>
+
+#include "shared/utils/Option.h"
+
+class HttpRequest;
+class HttpResponseData;
+
+// A set of routes of the local HTTP server. Each route ties a verb and a path
+// to a handler slot (found by name) or a callable; the command takes a matching
+// request, waits for its whole body and runs the handler, which answers at
+// once or later through HttpResponseData::notifyComplete().
+class HttpCommand : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(HttpRequest *, HttpResponseData *)>;
+
+    struct Route
+    {
+        enum Verb { Get = 0, Post = 1, Put = 2 };
+        enum MimeType { AnyMimeType = 0, JsonMimeType = 1 };
+
+        Verb verb = Get;
+        QString path;
+        MimeType mimeType = AnyMimeType;
+        QMetaMethod method;
+        Handler handler;
+    };
+
+    explicit HttpCommand(QObject *parent = nullptr);
+    ~HttpCommand() override;
+
+    void addGetRoute(const QString &path, const char *handlerName);
+    void addPostRoute(const QString &path, const char *handlerName, Route::MimeType mimeType);
+    void addRoute(Route::Verb verb, const QString &path, const char *handlerName,
+                  Route::MimeType mimeType);
+    void addRoute(Route::Verb verb, const QString &path, Handler handler, Route::MimeType mimeType);
+
+    static QString normalizePath(const QString &path);
+
+    QVector<Route> routes() const { return m_routes; }
+    Option<Route> getRoute(const QString &method, const QString &path) const;
+
+    bool handle(HttpRequest *request, HttpResponseData *response);
+    void responseComplete(HttpResponseData *response);
+
+    virtual void postBodyParseError(HttpRequest *request, HttpResponseData *response);
+
+    QVariantMap jsonBody() const { return m_jsonBody; }
+
+signals:
+    void sendResponse(HttpRequest *request, HttpResponseData *response);
+
+public slots:
+    void handleFullRequest();
+
+private:
+    QVector<Route> m_routes;
+    Route m_currentRoute;
+    QHash<HttpRequest *, HttpResponseData *> m_pendingRequests;
+    QVariantMap m_jsonBody;
+};

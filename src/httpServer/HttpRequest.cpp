@@ -1,0 +1,31 @@
+#include "httpServer/HttpRequest.h"
+
+#include "httpServer/QHttpRequest.h"
+
+int HttpRequest::m_maxSerial = 0;
+
+HttpRequest::HttpRequest(QHttpRequest *request, QObject *parent)
+    : QObject(parent)
+    , m_method(request->method())
+    , m_headers(request->headers())
+    , m_url(request->url())
+    , m_serial(++m_maxSerial)
+{
+    connect(request, &QHttpRequest::data, this, &HttpRequest::receiveBodyData);
+    connect(request, &QHttpRequest::end, this, &HttpRequest::end);
+}
+
+QString HttpRequest::path() const
+{
+    return m_url.path(QUrl::FullyDecoded);
+}
+
+QString HttpRequest::header(const QString &name) const
+{
+    return m_headers.value(name);
+}
+
+void HttpRequest::receiveBodyData(const QByteArray &data)
+{
+    m_body.append(data);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QHttpRequest;
+
+// A request as the commands of the local HTTP server see it: method, headers
+// (lowercase names), URL and the body collected so far.
+class HttpRequest : public QObject
+{
+    Q_OBJECT
+
+public:
+    HttpRequest(QHttpRequest *request, QObject *parent);
+
+    QString method() const { return m_method; }
+    QUrl url() const { return m_url; }
+    QByteArray body() const { return m_body; }
+    int serial() const { return m_serial; }
+    QString path() const;
+    QString header(const QString &name) const;
+    QHash<QString, QString> headers() const { return m_headers; }
+
+signals:
+    void end();
+
+public slots:
+    void receiveBodyData(const QByteArray &data);
+
+private:
+    static int m_maxSerial;
+
+    QString m_method;
+    QHash<QString, QString> m_headers;
+    QUrl m_url;
+    QByteArray m_body;
+    int m_serial;
+};

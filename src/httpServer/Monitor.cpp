@@ -1,0 +1,5 @@
+#include "httpServer/Monitor.h"
+
+Monitor::Monitor(QObject *parent)
+    : QObject(parent)
+{ }

@@ -1,0 +1,199 @@
+#include "httpServer/QHttpConnection.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <climits>
+
+#include <http_parser.h>
+
+#include "httpServer/QHttpRequest.h"
+#include "httpServer/QHttpResponse.h"
+
+namespace {
+const qint64 httpConnectionReadChunk = 81920;
+} // namespace
+
+QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_parser(new http_parser)
+    , m_parserSettings(new http_parser_settings)
+{
+    m_socket->setParent(this);
+    http_parser_init(m_parser.get(), HTTP_REQUEST);
+    m_parser->data = this;
+
+    http_parser_settings_init(m_parserSettings.get());
+    m_parserSettings->on_message_begin = &QHttpConnection::onMessageBegin;
+    m_parserSettings->on_url = &QHttpConnection::onUrl;
+    m_parserSettings->on_header_field = &QHttpConnection::onHeaderField;
+    m_parserSettings->on_header_value = &QHttpConnection::onHeaderValue;
+    m_parserSettings->on_headers_complete = &QHttpConnection::onHeadersComplete;
+    m_parserSettings->on_body = &QHttpConnection::onBody;
+    m_parserSettings->on_message_complete = &QHttpConnection::onMessageComplete;
+
+    connect(m_socket, &QTcpSocket::readyRead, this, &QHttpConnection::parseRequest);
+    connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+}
+
+QHttpConnection::~QHttpConnection() = default;
+
+void QHttpConnection::parseRequest()
+{
+    while (m_socket->bytesAvailable() > 0) {
+        const QByteArray data = m_socket->read(httpConnectionReadChunk);
+        if (m_stopped)
+            continue;
+        http_parser_execute(m_parser.get(), m_parserSettings.get(), data.constData(),
+                            static_cast<size_t>(data.size()));
+        if (HTTP_PARSER_ERRNO(m_parser.get()) != HPE_OK && !m_stopped) {
+            // Malformed bytes: nothing more can be read from this stream, and an
+            // open connection would only count against the connection limit.
+            m_stopped = true;
+            m_socket->disconnectFromHost();
+        }
+    }
+}
+
+bool QHttpConnection::write(const QByteArray &data)
+{
+    return m_socket->write(data) != -1;
+}
+
+bool QHttpConnection::writeHeader(const QByteArray &field, const QByteArray &value)
+{
+    return write(field + ':' + value + "\r\n");
+}
+
+void QHttpConnection::flush()
+{
+    m_socket->flush();
+}
+
+void QHttpConnection::responseDone()
+{
+    auto *response = qobject_cast<QHttpResponse *>(sender());
+    if (response == m_currentResponse)
+        m_currentResponse = nullptr;
+    if (response && response->isLast())
+        m_socket->disconnectFromHost();
+}
+
+void QHttpConnection::storeHeader()
+{
+    m_currentHeaders.insert(m_currentHeaderField.toLower(), m_currentHeaderValue);
+    m_currentHeaderField.clear();
+    m_currentHeaderValue.clear();
+}
+
+void QHttpConnection::refuseTooLarge(QHttpResponse *response)
+{
+    // Stop reading: the rest of the stream belongs to the refused body.
+    m_stopped = true;
+    http_parser_pause(m_parser.get(), 1);
+    if (!response) {
+        m_socket->disconnectFromHost();
+        return;
+    }
+    response->setHeader(QStringLiteral("Content-Length"), QStringLiteral("0"));
+    response->setHeader(QStringLiteral("Connection"), QStringLiteral("close"));
+    if (!response->writeHead(413)) {
+        m_socket->disconnectFromHost();
+        return;
+    }
+    response->end();
+}
+
+int QHttpConnection::onMessageBegin(http_parser *parser)
+{
+    auto *connection = static_cast<QHttpConnection *>(parser->data);
+    connection->m_currentHeaders.clear();
+    connection->m_currentHeaderField.clear();
+    connection->m_currentHeaderValue.clear();
+    connection->m_currentUrl.clear();
+    connection->m_bodySize = 0;
+    connection->m_request = new QHttpRequest(connection);
+    return 0;
+}
+
+int QHttpConnection::onUrl(http_parser *parser, const char *at, size_t length)
+{
+    // The URL may come in pieces when it spans two reads.
+    auto *connection = static_cast<QHttpConnection *>(parser->data);
+    connection->m_currentUrl.append(at, static_cast<int>(length));
+    return 0;
+}
+
+int QHttpConnection::onHeaderField(http_parser *parser, const char *at, size_t length)
+{
+    auto *connection = static_cast<QHttpConnection *>(parser->data);
+    if (!connection->m_currentHeaderField.isEmpty() && !connection->m_currentHeaderValue.isEmpty())
+        connection->storeHeader();
+    connection->m_currentHeaderField.append(QString::fromLatin1(at, static_cast<int>(length)));
+    return 0;
+}
+
+int QHttpConnection::onHeaderValue(http_parser *parser, const char *at, size_t length)
+{
+    auto *connection = static_cast<QHttpConnection *>(parser->data);
+    connection->m_currentHeaderValue.append(QString::fromLatin1(at, static_cast<int>(length)));
+    return 0;
+}
+
+int QHttpConnection::onHeadersComplete(http_parser *parser)
+{
+    auto *connection = static_cast<QHttpConnection *>(parser->data);
+    QHttpRequest *request = connection->m_request;
+    if (!request)
+        return 0;
+
+    request->m_method
+            = QString::fromLatin1(http_method_str(static_cast<http_method>(parser->method)));
+    request->m_version = QStringLiteral("%1.%2").arg(parser->http_major).arg(parser->http_minor);
+    connection->storeHeader();
+    request->m_url = request->m_url.resolved(QUrl(QString::fromUtf8(connection->m_currentUrl)));
+    if (connection->m_currentHeaders.contains(QStringLiteral("host")))
+        request->m_url.setAuthority(connection->m_currentHeaders.value(QStringLiteral("host")));
+    request->m_headers = connection->m_currentHeaders;
+    request->m_remoteAddress = connection->m_socket->peerAddress().toString();
+    request->m_remotePort = connection->m_socket->peerPort();
+
+    auto *response = new QHttpResponse(connection);
+    if (parser->http_major == 0 || parser->http_minor == 0)
+        response->setKeepAlive(false);
+    connect(response, &QHttpResponse::done, connection, &QHttpConnection::responseDone);
+    connection->m_currentResponse = response;
+
+    const bool chunked = (parser->flags & F_CHUNKED) != 0;
+    if (!chunked && parser->content_length != ULLONG_MAX
+        && parser->content_length > static_cast<quint64>(MaxBodySize)) {
+        connection->refuseTooLarge(response);
+        return 0;
+    }
+
+    emit connection->newRequest(request, response);
+    return 0;
+}
+
+int QHttpConnection::onBody(http_parser *parser, const char *at, size_t length)
+{
+    auto *connection = static_cast<QHttpConnection *>(parser->data);
+    if (!connection->m_request || connection->m_stopped)
+        return 0;
+    connection->m_bodySize += static_cast<qint64>(length);
+    if (connection->m_bodySize > MaxBodySize) {
+        connection->refuseTooLarge(connection->m_currentResponse);
+        return 0;
+    }
+    emit connection->m_request->data(QByteArray(at, static_cast<int>(length)));
+    return 0;
+}
+
+int QHttpConnection::onMessageComplete(http_parser *parser)
+{
+    auto *connection = static_cast<QHttpConnection *>(parser->data);
+    if (connection->m_request && !connection->m_stopped)
+        emit connection->m_request->end();
+    return 0;
+}

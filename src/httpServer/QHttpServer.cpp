@@ -1,0 +1,56 @@
+#include "httpServer/QHttpServer.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "httpServer/QHttpConnection.h"
+#include "httpServer/QHttpRequest.h"
+#include "httpServer/QHttpResponse.h"
+
+QHttpServer::QHttpServer(QObject *parent)
+    : QObject(parent)
+{ }
+
+QHttpServer::~QHttpServer() = default;
+
+bool QHttpServer::listen(const QHostAddress &address, quint16 port)
+{
+    delete m_tcpServer;
+    m_tcpServer = new QTcpServer(this);
+    connect(m_tcpServer, &QTcpServer::newConnection, this, &QHttpServer::newConnection);
+    return m_tcpServer->listen(address, port);
+}
+
+bool QHttpServer::listen(quint16 port)
+{
+    return listen(QHostAddress::Any, port);
+}
+
+quint16 QHttpServer::serverPort() const
+{
+    return m_tcpServer ? m_tcpServer->serverPort() : 0;
+}
+
+QString QHttpServer::errorString() const
+{
+    return m_tcpServer ? m_tcpServer->errorString() : QString();
+}
+
+void QHttpServer::newConnection()
+{
+    auto *tcpServer = qobject_cast<QTcpServer *>(sender());
+    if (!tcpServer)
+        return;
+    while (tcpServer->hasPendingConnections()) {
+        QTcpSocket *socket = tcpServer->nextPendingConnection();
+        if (m_connectionCount >= MaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto *connection = new QHttpConnection(socket, this);
+        ++m_connectionCount;
+        connect(connection, &QObject::destroyed, this, [this] { --m_connectionCount; });
+        connect(connection, &QHttpConnection::newRequest, this, &QHttpServer::newRequest);
+    }
+}

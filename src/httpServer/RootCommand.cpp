@@ -1,0 +1,34 @@
+#include "httpServer/RootCommand.h"
+
+#include <QCoreApplication>
+#include <QVariantMap>
+#include <QWidget>
+
+#include "httpServer/HttpResponseData.h"
+
+RootCommand::RootCommand(HttpServer *server, QWidget *window)
+    : m_server(server)
+    , m_window(window)
+{
+    addGetRoute(QStringLiteral("/corvantaDorazerInfo"), "corvantaDorazerInfo");
+    addPostRoute(QStringLiteral("/open"), "open", Route::JsonMimeType);
+}
+
+void RootCommand::corvantaDorazerInfo(HttpRequest *, HttpResponseData *response)
+{
+    const quint64 windowId = m_window ? static_cast<quint64>(m_window->winId()) : 0;
+    QVariantMap info;
+    info.insert(QStringLiteral("processId"),
+                static_cast<qint64>(QCoreApplication::applicationPid()));
+    info.insert(QStringLiteral("version"), QCoreApplication::applicationVersion());
+    info.insert(QStringLiteral("mainWindowId"), static_cast<qulonglong>(windowId));
+    response->replyWithJson(200, info);
+}
+
+void RootCommand::open(HttpRequest *, HttpResponseData *response)
+{
+    const QString link = jsonBody().value(QStringLiteral("link")).toString();
+    if (!link.isEmpty())
+        emit handleLink(link);
+    response->replyWithHtml(200, QString());
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <qwindowdefs.h>
+
+// Window operations across processes.
+namespace WindowManagementUtils {
+
+// Brings the window with this native id, of any process, to the front and,
+// with activate, gives it the focus; false when the platform cannot reach it.
+bool raiseWindow(WId windowId, bool activate);
+
+} // namespace WindowManagementUtils

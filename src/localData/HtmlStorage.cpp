@@ -1,0 +1,6 @@
+#include "HtmlStorage.h"
+
+HtmlStorage::HtmlStorage(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,196 @@
+#include "Account.h"
+
+#include "shared/account/DefaultEndpoints.h"
+#include "shared/settings/Locations.h"
+#include "shared/settings/Settings.h"
+#include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+QString Account::m_emailSession;
+QString Account::m_profileUuidSession;
+
+namespace {
+
+const char DATABASE_KEY[] = "%1@%2";
+
+const QRegularExpression &newFormatRegex()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[a-f0-9]{8}-[a-f0-9]{4}-[a-f0-9]{4}-[a-f0-9]{4}-[a-f0-9]{12}@.*"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+const QRegularExpression &newMonitorFormatRegex()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[a-f0-9]{8}-[a-f0-9]{4}-[a-f0-9]{4}-[a-f0-9]{4}-[a-f0-9]{12}-monitor.*"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+} // namespace
+
+Account::Account()
+{
+    setServer(defaultServer());
+}
+
+Account::Account(const QString &email, const QString &serverHost)
+    : m_email(email)
+{
+    setServer(serverHost);
+}
+
+Account::Account(const QString &email, const QUrl &serverUrl)
+    : m_email(email)
+    , m_serverUrl(serverUrl)
+{
+}
+
+Account Account::accountFromUserUuidServer(const QString &profileUuid, const QString &serverHost)
+{
+    Account account;
+    account.setServer(serverHost);
+    account.setProfileUuid(profileUuid);
+    return account;
+}
+
+Account Account::fromSettings()
+{
+    Account account;
+    account.setServer(Settings::global()->value(Settings::CorvantaWeb_Server).toString());
+    if (!m_emailSession.isEmpty()) {
+        account.setEmail(m_emailSession);
+        account.setProfileUuid(m_profileUuidSession);
+        return account;
+    }
+    const DatabaseSettingStoreEncrypted credentials;
+    account.setEmail(credentials.readEmail());
+    account.setProfileUuid(credentials.readUserUuid());
+    return account;
+}
+
+void Account::init(const QString &serverHost)
+{
+    setServer(serverHost);
+}
+
+void Account::setServer(const QString &host)
+{
+    m_serverUrl = QUrl();
+    m_serverUrl.setScheme(QStringLiteral("https"));
+    m_serverUrl.setHost(host, QUrl::DecodedMode);
+}
+
+QString Account::server() const
+{
+    return m_serverUrl.host(QUrl::FullyDecoded);
+}
+
+QString Account::serverUrl() const
+{
+    return m_serverUrl.toString(QUrl::FullyEncoded);
+}
+
+QString Account::scheme() const
+{
+    return QStringLiteral("https");
+}
+
+QString Account::oapi2ServerUrl() const
+{
+    return serverFromSettings(Settings::CorvantaWeb_OpenApiServer, m_serverUrl);
+}
+
+QString Account::serverFromSettings(int key, const QUrl &reference)
+{
+    QUrl url;
+    url.setScheme(reference.scheme());
+    url.setHost(Settings::global()->value(static_cast<Settings::Key>(key)).toString());
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString Account::toString() const
+{
+    return m_email + QLatin1Char('-') + server();
+}
+
+QByteArray Account::uniqueIdentifier() const
+{
+    return QCryptographicHash::hash(toString().toUtf8(), QCryptographicHash::Sha1);
+}
+
+bool Account::isSameAs(const Account &other) const
+{
+    return m_profileUuid == other.m_profileUuid && m_email == other.m_email && server() == other.server();
+}
+
+bool Account::isLiveAccount() const
+{
+    return server() == DefaultEndpoints::endpoint(DefaultEndpoints::Live, DefaultEndpoints::Web);
+}
+
+QString Account::obsoleteDatabaseKey() const
+{
+    return QLatin1String(DATABASE_KEY).arg(m_email).arg(server());
+}
+
+QString Account::newDatabaseKey() const
+{
+    return QLatin1String(DATABASE_KEY).arg(m_profileUuid).arg(server());
+}
+
+QString Account::databaseKey() const
+{
+    const QString obsolete = obsoleteDatabaseKey();
+    if (QFileInfo::exists(Locations::localDatabaseFilePath(Locations::dataLocation(), obsolete)))
+        return obsolete;
+    return newDatabaseKey();
+}
+
+bool Account::isNewFormatDatabaseKey(const QString &fileName)
+{
+    return newFormatRegex().match(fileName).hasMatch();
+}
+
+bool Account::isNewFormatMonitorDatabaseKey(const QString &fileName)
+{
+    return newMonitorFormatRegex().match(fileName).hasMatch();
+}
+
+void Account::setEmailSession(const QString &email)
+{
+    m_emailSession = email;
+}
+
+void Account::setProfileUuidSession(const QString &uuid)
+{
+    m_profileUuidSession = uuid;
+}
+
+void Account::deleteSession()
+{
+    m_emailSession.clear();
+    m_profileUuidSession.clear();
+}
+
+void Account::deleteCredentialsFromSettings(Settings *settings)
+{
+    settings->remove(Settings::CorvantaWeb_UserUuid);
+    settings->remove(Settings::CorvantaWeb_UserEmail);
+    settings->remove(Settings::CorvantaWeb_OAuth2RefreshToken);
+}
+
+QString Account::devServer()
+{
+    return DefaultEndpoints::endpoint(DefaultEndpoints::Staging, DefaultEndpoints::Web);
+}
+
+QString Account::defaultServer()
+{
+    return DefaultEndpoints::endpoint(DefaultEndpoints::Live, DefaultEndpoints::Web);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+class Settings;
+
+// The signed-in account on the web service (profile uuid, e-mail, server),
+// and the file-name stem of its library database derived from it.
+class Account
+{
+public:
+    Account();
+    Account(const QString &email, const QString &serverHost);
+    Account(const QString &email, const QUrl &serverUrl);
+
+    static Account accountFromUserUuidServer(const QString &profileUuid, const QString &serverHost);
+    // The current account: the run-only e-mail and uuid when an e-mail was
+    // given for this run, else those of the encrypted credential store.
+    static Account fromSettings();
+
+    void init(const QString &serverHost);
+
+    QString profileUuid() const { return m_profileUuid; }
+    void setProfileUuid(const QString &uuid) { m_profileUuid = uuid; }
+    QString email() const { return m_email; }
+    void setEmail(const QString &email) { m_email = email; }
+
+    void setServer(const QString &host);
+    QString server() const;
+    QString serverUrl() const;
+    QString scheme() const;
+    QString oapi2ServerUrl() const;
+    // The host in the setting (a Settings::Key) over the reference's scheme.
+    static QString serverFromSettings(int key, const QUrl &reference);
+
+    QString toString() const;
+    QByteArray uniqueIdentifier() const;
+    bool isSameAs(const Account &other) const;
+    bool operator==(const Account &other) const { return isSameAs(other); }
+    bool isLiveAccount() const;
+
+    // "email@host" while a library file of that older form exists in the
+    // data location, else "uuid@host".
+    QString databaseKey() const;
+    QString obsoleteDatabaseKey() const;
+    QString newDatabaseKey() const;
+    static bool isNewFormatDatabaseKey(const QString &fileName);
+    static bool isNewFormatMonitorDatabaseKey(const QString &fileName);
+
+    static void setEmailSession(const QString &email);
+    static void setProfileUuidSession(const QString &uuid);
+    static QString emailSession() { return m_emailSession; }
+    static QString profileUuidSession() { return m_profileUuidSession; }
+    static void deleteSession();
+    static void deleteCredentialsFromSettings(Settings *settings);
+
+    static QString devServer();
+    static QString defaultServer();
+
+private:
+    static QString m_emailSession;
+    static QString m_profileUuidSession;
+
+    QString m_profileUuid;
+    QString m_email;
+    QUrl m_serverUrl;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+#include "shared/text/DateTime.h"
+
+class QVariant;
+
+// Conversions between QDateTime and the text forms the program meets: web API
+// time stamps, HTTP date headers, epoch counts, list texts and typed dates.
+class DateUtils
+{
+public:
+    enum DateStringFormat { CompactDate = 0, RelativeDate = 1 };
+
+    static QDateTime fromISO8601(const QString &text);
+    // Writes the fields as they stand; convert to UTC first.
+    static QString toISO8601(const QDateTime &dateTime);
+    static qint64 msecsSinceEpochFromIso8601(const QString &text);
+    static quint64 dateTimeToMSecsSinceEpoch(const QDateTime &dateTime);
+    static quint32 dateTimeToUnixTimestamp(const QDateTime &dateTime);
+    static quint32 currentUnixTimestamp();
+    static QString currentTime8601MS();
+    static QDateTime utcTimeStampStringToDateTime(const QVariant &value);
+
+    static QString formatDateAsString(const QDateTime &value, DateStringFormat format,
+                                      const QDateTime &now);
+    static QString autoRelativeDateString(const QDateTime &value);
+
+    static DateTime fromFreeText(const QString &text);
+    static DateTime fromFreeTextNumericMonth(const QString &text);
+    static DateTime fromFreeTextTextMonth(const QString &text);
+    static QString YYYYMMDDString(const DateTime &value, int lowestYear, int highestYear,
+                                  int replacementYear);
+    static QString freeTextToYYYYMMDDString(const QString &text);
+
+    static QDateTime fromDateHeaderRFC822(const QString &text);
+    // Writes the fields as they stand; convert to UTC first.
+    static QString toRFC822(const QDateTime &dateTime);
+    static QString dateHeaderRFC822toISO8601(const QString &text);
+
+    static QDateTime truncateMSec(const QDateTime &dateTime);
+
+private:
+    // Lower-case month names, English first, then the default locale's, in
+    // the order they are tried.
+    static const QVector<QPair<QString, int>> &monthNames();
+    // The default locale's short date format with a two-digit year.
+    static const QString &shortFormat();
+};

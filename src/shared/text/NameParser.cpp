@@ -1,0 +1,340 @@
+#include "NameParser.h"
+
+#include "shared/text/ExportUtilities.h"
+
+namespace {
+
+bool nameParserIsSeparator(QChar c)
+{
+    return c == QLatin1Char(',') || c.isSpace();
+}
+
+bool nameParserIsLowerCaseStart(const QString &part)
+{
+    if (part.isEmpty())
+        return false;
+    const QChar c = part.at(0);
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c.unicode() > 127 && c.isLower());
+}
+
+bool nameParserIsUpperCaseLetter(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c.unicode() > 127 && c.isUpper());
+}
+
+int nameParserLetterCount(const QString &text)
+{
+    int count = 0;
+    for (QChar c : text) {
+        if (c.isLetter())
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+QStringList NameParser::parseName(const QString &text, InputFormat format,
+                                  InputProcessingFlags flags)
+{
+    QStringList result;
+    if (format == CommaSeparatedInput)
+        result = parseCommaSeparatedName(text);
+    else if (format == BibtexInput)
+        result = bibtexNameToStringList(parseBibtexName(text));
+    if (flags.testFlag(NormalizeCase))
+        result = normalizeCase(result);
+    return result;
+}
+
+QList<QStringList> NameParser::parseNameList(const QString &text, InputFormat format,
+                                             QChar separator)
+{
+    QList<QStringList> result;
+    const QStringList pieces = text.split(separator, Qt::SkipEmptyParts);
+    for (const QString &piece : pieces)
+        result.append(parseName(piece, format));
+    return result;
+}
+
+QString NameParser::formatName(const QStringList &name, OutputFormat format)
+{
+    QString result;
+    formatName(&result, name, format);
+    return result;
+}
+
+void NameParser::formatName(QString *out, const QStringList &name, OutputFormat format)
+{
+    if (name.isEmpty())
+        return;
+    const QString &surname = name.last();
+    const int givenCount = name.size() - 1;
+    switch (format) {
+    case BibtexOutput:
+        *out += formatBibtexName(name);
+        break;
+    case LastFirstOutput:
+        *out += surname;
+        if (givenCount > 0)
+            *out += QLatin1Char(',');
+        for (int i = 0; i < givenCount; ++i)
+            *out += QLatin1Char(' ') + name.at(i);
+        break;
+    case FirstLastOutput:
+        *out += name.join(QLatin1Char(' '));
+        break;
+    case InitialsLastOutput:
+        for (int i = 0; i < givenCount; ++i) {
+            const QString &given = name.at(i);
+            if (!given.isEmpty() && nameParserIsUpperCaseLetter(given.at(0)))
+                *out += given.at(0);
+            else
+                *out += given;
+        }
+        *out += QLatin1Char(' ') + surname;
+        break;
+    }
+}
+
+void NameParser::formatNameList(QString *out, const QList<QStringList> &names, OutputFormat format,
+                                const QString &separator, int maximum)
+{
+    int written = 0;
+    for (const QStringList &name : names) {
+        if (written >= maximum)
+            break;
+        if (written > 0)
+            *out += separator;
+        formatName(out, name, format);
+        ++written;
+    }
+    if (written < names.size())
+        *out += QLatin1String(" et al.");
+}
+
+QString NameParser::formatBibtexName(const QStringList &name)
+{
+    if (name.isEmpty())
+        return QString();
+
+    QString surname = name.last();
+    QString result;
+    if (!surname.isEmpty()) {
+        const int upperCaseWords = countUpperCaseWords(surname);
+        if (upperCaseWords == 0 && surname.at(0).isLower())
+            surname[0] = surname.at(0).toUpper();
+        // Several capitalised words are one surname only when braced.
+        result = upperCaseWords > 1 ? QLatin1Char('{') + surname + QLatin1Char('}') : surname;
+    }
+
+    int lastGiven = name.size() - 2;
+    while (lastGiven >= 0) {
+        const QString &part = name.at(lastGiven);
+        if (nameParserLetterCount(part) < 2 || !part.at(0).isLower())
+            break;
+        result.prepend(part + QLatin1Char(' '));
+        --lastGiven;
+    }
+
+    if (lastGiven >= 0 && !surname.isEmpty())
+        result += QLatin1Char(',');
+    for (int i = 0; i <= lastGiven; ++i)
+        result += QLatin1Char(' ') + ExportUtilities::balanceBibtexBraces(name.at(i));
+    return result;
+}
+
+NameParser::BibtexName NameParser::parseBibtexName(const QString &text)
+{
+    const NameParts split = extractNameParts(text);
+    const QStringList &parts = split.parts;
+    const int count = parts.size();
+
+    int firstComma = -1;
+    int secondComma = -1;
+    for (int i = 0; i < count; ++i) {
+        if (split.terminators.at(i) != QLatin1Char(','))
+            continue;
+        if (firstComma < 0) {
+            firstComma = i;
+        } else {
+            secondComma = i;
+            break;
+        }
+    }
+
+    // The von part: the first run of lower-case words before the first comma.
+    const int vonLimit = firstComma < 0 ? count : firstComma;
+    int vonStart = -1;
+    int vonEnd = -1;
+    for (int i = 0; i < vonLimit; ++i) {
+        if (!nameParserIsLowerCaseStart(parts.at(i)))
+            continue;
+        vonStart = i;
+        vonEnd = i + 1;
+        while (vonEnd < vonLimit && nameParserIsLowerCaseStart(parts.at(vonEnd)))
+            ++vonEnd;
+        break;
+    }
+
+    BibtexName name;
+    if (vonStart >= 0)
+        name.von = namePartsJoin(parts, vonStart, vonEnd);
+
+    if (firstComma < 0) {
+        if (vonStart < 0) {
+            name.last = count > 0 ? parts.last() : QString();
+            name.first = namePartsJoin(parts, 0, count - 1);
+        } else {
+            name.first = namePartsJoin(parts, 0, vonStart);
+            name.last = namePartsJoin(parts, vonEnd, count);
+        }
+        return name;
+    }
+
+    name.last = namePartsJoin(parts, vonStart < 0 ? 0 : vonEnd, firstComma + 1);
+    if (secondComma < 0) {
+        name.first = namePartsJoin(parts, firstComma + 1, count);
+    } else {
+        name.jr = namePartsJoin(parts, firstComma + 1, secondComma + 1);
+        name.first = namePartsJoin(parts, secondComma + 1, count);
+    }
+    return name;
+}
+
+QStringList NameParser::bibtexNameToStringList(const BibtexName &name)
+{
+    QStringList result = name.first.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList surname;
+    for (const QString *part : {&name.von, &name.last, &name.jr}) {
+        if (!part->isEmpty())
+            surname.append(*part);
+    }
+    result.append(surname.join(QLatin1Char(' ')));
+    return splitInitials(result, 0, result.size() - 2);
+}
+
+QStringList NameParser::parseCommaSeparatedName(const QString &text)
+{
+    QStringList result;
+    const int firstComma = text.indexOf(QLatin1Char(','));
+    if (firstComma < 0) {
+        result = text.split(QLatin1Char(' '));
+        int longIndex = -1;
+        int longCount = 0;
+        for (int i = 0; i < result.size(); ++i) {
+            if (result.at(i).size() >= 2) {
+                longIndex = i;
+                ++longCount;
+            }
+        }
+        // One long word among initials is the surname, wherever it stands.
+        if (longCount == 1 && longIndex != result.size() - 1)
+            result.append(result.takeAt(longIndex));
+    } else {
+        const int secondComma = text.indexOf(QLatin1Char(','), firstComma + 1);
+        const QString given = secondComma < 0
+                ? text.mid(firstComma + 1)
+                : text.mid(firstComma + 1, secondComma - firstComma - 1);
+        result = given.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QString surname = text.left(firstComma);
+        if (secondComma >= 0)
+            surname += QLatin1Char(' ') + text.mid(secondComma + 1);
+        result.append(surname.trimmed());
+    }
+    return splitInitials(result, 0, result.size() - 2);
+}
+
+QStringList NameParser::normalizeCase(const QStringList &parts)
+{
+    QStringList result;
+    result.reserve(parts.size());
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            result.append(part);
+        else
+            result.append(part.left(1).toUpper() + part.mid(1).toLower());
+    }
+    return result;
+}
+
+QStringList NameParser::splitInitials(const QStringList &parts, int from, int to)
+{
+    QStringList result;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        if (i < from || i > to) {
+            result.append(part);
+            continue;
+        }
+        if (part.isEmpty())
+            continue;
+        QStringList letters;
+        bool initialsOnly = true;
+        for (QChar c : part) {
+            if (nameParserIsUpperCaseLetter(c)) {
+                letters.append(QString(c));
+            } else if (c != QLatin1Char('.')) {
+                initialsOnly = false;
+                break;
+            }
+        }
+        if (initialsOnly && letters.size() <= 3)
+            result.append(letters);
+        else
+            result.append(part);
+    }
+    return result;
+}
+
+int NameParser::countUpperCaseWords(const QString &text)
+{
+    int count = 0;
+    bool atWordStart = true;
+    for (QChar c : text) {
+        if (c.isSpace()) {
+            atWordStart = true;
+            continue;
+        }
+        if (atWordStart && !c.isLower())
+            ++count;
+        atWordStart = false;
+    }
+    return count;
+}
+
+NameParser::NameParts NameParser::extractNameParts(const QString &text)
+{
+    NameParts result;
+    const int length = text.size();
+    int depth = 0;
+    int start = 0;
+    for (int i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('{'))
+            ++depth;
+        else if (c == QLatin1Char('}'))
+            --depth;
+        const bool last = i == length - 1;
+        // Separators inside braces, and one at the very start, do not split.
+        if (!last && !(i > 0 && depth == 0 && nameParserIsSeparator(c)))
+            continue;
+        const int end = last && !nameParserIsSeparator(c) ? i + 1 : i;
+        QString part = text.mid(start, end - start);
+        part.remove(QLatin1Char('{'));
+        part.remove(QLatin1Char('}'));
+        if (!part.isEmpty()) {
+            result.parts.append(part);
+            result.terminators.append(c);
+        }
+        start = i + 1;
+    }
+    return result;
+}
+
+QString NameParser::namePartsJoin(const QStringList &parts, int from, int to)
+{
+    if (from >= to)
+        return QString();
+    return parts.mid(from, to - from).join(QLatin1Char(' '));
+}

@@ -1,0 +1,229 @@
+#include "NoteFormatter.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QXmlStreamWriter>
+
+#include "libCorvanta/StringUtils.h"
+#include "shared/xml/XmlUtils.h"
+
+namespace {
+
+const QRegularExpression RECOGNIZED_HTML_ELEMENTS(
+        QStringLiteral("</?(%1)>")
+                .arg(QStringList {QStringLiteral("a"), QStringLiteral("span"),
+                                  QStringLiteral("div"), QStringLiteral("b"), QStringLiteral("i"),
+                                  QStringLiteral("u"), QStringLiteral("br"), QStringLiteral("p"),
+                                  QStringLiteral("ul"), QStringLiteral("li"),
+                                  QStringLiteral("table"), QStringLiteral("tr"),
+                                  QStringLiteral("td")}
+                             .join(QLatin1Char('|'))),
+        QRegularExpression::CaseInsensitiveOption);
+
+// Bold counts only at exactly the weight the editor sets.
+bool noteFormatterIsBold(const QTextCharFormat &format)
+{
+    const int weight = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() : 50;
+    return weight == QFont::Bold;
+}
+
+// Decodes character references in one pass, so "&amp;lt;" becomes "&lt;".
+QString noteFormatterDecodeEntities(const QString &text)
+{
+    static const QRegularExpression reference(
+            QStringLiteral("&(amp|lt|gt|quot|apos|#[0-9]+|#[xX][0-9a-fA-F]+);"));
+    QString result;
+    int last = 0;
+    QRegularExpressionMatchIterator it = reference.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(1);
+        QString decoded;
+        if (name == QLatin1String("amp")) {
+            decoded = QStringLiteral("&");
+        } else if (name == QLatin1String("lt")) {
+            decoded = QStringLiteral("<");
+        } else if (name == QLatin1String("gt")) {
+            decoded = QStringLiteral(">");
+        } else if (name == QLatin1String("quot")) {
+            decoded = QStringLiteral("\"");
+        } else if (name == QLatin1String("apos")) {
+            decoded = QStringLiteral("'");
+        } else {
+            bool ok = false;
+            const bool hex = name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X');
+            const uint code = hex ? name.midRef(2).toUInt(&ok, 16) : name.midRef(1).toUInt(&ok);
+            if (ok && code > 0 && code <= 0x10ffff)
+                decoded = QString::fromUcs4(&code, 1);
+            else
+                decoded = match.captured(0);
+        }
+        result += text.midRef(last, match.capturedStart() - last);
+        result += decoded;
+        last = match.capturedEnd();
+    }
+    result += text.midRef(last);
+    return result;
+}
+
+} // namespace
+
+bool NoteFormatter::containsXmlSpecialChars(const QString &text)
+{
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\t':
+        case '\n':
+        case '\r':
+        case '"':
+        case '&':
+        case '<':
+        case '>':
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool NoteFormatter::isWhitespace(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+QString NoteFormatter::format(const QTextDocument *document)
+{
+    QString result;
+    QXmlStreamWriter writer(&result);
+    writer.setAutoFormatting(false);
+    QTextCharFormat previous;
+    QStringList openElements;
+    // Text is appended to result directly; writing empty characters first
+    // makes the writer complete a pending start tag.
+    for (QTextBlock block = document->begin(); block != document->end(); block = block.next()) {
+        if (block != document->begin()) {
+            writer.writeCharacters(QString());
+            result += QLatin1String("<br/>");
+        }
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            processCharFormattingChanges(previous, fragment.charFormat(), writer, openElements);
+            previous = fragment.charFormat();
+            const QString escaped = StringUtils::xhtmlEscape(fragment.text());
+            writer.writeCharacters(QString());
+            result += escaped;
+        }
+    }
+    writer.writeEndDocument();
+
+    result.replace(QLatin1String("<br/>"), QLatin1String("\n"));
+    result = result.trimmed();
+    result.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    return result;
+}
+
+QString NoteFormatter::format(const QString &note)
+{
+    if (!containsXmlSpecialChars(note))
+        return note.trimmed();
+    QString html = note;
+    if (classifyMarkup(html) == LegacyMarkup)
+        html = legacyMarkupToHtml(html);
+    html.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    QTextDocument document;
+    document.setHtml(html);
+    return format(&document);
+}
+
+NoteFormatter::MarkupType NoteFormatter::classifyMarkup(const QString &note)
+{
+    static const QRegularExpression legacy(QStringLiteral("<m:(note|br|linebreak|b|i|u)>"));
+    if (legacy.match(note).hasMatch())
+        return LegacyMarkup;
+    if (RECOGNIZED_HTML_ELEMENTS.match(note).hasMatch())
+        return HtmlMarkup;
+    return PlainTextMarkup;
+}
+
+QString NoteFormatter::legacyMarkupToHtml(const QString &note)
+{
+    static const QRegularExpression containers(QStringLiteral("</?m:(note|center|left|right)>"));
+    static const QRegularExpression styles(
+            QStringLiteral("<(/?)m:(b|i|u)(old|talic|nderline)(/?)>"));
+    static const QRegularExpression breakEnds(QStringLiteral("</m:(linebreak|br)>"));
+    static const QRegularExpression breaks(QStringLiteral("m:(linebreak|br)/?"));
+    QString html = note;
+    html.replace(containers, QString());
+    html.replace(styles, QStringLiteral("<\\1\\2\\4>"));
+    html.replace(breakEnds, QString());
+    html.replace(breaks, QStringLiteral("br/"));
+    return html;
+}
+
+QString NoteFormatter::noteToPlainText(const QString &note)
+{
+    QString text = note;
+    text.remove(RECOGNIZED_HTML_ELEMENTS);
+    text.replace(QLatin1String("<br/>"), QLatin1String("\n"), Qt::CaseInsensitive);
+    // Stored notes are escaped; plain text must not show "&amp;".
+    return noteFormatterDecodeEntities(text);
+}
+
+bool NoteFormatter::isEmpty(const QString &note)
+{
+    return isWhitespace(XmlUtils::XmlProcessors::removeAllTags(note));
+}
+
+bool NoteFormatter::isEqual(const QString &a, const QString &b)
+{
+    const bool aEmpty = isEmpty(a);
+    const bool bEmpty = isEmpty(b);
+    if (aEmpty || bEmpty)
+        return aEmpty && bEmpty;
+    return format(a) == format(b);
+}
+
+void NoteFormatter::processCharFormattingChanges(const QTextCharFormat &previous,
+                                                 const QTextCharFormat &next,
+                                                 QXmlStreamWriter &writer,
+                                                 QStringList &openElements)
+{
+    struct Attribute
+    {
+        QString tag;
+        bool before;
+        bool after;
+    };
+    const Attribute attributes[] = {
+            {QStringLiteral("u"), previous.fontUnderline(), next.fontUnderline()},
+            {QStringLiteral("i"), previous.fontItalic(), next.fontItalic()},
+            {QStringLiteral("b"), noteFormatterIsBold(previous), noteFormatterIsBold(next)},
+    };
+
+    // Close down to the outermost element that ends here; elements opened
+    // inside it that still apply are opened again below, so a run never loses
+    // an attribute that only an inner element carried.
+    int closeFrom = openElements.size();
+    for (const Attribute &attribute : attributes) {
+        const int index = openElements.indexOf(attribute.tag);
+        if (attribute.before && !attribute.after && index >= 0)
+            closeFrom = qMin(closeFrom, index);
+    }
+    while (openElements.size() > closeFrom) {
+        writer.writeEndElement();
+        openElements.removeLast();
+    }
+
+    // Tags that start together open bold outermost, then italic, then underline.
+    for (int i = 2; i >= 0; --i) {
+        const Attribute &attribute = attributes[i];
+        if (attribute.after && !openElements.contains(attribute.tag)) {
+            writer.writeStartElement(attribute.tag);
+            openElements.append(attribute.tag);
+        }
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QTextCharFormat;
+class QTextDocument;
+class QXmlStreamWriter;
+
+// Produces and reads the stored note markup: XHTML-escaped text with b, i and
+// u elements and <br/> between paragraphs. Older "m:" markup and other HTML
+// are brought to this form on the way in.
+class NoteFormatter
+{
+public:
+    enum MarkupType { LegacyMarkup = 0, HtmlMarkup = 1, PlainTextMarkup = 2 };
+
+    static QString format(const QTextDocument *document);
+    static QString format(const QString &note);
+
+    static MarkupType classifyMarkup(const QString &note);
+    static QString legacyMarkupToHtml(const QString &note);
+    // Plain text for exports: tags removed, line breaks as line feeds,
+    // character references decoded.
+    static QString noteToPlainText(const QString &note);
+
+    static bool isEmpty(const QString &note);
+    static bool isEqual(const QString &a, const QString &b);
+
+    // Closes the elements of attributes that end and opens those that start
+    // between two character formats. openElements is the stack of elements
+    // the writer has open, innermost last.
+    static void processCharFormattingChanges(const QTextCharFormat &previous,
+                                             const QTextCharFormat &next, QXmlStreamWriter &writer,
+                                             QStringList &openElements);
+
+private:
+    // Tab, line feed, carriage return, '"', '&', '<' or '>'.
+    static bool containsXmlSpecialChars(const QString &text);
+    static bool isWhitespace(const QString &text);
+};

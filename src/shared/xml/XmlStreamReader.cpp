@@ -1,0 +1,126 @@
+#include "XmlStreamReader.h"
+
+#include <QIODevice>
+#include <QTextStream>
+
+namespace {
+
+bool xmlStreamReaderHasNonSpace(const QStringRef &text)
+{
+    for (QChar c : text) {
+        if (!c.isSpace())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+XmlStreamReader::XmlStreamReader() = default;
+
+XmlStreamReader::XmlStreamReader(QIODevice *device)
+    : QXmlStreamReader(device)
+{ }
+
+XmlStreamReader::XmlStreamReader(const QByteArray &data)
+    : QXmlStreamReader(data)
+{ }
+
+XmlStreamReader::XmlStreamReader(const char *data)
+    : QXmlStreamReader(data)
+{ }
+
+XmlStreamReader::XmlStreamReader(const QString &data)
+    : QXmlStreamReader(data)
+{ }
+
+bool XmlStreamReader::readTo(TokenType type)
+{
+    while (!atEnd()) {
+        if (readNext() == type)
+            break;
+    }
+    return tokenType() == type;
+}
+
+bool XmlStreamReader::readToStartElement()
+{
+    return readTo(StartElement);
+}
+
+bool XmlStreamReader::atEndElement(const QString &name) const
+{
+    return isEndElement() && qualifiedName() == name && !hasError();
+}
+
+QString XmlStreamReader::readNestedElementText(bool keepText)
+{
+    int level = 1;
+    QString result;
+    while (level > 0 && !atEnd()) {
+        switch (readNext()) {
+        case StartElement:
+            ++level;
+            break;
+        case EndElement:
+            --level;
+            break;
+        case Characters:
+        case EntityReference:
+            if (keepText && xmlStreamReaderHasNonSpace(text()))
+                result += text();
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}
+
+void XmlStreamReader::skipUnhandledElement()
+{
+    m_unhandledElements.insert(name().toString());
+    readNestedElementText(false);
+}
+
+void XmlStreamReader::skipUnexpectedElement()
+{
+    m_unexpectedElements.insert(name().toString());
+    readNestedElementText(false);
+}
+
+QString XmlStreamReader::prettyErrorString() const
+{
+    QString message = QStringLiteral("XML parse error at line %1, column %2, character %3.\n"
+                                     "Error details: %4")
+                              .arg(QString::number(lineNumber()), QString::number(columnNumber()),
+                                   QString::number(characterOffset()), errorString());
+    QIODevice *source = device();
+    if (!source || source->isSequential())
+        return message;
+
+    source->seek(0);
+    QTextStream stream(source);
+    const qint64 errorLine = lineNumber();
+    const qint64 errorColumn = columnNumber();
+    qint64 line = 1;
+    qint64 column = 1;
+    QString context;
+    while (!stream.atEnd() && line <= errorLine) {
+        const QString c = stream.read(1);
+        if (c == QLatin1String("\n")) {
+            ++line;
+            column = 1;
+            continue;
+        }
+        if (line == errorLine) {
+            context += c;
+            if (column == errorColumn)
+                break;
+        }
+        ++column;
+    }
+    message += QStringLiteral("\nContext: %1\n%2^")
+                       .arg(context, QString(static_cast<int>(errorColumn) + 8, QLatin1Char(' ')));
+    return message;
+}

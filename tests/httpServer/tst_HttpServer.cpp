@@ -1,0 +1,535 @@
+#include "common/TestRegistry.h"
+
+#include "httpServer/HttpCommand.h"
+#include "httpServer/HttpRequest.h"
+#include "httpServer/HttpResponseData.h"
+#include "httpServer/HttpServer.h"
+#include "httpServer/HttpStatusCodes.h"
+#include "httpServer/HttpTestClient.h"
+#include "httpServer/Monitor.h"
+#include "httpServer/QHttpConnection.h"
+#include "httpServer/QHttpServer.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/log/FileDebugLog.h"
+#include "shared/settings/Settings.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+// Routes for the tests: echo the request, answer late, set nothing.
+class HttpServerTestCommand : public HttpCommand
+{
+    Q_OBJECT
+
+public:
+    HttpServerTestCommand()
+    {
+        addGetRoute(QStringLiteral("/echo/"), "echo");
+        addPostRoute(QStringLiteral("/json"), "json", Route::JsonMimeType);
+        addPostRoute(QStringLiteral("/raw"), "echo", Route::AnyMimeType);
+        addGetRoute(QStringLiteral("/nothing"), "nothing");
+        addGetRoute(QStringLiteral("/later"), "later");
+        addRoute(
+                Route::Put, QStringLiteral("/callable"),
+                [](HttpRequest *request, HttpResponseData *response) {
+                    response->replyWithHtml(200, QStringLiteral("put ") + request->body());
+                },
+                Route::AnyMimeType);
+    }
+
+    int jsonCalls = 0;
+    QVariantMap lastJson;
+    QList<int> serials;
+    HttpResponseData *pending = nullptr;
+
+public slots:
+    void echo(HttpRequest *request, HttpResponseData *response)
+    {
+        serials.append(request->serial());
+        QVariantMap map;
+        map.insert("method", request->method());
+        map.insert("path", request->path());
+        map.insert("host", request->url().authority());
+        map.insert("body", QString::fromUtf8(request->body()));
+        map.insert("query", request->url().query(QUrl::FullyEncoded));
+        response->replyWithJson(200, map);
+    }
+
+    void json(HttpRequest *, HttpResponseData *response)
+    {
+        ++jsonCalls;
+        lastJson = jsonBody();
+        response->replyWithJson(200, lastJson);
+    }
+
+    void nothing(HttpRequest *, HttpResponseData *) { }
+
+    void later(HttpRequest *, HttpResponseData *response)
+    {
+        response->setAsync();
+        pending = response;
+    }
+};
+
+class HttpServerTestMonitor : public Monitor
+{
+public:
+    QStringList events;
+    void requestReceived(HttpRequest *request) override { events << "request " + request->path(); }
+    void responseSent(HttpResponseData *response) override
+    {
+        events << "response " + QString::number(response->status());
+    }
+};
+
+class HttpServerTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<HttpServer> m_server;
+    HttpServerTestCommand *m_command = nullptr;
+    quint16 m_port = 0;
+
+    HttpTestClient::Response exchange(const QByteArray &bytes)
+    {
+        HttpTestClient client;
+        if (!client.connectTo(m_port))
+            return HttpTestClient::Response();
+        client.send(bytes);
+        return client.readResponse();
+    }
+
+    QByteArray curl(const QStringList &arguments, int *exitCode = nullptr)
+    {
+        QProcess process;
+        process.start(QStringLiteral("curl"),
+                      QStringList {"-s", "--noproxy", "*", "-o", "-", "-w", "\n%{http_code}"}
+                              + arguments);
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
+            return QByteArray("curl did not finish");
+        if (exitCode)
+            *exitCode = process.exitCode();
+        return process.readAllStandardOutput();
+    }
+
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    }
+
+private slots:
+    void init()
+    {
+        m_server.reset(new HttpServer);
+        m_command = new HttpServerTestCommand;
+        m_server->addCommand(m_command);
+        QVERIFY(m_server->setup(HttpServer::AvailableListeningPort));
+        m_port = m_server->listeningPort();
+        QVERIFY(m_port != 0);
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        // Let deferred deletions run before the next server starts.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(0);
+    }
+
+    void statusTable()
+    {
+        const QHash<int, QString> &codes = HttpStatusCodes::codes();
+        QCOMPARE(codes.value(418), QStringLiteral("I'm a teapot"));
+        QCOMPARE(codes.value(510), QStringLiteral("Not Extended"));
+        QCOMPARE(codes.value(302), QStringLiteral("Moved Temporarily"));
+        QCOMPARE(codes.value(408), QStringLiteral("Request Time-out"));
+        QCOMPARE(codes.value(504), QStringLiteral("Gateway Time-out"));
+        QVERIFY(!codes.contains(306));
+        QVERIFY(!codes.contains(508));
+    }
+
+    void listensOnLoopbackOnly()
+    {
+        QVERIFY(m_server->isActive());
+        QCOMPARE(m_server->serverUrl("/a b").toString(QUrl::FullyEncoded),
+                 QStringLiteral("http://127.0.0.1:%1/a%20b").arg(m_port));
+        HttpTestClient other;
+        QVERIFY(!other.connectTo(m_port, QStringLiteral("127.0.0.2")));
+        HttpTestClient loopback;
+        QVERIFY(loopback.connectTo(m_port));
+    }
+
+    void defaultPortFromSettings()
+    {
+        QCOMPARE(Settings::global()->defaultValue(Settings::General_HttpServerPort).toInt(), 50002);
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        Settings::global()->setValue(Settings::General_HttpServerPort, port, Settings::RunOnlyStorage);
+        HttpServer server;
+        const bool listening = server.setup(HttpServer::DefaultListeningPort);
+        Settings::global()->remove(Settings::General_HttpServerPort);
+        QVERIFY(listening);
+        QCOMPARE(server.listeningPort(), port);
+        HttpTestClient client;
+        QVERIFY(client.connectTo(port));
+    }
+
+    void selectedPortInUse()
+    {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+        QTemporaryDir dir;
+        FileDebugLog *log = applicationFileDebugLog();
+        const QString previousPath = log->logFilePath();
+        log->setLogFilePath(dir.filePath("log"));
+
+        HttpServer server;
+        const bool listening = server.setup(HttpServer::SelectedListeningPort, holder.serverPort());
+        log->close();
+        log->setLogFilePath(previousPath);
+        QVERIFY(!listening);
+        QVERIFY(!server.isActive());
+        QVERIFY(!server.errorString().isEmpty());
+        QCOMPARE(server.listeningPort(), quint16(0));
+        QFile logFile(FileDebugLog::mostRecentLogPath(dir.filePath("log")));
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(logFile.readAll());
+        QVERIFY2(logged.contains("Error setting up HTTP server on port " + QString::number(holder.serverPort())
+                                 + " : " + server.errorString()),
+                 qPrintable(logged));
+
+        // A later setup replaces the listener.
+        QVERIFY(server.setup(HttpServer::AvailableListeningPort));
+        QVERIFY(server.isActive());
+        QVERIFY(server.listeningPort() != holder.serverPort());
+    }
+
+    void notFound()
+    {
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        client.send(HttpTestClient::request("GET", "/missing", m_port));
+        const HttpTestClient::Response response = client.readResponse();
+        QVERIFY(response.complete);
+        QCOMPARE(response.statusLine, QByteArray("HTTP/1.1 404 Not Found"));
+        QCOMPARE(response.body, QByteArray("Corvanta could not find that page."));
+        QCOMPARE(response.header("Content-Length"), QByteArray("34"));
+        QCOMPARE(response.header("Connection"), QByteArray("keep-alive"));
+        QVERIFY(response.header("Content-Type").isNull());
+        QCOMPARE(response.headers.size(), 2);
+        // Connection is the last header line, written without a blank.
+        QCOMPARE(response.headers.last().first, QByteArray("Connection"));
+
+        // The connection stays open for the next request.
+        client.send(HttpTestClient::request("GET", "/echo", m_port));
+        QCOMPARE(client.readResponse().status(), 200);
+        QVERIFY(client.isConnected());
+    }
+
+    void routing_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("expectedBody");
+
+        QTest::newRow("route") << QByteArray("GET") << QByteArray("/echo") << QByteArray() << 200
+                               << QByteArray();
+        QTest::newRow("trailing slash")
+                << QByteArray("GET") << QByteArray("/echo/") << QByteArray() << 200 << QByteArray();
+        QTest::newRow("two slashes") << QByteArray("GET") << QByteArray("/echo//") << QByteArray()
+                                     << 404 << QByteArray("Corvanta could not find that page.");
+        QTest::newRow("query") << QByteArray("GET") << QByteArray("/echo?x=1") << QByteArray()
+                               << 200 << QByteArray();
+        QTest::newRow("case-sensitive") << QByteArray("GET") << QByteArray("/Echo") << QByteArray()
+                                        << 404 << QByteArray("Corvanta could not find that page.");
+        QTest::newRow("wrong verb") << QByteArray("POST") << QByteArray("/echo") << QByteArray("x")
+                                    << 404 << QByteArray("Corvanta could not find that page.");
+        QTest::newRow("other method") << QByteArray("DELETE") << QByteArray("/echo") << QByteArray()
+                                      << 404 << QByteArray("Corvanta could not find that page.");
+        QTest::newRow("no status") << QByteArray("GET") << QByteArray("/nothing") << QByteArray()
+                                   << 501 << QByteArray("This command has not been implemented.");
+        QTest::newRow("bad json") << QByteArray("POST") << QByteArray("/json")
+                                  << QByteArray("{nope") << 400
+                                  << QByteArray("{\"error\":\"Could not parse JSON request\"}");
+        QTest::newRow("json list")
+                << QByteArray("POST") << QByteArray("/json") << QByteArray("[1]") << 400
+                << QByteArray("{\"error\":\"Could not parse JSON request\"}");
+        QTest::newRow("json") << QByteArray("POST") << QByteArray("/json")
+                              << QByteArray("{\"a\":1}") << 200 << QByteArray("{\"a\":1}");
+        QTest::newRow("raw body") << QByteArray("POST") << QByteArray("/raw") << QByteArray("{nope")
+                                  << 200 << QByteArray();
+        QTest::newRow("callable") << QByteArray("PUT") << QByteArray("/callable") << QByteArray("x")
+                                  << 200 << QByteArray("put x");
+    }
+
+    void routing()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QByteArray, expectedBody);
+
+        const QByteArray extra
+                = body.isEmpty() ? QByteArray() : QByteArray("Content-Type: text/plain\r\n");
+        const HttpTestClient::Response response
+                = exchange(HttpTestClient::request(method, path, m_port, extra, body));
+        QVERIFY(response.complete);
+        QCOMPARE(response.status(), status);
+        QCOMPARE(response.header("Content-Length").toInt(), response.body.size());
+        if (!expectedBody.isEmpty())
+            QCOMPARE(response.body, expectedBody);
+        if (status == 400)
+            QCOMPARE(m_command->jsonCalls, 0);
+        if (path == "/raw")
+            QVERIFY(response.body.contains("\"body\":\"{nope\""));
+    }
+
+    void requestDetails()
+    {
+        const HttpTestClient::Response response
+                = exchange("GET /echo/?a=%20b HTTP/1.1\r\nHOST: LOCALHOST:"
+                           + QByteArray::number(m_port) + "\r\n\r\n");
+        QCOMPARE(response.status(), 200);
+        QCOMPARE(response.header("Content-Type"), QByteArray("application/json"));
+        // The header name arrives in capitals and is still found.
+        QVERIFY2(
+                response.body.contains("\"host\":\"localhost:" + QByteArray::number(m_port) + "\""),
+                response.body);
+        QVERIFY(response.body.contains("\"path\":\"/echo/\""));
+        QVERIFY(response.body.contains("\"query\":\"a=%20b\""));
+    }
+
+    void consecutiveSerials()
+    {
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        client.send(HttpTestClient::request("GET", "/echo", m_port)
+                    + HttpTestClient::request("GET", "/echo", m_port));
+        QVERIFY(client.readResponse().complete);
+        QVERIFY(client.readResponse().complete);
+        QCOMPARE(m_command->serials.size(), 2);
+        QCOMPARE(m_command->serials.at(1), m_command->serials.at(0) + 1);
+    }
+
+    void http10ClosesConnection()
+    {
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        client.send(HttpTestClient::request("GET", "/missing", m_port, {}, {}, "1.0"));
+        const HttpTestClient::Response response = client.readResponse();
+        QCOMPARE(response.status(), 404);
+        QCOMPARE(response.header("Connection"), QByteArray("close"));
+        QVERIFY(client.waitForDisconnected());
+    }
+
+    void missingHandlerSlot()
+    {
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(
+                        "No such method .*absent\\(HttpRequest\\*,HttpResponseData\\*\\).*"));
+        auto *command = new HttpServerTestCommand;
+        command->addGetRoute("/absent", "absent");
+        m_server->addCommand(command);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Failed to invoke handler for request.*/absent.*"));
+        const HttpTestClient::Response response
+                = exchange(HttpTestClient::request("GET", "/absent", m_port));
+        QCOMPARE(response.status(), 501);
+        QCOMPARE(response.body, QByteArray("This command has not been implemented."));
+    }
+
+    void asynchronousAnswer()
+    {
+        QSignalSpy idle(m_server.get(), &HttpServer::idle);
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        client.send(HttpTestClient::request("GET", "/later", m_port));
+        QVERIFY(QTest::qWaitFor([this] { return m_command->pending != nullptr; }, 5000));
+        QTest::qWait(100);
+        QVERIFY(client.socket().bytesAvailable() == 0);
+        QCOMPARE(idle.count(), 0);
+
+        m_command->pending->replyWithJsonError(503, QStringLiteral("Corvanta is busy"));
+        m_command->pending->notifyComplete();
+        m_command->pending = nullptr;
+        const HttpTestClient::Response response = client.readResponse();
+        QCOMPARE(response.status(), 503);
+        QCOMPARE(response.body, QByteArray("{\"error\":\"Corvanta is busy\"}"));
+        QCOMPARE(idle.count(), 1);
+    }
+
+    void clientGoneBeforeAsynchronousAnswer()
+    {
+        QSignalSpy idle(m_server.get(), &HttpServer::idle);
+        {
+            HttpTestClient client;
+            QVERIFY(client.connectTo(m_port));
+            client.send(HttpTestClient::request("GET", "/later", m_port));
+            QVERIFY(QTest::qWaitFor([this] { return m_command->pending != nullptr; }, 5000));
+            client.socket().disconnectFromHost();
+            QVERIFY(client.waitForDisconnected());
+        }
+        QTest::qWait(100);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Connection closed before response could be delivered: \"/later\"");
+        m_command->pending->replyWithHtml(200, "late");
+        m_command->pending->notifyComplete();
+        m_command->pending = nullptr;
+        QCOMPARE(idle.count(), 1);
+    }
+
+    void monitorSeesRequestsAndResponses()
+    {
+        HttpServerTestMonitor monitor;
+        m_server->setMonitor(&monitor);
+        QCOMPARE(exchange(HttpTestClient::request("POST", "/json", m_port, {}, "{}")).status(),
+                 200);
+        m_server->setMonitor(nullptr);
+        QCOMPARE(monitor.events, QStringList({"request /json", "response 200"}));
+    }
+
+    void refusedRequests_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<int>("status");
+        const QByteArray port("PORT");
+        QTest::newRow("localhost") << QByteArray("Host: localhost:" + port + "\r\n") << 200;
+        QTest::newRow("browser origin") << QByteArray("Origin: http://example.com\r\n") << 403;
+        QTest::newRow("null origin") << QByteArray("Origin: null\r\n") << 403;
+        QTest::newRow("same-host origin")
+                << QByteArray("Origin: http://127.0.0.1:" + port + "\r\n") << 403;
+        QTest::newRow("rebound host name")
+                << QByteArray("Host: attacker.example:" + port + "\r\n") << 403;
+        QTest::newRow("other port") << QByteArray("Host: 127.0.0.1:1\r\n") << 403;
+        QTest::newRow("no port") << QByteArray("Host: 127.0.0.1\r\n") << 403;
+        QTest::newRow("empty host") << QByteArray("Host: \r\n") << 403;
+    }
+
+    void refusedRequests()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(int, status);
+        // The rows are built before init() chooses the port.
+        QByteArray fixed = headers;
+        fixed.replace("PORT", QByteArray::number(m_port));
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        client.send(HttpTestClient::request("POST", "/json", m_port, fixed, "{\"a\":1}"));
+        const HttpTestClient::Response response = client.readResponse();
+        QCOMPARE(response.status(), status);
+        if (status == 403) {
+            QVERIFY(response.body.startsWith("{\"error\":"));
+            QCOMPARE(m_command->jsonCalls, 0);
+            QVERIFY(client.waitForDisconnected());
+        } else {
+            QCOMPARE(m_command->jsonCalls, 1);
+        }
+    }
+
+    void requestWithoutHost()
+    {
+        const HttpTestClient::Response response = exchange("GET /echo HTTP/1.0\r\n\r\n");
+        QCOMPARE(response.status(), 403);
+        QVERIFY(m_command->serials.isEmpty());
+    }
+
+    void bodyLimit()
+    {
+        // Declared too large: refused before the application sees it.
+        HttpTestClient declared;
+        QVERIFY(declared.connectTo(m_port));
+        declared.send("POST /json HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+                      + "\r\nContent-Length: "
+                      + QByteArray::number(QHttpConnection::MaxBodySize + 1) + "\r\n\r\n{");
+        const HttpTestClient::Response refused = declared.readResponse();
+        QCOMPARE(refused.status(), 413);
+        QVERIFY(declared.waitForDisconnected());
+
+        // Chunked, growing past the limit while it arrives.
+        HttpTestClient chunked;
+        QVERIFY(chunked.connectTo(m_port));
+        chunked.send("POST /raw HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+                     + "\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const QByteArray piece(1024 * 1024, 'x');
+        const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        for (qint64 sent = 0; sent <= QHttpConnection::MaxBodySize && chunked.isConnected();
+             sent += piece.size()) {
+            chunked.send(chunk);
+            QTest::qWait(0);
+        }
+        QVERIFY(chunked.waitForDisconnected(20000));
+        QVERIFY(m_command->serials.isEmpty());
+
+        // Within the limit all is well.
+        QCOMPARE(exchange(HttpTestClient::request("POST", "/raw", m_port, {},
+                                                  QByteArray(100000, 'y')))
+                         .status(),
+                 200);
+    }
+
+    void connectionLimit()
+    {
+        std::vector<std::unique_ptr<HttpTestClient>> clients;
+        for (int i = 0; i < QHttpServer::MaxConnections; ++i) {
+            clients.emplace_back(new HttpTestClient);
+            QVERIFY(clients.back()->connectTo(m_port));
+        }
+        HttpTestClient extra;
+        extra.connectTo(m_port);
+        QVERIFY(extra.waitForDisconnected());
+        // An open connection still works; once one closes, a new one is taken.
+        clients.front()->send(HttpTestClient::request("GET", "/echo", m_port));
+        QCOMPARE(clients.front()->readResponse().status(), 200);
+        clients.pop_back();
+        QTest::qWait(100);
+        HttpTestClient again;
+        QVERIFY(again.connectTo(m_port));
+        again.send(HttpTestClient::request("GET", "/echo", m_port));
+        QCOMPARE(again.readResponse().status(), 200);
+    }
+
+    void malformedRequestClosesConnection()
+    {
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        client.send("NOT HTTP AT ALL\r\n\r\n");
+        QVERIFY(client.waitForDisconnected());
+        QVERIFY(m_command->serials.isEmpty());
+    }
+
+    void curlClient()
+    {
+        QByteArray output = curl({url("/echo?x=1")});
+        QVERIFY2(output.endsWith("\n200"), output);
+        QVERIFY(output.contains("\"query\":\"x=1\""));
+
+        output = curl({"-H", "Origin: http://example.com", url("/echo")});
+        QVERIFY2(output.endsWith("\n403"), output);
+
+        output = curl({"-H", "Host: rebound.example:" + QString::number(m_port), url("/echo")});
+        QVERIFY2(output.endsWith("\n403"), output);
+
+        output = curl({"-X", "POST", "--data-binary", "{\"k\":\"v\"}", url("/json")});
+        QVERIFY2(output.endsWith("\n200"), output);
+        QCOMPARE(m_command->lastJson.value("k").toString(), QStringLiteral("v"));
+
+        output = curl({"--http1.0", url("/nowhere")});
+        QCOMPARE(output, QByteArray("Corvanta could not find that page.\n404"));
+    }
+};
+
+CORVANTA_TEST_CLASS(HttpServerTest)
+#include "tst_HttpServer.moc"

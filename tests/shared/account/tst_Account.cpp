@@ -1,0 +1,173 @@
+#include "common/TestRegistry.h"
+
+#include "shared/account/Account.h"
+#include "shared/account/DefaultEndpoints.h"
+#include "shared/account/InMemoryOAuth2Session.h"
+#include "shared/settings/Locations.h"
+#include "shared/settings/Settings.h"
+#include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+int askForTheWebEndpoint()
+{
+    InMemoryOAuth2Session session;
+    session.endpoint(DefaultEndpoints::Web);
+    return 0;
+}
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+}
+
+} // namespace
+
+CORVANTA_TEST_CHILD(askForTheWebEndpoint, askForTheWebEndpoint)
+
+class AccountTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Account::deleteSession(); }
+
+    void servers()
+    {
+        const Account account;
+        QCOMPARE(account.server(), DefaultEndpoints::endpoint(DefaultEndpoints::Live, DefaultEndpoints::Web));
+        QCOMPARE(account.serverUrl(), QStringLiteral("https://") + account.server());
+        QVERIFY(account.isLiveAccount());
+        QVERIFY(!Account(QString(), Account::devServer()).isLiveAccount());
+
+        const Account plain(QStringLiteral("ada@example.org"), QUrl(QStringLiteral("http://local.test")));
+        QCOMPARE(plain.serverUrl(), QStringLiteral("http://local.test"));
+        QCOMPARE(plain.scheme(), QStringLiteral("https"));
+        QCOMPARE(plain.toString(), QStringLiteral("ada@example.org-local.test"));
+        QCOMPARE(plain.uniqueIdentifier().size(), 20);
+        QCOMPARE(Account(QString(), QStringLiteral("x.test")).oapi2ServerUrl(),
+                 QStringLiteral("https://") + Settings::global()->value(Settings::CorvantaWeb_OpenApiServer).toString());
+    }
+
+    void sameness()
+    {
+        Account a(QStringLiteral("ada@example.org"), QStringLiteral("x.test"));
+        Account b(QStringLiteral("Ada@example.org"), QStringLiteral("x.test"));
+        QVERIFY(!a.isSameAs(b));
+        b.setEmail(a.email());
+        QVERIFY(a == b);
+        b.setProfileUuid(QStringLiteral("u"));
+        QVERIFY(!(a == b));
+        QVERIFY(!(a == Account(a.email(), QUrl(QStringLiteral("https://y.test")))));
+    }
+
+    void databaseKeys()
+    {
+        Account account = Account::accountFromUserUuidServer(QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"),
+                                                             QStringLiteral("www.example.test"));
+        account.setEmail(QStringLiteral("ada@example.org"));
+        QCOMPARE(account.obsoleteDatabaseKey(), QStringLiteral("ada@example.org@www.example.test"));
+        QCOMPARE(account.newDatabaseKey(), QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@www.example.test"));
+        QCOMPARE(account.databaseKey(), account.newDatabaseKey());
+
+        const QString emailFile = Locations::localDatabaseFilePath(Locations::dataLocation(), account.obsoleteDatabaseKey());
+        touch(Locations::localDatabaseFilePath(Locations::dataLocation(), account.newDatabaseKey()));
+        touch(emailFile);
+        QCOMPARE(account.databaseKey(), account.obsoleteDatabaseKey());
+        QVERIFY(QFile::remove(emailFile));
+        QCOMPARE(account.databaseKey(), account.newDatabaseKey());
+
+        QCOMPARE(Account().newDatabaseKey(), QStringLiteral("@") + Account().server());
+    }
+
+    void databaseKeyForms_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("library");
+        QTest::addColumn<bool>("monitor");
+        QTest::newRow("uuid") << "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@www.example.test.sqlite" << true << false;
+        QTest::newRow("capitals") << "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0@www.example.test.sqlite" << true << false;
+        QTest::newRow("e-mail") << "ada@example.org@www.example.test.sqlite" << false << false;
+        QTest::newRow("monitor") << "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0-monitor.sqlite" << false << true;
+        QTest::newRow("not at the start") << "x0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@h" << false << false;
+    }
+
+    void databaseKeyForms()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, library);
+        QFETCH(bool, monitor);
+        QCOMPARE(Account::isNewFormatDatabaseKey(fileName), library);
+        QCOMPARE(Account::isNewFormatMonitorDatabaseKey(fileName), monitor);
+    }
+
+    void fromSettings()
+    {
+        {
+            DatabaseSettingStoreEncrypted credentials;
+            credentials.writeEmail(QStringLiteral("stored@example.org"));
+            credentials.writeUserUuid(QStringLiteral("stored-uuid"));
+        }
+        Account stored = Account::fromSettings();
+        QCOMPARE(stored.email(), QStringLiteral("stored@example.org"));
+        QCOMPARE(stored.profileUuid(), QStringLiteral("stored-uuid"));
+        QCOMPARE(stored.server(), Settings::global()->value(Settings::CorvantaWeb_Server).toString());
+
+        // A run-only e-mail wins, with its uuid taken as it is, even empty.
+        Account::setEmailSession(QStringLiteral("run@example.org"));
+        const Account run = Account::fromSettings();
+        QCOMPARE(run.email(), QStringLiteral("run@example.org"));
+        QVERIFY(run.profileUuid().isEmpty());
+        Account::deleteSession();
+        QVERIFY(Account::emailSession().isEmpty());
+        QCOMPARE(Account::fromSettings().email(), QStringLiteral("stored@example.org"));
+        DatabaseSettingStoreEncrypted().deleteAllFromDatabase();
+    }
+
+    void credentialsLeaveTheSettings()
+    {
+        Settings *settings = Settings::global();
+        settings->setValue(Settings::CorvantaWeb_OAuth2RefreshToken, QStringLiteral("token"), Settings::RunOnlyStorage);
+        settings->setValue(Settings::CorvantaWeb_UserEmail, QStringLiteral("a@b"));
+        Account::deleteCredentialsFromSettings(settings);
+        QVERIFY(settings->value(Settings::CorvantaWeb_OAuth2RefreshToken).toString().isEmpty());
+        QVERIFY(settings->value(Settings::CorvantaWeb_UserEmail).toString().isEmpty());
+    }
+
+    void sessions()
+    {
+        InMemoryOAuth2Session session;
+        QVERIFY(session.identifier().isNull());
+        session.setAccessToken(QStringLiteral("a"));
+        session.setRefreshToken(QStringLiteral("r"));
+        session.clear();
+        QVERIFY(session.accessToken().isNull());
+        QVERIFY(session.refreshToken().isNull());
+        const QUuid first = session.identifier();
+        QVERIFY(!first.isNull());
+        session.clear();
+        QVERIFY(session.identifier() != first);
+
+        // Follows the setting until an override is set.
+        Settings::global()->setValue(Settings::CorvantaWeb_OpenApiServer, QStringLiteral("api.one.test"), Settings::RunOnlyStorage);
+        QCOMPARE(session.endpoint(DefaultEndpoints::Api), QUrl(QStringLiteral("https://api.one.test")));
+        Settings::global()->setValue(Settings::CorvantaWeb_OpenApiServer, QStringLiteral("api.two.test"), Settings::RunOnlyStorage);
+        QCOMPARE(session.endpoint(DefaultEndpoints::Api), QUrl(QStringLiteral("https://api.two.test")));
+        session.setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:8080")));
+        QCOMPARE(session.endpoint(DefaultEndpoints::Api), QUrl(QStringLiteral("http://127.0.0.1:8080")));
+        Settings::global()->remove(Settings::CorvantaWeb_OpenApiServer);
+
+        QByteArray standardError;
+        QVERIFY(TestRegistry::runChild(QStringLiteral("askForTheWebEndpoint"), &standardError) != 0);
+        QVERIFY(standardError.contains("Invalid OAuth2 session endpoint"));
+    }
+};
+
+CORVANTA_TEST_CLASS(AccountTest)
+#include "tst_Account.moc"

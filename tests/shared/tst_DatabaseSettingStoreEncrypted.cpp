@@ -1,0 +1,178 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+
+#include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
+#include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqliteQuery.h"
+#include "shared/sqlite/SqliteUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+const char secretToken[] = "refresh-6c1f0e9a-secret";
+
+QStringList credentialFiles()
+{
+    const QFileInfo path(DatabaseSettingStoreEncrypted::databasePath());
+    return path.dir().entryList({QStringLiteral("Settings.sqlite*")}, QDir::Files, QDir::Name);
+}
+
+void removeCredentialFiles()
+{
+    const QFileInfo path(DatabaseSettingStoreEncrypted::databasePath());
+    for (const QString &name : credentialFiles())
+        QFile::remove(path.dir().filePath(name));
+}
+
+int holdExclusiveLock()
+{
+    const SqlDatabaseKey key;
+    SqliteDatabase::Pointer db = SqliteDatabase::create(DatabaseSettingStoreEncrypted::databasePath(),
+                                                        SqliteDatabase::ReadWrite, &key);
+    SqliteQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")) || !query.exec(QStringLiteral("BEGIN EXCLUSIVE"))
+        || !query.exec(QStringLiteral("INSERT OR REPLACE INTO Settings VALUES ('lock', 'held')"))) {
+        return 2;
+    }
+    std::printf("locked\n");
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fread(buffer, 1, sizeof(buffer), stdin) > 0) {
+    }
+    return 0;
+}
+
+} // namespace
+
+CORVANTA_TEST_CHILD(holdCredentialLock, holdExclusiveLock)
+
+class DatabaseSettingStoreEncryptedTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { removeCredentialFiles(); }
+
+    void firstRunAndRoundTrip()
+    {
+        LogCapture log;
+        {
+            DatabaseSettingStoreEncrypted store;
+            QVERIFY(store.readRefreshToken().isEmpty());
+            QVERIFY(store.readUserUuid().isEmpty());
+            store.writeUserUuid(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
+            store.writeEmail(QStringLiteral("ada@example.org"));
+            store.writeRefreshToken(QLatin1String(secretToken));
+            QCOMPARE(store.readRefreshToken(), QLatin1String(secretToken));
+        }
+        const QString path = DatabaseSettingStoreEncrypted::databasePath();
+        QVERIFY(SqliteDatabase::isEncryptedDatabase(path, true));
+        {
+            DatabaseSettingStoreEncrypted store;
+            QCOMPARE(store.readRefreshToken(), QLatin1String(secretToken));
+            QCOMPARE(store.readEmail(), QStringLiteral("ada@example.org"));
+            store.writeEmail(QString());
+        }
+        {
+            DatabaseSettingStoreEncrypted store;
+            QCOMPARE(store.readEmail(), QString(QLatin1String("")));
+        }
+        QVERIFY(!log.text().contains(QLatin1String(secretToken)));
+    }
+
+    void signOutDeletesTheThreeRows()
+    {
+        {
+            DatabaseSettingStoreEncrypted store;
+            store.writeUserUuid(QStringLiteral("u"));
+            store.writeEmail(QStringLiteral("e"));
+            store.writeRefreshToken(QStringLiteral("t"));
+        }
+        const SqlDatabaseKey key;
+        {
+            SqliteDatabase::Pointer db = SqliteDatabase::create(DatabaseSettingStoreEncrypted::databasePath(), SqliteDatabase::ReadWrite, &key);
+            QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Settings VALUES ('other', 'stays')")));
+        }
+        {
+            DatabaseSettingStoreEncrypted store;
+            store.deleteAllFromDatabase();
+            QVERIFY(store.readRefreshToken().isEmpty());
+        }
+        SqliteDatabase::Pointer db = SqliteDatabase::create(DatabaseSettingStoreEncrypted::databasePath(), SqliteDatabase::ReadWrite, &key);
+        QCOMPARE(SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT group_concat(key) FROM Settings")).toString(),
+                 QStringLiteral("other"));
+    }
+
+    void unreadableFilesAreMovedAsideAndRecreated_data()
+    {
+        QTest::addColumn<bool>("encryptedWithAnotherKey");
+        QTest::newRow("another key") << true;
+        QTest::newRow("not a database") << false;
+    }
+
+    void unreadableFilesAreMovedAsideAndRecreated()
+    {
+        QFETCH(bool, encryptedWithAnotherKey);
+        const QString path = DatabaseSettingStoreEncrypted::databasePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (encryptedWithAnotherKey) {
+            const SqlDatabaseKey userKey(Corvanta::Uuid::createUuid());
+            SqliteDatabase::Pointer db = SqliteDatabase::create(path, SqliteDatabase::ReadWrite | SqliteDatabase::Create, &userKey);
+            QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE TABLE Settings (key, value)")));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'z'));
+        }
+
+        LogCapture log;
+        DatabaseSettingStoreEncrypted store;
+        QVERIFY(log.text().contains(QStringLiteral("Settings.sqlite can't be opened. Will be deleted and re-created")));
+        store.writeRefreshToken(QStringLiteral("new"));
+        QCOMPARE(store.readRefreshToken(), QStringLiteral("new"));
+        const QStringList files = credentialFiles();
+        QVERIFY2(files.filter(QStringLiteral("Settings.sqlite.unreadable-")).size() == 1, qPrintable(files.join(QLatin1Char(' '))));
+        const SqlDatabaseKey key;
+        QVERIFY(SqliteDatabase::create(path, SqliteDatabase::ReadWrite, &key)->isReallyOpen());
+    }
+
+    void lockedFileIsKept()
+    {
+        {
+            DatabaseSettingStoreEncrypted store;
+            store.writeRefreshToken(QLatin1String(secretToken));
+        }
+        QProcess holder;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CORVANTA_TEST_CHILD"), QStringLiteral("holdCredentialLock"));
+        holder.setProcessEnvironment(environment);
+        holder.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(holder.waitForReadyRead(20000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+        LogCapture log;
+        const int busyTimeout = SqliteDatabase::defaultBusyTimeout();
+        SqliteDatabase::setDefaultBusyTimeout(100);
+        {
+            DatabaseSettingStoreEncrypted store;
+            QVERIFY(store.readRefreshToken().isEmpty());
+        }
+        SqliteDatabase::setDefaultBusyTimeout(busyTimeout);
+        QVERIFY(!log.text().contains(QStringLiteral("Will be deleted")));
+        QCOMPARE(credentialFiles().filter(QStringLiteral("unreadable")).size(), 0);
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(20000));
+
+        DatabaseSettingStoreEncrypted store;
+        QCOMPARE(store.readRefreshToken(), QLatin1String(secretToken));
+        QVERIFY(!log.text().contains(QLatin1String(secretToken)));
+    }
+};
+
+CORVANTA_TEST_CLASS(DatabaseSettingStoreEncryptedTest)
+#include "tst_DatabaseSettingStoreEncrypted.moc"

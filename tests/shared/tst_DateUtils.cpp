@@ -1,0 +1,297 @@
+#include "common/TestRegistry.h"
+
+#include "shared/text/DateUtils.h"
+
+#include <QLocale>
+#include <QtTest>
+
+#include <time.h>
+
+// Runs in the C locale and in Central European time, whose daylight-saving
+// gap (the last Sunday of March, 02:00 to 03:00) the readers must survive.
+class DateUtilsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QByteArray m_savedTimeZone;
+    bool m_hadTimeZone = false;
+    QLocale m_savedLocale;
+
+    static QDateTime utc(int y, int mo, int d, int h, int mi, int s, int ms = 0)
+    {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_hadTimeZone = qEnvironmentVariableIsSet("TZ");
+        m_savedTimeZone = qgetenv("TZ");
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_hadTimeZone)
+            qputenv("TZ", m_savedTimeZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QLocale::setDefault(m_savedLocale);
+    }
+
+    void readIso8601_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        QTest::newRow("exact form")
+                << "2018-05-04T10:20:30.123Z" << utc(2018, 5, 4, 10, 20, 30, 123);
+        QTest::newRow("no milliseconds") << "2018-05-04T10:20:30Z" << utc(2018, 5, 4, 10, 20, 30);
+        QTest::newRow("offset") << "2018-05-04T10:20:30+02:00" << utc(2018, 5, 4, 8, 20, 30);
+        QTest::newRow("in the local gap")
+                << "2018-03-25T02:30:00.000Z" << utc(2018, 3, 25, 2, 30, 0);
+        QTest::newRow("not a date") << "yesterday" << QDateTime();
+    }
+
+    void readIso8601()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const QDateTime value = DateUtils::fromISO8601(text);
+        QCOMPARE(value.isValid(), expected.isValid());
+        if (!expected.isValid()) {
+            QCOMPARE(DateUtils::msecsSinceEpochFromIso8601(text), qint64(0));
+            return;
+        }
+        QCOMPARE(value.toUTC(), expected);
+        QCOMPARE(DateUtils::msecsSinceEpochFromIso8601(text), expected.toMSecsSinceEpoch());
+    }
+
+    void exactIsoFormIsMarkedUtc()
+    {
+        const QDateTime value = DateUtils::fromISO8601(QStringLiteral("2018-05-04T10:20:30.123Z"));
+        QCOMPARE(value.timeSpec(), Qt::UTC);
+        QCOMPARE(value.time(), QTime(10, 20, 30, 123));
+    }
+
+    void writeUtcValue()
+    {
+        const QDateTime value = utc(2018, 5, 4, 10, 20, 30, 123);
+        QCOMPARE(DateUtils::toISO8601(value), QStringLiteral("2018-05-04T10:20:30.123Z"));
+        QCOMPARE(DateUtils::toRFC822(value), QStringLiteral("Fri, 04 May 2018 10:20:30 GMT"));
+        QCOMPARE(DateUtils::truncateMSec(value), utc(2018, 5, 4, 10, 20, 30));
+        QCOMPARE(DateUtils::truncateMSec(value).timeSpec(), Qt::UTC);
+    }
+
+    void readRfc822_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        QTest::newRow("header") << "Tue, 15 Nov 1994 08:12:31 GMT" << utc(1994, 11, 15, 8, 12, 31);
+        QTest::newRow("in the local gap")
+                << "Sun, 25 Mar 2018 02:30:00 GMT" << utc(2018, 3, 25, 2, 30, 0);
+        QTest::newRow("other zone name") << "Fri, 04 May 2018 10:20:30 UTC" << QDateTime();
+        QTest::newRow("garbage") << "soon" << QDateTime();
+    }
+
+    void readRfc822()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const QDateTime value = DateUtils::fromDateHeaderRFC822(text);
+        QCOMPARE(value.timeSpec(), Qt::UTC);
+        QCOMPARE(value.isValid(), expected.isValid());
+        if (expected.isValid()) {
+            QCOMPARE(value, expected);
+            QCOMPARE(DateUtils::dateHeaderRFC822toISO8601(text), DateUtils::toISO8601(expected));
+        }
+    }
+
+    void epochCounts()
+    {
+        const QDateTime value = utc(2018, 5, 4, 10, 20, 30, 123);
+        QCOMPARE(DateUtils::dateTimeToMSecsSinceEpoch(value), quint64(1525429230123));
+        QCOMPARE(DateUtils::dateTimeToUnixTimestamp(value), quint32(1525429230));
+        QCOMPARE(DateUtils::dateTimeToMSecsSinceEpoch(QDateTime()), quint64(0));
+        QCOMPARE(DateUtils::dateTimeToUnixTimestamp(QDateTime()), quint32(0));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(qAbs(qint64(DateUtils::currentUnixTimestamp()) - now) <= 1);
+        const QDateTime current = DateUtils::fromISO8601(DateUtils::currentTime8601MS());
+        QVERIFY(qAbs(current.secsTo(QDateTime::currentDateTimeUtc())) <= 1);
+    }
+
+    void storedTimeStampIsUtc()
+    {
+        const QDateTime value
+                = DateUtils::utcTimeStampStringToDateTime(QStringLiteral("2018-05-04T10:20:30"));
+        QCOMPARE(value, utc(2018, 5, 4, 10, 20, 30));
+    }
+
+    void relativeDate_data()
+    {
+        QTest::addColumn<int>("secondsAgo");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("0") << 0 << "Just now";
+        QTest::newRow("59") << 59 << "Just now";
+        QTest::newRow("60") << 60 << "1m ago";
+        QTest::newRow("3599") << 3599 << "59m ago";
+        QTest::newRow("3600") << 3600 << "1h ago";
+        QTest::newRow("86399") << 86399 << "23h ago";
+        QTest::newRow("86400") << 86400 << "1d ago";
+        QTest::newRow("604799") << 604799 << "6d ago";
+        QTest::newRow("604800") << 604800 << "1w ago";
+        QTest::newRow("2591999") << 2591999 << "4w ago";
+        // 30 days before 4 May 2018 12:00 local time.
+        QTest::newRow("2592000") << 2592000 << "Wed Apr 4 2018";
+        QTest::newRow("future") << -1 << "Fri May 4 12:00:01 2018";
+    }
+
+    void relativeDate()
+    {
+        QFETCH(int, secondsAgo);
+        QFETCH(QString, expected);
+        const QDateTime now(QDate(2018, 5, 4), QTime(12, 0), Qt::LocalTime);
+        const QDateTime value = now.toUTC().addSecs(-secondsAgo);
+        QCOMPARE(DateUtils::formatDateAsString(value, DateUtils::RelativeDate, now), expected);
+    }
+
+    void compactDate_data()
+    {
+        const QDateTime now(QDate(2018, 5, 4), QTime(10, 20, 30), Qt::LocalTime);
+        const QDateTime midnight(QDate(2018, 5, 4), QTime(0, 0), Qt::LocalTime);
+        const QDateTime yearStart(QDate(2018, 1, 1), QTime(0, 0), Qt::LocalTime);
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ahead of now") << now.addSecs(60) << "Fri May 4 10:21:30 2018";
+        QTest::newRow("today, time form") << now.addSecs(-3600) << "9:20am";
+        QTest::newRow("just after midnight") << midnight.addSecs(1) << "12:00am";
+        QTest::newRow("midnight exactly") << midnight << "May 4";
+        QTest::newRow("earlier this year")
+                << QDateTime(QDate(2018, 3, 5), QTime(15, 7), Qt::LocalTime) << "Mar 5";
+        QTest::newRow("given in UTC") << utc(2018, 3, 4, 23, 30, 0) << "Mar 5";
+        QTest::newRow("year start exactly") << yearStart << "1 Jan 18";
+        QTest::newRow("last year") << yearStart.addSecs(-1) << "31 Dec 17";
+    }
+
+    void compactDate()
+    {
+        QFETCH(QDateTime, value);
+        QFETCH(QString, expected);
+        const QDateTime now(QDate(2018, 5, 4), QTime(10, 20, 30), Qt::LocalTime);
+        QCOMPARE(DateUtils::formatDateAsString(value, DateUtils::CompactDate, now), expected);
+    }
+
+    void invalidDateGivesNullText()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(DateUtils::formatDateAsString(QDateTime(), DateUtils::RelativeDate, now).isNull());
+        QVERIFY(DateUtils::formatDateAsString(now, DateUtils::DateStringFormat(7), now).isEmpty());
+    }
+
+    void autoRelativeDate()
+    {
+        const QDate today = QDate::currentDate();
+        QCOMPARE(DateUtils::autoRelativeDateString(QDateTime(today, QTime(9, 5))),
+                 QStringLiteral("Today 09:05"));
+        QCOMPARE(DateUtils::autoRelativeDateString(QDateTime(today.addDays(-1), QTime(23, 40))),
+                 QStringLiteral("Yesterday 23:40"));
+        QCOMPARE(DateUtils::autoRelativeDateString(QDateTime(QDate(2018, 3, 12), QTime(14, 30))),
+                 QStringLiteral("12/03/18 14:30"));
+    }
+
+    void freeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVector<int>>("parts");
+        QTest::addColumn<bool>("valid");
+        const int year = QDate::currentDate().year();
+        const int nearest = (year + 10) % 100;
+        const int beyond = (year + 11) % 100;
+
+        QTest::newRow("empty") << "" << QVector<int> {-1, -1, -1} << false;
+        QTest::newRow("iso day") << "2010-03-05" << QVector<int> {2010, 3, 5} << true;
+        QTest::newRow("slashes, short") << "2010/3/5" << QVector<int> {2010, 3, 5} << true;
+        QTest::newRow("day first") << "05/03/10" << QVector<int> {2010, 3, 5} << true;
+        QTest::newRow("day first, short") << "5/3/10" << QVector<int> {2010, 3, 5} << true;
+        QTest::newRow("four-digit year") << "5-3-1890" << QVector<int> {1890, 3, 5} << true;
+        QTest::newRow("complete") << "2010-03-05 10:11:12" << QVector<int> {2010, 3, 5, 10, 11, 12}
+                                  << true;
+        QTest::newRow("complete in the local gap")
+                << "2018-03-25 02:30:00" << QVector<int> {2018, 3, 25, 2, 30, 0} << true;
+        QTest::newRow("impossible time")
+                << "2010-03-05 25:11:12" << QVector<int> {-1, -1, -1} << false;
+        QTest::newRow("impossible day") << "2010-02-30" << QVector<int> {-1, -1, -1} << false;
+        QTest::newRow("month name first") << "March 5, 2010" << QVector<int> {2010, 3, 5} << true;
+        QTest::newRow("month abbreviation") << "5 Mar 2010" << QVector<int> {2010, 3, 5} << true;
+        QTest::newRow("no year") << "5 March" << QVector<int> {-1, 3, 5} << true;
+        QTest::newRow("no day") << "March 2010" << QVector<int> {2010, 3, -1} << false;
+        QTest::newRow("ordinal") << "21st of May" << QVector<int> {-1, 5, 21} << true;
+        // Two-digit years fall in the current century unless that is more
+        // than ten years ahead.
+        QTest::newRow("last century") << "1/2/99" << QVector<int> {1999, 2, 1} << true;
+        QTest::newRow("ten years ahead")
+                << QStringLiteral("1/2/%1").arg(nearest, 2, 10, QLatin1Char('0'))
+                << QVector<int> {year + 10, 2, 1} << true;
+        QTest::newRow("eleven years ahead")
+                << QStringLiteral("1/2/%1").arg(beyond, 2, 10, QLatin1Char('0'))
+                << QVector<int> {year + 11 - 100, 2, 1} << true;
+    }
+
+    void freeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVector<int>, parts);
+        QFETCH(bool, valid);
+        const DateTime value = DateUtils::fromFreeText(text);
+        QCOMPARE(value.isValid(), valid);
+        if (!valid && parts.at(0) == -1)
+            return;
+        QCOMPARE(value.year(), parts.at(0));
+        QCOMPARE(value.month(), parts.at(1));
+        QCOMPARE(value.day(), parts.at(2));
+        if (parts.size() == 6) {
+            QCOMPARE(value.hour(), parts.at(3));
+            QCOMPARE(value.minute(), parts.at(4));
+            QCOMPARE(value.second(), parts.at(5));
+        }
+    }
+
+    void yyyymmdd_data()
+    {
+        const QString year = QString::number(QDate::currentDate().year());
+        const bool leapYear = QDate::isLeapYear(QDate::currentDate().year());
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("full date") << "5 March 2010"
+                                   << "2010-03-05";
+        QTest::newRow("no year") << "5 March" << year + "-03-05";
+        QTest::newRow("no day") << "March 2010"
+                                << "";
+        QTest::newRow("before 1900") << "31/12/1899" << year + "-12-31";
+        QTest::newRow("leap day moved to this year")
+                << "29/02/1896" << (leapYear ? year + "-02-29" : QString());
+        QTest::newRow("nonsense") << "nothing here"
+                                  << "";
+    }
+
+    void yyyymmdd()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(DateUtils::freeTextToYYYYMMDDString(text), expected);
+    }
+
+    void yyyymmddKeepsYearsInRange()
+    {
+        QCOMPARE(DateUtils::YYYYMMDDString(DateTime(950, 1, 2), 900, 1000, 2000),
+                 QStringLiteral("0950-01-02"));
+        QCOMPARE(DateUtils::YYYYMMDDString(DateTime(850, 1, 2), 900, 1000, 2000),
+                 QStringLiteral("2000-01-02"));
+    }
+};
+
+CORVANTA_TEST_CLASS(DateUtilsTest)
+#include "tst_DateUtils.moc"

@@ -1,0 +1,99 @@
+#include "common/TestRegistry.h"
+
+#include "shared/diagnostics/HangDetector.h"
+
+#include <QAtomicInt>
+#include <QAtomicPointer>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+class HangDetectorTestDelegate : public HangDetector::Delegate
+{
+public:
+    explicit HangDetectorTestDelegate(bool progress)
+        : m_progress(progress)
+    { }
+
+    bool didMakeProgress() override
+    {
+        answers.fetchAndAddOrdered(1);
+        return m_progress;
+    }
+
+    void hangDetected(HangDetector *) override
+    {
+        reportingThread.storeRelease(QThread::currentThread());
+        reports.fetchAndAddOrdered(1);
+    }
+
+    QAtomicInt answers {0};
+    QAtomicInt reports {0};
+    QAtomicPointer<QThread> reportingThread {nullptr};
+
+private:
+    const bool m_progress;
+};
+
+} // namespace
+
+class HangDetectorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noProgressIsReportedOnceFromTheHelperThread()
+    {
+        HangDetectorTestDelegate delegate(false);
+        HangDetector detector(&delegate);
+        detector.setDelay(50);
+        QCOMPARE(detector.delay(), 50);
+        QTest::ignoreMessage(QtWarningMsg, "App hung");
+        detector.start();
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.reports.loadAcquire(), 1, 5000);
+        // The watched loop did answer; its delegate said no progress.
+        QCOMPARE(delegate.answers.loadAcquire(), 1);
+        QThread *reporter = delegate.reportingThread.loadAcquire();
+        QVERIFY(reporter);
+        QVERIFY(reporter != QThread::currentThread());
+        // No further ping, no second report.
+        QTest::qWait(300);
+        QCOMPARE(delegate.reports.loadAcquire(), 1);
+        QCOMPARE(delegate.answers.loadAcquire(), 1);
+    }
+
+    void blockedThreadIsReported()
+    {
+        HangDetectorTestDelegate delegate(true);
+        HangDetector detector(&delegate);
+        detector.setDelay(200);
+        detector.start();
+        // A running event loop keeps answering.
+        QTest::qWait(700);
+        QCOMPARE(delegate.reports.loadAcquire(), 0);
+        QVERIFY(delegate.answers.loadAcquire() >= 2);
+
+        QTest::ignoreMessage(QtWarningMsg, "App hung");
+        QElapsedTimer blocked;
+        blocked.start();
+        while (delegate.reports.loadAcquire() == 0 && blocked.elapsed() < 5000)
+            QThread::msleep(10);
+        QCOMPARE(delegate.reports.loadAcquire(), 1);
+        QVERIFY(blocked.elapsed() >= 150);
+        QTest::qWait(500);
+        QCOMPARE(delegate.reports.loadAcquire(), 1);
+    }
+
+    void destroyedBeforeStart()
+    {
+        HangDetectorTestDelegate delegate(true);
+        {
+            HangDetector detector(&delegate);
+        }
+        QCOMPARE(delegate.answers.loadAcquire(), 0);
+    }
+};
+
+CORVANTA_TEST_CLASS(HangDetectorTest)
+#include "tst_HangDetector.moc"

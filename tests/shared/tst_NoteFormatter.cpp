@@ -1,0 +1,261 @@
+#include "common/TestRegistry.h"
+
+#include "shared/text/NoteFormatter.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+enum NoteFormatterTestStyle { Plain = 0, Bold = 1, Italic = 2, Underline = 4 };
+
+QTextCharFormat noteFormatterTestFormat(int style)
+{
+    QTextCharFormat format;
+    if (style & Bold)
+        format.setFontWeight(QFont::Bold);
+    if (style & Italic)
+        format.setFontItalic(true);
+    if (style & Underline)
+        format.setFontUnderline(true);
+    return format;
+}
+
+// Builds a document from runs; a run of "\n" starts a new paragraph.
+struct NoteFormatterTestRun
+{
+    QString text;
+    int style;
+};
+
+void noteFormatterTestFill(QTextDocument *document, const QList<NoteFormatterTestRun> &runs)
+{
+    QTextCursor cursor(document);
+    for (const NoteFormatterTestRun &run : runs) {
+        if (run.text == QLatin1String("\n"))
+            cursor.insertBlock(QTextBlockFormat(), noteFormatterTestFormat(run.style));
+        else
+            cursor.insertText(run.text, noteFormatterTestFormat(run.style));
+    }
+}
+
+} // namespace
+
+class NoteFormatterTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString formatRuns(const QList<NoteFormatterTestRun> &runs)
+    {
+        QTextDocument document;
+        noteFormatterTestFill(&document, runs);
+        return NoteFormatter::format(&document);
+    }
+
+private slots:
+    void boldParagraphThenPlainText()
+    {
+        QCOMPARE(formatRuns({{"Title", Bold}, {"\n", Bold}, {"text", Plain}}),
+                 QStringLiteral("<b>Title<br/></b>text"));
+    }
+
+    void startingTogetherOpensBoldFirst()
+    {
+        QCOMPARE(formatRuns({{"x", Bold | Italic | Underline}, {"y", Plain}}),
+                 QStringLiteral("<b><i><u>x</u></i></b>y"));
+    }
+
+    void nestedRuns()
+    {
+        QCOMPARE(formatRuns({{"a", Bold}, {"b", Bold | Italic}, {"c", Bold}}),
+                 QStringLiteral("<b>a<i>b</i>c</b>"));
+    }
+
+    // Ending bold under an open italic element must not end the italics.
+    void outerElementEndsBeforeInner()
+    {
+        QCOMPARE(formatRuns({{"ab", Bold | Italic}, {"cd", Italic}, {"e", Plain}}),
+                 QStringLiteral("<b><i>ab</i></b><i>cd</i>e"));
+        QCOMPARE(formatRuns({{"ab", Bold | Underline}, {"cd", Underline}}),
+                 QStringLiteral("<b><u>ab</u></b><u>cd</u>"));
+    }
+
+    void onlyWeight75IsBold()
+    {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextCharFormat demiBold;
+        demiBold.setFontWeight(QFont::DemiBold);
+        cursor.insertText(QStringLiteral("x"), demiBold);
+        QCOMPARE(NoteFormatter::format(&document), QStringLiteral("x"));
+    }
+
+    void emptyParagraphsAndBlanksTrimmed()
+    {
+        QCOMPARE(formatRuns({{"\n", Plain}, {"  a", Plain}, {"\n", Plain}, {"\n", Plain}}),
+                 QStringLiteral("a"));
+        QCOMPARE(formatRuns({{"\n", Plain}, {"\n", Plain}}), QString());
+        QCOMPARE(formatRuns({{"a", Plain}, {"\n", Plain}, {"\n", Plain}, {"b", Plain}}),
+                 QStringLiteral("a<br/><br/>b"));
+    }
+
+    void textIsEscaped()
+    {
+        QCOMPARE(formatRuns({{"a & <b> \"q\"", Plain}}),
+                 QStringLiteral("a &amp; &lt;b&gt; &quot;q&quot;"));
+    }
+
+    void formatNote_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain words trimmed") << "  plain words "
+                                             << "plain words";
+        QTest::newRow("current markup unchanged") << "<b>x</b> and<br/><i>y</i> &amp; z"
+                                                  << "<b>x</b> and<br/><i>y</i> &amp; z";
+        QTest::newRow("legacy") << "<m:note><m:bold>x</m:bold><m:br/>y</m:note>"
+                                << "<b>x</b><br/>y";
+        QTest::newRow("paragraphs") << "<p>One</p><p>Two</p>"
+                                    << "One<br/>Two";
+        QTest::newRow("other html keeps only styles")
+                << "<div><span style=\"color:red\">a</span> <u>c</u></div>"
+                << "a <u>c</u>";
+        QTest::newRow("plain text with line feed") << "line1\nline2"
+                                                   << "line1<br/>line2";
+        QTest::newRow("plain text with ampersand") << "Smith & Jones"
+                                                   << "Smith &amp; Jones";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void formatNote()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, expected);
+        const QString formatted = NoteFormatter::format(note);
+        QCOMPARE(formatted, expected);
+        // The stored form reads back into the same document.
+        QCOMPARE(NoteFormatter::format(formatted), formatted);
+    }
+
+    void classifyMarkup_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("legacy") << "<m:note><m:bold>x</m:bold></m:note>"
+                                << int(NoteFormatter::LegacyMarkup);
+        QTest::newRow("legacy break") << "a<m:br>b" << int(NoteFormatter::LegacyMarkup);
+        QTest::newRow("upper-case paragraph") << "a<P>b" << int(NoteFormatter::HtmlMarkup);
+        QTest::newRow("closing cell") << "a</TD>" << int(NoteFormatter::HtmlMarkup);
+        QTest::newRow("self-closing break") << "a<br/>b" << int(NoteFormatter::PlainTextMarkup);
+        QTest::newRow("link with attributes")
+                << "<a href=\"x\">y" << int(NoteFormatter::PlainTextMarkup);
+        QTest::newRow("text") << "plain" << int(NoteFormatter::PlainTextMarkup);
+    }
+
+    void classifyMarkup()
+    {
+        QFETCH(QString, note);
+        QFETCH(int, kind);
+        QCOMPARE(int(NoteFormatter::classifyMarkup(note)), kind);
+    }
+
+    void legacyMarkup_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("note") << "<m:note><m:bold>x</m:bold><m:br/>y</m:note>"
+                              << "<b>x</b><br/>y";
+        QTest::newRow("alignment") << "<m:center>a</m:center><m:left>b</m:left>"
+                                   << "ab";
+        QTest::newRow("styles") << "<m:italic>i</m:italic><m:underline>u</m:underline><m:bold/>"
+                                << "<i>i</i><u>u</u><b/>";
+        QTest::newRow("breaks") << "a<m:linebreak>b<m:linebreak/>c<m:br></m:br>d"
+                                << "a<br/>b<br/>c<br/>d";
+    }
+
+    void legacyMarkup()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, expected);
+        QCOMPARE(NoteFormatter::legacyMarkupToHtml(note), expected);
+    }
+
+    void plainText_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("break") << "a<br/>b"
+                               << "a\nb";
+        QTest::newRow("upper-case break") << "a<BR/>b"
+                                          << "a\nb";
+        // Stored notes are escaped; exports must show the characters.
+        QTest::newRow("entities decoded") << "<b>x</b> &amp; y"
+                                          << "x & y";
+        QTest::newRow("all escapes") << "&lt;a&gt; &quot;q&quot; &apos;s&apos; &#233;&#xE9;"
+                                     << QString::fromUtf8("<a> \"q\" 's' \xc3\xa9\xc3\xa9");
+        QTest::newRow("decoded once") << "&amp;lt;"
+                                      << "&lt;";
+        QTest::newRow("unknown entity kept") << "&nbsp;&#0;"
+                                             << "&nbsp;&#0;";
+        QTest::newRow("tags with attributes stay") << "<a href=\"u\">l</a>"
+                                                   << "<a href=\"u\">l";
+    }
+
+    void plainText()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, expected);
+        QCOMPARE(NoteFormatter::noteToPlainText(note), expected);
+    }
+
+    void emptiness_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("break only") << "<br/>" << true;
+        QTest::newRow("blank bold") << "<b> </b><br/> " << true;
+        QTest::newRow("text") << "<b>x</b>" << false;
+    }
+
+    void emptiness()
+    {
+        QFETCH(QString, note);
+        QFETCH(bool, empty);
+        QCOMPARE(NoteFormatter::isEmpty(note), empty);
+    }
+
+    void equality_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("empty and break") << ""
+                                         << "<br/>" << true;
+        QTest::newRow("empty and text") << ""
+                                        << "x" << false;
+        QTest::newRow("bold and plain") << "<b>x</b>"
+                                        << "x" << false;
+        QTest::newRow("legacy and current") << "<m:note><m:bold>x</m:bold></m:note>"
+                                            << "<b>x</b>" << true;
+        QTest::newRow("paragraph and text") << "<p>x</p>"
+                                            << "x" << true;
+        QTest::newRow("case matters") << "X"
+                                      << "x" << false;
+    }
+
+    void equality()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, equal);
+        QCOMPARE(NoteFormatter::isEqual(a, b), equal);
+        QCOMPARE(NoteFormatter::isEqual(b, a), equal);
+    }
+};
+
+CORVANTA_TEST_CLASS(NoteFormatterTest)
+#include "tst_NoteFormatter.moc"

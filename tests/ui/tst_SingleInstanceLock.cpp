@@ -1,0 +1,226 @@
+#include "common/TestRegistry.h"
+
+#include "httpServer/HttpRequest.h"
+#include "httpServer/HttpResponseData.h"
+#include "httpServer/HttpServer.h"
+#include "httpServer/Monitor.h"
+#include "httpServer/RootCommand.h"
+#include "shared/settings/Settings.h"
+#include "ui/SingleInstanceLock.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// A second start as the program makes it: take the lock or hand over and end
+// with 1. Message boxes are written to standard error and closed.
+int singleInstanceSecondStart()
+{
+    SingleInstanceLock lock;
+    if (lock.tryLock()) {
+        std::fputs("took the lock\n", stderr);
+        return 0;
+    }
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(box->windowTitle()),
+                         qPrintable(box->text()));
+            box->accept();
+        }
+    });
+    closer.start(20);
+    const QByteArray timeout = qgetenv("CORVANTA_LOCK_TEST_TIMEOUT");
+    lock.activateExistingInstance(QString::fromUtf8(qgetenv("CORVANTA_LOCK_TEST_LINK")),
+                                  timeout.isEmpty() ? SingleInstanceLock::ReplyTimeoutMsecs
+                                                    : timeout.toInt());
+    return 1;
+}
+
+int singleInstanceCrashWithLock()
+{
+    SingleInstanceLock lock;
+    if (!lock.tryLock())
+        return 2;
+    std::raise(SIGKILL);
+    return 0;
+}
+
+class SingleInstanceTestMonitor : public Monitor
+{
+public:
+    QStringList requests;
+    void requestReceived(HttpRequest *request) override
+    {
+        requests << request->method() + QLatin1Char(' ') + request->path();
+    }
+    void responseSent(HttpResponseData *) override { }
+};
+
+} // namespace
+
+CORVANTA_TEST_CHILD(singleInstanceSecondStart, singleInstanceSecondStart)
+CORVANTA_TEST_CHILD(singleInstanceCrashWithLock, singleInstanceCrashWithLock)
+
+class SingleInstanceLockTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Runs a second start while this process keeps serving; its exit code,
+    // and what it wrote to standard error.
+    int secondStart(const QByteArray &link, QByteArray *messages, int timeoutMsecs = 0)
+    {
+        qputenv("CORVANTA_LOCK_TEST_LINK", link);
+        qputenv("CORVANTA_LOCK_TEST_TIMEOUT",
+                timeoutMsecs > 0 ? QByteArray::number(timeoutMsecs) : QByteArray());
+        QProcess process;
+        TestRegistry::startChild("singleInstanceSecondStart", &process);
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        *messages = process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    }
+
+    static void usePort(quint16 port)
+    {
+        Settings::global()->setValue(Settings::General_HttpServerPort, port,
+                                     Settings::PersistentStorage, Settings::SyncNow);
+    }
+
+    static const char *notResponding()
+    {
+        return "Corvanta Dorazer Running: Corvanta Dorazer is already running but may not be "
+               "responding. Click the Corvanta icon in the taskbar or dock to activate it.";
+    }
+
+private slots:
+    void lockFilePath()
+    {
+        QCOMPARE(SingleInstanceLock::lockFilePath(),
+                 QDir::tempPath() + "/corvanta-desktop-" + QString::number(::getuid()) + ".lock");
+    }
+
+    void firstStartTakesTheLock()
+    {
+        QByteArray messages;
+        QCOMPARE(secondStart("", &messages), 0);
+        QCOMPARE(messages, QByteArray("took the lock\n"));
+        QVERIFY(QFile::exists(SingleInstanceLock::lockFilePath()));
+    }
+
+    void handOver_data()
+    {
+        QTest::addColumn<QByteArray>("link");
+        QTest::addColumn<QStringList>("requests");
+        QTest::newRow("with a link") << QByteArray("corvanta://library/documents/x")
+                                     << QStringList {"GET /corvantaDorazerInfo", "POST /open"};
+        QTest::newRow("without a link") << QByteArray() << QStringList {"GET /corvantaDorazerInfo"};
+    }
+
+    void handOver()
+    {
+        QFETCH(QByteArray, link);
+        QFETCH(QStringList, requests);
+
+        SingleInstanceLock lock;
+        QVERIFY(lock.tryLock());
+        QWidget window;
+        HttpServer server;
+        auto *root = new RootCommand(&server, &window);
+        server.addCommand(root);
+        SingleInstanceTestMonitor monitor;
+        server.setMonitor(&monitor);
+        QVERIFY(server.setup(HttpServer::AvailableListeningPort));
+        usePort(server.listeningPort());
+        QSignalSpy links(root, &RootCommand::handleLink);
+
+        QByteArray messages;
+        QCOMPARE(secondStart(link, &messages), 1);
+        QCOMPARE(monitor.requests, requests);
+        QCOMPARE(links.count(), link.isEmpty() ? 0 : 1);
+        if (!link.isEmpty())
+            QCOMPARE(links.at(0).at(0).toByteArray(), link);
+        // The headless platform cannot raise another process's window.
+        QVERIFY2(messages.contains(
+                         "Corvanta Dorazer Running: Corvanta Dorazer is already running - "
+                         "click the Corvanta icon in the taskbar or dock to activate it\n"),
+                 messages);
+    }
+
+    void firstInstanceWithoutWindow()
+    {
+        // Onboarding: no main window yet, so no usable answer; the link is not sent.
+        SingleInstanceLock lock;
+        QVERIFY(lock.tryLock());
+        HttpServer server;
+        auto *root = new RootCommand(&server, nullptr);
+        server.addCommand(root);
+        QVERIFY(server.setup(HttpServer::AvailableListeningPort));
+        usePort(server.listeningPort());
+        QSignalSpy links(root, &RootCommand::handleLink);
+
+        QByteArray messages;
+        QCOMPARE(secondStart("corvanta://x", &messages), 1);
+        QVERIFY2(messages.contains(notResponding()), messages);
+        QCOMPARE(links.count(), 0);
+    }
+
+    void firstInstanceWithoutServer()
+    {
+        SingleInstanceLock lock;
+        QVERIFY(lock.tryLock());
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        usePort(probe.serverPort());
+        probe.close();
+
+        QByteArray messages;
+        QCOMPARE(secondStart("corvanta://x", &messages), 1);
+        QVERIFY2(messages.contains(notResponding()), messages);
+    }
+
+    void hungFirstInstance()
+    {
+        // Accepts the connection and never answers: the second start gives up.
+        SingleInstanceLock lock;
+        QVERIFY(lock.tryLock());
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        usePort(silent.serverPort());
+
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray messages;
+        QCOMPARE(secondStart("corvanta://x", &messages, 500), 1);
+        QVERIFY2(messages.contains(notResponding()), messages);
+        QVERIFY(silent.hasPendingConnections() || silent.isListening());
+        QVERIFY(timer.elapsed() >= 500);
+    }
+
+    void killedFirstInstanceDoesNotBlock()
+    {
+        QCOMPARE(TestRegistry::runChild("singleInstanceCrashWithLock"), -2);
+        QVERIFY(QFile::exists(SingleInstanceLock::lockFilePath()));
+        SingleInstanceLock lock;
+        QVERIFY(lock.tryLock());
+    }
+};
+
+CORVANTA_TEST_CLASS(SingleInstanceLockTest)
+#include "tst_SingleInstanceLock.moc"
