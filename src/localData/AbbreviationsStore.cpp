@@ -93,7 +93,7 @@ QString AbbreviationsStore::rawAbbreviation(const QString &publication,
         if (candidate->name != listName)
             continue;
         loadList(candidate);
-        const QString result = candidate->abbreviations->abbreviations.value(key);
+        const QString result = candidate->abbreviations.value().abbreviations.value(key);
         if (result.isEmpty() && isBundledList(candidate))
             return m_wordListAbbreviator->abbreviation(publication);
         return result;
@@ -121,7 +121,7 @@ void AbbreviationsStore::loadAllLists()
     for (const QString &publication : qAsConst(m_libraryPublications)) {
         const QString key = normalizePublicationName(publication);
         for (List *each : lists()) {
-            if (each->abbreviations->abbreviations.contains(key))
+            if (each->abbreviations.value().abbreviations.contains(key))
                 continue;
             const bool abbreviated = bundledListExists(each->name)
                     && !m_wordListAbbreviator->abbreviation(key).isEmpty();
@@ -178,9 +178,10 @@ void AbbreviationsStore::setUserEdit(const QString &publication, const QString &
         }
     }
     loadList(target);
-    target->abbreviations->abbreviations.insert(normalizePublicationName(publication),
-                                                abbreviation);
-    target->abbreviations->userEdits.insert(publication, abbreviation);
+    AbbreviationMap map = target->abbreviations.value();
+    map.abbreviations.insert(normalizePublicationName(publication), abbreviation);
+    map.userEdits.insert(publication, abbreviation);
+    target->abbreviations.init(map);
     emit abbreviationsChanged();
 }
 
@@ -314,26 +315,28 @@ void AbbreviationsStore::sortCaseInsensitive(QStringList &list)
     StringUtils::sortCaseInsensitive(list);
 }
 
-QVector<AbbreviationsStore::List *> &AbbreviationsStore::lists() const
+const QVector<AbbreviationsStore::List *> &AbbreviationsStore::lists() const
 {
     if (!m_lists) {
-        m_lists.emplace();
+        QVector<List *> found;
         for (const QString &folder : publicationAbbreviationsDirectories()) {
             const QFileInfoList files = QDir(folder).entryInfoList(
                     {QStringLiteral("*.txt")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
             for (const QFileInfo &file : files)
-                m_lists->append(new List {file.fileName().section(QLatin1Char('.'), 0, 0),
-                                          file.absoluteFilePath(), std::nullopt});
+                found.append(new List {file.fileName().section(QLatin1Char('.'), 0, 0),
+                                       file.absoluteFilePath(),
+                                       {}});
         }
+        m_lists.init(found);
     }
-    return *m_lists;
+    return m_lists.value();
 }
 
 void AbbreviationsStore::resetLists() const
 {
     if (m_lists)
-        qDeleteAll(*m_lists);
-    m_lists.reset();
+        qDeleteAll(m_lists.value());
+    m_lists.clear();
 }
 
 void AbbreviationsStore::loadList(List *list) const
@@ -346,16 +349,14 @@ void AbbreviationsStore::loadList(List *list) const
     for (const PublicationAndAbbreviation &row : rows) {
         const QString key = bundled ? quickNormalizePublicationName(row.publication)
                                     : normalizePublicationName(row.publication);
-        const bool known
-                = std::any_of(m_lists->cbegin(), m_lists->cend(), [&key](const List *other) {
-                      return other->abbreviations
-                              && other->abbreviations->abbreviations.contains(key);
-                  });
+        const bool known = std::any_of(lists().cbegin(), lists().cend(), [&key](const List *other) {
+            return other->abbreviations && other->abbreviations.value().abbreviations.contains(key);
+        });
         if (!known)
             m_allPublications.append(row.publication);
         map.abbreviations.insert(key, row.abbreviation);
     }
-    list->abbreviations = std::move(map);
+    list->abbreviations.init(map);
 }
 
 AbbreviationsStore::List *AbbreviationsStore::list(const QString &name) const
@@ -373,10 +374,11 @@ AbbreviationsStore::List *AbbreviationsStore::list(const QString &name) const
 
 bool AbbreviationsStore::saveList(List *list)
 {
-    if (!list->abbreviations || list->abbreviations->userEdits.isEmpty() || isBundledList(list))
+    if (!list->abbreviations || list->abbreviations.value().userEdits.isEmpty()
+        || isBundledList(list))
         return true;
 
-    QHash<QString, QString> edits = list->abbreviations->userEdits;
+    QHash<QString, QString> edits = list->abbreviations.value().userEdits;
     QVector<PublicationAndAbbreviation> rows = readFile(list->path);
     for (PublicationAndAbbreviation &row : rows) {
         auto edit = edits.find(row.publication);
@@ -392,7 +394,9 @@ bool AbbreviationsStore::saveList(List *list)
     // can still store them.
     if (!writeFile(list->path, rows))
         return false;
-    list->abbreviations->userEdits.clear();
+    AbbreviationMap map = list->abbreviations.value();
+    map.userEdits.clear();
+    list->abbreviations.init(map);
     return true;
 }
 

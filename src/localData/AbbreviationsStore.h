@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include <optional>
+#include "shared/utils/Option.h"
 
 class EventLog;
 class PublicationList;
@@ -37,7 +37,7 @@ public:
     {
         QString name;
         QString path;
-        std::optional<AbbreviationMap> abbreviations; // unset until loaded
+        Option<AbbreviationMap> abbreviations; // unset until loaded
     };
 
     enum Filter { All = 0, OnlyUnabbreviated = 1, OnlyUsedInLibrary = 2 };
@@ -88,7 +88,7 @@ signals:
     void abbreviationsChanged();
 
 private:
-    QVector<List *> &lists() const;
+    const QVector<List *> &lists() const;
     void resetLists() const;
     void loadList(List *list) const;
     // The first user list of that name, else the last delivered one.
@@ -99,7 +99,7 @@ private:
     void recordOptionsOnce() const;
 
     mutable QStringList m_allPublications;
-    mutable std::optional<QVector<List *>> m_lists;
+    mutable Option<QVector<List *>> m_lists;
     QSet<QString> m_libraryPublications;
     QStringList m_unabbreviatedPublications;
     QStringList m_publicationsUsedInLibrary;

@@ -3,20 +3,7 @@
 #include <QDateTime>
 #include <QMetaEnum>
 
-namespace {
-
-template<typename E>
-E eventEnumFromName(const QString &name, E fallback)
-{
-    const QMetaEnum metaEnum = QMetaEnum::fromType<E>();
-    for (int i = 0; i < metaEnum.keyCount(); ++i) {
-        if (name.compare(QLatin1String(metaEnum.key(i)), Qt::CaseInsensitive) == 0)
-            return static_cast<E>(metaEnum.value(i));
-    }
-    return fallback;
-}
-
-} // namespace
+#include "shared/utils/EnumUtils.h"
 
 Event::Event()
     : m_timestamp(static_cast<unsigned int>(QDateTime::currentSecsSinceEpoch()))
@@ -73,12 +60,16 @@ QString Event::attributeName(Attribute attribute)
 
 Event::Type Event::typeFromName(const QString &name)
 {
-    return eventEnumFromName(name, NoTypeSet);
+    return EnumUtils::enumValue<Event, Type>("Type", name, Option<Type>(NoTypeSet),
+                                             Qt::CaseInsensitive)
+            .value();
 }
 
 Event::Attribute Event::attributeFromName(const QString &name)
 {
-    return eventEnumFromName(name, UnknownAttribute);
+    return EnumUtils::enumValue<Event, Attribute>(
+                   "Attribute", name, Option<Attribute>(UnknownAttribute), Qt::CaseInsensitive)
+            .value();
 }
 
 bool operator==(const Event &a, const Event &b)
