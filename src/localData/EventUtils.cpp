@@ -114,6 +114,32 @@ void recordCorvantaLinkClicked(EventLog *log, const QUrl &link, const QString &t
     log->recordEvent(event);
 }
 
+void recordMergeEvent(
+        EventLog *log, const QString &documentId, const QStringList &sourceIds,
+        const QHash<DocumentEnums::Field, DeduplicationItem::FieldInformation> &mergedFields,
+        bool manualMerge)
+{
+    Event event(Event::DocumentsMerge);
+    event.addAttribute(Event::DocumentId, documentId)
+            .addAttribute(Event::SourcesIds, sourceIds.join(QLatin1Char(',')))
+            .addAttribute(Event::ManualMerge, manualMerge);
+    const QMetaEnum sources = QMetaEnum::fromType<DocumentEnums::FieldSource>();
+    bool recorded = false;
+    for (auto it = mergedFields.cbegin(); it != mergedFields.cend(); ++it) {
+        if (it.value().source == DocumentEnums::MergeSuggestedSource)
+            continue;
+        // The same event each time: the previous field's details are replaced.
+        event.addAttribute(Event::Field, DocumentEnums::nameFromField(it.key()))
+                .addAttribute(Event::FieldSource,
+                              QLatin1String(sources.valueToKey(it.value().source)))
+                .addAttribute(Event::Original, it.value().value);
+        log->recordEvent(event);
+        recorded = true;
+    }
+    if (!recorded)
+        log->recordEvent(event);
+}
+
 void recordUndoMergeEvent(EventLog *log, const QString &documentId, const QStringList &sourceIds,
                           bool manualMerge)
 {
@@ -253,6 +279,12 @@ void recordRelatedDocsAdded(EventLog *log, const QString &id, const QString &fol
             .addAttribute(Event::Indexes, indexes)
             .addAttribute(Event::Method, method);
     log->recordEvent(event);
+}
+
+void recordFilterSelectionChange(EventLog *log, DocumentEnums::Field field)
+{
+    log->recordEvent(Event(Event::FilterByField)
+                             .addAttribute(Event::Field, DocumentEnums::nameFromField(field)));
 }
 
 void recordFilterViewVisibilityChange(EventLog *log, bool visible)

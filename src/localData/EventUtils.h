@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include "data/DeduplicationItem.h"
+#include "data/DocumentEnums.h"
 #include "localData/Event.h"
 #include "shared/settings/Settings.h"
 
@@ -29,6 +32,12 @@ void registerStartApplicationSettingsView(EventLog *log, const QString &selected
                                           const QString &styleId);
 void registerEvent(EventLog *log, const Event &event);
 void recordCorvantaLinkClicked(EventLog *log, const QUrl &link, const QString &trackingCode);
+// One event per merged field that was not merely suggested; one without
+// field details when there is none.
+void recordMergeEvent(
+        EventLog *log, const QString &documentId, const QStringList &sourceIds,
+        const QHash<DocumentEnums::Field, DeduplicationItem::FieldInformation> &mergedFields,
+        bool manualMerge);
 void recordUndoMergeEvent(EventLog *log, const QString &documentId, const QStringList &sourceIds,
                           bool manualMerge);
 void recordNotADuplicate(EventLog *log, const QString &documentId, const QStringList &otherIds,
@@ -55,6 +64,7 @@ void recordRelatedDocsResultsExamined(EventLog *log, const QString &id, int resu
                                       int documentsAdded);
 void recordRelatedDocsAdded(EventLog *log, const QString &id, const QString &folder, int countAdded,
                             const QString &indexes, const QString &method);
+void recordFilterSelectionChange(EventLog *log, DocumentEnums::Field field);
 void recordFilterViewVisibilityChange(EventLog *log, bool visible);
 void recordZoteroKeepSynced(EventLog *log, bool on);
 void recordZoteroAuthorizationFinished(EventLog *log, bool succeeded);

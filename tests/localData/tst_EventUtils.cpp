@@ -239,6 +239,10 @@ private slots:
                           {Event::Indexes, QStringLiteral("1,4")},
                           {Event::Method, QStringLiteral("button")}}));
         addRow(
+                "filter field",
+                [](EventLog *log) { recordFilterSelectionChange(log, DocumentEnums::TitleField); },
+                expected(Event::FilterByField, {{Event::Field, QStringLiteral("TitleField")}}));
+        addRow(
                 "filter hidden",
                 [](EventLog *log) { recordFilterViewVisibilityChange(log, false); },
                 expected(Event::FilterVisibility, {{Event::Action, QStringLiteral("Hide")}}));
@@ -298,6 +302,50 @@ private slots:
         }
         QCOMPARE(recorded.sequenceNumber(), 0);
         QVERIFY(!recorded.sent());
+    }
+
+    void mergeEvents()
+    {
+        using Fields = QHash<DocumentEnums::Field, DeduplicationItem::FieldInformation>;
+        const QStringList sources {QStringLiteral("s1"), QStringLiteral("s2")};
+        Fields fields;
+        fields.insert(DocumentEnums::TitleField,
+                      {DocumentEnums::MergeSelectedSource, QStringLiteral("A title")});
+        fields.insert(DocumentEnums::YearField, {DocumentEnums::MergeSuggestedSource, 2001});
+        fields.insert(DocumentEnums::AbstractField,
+                      {DocumentEnums::ManualSource, QStringLiteral("Typed")});
+
+        FakeEventLog log;
+        EventUtils::recordMergeEvent(&log, QStringLiteral("d"), sources, fields, true);
+        QCOMPARE(log.count(), 2);
+        QMap<QString, QStringList> details;
+        for (int i = 0; i < log.count(); ++i) {
+            const Event event = log.fetchEvent(i);
+            QCOMPARE(event.type(), Event::DocumentsMerge);
+            QCOMPARE(event.attributes().size(), 6);
+            QCOMPARE(event.get(Event::DocumentId).toString(), QStringLiteral("d"));
+            QCOMPARE(event.get(Event::SourcesIds).toString(), QStringLiteral("s1,s2"));
+            QCOMPARE(event.get(Event::ManualMerge), QVariant(true));
+            details.insert(event.get(Event::Field).toString(),
+                           {event.get(Event::FieldSource).toString(),
+                            event.get(Event::Original).toString()});
+        }
+        QCOMPARE(details.value(QStringLiteral("TitleField")),
+                 QStringList({QStringLiteral("MergeSelectedSource"), QStringLiteral("A title")}));
+        QCOMPARE(details.value(QStringLiteral("AbstractField")),
+                 QStringList({QStringLiteral("ManualSource"), QStringLiteral("Typed")}));
+
+        // Nothing but suggestions, or nothing at all: one event without field details.
+        for (const Fields &suggested : {Fields {{DocumentEnums::YearField, {}}}, Fields()}) {
+            log.clear();
+            EventUtils::recordMergeEvent(&log, QStringLiteral("d"), sources, suggested, false);
+            QCOMPARE(log.count(), 1);
+            Event plain(Event::DocumentsMerge);
+            plain.set(Event::DocumentId, QStringLiteral("d"))
+                    .set(Event::SourcesIds, QStringLiteral("s1,s2"))
+                    .set(Event::ManualMerge, false);
+            QVERIFY(log.fetchEvent(0) == plain);
+        }
     }
 
     void settingValueIsReadFromTheSettings()
