@@ -93,7 +93,7 @@ QString AbbreviationsStore::rawAbbreviation(const QString &publication,
         if (candidate->name != listName)
             continue;
         loadList(candidate);
-        const QString result = candidate->abbreviations.value().abbreviations.value(key);
+        QString result = candidate->abbreviations.value().abbreviations.value(key);
         if (result.isEmpty() && isBundledList(candidate))
             return m_wordListAbbreviator->abbreviation(publication);
         return result;

@@ -137,7 +137,7 @@ void EventModel::clear()
     endRemoveRows();
 }
 
-void EventModel::eventAdded(Event event)
+void EventModel::eventAdded(const Event &event)
 {
     const int row = m_events.size();
     beginInsertRows(QModelIndex(), row, row);

@@ -40,7 +40,7 @@ public slots:
     void clear();
 
 private slots:
-    void eventAdded(Event event);
+    void eventAdded(const Event &event);
 
 private:
     EventLog *m_eventLog = nullptr;
