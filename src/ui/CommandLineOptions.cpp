@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "data/CorvantaLinkHandlerInstaller.h"
 #include "shared/account/Account.h"
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/commandline/CommandLineParser.h"
@@ -133,6 +134,12 @@ bool CommandLineOptions::handleOptions(const QStringList &arguments, QTextStream
             << "'?" << '\n';
     }
 
+    if (parser.isSet(QStringLiteral("uninstall")) || parser.isSet(QStringLiteral("uninstall-old-plugins"))) {
+        // The word-processor plug-ins' uninstallers come with their installers.
+        CorvantaLinkHandlerInstaller::removeHandler();
+        return true;
+    }
+
     m_logToStderr = parser.isSet(QStringLiteral("log-to-stderr"));
 
     QList<Settings::Key> switchedOn;
@@ -215,6 +222,9 @@ bool CommandLineOptions::handleOptions(const QStringList &arguments, QTextStream
     }
     if (parser.isSet(QStringLiteral("skip-account-check")))
         switchedOn.append(Settings::General_SkipLiveAccountDevClientWarning);
+
+    if (parser.isSet(QStringLiteral("unix-distro-build")))
+        Platform::setUnixDistroBuild(true);
 
     for (Settings::Key key : qAsConst(switchedOn))
         setCommandLineValue(key, true);

@@ -1,5 +1,6 @@
 #include "common/TestRegistry.h"
 
+#include "data/CorvantaLinkHandlerInstaller.h"
 #include "shared/account/Account.h"
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/log/ApplicationLog.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -335,6 +337,29 @@ private slots:
         QCOMPARE(Account::emailSession(), QStringLiteral("me@example.com"));
         QCOMPARE(Account::fromSettings().profileUuid(), QStringLiteral("u"));
         Account::deleteSession();
+    }
+
+    void uninstallRemovesTheLinkHandler()
+    {
+        QVERIFY(CorvantaLinkHandlerInstaller::installHandler());
+        QVERIFY(QFile::exists(CorvantaLinkHandlerInstaller::desktopFilePath()));
+        QVERIFY(run({"--uninstall"}).complete);
+        QVERIFY(!QFile::exists(CorvantaLinkHandlerInstaller::desktopFilePath()));
+        QVERIFY(CorvantaLinkHandlerInstaller::installHandler());
+        QVERIFY(run({"--uninstall-old-plugins"}).complete);
+        QVERIFY(!QFile::exists(CorvantaLinkHandlerInstaller::desktopFilePath()));
+        // Help wins: nothing is uninstalled.
+        QVERIFY(CorvantaLinkHandlerInstaller::installHandler());
+        QVERIFY(run({"--help", "--uninstall"}).complete);
+        QVERIFY(QFile::exists(CorvantaLinkHandlerInstaller::desktopFilePath()));
+        CorvantaLinkHandlerInstaller::removeHandler();
+    }
+
+    void unixDistroBuild()
+    {
+        QVERIFY(!run({"--unix-distro-build"}).complete);
+        QVERIFY(Platform::isUnixDistroBuild());
+        Platform::setUnixDistroBuild(false);
     }
 
     void logToStderrAndLink()
