@@ -41,8 +41,7 @@ enum class DocumentReadOnlyRule { PendingDeletion, SetFromOutside, OwnedByZotero
 
 Document::Document()
     : m_observers(this)
-{
-}
+{ }
 
 Document::~Document() = default;
 
@@ -60,9 +59,10 @@ void Document::init(const QString &uuid)
         m_fields.clear();
         m_fields.reserve(8);
     }
-    setFieldValue(UuidField, uuid.isEmpty() ? Corvanta::Uuid::createUuid().toString(
-                                                      Corvanta::Uuid::WithCurlyBrackets)
-                                            : uuid);
+    setFieldValue(UuidField,
+                  uuid.isEmpty()
+                          ? Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithCurlyBrackets)
+                          : uuid);
     setFieldValue(ConfirmedField, false);
     setFieldValue(DeletionPendingField, false);
     setFieldValue(DeduplicatedField, false);
@@ -419,14 +419,14 @@ void Document::validateFilesUpdate(const QList<DocumentFile> &oldFiles,
     for (const DocumentFile &oldFile : oldFiles) {
         if (oldFile.remoteFileUuid().isEmpty())
             continue;
-        const bool kept = std::any_of(newFiles.begin(), newFiles.end(),
-                                      [&oldFile](const DocumentFile &newFile) {
-            if (!newFile.remoteFileUuid().isEmpty())
-                return newFile.remoteFileUuid() == oldFile.remoteFileUuid();
-            return oldFile.localFileState() == DocumentFile::Set
-                   && newFile.localFileState() == DocumentFile::Set
-                   && oldFile.localFilePath() == newFile.localFilePath();
-        });
+        const bool kept = std::any_of(
+                newFiles.begin(), newFiles.end(), [&oldFile](const DocumentFile &newFile) {
+                    if (!newFile.remoteFileUuid().isEmpty())
+                        return newFile.remoteFileUuid() == oldFile.remoteFileUuid();
+                    return oldFile.localFileState() == DocumentFile::Set
+                            && newFile.localFileState() == DocumentFile::Set
+                            && oldFile.localFilePath() == newFile.localFilePath();
+                });
         if (!kept) {
             LOG << "Removed synced file attachment" << oldFile.remoteFileUuid()
                 << "use unsetSyncedFileId() to mark an attachment as unsynced.";
@@ -592,7 +592,8 @@ QVariant Document::tooltip(Field field) const
                 continue;
             QString name = author.last();
             if (author.size() > 1)
-                name += QLatin1String(", ") + author.mid(0, author.size() - 1).join(QLatin1Char(' '));
+                name += QLatin1String(", ")
+                        + author.mid(0, author.size() - 1).join(QLatin1Char(' '));
             names.append(name);
         }
         return lineWrapTooltip(names.join(QLatin1String("; ")));

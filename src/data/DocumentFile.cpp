@@ -64,8 +64,8 @@ DocumentFile DocumentFile::localCopy() const
 bool DocumentFile::operator==(const DocumentFile &other) const
 {
     return m_hash == other.m_hash && m_localFile == other.m_localFile
-           && m_remoteFileUuid == other.m_remoteFileUuid && m_unlinked == other.m_unlinked
-           && localFileState() == other.localFileState();
+            && m_remoteFileUuid == other.m_remoteFileUuid && m_unlinked == other.m_unlinked
+            && localFileState() == other.localFileState();
 }
 
 uint qHash(const DocumentFile::Id &id, uint seed)

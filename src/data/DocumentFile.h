@@ -24,7 +24,10 @@ public:
     struct Id
     {
         Id() = default;
-        Id(int documentId, const QString &hash) : documentId(documentId), hash(hash) {}
+        Id(int documentId, const QString &hash)
+            : documentId(documentId)
+            , hash(hash)
+        { }
 
         bool operator==(const Id &other) const
         {

@@ -20,8 +20,7 @@ DocumentFile firstLinkedFileInState(const QList<DocumentFile> &files,
 
 DocumentFileInfo::DocumentFileInfo(Document::Pointer document)
     : m_document(std::move(document))
-{
-}
+{ }
 
 DocumentFile DocumentFileInfo::primaryLocalFile() const
 {

@@ -4,8 +4,7 @@
 
 namespace DocumentFileUtils {
 
-bool compareDocumentFileListsByHash(const QList<DocumentFile> &lhs,
-                                    const QList<DocumentFile> &rhs)
+bool compareDocumentFileListsByHash(const QList<DocumentFile> &lhs, const QList<DocumentFile> &rhs)
 {
     if (lhs.size() != rhs.size())
         return false;

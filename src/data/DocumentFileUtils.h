@@ -8,7 +8,6 @@ namespace DocumentFileUtils {
 
 // True when both lists have the same length and every hash of rhs occurs
 // in lhs.
-bool compareDocumentFileListsByHash(const QList<DocumentFile> &lhs,
-                                    const QList<DocumentFile> &rhs);
+bool compareDocumentFileListsByHash(const QList<DocumentFile> &lhs, const QList<DocumentFile> &rhs);
 
 } // namespace DocumentFileUtils

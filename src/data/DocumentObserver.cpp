@@ -7,23 +7,21 @@ DocumentObserver::~DocumentObserver()
     unobserveAll();
 }
 
-void DocumentObserver::documentAddedToFolder(const Document::Pointer &, Folder *) {}
+void DocumentObserver::documentAddedToFolder(const Document::Pointer &, Folder *) { }
 
-void DocumentObserver::documentRemovedFromFolder(const Document::Pointer &, Folder *) {}
+void DocumentObserver::documentRemovedFromFolder(const Document::Pointer &, Folder *) { }
 
 void DocumentObserver::documentAboutToBeModified(const Document::Pointer &, DocumentEnums::Field,
                                                  const QVariant &)
-{
-}
+{ }
 
 void DocumentObserver::onDocumentModified(const Document::Pointer &, DocumentEnums::Field,
                                           const QVariant &)
-{
-}
+{ }
 
-void DocumentObserver::documentRemovalRequested(const Document::Pointer &) {}
+void DocumentObserver::documentRemovalRequested(const Document::Pointer &) { }
 
-void DocumentObserver::onDocumentRemoved(const Document::Pointer &) {}
+void DocumentObserver::onDocumentRemoved(const Document::Pointer &) { }
 
 void DocumentObserver::observeDocument(Document *document)
 {

@@ -44,8 +44,7 @@ bool observerHasCallsOnOtherThreads(DocumentObserver *observer)
 
 DocumentObserverList::DocumentObserverList(Document *document)
     : m_document(document)
-{
-}
+{ }
 
 DocumentObserverList::~DocumentObserverList()
 {
@@ -74,7 +73,8 @@ void DocumentObserverList::remove(DocumentObserver *observer)
     std::unique_lock<std::mutex> lock(*DocumentObserverListInternal::observerMutex());
     if (!removeLocked(observer))
         return;
-    const Document::Pointer document = m_document ? strongReference(m_document) : Document::Pointer();
+    const Document::Pointer document
+            = m_document ? strongReference(m_document) : Document::Pointer();
     if (!document)
         return;
     beginCall(observer);
@@ -133,7 +133,8 @@ void DocumentObserverList::endCall(DocumentObserver *observer)
 void DocumentObserverList::waitForCallsOnOtherThreads(DocumentObserver *observer,
                                                       std::unique_lock<std::mutex> &lock)
 {
-    observerCallEnded().wait(lock, [observer] { return !observerHasCallsOnOtherThreads(observer); });
+    observerCallEnded().wait(lock,
+                             [observer] { return !observerHasCallsOnOtherThreads(observer); });
 }
 
 void DocumentObserverList::addLocked(DocumentObserver *observer)

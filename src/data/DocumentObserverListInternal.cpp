@@ -17,7 +17,8 @@ void DocumentObserverListInternal::notify(Call call) const
         return;
     // Holds the document for the whole pass, even when a call-back drops
     // the last other reference.
-    const Document::Pointer document = m_document ? strongReference(m_document) : Document::Pointer();
+    const Document::Pointer document
+            = m_document ? strongReference(m_document) : Document::Pointer();
     if (!document)
         return;
     const QVector<DocumentObserver *> snapshot = m_observers;

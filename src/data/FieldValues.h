@@ -83,7 +83,6 @@ using UserFieldComparison = bool (*)(DocumentEnums::Field, QVariant, QVariant);
 // Calls compare for every user field (ConfirmedField to YearField), also
 // after a difference; true when every call was.
 bool compareUserFields(const QHash<DocumentEnums::Field, QVariant> &a,
-                       const QHash<DocumentEnums::Field, QVariant> &b,
-                       UserFieldComparison compare);
+                       const QHash<DocumentEnums::Field, QVariant> &b, UserFieldComparison compare);
 
 } // namespace Corvanta

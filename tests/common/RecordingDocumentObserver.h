@@ -16,7 +16,9 @@ class RecordingDocumentObserver : public DocumentObserver
 public:
     using Reaction = std::function<void(RecordingDocumentObserver *, const Document::Pointer &)>;
 
-    explicit RecordingDocumentObserver(const QString &name = QString()) : m_name(name) {}
+    explicit RecordingDocumentObserver(const QString &name = QString())
+        : m_name(name)
+    { }
     ~RecordingDocumentObserver() override { unobserveAll(); }
 
     QStringList events() const
@@ -53,7 +55,8 @@ public:
     void onDocumentModified(const Document::Pointer &document, DocumentEnums::Field field,
                             const QVariant &value) override
     {
-        record(QStringLiteral("modified %1 %2").arg(Document::nameFromField(field), describe(value)));
+        record(QStringLiteral("modified %1 %2")
+                       .arg(Document::nameFromField(field), describe(value)));
         if (m_onModified)
             m_onModified(this, document);
     }

@@ -104,18 +104,20 @@ void DocumentTest::createGivesTheDefaultFields()
              DocumentEnums::UnknownImporter);
     QCOMPARE(document->fieldValue<QVariant>(DocumentEnums::PrivacyField),
              QVariant::fromValue(DocumentEnums::NormalDocument));
-    for (Field field : {DocumentEnums::ConfirmedField, DocumentEnums::DeletionPendingField,
-                        DocumentEnums::DeduplicatedField,
-                        DocumentEnums::HideFromCorvantaWebIndexField}) {
+    for (Field field :
+         {DocumentEnums::ConfirmedField, DocumentEnums::DeletionPendingField,
+          DocumentEnums::DeduplicatedField, DocumentEnums::HideFromCorvantaWebIndexField}) {
         QCOMPARE(document->fieldValue<QVariant>(field), QVariant(false));
     }
 
     const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
-    QVERIFY2(QRegularExpression(QStringLiteral(
-                     "^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"))
-                     .match(uuid)
-                     .hasMatch(),
-             qPrintable(uuid));
+    QVERIFY2(
+            QRegularExpression(
+                    QStringLiteral(
+                            "^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"))
+                    .match(uuid)
+                    .hasMatch(),
+            qPrintable(uuid));
     QVERIFY(Document::create(QString())->fieldValue<QString>(DocumentEnums::UuidField) != uuid);
 
     QCOMPARE(document->id(), 0);
@@ -171,8 +173,8 @@ void DocumentTest::setFieldValue_data()
     QTest::newRow("empty text removes a set field")
             << DocumentEnums::VolumeField << QVariant(QStringLiteral("12")) << false
             << QVariant(QString()) << true
-            << QStringList{QStringLiteral("about VolumeField 12"),
-                           QStringLiteral("modified VolumeField ")}
+            << QStringList {QStringLiteral("about VolumeField 12"),
+                            QStringLiteral("modified VolumeField ")}
             << unset;
     QTest::newRow("the same value") << DocumentEnums::VolumeField << QVariant(QStringLiteral("12"))
                                     << false << QVariant(QStringLiteral("12")) << false
@@ -182,12 +184,13 @@ void DocumentTest::setFieldValue_data()
             << false << QStringList() << QVariant(QStringLiteral("7"));
     QTest::newRow("day 0 removes the day")
             << DocumentEnums::DayField << QVariant(5) << false << QVariant(0) << true
-            << QStringList{QStringLiteral("about DayField 5"), QStringLiteral("modified DayField 0")}
+            << QStringList {QStringLiteral("about DayField 5"),
+                            QStringLiteral("modified DayField 0")}
             << unset;
     QTest::newRow("false is stored")
             << DocumentEnums::FavouriteField << unset << false << QVariant(false) << true
-            << QStringList{QStringLiteral("about FavouriteField <unset>"),
-                           QStringLiteral("modified FavouriteField false")}
+            << QStringList {QStringLiteral("about FavouriteField <unset>"),
+                            QStringLiteral("modified FavouriteField false")}
             << QVariant(false);
     QTest::newRow("blank title refused")
             << DocumentEnums::TitleField << QVariant(QStringLiteral("Old")) << false
@@ -199,34 +202,34 @@ void DocumentTest::setFieldValue_data()
     QTest::newRow("title stored with its blanks")
             << DocumentEnums::TitleField << QVariant(QStringLiteral("Old")) << false
             << QVariant(QStringLiteral(" a ")) << true
-            << QStringList{QStringLiteral("about TitleField Old"),
-                           QStringLiteral("modified TitleField  a ")}
+            << QStringList {QStringLiteral("about TitleField Old"),
+                            QStringLiteral("modified TitleField  a ")}
             << QVariant(QStringLiteral(" a "));
     QTest::newRow("pages clear the citation")
             << DocumentEnums::PagesField << unset << true << QVariant(QStringLiteral("1-2")) << true
-            << QStringList{QStringLiteral("about PagesField <unset>"),
-                           QStringLiteral("about CitationField cite"),
-                           QStringLiteral("modified CitationField <unset>"),
-                           QStringLiteral("modified PagesField 1-2")}
+            << QStringList {QStringLiteral("about PagesField <unset>"),
+                            QStringLiteral("about CitationField cite"),
+                            QStringLiteral("modified CitationField <unset>"),
+                            QStringLiteral("modified PagesField 1-2")}
             << QVariant(QStringLiteral("1-2"));
     QTest::newRow("the modified time keeps the citation")
             << DocumentEnums::ModifiedField << unset << true
             << QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC)) << true
-            << QStringList{QStringLiteral("about ModifiedField <unset>"),
-                           QStringLiteral("modified ModifiedField 2020-01-02T03:04:00.000Z")}
+            << QStringList {QStringLiteral("about ModifiedField <unset>"),
+                            QStringLiteral("modified ModifiedField 2020-01-02T03:04:00.000Z")}
             << QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC));
     QTest::newRow("the read flag keeps the citation")
             << DocumentEnums::ReadField << unset << true << QVariant(true) << true
-            << QStringList{QStringLiteral("about ReadField <unset>"),
-                           QStringLiteral("modified ReadField true")}
+            << QStringList {QStringLiteral("about ReadField <unset>"),
+                            QStringLiteral("modified ReadField true")}
             << QVariant(true);
     QTest::newRow("the abstract clears the citation")
             << DocumentEnums::AbstractField << unset << true << QVariant(QStringLiteral("x"))
             << true
-            << QStringList{QStringLiteral("about AbstractField <unset>"),
-                           QStringLiteral("about CitationField cite"),
-                           QStringLiteral("modified CitationField <unset>"),
-                           QStringLiteral("modified AbstractField x")}
+            << QStringList {QStringLiteral("about AbstractField <unset>"),
+                            QStringLiteral("about CitationField cite"),
+                            QStringLiteral("modified CitationField <unset>"),
+                            QStringLiteral("modified AbstractField x")}
             << QVariant(QStringLiteral("x"));
     QTest::newRow("people list, same people")
             << DocumentEnums::AuthorsField
@@ -236,8 +239,8 @@ void DocumentTest::setFieldValue_data()
     QTest::newRow("an enumeration value 0 is kept")
             << DocumentEnums::PrivacyField << QVariant::fromValue(DocumentEnums::PublishedDocument)
             << false << QVariant::fromValue(DocumentEnums::NormalDocument) << true
-            << QStringList{QStringLiteral("about PrivacyField PublishedDocument"),
-                           QStringLiteral("modified PrivacyField NormalDocument")}
+            << QStringList {QStringLiteral("about PrivacyField PublishedDocument"),
+                            QStringLiteral("modified PrivacyField NormalDocument")}
             << QVariant::fromValue(DocumentEnums::NormalDocument);
 }
 
@@ -288,11 +291,11 @@ void DocumentTest::isEmptyString_data()
     QTest::newRow("false") << QVariant(false) << false;
     QTest::newRow("double 0") << QVariant(0.0) << false;
     QTest::newRow("empty string list") << QVariant(QStringList()) << true;
-    QTest::newRow("string list") << QVariant(QStringList{QString()}) << false;
+    QTest::newRow("string list") << QVariant(QStringList {QString()}) << false;
     QTest::newRow("empty people") << QVariant::fromValue(QList<QStringList>()) << true;
     QTest::newRow("empty urls") << QVariant::fromValue(QList<QUrl>()) << true;
     QTest::newRow("empty files") << QVariant::fromValue(QList<DocumentFile>()) << true;
-    QTest::newRow("files") << QVariant::fromValue(QList<DocumentFile>{DocumentFile()}) << false;
+    QTest::newRow("files") << QVariant::fromValue(QList<DocumentFile> {DocumentFile()}) << false;
     QTest::newRow("type Bill") << QVariant::fromValue(DocumentEnums::Bill) << false;
     QTest::newRow("manual importer") << QVariant::fromValue(DocumentEnums::ManualImporter) << false;
 }
@@ -309,7 +312,8 @@ void DocumentTest::fieldValueConverts()
     const Document::Pointer document = Document::create(QString());
     QVERIFY(document->setFieldValue(DocumentEnums::YearField, QStringLiteral("1999")));
     QCOMPARE(document->fieldValue<int>(DocumentEnums::YearField), 1999);
-    QVERIFY(document->setFieldValue(DocumentEnums::PmidField, QVariant(qulonglong(31415926535ULL))));
+    QVERIFY(document->setFieldValue(DocumentEnums::PmidField,
+                                    QVariant(qulonglong(31415926535ULL))));
     QCOMPARE(document->fieldValue<unsigned long long>(DocumentEnums::PmidField), 31415926535ULL);
 
     // Unset fields give default values; an unset enumeration is its value 0.
@@ -323,7 +327,7 @@ void DocumentTest::fieldValueConverts()
 
     // A value that does not convert gives a default value.
     QVERIFY(document->setFieldValue(DocumentEnums::AuthorsField,
-                                    QList<QStringList>{{QStringLiteral("Lee")}}));
+                                    QList<QStringList> {{QStringLiteral("Lee")}}));
     QCOMPARE(document->fieldValue<QDateTime>(DocumentEnums::AuthorsField), QDateTime());
 }
 
@@ -354,10 +358,10 @@ void DocumentTest::setFieldsWithObserversAnnouncesEachChange()
     // Missing fields are cleared first, by the rules of single changes: an
     // unset value equals false, so the false flag stays, and so does the title.
     QCOMPARE(observer.events(),
-             (QStringList{QStringLiteral("about DoiField 10.1/x"),
-                          QStringLiteral("modified DoiField <unset>"),
-                          QStringLiteral("about VolumeField <unset>"),
-                          QStringLiteral("modified VolumeField 3")}));
+             (QStringList {QStringLiteral("about DoiField 10.1/x"),
+                           QStringLiteral("modified DoiField <unset>"),
+                           QStringLiteral("about VolumeField <unset>"),
+                           QStringLiteral("modified VolumeField 3")}));
     QVERIFY(!document->fieldHasValue(DocumentEnums::DoiField));
     QCOMPARE(document->fieldValue<QVariant>(DocumentEnums::ConfirmedField), QVariant(false));
     QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField), QStringLiteral("No Title"));
@@ -367,12 +371,13 @@ void DocumentTest::truncateFieldsCutsLongValues()
 {
     const Document::Pointer document = Document::create(QString());
     const int maximum = FieldDescriptor::maxLength(DocumentEnums::VolumeField);
-    QVERIFY(document->setFieldValue(DocumentEnums::VolumeField, QString(maximum + 5, QLatin1Char('v'))));
+    QVERIFY(document->setFieldValue(DocumentEnums::VolumeField,
+                                    QString(maximum + 5, QLatin1Char('v'))));
     QVERIFY(document->setFieldValue(DocumentEnums::PagesField, QStringLiteral("1-2")));
     RecordingDocumentObserver observer;
     document->addObserver(&observer);
 
-    QCOMPARE(document->truncateFields(), QList<Field>{DocumentEnums::VolumeField});
+    QCOMPARE(document->truncateFields(), QList<Field> {DocumentEnums::VolumeField});
     QCOMPARE(document->fieldValue<QString>(DocumentEnums::VolumeField),
              QString(maximum, QLatin1Char('v')));
     QCOMPARE(document->fieldValue<QString>(DocumentEnums::PagesField), QStringLiteral("1-2"));
@@ -394,8 +399,9 @@ void DocumentTest::setTypeAndNestedCalls()
     });
     document->setType(DocumentEnums::Report);
     QCOMPARE(document->type(), DocumentEnums::Report);
-    QCOMPARE(observer.events(), (QStringList{QStringLiteral("about TypeField Generic"),
-                                             QStringLiteral("modified TypeField Report")}));
+    QCOMPARE(observer.events(),
+             (QStringList {QStringLiteral("about TypeField Generic"),
+                           QStringLiteral("modified TypeField Report")}));
 
     observer.setOnModified(nullptr);
     observer.clear();
@@ -412,11 +418,12 @@ void DocumentTest::setSourceType_data()
     QTest::newRow("book") << QStringLiteral("book") << DocumentEnums::Book;
     QTest::newRow("InBook") << QStringLiteral("InBook") << DocumentEnums::BookSection;
     QTest::newRow("Book Section") << QStringLiteral("Book Section") << DocumentEnums::BookSection;
-    QTest::newRow("inproceedings") << QStringLiteral("inproceedings")
-                                   << DocumentEnums::ConferenceProceedings;
-    QTest::newRow("Conference Proceedings") << QStringLiteral("Conference Proceedings")
-                                            << DocumentEnums::ConferenceProceedings;
-    QTest::newRow("Working Paper") << QStringLiteral("Working Paper") << DocumentEnums::WorkingPaper;
+    QTest::newRow("inproceedings")
+            << QStringLiteral("inproceedings") << DocumentEnums::ConferenceProceedings;
+    QTest::newRow("Conference Proceedings")
+            << QStringLiteral("Conference Proceedings") << DocumentEnums::ConferenceProceedings;
+    QTest::newRow("Working Paper")
+            << QStringLiteral("Working Paper") << DocumentEnums::WorkingPaper;
     QTest::newRow("unknown kind") << QStringLiteral("phdthesis") << DocumentEnums::Generic;
     QTest::newRow("blank around") << QStringLiteral(" book") << DocumentEnums::Generic;
 }
@@ -461,8 +468,8 @@ void DocumentTest::setTagsAndKeywords_data()
     QTest::newRow("blanks and empty texts kept")
             << QStringList() << list("a, a,") << list(", a,a") << true;
     QTest::newRow("an empty list clears") << list("a") << QStringList() << QStringList() << true;
-    QTest::newRow("an empty list on none") << QStringList() << QStringList() << QStringList()
-                                           << false;
+    QTest::newRow("an empty list on none")
+            << QStringList() << QStringList() << QStringList() << false;
 }
 
 void DocumentTest::setTagsAndKeywords()
@@ -480,7 +487,8 @@ void DocumentTest::setTagsAndKeywords()
 
     document->setTags(list);
     QCOMPARE(document->tags(), stored);
-    QCOMPARE(observer.events().contains(QStringLiteral("modified TagsField ") + stored.join(QStringLiteral("; "))),
+    QCOMPARE(observer.events().contains(QStringLiteral("modified TagsField ")
+                                        + stored.join(QStringLiteral("; "))),
              announced);
     document->setKeywords(list);
     QCOMPARE(document->keywords(), stored);
@@ -497,11 +505,11 @@ void DocumentTest::setUrls()
     document->addObserver(&observer);
 
     document->setUrls({u1, u2, u1});
-    QCOMPARE(document->urls(), (QList<QUrl>{u1, u2}));
+    QCOMPARE(document->urls(), (QList<QUrl> {u1, u2}));
     document->setUrls({u1, u2, u2});
     QCOMPARE(observer.events().size(), 2);
     document->setUrls({u2, u1});
-    QCOMPARE(document->urls(), (QList<QUrl>{u2, u1}));
+    QCOMPARE(document->urls(), (QList<QUrl> {u2, u1}));
     QCOMPARE(observer.events().size(), 4);
 }
 
@@ -571,12 +579,13 @@ void DocumentTest::monthAndYearStrings_data()
                               << QStringLiteral("0099");
     QTest::newRow("November 7") << QVariant(11) << QVariant(7) << QStringLiteral("11")
                                 << QStringLiteral("0007");
-    QTest::newRow("month 0, year 12345") << QVariant(0) << QVariant(12345) << QStringLiteral("00")
-                                         << QStringLiteral("12345");
+    QTest::newRow("month 0, year 12345")
+            << QVariant(0) << QVariant(12345) << QStringLiteral("00") << QStringLiteral("12345");
     QTest::newRow("year -5") << QVariant(9) << QVariant(-5) << QStringLiteral("09")
                              << QStringLiteral("-5");
-    QTest::newRow("year as text") << QVariant(QStringLiteral("10")) << QVariant(QStringLiteral("2001"))
-                                  << QStringLiteral("10") << QStringLiteral("2001");
+    QTest::newRow("year as text") << QVariant(QStringLiteral("10"))
+                                  << QVariant(QStringLiteral("2001")) << QStringLiteral("10")
+                                  << QStringLiteral("2001");
 }
 
 void DocumentTest::monthAndYearStrings()
@@ -616,7 +625,7 @@ void DocumentTest::cloneCopiesValuesWithANewIdentity()
             != source->fieldValue<QString>(DocumentEnums::UuidField));
     QVERIFY(copy->fieldValue<QDateTime>(DocumentEnums::AddedField) >= before);
     QCOMPARE(copy->fieldValue<QString>(DocumentEnums::PagesField), QStringLiteral("5-9"));
-    QCOMPARE(copy->tags(), QStringList{QStringLiteral("x")});
+    QCOMPARE(copy->tags(), QStringList {QStringLiteral("x")});
     QCOMPARE(copy->type(), source->type());
     QCOMPARE(copy->id(), 0);
     QVERIFY(observer.events().isEmpty());
@@ -663,12 +672,14 @@ void DocumentTest::readOnlyReason_data()
 
     QTest::newRow("none") << false << false << false << false
                           << QStringLiteral("Document is read only.");
-    QTest::newRow("pending deletion first") << true << true << true << true
-                                            << QStringLiteral("Document is read only because it's pending to be deleted.");
-    QTest::newRow("set from outside before Zotero") << false << true << true << true
-                                                    << QStringLiteral("Shown for a selection");
-    QTest::newRow("owned by Zotero") << false << false << true << true
-                                     << QStringLiteral("Document is read only because it's owned by Zotero.");
+    QTest::newRow("pending deletion first")
+            << true << true << true << true
+            << QStringLiteral("Document is read only because it's pending to be deleted.");
+    QTest::newRow("set from outside before Zotero")
+            << false << true << true << true << QStringLiteral("Shown for a selection");
+    QTest::newRow("owned by Zotero")
+            << false << false << true << true
+            << QStringLiteral("Document is read only because it's owned by Zotero.");
 }
 
 void DocumentTest::readOnlyReason()
@@ -702,19 +713,19 @@ void DocumentTest::tooltip_data()
     QTest::newRow("title, markup kept as text")
             << DocumentEnums::TitleField << QVariant(QStringLiteral("a <img src=x> & b"))
             << QVariant(QStringLiteral("<font>a &lt;img src=x&gt; &amp; b</font>"));
-    QTest::newRow("publication unset") << DocumentEnums::PublicationField << QVariant()
-                                       << QVariant();
-    QTest::newRow("authors")
-            << DocumentEnums::AuthorsField
-            << peopleVariant({{QStringLiteral("Ann"), QStringLiteral("Marie"), QStringLiteral("Lee")},
-                              {},
-                              {QStringLiteral("Bo")}})
-            << QVariant(QStringLiteral("<font>Lee, Ann Marie; Bo</font>"));
+    QTest::newRow("publication unset")
+            << DocumentEnums::PublicationField << QVariant() << QVariant();
+    QTest::newRow("authors") << DocumentEnums::AuthorsField
+                             << peopleVariant({{QStringLiteral("Ann"), QStringLiteral("Marie"),
+                                                QStringLiteral("Lee")},
+                                               {},
+                                               {QStringLiteral("Bo")}})
+                             << QVariant(QStringLiteral("<font>Lee, Ann Marie; Bo</font>"));
     QTest::newRow("not a favourite") << DocumentEnums::FavouriteField << QVariant(false)
                                      << QVariant(QStringLiteral("Add to favorites"));
     QTest::newRow("favourite") << DocumentEnums::FavouriteField << QVariant(true)
                                << QVariant(QStringLiteral("Remove from favorites"));
-    QTest::newRow("unread") << DocumentEnums::ReadField << QVariant() 
+    QTest::newRow("unread") << DocumentEnums::ReadField << QVariant()
                             << QVariant(QStringLiteral("Mark as read"));
     QTest::newRow("read") << DocumentEnums::ReadField << QVariant(true)
                           << QVariant(QStringLiteral("Mark as unread"));
@@ -740,12 +751,12 @@ void DocumentTest::peopleLine()
     const Document::Pointer document = Document::create(QString());
     QCOMPARE(document->peopleLine(), QString());
     document->setFieldValue(DocumentEnums::EditorsField,
-                            QList<QStringList>{{QStringLiteral("Eve"), QStringLiteral("Ed")}});
+                            QList<QStringList> {{QStringLiteral("Eve"), QStringLiteral("Ed")}});
     QCOMPARE(document->peopleLine(), QStringLiteral("Ed, Eve"));
     document->setFieldValue(DocumentEnums::AuthorsField,
-                            QList<QStringList>{{QStringLiteral("Ann"), QStringLiteral("Marie"),
-                                                QStringLiteral("Lee")},
-                                               {QStringLiteral("Bo")}});
+                            QList<QStringList> {{QStringLiteral("Ann"), QStringLiteral("Marie"),
+                                                 QStringLiteral("Lee")},
+                                                {QStringLiteral("Bo")}});
     QCOMPARE(document->peopleLine(), QStringLiteral("Lee, Ann Marie; Bo"));
 }
 
@@ -756,7 +767,7 @@ void DocumentTest::workerThreadChangesWhileOthersRead()
     const Document::Pointer document = Document::create(QString());
     RecordingDocumentObserver observer;
     document->addObserver(&observer);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     std::thread::id notifiedOn;
     observer.setOnModified([&notifiedOn](RecordingDocumentObserver *, const Document::Pointer &) {
         notifiedOn = std::this_thread::get_id();

@@ -77,7 +77,8 @@ void DocumentAttachmentsTest::setFilesRefreshesTheStatus()
 {
     AttachmentFixture fixture;
     const Document::Pointer document = Document::create(QString());
-    document->setFiles({fixture.existing(QStringLiteral("a")), fixture.missing(QStringLiteral("b"))});
+    document->setFiles(
+            {fixture.existing(QStringLiteral("a")), fixture.missing(QStringLiteral("b"))});
     QList<DocumentFile> files = document->files();
     QCOMPARE(files.size(), 2);
     QCOMPARE(files.at(0).localFileState(), DocumentFile::Set);

@@ -16,8 +16,8 @@ class PortableModeScope
 {
 public:
     explicit PortableModeScope(const QString &dir)
-        : m_previousDir(QDir::currentPath()),
-          m_previousMode(Locations::portableMode())
+        : m_previousDir(QDir::currentPath())
+        , m_previousMode(Locations::portableMode())
     {
         QDir::setCurrent(dir);
         Locations::setPortableMode(true);
@@ -132,8 +132,8 @@ void DocumentFileTest::remoteFileState()
 
 void DocumentFileTest::remoteFileUuidFromAUuid()
 {
-    const Corvanta::Uuid uuid = Corvanta::Uuid::fromString(
-            QStringLiteral("{0A1B2C3D-0000-1111-2222-333344445555}"));
+    const Corvanta::Uuid uuid
+            = Corvanta::Uuid::fromString(QStringLiteral("{0A1B2C3D-0000-1111-2222-333344445555}"));
     DocumentFile file;
     file.setRemoteFileUuid(uuid);
     QCOMPARE(file.remoteFileUuid(), QStringLiteral("0a1b2c3d-0000-1111-2222-333344445555"));
@@ -145,7 +145,8 @@ void DocumentFileTest::portableModeStoresRelativePaths()
     const QString root = QDir(dir.path()).canonicalPath();
     PortableModeScope portable(root);
 
-    const DocumentFile below(documentFileHash, QUrl::fromLocalFile(root + QStringLiteral("/lib/a.pdf")));
+    const DocumentFile below(documentFileHash,
+                             QUrl::fromLocalFile(root + QStringLiteral("/lib/a.pdf")));
     QCOMPARE(below.localFile(), QUrl::fromLocalFile(QStringLiteral("lib/a.pdf")));
     QCOMPARE(below.localFilePath(), QStringLiteral("lib/a.pdf"));
 
@@ -201,7 +202,8 @@ void DocumentFileTest::equality()
     QFETCH(QString, change);
     QFETCH(bool, equal);
 
-    const DocumentFile file(documentFileHash, QUrl::fromLocalFile(QStringLiteral("/nowhere/a.pdf")));
+    const DocumentFile file(documentFileHash,
+                            QUrl::fromLocalFile(QStringLiteral("/nowhere/a.pdf")));
     DocumentFile other = file;
     if (change == QLatin1String("restricted"))
         other.setDownloadRestricted(true);
@@ -264,7 +266,7 @@ void DocumentFileTest::travelsInVariants()
 {
     const DocumentFile file(documentFileHash, QUrl::fromLocalFile(QStringLiteral("/a.pdf")));
     QCOMPARE(QVariant::fromValue(file).value<DocumentFile>(), file);
-    const QList<DocumentFile> files{file};
+    const QList<DocumentFile> files {file};
     QCOMPARE(QVariant::fromValue(files).value<QList<DocumentFile>>(), files);
     const DocumentFile::Id id(3, documentFileHash);
     QCOMPARE(QVariant::fromValue(id).value<DocumentFile::Id>(), id);

@@ -24,7 +24,10 @@ public:
     using Hook = std::function<void(LoggingDocumentObserver *, const Document::Pointer &,
                                     DocumentEnums::Field)>;
 
-    LoggingDocumentObserver(const QString &name, QStringList *log) : m_name(name), m_log(log) {}
+    LoggingDocumentObserver(const QString &name, QStringList *log)
+        : m_name(name)
+        , m_log(log)
+    { }
 
     void setOnModified(const Hook &hook) { m_onModified = hook; }
 
@@ -97,7 +100,7 @@ public:
         s_callsAfterDestruction = 0;
     }
 
-    std::atomic<int> m_calls{0};
+    std::atomic<int> m_calls {0};
 
 private:
     QString m_lastTitle;
@@ -175,9 +178,11 @@ void DocumentObserverTest::observersRunInRegistrationOrder()
     document->addObserver(&b);
     document->addObserver(&a);
     QVERIFY(document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1")));
-    QCOMPARE(log, (QStringList{QStringLiteral("B about VolumeField"), QStringLiteral("A about VolumeField"),
-                               QStringLiteral("B modified VolumeField"),
-                               QStringLiteral("A modified VolumeField")}));
+    QCOMPARE(log,
+             (QStringList {QStringLiteral("B about VolumeField"),
+                           QStringLiteral("A about VolumeField"),
+                           QStringLiteral("B modified VolumeField"),
+                           QStringLiteral("A modified VolumeField")}));
 }
 
 void DocumentObserverTest::registeringTwiceRegistersOnce()
@@ -188,7 +193,7 @@ void DocumentObserverTest::registeringTwiceRegistersOnce()
     document->addObserver(&a);
     document->addObserver(&a);
     a.observeDocument(document.data());
-    QCOMPARE(a.documents(), QList<Document::Pointer>{document});
+    QCOMPARE(a.documents(), QList<Document::Pointer> {document});
     QVERIFY(document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1")));
     QCOMPARE(log.size(), 2);
 }
@@ -204,12 +209,12 @@ void DocumentObserverTest::unregisteringCallsOnDocumentRemovedOnce()
 
     first->addObserver(&a);
     second->addObserver(&a);
-    QCOMPARE(a.documents(), (QList<Document::Pointer>{first, second}));
+    QCOMPARE(a.documents(), (QList<Document::Pointer> {first, second}));
     first->removeObserver(&a);
     first->removeObserver(&a);
     a.unobserveDocument(nullptr);
-    QCOMPARE(log, QStringList{QStringLiteral("A removed")});
-    QCOMPARE(a.documents(), QList<Document::Pointer>{second});
+    QCOMPARE(log, QStringList {QStringLiteral("A removed")});
+    QCOMPARE(a.documents(), QList<Document::Pointer> {second});
 
     log.clear();
     QVERIFY(first->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1")));
@@ -227,8 +232,10 @@ void DocumentObserverTest::observerRemovedDuringAPassIsNotCalled()
     a.setOnModified([&b](LoggingDocumentObserver *, const Document::Pointer &changed,
                          DocumentEnums::Field) { changed->removeObserver(&b); });
     QVERIFY(document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1")));
-    QCOMPARE(log, (QStringList{QStringLiteral("A about VolumeField"), QStringLiteral("B about VolumeField"),
-                               QStringLiteral("A modified VolumeField"), QStringLiteral("B removed")}));
+    QCOMPARE(log,
+             (QStringList {QStringLiteral("A about VolumeField"),
+                           QStringLiteral("B about VolumeField"),
+                           QStringLiteral("A modified VolumeField"), QStringLiteral("B removed")}));
 }
 
 void DocumentObserverTest::observerAddedDuringAPassWaitsForTheNextPass()
@@ -241,8 +248,9 @@ void DocumentObserverTest::observerAddedDuringAPassWaitsForTheNextPass()
     a.setOnModified([&c](LoggingDocumentObserver *, const Document::Pointer &changed,
                          DocumentEnums::Field) { changed->addObserver(&c); });
     QVERIFY(document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1")));
-    QCOMPARE(log, (QStringList{QStringLiteral("A about VolumeField"),
-                               QStringLiteral("A modified VolumeField")}));
+    QCOMPARE(log,
+             (QStringList {QStringLiteral("A about VolumeField"),
+                           QStringLiteral("A modified VolumeField")}));
     log.clear();
     QVERIFY(document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("2")));
     QCOMPARE(log.filter(QStringLiteral("C ")).size(), 2);
@@ -263,12 +271,13 @@ void DocumentObserverTest::callBackMayChangeTheDocument()
     });
     QVERIFY(document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1")));
     // The nested pass runs whole before the outer one goes on.
-    QCOMPARE(log, (QStringList{QStringLiteral("A about VolumeField"), QStringLiteral("B about VolumeField"),
-                               QStringLiteral("A modified VolumeField"),
-                               QStringLiteral("A about ReadField"), QStringLiteral("B about ReadField"),
-                               QStringLiteral("A modified ReadField"),
-                               QStringLiteral("B modified ReadField"),
-                               QStringLiteral("B modified VolumeField")}));
+    QCOMPARE(log,
+             (QStringList {
+                     QStringLiteral("A about VolumeField"), QStringLiteral("B about VolumeField"),
+                     QStringLiteral("A modified VolumeField"), QStringLiteral("A about ReadField"),
+                     QStringLiteral("B about ReadField"), QStringLiteral("A modified ReadField"),
+                     QStringLiteral("B modified ReadField"),
+                     QStringLiteral("B modified VolumeField")}));
 }
 
 void DocumentObserverTest::callBackMayStopObservingAndDeleteItself()
@@ -287,9 +296,11 @@ void DocumentObserverTest::callBackMayStopObservingAndDeleteItself()
         delete self;
     });
     QVERIFY(document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1")));
-    QCOMPARE(log, (QStringList{QStringLiteral("L about VolumeField"), QStringLiteral("S about VolumeField"),
-                               QStringLiteral("L modified VolumeField"), QStringLiteral("L removed"),
-                               QStringLiteral("S modified VolumeField")}));
+    QCOMPARE(log,
+             (QStringList {QStringLiteral("L about VolumeField"),
+                           QStringLiteral("S about VolumeField"),
+                           QStringLiteral("L modified VolumeField"), QStringLiteral("L removed"),
+                           QStringLiteral("S modified VolumeField")}));
     log.clear();
     QVERIFY(other->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1")));
     QVERIFY(document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("2")));
@@ -306,9 +317,10 @@ void DocumentObserverTest::passKeepsTheDocumentAlive()
     held->addObserver(&dropper);
     held->addObserver(&reader);
     QString titleSeen;
-    reader.setOnModified([&titleSeen](RecordingDocumentObserver *, const Document::Pointer &changed) {
-        titleSeen = changed->fieldValue<QString>(DocumentEnums::TitleField);
-    });
+    reader.setOnModified(
+            [&titleSeen](RecordingDocumentObserver *, const Document::Pointer &changed) {
+                titleSeen = changed->fieldValue<QString>(DocumentEnums::TitleField);
+            });
     dropper.setOnModified([&held](LoggingDocumentObserver *, const Document::Pointer &,
                                   DocumentEnums::Field) { held.reset(); });
 
@@ -329,7 +341,7 @@ void DocumentObserverTest::destroyedDocumentIsForgottenSilently()
     second->addObserver(&observer);
     first.reset();
     QVERIFY(observer.events().isEmpty());
-    QCOMPARE(observer.documents(), QList<Document::Pointer>{second});
+    QCOMPARE(observer.documents(), QList<Document::Pointer> {second});
 }
 
 void DocumentObserverTest::destroyedObserverIsNotCalledAgain()
@@ -357,11 +369,12 @@ void DocumentObserverTest::removalRequestAndRemoved()
     document->addObserver(&a);
     document->addObserver(&b);
     document->remove();
-    QCOMPARE(log, (QStringList{QStringLiteral("A removalRequested"),
-                               QStringLiteral("B removalRequested")}));
+    QCOMPARE(log,
+             (QStringList {QStringLiteral("A removalRequested"),
+                           QStringLiteral("B removalRequested")}));
     log.clear();
     document->notifyRemoved();
-    QCOMPARE(log, (QStringList{QStringLiteral("A removed"), QStringLiteral("B removed")}));
+    QCOMPARE(log, (QStringList {QStringLiteral("A removed"), QStringLiteral("B removed")}));
 }
 
 void DocumentObserverTest::observerListOnItsOwn()
@@ -378,7 +391,7 @@ void DocumentObserverTest::observerListOnItsOwn()
         QVERIFY(!list.isEmpty());
         list.remove(&observer);
         list.remove(&observer);
-        QCOMPARE(observer.events(), QStringList{QStringLiteral("removed")});
+        QCOMPARE(observer.events(), QStringList {QStringLiteral("removed")});
         QVERIFY(list.isEmpty());
         list.add(&observer);
     }
@@ -400,8 +413,9 @@ void DocumentObserverTest::notificationsFromAWorkerThread()
     const std::thread::id workerId = worker.get_id();
     worker.join();
     QCOMPARE(calledOn, workerId);
-    QCOMPARE(observer.events(), (QStringList{QStringLiteral("about VolumeField <unset>"),
-                                             QStringLiteral("modified VolumeField w")}));
+    QCOMPARE(observer.events(),
+             (QStringList {QStringLiteral("about VolumeField <unset>"),
+                           QStringLiteral("modified VolumeField w")}));
 }
 
 void DocumentObserverTest::unobserveAllWaitsForACallOnAnotherThread()
@@ -411,7 +425,7 @@ void DocumentObserverTest::unobserveAllWaitsForACallOnAnotherThread()
     document->addObserver(observer);
     ObserverTestGate callStarted;
     ObserverTestGate mayReturn;
-    std::atomic<bool> callReturned{false};
+    std::atomic<bool> callReturned {false};
     observer->setOnModified([&](RecordingDocumentObserver *, const Document::Pointer &) {
         callStarted.open();
         mayReturn.wait();
@@ -422,7 +436,7 @@ void DocumentObserverTest::unobserveAllWaitsForACallOnAnotherThread()
         document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1"));
     });
     callStarted.wait();
-    std::atomic<bool> destroyed{false};
+    std::atomic<bool> destroyed {false};
     std::thread destroyer([&] {
         delete observer;
         destroyed = true;
@@ -447,7 +461,7 @@ void DocumentObserverTest::observersDestroyedOnAnotherThreadDuringNotifications(
         document->addObserver(observers.back());
     }
 
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread notifier([&] {
         for (int i = 0; !stop; ++i)
             document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Title %1").arg(i));
@@ -486,7 +500,7 @@ void DocumentObserverTest::documentsAndObserversDestroyedConcurrently()
     }
     std::vector<StressDocumentObserver *> listed(observers.begin(), observers.begin() + 10);
 
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread documentKiller([&] {
         for (Document::Pointer &document : documents) {
             document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("x"));

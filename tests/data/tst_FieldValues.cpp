@@ -117,35 +117,37 @@ void FieldValuesTest::valueEquals_data()
     QTest::newRow("unset and true") << unset << QVariant(true) << false;
     QTest::newRow("true and unset") << QVariant(true) << unset << false;
     QTest::newRow("unset and Bill") << unset << QVariant::fromValue(DocumentEnums::Bill) << true;
-    QTest::newRow("unset and Generic") << unset << QVariant::fromValue(DocumentEnums::Generic)
-                                       << false;
+    QTest::newRow("unset and Generic")
+            << unset << QVariant::fromValue(DocumentEnums::Generic) << false;
     QTest::newRow("unset and manual importer")
             << unset << QVariant::fromValue(DocumentEnums::ManualImporter) << true;
     QTest::newRow("unset and unknown importer")
             << unset << QVariant::fromValue(DocumentEnums::UnknownImporter) << false;
     QTest::newRow("unset and no people") << unset << fieldValuePeople({}) << true;
-    QTest::newRow("unset and no files") << unset << QVariant::fromValue(QList<DocumentFile>())
-                                        << true;
+    QTest::newRow("unset and no files")
+            << unset << QVariant::fromValue(QList<DocumentFile>()) << true;
     QTest::newRow("unset and an unknown type")
             << unset << QVariant::fromValue(UnknownFieldValue()) << false;
     QTest::newRow("7 and the text 7") << QVariant(7) << QVariant(QStringLiteral("7")) << true;
     QTest::newRow("7 and the text 07") << QVariant(7) << QVariant(QStringLiteral("07")) << false;
-    QTest::newRow("texts differing in case") << QVariant(QStringLiteral("a"))
-                                             << QVariant(QStringLiteral("A")) << false;
+    QTest::newRow("texts differing in case")
+            << QVariant(QStringLiteral("a")) << QVariant(QStringLiteral("A")) << false;
     QTest::newRow("same dates") << QVariant(QDate(2000, 1, 1)) << QVariant(QDate(2000, 1, 1))
                                 << true;
-    QTest::newRow("same unknown values") << QVariant::fromValue(UnknownFieldValue{1})
-                                         << QVariant::fromValue(UnknownFieldValue{1}) << false;
+    QTest::newRow("same unknown values") << QVariant::fromValue(UnknownFieldValue {1})
+                                         << QVariant::fromValue(UnknownFieldValue {1}) << false;
     QTest::newRow("same types") << QVariant::fromValue(DocumentEnums::Book)
                                 << QVariant::fromValue(DocumentEnums::Book) << true;
     QTest::newRow("other types") << QVariant::fromValue(DocumentEnums::Book)
                                  << QVariant::fromValue(DocumentEnums::Film) << false;
     QTest::newRow("privacy") << QVariant::fromValue(DocumentEnums::PublishedDocument)
                              << QVariant::fromValue(DocumentEnums::NormalDocument) << false;
-    QTest::newRow("same people")
-            << fieldValuePeople({{QStringLiteral("Ann"), QStringLiteral("Lee")}, {QStringLiteral("Bo")}})
-            << fieldValuePeople({{QStringLiteral("Ann"), QStringLiteral("Lee")}, {QStringLiteral("Bo")}})
-            << true;
+    QTest::newRow("same people") << fieldValuePeople(
+            {{QStringLiteral("Ann"), QStringLiteral("Lee")}, {QStringLiteral("Bo")}})
+                                 << fieldValuePeople(
+                                            {{QStringLiteral("Ann"), QStringLiteral("Lee")},
+                                             {QStringLiteral("Bo")}})
+                                 << true;
     QTest::newRow("people in another order")
             << fieldValuePeople({{QStringLiteral("Ann")}, {QStringLiteral("Bo")}})
             << fieldValuePeople({{QStringLiteral("Bo")}, {QStringLiteral("Ann")}}) << false;
@@ -157,12 +159,12 @@ void FieldValuesTest::valueEquals_data()
             << fieldValueUrls({QStringLiteral("http://b"), QStringLiteral("http://a")}) << false;
     QTest::newRow("same urls") << fieldValueUrls({QStringLiteral("http://a")})
                                << fieldValueUrls({QStringLiteral("http://a")}) << true;
-    QTest::newRow("same files") << QVariant::fromValue(QList<DocumentFile>{synced})
-                                << QVariant::fromValue(QList<DocumentFile>{synced}) << true;
-    QTest::newRow("file unlinked") << QVariant::fromValue(QList<DocumentFile>{synced})
-                                   << QVariant::fromValue(QList<DocumentFile>{unlinked}) << false;
-    QTest::newRow("string lists") << QVariant(QStringList{QStringLiteral("a")})
-                                  << QVariant(QStringList{QStringLiteral("a")}) << true;
+    QTest::newRow("same files") << QVariant::fromValue(QList<DocumentFile> {synced})
+                                << QVariant::fromValue(QList<DocumentFile> {synced}) << true;
+    QTest::newRow("file unlinked") << QVariant::fromValue(QList<DocumentFile> {synced})
+                                   << QVariant::fromValue(QList<DocumentFile> {unlinked}) << false;
+    QTest::newRow("string lists") << QVariant(QStringList {QStringLiteral("a")})
+                                  << QVariant(QStringList {QStringLiteral("a")}) << true;
 }
 
 void FieldValuesTest::valueEquals()
@@ -180,29 +182,29 @@ void FieldValuesTest::hashEquals_data()
     QTest::addColumn<FieldValueHash>("b");
     QTest::addColumn<bool>("equal");
 
-    const FieldValueHash volume = {{DocumentEnums::VolumeField, QStringLiteral("3")},
-                                   {DocumentEnums::YearField, 2001}};
+    const FieldValueHash volume
+            = {{DocumentEnums::VolumeField, QStringLiteral("3")}, {DocumentEnums::YearField, 2001}};
     QTest::newRow("both empty") << FieldValueHash() << FieldValueHash() << true;
     QTest::newRow("same values") << volume << volume << true;
     QTest::newRow("values equal across types")
             << volume
-            << FieldValueHash{{DocumentEnums::VolumeField, 3},
-                              {DocumentEnums::YearField, QStringLiteral("2001")}}
+            << FieldValueHash {{DocumentEnums::VolumeField, 3},
+                               {DocumentEnums::YearField, QStringLiteral("2001")}}
             << true;
     QTest::newRow("one value differs")
             << volume
-            << FieldValueHash{{DocumentEnums::VolumeField, QStringLiteral("4")},
-                              {DocumentEnums::YearField, 2001}}
+            << FieldValueHash {{DocumentEnums::VolumeField, QStringLiteral("4")},
+                               {DocumentEnums::YearField, 2001}}
             << false;
     QTest::newRow("an empty entry and no entry")
-            << FieldValueHash{{DocumentEnums::VolumeField, QString()}} << FieldValueHash()
+            << FieldValueHash {{DocumentEnums::VolumeField, QString()}} << FieldValueHash()
             << false;
     QTest::newRow("other keys, same size")
-            << FieldValueHash{{DocumentEnums::VolumeField, QStringLiteral("3")}}
-            << FieldValueHash{{DocumentEnums::IssueField, QStringLiteral("3")}} << false;
+            << FieldValueHash {{DocumentEnums::VolumeField, QStringLiteral("3")}}
+            << FieldValueHash {{DocumentEnums::IssueField, QStringLiteral("3")}} << false;
     QTest::newRow("an unset value and false")
-            << FieldValueHash{{DocumentEnums::ReadField, QVariant()}}
-            << FieldValueHash{{DocumentEnums::ReadField, false}} << true;
+            << FieldValueHash {{DocumentEnums::ReadField, QVariant()}}
+            << FieldValueHash {{DocumentEnums::ReadField, false}} << true;
 }
 
 void FieldValuesTest::hashEquals()
@@ -222,28 +224,28 @@ void FieldValuesTest::documentVariantToString_data()
     QTest::newRow("text") << QVariant(QStringLiteral("a b")) << QStringLiteral("a b");
     QTest::newRow("number") << QVariant(12) << QStringLiteral("12");
     QTest::newRow("unset") << QVariant() << QString();
-    QTest::newRow("string list") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")})
+    QTest::newRow("string list") << QVariant(QStringList {QStringLiteral("a"), QStringLiteral("b")})
                                  << QStringLiteral("a; b");
-    QTest::newRow("people")
-            << fieldValuePeople({{QStringLiteral("Ann"), QStringLiteral("Lee")}, {QStringLiteral("Bo")}})
-            << QStringLiteral("Ann Lee; Bo");
-    QTest::newRow("urls") << fieldValueUrls({QStringLiteral("http://a/x"), QStringLiteral("http://b")})
+    QTest::newRow("people") << fieldValuePeople(
+            {{QStringLiteral("Ann"), QStringLiteral("Lee")}, {QStringLiteral("Bo")}})
+                            << QStringLiteral("Ann Lee; Bo");
+    QTest::newRow("urls") << fieldValueUrls(
+            {QStringLiteral("http://a/x"), QStringLiteral("http://b")})
                           << QStringLiteral("http://a/x; http://b");
-    QTest::newRow("files")
-            << QVariant::fromValue(QList<DocumentFile>{
-                       DocumentFile(QStringLiteral("h1"), QUrl::fromLocalFile(QStringLiteral("/a.pdf"))),
-                       DocumentFile(QStringLiteral("h2"), QUrl::fromLocalFile(QStringLiteral("/b.pdf")))})
-            << QStringLiteral("file:///a.pdf; file:///b.pdf");
+    QTest::newRow("files") << QVariant::fromValue(QList<DocumentFile> {
+            DocumentFile(QStringLiteral("h1"), QUrl::fromLocalFile(QStringLiteral("/a.pdf"))),
+            DocumentFile(QStringLiteral("h2"), QUrl::fromLocalFile(QStringLiteral("/b.pdf")))})
+                           << QStringLiteral("file:///a.pdf; file:///b.pdf");
     QTest::newRow("type") << QVariant::fromValue(DocumentEnums::JournalArticle)
                           << QStringLiteral("JournalArticle");
-    QTest::newRow("type created at run time")
-            << QVariant::fromValue(DocumentEnums::Type(Document::registerTypeId(QStringLiteral("Zine"))))
-            << QStringLiteral("Zine");
+    QTest::newRow("type created at run time") << QVariant::fromValue(
+            DocumentEnums::Type(Document::registerTypeId(QStringLiteral("Zine"))))
+                                              << QStringLiteral("Zine");
     QTest::newRow("privacy") << QVariant::fromValue(DocumentEnums::PublishedDocument)
                              << QStringLiteral("PublishedDocument");
     QTest::newRow("importer") << QVariant::fromValue(DocumentEnums::PdfImporter)
                               << QStringLiteral("PdfImporter");
-    QTest::newRow("other type") << QVariant::fromValue(UnknownFieldValue{3}) << QString();
+    QTest::newRow("other type") << QVariant::fromValue(UnknownFieldValue {3}) << QString();
 }
 
 void FieldValuesTest::documentVariantToString()
@@ -260,13 +262,15 @@ void FieldValuesTest::compareUserField_data()
     QTest::addColumn<QVariant>("b");
     QTest::addColumn<bool>("equal");
 
-    const auto list = [](const char *text) { return QVariant(QString::fromLatin1(text).split(QLatin1Char(','))); };
-    QTest::newRow("tags in another order") << DocumentEnums::TagsField << list("a,b") << list("b,a")
-                                           << true;
-    QTest::newRow("tags in another case") << DocumentEnums::TagsField << list("a") << list("A")
-                                          << false;
-    QTest::newRow("duplicate tags count") << DocumentEnums::TagsField << list("a,a") << list("a")
-                                          << false;
+    const auto list = [](const char *text) {
+        return QVariant(QString::fromLatin1(text).split(QLatin1Char(',')));
+    };
+    QTest::newRow("tags in another order")
+            << DocumentEnums::TagsField << list("a,b") << list("b,a") << true;
+    QTest::newRow("tags in another case")
+            << DocumentEnums::TagsField << list("a") << list("A") << false;
+    QTest::newRow("duplicate tags count")
+            << DocumentEnums::TagsField << list("a,a") << list("a") << false;
     QTest::newRow("keywords in another order")
             << DocumentEnums::KeywordsField << list("x,y") << list("y,x") << true;
     QTest::newRow("keywords unset and empty")
@@ -275,15 +279,18 @@ void FieldValuesTest::compareUserField_data()
             << DocumentEnums::UrlsField
             << fieldValueUrls({QStringLiteral("http://a"), QStringLiteral("http://b")})
             << fieldValueUrls({QStringLiteral("http://b"), QStringLiteral("http://a")}) << true;
-    QTest::newRow("other urls") << DocumentEnums::UrlsField << fieldValueUrls({QStringLiteral("http://a")})
+    QTest::newRow("other urls") << DocumentEnums::UrlsField
+                                << fieldValueUrls({QStringLiteral("http://a")})
                                 << fieldValueUrls({QStringLiteral("http://c")}) << false;
     QTest::newRow("note of markup only and no note")
             << DocumentEnums::NoteField << QVariant(QStringLiteral("<b> </b><br/>")) << QVariant()
             << true;
-    QTest::newRow("notes with text") << DocumentEnums::NoteField << QVariant(QStringLiteral("<b>x</b>"))
-                                     << QVariant(QStringLiteral("x")) << false;
+    QTest::newRow("notes with text")
+            << DocumentEnums::NoteField << QVariant(QStringLiteral("<b>x</b>"))
+            << QVariant(QStringLiteral("x")) << false;
     QTest::newRow("people in another order count")
-            << DocumentEnums::AuthorsField << fieldValuePeople({{QStringLiteral("A")}, {QStringLiteral("B")}})
+            << DocumentEnums::AuthorsField
+            << fieldValuePeople({{QStringLiteral("A")}, {QStringLiteral("B")}})
             << fieldValuePeople({{QStringLiteral("B")}, {QStringLiteral("A")}}) << false;
     QTest::newRow("other fields compare as values")
             << DocumentEnums::VolumeField << QVariant(3) << QVariant(QStringLiteral("3")) << true;
