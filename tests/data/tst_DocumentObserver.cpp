@@ -66,6 +66,13 @@ private:
 class StressDocumentObserver : public DocumentObserver
 {
 public:
+    StressDocumentObserver()
+    {
+        // A new observer may take the address of one destroyed earlier.
+        std::lock_guard<std::mutex> locker(s_mutex);
+        s_destroyed.erase(this);
+    }
+
     ~StressDocumentObserver() override
     {
         unobserveAll();
@@ -83,7 +90,7 @@ public:
         }
         // Widen the window in which another thread destroys this observer.
         std::this_thread::yield();
-        m_lastTitle = document->fieldValue<QString>(DocumentEnums::TitleField);
+        m_lastTitleLength = document->fieldValue<QString>(DocumentEnums::TitleField).size();
         ++m_calls;
     }
 
@@ -103,7 +110,9 @@ public:
     std::atomic<int> m_calls {0};
 
 private:
-    QString m_lastTitle;
+    // A length, not the text: a copy kept past the call-back would be freed
+    // on another thread inside Qt, which the thread sanitizer cannot follow.
+    int m_lastTitleLength = 0;
     static std::mutex s_mutex;
     static std::set<const void *> s_destroyed;
     static int s_callsAfterDestruction;
@@ -455,29 +464,29 @@ void DocumentObserverTest::observersDestroyedOnAnotherThreadDuringNotifications(
 {
     StressDocumentObserver::reset();
     const Document::Pointer document = Document::create(QString());
-    std::vector<StressDocumentObserver *> observers;
-    for (int i = 0; i < 40; ++i) {
-        observers.push_back(new StressDocumentObserver);
-        document->addObserver(observers.back());
-    }
-
-    std::atomic<bool> stop {false};
-    std::thread notifier([&] {
-        for (int i = 0; !stop; ++i)
-            document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Title %1").arg(i));
-    });
-    std::thread destroyer([&] {
-        // Let some notifications reach every observer first.
-        while (observers.back()->m_calls < 3)
-            std::this_thread::yield();
-        for (StressDocumentObserver *observer : observers) {
-            delete observer;
-            std::this_thread::yield();
+    for (int round = 0; round < 20; ++round) {
+        std::vector<StressDocumentObserver *> observers;
+        for (int i = 0; i < 40; ++i) {
+            observers.push_back(new StressDocumentObserver);
+            document->addObserver(observers.back());
         }
-        stop = true;
-    });
-    destroyer.join();
-    notifier.join();
+
+        std::atomic<bool> stop{false};
+        std::thread notifier([&] {
+            for (int i = 0; !stop; ++i)
+                document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Title %1").arg(i));
+        });
+        std::thread destroyer([&] {
+            // Let some notifications reach every observer first.
+            while (observers.back()->m_calls < 3)
+                std::this_thread::yield();
+            for (StressDocumentObserver *observer : observers)
+                delete observer;
+            stop = true;
+        });
+        destroyer.join();
+        notifier.join();
+    }
 
     QCOMPARE(StressDocumentObserver::callsAfterDestruction(), 0);
     // The document lives on and changes without any observer.
