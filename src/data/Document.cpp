@@ -550,7 +550,7 @@ QString Document::readOnlyReason() const
 {
     std::unique_lock<std::mutex> locker(m_mutex);
     const bool readOnly = m_readOnly;
-    const QString reason = m_readOnlyReason;
+    QString reason = m_readOnlyReason;
     locker.unlock();
     switch (documentReadOnlyRule(*this, readOnly)) {
     case DocumentReadOnlyRule::PendingDeletion:

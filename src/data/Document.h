@@ -42,6 +42,9 @@ public:
 
     virtual ~Document();
 
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
     // A new record with the default fields; an empty uuid makes a new one.
     static Pointer create(const QString &uuid = QString());
     // A new uuid, this record's values, no place in the library, and its
@@ -141,8 +144,6 @@ private:
     friend class DocumentObserver;
 
     Document();
-    Document(const Document &) = delete;
-    Document &operator=(const Document &) = delete;
 
     void init(const QString &uuid);
     template<class L>

@@ -145,7 +145,7 @@ bool isEqual<QList<DocumentFile>>(const QVariant &a, const QVariant &b)
 
 QString documentVariantToString(const QVariant &value)
 {
-    const QString text = value.toString();
+    QString text = value.toString();
     if (!text.isEmpty())
         return text;
 

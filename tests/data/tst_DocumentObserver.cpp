@@ -466,6 +466,7 @@ void DocumentObserverTest::observersDestroyedOnAnotherThreadDuringNotifications(
     const Document::Pointer document = Document::create(QString());
     for (int round = 0; round < 20; ++round) {
         std::vector<StressDocumentObserver *> observers;
+        observers.reserve(40);
         for (int i = 0; i < 40; ++i) {
             observers.push_back(new StressDocumentObserver);
             document->addObserver(observers.back());
@@ -500,6 +501,8 @@ void DocumentObserverTest::documentsAndObserversDestroyedConcurrently()
     StressDocumentObserver::reset();
     std::vector<Document::Pointer> documents;
     std::vector<StressDocumentObserver *> observers;
+    documents.reserve(200);
+    observers.reserve(50);
     for (int i = 0; i < 200; ++i)
         documents.push_back(Document::create(QString()));
     for (int i = 0; i < 50; ++i) {
