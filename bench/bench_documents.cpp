@@ -13,7 +13,7 @@ namespace {
 
 const int benchmarkDocumentCount = 100000;
 
-size_t heapBytesInUse()
+size_t benchmarkHeapBytesInUse()
 {
     return mallinfo2().uordblks;
 }
@@ -66,7 +66,7 @@ void BM_LoadDocuments(benchmark::State &state)
     for (auto _ : state) {
         QList<Document::Pointer> library;
         library.reserve(benchmarkDocumentCount);
-        const size_t before = heapBytesInUse();
+        const size_t before = benchmarkHeapBytesInUse();
         for (int i = 0; i < benchmarkDocumentCount; ++i) {
             const Document::Pointer document
                     = Document::create(QStringLiteral("{00000000-0000-0000-0000-%1}")
@@ -74,7 +74,7 @@ void BM_LoadDocuments(benchmark::State &state)
             fillBenchmarkDocument(*document, i);
             library.append(document);
         }
-        bytesPerDocument = double(heapBytesInUse() - before) / benchmarkDocumentCount;
+        bytesPerDocument = double(benchmarkHeapBytesInUse() - before) / benchmarkDocumentCount;
         benchmark::DoNotOptimize(library);
         state.PauseTiming();
         library.clear();

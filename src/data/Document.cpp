@@ -18,14 +18,14 @@
 
 namespace {
 
-struct SourceTypeMapping
+struct DocumentSourceTypeMapping
 {
     const char *sourceType;
     DocumentEnums::Type type;
 };
 
 // Entry kinds of the bibliography formats that name a document type.
-const SourceTypeMapping sourceTypeMappings[] = {
+const DocumentSourceTypeMapping documentSourceTypeMappings[] = {
         {"book", DocumentEnums::Book},
         {"inbook", DocumentEnums::BookSection},
         {"book section", DocumentEnums::BookSection},
@@ -270,7 +270,7 @@ void Document::setSourceType(const QString &sourceType)
     if (sourceType != this->sourceType()) {
         setFieldValue(SourceTypeField, sourceType);
         const QString kind = sourceType.toLower();
-        for (const SourceTypeMapping &mapping : sourceTypeMappings) {
+        for (const DocumentSourceTypeMapping &mapping : documentSourceTypeMappings) {
             if (kind == QLatin1String(mapping.sourceType)) {
                 setType(mapping.type);
                 break;
@@ -295,7 +295,7 @@ void Document::setListField(Field field, const L &list, const L &current)
 
 namespace {
 
-QStringList sortedWithoutDuplicates(QStringList list)
+QStringList sortedTagsWithoutDuplicates(QStringList list)
 {
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
@@ -306,7 +306,7 @@ QStringList sortedWithoutDuplicates(QStringList list)
 
 void Document::setTags(const QStringList &tags)
 {
-    setListField(TagsField, sortedWithoutDuplicates(tags), this->tags());
+    setListField(TagsField, sortedTagsWithoutDuplicates(tags), this->tags());
 }
 
 QStringList Document::keywords() const
@@ -316,7 +316,7 @@ QStringList Document::keywords() const
 
 void Document::setKeywords(const QStringList &keywords)
 {
-    setListField(KeywordsField, sortedWithoutDuplicates(keywords), this->keywords());
+    setListField(KeywordsField, sortedTagsWithoutDuplicates(keywords), this->keywords());
 }
 
 QList<QUrl> Document::urls() const

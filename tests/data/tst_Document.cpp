@@ -22,7 +22,7 @@ QList<Field> sortedDocumentFields(const FieldValueMap &fields)
     return keys;
 }
 
-QVariant peopleVariant(const QList<QStringList> &people)
+QVariant documentTestPeople(const QList<QStringList> &people)
 {
     return QVariant::fromValue(people);
 }
@@ -233,9 +233,10 @@ void DocumentTest::setFieldValue_data()
             << QVariant(QStringLiteral("x"));
     QTest::newRow("people list, same people")
             << DocumentEnums::AuthorsField
-            << peopleVariant({{QStringLiteral("Ann"), QStringLiteral("Lee")}}) << false
-            << peopleVariant({{QStringLiteral("Ann"), QStringLiteral("Lee")}}) << false
-            << QStringList() << peopleVariant({{QStringLiteral("Ann"), QStringLiteral("Lee")}});
+            << documentTestPeople({{QStringLiteral("Ann"), QStringLiteral("Lee")}}) << false
+            << documentTestPeople({{QStringLiteral("Ann"), QStringLiteral("Lee")}}) << false
+            << QStringList()
+            << documentTestPeople({{QStringLiteral("Ann"), QStringLiteral("Lee")}});
     QTest::newRow("an enumeration value 0 is kept")
             << DocumentEnums::PrivacyField << QVariant::fromValue(DocumentEnums::PublishedDocument)
             << false << QVariant::fromValue(DocumentEnums::NormalDocument) << true
@@ -716,10 +717,10 @@ void DocumentTest::tooltip_data()
     QTest::newRow("publication unset")
             << DocumentEnums::PublicationField << QVariant() << QVariant();
     QTest::newRow("authors") << DocumentEnums::AuthorsField
-                             << peopleVariant({{QStringLiteral("Ann"), QStringLiteral("Marie"),
-                                                QStringLiteral("Lee")},
-                                               {},
-                                               {QStringLiteral("Bo")}})
+                             << documentTestPeople({{QStringLiteral("Ann"), QStringLiteral("Marie"),
+                                                     QStringLiteral("Lee")},
+                                                    {},
+                                                    {QStringLiteral("Bo")}})
                              << QVariant(QStringLiteral("<font>Lee, Ann Marie; Bo</font>"));
     QTest::newRow("not a favourite") << DocumentEnums::FavouriteField << QVariant(false)
                                      << QVariant(QStringLiteral("Add to favorites"));

@@ -12,10 +12,10 @@ namespace {
 const QString documentFileHash = QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709");
 
 // Switches portable mode on and the working folder to dir for its lifetime.
-class PortableModeScope
+class DocumentFilePortableModeScope
 {
 public:
-    explicit PortableModeScope(const QString &dir)
+    explicit DocumentFilePortableModeScope(const QString &dir)
         : m_previousDir(QDir::currentPath())
         , m_previousMode(Locations::portableMode())
     {
@@ -23,14 +23,14 @@ public:
         Locations::setPortableMode(true);
     }
 
-    ~PortableModeScope()
+    ~DocumentFilePortableModeScope()
     {
         Locations::setPortableMode(m_previousMode);
         QDir::setCurrent(m_previousDir);
     }
 
-    PortableModeScope(const PortableModeScope &) = delete;
-    PortableModeScope &operator=(const PortableModeScope &) = delete;
+    DocumentFilePortableModeScope(const DocumentFilePortableModeScope &) = delete;
+    DocumentFilePortableModeScope &operator=(const DocumentFilePortableModeScope &) = delete;
 
 private:
     QString m_previousDir;
@@ -143,7 +143,7 @@ void DocumentFileTest::portableModeStoresRelativePaths()
 {
     QTemporaryDir dir;
     const QString root = QDir(dir.path()).canonicalPath();
-    PortableModeScope portable(root);
+    DocumentFilePortableModeScope portable(root);
 
     const DocumentFile below(documentFileHash,
                              QUrl::fromLocalFile(root + QStringLiteral("/lib/a.pdf")));
