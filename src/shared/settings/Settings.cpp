@@ -168,15 +168,17 @@ QVariant Settings::value(Key key) const
 
 QVariant Settings::uncachedValue(Key key) const
 {
+    // A computed default may read other settings: work it out before locking.
+    const QVariant fallback = defaultValue(key);
+    const QString name = keyName(key);
     QVariant result;
     {
+        // One lock over both places, or a run-only value written between the
+        // two reads would let a stored value it masks through.
         QReadLocker locker(&m_lock);
         result = m_runOnlyValues.value(key);
-    }
-    if (!result.isValid() || result.isNull()) {
-        const QVariant fallback = defaultValue(key);
-        const QString name = keyName(key);
-        result = (m_store && !name.isNull()) ? m_store->value(name, fallback) : fallback;
+        if (!result.isValid() || result.isNull())
+            result = (m_store && !name.isNull()) ? m_store->value(name, fallback) : fallback;
     }
     if (key == CorvantaWeb_ProxyPassword && result.type() == QVariant::ByteArray)
         result = unscrambleProxyPassword(result.toByteArray());

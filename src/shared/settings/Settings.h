@@ -196,7 +196,9 @@ private:
     static void registerDefaultKeys();
     QVariant uncachedValue(Key key) const;
 
-    mutable QReadWriteLock m_lock; // guards m_runOnlyValues only
+    // Guards m_runOnlyValues; a read holds it over the store too, so that no
+    // run-only value can appear between the two.
+    mutable QReadWriteLock m_lock;
     QMap<Key, QVariant> m_runOnlyValues;
     SettingStore *m_store;
 
