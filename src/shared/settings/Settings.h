@@ -204,5 +204,5 @@ private:
 
     mutable QReadWriteLock m_cacheLock;
     mutable QHash<int, QVariant> m_cache;
-    mutable quint64 m_cacheChangeCount = 0;
+    mutable quint64 m_cacheTag = 0; // SettingStore::stableState() of m_cache
 };
