@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "data/CorvantaLinkHandlerInstaller.h"
+#include "shared/account/Account.h"
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/commandline/CommandLineParser.h"
 #include "shared/log/ApplicationLog.h"
@@ -132,6 +134,12 @@ bool CommandLineOptions::handleOptions(const QStringList &arguments, QTextStream
             << "'?" << '\n';
     }
 
+    if (parser.isSet(QStringLiteral("uninstall")) || parser.isSet(QStringLiteral("uninstall-old-plugins"))) {
+        // The word-processor plug-ins' uninstallers come with their installers.
+        CorvantaLinkHandlerInstaller::removeHandler();
+        return true;
+    }
+
     m_logToStderr = parser.isSet(QStringLiteral("log-to-stderr"));
 
     QList<Settings::Key> switchedOn;
@@ -166,12 +174,15 @@ bool CommandLineOptions::handleOptions(const QStringList &arguments, QTextStream
     if (parser.isSet(QStringLiteral("account"))) {
         setCommandLineValue(Settings::CorvantaWeb_UserEmail,
                             parser.value(QStringLiteral("account")));
+        Account::setEmailSession(parser.value(QStringLiteral("account")));
         if (!parser.isSet(QStringLiteral("password"))
             && !parser.isSet(QStringLiteral("access-token"))) {
             qWarning() << "When using --account command-line option, --password or --access-token "
                           "options also need to be used to pass credentials for API access.";
         }
     }
+    if (parser.isSet(QStringLiteral("user-id")))
+        Account::setProfileUuidSession(parser.value(QStringLiteral("user-id")));
     if (parser.isSet(QStringLiteral("user-id")) && !parser.isSet(QStringLiteral("access-token"))) {
         qWarning()
                 << "When using --user-id command-line option, --access-token option also need to "
@@ -211,6 +222,9 @@ bool CommandLineOptions::handleOptions(const QStringList &arguments, QTextStream
     }
     if (parser.isSet(QStringLiteral("skip-account-check")))
         switchedOn.append(Settings::General_SkipLiveAccountDevClientWarning);
+
+    if (parser.isSet(QStringLiteral("unix-distro-build")))
+        Platform::setUnixDistroBuild(true);
 
     for (Settings::Key key : qAsConst(switchedOn))
         setCommandLineValue(key, true);

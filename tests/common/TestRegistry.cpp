@@ -23,6 +23,12 @@ std::map<QByteArray, TestRegistry::ChildRoutine> &children()
     return registered;
 }
 
+std::map<QByteArray, TestRegistry::ApplicationChildRoutine> &applicationChildren()
+{
+    static std::map<QByteArray, TestRegistry::ApplicationChildRoutine> registered;
+    return registered;
+}
+
 } // namespace
 
 int TestRegistry::addClass(const char *name, Factory factory)
@@ -34,6 +40,12 @@ int TestRegistry::addClass(const char *name, Factory factory)
 int TestRegistry::addChild(const char *name, ChildRoutine routine)
 {
     children()[name] = std::move(routine);
+    return 0;
+}
+
+int TestRegistry::addApplicationChild(const char *name, ApplicationChildRoutine routine)
+{
+    applicationChildren()[name] = std::move(routine);
     return 0;
 }
 
@@ -68,6 +80,9 @@ int TestRegistry::runChild(const QString &name, QByteArray *standardError,
 int TestRegistry::runAll(int argc, char **argv)
 {
     const QByteArray child = qgetenv(childEnvironmentVariable);
+    const auto applicationChild = applicationChildren().find(child);
+    if (applicationChild != applicationChildren().end())
+        return applicationChild->second(argc, argv);
     if (!child.isEmpty()) {
         // A GUI application, so a child can stand for a whole program start.
         QApplication application(argc, argv);

@@ -17,6 +17,9 @@ using ChildRoutine = std::function<int()>;
 
 int addClass(const char *name, Factory factory);
 int addChild(const char *name, ChildRoutine routine);
+// A child routine that makes its own application object.
+using ApplicationChildRoutine = std::function<int(int &argc, char **argv)>;
+int addApplicationChild(const char *name, ApplicationChildRoutine routine);
 
 // Runs the executable itself with the named child routine; returns its exit
 // code and fills the captured standard error when given.
@@ -37,3 +40,7 @@ int runAll(int argc, char **argv);
 
 #define CORVANTA_TEST_CHILD(name, routine) \
     static const int corvanta_test_child_##name = TestRegistry::addChild(#name, routine);
+
+#define CORVANTA_TEST_APPLICATION_CHILD(name, routine) \
+    static const int corvanta_test_application_child_##name = \
+        TestRegistry::addApplicationChild(#name, routine);

@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "shared/DatabaseLockHolder.h"
 
 #include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
 #include "shared/sqlite/SqlDatabaseKey.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -29,27 +29,7 @@ void removeCredentialFiles()
         QFile::remove(path.dir().filePath(name));
 }
 
-int holdExclusiveLock()
-{
-    const SqlDatabaseKey key;
-    SqliteDatabase::Pointer db = SqliteDatabase::create(DatabaseSettingStoreEncrypted::databasePath(),
-                                                        SqliteDatabase::ReadWrite, &key);
-    SqliteQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")) || !query.exec(QStringLiteral("BEGIN EXCLUSIVE"))
-        || !query.exec(QStringLiteral("INSERT OR REPLACE INTO Settings VALUES ('lock', 'held')"))) {
-        return 2;
-    }
-    std::printf("locked\n");
-    std::fflush(stdout);
-    char buffer[64];
-    while (std::fread(buffer, 1, sizeof(buffer), stdin) > 0) {
-    }
-    return 0;
-}
-
 } // namespace
-
-CORVANTA_TEST_CHILD(holdCredentialLock, holdExclusiveLock)
 
 class DatabaseSettingStoreEncryptedTest : public QObject
 {
@@ -147,13 +127,11 @@ private slots:
             DatabaseSettingStoreEncrypted store;
             store.writeRefreshToken(QLatin1String(secretToken));
         }
-        QProcess holder;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("CORVANTA_TEST_CHILD"), QStringLiteral("holdCredentialLock"));
-        holder.setProcessEnvironment(environment);
-        holder.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(holder.waitForReadyRead(20000));
-        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+        DatabaseLockHolder holder;
+        QVERIFY(holder.start(DatabaseSettingStoreEncrypted::databasePath(), SqliteDatabase::ReadWrite,
+                             DatabaseLockHolder::AccountIndependentKey,
+                             {QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), QStringLiteral("BEGIN EXCLUSIVE"),
+                              QStringLiteral("INSERT OR REPLACE INTO Settings VALUES ('lock', 'held')")}));
 
         LogCapture log;
         const int busyTimeout = SqliteDatabase::defaultBusyTimeout();
@@ -165,8 +143,7 @@ private slots:
         SqliteDatabase::setDefaultBusyTimeout(busyTimeout);
         QVERIFY(!log.text().contains(QStringLiteral("Will be deleted")));
         QCOMPARE(credentialFiles().filter(QStringLiteral("unreadable")).size(), 0);
-        holder.closeWriteChannel();
-        QVERIFY(holder.waitForFinished(20000));
+        QVERIFY(holder.release());
 
         DatabaseSettingStoreEncrypted store;
         QCOMPARE(store.readRefreshToken(), QLatin1String(secretToken));

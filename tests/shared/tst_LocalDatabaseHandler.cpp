@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "shared/DatabaseLockHolder.h"
 
 #include "shared/account/Account.h"
 #include "shared/settings/Locations.h"
@@ -9,7 +10,6 @@
 #include "shared/sqlite/SqliteUtils.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,24 +26,7 @@ QString writeSchema(const QTemporaryDir &dir, const QString &name, const QByteAr
     return path;
 }
 
-int holdWriteLock()
-{
-    const QString path = qEnvironmentVariable("CORVANTA_TEST_DATABASE");
-    SqliteDatabase::Pointer db = SqliteDatabase::create(path, SqliteDatabase::ReadWrite, nullptr);
-    SqliteQuery query(db);
-    if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE")))
-        return 2;
-    std::printf("locked\n");
-    std::fflush(stdout);
-    char buffer[64];
-    while (std::fread(buffer, 1, sizeof(buffer), stdin) > 0) {
-    }
-    return 0;
-}
-
 } // namespace
-
-CORVANTA_TEST_CHILD(holdDatabaseWriteLock, holdWriteLock)
 
 class LocalDatabaseHandlerTest : public QObject
 {
@@ -125,14 +108,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("locked.sqlite"));
         QVERIFY(SqliteUtils::exec(SqliteDatabase::create(path, SqliteDatabase::ReadWrite | SqliteDatabase::Create, nullptr),
                                   QStringLiteral("CREATE TABLE T (x)")));
-        QProcess holder;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("CORVANTA_TEST_CHILD"), QStringLiteral("holdDatabaseWriteLock"));
-        environment.insert(QStringLiteral("CORVANTA_TEST_DATABASE"), path);
-        holder.setProcessEnvironment(environment);
-        holder.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(holder.waitForReadyRead(20000));
-        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+        DatabaseLockHolder holder;
+        QVERIFY(holder.start(path, SqliteDatabase::ReadWrite, DatabaseLockHolder::NoKey, {QStringLiteral("BEGIN EXCLUSIVE")}));
 
         const int busyTimeout = SqliteDatabase::defaultBusyTimeout();
         SqliteDatabase::setDefaultBusyTimeout(100);
@@ -141,8 +118,7 @@ private slots:
         SqliteDatabase::setDefaultBusyTimeout(busyTimeout);
         QCOMPARE(error, LocalDatabaseHandler::DatabaseLocked);
         QVERIFY(db && db->isReallyOpen());
-        holder.closeWriteChannel();
-        QVERIFY(holder.waitForFinished(20000));
+        QVERIFY(holder.release());
     }
 
     void removingDatabases()

@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "shared/DatabaseLockHolder.h"
 #include "shared/SqliteTestSupport.h"
 
 #include "shared/settings/SettingStore.h"
@@ -36,28 +37,7 @@ QString firstTitle(SqliteDatabase::Pointer db)
     return SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT title FROM Documents")).toString();
 }
 
-// Holds a read lock on a database in a rollback-journal mode, so that a
-// writer's COMMIT cannot take the exclusive lock it needs.
-int holdReadLock()
-{
-    const QString path = qEnvironmentVariable("CORVANTA_TEST_DATABASE");
-    SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags | SqliteDatabase::NoWriteAheadLog, nullptr);
-    SqliteQuery begin(db);
-    SqliteQuery read(db);
-    if (!begin.exec(QStringLiteral("BEGIN")) || !read.exec(QStringLiteral("SELECT * FROM Documents")))
-        return 2;
-    std::printf("locked\n");
-    std::fflush(stdout);
-    // Hold the lock until the test closes our standard input.
-    char buffer[64];
-    while (std::fread(buffer, 1, sizeof(buffer), stdin) > 0) {
-    }
-    return 0;
-}
-
 } // namespace
-
-CORVANTA_TEST_CHILD(holdReadLock, holdReadLock)
 
 class SqliteDatabaseTest : public QObject
 {
@@ -301,14 +281,10 @@ private slots:
         createTable(db);
         db->setBusyTimeout(200);
 
-        QProcess reader;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("CORVANTA_TEST_CHILD"), QStringLiteral("holdReadLock"));
-        environment.insert(QStringLiteral("CORVANTA_TEST_DATABASE"), path);
-        reader.setProcessEnvironment(environment);
-        reader.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(reader.waitForReadyRead(20000));
-        QCOMPARE(reader.readLine().trimmed(), QByteArray("locked"));
+        // A reader in another process keeps the COMMIT from its exclusive lock.
+        DatabaseLockHolder reader;
+        QVERIFY(reader.start(path, workingFlags | SqliteDatabase::NoWriteAheadLog, DatabaseLockHolder::NoKey,
+                             {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM Documents")}));
 
         LogCapture log;
         db->startTransaction();
@@ -317,8 +293,7 @@ private slots:
         QVERIFY(!db->hasActiveTransaction());
         QVERIFY(sqlite3_get_autocommit(db->sqliteDatabaseHandle()) != 0);
         QVERIFY2(log.text().contains(QStringLiteral("Error in commit transaction database is locked")), qPrintable(log.text()));
-        reader.closeWriteChannel();
-        QVERIFY(reader.waitForFinished(20000));
+        QVERIFY(reader.release());
         QCOMPARE(SqliteUtils::countRows(db, QStringLiteral("Documents")), 1);
     }
 

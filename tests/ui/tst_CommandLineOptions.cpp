@@ -1,5 +1,7 @@
 #include "common/TestRegistry.h"
 
+#include "data/CorvantaLinkHandlerInstaller.h"
+#include "shared/account/Account.h"
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/log/FileDebugLog.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -328,8 +331,35 @@ private slots:
                              "need to be used "
                              "to pass credentials for API access.");
         QVERIFY(!run({"-u", "8c1f9a40-0000-4000-8000-000000000001"}).complete);
-        // With credentials, no warnings.
+        QCOMPARE(Account::profileUuidSession(), QStringLiteral("8c1f9a40-0000-4000-8000-000000000001"));
+        // With credentials, no warnings; the account for this run follows.
         QVERIFY(!run({"--account", "me@example.com", "--access-token", "t", "-u", "u"}).complete);
+        QCOMPARE(Account::emailSession(), QStringLiteral("me@example.com"));
+        QCOMPARE(Account::fromSettings().profileUuid(), QStringLiteral("u"));
+        Account::deleteSession();
+    }
+
+    void uninstallRemovesTheLinkHandler()
+    {
+        QVERIFY(CorvantaLinkHandlerInstaller::installHandler());
+        QVERIFY(QFile::exists(CorvantaLinkHandlerInstaller::desktopFilePath()));
+        QVERIFY(run({"--uninstall"}).complete);
+        QVERIFY(!QFile::exists(CorvantaLinkHandlerInstaller::desktopFilePath()));
+        QVERIFY(CorvantaLinkHandlerInstaller::installHandler());
+        QVERIFY(run({"--uninstall-old-plugins"}).complete);
+        QVERIFY(!QFile::exists(CorvantaLinkHandlerInstaller::desktopFilePath()));
+        // Help wins: nothing is uninstalled.
+        QVERIFY(CorvantaLinkHandlerInstaller::installHandler());
+        QVERIFY(run({"--help", "--uninstall"}).complete);
+        QVERIFY(QFile::exists(CorvantaLinkHandlerInstaller::desktopFilePath()));
+        CorvantaLinkHandlerInstaller::removeHandler();
+    }
+
+    void unixDistroBuild()
+    {
+        QVERIFY(!run({"--unix-distro-build"}).complete);
+        QVERIFY(Platform::isUnixDistroBuild());
+        Platform::setUnixDistroBuild(false);
     }
 
     void logToStderrAndLink()
