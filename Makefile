@@ -17,7 +17,12 @@ TSAN_BUILD_DIR ?= build-tsan
 # is not built with the sanitizer and so hides its own locking from it.
 TSAN_OPTIONS_VALUE := halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$(SOURCE_DIR)/tests/tsan.supp
 
-.PHONY: all deps configure build test bench tsan clean
+# The tests built with AddressSanitizer (use after free, overflows). Leak
+# reports are off: Qt keeps process-wide objects until exit.
+ASAN_BUILD_DIR ?= build-asan
+ASAN_OPTIONS_VALUE := detect_leaks=0 abort_on_error=0
+
+.PHONY: all deps configure build test bench tsan asan clean
 
 all: build
 
@@ -41,8 +46,13 @@ tsan: deps
 	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
 	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="$(TSAN_OPTIONS_VALUE)" ctest --output-on-failure -j $(JOBS)
 
+asan: deps
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCORVANTA_SANITIZER=address
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS="$(ASAN_OPTIONS_VALUE)" ctest --output-on-failure -j $(JOBS)
+
 bench: build
 	cmake --build $(BUILD_DIR) --target run-benchmarks
 
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_BUILD_DIR) $(ASAN_BUILD_DIR)

@@ -47,19 +47,6 @@ QMetaEnum documentMetaEnum(const char *name)
     return metaObject.enumerator(metaObject.indexOfEnumerator(name));
 }
 
-// The variant's value as the enumeration E: directly when it holds E,
-// otherwise through the usual conversions, 0 when they fail.
-template<typename E>
-int documentEnumValue(const QVariant &value)
-{
-    if (value.userType() == qMetaTypeId<E>())
-        return value.value<E>();
-    QVariant converted = value;
-    if (!converted.convert(qMetaTypeId<E>()))
-        return 0;
-    return converted.value<E>();
-}
-
 QString documentEnumKey(const char *enumName, int value)
 {
     return QString::fromLatin1(documentMetaEnum(enumName).valueToKey(value));
@@ -84,13 +71,13 @@ QString DocumentEnums::nameFromEnum(const QString &enumName, const QVariant &val
 {
     const QString word = enumName.toLower();
     if (word == QLatin1String("type"))
-        return typeName(documentEnumValue<Type>(value));
+        return typeName(enumFromVariant<Type>(value));
     if (word == QLatin1String("field"))
-        return documentEnumKey("Field", documentEnumValue<Field>(value));
+        return documentEnumKey("Field", enumFromVariant<Field>(value));
     if (word == QLatin1String("importer"))
-        return documentEnumKey("Importer", documentEnumValue<Importer>(value));
+        return documentEnumKey("Importer", enumFromVariant<Importer>(value));
     if (word == QLatin1String("privacy"))
-        return documentEnumKey("Privacy", documentEnumValue<Privacy>(value));
+        return documentEnumKey("Privacy", enumFromVariant<Privacy>(value));
     return QString();
 }
 

@@ -194,6 +194,11 @@ public:
     // The caption of a type for display; "Unknown" for an unknown id.
     static QString typeStringFromType(Type type);
 
+    // The variant's value as the enumeration E: directly when it holds E,
+    // otherwise through the usual conversions, 0 when they fail.
+    template<typename E>
+    static E enumFromVariant(const QVariant &value);
+
 protected:
     // Registers Generic and the built-in types once per process; the lookups
     // above run it themselves, Document::initClass runs it at start-up.
@@ -242,3 +247,14 @@ struct QMetaTypeId<DocumentEnums::Privacy> : DocumentEnumMetaTypeId<DocumentEnum
 {
     static int qt_metatype_id() { return registerAs("Document::Privacy"); }
 };
+
+template<typename E>
+E DocumentEnums::enumFromVariant(const QVariant &value)
+{
+    if (value.userType() == qMetaTypeId<E>())
+        return value.value<E>();
+    QVariant converted = value;
+    if (!converted.convert(qMetaTypeId<E>()))
+        return E(0);
+    return converted.value<E>();
+}

@@ -1,6 +1,7 @@
 #include "common/TestRegistry.h"
 
 #include "shared/settings/SettingStore.h"
+#include "shared/settings/Settings.h"
 #include "shared/sqlite/DatabaseSettingStore.h"
 #include "shared/sqlite/SqliteUtils.h"
 
@@ -167,9 +168,13 @@ private slots:
     {
         SqliteDatabase::Pointer db = settingsDatabase();
         DatabaseSettingStore store(db, QStringLiteral("Settings"), nullptr);
-        const quint64 before = SettingStore::changeCount();
-        store.setValue(QStringLiteral("x"), 1);
-        QVERIFY(SettingStore::changeCount() > before);
+        Settings settings(&store);
+        const Settings::Key key = Settings::General_RecentlyAddedDays;
+        QCOMPARE(settings.value(key).toInt(), 14); // now cached
+        store.setValue(Settings::keyName(key), 30);
+        QCOMPARE(settings.value(key).toInt(), 30);
+        store.remove(Settings::keyName(key));
+        QCOMPARE(settings.value(key).toInt(), 14);
     }
 };
 

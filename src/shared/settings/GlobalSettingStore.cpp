@@ -43,8 +43,8 @@ QString GlobalSettingStore::fileName()
 
 void GlobalSettingStore::setValue(const QString &key, const QVariant &value)
 {
+    const ChangeScope change;
     settings()->setValue(key, value);
-    markChanged();
 }
 
 QVariant GlobalSettingStore::value(const QString &key, const QVariant &defaultValue) const
@@ -54,20 +54,20 @@ QVariant GlobalSettingStore::value(const QString &key, const QVariant &defaultVa
 
 void GlobalSettingStore::remove(const QString &key)
 {
+    const ChangeScope change;
     settings()->remove(key);
-    markChanged();
 }
 
 void GlobalSettingStore::clear()
 {
+    const ChangeScope change;
     settings()->clear();
-    markChanged();
 }
 
 void GlobalSettingStore::sync()
 {
+    const ChangeScope change;
     settings()->sync();
-    markChanged();
 }
 
 bool GlobalSettingStore::isThreadSafe() const

@@ -141,10 +141,14 @@ Settings *Settings::global()
 
 QVariant Settings::value(Key key) const
 {
-    const quint64 changeCount = SettingStore::changeCount();
+    // While a change is under way, readers may see the old or the new value:
+    // neither may be cached, nor the cache trusted.
+    quint64 tag = 0;
+    if (!SettingStore::stableState(&tag))
+        return uncachedValue(key);
     {
         QReadLocker locker(&m_cacheLock);
-        if (m_cacheChangeCount == changeCount) {
+        if (m_cacheTag == tag) {
             const auto it = m_cache.constFind(key);
             if (it != m_cache.constEnd())
                 return it.value();
@@ -153,13 +157,13 @@ QVariant Settings::value(Key key) const
 
     QVariant result = uncachedValue(key);
 
-    // A change made while the value was read may have missed it: keep it
-    // only when nothing changed since.
+    // Keep the value only when no change began while it was read.
     QWriteLocker locker(&m_cacheLock);
-    if (SettingStore::changeCount() == changeCount) {
-        if (m_cacheChangeCount != changeCount) {
+    quint64 tagNow = 0;
+    if (SettingStore::stableState(&tagNow) && tagNow == tag) {
+        if (m_cacheTag != tag) {
             m_cache.clear();
-            m_cacheChangeCount = changeCount;
+            m_cacheTag = tag;
         }
         m_cache.insert(key, result);
     }
@@ -168,15 +172,17 @@ QVariant Settings::value(Key key) const
 
 QVariant Settings::uncachedValue(Key key) const
 {
+    // A computed default may read other settings: work it out before locking.
+    const QVariant fallback = defaultValue(key);
+    const QString name = keyName(key);
     QVariant result;
     {
+        // One lock over both places, or a run-only value written between the
+        // two reads would let a stored value it masks through.
         QReadLocker locker(&m_lock);
         result = m_runOnlyValues.value(key);
-    }
-    if (!result.isValid() || result.isNull()) {
-        const QVariant fallback = defaultValue(key);
-        const QString name = keyName(key);
-        result = (m_store && !name.isNull()) ? m_store->value(name, fallback) : fallback;
+        if (!result.isValid() || result.isNull())
+            result = (m_store && !name.isNull()) ? m_store->value(name, fallback) : fallback;
     }
     if (key == CorvantaWeb_ProxyPassword && result.type() == QVariant::ByteArray)
         result = unscrambleProxyPassword(result.toByteArray());
@@ -190,18 +196,20 @@ void Settings::setValue(Key key, const QVariant &value, StorageMode mode, Sync s
     if (key == CorvantaWeb_ProxyPassword)
         copy = xorProxyPassword(value.toString().toUtf8());
 
-    if (mode == RunOnlyStorage) {
-        QWriteLocker locker(&m_lock);
-        m_runOnlyValues.insert(key, copy);
-    } else {
-        const QString name = keyName(key);
-        if (m_store && !name.isNull()) {
-            m_store->setValue(name, copy);
-            if (sync == SyncNow)
-                m_store->sync();
+    {
+        const SettingStore::ChangeScope change;
+        if (mode == RunOnlyStorage) {
+            QWriteLocker locker(&m_lock);
+            m_runOnlyValues.insert(key, copy);
+        } else {
+            const QString name = keyName(key);
+            if (m_store && !name.isNull()) {
+                m_store->setValue(name, copy);
+                if (sync == SyncNow)
+                    m_store->sync();
+            }
         }
     }
-    SettingStore::markChanged();
 
     // A run-only value may mask the write: announce the effective value only.
     const QVariant after = this->value(key);
@@ -213,6 +221,7 @@ void Settings::remove(Key key)
 {
     const bool customized = isCustomized(key);
     {
+        const SettingStore::ChangeScope change;
         QWriteLocker locker(&m_lock);
         m_runOnlyValues.remove(key);
         // An empty name would make the store remove every key.
@@ -220,7 +229,6 @@ void Settings::remove(Key key)
         if (m_store && !name.isNull())
             m_store->remove(name);
     }
-    SettingStore::markChanged();
     if (customized)
         emit settingChanged(key, defaultValue(key));
 }
@@ -256,15 +264,13 @@ QVariant Settings::convertValue(Key key, const QVariant &value)
 
 void Settings::clear()
 {
-    {
-        QWriteLocker locker(&m_lock);
-        m_runOnlyValues.clear();
-        if (m_store) {
-            m_store->clear();
-            m_store->sync();
-        }
+    const SettingStore::ChangeScope change;
+    QWriteLocker locker(&m_lock);
+    m_runOnlyValues.clear();
+    if (m_store) {
+        m_store->clear();
+        m_store->sync();
     }
-    SettingStore::markChanged();
 }
 
 Settings::StorageMode Settings::storageMode(Key key) const
@@ -308,9 +314,9 @@ SettingStore *Settings::store() const
 
 void Settings::deleteStore()
 {
+    const SettingStore::ChangeScope change;
     delete m_store;
     m_store = nullptr;
-    SettingStore::markChanged();
 }
 
 void Settings::migrateFromVersion(const QString &lastRunVersion)

@@ -196,11 +196,13 @@ private:
     static void registerDefaultKeys();
     QVariant uncachedValue(Key key) const;
 
-    mutable QReadWriteLock m_lock; // guards m_runOnlyValues only
+    // Guards m_runOnlyValues; a read holds it over the store too, so that no
+    // run-only value can appear between the two.
+    mutable QReadWriteLock m_lock;
     QMap<Key, QVariant> m_runOnlyValues;
     SettingStore *m_store;
 
     mutable QReadWriteLock m_cacheLock;
     mutable QHash<int, QVariant> m_cache;
-    mutable quint64 m_cacheChangeCount = 0;
+    mutable quint64 m_cacheTag = 0; // SettingStore::stableState() of m_cache
 };

@@ -23,13 +23,11 @@ DatabaseSettingStore::~DatabaseSettingStore()
 
 void DatabaseSettingStore::setValue(const QString &key, const QVariant &value)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        m_removedKeys.removeAll(key);
-        m_values.insert(key, value);
-        m_dirty = true;
-    }
-    markChanged();
+    const ChangeScope change;
+    QMutexLocker locker(&m_mutex);
+    m_removedKeys.removeAll(key);
+    m_values.insert(key, value);
+    m_dirty = true;
 }
 
 QVariant DatabaseSettingStore::value(const QString &key, const QVariant &defaultValue) const
@@ -43,24 +41,20 @@ QVariant DatabaseSettingStore::value(const QString &key, const QVariant &default
 
 void DatabaseSettingStore::remove(const QString &key)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        m_values.remove(key);
-        m_removedKeys.append(key);
-        m_dirty = true;
-    }
-    markChanged();
+    const ChangeScope change;
+    QMutexLocker locker(&m_mutex);
+    m_values.remove(key);
+    m_removedKeys.append(key);
+    m_dirty = true;
 }
 
 void DatabaseSettingStore::clear()
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        m_removedKeys.append(m_values.keys());
-        m_values.clear();
-        m_dirty = true;
-    }
-    markChanged();
+    const ChangeScope change;
+    QMutexLocker locker(&m_mutex);
+    m_removedKeys.append(m_values.keys());
+    m_values.clear();
+    m_dirty = true;
 }
 
 void DatabaseSettingStore::sync()
@@ -100,11 +94,9 @@ void DatabaseSettingStore::setDatabase(SqliteDatabase::Pointer database)
     doSync();
     m_database = std::move(database);
     const QHash<QString, QVariant> values = readAll();
-    {
-        QMutexLocker locker(&m_mutex);
-        m_values = values;
-    }
-    markChanged();
+    const ChangeScope change;
+    QMutexLocker locker(&m_mutex);
+    m_values = values;
 }
 
 QHash<QString, QVariant> DatabaseSettingStore::readAll() const

@@ -1,0 +1,650 @@
+#include "Document.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QLocale>
+#include <QMap>
+
+#include <algorithm>
+
+#include "data/DocumentObserver.h"
+#include "data/FieldDescriptor.h"
+#include "data/FieldValues.h"
+#include "libCorvanta/Uuid.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/text/DateUtils.h"
+#include "shared/text/NameParser.h"
+#include "shared/utils/SecureHash.h"
+
+namespace {
+
+struct DocumentSourceTypeMapping
+{
+    const char *sourceType;
+    DocumentEnums::Type type;
+};
+
+// Entry kinds of the bibliography formats that name a document type.
+const DocumentSourceTypeMapping documentSourceTypeMappings[] = {
+        {"book", DocumentEnums::Book},
+        {"inbook", DocumentEnums::BookSection},
+        {"book section", DocumentEnums::BookSection},
+        {"article", DocumentEnums::JournalArticle},
+        {"inproceedings", DocumentEnums::ConferenceProceedings},
+        {"conference proceedings", DocumentEnums::ConferenceProceedings},
+        {"working paper", DocumentEnums::WorkingPaper},
+};
+
+enum class DocumentReadOnlyRule { PendingDeletion, SetFromOutside, OwnedByZotero, None };
+
+} // namespace
+
+Document::Document()
+    : m_observers(this)
+{ }
+
+Document::~Document() = default;
+
+Document::Pointer Document::create(const QString &uuid)
+{
+    Pointer document(new Document);
+    document->init(uuid);
+    return document;
+}
+
+void Document::init(const QString &uuid)
+{
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        m_fields.clear();
+        m_fields.reserve(8);
+    }
+    setFieldValue(UuidField,
+                  uuid.isEmpty()
+                          ? Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithCurlyBrackets)
+                          : uuid);
+    setFieldValue(ConfirmedField, false);
+    setFieldValue(DeletionPendingField, false);
+    setFieldValue(DeduplicatedField, false);
+    setFieldValue(HideFromCorvantaWebIndexField, false);
+    setFieldValue(ImporterField, UnknownImporter);
+    setFieldValue(PrivacyField, NormalDocument);
+    setFieldValue(TitleField, QObject::tr("No Title"));
+    setFieldValue(TypeField, Generic);
+}
+
+Document::Pointer Document::clone() const
+{
+    Pointer copy = create(QString());
+    const QHash<Field, QVariant> values = fields();
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (it.key() == UuidField)
+            continue;
+        if (it.key() == AddedField)
+            copy->setFieldValue(AddedField, QDateTime::currentDateTime());
+        else
+            copy->setFieldValue(it.key(), it.value());
+    }
+    copy->clearRemoteFileLinks();
+    return copy;
+}
+
+void Document::initClass()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        qRegisterMetaType<Field>("Document::Field");
+        qRegisterMetaType<QVariant>("QVariant");
+        qRegisterMetaType<Pointer>("Document::Pointer");
+        qRegisterMetaType<QList<Pointer>>("QList<Document::Pointer>");
+        qRegisterMetaType<QMap<QUrl, QString>>("QMap<QUrl,QString>");
+        qRegisterMetaType<QList<QUrl>>("QList<QUrl>");
+        qRegisterMetaType<QList<DocumentFile>>("QList<DocumentFile>");
+        qRegisterMetaType<QList<QStringList>>("QList<QStringList>");
+        qRegisterMetaType<DocumentFile>("DocumentFile");
+        qRegisterMetaType<DocumentFile::Id>("DocumentFile::Id");
+        qRegisterMetaType<QHash<Pointer, Pointer>>("QHash<Document::Pointer, Document::Pointer>");
+        // Queued signals carry these before any value of them was made.
+        qMetaTypeId<Type>();
+        qMetaTypeId<Importer>();
+        qMetaTypeId<Privacy>();
+    });
+    registerBuiltInTypes();
+}
+
+template<>
+QVariant Document::fieldValue<QVariant>(Field field) const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    return m_fields.value(field);
+}
+
+bool Document::fieldHasValue(Field field) const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    return m_fields.contains(field);
+}
+
+QHash<DocumentEnums::Field, QVariant> Document::fields() const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    return m_fields;
+}
+
+bool Document::setFieldValue(Field field, const QVariant &value)
+{
+    QVariant old;
+    bool hadValue = false;
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        const auto it = m_fields.constFind(field);
+        if (it != m_fields.constEnd()) {
+            hadValue = true;
+            old = it.value();
+        }
+    }
+    if (hadValue ? Corvanta::valueEquals(old, value) : isEmptyString(value))
+        return false;
+    if (field == FilesField)
+        validateFilesUpdate(old.value<QList<DocumentFile>>(), value.value<QList<DocumentFile>>());
+    if (field == TitleField && value.toString().trimmed().isEmpty())
+        return false;
+
+    m_observers.notifyAboutToBeModified(field, old);
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        if (isEmptyString(value))
+            m_fields.remove(field);
+        else
+            m_fields.insert(field, value);
+    }
+    if (field >= AbstractField && field != ModifiedField)
+        setFieldValue(CitationField, QVariant());
+    m_observers.notifyModified(field, value);
+    return true;
+}
+
+void Document::setFields(const QHash<Field, QVariant> &fields)
+{
+    if (m_observers.isEmpty()) {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        m_fields = fields;
+        return;
+    }
+    const QHash<Field, QVariant> current = this->fields();
+    for (auto it = current.constBegin(); it != current.constEnd(); ++it) {
+        if (!fields.contains(it.key()))
+            setFieldValue(it.key(), QVariant());
+    }
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        setFieldValue(it.key(), it.value());
+}
+
+QList<DocumentEnums::Field> Document::truncateFields()
+{
+    QHash<Field, QVariant> truncated = fields();
+    QList<Field> cut;
+    for (auto it = truncated.begin(); it != truncated.end(); ++it) {
+        const QVariant value = FieldDescriptor::truncateField(it.key(), it.value());
+        if (!Corvanta::valueEquals(value, it.value())) {
+            it.value() = value;
+            cut.append(it.key());
+        }
+    }
+    if (!cut.isEmpty())
+        setFields(truncated);
+    return cut;
+}
+
+bool Document::isEmptyString(const QVariant &value) const
+{
+    if (value.isNull())
+        return true;
+    const int type = value.userType();
+    switch (type) {
+    case QMetaType::Int:
+        return value.toInt() == 0;
+    case QMetaType::LongLong:
+        return value.toLongLong() == 0;
+    case QMetaType::ULongLong:
+        return value.toULongLong() == 0;
+    case QMetaType::QString:
+        return value.toString().isEmpty();
+    case QMetaType::QStringList:
+        return value.toStringList().isEmpty();
+    default:
+        break;
+    }
+    if (type == qMetaTypeId<QList<QStringList>>())
+        return value.value<QList<QStringList>>().isEmpty();
+    if (type == qMetaTypeId<QList<QUrl>>())
+        return value.value<QList<QUrl>>().isEmpty();
+    if (type == qMetaTypeId<QList<DocumentFile>>())
+        return value.value<QList<DocumentFile>>().isEmpty();
+    return false;
+}
+
+void Document::updateModifiedTime()
+{
+    setFieldValue(ModifiedField, QDateTime::currentDateTime().toUTC());
+}
+
+DocumentEnums::Type Document::type() const
+{
+    return fieldValue<Type>(TypeField);
+}
+
+void Document::setType(Type type)
+{
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        if (m_settingType)
+            return;
+        m_settingType = true;
+    }
+    if (type != this->type())
+        setFieldValue(TypeField, QVariant::fromValue(type));
+    std::lock_guard<std::mutex> locker(m_mutex);
+    m_settingType = false;
+}
+
+bool Document::isTypeSet() const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    return m_fields.value(TypeField).isValid();
+}
+
+QString Document::sourceType() const
+{
+    return fieldValue<QString>(SourceTypeField);
+}
+
+void Document::setSourceType(const QString &sourceType)
+{
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        if (m_settingSourceType)
+            return;
+        m_settingSourceType = true;
+    }
+    if (sourceType != this->sourceType()) {
+        setFieldValue(SourceTypeField, sourceType);
+        const QString kind = sourceType.toLower();
+        for (const DocumentSourceTypeMapping &mapping : documentSourceTypeMappings) {
+            if (kind == QLatin1String(mapping.sourceType)) {
+                setType(mapping.type);
+                break;
+            }
+        }
+    }
+    std::lock_guard<std::mutex> locker(m_mutex);
+    m_settingSourceType = false;
+}
+
+QStringList Document::tags() const
+{
+    return fieldValue<QStringList>(TagsField);
+}
+
+template<class L>
+void Document::setListField(Field field, const L &list, const L &current)
+{
+    if (list != current)
+        setFieldValue(field, QVariant::fromValue(list));
+}
+
+namespace {
+
+QStringList sortedTagsWithoutDuplicates(QStringList list)
+{
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return list;
+}
+
+} // namespace
+
+void Document::setTags(const QStringList &tags)
+{
+    setListField(TagsField, sortedTagsWithoutDuplicates(tags), this->tags());
+}
+
+QStringList Document::keywords() const
+{
+    return fieldValue<QStringList>(KeywordsField);
+}
+
+void Document::setKeywords(const QStringList &keywords)
+{
+    setListField(KeywordsField, sortedTagsWithoutDuplicates(keywords), this->keywords());
+}
+
+QList<QUrl> Document::urls() const
+{
+    return fieldValue<QList<QUrl>>(UrlsField);
+}
+
+void Document::setUrls(const QList<QUrl> &urls)
+{
+    QList<QUrl> unique;
+    for (const QUrl &url : urls) {
+        if (!unique.contains(url))
+            unique.append(url);
+    }
+    setListField(UrlsField, unique, this->urls());
+}
+
+void Document::setMonth(const QString &month)
+{
+    // Every month name starts with the empty text: no text is no month,
+    // not January.
+    if (month.isEmpty())
+        return;
+    const QString prefix = month.toLower();
+    const QLocale locale = QLocale::system();
+    for (int number = 1; number <= 12; ++number) {
+        if (locale.monthName(number, QLocale::LongFormat).toLower().startsWith(prefix)) {
+            setFieldValue(MonthField, number);
+            return;
+        }
+    }
+}
+
+QString Document::monthAsMMString() const
+{
+    const QVariant value = fieldValue<QVariant>(MonthField);
+    if (!value.isValid())
+        return QString();
+    const int month = value.toInt();
+    const QString number = QString::number(month);
+    return month <= 9 ? QLatin1Char('0') + number : number;
+}
+
+int Document::monthFromVariant(const QVariant &value)
+{
+    if (value.userType() == QMetaType::Int || value.toInt() != 0)
+        return value.toInt();
+    const QString text = value.toString();
+    for (const QString &format : {QStringLiteral("MMM"), QStringLiteral("MMMM")}) {
+        const QDate date = QDate::fromString(text, format);
+        if (date.isValid())
+            return date.month();
+    }
+    return 0;
+}
+
+QString Document::yearAsYYYYString() const
+{
+    const QVariant value = fieldValue<QVariant>(YearField);
+    if (!value.isValid())
+        return QString();
+    const int year = value.toInt();
+    const QString number = QString::number(year);
+    return year < 0 ? number : number.rightJustified(4, QLatin1Char('0'));
+}
+
+QList<DocumentFile> Document::files() const
+{
+    return fieldValue<QList<DocumentFile>>(FilesField);
+}
+
+void Document::setFiles(const QList<DocumentFile> &files)
+{
+    const QList<DocumentFile> updated = updatedFilesStatus(files);
+    if (updated == this->files())
+        return;
+    setFieldValue(FilesField, QVariant::fromValue(updated));
+}
+
+QList<DocumentFile> Document::updatedFilesStatus(const QList<DocumentFile> &files)
+{
+    QList<DocumentFile> updated;
+    updated.reserve(files.size());
+    for (const DocumentFile &file : files) {
+        DocumentFile copy = file.clone();
+        copy.updateStatus();
+        updated.append(copy);
+    }
+    return updated;
+}
+
+void Document::updateFilesStatus()
+{
+    setFiles(files());
+}
+
+void Document::validateFilesUpdate(const QList<DocumentFile> &oldFiles,
+                                   const QList<DocumentFile> &newFiles)
+{
+    for (const DocumentFile &oldFile : oldFiles) {
+        if (oldFile.remoteFileUuid().isEmpty())
+            continue;
+        const bool kept = std::any_of(
+                newFiles.begin(), newFiles.end(), [&oldFile](const DocumentFile &newFile) {
+                    if (!newFile.remoteFileUuid().isEmpty())
+                        return newFile.remoteFileUuid() == oldFile.remoteFileUuid();
+                    return oldFile.localFileState() == DocumentFile::Set
+                            && newFile.localFileState() == DocumentFile::Set
+                            && oldFile.localFilePath() == newFile.localFilePath();
+                });
+        if (!kept) {
+            LOG << "Removed synced file attachment" << oldFile.remoteFileUuid()
+                << "use unsetSyncedFileId() to mark an attachment as unsynced.";
+        }
+    }
+}
+
+void Document::unsetSyncedFileId(const QString &remoteFileUuid)
+{
+    QList<DocumentFile> files = this->files();
+    for (DocumentFile &file : files) {
+        if (file.remoteFileUuid() == remoteFileUuid)
+            file.setRemoteFileUuid(QString());
+    }
+    const QVariant value = QVariant::fromValue(files);
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        m_fields.insert(FilesField, value);
+    }
+    m_observers.notifyModified(FilesField, value);
+}
+
+void Document::clearRemoteFileLinks()
+{
+    for (const DocumentFile &file : files()) {
+        if (!file.remoteFileUuid().isEmpty())
+            unsetSyncedFileId(file.remoteFileUuid());
+    }
+}
+
+QString Document::generateHash(QIODevice *device)
+{
+    return SecureHash(QCryptographicHash::Sha1).hash(device);
+}
+
+Group *Document::group() const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    return m_group;
+}
+
+void Document::setGroup(Group *group)
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    m_group = group;
+}
+
+QList<Folder *> Document::folders() const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    return m_folders;
+}
+
+ObjectId Document::id() const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    return m_id;
+}
+
+void Document::setId(ObjectId id)
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    m_id = id;
+}
+
+bool Document::isSaved() const
+{
+    return id() != 0;
+}
+
+bool Document::operator==(const Document &other) const
+{
+    return Corvanta::hashEquals(fields(), other.fields()) && folders() == other.folders();
+}
+
+void Document::addObserver(DocumentObserver *observer)
+{
+    observer->observeDocument(this);
+}
+
+void Document::removeObserver(DocumentObserver *observer)
+{
+    observer->unobserveDocument(this);
+}
+
+void Document::remove()
+{
+    m_observers.notifyRemovalRequestAndRemove();
+}
+
+void Document::notifyRemoved()
+{
+    m_observers.notifyRemoved();
+}
+
+namespace {
+
+DocumentReadOnlyRule documentReadOnlyRule(const Document &document, bool readOnly)
+{
+    if (document.fieldValue<bool>(DocumentEnums::DeletionPendingField))
+        return DocumentReadOnlyRule::PendingDeletion;
+    if (readOnly)
+        return DocumentReadOnlyRule::SetFromOutside;
+    if (document.fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField)
+        == DocumentEnums::ZoteroApiImporter)
+        return DocumentReadOnlyRule::OwnedByZotero;
+    return DocumentReadOnlyRule::None;
+}
+
+} // namespace
+
+bool Document::isReadOnly() const
+{
+    std::unique_lock<std::mutex> locker(m_mutex);
+    const bool readOnly = m_readOnly;
+    locker.unlock();
+    return documentReadOnlyRule(*this, readOnly) != DocumentReadOnlyRule::None;
+}
+
+QString Document::readOnlyReason() const
+{
+    std::unique_lock<std::mutex> locker(m_mutex);
+    const bool readOnly = m_readOnly;
+    QString reason = m_readOnlyReason;
+    locker.unlock();
+    switch (documentReadOnlyRule(*this, readOnly)) {
+    case DocumentReadOnlyRule::PendingDeletion:
+        return QObject::tr("Document is read only because it's pending to be deleted.");
+    case DocumentReadOnlyRule::SetFromOutside:
+        return reason;
+    case DocumentReadOnlyRule::OwnedByZotero:
+        return QObject::tr("Document is read only because it's owned by Zotero.");
+    case DocumentReadOnlyRule::None:
+        break;
+    }
+    return QObject::tr("Document is read only.");
+}
+
+void Document::setReadOnlyIfNoGroup(bool readOnly, const QString &reason)
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    m_readOnly = readOnly;
+    m_readOnlyReason = reason;
+}
+
+QVariant Document::tooltip(Field field) const
+{
+    switch (field) {
+    case AddedFieldShort:
+    case AddedField:
+        return DateUtils::formatDateAsString(fieldValue<QDateTime>(AddedField),
+                                             DateUtils::CompactDate, QDateTime::currentDateTime());
+    case FavouriteField:
+        return fieldValue<bool>(FavouriteField) ? QObject::tr("Remove from favorites")
+                                                : QObject::tr("Add to favorites");
+    case ReadField:
+        return fieldValue<bool>(ReadField) ? QObject::tr("Mark as unread")
+                                           : QObject::tr("Mark as read");
+    case AuthorsField: {
+        QStringList names;
+        for (const QStringList &author : fieldValue<QList<QStringList>>(AuthorsField)) {
+            if (author.isEmpty())
+                continue;
+            QString name = author.last();
+            if (author.size() > 1)
+                name += QLatin1String(", ")
+                        + author.mid(0, author.size() - 1).join(QLatin1Char(' '));
+            names.append(name);
+        }
+        return lineWrapTooltip(names.join(QLatin1String("; ")));
+    }
+    case TitleField:
+        return lineWrapTooltip(fieldValue<QString>(TitleField));
+    case PublicationField:
+        return lineWrapTooltip(fieldValue<QString>(PublicationField));
+    case YearField: {
+        const int year = fieldValue<int>(YearField);
+        return year != 0 ? QVariant(year) : QVariant(QString());
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant Document::lineWrapTooltip(const QString &text)
+{
+    if (text.isEmpty())
+        return QVariant();
+    // The text comes from imports and the web service: shown as rich text,
+    // its markup must stay text.
+    return QString(QLatin1String("<font>") + text.toHtmlEscaped() + QLatin1String("</font>"));
+}
+
+QString Document::peopleLine() const
+{
+    QList<QStringList> people = fieldValue<QList<QStringList>>(AuthorsField);
+    if (people.isEmpty())
+        people = fieldValue<QList<QStringList>>(EditorsField);
+    int length = 0;
+    for (const QStringList &person : qAsConst(people)) {
+        for (const QString &part : person)
+            length += part.size();
+    }
+    QString line;
+    line.reserve(length);
+    for (const QStringList &person : qAsConst(people)) {
+        if (!line.isEmpty())
+            line += QLatin1String("; ");
+        NameParser::formatName(&line, person, NameParser::LastFirstOutput);
+    }
+    return line;
+}
+
+namespace Corvanta {
+
+bool compareUserField(DocumentEnums::Field field, Document::Pointer a, Document::Pointer b)
+{
+    return compareUserField(field, a->fieldValue<QVariant>(field), b->fieldValue<QVariant>(field));
+}
+
+} // namespace Corvanta

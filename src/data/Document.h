@@ -1,0 +1,180 @@
+#pragma once
+
+#include <QDateTime>
+#include <QExplicitlySharedDataPointer>
+#include <QHash>
+#include <QList>
+#include <QSharedData>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <mutex>
+
+#include "data/DocumentEnums.h"
+#include "data/DocumentFile.h"
+#include "data/DocumentObserverListInternal.h"
+#include "data/ObjectId.h"
+
+class DocumentObserver;
+class Folder;
+class Group;
+class QIODevice;
+
+// One library entry: a map from field to value, its place in the library
+// (group and folders), its database id and the observers that hear about
+// every change. Shared explicitly through Document::Pointer; copies with a
+// new identity come from clone() only.
+//
+// Every change of a value goes through setFieldValue, which skips values
+// that change nothing, refuses a blank title, announces the change before
+// and after, and keeps empty values out of the map.
+//
+// Import jobs and other workers change records too, so the record's own
+// members are guarded by a lock of the record, held only for the access
+// itself and never while observers run. Changes of one record still come
+// from one thread at a time: the lock keeps readers on other threads safe.
+class Document : public QSharedData, public DocumentEnums
+{
+public:
+    using Pointer = QExplicitlySharedDataPointer<Document>;
+
+    virtual ~Document();
+
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    // A new record with the default fields; an empty uuid makes a new one.
+    static Pointer create(const QString &uuid = QString());
+    // A new uuid, this record's values, no place in the library, and its
+    // attachments without their links to the web service.
+    Pointer clone() const;
+    // Registers the meta-types of field values and the built-in document
+    // types; main calls it before any record exists.
+    static void initClass();
+
+    // The stored variant for T = QVariant (invalid when unset); otherwise
+    // the value converted to T, or a default T.
+    template<class T>
+    T fieldValue(Field field) const;
+    bool fieldHasValue(Field field) const;
+    QHash<Field, QVariant> fields() const;
+
+    template<class T>
+    bool setFieldValue(Field field, const T &value)
+    {
+        return setFieldValue(field, QVariant::fromValue(value));
+    }
+    // True when the record changed.
+    bool setFieldValue(Field field, const QVariant &value);
+    // Without observers a plain replacement; otherwise field by field.
+    void setFields(const QHash<Field, QVariant> &fields);
+    // Cuts values to what the store takes; returns the fields that were cut.
+    QList<Field> truncateFields();
+    // Values the map never holds: null, 0, empty texts and lists.
+    bool isEmptyString(const QVariant &value) const;
+    void updateModifiedTime();
+
+    Type type() const;
+    void setType(Type type);
+    bool isTypeSet() const;
+    QString sourceType() const;
+    // Also sets the document type for the entry kinds the importers know.
+    void setSourceType(const QString &sourceType);
+    // Sorted, without duplicates.
+    QStringList tags() const;
+    void setTags(const QStringList &tags);
+    QStringList keywords() const;
+    void setKeywords(const QStringList &keywords);
+    // In the given order, without duplicates.
+    QList<QUrl> urls() const;
+    void setUrls(const QList<QUrl> &urls);
+    // The first month (1 to 12) whose full name starts with the text.
+    void setMonth(const QString &month);
+    QString monthAsMMString() const;
+    static int monthFromVariant(const QVariant &value);
+    QString yearAsYYYYString() const;
+
+    QList<DocumentFile> files() const;
+    // Stores the files with their status refreshed, when that is a change.
+    void setFiles(const QList<DocumentFile> &files);
+    static QList<DocumentFile> updatedFilesStatus(const QList<DocumentFile> &files);
+    void updateFilesStatus();
+    // Logs every synced attachment that is dropped without being unsynced.
+    static void validateFilesUpdate(const QList<DocumentFile> &oldFiles,
+                                    const QList<DocumentFile> &newFiles);
+    // Clears that remote uuid in the list, bypassing the change rules.
+    void unsetSyncedFileId(const QString &remoteFileUuid);
+    void clearRemoteFileLinks();
+    // The SHA-1 of the device's data, the hash that names an attachment.
+    static QString generateHash(QIODevice *device);
+
+    Group *group() const;
+    void setGroup(Group *group);
+    QList<Folder *> folders() const;
+
+    ObjectId id() const;
+    void setId(ObjectId id);
+    bool isSaved() const;
+
+    // The same field values and the same folders; ids, groups and
+    // observers are not compared.
+    bool operator==(const Document &other) const;
+    bool operator!=(const Document &other) const { return !(*this == other); }
+
+    void addObserver(DocumentObserver *observer);
+    void removeObserver(DocumentObserver *observer);
+    // Asks the observers that hold the record to remove it.
+    void remove();
+    // Sent by the store once it deleted the record.
+    void notifyRemoved();
+
+    bool isReadOnly() const;
+    QString readOnlyReason() const;
+    void setReadOnlyIfNoGroup(bool readOnly, const QString &reason);
+
+    QVariant tooltip(Field field) const;
+    // Rich text, so that a long tooltip wraps.
+    static QVariant lineWrapTooltip(const QString &text);
+    // The authors, or the editors when there are none, "Last, First; …".
+    QString peopleLine() const;
+
+private:
+    friend class DocumentObserver;
+
+    Document();
+
+    void init(const QString &uuid);
+    template<class L>
+    void setListField(Field field, const L &list, const L &current);
+
+    mutable std::mutex m_mutex;
+    QList<Folder *> m_folders;
+    DocumentObserverListInternal m_observers;
+    bool m_settingType = false;
+    bool m_settingSourceType = false;
+    Group *m_group = nullptr;
+    bool m_readOnly = false;
+    QString m_readOnlyReason;
+    QHash<Field, QVariant> m_fields;
+    ObjectId m_id = 0;
+};
+
+template<>
+QVariant Document::fieldValue<QVariant>(Field field) const;
+
+template<class T>
+T Document::fieldValue(Field field) const
+{
+    return fieldValue<QVariant>(field).template value<T>();
+}
+
+Q_DECLARE_METATYPE(Document::Pointer)
+
+namespace Corvanta {
+
+// compareUserField of the two records' values of the field.
+bool compareUserField(DocumentEnums::Field field, Document::Pointer a, Document::Pointer b);
+
+} // namespace Corvanta

@@ -1,0 +1,90 @@
+#include "DocumentObserver.h"
+
+#include "data/DocumentObserverListInternal.h"
+
+DocumentObserver::~DocumentObserver()
+{
+    unobserveAll();
+}
+
+void DocumentObserver::documentAddedToFolder(const Document::Pointer &, Folder *) { }
+
+void DocumentObserver::documentRemovedFromFolder(const Document::Pointer &, Folder *) { }
+
+void DocumentObserver::documentAboutToBeModified(const Document::Pointer &, DocumentEnums::Field,
+                                                 const QVariant &)
+{ }
+
+void DocumentObserver::onDocumentModified(const Document::Pointer &, DocumentEnums::Field,
+                                          const QVariant &)
+{ }
+
+void DocumentObserver::documentRemovalRequested(const Document::Pointer &) { }
+
+void DocumentObserver::onDocumentRemoved(const Document::Pointer &) { }
+
+void DocumentObserver::observeDocument(Document *document)
+{
+    if (!document)
+        return;
+    std::lock_guard<std::mutex> locker(*DocumentObserverListInternal::observerMutex());
+    if (m_documents.contains(document))
+        return;
+    // Both sides under one lock: no window in which a notification or a
+    // destruction sees only one of them.
+    m_documents.append(document);
+    document->m_observers.addLocked(this);
+}
+
+void DocumentObserver::unobserveDocument(Document *document)
+{
+    if (!document)
+        return;
+    {
+        std::lock_guard<std::mutex> locker(*DocumentObserverListInternal::observerMutex());
+        if (!m_documents.removeOne(document))
+            return;
+    }
+    document->m_observers.remove(this);
+}
+
+QList<Document::Pointer> DocumentObserver::documents() const
+{
+    std::lock_guard<std::mutex> locker(*DocumentObserverListInternal::observerMutex());
+    QList<Document::Pointer> result;
+    result.reserve(m_documents.size());
+    for (Document *document : m_documents) {
+        const Document::Pointer pointer = DocumentObserverList::strongReference(document);
+        if (pointer)
+            result.append(pointer);
+    }
+    return result;
+}
+
+void DocumentObserver::documentIsGone(Document *document)
+{
+    m_documents.removeOne(document);
+}
+
+void DocumentObserver::unobserveAll()
+{
+    QList<Document::Pointer> removedFrom;
+    std::unique_lock<std::mutex> lock(*DocumentObserverListInternal::observerMutex());
+    const QVector<Document *> documents = std::move(m_documents);
+    m_documents.clear();
+    // The lists are left while the mutex is held: a document destroyed on
+    // another thread meanwhile cannot be touched after it is gone.
+    for (Document *document : documents) {
+        if (document->m_observers.removeLocked(this)) {
+            const Document::Pointer pointer = DocumentObserverList::strongReference(document);
+            if (pointer)
+                removedFrom.append(pointer);
+        }
+    }
+    DocumentObserverList::waitForCallsOnOtherThreads(this, lock);
+    lock.unlock();
+    for (const Document::Pointer &document : qAsConst(removedFrom))
+        onDocumentRemoved(document);
+    // Dropping the references may destroy documents, which takes the mutex.
+    removedFrom.clear();
+}
