@@ -50,7 +50,7 @@ bool PdfViewState::equalSpatially(const PdfViewState &other) const
             && viewStateCoordinatesEqual(m_position.point().x(), other.m_position.point().x())
             && viewStateOptionsEqual(m_rotation, other.m_rotation)
             && viewStateOptionsEqual(m_zoomFactor, other.m_zoomFactor)
-            && viewStateOptionsEqual(m_zoomMode, other.m_zoomMode);
+            && viewStateOptionsEqual(m_zoomMode, other.m_zoomMode) && m_fileId == other.m_fileId;
 }
 
 bool PdfViewState::operator==(const PdfViewState &other) const
@@ -63,6 +63,7 @@ QDebug operator<<(QDebug debug, const PdfViewState &state)
 {
     QDebugStateSaver saver(debug);
     debug.noquote() << "Activity"
+                    << "docId:" << state.fileId().documentId << "hash:" << state.fileId().hash
                     << "x:" << state.position().point().x() << "y:" << state.position().point().y()
                     << "page:" << state.position().pageNumber()
                     << "rot:" << state.rotation().valueOr(0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DocumentFile.h"
 #include "libCorvanta/Uuid.h"
 #include "localData/PdfPoint.h"
 #include "shared/utils/Option.h"
@@ -33,6 +34,8 @@ public:
     void setRotation(const Option<int> &rotation) { m_rotation = rotation; }
     Corvanta::Uuid id() const { return m_id; }
     void setId(const Corvanta::Uuid &id) { m_id = id; }
+    DocumentFile::Id fileId() const { return m_fileId; }
+    void setFileId(const DocumentFile::Id &fileId) { m_fileId = fileId; }
     QDateTime timestamp() const { return m_timestamp; }
     void setTimestamp(const QDateTime &timestamp) { m_timestamp = timestamp; }
     QString status() const { return m_status; }
@@ -50,6 +53,7 @@ private:
     Option<float> m_zoomFactor;
     Option<int> m_rotation;
     Corvanta::Uuid m_id;
+    DocumentFile::Id m_fileId;
     QDateTime m_timestamp;
     QString m_status;
 };

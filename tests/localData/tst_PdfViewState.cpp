@@ -6,9 +6,13 @@
 
 namespace {
 
-PdfViewState stateAt(double x, double y, quint16 page = 1)
+PdfViewState stateAt(double x, double y, quint16 page = 1, int documentId = 1,
+                     const QString &hash
+                     = QStringLiteral("a94a8fe5ccb19ba61c4c0873d391e987982fbbd3"))
 {
-    return PdfViewState(QPointF(x, y), page, PdfViewState::FitWidth, 1.0f, 0);
+    PdfViewState state(QPointF(x, y), page, PdfViewState::FitWidth, 1.0f, 0);
+    state.setFileId(DocumentFile::Id(documentId, hash));
+    return state;
 }
 
 } // namespace
@@ -30,6 +34,7 @@ private slots:
         QVERIFY(state.id().isNull());
         QVERIFY(state.timestamp() >= before);
         QCOMPARE(state.status(), QStringLiteral("ObjectCreated"));
+        QCOMPARE(state.fileId(), DocumentFile::Id());
 
         const PdfViewState given(QPointF(3, 4), 7, Option<PdfViewState::ZoomMode>(), 2.5f,
                                  Option<int>());
@@ -55,6 +60,13 @@ private slots:
         QTest::newRow("x zero only equals zero") << stateAt(0, 100) << stateAt(0.001, 100) << false;
         QTest::newRow("x both zero") << stateAt(0, 0) << stateAt(0, 0) << true;
         QTest::newRow("other page") << stateAt(10, 100, 1) << stateAt(10, 100, 2) << false;
+        QTest::newRow("other document")
+                << stateAt(10, 100, 1, 1) << stateAt(10, 100, 1, 2) << false;
+        QTest::newRow("other file")
+                << stateAt(10, 100)
+                << stateAt(10, 100, 1, 1,
+                           QStringLiteral("0beec7b5ea3f0fdbc95d0dd47f3c5bc275da8a33"))
+                << false;
         QTest::newRow("both without options")
                 << PdfViewState({1, 1}, 1, noMode, noFactor, noRotation)
                 << PdfViewState({1, 1}, 1, noMode, noFactor, noRotation) << true;
