@@ -2,6 +2,21 @@
 
 #include <QObject>
 
+namespace {
+
+// n in base 26 with the digits written "a" to "z": a ... z, ba, bb ...
+QString citationKeySuffix(int n)
+{
+    QString suffix;
+    do {
+        suffix.prepend(QChar(QLatin1Char('a').unicode() + n % 26));
+        n /= 26;
+    } while (n > 0);
+    return suffix;
+}
+
+} // namespace
+
 const QString BibtexCitationKeys::CharsNotAllowedInKeyNames = QStringLiteral(" \n\t\r'\"#(){},=");
 
 QString BibtexCitationKeys::sanitiseKeyName(const QString &name)
@@ -21,4 +36,36 @@ QString BibtexCitationKeys::sanitiseKeyName(const QString &name)
     if (key.isEmpty())
         return QObject::tr("Unknown");
     return key;
+}
+
+QString BibtexCitationKeys::generateCitationKey(QSet<QString> *usedKeys, Document::Pointer document)
+{
+    QList<QStringList> people
+            = document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField);
+    if (people.isEmpty())
+        people = document->fieldValue<QList<QStringList>>(DocumentEnums::EditorsField);
+    if (people.isEmpty() || people.first().isEmpty())
+        return QString();
+
+    // A person's name parts end with the family name.
+    QString key = people.first().last();
+    if (!key.isEmpty()) {
+        const QChar first = key.at(0);
+        if ((first >= QLatin1Char('a') && first <= QLatin1Char('z'))
+            || (first.unicode() > 0x7f && first.category() == QChar::Letter_Lowercase)) {
+            key[0] = first.toUpper();
+        }
+    }
+    const int year = document->fieldValue<int>(DocumentEnums::YearField);
+    if (!key.isEmpty() && year != 0)
+        key += QString::number(year);
+    if (key.isEmpty())
+        return key;
+
+    key = sanitiseKeyName(key);
+    QString candidate = key;
+    for (int n = 0; usedKeys->contains(candidate); ++n)
+        candidate = key + citationKeySuffix(n);
+    usedKeys->insert(candidate);
+    return candidate;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
+
+#include "data/Document.h"
 
 // Unique BibTeX citation keys made from a document's first author and year.
 class BibtexCitationKeys
@@ -8,6 +11,12 @@ class BibtexCitationKeys
 public:
     // The characters BibTeX does not accept inside a key.
     static const QString CharsNotAllowedInKeyNames;
+
+    // The first author's (else editor's) family name and the year, such as
+    // "Stone2004"; when that is used, "Stone2004a" to "Stone2004z", then
+    // "Stone2004ba" and on. The key joins usedKeys. Empty when there is no
+    // family name.
+    static QString generateCitationKey(QSet<QString> *usedKeys, Document::Pointer document);
 
     // Reduces accented Latin letters to their base letters and drops what a
     // key cannot hold; "Unknown" (translated) when nothing is left.

@@ -4,6 +4,32 @@
 
 #include <algorithm>
 
+#include "data/FieldDescriptor.h"
+#include "data/FieldValues.h"
+
+int FieldMerger::mergeField(Document::Pointer document, DocumentEnums::Field field,
+                            const QVariant &base, const QVariant &local, const QVariant &remote)
+{
+    if (Corvanta::valueEquals(base, remote))
+        return Resolved;
+    switch (FieldDescriptor::fieldDataType(field)) {
+    case FieldDescriptor::BoolType:
+        return base.toBool() == local.toBool() ? TakeRemote : NothingToDo;
+    case FieldDescriptor::FileListType:
+        return NothingToDo;
+    case FieldDescriptor::StringSetType:
+        if (field == DocumentEnums::TagsField || field == DocumentEnums::KeywordsField) {
+            QStringList merged;
+            mergeTagList(base, local, remote, &merged);
+            document->setFieldValue(field, QVariant(merged));
+            return Resolved;
+        }
+        return Conflict;
+    default:
+        return Conflict;
+    }
+}
+
 int FieldMerger::mergeTagList(const QVariant &base, const QVariant &local, const QVariant &remote,
                               QStringList *result)
 {

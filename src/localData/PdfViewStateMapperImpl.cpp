@@ -1,12 +1,15 @@
 #include "PdfViewStateMapperImpl.h"
 
+#include <utility>
+
 #include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/utils/SecureHash.h"
 
 namespace {
 
-// Both reads list these columns first, in this order.
+// Both reads select document id, hash, page, y, status and time first, and
+// zoom mode, zoom factor, rotation and x from zoomModeColumn on.
 PdfViewState viewStateFromRow(const SqlQuery *query, int zoomModeColumn)
 {
     PdfViewState state;
@@ -36,7 +39,7 @@ PdfViewState viewStateFromRow(const SqlQuery *query, int zoomModeColumn)
 
 PdfViewStateMapperImpl::PdfViewStateMapperImpl(SqliteDatabase::Pointer database,
                                                SqlErrorHandler *errorHandler)
-    : MapperBase(database, errorHandler)
+    : MapperBase(std::move(database), errorHandler)
 { }
 
 bool PdfViewStateMapperImpl::save(const PdfViewState &state)

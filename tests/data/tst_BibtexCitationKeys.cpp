@@ -40,6 +40,88 @@ private slots:
         QCOMPARE(BibtexCitationKeys::sanitiseKeyName(name), key);
     }
 
+    void generateCitationKey_data()
+    {
+        QTest::addColumn<QList<QStringList>>("authors");
+        QTest::addColumn<QList<QStringList>>("editors");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QStringList>("used");
+        QTest::addColumn<QString>("key");
+
+        const QList<QStringList> stone {{"Ann", "stone"}, {"Bo", "Other"}};
+        QStringList throughZ {"Stone2004"};
+        for (char letter = 'a'; letter <= 'z'; ++letter)
+            throughZ.append(QStringLiteral("Stone2004") + QLatin1Char(letter));
+
+        QTest::newRow("first author and year")
+                << stone << QList<QStringList>() << 2004 << QStringList() << "Stone2004";
+        QTest::newRow("taken") << stone << QList<QStringList>() << 2004 << QStringList {"Stone2004"}
+                               << "Stone2004a";
+        QTest::newRow("a to z taken")
+                << stone << QList<QStringList>() << 2004 << throughZ << "Stone2004ba";
+        QTest::newRow("accents") << QList<QStringList> {{QString::fromUtf8("Éloi"),
+                                                         QString::fromUtf8("Égaré-Réunï")}}
+                                 << QList<QStringList>() << 1999 << QStringList()
+                                 << "Egare-Reuni1999";
+        QTest::newRow("no year") << stone << QList<QStringList>() << 0 << QStringList() << "Stone";
+        QTest::newRow("editor when no author")
+                << QList<QStringList>() << QList<QStringList> {{"Cy", "doe"}} << 2001
+                << QStringList() << "Doe2001";
+        QTest::newRow("small non-ASCII initial")
+                << QList<QStringList> {{QString::fromUtf8("élan")}} << QList<QStringList>() << 0
+                << QStringList() << "Elan";
+        QTest::newRow("Greek name, no year")
+                << QList<QStringList> {{QString::fromUtf8("Παπαδόπουλος")}} << QList<QStringList>()
+                << 0 << QStringList() << "Unknown";
+        QTest::newRow("Greek name and year")
+                << QList<QStringList> {{QString::fromUtf8("Παπαδόπουλος")}} << QList<QStringList>()
+                << 2010 << QStringList() << "2010";
+        QTest::newRow("nobody") << QList<QStringList>() << QList<QStringList>() << 2004
+                                << QStringList() << "";
+        QTest::newRow("empty family name") << QList<QStringList> {{"Ann", ""}}
+                                           << QList<QStringList>() << 2004 << QStringList() << "";
+    }
+
+    void generateCitationKey()
+    {
+        QFETCH(QList<QStringList>, authors);
+        QFETCH(QList<QStringList>, editors);
+        QFETCH(int, year);
+        QFETCH(QStringList, used);
+        QFETCH(QString, key);
+
+        const Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::AuthorsField, authors);
+        document->setFieldValue(DocumentEnums::EditorsField, editors);
+        document->setFieldValue(DocumentEnums::YearField, year);
+        QSet<QString> usedKeys(used.cbegin(), used.cend());
+
+        QCOMPARE(BibtexCitationKeys::generateCitationKey(&usedKeys, document), key);
+        QSet<QString> expectedKeys(used.cbegin(), used.cend());
+        if (!key.isEmpty())
+            expectedKeys.insert(key);
+        QCOMPARE(usedKeys, expectedKeys);
+    }
+
+    void suffixesCountInLetters()
+    {
+        const Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::AuthorsField, QList<QStringList> {{"Stone"}});
+        QSet<QString> usedKeys;
+        QStringList keys;
+        for (int i = 0; i < 678; ++i)
+            keys.append(BibtexCitationKeys::generateCitationKey(&usedKeys, document));
+
+        QCOMPARE(usedKeys.size(), 678);
+        QCOMPARE(keys.at(0), QStringLiteral("Stone"));
+        QCOMPARE(keys.at(1), QStringLiteral("Stonea"));
+        QCOMPARE(keys.at(26), QStringLiteral("Stonez"));
+        QCOMPARE(keys.at(27), QStringLiteral("Stoneba")); // no "aa"
+        QCOMPARE(keys.at(28), QStringLiteral("Stonebb"));
+        QCOMPARE(keys.at(676), QStringLiteral("Stonezz"));
+        QCOMPARE(keys.at(677), QStringLiteral("Stonebaa"));
+    }
+
     void forbiddenCharacters()
     {
         QCOMPARE(BibtexCitationKeys::CharsNotAllowedInKeyNames.size(), 13);

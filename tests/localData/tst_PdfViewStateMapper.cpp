@@ -34,7 +34,8 @@ SqliteDatabase::Pointer libraryWithViewStates()
     return db;
 }
 
-void addDocument(SqliteDatabase::Pointer db, int id, int groupId, bool deletionPending = false)
+void addDocument(const SqliteDatabase::Pointer &db, int id, int groupId,
+                 bool deletionPending = false)
 {
     SqliteUtils::exec(
             db,
@@ -60,7 +61,7 @@ PdfViewState viewState(int documentId, const QString &hash, quint16 page,
     return state;
 }
 
-int rowCount(SqliteDatabase::Pointer db)
+int rowCount(const SqliteDatabase::Pointer &db)
 {
     return SqliteUtils::countRows(db, QStringLiteral("LastReadStates"));
 }
@@ -143,7 +144,8 @@ private slots:
         QVector<PdfViewState> states;
         for (int id = 1; id <= 25; ++id) {
             addDocument(db, id, 0);
-            states.append(viewState(id, ViewStateHashA, 1, ViewStateTimeBase + 1000 * id));
+            states.append(
+                    viewState(id, ViewStateHashA, 1, ViewStateTimeBase + Q_INT64_C(1000) * id));
         }
         addDocument(db, 100, 7); // a shared group's document
         addDocument(db, 101, 0, true); // in the trash
@@ -157,7 +159,7 @@ private slots:
         for (int i = 0; i < recent.size(); ++i) {
             QCOMPARE(recent.at(i).fileId().documentId, 25 - i);
             QCOMPARE(recent.at(i).timestamp().toMSecsSinceEpoch(),
-                     ViewStateTimeBase + 1000 * (25 - i));
+                     ViewStateTimeBase + Q_INT64_C(1000) * (25 - i));
         }
     }
 
