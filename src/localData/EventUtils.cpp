@@ -1,5 +1,7 @@
 #include "EventUtils.h"
 
+#include "data/DocumentFile.h"
+
 #include <QMetaEnum>
 
 #include "localData/EventLog.h"
@@ -215,6 +217,68 @@ void recordCatalogSearchAdded(EventLog *log, const QString &query, const QString
 void recordWidgetViewed(EventLog *log, const QString &widgetName)
 {
     log->recordEvent(Event(Event::WidgetViewed).addAttribute(Event::Name, widgetName));
+}
+
+namespace {
+
+QString documentUuid(const Document *document)
+{
+    return document->fieldValue<QString>(DocumentEnums::UuidField);
+}
+
+Event &addDocumentIds(Event &event, const QList<Document::Pointer> &documents)
+{
+    for (const Document::Pointer &document : documents)
+        event.addAttribute(Event::DocumentId, documentUuid(document.data()));
+    return event;
+}
+
+} // namespace
+
+void recordViewCatalog(EventLog *log, Document *document)
+{
+    log->recordEvent(Event(Event::ViewCatalog).addAttribute(Event::DocumentId, documentUuid(document)));
+}
+
+void recordSendDocumentsToTextProcessor(EventLog *log, const QString &textProcessor,
+                                        QList<Document::Pointer> documents)
+{
+    Event event(Event::SendDocumentsToTextProcessor);
+    event.addAttribute(Event::TextProcessor, textProcessor);
+    log->recordEvent(addDocumentIds(event, documents));
+}
+
+void recordCopyCitations(EventLog *log, const QString &styleId, const QList<Document::Pointer> &documents)
+{
+    Event event(Event::CopyCitations);
+    event.addAttribute(Event::StyleId, styleId);
+    log->recordEvent(addDocumentIds(event, documents));
+}
+
+void registerDocumentFieldChange(EventLog *log, Document::Pointer document, const QString &changeReason,
+                                 DocumentEnums::Field field, const QString &before, const QString &after)
+{
+    Event event(Event::DocumentModified);
+    event.addAttribute(Event::DocumentId, documentUuid(document.data()))
+            .addAttribute(Event::Original, before)
+            .addAttribute(Event::Modified, after)
+            .addAttribute(Event::Field, DocumentEnums::nameFromField(field))
+            .addAttribute(Event::ChangeReason, changeReason);
+    log->recordEvent(event);
+}
+
+void recordOpenPdfFolder(EventLog *log, const Document::Pointer &document, const DocumentFile &file)
+{
+    Event event(Event::OpenContainingFolder);
+    addPdfInformationToEvent(&event, documentUuid(document.data()), &file);
+    log->recordEvent(event);
+}
+
+void addPdfInformationToEvent(Event *event, const QString &documentId, const DocumentFile *file)
+{
+    event->addAttribute(Event::DocumentId, documentId);
+    if (file)
+        event->addAttribute(Event::FileHash, file->hash());
 }
 
 bool isSecretSetting(Settings::Key key)

@@ -7,10 +7,12 @@
 #include <QUrl>
 
 #include "data/DeduplicationItem.h"
+#include "data/Document.h"
 #include "data/DocumentEnums.h"
 #include "localData/Event.h"
 #include "shared/settings/Settings.h"
 
+class DocumentFile;
 class EventLog;
 
 // The recorders of the user interface's usage events: each builds one event
@@ -54,6 +56,18 @@ void recordCatalogSearchAdded(EventLog *log, const QString &query, const QString
                               int resultIndex, const QString &method, const QString &catalogId,
                               const QString &fileHash);
 void recordWidgetViewed(EventLog *log, const QString &widgetName);
+void recordViewCatalog(EventLog *log, Document *document);
+// DocumentId is set for each document in turn: the event carries the last.
+void recordSendDocumentsToTextProcessor(EventLog *log, const QString &textProcessor,
+                                        QList<Document::Pointer> documents);
+void recordCopyCitations(EventLog *log, const QString &styleId,
+                         const QList<Document::Pointer> &documents);
+void registerDocumentFieldChange(EventLog *log, Document::Pointer document,
+                                 const QString &changeReason, DocumentEnums::Field field,
+                                 const QString &before, const QString &after);
+void recordOpenPdfFolder(EventLog *log, const Document::Pointer &document, const DocumentFile &file);
+// Records nothing: sets DocumentId, and FileHash when a file is given.
+void addPdfInformationToEvent(Event *event, const QString &documentId, const DocumentFile *file);
 // The value of a secret setting (password, token, API key) is never
 // recorded: it is replaced by SecretSettingValue.
 void recordSettingChanged(EventLog *log, Settings::Key key);

@@ -1,5 +1,7 @@
 #include "common/TestRegistry.h"
 
+#include "data/DocumentFile.h"
+
 #include "localData/EventUtils.h"
 #include "localData/FakeEventLog.h"
 
@@ -188,6 +190,47 @@ private slots:
                           {Event::Method, QStringLiteral("drag")},
                           {Event::Id, QStringLiteral("c9")},
                           {Event::FileHash, QStringLiteral("h")}}));
+        static const Document::Pointer first = Document::create(QStringLiteral("{00000000-0000-4000-8000-000000000001}"));
+        static const Document::Pointer second = Document::create(QStringLiteral("{00000000-0000-4000-8000-000000000002}"));
+        const QString secondId = QStringLiteral("{00000000-0000-4000-8000-000000000002}");
+        addRow(
+                "view catalog", [](EventLog *log) { recordViewCatalog(log, first.data()); },
+                expected(Event::ViewCatalog, {{Event::DocumentId, QStringLiteral("{00000000-0000-4000-8000-000000000001}")}}));
+        addRow(
+                "send to word processor",
+                [](EventLog *log) { recordSendDocumentsToTextProcessor(log, QStringLiteral("Word"), {first, second}); },
+                expected(Event::SendDocumentsToTextProcessor,
+                         {{Event::TextProcessor, QStringLiteral("Word")}, {Event::DocumentId, secondId}}));
+        addRow(
+                "send nothing",
+                [](EventLog *log) { recordSendDocumentsToTextProcessor(log, QStringLiteral("Word"), {}); },
+                expected(Event::SendDocumentsToTextProcessor, {{Event::TextProcessor, QStringLiteral("Word")}}));
+        addRow(
+                "copy citations",
+                [](EventLog *log) { recordCopyCitations(log, QStringLiteral("apa"), {second, first, second}); },
+                expected(Event::CopyCitations, {{Event::StyleId, QStringLiteral("apa")}, {Event::DocumentId, secondId}}));
+        addRow(
+                "field change",
+                [](EventLog *log) {
+                    registerDocumentFieldChange(log, second, QStringLiteral("edit"), DocumentEnums::TitleField,
+                                                QStringLiteral("Old"), QStringLiteral("New"));
+                },
+                expected(Event::DocumentModified,
+                         {{Event::DocumentId, secondId},
+                          {Event::Original, QStringLiteral("Old")},
+                          {Event::Modified, QStringLiteral("New")},
+                          {Event::Field, QStringLiteral("TitleField")},
+                          {Event::ChangeReason, QStringLiteral("edit")}}));
+        addRow(
+                "open pdf folder",
+                [](EventLog *log) {
+                    DocumentFile file;
+                    file.setHash(QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709"));
+                    recordOpenPdfFolder(log, second, file);
+                },
+                expected(Event::OpenContainingFolder,
+                         {{Event::DocumentId, secondId},
+                          {Event::FileHash, QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709")}}));
         addRow(
                 "widget", [](EventLog *log) { recordWidgetViewed(log, QStringLiteral("Related")); },
                 expected(Event::WidgetViewed, {{Event::Name, QStringLiteral("Related")}}));
