@@ -35,6 +35,14 @@ QList<Folder *> folderGroupTopLevelFolders(const Filter *group)
     return folders;
 }
 
+// The node that hears the documents' changes and passes them down.
+Filter *folderTreeRoot(Filter *filter)
+{
+    while (filter->parentFilter())
+        filter = filter->parentFilter();
+    return filter;
+}
+
 QString nextFolderNameCandidate(const QString &name)
 {
     QRegExp number(QStringLiteral("\\(([0-9]+)\\)$"));
@@ -170,7 +178,15 @@ void Folder::removeChild(Folder *child)
 
 void Folder::setParentFilter(Filter *parent)
 {
-    const QString unique = uniqueNameAmongstSiblings(this, m_name, childFoldersOfFilter(parent));
+    const QList<Folder *> siblings = childFoldersOfFilter(parent);
+    QString base = m_name;
+    QString unique = uniqueNameAmongstSiblings(this, base, siblings);
+    // Cutting the numbered name to the limit could drop its number and bring
+    // the clash back: shorten the name instead, so the number fits.
+    while (unique.size() > folderNameMaximumLength && !base.isEmpty()) {
+        base.chop(unique.size() - folderNameMaximumLength);
+        unique = uniqueNameAmongstSiblings(this, base, siblings);
+    }
     if (unique != m_name)
         setName(unique);
     Filter::setParentFilter(parent);
@@ -240,9 +256,7 @@ void Folder::accept(const QList<Document::Pointer> &documents)
         group->accept(documents);
 
     // Every addition is announced to the whole tree; count them once.
-    Filter *root = this;
-    while (root->parentFilter())
-        root = root->parentFilter();
+    Filter *root = folderTreeRoot(this);
     root->beginCountBatch();
     m_busy = true;
     QList<Document::Pointer> added;
@@ -264,9 +278,7 @@ void Folder::accept(const QList<Document::Pointer> &documents)
 
 void Folder::stopAccepting(const QList<Document::Pointer> &documents)
 {
-    Filter *root = this;
-    while (root->parentFilter())
-        root = root->parentFilter();
+    Filter *root = folderTreeRoot(this);
     root->beginCountBatch();
     m_busy = true;
     for (Folder *child : childFolders())
