@@ -72,6 +72,14 @@ Folder::Folder(const QString &name, Filter *parentFilter, QObject *parent, DataS
     setName(name);
 }
 
+Folder::~Folder()
+{
+    if (m_parentFolder)
+        m_parentFolder->m_childFolders.removeAll(this);
+    for (Folder *child : qAsConst(m_childFolders))
+        child->m_parentFolder = nullptr;
+}
+
 void Folder::init(Filter *parentFilter)
 {
     qRegisterMetaType<Folder *>("Folder*");

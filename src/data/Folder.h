@@ -17,6 +17,8 @@ public:
     // Hangs the folder under parentFilter; the name is not made unique.
     Folder(const QString &name, Filter *parentFilter, QObject *parent, DataStore *store,
            bool isFromZoteroApi);
+    // Leaves the folder tree, so no folder keeps a pointer to this one.
+    ~Folder() override;
 
     QString name() const;
     // Keeps at most 255 characters.

@@ -46,6 +46,7 @@ private slots:
     void moveKeepsBothTreesInStep();
     void moveMakesTheNameUnique();
     void removalTakesTheFolderOutOfBothTrees();
+    void destroyedFolderLeavesTheTree();
     void documentsShowInAncestors();
     void acceptAnnouncesNewDocumentsOnly();
     void publicFolderClearsTheHideField();
@@ -237,6 +238,19 @@ void FolderTest::removalTakesTheFolderOutOfBothTrees()
     QVERIFY(parent->childFolders().isEmpty());
     QVERIFY(parent->childFilters().isEmpty());
     QVERIFY(!child->parentFolder());
+}
+
+void FolderTest::destroyedFolderLeavesTheTree()
+{
+    FolderTestLibrary library;
+    const auto parent = makeTestFolder(QStringLiteral("parent"), &library);
+    auto child = makeTestFolder(QStringLiteral("child"), parent.get());
+    const auto grandChild = makeTestFolder(QStringLiteral("grand child"), child.get());
+    child.reset();
+    QVERIFY(parent->childFolders().isEmpty());
+    QVERIFY(parent->childFilters().isEmpty());
+    QVERIFY(!grandChild->parentFolder());
+    QVERIFY(!grandChild->parentFilter());
 }
 
 void FolderTest::documentsShowInAncestors()
