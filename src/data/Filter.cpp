@@ -324,7 +324,7 @@ void Filter::removeAndDeleteFilter(Filter *filter)
     delete filter;
 }
 
-void Filter::adjustCount(Document::Pointer document)
+void Filter::adjustCount(const Document::Pointer &document)
 {
     if (!document)
         return;

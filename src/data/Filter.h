@@ -134,7 +134,7 @@ public:
     void removeChildFilter(Filter *child);
     void remove();
     static void removeAndDeleteFilter(Filter *filter);
-    void adjustCount(Document::Pointer document);
+    void adjustCount(const Document::Pointer &document);
     void setViews(const QList<View> &views);
 
     // While a batch is open on a node, the document changes its observer
