@@ -389,6 +389,8 @@ void Filter::recount(const FilterCountBatch &batch)
     const bool wasEmpty = count() == 0;
     bool changed = false;
     for (const Document::Pointer &document : countCandidates(batch)) {
+        if (!document)
+            continue;
         bool matchingChanged = false;
         if (updateSets(document, &matchingChanged) || matchingChanged)
             changed = true;
