@@ -376,11 +376,6 @@ QList<Document::Pointer> Filter::countCandidates(const FilterCountBatch &batch) 
     return batch.documents();
 }
 
-bool Filter::isMatching(const Document::Pointer &document) const
-{
-    return m_matchingDocuments.contains(document);
-}
-
 void Filter::recount(const FilterCountBatch &batch)
 {
     for (Filter *child : childFilters())
