@@ -69,8 +69,8 @@ void CorvantaWebProfile::setFullName(const QString &first, const QString &last)
 
 QString CorvantaWebProfile::getShortName(int maxLength) const
 {
-    const QString unknown = unknownProfileName();
-    const QString full = getFullName();
+    QString unknown = unknownProfileName();
+    QString full = getFullName();
     if (firstName() == unknown && lastName() == unknown)
         return unknown;
     if (full.size() <= maxLength)

@@ -134,7 +134,7 @@ public:
     void removeChildFilter(Filter *child);
     void remove();
     static void removeAndDeleteFilter(Filter *filter);
-    void adjustCount(Document::Pointer document);
+    void adjustCount(const Document::Pointer &document);
     void setViews(const QList<View> &views);
 
     // While a batch is open on a node, the document changes its observer
@@ -162,7 +162,6 @@ protected:
     // The documents of the batch whose state in this node can have changed;
     // all of them unless the subclass can tell from the batch.
     virtual QList<Document::Pointer> countCandidates(const FilterCountBatch &batch) const;
-    bool isMatching(const Document::Pointer &document) const;
 
     QList<View> m_views;
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFont>
 
 TemplateFilter::TemplateFilter(const QString &defaultText, Filter *parent)
     : Filter(QStringLiteral("TemplateFilter"), parent)
@@ -76,7 +77,7 @@ QString TemplateFilter::firstFreeName() const
     const QList<Filter *> siblings
             = parentFilter() ? parentFilter()->childFilters() : QList<Filter *>();
     for (int number = 1;; ++number) {
-        const QString candidate = editName(number);
+        QString candidate = editName(number);
         bool taken = false;
         for (Filter *sibling : siblings) {
             if (sibling != this && sibling->data(Qt::EditRole).toString() == candidate) {
