@@ -10,6 +10,7 @@
 #include "data/DocumentObserver.h"
 #include "data/FieldDescriptor.h"
 #include "data/FieldValues.h"
+#include "data/Folder.h"
 #include "libCorvanta/Uuid.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/text/DateUtils.h"
@@ -478,6 +479,38 @@ QList<Folder *> Document::folders() const
 {
     std::lock_guard<std::mutex> locker(m_mutex);
     return m_folders;
+}
+
+void Document::addToFolder(Folder *folder)
+{
+    if (!folder)
+        return;
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        if (m_folders.contains(folder))
+            return;
+        m_folders.append(folder);
+    }
+    folder->addDocument(Pointer(this));
+    m_observers.notifyAddedToFolder(folder);
+}
+
+void Document::removeFromFolder(Folder *folder)
+{
+    if (!folder)
+        return;
+    bool removed = false;
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        removed = m_folders.removeOne(folder);
+    }
+    if (removed) {
+        folder->removeDocument(Pointer(this));
+        m_observers.notifyRemovedFromFolder(folder);
+        return;
+    }
+    for (Folder *child : folder->childFolders())
+        removeFromFolder(child);
 }
 
 ObjectId Document::id() const

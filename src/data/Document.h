@@ -113,6 +113,10 @@ public:
     Group *group() const;
     void setGroup(Group *group);
     QList<Folder *> folders() const;
+    // Both tell the folder and the observers; removing from a folder that
+    // does not hold the record reaches the folders below it.
+    void addToFolder(Folder *folder);
+    void removeFromFolder(Folder *folder);
 
     ObjectId id() const;
     void setId(ObjectId id);
@@ -171,6 +175,12 @@ T Document::fieldValue(Field field) const
 }
 
 Q_DECLARE_METATYPE(Document::Pointer)
+
+// Records are compared by identity in hash sets.
+inline uint qHash(const Document::Pointer &document, uint seed = 0)
+{
+    return qHash(document.data(), seed);
+}
 
 namespace Corvanta {
 

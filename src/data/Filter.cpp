@@ -1,0 +1,438 @@
+#include "data/Filter.h"
+
+#include "data/FilterCountBatch.h"
+#include "shared/log/ApplicationLog.h"
+
+QVector<Filter::DetailView> Filter::View::m_defaultDetailViews;
+
+bool Filter::DetailView::operator==(const DetailView &other) const
+{
+    return m_title == other.m_title && m_url == other.m_url && m_type == other.m_type
+            && m_disabled == other.m_disabled;
+}
+
+Filter::View::View(int contentType, const QString &title, const QUrl &url)
+    : View(contentType, title, url, defaultDetailViews())
+{ }
+
+Filter::View::View(int contentType, const QString &title, const QUrl &url,
+                   const QVector<DetailView> &detailViews)
+    : m_title(title)
+    , m_url(url)
+    , m_contentType(contentType)
+    , m_detailViews(detailViews)
+{ }
+
+bool Filter::View::operator==(const View &other) const
+{
+    return m_title == other.m_title && m_url == other.m_url && m_contentType == other.m_contentType
+            && m_detailViews == other.m_detailViews;
+}
+
+QVector<Filter::DetailView> Filter::View::defaultDetailViews()
+{
+    m_defaultDetailViews
+            = {DetailView(1, Filter::tr("Details")), DetailView(2, Filter::tr("Notes"))};
+    return m_defaultDetailViews;
+}
+
+Filter::Filter(const QString &name, QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(name);
+}
+
+Filter::~Filter()
+{
+    setParentFilter(nullptr);
+    const QList<Filter *> children = m_children;
+    for (Filter *child : children) {
+        emit aboutToRemoveChildFilter(child);
+        m_children.removeAll(child);
+        child->m_parent = nullptr;
+        emit childFilterRemoved(child);
+    }
+}
+
+bool Filter::canRename() const
+{
+    return false;
+}
+
+bool Filter::canEdit() const
+{
+    return canRename();
+}
+
+bool Filter::canRemove() const
+{
+    return false;
+}
+
+bool Filter::canAddChildFolder() const
+{
+    return false;
+}
+
+bool Filter::canAddDocuments() const
+{
+    return false;
+}
+
+bool Filter::canSelect() const
+{
+    return true;
+}
+
+int Filter::documentRemovalType() const
+{
+    return 0;
+}
+
+QList<Filter::View> Filter::views() const
+{
+    return m_views;
+}
+
+void Filter::setParentFilter(Filter *parent)
+{
+    if (parent == m_parent)
+        return;
+    if (m_parent && m_parent->m_children.contains(this)) {
+        Filter *oldParent = m_parent;
+        emit oldParent->aboutToRemoveChildFilter(this);
+        oldParent->m_children.removeAll(this);
+        m_parent = nullptr;
+        emit oldParent->childFilterRemoved(this);
+    }
+    if (parent)
+        parent->addChildFilter(this);
+}
+
+void Filter::accept(const QList<Document::Pointer> &) { }
+
+void Filter::stopAccepting(const QList<Document::Pointer> &) { }
+
+bool Filter::isOmitted() const
+{
+    return m_hideWhenEmpty && count() == 0;
+}
+
+bool Filter::isInvisible() const
+{
+    return false;
+}
+
+QVariant Filter::data(int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_label;
+    case Qt::DecorationRole:
+        return m_icon;
+    case Qt::ToolTipRole:
+        return m_toolTip;
+    default:
+        return QVariant();
+    }
+}
+
+bool Filter::rename(const QString &)
+{
+    return false;
+}
+
+void Filter::readSettings()
+{
+    for (Filter *child : childFilters())
+        child->readSettings();
+}
+
+int Filter::count() const
+{
+    return m_matchingDocuments.size();
+}
+
+int Filter::unreadCount() const
+{
+    if (count() == -1)
+        return -1;
+    return m_unreadDocuments.size();
+}
+
+void Filter::adjustCount(const QList<Document::Pointer> &documents)
+{
+    if (documents.isEmpty())
+        return;
+    recount(FilterCountBatch(documents));
+}
+
+Corvanta::Uuid Filter::globalId() const
+{
+    return Corvanta::Uuid();
+}
+
+QList<DocumentEnums::Field> Filter::extraColumns() const
+{
+    return {};
+}
+
+bool Filter::prependExtraColumns() const
+{
+    return false;
+}
+
+void Filter::setActive(bool) { }
+
+void Filter::documentAddedToFolder(const Document::Pointer &document, Folder *folder)
+{
+    if (!collectForBatch(document, nullptr))
+        return;
+    for (Filter *child : childFilters())
+        child->documentAddedToFolder(document, folder);
+    adjustCount(document);
+}
+
+void Filter::documentRemovedFromFolder(const Document::Pointer &document, Folder *folder)
+{
+    // The folder it left may be one the document no longer names.
+    if (!collectForBatch(document, folder))
+        return;
+    for (Filter *child : childFilters())
+        child->documentRemovedFromFolder(document, folder);
+    adjustCount(document);
+}
+
+void Filter::onDocumentModified(const Document::Pointer &document, DocumentEnums::Field field,
+                                const QVariant &value)
+{
+    if (!collectForBatch(document, nullptr))
+        return;
+    for (Filter *child : childFilters())
+        child->onDocumentModified(document, field, value);
+    adjustCount(document);
+}
+
+void Filter::documentRemovalRequested(const Document::Pointer &document)
+{
+    for (Filter *child : childFilters())
+        child->documentRemovalRequested(document);
+    if (m_matchingDocuments.remove(document)) {
+        if (count() == 0 && m_hideWhenEmpty)
+            emit visibilityChanged();
+        emit countChanged();
+    }
+    m_unreadDocuments.remove(document);
+}
+
+void Filter::setLabel(const QString &label)
+{
+    m_label = label;
+    emit dataChanged();
+}
+
+void Filter::setToolTip(const QString &toolTip)
+{
+    m_toolTip = toolTip;
+    emit dataChanged();
+}
+
+void Filter::setIcon(const QIcon &icon)
+{
+    m_icon = icon;
+    emit dataChanged();
+}
+
+void Filter::update()
+{
+    emit dataChanged();
+}
+
+void Filter::setHideWhenEmpty(bool hide)
+{
+    m_hideWhenEmpty = hide;
+}
+
+bool Filter::hideHeaderView() const
+{
+    return m_hideHeaderView;
+}
+
+void Filter::setHideHeaderView(bool hide)
+{
+    m_hideHeaderView = hide;
+}
+
+QString Filter::path() const
+{
+    const QString parentPath = m_parent ? m_parent->path() : QStringLiteral("/");
+    return parentPath + data(Qt::DisplayRole).toString() + QLatin1Char('/');
+}
+
+Filter *Filter::parentFilter() const
+{
+    return m_parent;
+}
+
+QList<Filter *> Filter::childFilters() const
+{
+    return m_children;
+}
+
+bool Filter::isParentOf(Filter *filter) const
+{
+    if (!filter)
+        return false;
+    for (const Filter *node = filter->m_parent; node; node = node->m_parent) {
+        if (node == this)
+            return true;
+    }
+    return false;
+}
+
+void Filter::addChildFilter(Filter *child)
+{
+    if (!child || m_children.contains(child))
+        return;
+    emit aboutToAddChildFilter(child);
+    m_children.append(child);
+    child->m_parent = this;
+    emit child->parentFilterChanged(this);
+    emit childFilterAdded(child);
+}
+
+void Filter::removeChildFilter(Filter *child)
+{
+    if (!child || !m_children.contains(child))
+        return;
+    emit aboutToRemoveChildFilter(child);
+    m_children.removeAll(child);
+    child->m_parent = nullptr;
+    emit childFilterRemoved(child);
+}
+
+void Filter::remove()
+{
+    emit removalRequested();
+}
+
+void Filter::removeAndDeleteFilter(Filter *filter)
+{
+    if (!filter)
+        return;
+    emit filter->removalRequested();
+    delete filter;
+}
+
+void Filter::adjustCount(const Document::Pointer &document)
+{
+    if (!document)
+        return;
+    bool matchingChanged = false;
+    const bool unreadChanged = updateSets(document, &matchingChanged);
+    if (matchingChanged) {
+        const int newCount = count();
+        const bool entered = m_matchingDocuments.contains(document);
+        if (m_hideWhenEmpty && newCount == (entered ? 1 : 0))
+            emit visibilityChanged();
+        emit countChanged();
+    } else if (unreadChanged) {
+        emit countChanged();
+    }
+}
+
+void Filter::setViews(const QList<View> &views)
+{
+    if (views == m_views)
+        return;
+    if (views.isEmpty()) {
+        LOG << "Tried to set an empty list of views for a filter";
+        return;
+    }
+    m_views = views;
+    emit viewsChanged();
+}
+
+void Filter::beginCountBatch()
+{
+    ++m_batchDepth;
+}
+
+void Filter::endCountBatch()
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    const QList<Document::Pointer> documents = std::move(m_batchDocuments);
+    const QList<QPair<Document *, Folder *>> leftFolders = std::move(m_batchLeftFolders);
+    m_batchDocuments.clear();
+    m_batchLeftFolders.clear();
+    m_batchDocumentSet.clear();
+    if (!documents.isEmpty())
+        recount(FilterCountBatch(documents, leftFolders));
+}
+
+QList<Document::Pointer> Filter::countCandidates(const FilterCountBatch &batch) const
+{
+    return batch.documents();
+}
+
+bool Filter::isMatching(const Document::Pointer &document) const
+{
+    return m_matchingDocuments.contains(document);
+}
+
+void Filter::recount(const FilterCountBatch &batch)
+{
+    for (Filter *child : childFilters())
+        child->recount(batch);
+
+    const bool wasEmpty = count() == 0;
+    bool changed = false;
+    for (const Document::Pointer &document : countCandidates(batch)) {
+        bool matchingChanged = false;
+        if (updateSets(document, &matchingChanged) || matchingChanged)
+            changed = true;
+    }
+    if (!changed)
+        return;
+    if (m_hideWhenEmpty && wasEmpty != (count() == 0))
+        emit visibilityChanged();
+    emit countChanged();
+}
+
+bool Filter::updateSets(const Document::Pointer &document, bool *matchingChanged)
+{
+    const bool wasMatching = m_matchingDocuments.contains(document);
+    const bool accepted = accepts(document);
+    const bool wasUnread = wasMatching && m_unreadDocuments.contains(document);
+    const bool shouldBeUnread = accepted && !document->fieldValue<bool>(DocumentEnums::ReadField);
+
+    bool unreadChanged = false;
+    if (shouldBeUnread && !wasUnread) {
+        m_unreadDocuments.insert(document);
+        unreadChanged = true;
+    } else if (!shouldBeUnread && wasUnread) {
+        m_unreadDocuments.remove(document);
+        unreadChanged = true;
+    }
+
+    *matchingChanged = wasMatching != accepted;
+    if (wasMatching && !accepted)
+        m_matchingDocuments.remove(document);
+    else if (!wasMatching && accepted)
+        m_matchingDocuments.insert(document);
+    return unreadChanged;
+}
+
+bool Filter::collectForBatch(const Document::Pointer &document, Folder *leftFolder)
+{
+    if (m_batchDepth == 0)
+        return true;
+    if (document && !m_batchDocumentSet.contains(document.data())) {
+        m_batchDocumentSet.insert(document.data());
+        m_batchDocuments.append(document);
+    }
+    if (document && leftFolder)
+        m_batchLeftFolders.append(qMakePair(document.data(), leftFolder));
+    return false;
+}

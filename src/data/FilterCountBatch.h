@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
+
+#include "data/Document.h"
+
+class Filter;
+class Folder;
+
+// The documents of one re-count of a filter subtree, with an index of the
+// folders each one is in (or below, or just left), built once for the batch
+// so that a folder looks only at the documents that concern it.
+class FilterCountBatch
+{
+public:
+    explicit FilterCountBatch(const QList<Document::Pointer> &documents,
+                              const QList<QPair<Document *, Folder *>> &leftFolders = {});
+
+    const QList<Document::Pointer> &documents() const { return m_documents; }
+    // The documents of the batch in the folder or below it, or that left it
+    // or a folder below it during the batch.
+    QList<Document::Pointer> documentsConcerning(const Folder *folder) const;
+
+private:
+    void indexFolderAndAncestors(const Document::Pointer &document, Folder *folder);
+
+    QList<Document::Pointer> m_documents;
+    QHash<const Folder *, QList<Document::Pointer>> m_folderDocuments;
+    QSet<QPair<const Folder *, Document *>> m_indexed;
+};

@@ -1,0 +1,406 @@
+#include "data/Folder.h"
+
+#include <QRegExp>
+
+#include "data/FilterCountBatch.h"
+
+namespace {
+
+const int folderNameMaximumLength = 255;
+
+// Groups are found by class name: the folder needs no more of them than
+// what SyncedFilter offers.
+SyncedFilter *folderOwningGroup(const Filter *filter)
+{
+    for (const Filter *node = filter; node; node = node->parentFilter()) {
+        if (node->inherits("Group"))
+            return qobject_cast<SyncedFilter *>(const_cast<Filter *>(node));
+    }
+    return nullptr;
+}
+
+// A group may add child folders exactly when its permissions are read-write.
+bool folderGroupIsReadOnly(const SyncedFilter *group)
+{
+    return !group->canAddChildFolder();
+}
+
+QList<Folder *> folderGroupTopLevelFolders(const Filter *group)
+{
+    QList<Folder *> folders;
+    for (Filter *child : group->childFilters()) {
+        if (auto *folder = qobject_cast<Folder *>(child))
+            folders.append(folder);
+    }
+    return folders;
+}
+
+// The node that hears the documents' changes and passes them down.
+Filter *folderTreeRoot(Filter *filter)
+{
+    while (filter->parentFilter())
+        filter = filter->parentFilter();
+    return filter;
+}
+
+QString nextFolderNameCandidate(const QString &name)
+{
+    QRegExp number(QStringLiteral("\\(([0-9]+)\\)$"));
+    const int at = number.indexIn(name);
+    if (at >= 0) {
+        bool ok = false;
+        const int value = number.cap(1).toInt(&ok);
+        if (ok && value < std::numeric_limits<int>::max())
+            return name.left(at) + QStringLiteral("(%1)").arg(value + 1);
+    }
+    return QStringLiteral("%1 (1)").arg(name);
+}
+
+} // namespace
+
+Folder::Folder(QObject *parent, DataStore *store, bool isFromZoteroApi)
+    : SyncedFilter(QStringLiteral("Folder"), parent, store, isFromZoteroApi)
+{
+    init(nullptr);
+}
+
+Folder::Folder(const QString &name, Filter *parentFilter, QObject *parent, DataStore *store,
+               bool isFromZoteroApi)
+    : SyncedFilter(QStringLiteral("Folder:") + name, parent, store, isFromZoteroApi)
+{
+    init(parentFilter);
+    setName(name);
+}
+
+Folder::~Folder()
+{
+    if (m_parentFolder)
+        m_parentFolder->m_childFolders.removeAll(this);
+    for (Folder *child : qAsConst(m_childFolders))
+        child->m_parentFolder = nullptr;
+}
+
+void Folder::init(Filter *parentFilter)
+{
+    qRegisterMetaType<Folder *>("Folder*");
+    qRegisterMetaType<QList<Folder *>>("QList<Folder*>");
+    connect(this, &Filter::childFilterAdded, this, &Folder::handleChildFilterAdded);
+    connect(this, &Filter::childFilterRemoved, this, &Folder::handleChildFilterRemoved);
+    if (parentFilter)
+        parentFilter->addChildFilter(this);
+}
+
+QString Folder::name() const
+{
+    return m_name;
+}
+
+void Folder::setName(const QString &name)
+{
+    const QString cut = name.left(folderNameMaximumLength);
+    if (cut == m_name)
+        return;
+    m_name = cut;
+    emit dataChanged();
+    emit renamed(cut);
+}
+
+bool Folder::rename(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    setName(name);
+    return true;
+}
+
+void Folder::setUniqueName(const QString &name)
+{
+    const QString unique = uniqueNameAmongstSiblings(this, name.left(folderNameMaximumLength),
+                                                     childFoldersOfFilter(parentFilter()));
+    if (unique == m_name)
+        return;
+    m_name = unique;
+    emit dataChanged();
+    emit renamed(unique);
+}
+
+Folder *Folder::parentFolder() const
+{
+    return m_parentFolder;
+}
+
+QList<Folder *> Folder::childFolders() const
+{
+    return m_childFolders;
+}
+
+QList<Folder *> Folder::siblings() const
+{
+    QList<Folder *> result;
+    if (m_parentFolder)
+        result = m_parentFolder->childFolders();
+    else if (SyncedFilter *group = owningGroup())
+        result = folderGroupTopLevelFolders(group);
+    result.removeAll(const_cast<Folder *>(this));
+    return result;
+}
+
+bool Folder::setParentFolder(Folder *parent)
+{
+    if (parent == m_parentFolder)
+        return true;
+    if (parent == this || isParentOf(parent))
+        return false;
+
+    if (Folder *oldParent = m_parentFolder) {
+        oldParent->m_childFolders.removeOne(this);
+        disconnect(this, &Filter::removalRequested, oldParent, &Folder::childFolderRemoved);
+        m_parentFolder = nullptr;
+        emit oldParent->childRemoved(this);
+    }
+    if (parent) {
+        parent->m_childFolders.append(this);
+        connect(this, &Filter::removalRequested, parent, &Folder::childFolderRemoved);
+        m_parentFolder = parent;
+        emit parent->childAdded(this);
+        setParentFilter(parent);
+    } else {
+        setParentFilter(owningGroup());
+    }
+    emit parentChanged(parent);
+    return true;
+}
+
+bool Folder::addChild(Folder *child)
+{
+    if (!child)
+        return false;
+    return child->setParentFolder(this);
+}
+
+void Folder::removeChild(Folder *child)
+{
+    if (child && child->m_parentFolder == this)
+        child->setParentFolder(nullptr);
+}
+
+void Folder::setParentFilter(Filter *parent)
+{
+    const QList<Folder *> siblings = childFoldersOfFilter(parent);
+    QString base = m_name;
+    QString unique = uniqueNameAmongstSiblings(this, base, siblings);
+    // Cutting the numbered name to the limit could drop its number and bring
+    // the clash back: shorten the name instead, so the number fits.
+    while (unique.size() > folderNameMaximumLength && !base.isEmpty()) {
+        base.chop(unique.size() - folderNameMaximumLength);
+        unique = uniqueNameAmongstSiblings(this, base, siblings);
+    }
+    if (unique != m_name)
+        setName(unique);
+    Filter::setParentFilter(parent);
+}
+
+void Folder::setParentGroupFilter(Filter *parent)
+{
+    Filter::setParentFilter(parent);
+}
+
+bool Folder::isReadOnly() const
+{
+    const SyncedFilter *group = owningGroup();
+    return group && folderGroupIsReadOnly(group);
+}
+
+bool Folder::canRename() const
+{
+    return !isReadOnly();
+}
+
+bool Folder::canRemove() const
+{
+    return !isReadOnly();
+}
+
+bool Folder::canAddChildFolder() const
+{
+    return !isReadOnly();
+}
+
+bool Folder::canAddDocuments() const
+{
+    return true;
+}
+
+int Folder::documentRemovalType() const
+{
+    return isReadOnly() ? 0 : 1;
+}
+
+bool Folder::separateUploadDownloadPolicy() const
+{
+    const SyncedFilter *group = owningGroup();
+    return group && group->separateUploadDownloadPolicy();
+}
+
+bool Folder::accepts(Document::Pointer document) const
+{
+    if (!document)
+        return false;
+    const SyncedFilter *group = owningGroup();
+    if (group && !group->accepts(document))
+        return false;
+    for (const Folder *folder : document->folders()) {
+        for (const Folder *node = folder; node; node = node->m_parentFolder) {
+            if (node == this)
+                return true;
+        }
+    }
+    return false;
+}
+
+void Folder::accept(const QList<Document::Pointer> &documents)
+{
+    if (SyncedFilter *group = owningGroup())
+        group->accept(documents);
+
+    // Every addition is announced to the whole tree; count them once.
+    Filter *root = folderTreeRoot(this);
+    root->beginCountBatch();
+    m_busy = true;
+    QList<Document::Pointer> added;
+    for (const Document::Pointer &document : documents) {
+        if (!document)
+            continue;
+        if (!document->folders().contains(this)) {
+            document->addToFolder(this);
+            added.append(document);
+        }
+        if (accessType() == PublicAccess)
+            document->setFieldValue(DocumentEnums::HideFromCorvantaWebIndexField, false);
+    }
+    m_busy = false;
+    root->endCountBatch();
+    if (!added.isEmpty())
+        emit documentsAdded(added);
+}
+
+void Folder::stopAccepting(const QList<Document::Pointer> &documents)
+{
+    Filter *root = folderTreeRoot(this);
+    root->beginCountBatch();
+    m_busy = true;
+    for (Folder *child : childFolders())
+        child->stopAccepting(documents);
+    for (const Document::Pointer &document : documents) {
+        if (document && document->folders().contains(this))
+            document->removeFromFolder(this);
+    }
+    m_busy = false;
+    root->endCountBatch();
+    emit documentsRemoved(documents);
+}
+
+void Folder::addDocument(Document::Pointer document)
+{
+    if (!document)
+        return;
+    if (!document->folders().contains(this)) {
+        document->addToFolder(this);
+    } else if (!m_busy) {
+        accept({document});
+        emit documentsAdded({document});
+    }
+}
+
+void Folder::removeDocument(Document::Pointer document)
+{
+    if (!document)
+        return;
+    if (document->folders().contains(this))
+        document->removeFromFolder(this);
+    else if (!m_busy)
+        emit documentsRemoved({document});
+}
+
+QVariant Folder::data(int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QLatin1String prefix("Zotero - ");
+        return m_name.startsWith(prefix) ? m_name.mid(prefix.size()) : m_name;
+    }
+    case Qt::DecorationRole:
+        switch (accessType()) {
+        case SubscribedAccess:
+            return subscribedIcon();
+        case PublicAccess:
+            return publicIcon();
+        case PrivateAccess:
+            return privateIcon();
+        }
+        return QVariant();
+    case Qt::EditRole:
+        return m_name;
+    default:
+        return QVariant();
+    }
+}
+
+QList<Document::Pointer> Folder::countCandidates(const FilterCountBatch &batch) const
+{
+    return batch.documentsConcerning(this);
+}
+
+void Folder::childFolderRemoved()
+{
+    if (auto *child = qobject_cast<Filter *>(sender()))
+        removeChildFilter(child);
+}
+
+void Folder::handleChildFilterAdded(Filter *filter)
+{
+    if (auto *folder = qobject_cast<Folder *>(filter))
+        folder->setParentFolder(this);
+}
+
+void Folder::handleChildFilterRemoved(Filter *filter)
+{
+    auto *folder = qobject_cast<Folder *>(filter);
+    if (folder && folder->m_parentFolder == this)
+        folder->setParentFolder(nullptr);
+}
+
+SyncedFilter *Folder::owningGroup() const
+{
+    return folderOwningGroup(this);
+}
+
+QList<Folder *> childFoldersOfFilter(Filter *filter)
+{
+    if (!filter)
+        return {};
+    if (auto *folder = qobject_cast<Folder *>(filter))
+        return folder->childFolders();
+    if (filter->inherits("Group"))
+        return folderGroupTopLevelFolders(filter);
+    return {};
+}
+
+QString uniqueNameAmongstSiblings(Folder *folder, const QString &name,
+                                  const QList<Folder *> &siblings)
+{
+    QString candidate = name;
+    for (;;) {
+        bool taken = false;
+        for (const Folder *sibling : siblings) {
+            if (sibling != folder && sibling
+                && sibling->name().compare(candidate, Qt::CaseInsensitive) == 0) {
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            return candidate;
+        candidate = nextFolderNameCandidate(candidate);
+    }
+}
