@@ -11,6 +11,7 @@
 #include "data/FieldDescriptor.h"
 #include "data/FieldValues.h"
 #include "data/Folder.h"
+#include "data/Group.h"
 #include "libCorvanta/Uuid.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/text/DateUtils.h"
@@ -36,7 +37,13 @@ const DocumentSourceTypeMapping documentSourceTypeMappings[] = {
         {"working paper", DocumentEnums::WorkingPaper},
 };
 
-enum class DocumentReadOnlyRule { PendingDeletion, SetFromOutside, OwnedByZotero, None };
+enum class DocumentReadOnlyRule {
+    PendingDeletion,
+    InReadOnlyGroup,
+    SetFromOutside,
+    OwnedByZotero,
+    None
+};
 
 } // namespace
 
@@ -561,6 +568,9 @@ DocumentReadOnlyRule documentReadOnlyRule(const Document &document, bool readOnl
 {
     if (document.fieldValue<bool>(DocumentEnums::DeletionPendingField))
         return DocumentReadOnlyRule::PendingDeletion;
+    const Group *group = document.group();
+    if (group && group->isReadOnly())
+        return DocumentReadOnlyRule::InReadOnlyGroup;
     if (readOnly)
         return DocumentReadOnlyRule::SetFromOutside;
     if (document.fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField)
@@ -588,6 +598,8 @@ QString Document::readOnlyReason() const
     switch (documentReadOnlyRule(*this, readOnly)) {
     case DocumentReadOnlyRule::PendingDeletion:
         return QObject::tr("Document is read only because it's pending to be deleted.");
+    case DocumentReadOnlyRule::InReadOnlyGroup:
+        return QObject::tr("Document is read only because it belongs to a read only group.");
     case DocumentReadOnlyRule::SetFromOutside:
         return reason;
     case DocumentReadOnlyRule::OwnedByZotero:

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+
+// A one-to-one map that looks up in both directions: the stores number
+// their folders with it.
+template<class Key, class Value>
+class TwoWayHash
+{
+public:
+    void insert(const Key &key, const Value &value)
+    {
+        // Either side may have been paired before; keep the pairs one to one.
+        remove(key);
+        const auto previous = m_keys.find(value);
+        if (previous != m_keys.end()) {
+            m_values.remove(previous.value());
+            m_keys.erase(previous);
+        }
+        m_values.insert(key, value);
+        m_keys.insert(value, key);
+    }
+
+    void remove(const Key &key)
+    {
+        const auto it = m_values.find(key);
+        if (it == m_values.end())
+            return;
+        m_keys.remove(it.value());
+        m_values.erase(it);
+    }
+
+    bool containsKey(const Key &key) const { return m_values.contains(key); }
+    bool containsValue(const Value &value) const { return m_keys.contains(value); }
+    Value value(const Key &key, const Value &defaultValue = Value()) const
+    {
+        return m_values.value(key, defaultValue);
+    }
+    Key key(const Value &value, const Key &defaultKey = Key()) const
+    {
+        return m_keys.value(value, defaultKey);
+    }
+    QList<Value> values() const { return m_values.values(); }
+    QList<Key> keys() const { return m_values.keys(); }
+    int size() const { return m_values.size(); }
+    bool isEmpty() const { return m_values.isEmpty(); }
+    void clear()
+    {
+        m_values.clear();
+        m_keys.clear();
+    }
+
+private:
+    QHash<Key, Value> m_values;
+    QHash<Value, Key> m_keys;
+};

@@ -1,0 +1,346 @@
+#include "common/TestRegistry.h"
+
+#include "data/DataStoreService.h"
+#include "data/DocumentObserver.h"
+#include "data/FakeDataStore.h"
+#include "data/Folder.h"
+#include "data/ServiceScheduler.h"
+#include "data/SimpleGroup.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+
+namespace {
+
+// A background service that records what reaches it on the worker thread
+// and runs a test's hook there. The test reads the records only after the
+// scheduler has received the acknowledgement, which comes after them.
+class RecordingService : public DataStoreService
+{
+    Q_OBJECT
+
+public:
+    using Hook = std::function<void(RecordingService *)>;
+
+    void storeDocumentsChanged(const QStringList &documentIds) override
+    {
+        m_changed += documentIds;
+        finish();
+    }
+    void storeDocumentsRemoved(const QStringList &documentIds) override
+    {
+        m_removed += documentIds;
+        finish();
+    }
+    void storeFolderChanged(int folderId) override
+    {
+        m_folders.append(folderId);
+        finish();
+    }
+    void settingsChanged() override
+    {
+        ++m_settingsChanges;
+        finish();
+    }
+
+    void finish()
+    {
+        m_thread = QThread::currentThread();
+        if (m_hook)
+            m_hook(this);
+        setIdle(true);
+    }
+
+    Hook m_hook;
+    QStringList m_changed;
+    QStringList m_removed;
+    QList<int> m_folders;
+    int m_settingsChanges = 0;
+    QThread *m_thread = nullptr;
+};
+
+// Notes whether the store had a transaction and a batch open at a change.
+class BatchCheckingObserver : public DocumentObserver
+{
+public:
+    explicit BatchCheckingObserver(FakeDataStore *store)
+        : m_store(store)
+    { }
+    void onDocumentModified(const Document::Pointer &, DocumentEnums::Field field,
+                            const QVariant &) override
+    {
+        if (field == DocumentEnums::NoteField)
+            m_insideBatch = m_store->isInTransaction() && m_store->isInModificationBatch();
+    }
+    FakeDataStore *m_store;
+    bool m_insideBatch = false;
+};
+
+QString schedulerUuidOf(const Document::Pointer &document)
+{
+    return document->fieldValue<QString>(DocumentEnums::UuidField);
+}
+
+struct SchedulerFixture
+{
+    SchedulerFixture()
+    {
+        store.addGroups({&group});
+        scheduler.setDataStore(&store);
+    }
+
+    RecordingService *addService(bool enabled)
+    {
+        auto *service = new RecordingService;
+        scheduler.addService(service);
+        service->setEnabled(enabled);
+        service->setIdle(true);
+        return service;
+    }
+
+    FakeDataStore store;
+    SimpleGroup group;
+    ServiceScheduler scheduler;
+};
+
+} // namespace
+
+class ServiceSchedulerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void serviceFlags()
+    {
+        RecordingService service;
+        QVERIFY(!service.isEnabled());
+        QVERIFY(service.isIdle());
+        QVERIFY(!service.isCanceled());
+        QSignalSpy enabled(&service, &DataStoreService::enabledChanged);
+
+        service.setEnabled(false);
+        QCOMPARE(enabled.count(), 0);
+        service.setEnabled(true);
+        QCOMPARE(enabled.count(), 1);
+        QVERIFY(!service.isIdle());
+        service.setEnabled(false);
+        QVERIFY(!service.isIdle());
+        service.setCanceled(true);
+        QVERIFY(service.isCanceled());
+    }
+
+    void changesReachEnabledServicesOnTheWorkerThread()
+    {
+        SchedulerFixture fixture;
+        RecordingService *enabled = fixture.addService(true);
+        RecordingService *other = fixture.addService(true);
+        RecordingService *disabled = fixture.addService(false);
+        const Document::Pointer document = Document::create();
+
+        fixture.store.emitDocumentsChanged({document});
+        QCOMPARE(fixture.scheduler.pendingChangeCount(), 2);
+        fixture.store.emitDocumentsRemoved({document});
+        fixture.scheduler.waitForIdle();
+
+        QCOMPARE(fixture.scheduler.pendingChangeCount(), 0);
+        QCOMPARE(fixture.scheduler.activeServiceCount(), 0);
+        QCOMPARE(enabled->m_changed, QStringList {schedulerUuidOf(document)});
+        QCOMPARE(enabled->m_removed, QStringList {schedulerUuidOf(document)});
+        QCOMPARE(other->m_changed, QStringList {schedulerUuidOf(document)});
+        QVERIFY(disabled->m_changed.isEmpty());
+        QVERIFY(enabled->m_thread != QThread::currentThread());
+        QCOMPARE(enabled->thread(), enabled->m_thread);
+    }
+
+    void folderChangesCarryTheStoresId()
+    {
+        SchedulerFixture fixture;
+        RecordingService *service = fixture.addService(true);
+        auto *folder = new Folder(QStringLiteral("A"), &fixture.group, &fixture.group,
+                                  &fixture.store, false);
+        emit fixture.store.documentsAddedToFolder(folder, {});
+        emit fixture.store.documentsRemovedFromFolder(folder, {});
+        fixture.scheduler.waitForIdle();
+        QCOMPARE(service->m_folders, (QList<int> {1, 1}));
+    }
+
+    void settingsReachDisabledServicesToo()
+    {
+        SchedulerFixture fixture;
+        RecordingService *service = fixture.addService(false);
+        fixture.scheduler.notifySettingsChanged(service);
+        QCOMPARE(fixture.scheduler.pendingChangeCount(), 1);
+        fixture.scheduler.waitForIdle();
+        QCOMPARE(service->m_settingsChanges, 1);
+    }
+
+    void requestsAreAnsweredWithCopies()
+    {
+        SchedulerFixture fixture;
+        const Document::Pointer a = Document::create();
+        const Document::Pointer b = Document::create();
+        a->setFieldValue(DocumentEnums::TitleField, QStringLiteral("A"));
+        b->setFieldValue(DocumentEnums::TitleField, QStringLiteral("B"));
+        fixture.group.addDocuments({a, b});
+        RecordingService *service = fixture.addService(true);
+
+        QStringList ids;
+        QVariantList titles;
+        QList<Document::Pointer> copies;
+        service->m_hook = [&](RecordingService *self) {
+            emit self->fetchDocumentIds(&ids);
+            emit self->fetchDocumentFieldValues(
+                    {schedulerUuidOf(a), QStringLiteral("{unknown}"), schedulerUuidOf(b)},
+                    DocumentEnums::TitleField, &titles);
+            emit self->fetchDocumentsById({schedulerUuidOf(a)}, &copies);
+            if (!copies.isEmpty())
+                copies.first()->setFieldValue(DocumentEnums::TitleField, QStringLiteral("copy"));
+        };
+        fixture.store.emitDocumentsChanged({a});
+        fixture.scheduler.waitForIdle();
+
+        QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()),
+                 (QSet<QString> {schedulerUuidOf(a), schedulerUuidOf(b)}));
+        QCOMPARE(titles, (QVariantList {QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(copies.first() != a);
+        QCOMPARE(schedulerUuidOf(copies.first()), schedulerUuidOf(a));
+        QCOMPARE(a->fieldValue<QString>(DocumentEnums::TitleField), QStringLiteral("A"));
+    }
+
+    void filterListNamesEveryNode()
+    {
+        SchedulerFixture fixture;
+        auto *folder = new Folder(QStringLiteral("Papers"), &fixture.group, &fixture.group,
+                                  &fixture.store, false);
+        new Folder(QStringLiteral("Old"), folder, &fixture.group, &fixture.store, false);
+        RecordingService *service = fixture.addService(true);
+        QList<FilterId> filterIds;
+        QStringList names;
+        service->m_hook
+                = [&](RecordingService *self) { emit self->fetchFilterList(&filterIds, &names); };
+        fixture.store.emitDocumentsChanged({});
+        fixture.scheduler.waitForIdle();
+
+        QCOMPARE(names,
+                 (QStringList {QString(), QStringLiteral("Papers"), QStringLiteral("Papers-Old")}));
+        QCOMPARE(filterIds,
+                 (QList<FilterId> {FilterId(FilterId::Group, 0), FilterId(FilterId::Folder, 1),
+                                   FilterId(FilterId::Folder, 2)}));
+    }
+
+    void fieldUpdatesAreWrittenInOneBatch()
+    {
+        SchedulerFixture fixture;
+        const Document::Pointer document = Document::create();
+        fixture.group.addDocument(document);
+        BatchCheckingObserver observer(&fixture.store);
+        document->addObserver(&observer);
+        RecordingService *service = fixture.addService(true);
+        service->m_hook = [&](RecordingService *self) {
+            emit self->updateDocument(schedulerUuidOf(document), DocumentEnums::NoteField,
+                                      QStringLiteral("first"));
+            emit self->updateDocument(schedulerUuidOf(document), DocumentEnums::NoteField,
+                                      QStringLiteral("last"));
+        };
+        fixture.store.emitDocumentsChanged({document});
+        fixture.scheduler.waitForIdle();
+        // The loop ends once the service is idle; the batch may still wait
+        // on its timer.
+        QTRY_COMPARE(document->fieldValue<QString>(DocumentEnums::NoteField),
+                     QStringLiteral("last"));
+        QVERIFY(observer.m_insideBatch);
+        QVERIFY(!fixture.store.isInTransaction());
+        QVERIFY(!fixture.store.isInModificationBatch());
+        document->removeObserver(&observer);
+    }
+
+    void cancelAllStopsTheThreadUntilStart()
+    {
+        SchedulerFixture fixture;
+        RecordingService *service = fixture.addService(true);
+        fixture.scheduler.cancelAll();
+        QVERIFY(!service->isCanceled());
+        fixture.store.emitDocumentsChanged({Document::create()});
+        QTest::qWait(50);
+        QVERIFY(service->m_changed.isEmpty());
+        fixture.scheduler.start();
+        fixture.scheduler.waitForIdle();
+        QCOMPARE(service->m_changed.size(), 1);
+    }
+
+    // A service that says it is idle and still asks for data: the shutdown
+    // waits for its thread while the request waits for the shutting-down
+    // thread. The request must be answered and the shutdown must end.
+    void shutdownWhileARequestIsQueued_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("cancelAll") << false;
+        QTest::newRow("destructor") << true;
+    }
+
+    void shutdownWhileARequestIsQueued()
+    {
+        QFETCH(bool, destroy);
+        FakeDataStore store;
+        SimpleGroup group;
+        store.addGroups({&group});
+        const Document::Pointer document = Document::create();
+        group.addDocument(document);
+        auto *scheduler = new ServiceScheduler;
+        scheduler->setDataStore(&store);
+        auto *service = new RecordingService;
+        scheduler->addService(service);
+
+        std::atomic<bool> requesting {false};
+        std::atomic<bool> answered {false};
+        QStringList ids;
+        QPointer<RecordingService> guard(service);
+        QMetaObject::invokeMethod(
+                service,
+                [&, service] {
+                    requesting = true;
+                    emit service->fetchDocumentIds(&ids);
+                    answered = true;
+                },
+                Qt::QueuedConnection);
+        // This thread serves no events until the request has been posted.
+        while (!requesting)
+            QThread::msleep(1);
+        QThread::msleep(20);
+        QVERIFY(!answered);
+
+        if (destroy) {
+            delete scheduler;
+            QVERIFY(guard.isNull());
+        } else {
+            scheduler->cancelAll();
+        }
+        QVERIFY(answered);
+        QCOMPARE(ids, QStringList {schedulerUuidOf(document)});
+        if (!destroy)
+            delete scheduler;
+    }
+
+    void removedServiceIsNoLongerServed()
+    {
+        SchedulerFixture fixture;
+        RecordingService *service = fixture.addService(true);
+        fixture.scheduler.removeService(service);
+        QVERIFY(fixture.scheduler.services().isEmpty());
+        fixture.store.emitDocumentsChanged({Document::create()});
+        QCOMPARE(fixture.scheduler.pendingChangeCount(), 0);
+        fixture.scheduler.cancelAll();
+        delete service;
+    }
+};
+
+CORVANTA_TEST_CLASS(ServiceSchedulerTest)
+#include "tst_ServiceScheduler.moc"
