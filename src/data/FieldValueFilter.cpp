@@ -3,8 +3,7 @@
 #include "data/FieldValues.h"
 
 FieldValueFilter::FieldValueFilter(DocumentEnums::Field field, const QVariant &acceptValue,
-                                   const QVariant &stopValue, const QString &name,
-                                   QObject *parent)
+                                   const QVariant &stopValue, const QString &name, QObject *parent)
     : Filter(name, parent)
     , m_field(field)
     , m_acceptValue(acceptValue)

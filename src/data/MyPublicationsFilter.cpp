@@ -66,7 +66,8 @@ void MyPublicationsFilter::readSyncSettings()
 {
     if (!m_dataStore)
         return;
-    const QVariant download = m_dataStore->readSetting(Settings::CorvantaWeb_MyPublicationsDownload);
+    const QVariant download
+            = m_dataStore->readSetting(Settings::CorvantaWeb_MyPublicationsDownload);
     if (download.isValid())
         setSyncDownloadFiles(download.toBool());
     const QVariant upload = m_dataStore->readSetting(Settings::CorvantaWeb_MyPublicationsUpload);

@@ -22,5 +22,5 @@ public:
     QSize sizeHint() const { return m_sizeHint; }
 
 private:
-    QSize m_sizeHint{-1, -1};
+    QSize m_sizeHint {-1, -1};
 };

@@ -63,8 +63,7 @@ void EntityAnnotation::addChild(const Pointer &child)
     notifyModified(NoteChanged);
 }
 
-Annotation::Pointer EntityAnnotation::clone(Annotation::CloneFlags flags,
-                                            const QString &uuid) const
+Annotation::Pointer EntityAnnotation::clone(Annotation::CloneFlags flags, const QString &uuid) const
 {
     QString newUuid;
     QString author;

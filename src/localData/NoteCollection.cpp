@@ -63,8 +63,8 @@ void NoteCollection::setFilter(NoteCollection::FilterFlags filter)
 
 QString NoteCollection::sourceName(const Annotation::Pointer &annotation) const
 {
-    const Document::Pointer document = m_service ? m_service->document(annotation)
-                                                 : Document::Pointer();
+    const Document::Pointer document
+            = m_service ? m_service->document(annotation) : Document::Pointer();
     if (!document)
         return QString();
     Group *group = document->group();
@@ -76,8 +76,8 @@ QString NoteCollection::sourceName(const Annotation::Pointer &annotation) const
 
 QString NoteCollection::sourceId(const Annotation::Pointer &annotation) const
 {
-    const Document::Pointer document = m_service ? m_service->document(annotation)
-                                                 : Document::Pointer();
+    const Document::Pointer document
+            = m_service ? m_service->document(annotation) : Document::Pointer();
     if (!document || !document->group())
         return QString();
     return document->group()->uuid();
@@ -85,8 +85,8 @@ QString NoteCollection::sourceId(const Annotation::Pointer &annotation) const
 
 int NoteCollection::sourceType(const Annotation::Pointer &annotation) const
 {
-    const Document::Pointer document = m_service ? m_service->document(annotation)
-                                                 : Document::Pointer();
+    const Document::Pointer document
+            = m_service ? m_service->document(annotation) : Document::Pointer();
     if (!document || !document->group())
         return 0;
     return qobject_cast<LibraryGroup *>(document->group()) ? 1 : 2;
@@ -128,8 +128,8 @@ void NoteCollection::update()
 
 void NoteCollection::annotationAdded(Annotation::Pointer annotation, Document::Pointer document)
 {
-    const bool accepted = m_fileHash.isEmpty() ? document == m_document
-                                               : annotation->fileHash() == m_fileHash;
+    const bool accepted
+            = m_fileHash.isEmpty() ? document == m_document : annotation->fileHash() == m_fileHash;
     if (accepted && !contains(annotation) && passesFilter(annotation))
         addAnnotation(annotation);
 }

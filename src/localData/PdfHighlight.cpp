@@ -20,8 +20,8 @@ PdfHighlight::Pointer PdfHighlight::create(const QList<PdfRect> &region, const Q
 
 PdfHighlight::Pointer PdfHighlight::create()
 {
-    return Pointer(new PdfHighlight(QString(), QString(), QDateTime::currentDateTimeUtc(),
-                                    Unlinked, QString(), defaultColorValue(YellowColor)));
+    return Pointer(new PdfHighlight(QString(), QString(), QDateTime::currentDateTimeUtc(), Unlinked,
+                                    QString(), defaultColorValue(YellowColor)));
 }
 
 Annotation::Pointer PdfHighlight::clone(Annotation::CloneFlags flags, const QString &uuid) const

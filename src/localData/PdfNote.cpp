@@ -48,8 +48,8 @@ Annotation::Pointer PdfNote::clone(Annotation::CloneFlags flags, const QString &
     QString newUuid;
     QString author;
     getCloneAttributes(flags, &newUuid, &author, uuid);
-    Pointer copy(new PdfNote(fileHash(), author, creationTime(), newUuid, color(true),
-                             linkStatus()));
+    Pointer copy(
+            new PdfNote(fileHash(), author, creationTime(), newUuid, color(true), linkStatus()));
     copy->setNote(note());
     copy->setModificationTime(modificationTime());
     copy->setPosition(position());

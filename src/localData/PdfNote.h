@@ -14,10 +14,9 @@ public:
     PdfNote(const QString &fileHash, const QString &author, const QDateTime &creationTime,
             const QString &uuid, const QColor &color, Annotation::LinkStatus linkStatus);
 
-    static Pointer create(const PdfPoint &position, const QString &fileHash,
-                          const QString &author, const QDateTime &creationTime,
-                          const QDateTime &modificationTime, const QString &uuid,
-                          const QString &note, const QColor &color,
+    static Pointer create(const PdfPoint &position, const QString &fileHash, const QString &author,
+                          const QDateTime &creationTime, const QDateTime &modificationTime,
+                          const QString &uuid, const QString &note, const QColor &color,
                           Annotation::LinkStatus linkStatus);
     // An unlinked yellow note with a new uuid, no text and no position.
     static Pointer create();

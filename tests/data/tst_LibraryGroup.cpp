@@ -40,14 +40,13 @@ private slots:
             QCOMPARE(child->parent(), &library);
             QCOMPARE(child->parentFilter(), &library);
         }
-        QCOMPARE(names, QStringList({QStringLiteral("NoOpFilter:All Documents"),
-                                     QStringLiteral("TemplateFilter"),
-                                     QStringLiteral("MyPublicationsFilter"),
-                                     QStringLiteral("RecentlyAddedFilter"),
-                                     QStringLiteral("FavouritesFilter"),
-                                     QStringLiteral("ImporterFilter"),
-                                     QStringLiteral("UnconfirmedFilter"),
-                                     QStringLiteral("UngroupedFilter")}));
+        QCOMPARE(names,
+                 QStringList(
+                         {QStringLiteral("NoOpFilter:All Documents"),
+                          QStringLiteral("TemplateFilter"), QStringLiteral("MyPublicationsFilter"),
+                          QStringLiteral("RecentlyAddedFilter"), QStringLiteral("FavouritesFilter"),
+                          QStringLiteral("ImporterFilter"), QStringLiteral("UnconfirmedFilter"),
+                          QStringLiteral("UngroupedFilter")}));
         QCOMPARE(children.at(0), library.allDocumentsFilter());
         QCOMPARE(children.at(2), library.myPublicationsFilter());
         QCOMPARE(children.at(3), library.recentlyAddedFilter());

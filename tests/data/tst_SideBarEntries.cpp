@@ -43,7 +43,7 @@ private slots:
         QCOMPARE(whatsNew->label(), QStringLiteral("What's New"));
         QVERIFY(whatsNew->hideHeaderView());
         QVERIFY(whatsNew->views().isEmpty()); // the URL is not kept
-        QVERIFY(whatsNew->isOmitted());       // the feature is off by default
+        QVERIFY(whatsNew->isOmitted()); // the feature is off by default
     }
 
     void whatsNewFollowsTheSettingAtRunTime()
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(!group.canAddDocuments());
         QCOMPARE(group.documentRemovalType(), 0);
         QCOMPARE(group.extraColumns(),
-                 QList<DocumentEnums::Field>{DocumentEnums::PresentInLibraryField});
+                 QList<DocumentEnums::Field> {DocumentEnums::PresentInLibraryField});
         QVERIFY(group.prependExtraColumns());
 
         QSignalSpy visibility(&group, &Filter::visibilityChanged);

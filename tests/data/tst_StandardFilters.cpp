@@ -234,7 +234,7 @@ private slots:
                  DocumentEnums::NormalDocument);
         QCOMPARE(removed.count(), 1);
         QCOMPARE(removed.first().at(0).value<QList<Document::Pointer>>(),
-                 QList<Document::Pointer>{own});
+                 QList<Document::Pointer> {own});
         QCOMPARE(mine->count(), 0);
         QVERIFY(viewsChanged.count() >= 1);
         QCOMPARE(mine->views().first().m_contentType, MyPublicationsFilter::EmptyPageContent);

@@ -30,8 +30,8 @@ enum class Kind { Highlight, Note, Entity };
 // A source of each kind with every field set away from its default.
 Annotation::Pointer makeSource(Kind kind, Annotation::LinkStatus status)
 {
-    const QList<PdfRect> region = {PdfRect(2, QRectF(10, 100, 50, -12)),
-                                   PdfRect(2, QRectF(10, 88, 30, -12))};
+    const QList<PdfRect> region
+            = {PdfRect(2, QRectF(10, 100, 50, -12)), PdfRect(2, QRectF(10, 88, 30, -12))};
     Annotation::Pointer source;
     switch (kind) {
     case Kind::Highlight:
@@ -44,9 +44,9 @@ Annotation::Pointer makeSource(Kind kind, Annotation::LinkStatus status)
                                  QStringLiteral("src-uuid"), QString(), Qt::green, status);
         break;
     case Kind::Entity: {
-        EntityAnnotation::Pointer entity =
-                EntityAnnotation::create(QStringLiteral("src-uuid"), QStringLiteral("hash"),
-                                         QStringLiteral("Ann"), kindsCreated, status);
+        EntityAnnotation::Pointer entity
+                = EntityAnnotation::create(QStringLiteral("src-uuid"), QStringLiteral("hash"),
+                                           QStringLiteral("Ann"), kindsCreated, status);
         entity->setRegion(region);
         entity->setEntityUri(QStringLiteral("urn:entity:7"));
         entity->setEntityType(EntityAnnotation::Figure);
@@ -82,18 +82,17 @@ private slots:
     void highlightCreation()
     {
         PdfHighlight::Pointer empty = PdfHighlight::create(
-                {}, QStringLiteral("hash"), QStringLiteral("Ann"), kindsCreated,
-                Annotation::Linked, QStringLiteral("h-1"), QColor());
+                {}, QStringLiteral("hash"), QStringLiteral("Ann"), kindsCreated, Annotation::Linked,
+                QStringLiteral("h-1"), QColor());
         QVERIFY(!empty->isValid());
         QCOMPARE(empty->type(), Annotation::HighlightType);
         QCOMPARE(empty->color(false), Annotation::defaultColor());
 
-        const QList<PdfRect> region = {PdfRect(4, QRectF(20, 300, 40, -10)),
-                                       PdfRect(4, QRectF(20, 290, 40, -10))};
-        PdfHighlight::Pointer highlight =
-                PdfHighlight::create(region, QStringLiteral("hash"), QStringLiteral("Ann"),
-                                     kindsCreated, Annotation::Linked, QStringLiteral("h-2"),
-                                     Qt::red);
+        const QList<PdfRect> region
+                = {PdfRect(4, QRectF(20, 300, 40, -10)), PdfRect(4, QRectF(20, 290, 40, -10))};
+        PdfHighlight::Pointer highlight = PdfHighlight::create(
+                region, QStringLiteral("hash"), QStringLiteral("Ann"), kindsCreated,
+                Annotation::Linked, QStringLiteral("h-2"), Qt::red);
         QVERIFY(highlight->isValid());
         QCOMPARE(highlight->region(), region);
         QCOMPARE(highlight->position().pageNumber(), quint16(4));
@@ -104,10 +103,10 @@ private slots:
 
         QCOMPARE(qHash(highlight), qHash(QStringLiteral("h-2"), 0));
         // Membership of a set still goes by object, not by uuid.
-        PdfHighlight::Pointer twin = PdfHighlight::create(
-                region, QString(), QString(), QDateTime(), Annotation::Linked,
-                QStringLiteral("h-2"), QColor());
-        QSet<PdfHighlight::Pointer> set{highlight};
+        PdfHighlight::Pointer twin
+                = PdfHighlight::create(region, QString(), QString(), QDateTime(),
+                                       Annotation::Linked, QStringLiteral("h-2"), QColor());
+        QSet<PdfHighlight::Pointer> set {highlight};
         QVERIFY(!set.contains(twin));
         QVERIFY(set.contains(highlight));
     }
@@ -115,8 +114,9 @@ private slots:
     void emptyFactories()
     {
         const QDateTime before = QDateTime::currentDateTimeUtc();
-        const QList<Annotation::Pointer> empties = {Annotation::Pointer(PdfHighlight::create().data()),
-                                                    Annotation::Pointer(PdfNote::create().data())};
+        const QList<Annotation::Pointer> empties
+                = {Annotation::Pointer(PdfHighlight::create().data()),
+                   Annotation::Pointer(PdfNote::create().data())};
         for (const Annotation::Pointer &empty : empties) {
             QCOMPARE(empty->uuid().size(), 36);
             QVERIFY(empty->fileHash().isEmpty());
@@ -138,8 +138,8 @@ private slots:
     {
         PdfNote::Pointer note = PdfNote::create(
                 PdfPoint(3, QPointF(100, 200)), QStringLiteral("hash"), QStringLiteral("Ann"),
-                kindsCreated, kindsModified, QStringLiteral("n-1"), QString(70000, QLatin1Char('x')),
-                Qt::red, Annotation::Linked);
+                kindsCreated, kindsModified, QStringLiteral("n-1"),
+                QString(70000, QLatin1Char('x')), Qt::red, Annotation::Linked);
         QCOMPARE(note->type(), Annotation::NoteType);
         QCOMPARE(note->note().size(), 65536);
         QCOMPARE(note->modificationTime(), kindsModified);
@@ -158,9 +158,9 @@ private slots:
         QCOMPARE(note->position().pageNumber(), quint16(9));
         QCOMPARE(note->position().point(), QPointF(7, 50));
         QCOMPARE(note->region().size(), 1);
-        QCOMPARE(recorder.details_, QList<int>({int(Annotation::RegionChanged),
-                                                int(Annotation::RegionChanged),
-                                                int(Annotation::RegionChanged)}));
+        QCOMPARE(recorder.details_,
+                 QList<int>({int(Annotation::RegionChanged), int(Annotation::RegionChanged),
+                             int(Annotation::RegionChanged)}));
         note->removeObserver(&recorder);
     }
 
@@ -172,9 +172,8 @@ private slots:
         QTest::addColumn<QString>("expectedUuid"); // empty: a fresh one
         QTest::addColumn<QString>("expectedAuthor");
 
-        const QList<QPair<const char *, Kind>> kinds = {{"highlight", Kind::Highlight},
-                                                        {"note", Kind::Note},
-                                                        {"entity", Kind::Entity}};
+        const QList<QPair<const char *, Kind>> kinds
+                = {{"highlight", Kind::Highlight}, {"note", Kind::Note}, {"entity", Kind::Entity}};
         for (const auto &kind : kinds) {
             const QByteArray name(kind.first);
             QTest::newRow(name + " keep uuid, no argument")
@@ -184,8 +183,8 @@ private slots:
                     << kind.second << int(Annotation::KeepUuid | Annotation::KeepAuthor)
                     << QStringLiteral("server-uuid") << QStringLiteral("server-uuid")
                     << QStringLiteral("Ann");
-            QTest::newRow(name + " no flags") << kind.second << 0 << QString() << QString()
-                                              << QString();
+            QTest::newRow(name + " no flags")
+                    << kind.second << 0 << QString() << QString() << QString();
         }
     }
 
@@ -198,8 +197,7 @@ private slots:
         QFETCH(QString, expectedAuthor);
 
         const Annotation::Pointer source = makeSource(kind, Annotation::Linked);
-        const Annotation::Pointer copy =
-                source->clone(Annotation::CloneFlags(flags), uuidArgument);
+        const Annotation::Pointer copy = source->clone(Annotation::CloneFlags(flags), uuidArgument);
         QVERIFY(copy.data() != source.data());
         QCOMPARE(copy->metaObject(), source->metaObject());
         if (expectedUuid.isEmpty()) {
@@ -224,16 +222,15 @@ private slots:
         // off, else the lighter form of the stored colour.
         const QColor lighterGreen = Annotation::convertToLighterColor(Qt::green);
         const QColor yellow = Annotation::defaultColorValue(Annotation::YellowColor);
-        QTest::newRow("highlight") << Kind::Highlight << false << QString() << QDateTime()
-                                   << yellow << QStringLiteral("profile-1");
-        QTest::newRow("highlight coloured") << Kind::Highlight << true << QString()
-                                            << QDateTime() << lighterGreen
-                                            << QStringLiteral("profile-1");
+        QTest::newRow("highlight") << Kind::Highlight << false << QString() << QDateTime() << yellow
+                                   << QStringLiteral("profile-1");
+        QTest::newRow("highlight coloured") << Kind::Highlight << true << QString() << QDateTime()
+                                            << lighterGreen << QStringLiteral("profile-1");
         QTest::newRow("note") << Kind::Note << false << QStringLiteral("source text")
                               << kindsModified << yellow << QStringLiteral("profile-1");
-        QTest::newRow("note coloured") << Kind::Note << true << QStringLiteral("source text")
-                                       << kindsModified << lighterGreen
-                                       << QStringLiteral("profile-1");
+        QTest::newRow("note coloured")
+                << Kind::Note << true << QStringLiteral("source text") << kindsModified
+                << lighterGreen << QStringLiteral("profile-1");
         QTest::newRow("entity coloured") << Kind::Entity << true << QStringLiteral("source text")
                                          << kindsModified << yellow << QString();
     }
@@ -252,8 +249,8 @@ private slots:
             const Annotation::Pointer source = makeSource(kind, status);
             DetailRecorder recorder;
             source->addObserver(&recorder);
-            const Annotation::Pointer copy =
-                    source->clone(Annotation::KeepUuid | Annotation::KeepAuthor, QString());
+            const Annotation::Pointer copy
+                    = source->clone(Annotation::KeepUuid | Annotation::KeepAuthor, QString());
             QCOMPARE(copy->linkStatus(), status);
             QCOMPARE(copy->type(), source->type());
             QCOMPARE(copy->fileHash(), source->fileHash());
@@ -289,9 +286,9 @@ private slots:
 
     void entitySettersAlwaysAnnounce()
     {
-        EntityAnnotation::Pointer entity = EntityAnnotation::create(
-                QStringLiteral("e-1"), QStringLiteral("hash"), QString(), QDateTime(),
-                Annotation::Linked);
+        EntityAnnotation::Pointer entity
+                = EntityAnnotation::create(QStringLiteral("e-1"), QStringLiteral("hash"), QString(),
+                                           QDateTime(), Annotation::Linked);
         QCOMPARE(entity->type(), Annotation::HighlightType);
         QCOMPARE(entity->entityType(), EntityAnnotation::OtherEntity);
         QCOMPARE(entity->localId(), -1);
@@ -316,7 +313,7 @@ private slots:
         const int note = int(Annotation::NoteChanged);
         const int id = int(Annotation::IdChanged);
         const QList<int> oneRound = {note, note, note, note, note, note, id};
-        QCOMPARE(recorder.details_, oneRound + oneRound + QList<int>{note});
+        QCOMPARE(recorder.details_, oneRound + oneRound + QList<int> {note});
         QCOMPARE(signal.count(), 15);
         QCOMPARE(entity->label(), QStringLiteral("Table 2"));
         QCOMPARE(entity->entityType(), EntityAnnotation::Table);
