@@ -26,7 +26,7 @@ void ExternalLibraryGroup::readSettings()
     Group::readSettings();
 }
 
-void ExternalLibraryGroup::setOwnerWebProfile(CorvantaWebProfile::Pointer ownerWebProfile)
+void ExternalLibraryGroup::setOwnerWebProfile(const CorvantaWebProfile::Pointer &ownerWebProfile)
 {
     if (ownerWebProfile != m_ownerWebProfile)
         m_ownerWebProfile = ownerWebProfile;

@@ -20,7 +20,7 @@ public:
     void readSettings() override;
 
 public slots:
-    void setOwnerWebProfile(CorvantaWebProfile::Pointer ownerWebProfile);
+    void setOwnerWebProfile(const CorvantaWebProfile::Pointer &ownerWebProfile);
 
 private:
     CorvantaWebProfile::Pointer m_ownerWebProfile;

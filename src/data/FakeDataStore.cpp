@@ -154,10 +154,10 @@ void FakeDataStore::addGroups(const QList<Group *> &groups)
         connectGroup(group);
 }
 
-void FakeDataStore::removeGroups(const QList<Group *> &list)
+// By value: the list may be the store's own, which changes below.
+void FakeDataStore::removeGroups(
+        QList<Group *> groups) // NOLINT(performance-unnecessary-value-param)
 {
-    // The list may be the store's own, which changes below.
-    const QList<Group *> groups = list;
     {
         QWriteLocker locker(&m_lock);
         for (Group *group : groups) {
@@ -171,18 +171,18 @@ void FakeDataStore::removeGroups(const QList<Group *> &list)
         disconnect(group, nullptr, this, nullptr);
 }
 
-void FakeDataStore::emitChangedDocumentFiles(Document::Pointer document,
-                                             QList<DocumentFile> documentFiles)
+void FakeDataStore::emitChangedDocumentFiles(const Document::Pointer &document,
+                                             const QList<DocumentFile> &documentFiles)
 {
     emit changedDocumentFiles(document, documentFiles);
 }
 
-void FakeDataStore::emitDocumentsChanged(QList<Document::Pointer> documents)
+void FakeDataStore::emitDocumentsChanged(const QList<Document::Pointer> &documents)
 {
     emit documentsChanged(documents);
 }
 
-void FakeDataStore::emitDocumentsRemoved(QList<Document::Pointer> documents)
+void FakeDataStore::emitDocumentsRemoved(const QList<Document::Pointer> &documents)
 {
     emit documentsRemoved(documents);
 }

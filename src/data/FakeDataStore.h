@@ -48,11 +48,12 @@ public:
     // Documents the groups hold already are not indexed; only those they
     // announce from now on.
     void addGroups(const QList<Group *> &groups);
-    void removeGroups(const QList<Group *> &list);
+    void removeGroups(QList<Group *> groups);
 
-    void emitChangedDocumentFiles(Document::Pointer document, QList<DocumentFile> documentFiles);
-    void emitDocumentsChanged(QList<Document::Pointer> documents);
-    void emitDocumentsRemoved(QList<Document::Pointer> documents);
+    void emitChangedDocumentFiles(const Document::Pointer &document,
+                                  const QList<DocumentFile> &documentFiles);
+    void emitDocumentsChanged(const QList<Document::Pointer> &documents);
+    void emitDocumentsRemoved(const QList<Document::Pointer> &documents);
 
     void onDocumentModified(const Document::Pointer &document, DocumentEnums::Field field,
                             const QVariant &value) override;

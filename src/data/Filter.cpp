@@ -376,11 +376,6 @@ QList<Document::Pointer> Filter::countCandidates(const FilterCountBatch &batch) 
     return batch.documents();
 }
 
-bool Filter::isMatching(const Document::Pointer &document) const
-{
-    return m_matchingDocuments.contains(document);
-}
-
 void Filter::recount(const FilterCountBatch &batch)
 {
     for (Filter *child : childFilters())
@@ -389,6 +384,8 @@ void Filter::recount(const FilterCountBatch &batch)
     const bool wasEmpty = count() == 0;
     bool changed = false;
     for (const Document::Pointer &document : countCandidates(batch)) {
+        if (!document)
+            continue;
         bool matchingChanged = false;
         if (updateSets(document, &matchingChanged) || matchingChanged)
             changed = true;

@@ -162,7 +162,6 @@ protected:
     // The documents of the batch whose state in this node can have changed;
     // all of them unless the subclass can tell from the batch.
     virtual QList<Document::Pointer> countCandidates(const FilterCountBatch &batch) const;
-    bool isMatching(const Document::Pointer &document) const;
 
     QList<View> m_views;
 

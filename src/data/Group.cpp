@@ -192,7 +192,7 @@ QString Group::shortName(int length) const
     return StringUtils::elideText(m_name, length);
 }
 
-void Group::setRemoteUuid(QString remoteUuid)
+void Group::setRemoteUuid(const QString &remoteUuid)
 {
     m_remoteUuid = remoteUuid;
 }
@@ -298,12 +298,12 @@ void Group::addDocuments(const QList<Document::Pointer> &documents)
     adjustCount(documents);
 }
 
-void Group::addDocument(Document::Pointer document)
+void Group::addDocument(const Document::Pointer &document)
 {
     addDocuments({document});
 }
 
-void Group::removeDocuments(QList<Document::Pointer> documents)
+void Group::removeDocuments(const QList<Document::Pointer> &documents)
 {
     if (documents.isEmpty())
         return;
@@ -315,18 +315,18 @@ void Group::removeDocuments(QList<Document::Pointer> documents)
     emit documentsRemoved(documents);
 }
 
-void Group::removeDocument(Document::Pointer document)
+void Group::removeDocument(const Document::Pointer &document)
 {
     removeDocuments({document});
 }
 
-void Group::setDocuments(QList<Document::Pointer> documents)
+void Group::setDocuments(const QList<Document::Pointer> &documents)
 {
     removeDocuments(m_documents.values());
     addDocuments(documents);
 }
 
-void Group::setFolders(QList<Folder *> folders)
+void Group::setFolders(const QList<Folder *> &folders)
 {
     removeFolders(allFolders());
     addFolders(folders);
@@ -341,7 +341,7 @@ bool Group::tracksFolder(Folder *folder) const
     return false;
 }
 
-void Group::addFolders(QList<Folder *> folders)
+void Group::addFolders(const QList<Folder *> &folders)
 {
     QList<Folder *> newFolders;
     for (Folder *folder : qAsConst(folders)) {
@@ -369,7 +369,7 @@ void Group::addFolder(Folder *folder)
     addFolders({folder});
 }
 
-void Group::removeFolders(QList<Folder *> folders)
+void Group::removeFolders(const QList<Folder *> &folders)
 {
     if (folders.isEmpty())
         return;

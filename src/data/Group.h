@@ -123,19 +123,19 @@ public:
 public slots:
     // Documents whose group is this one already are loaded, not added.
     virtual void addDocuments(const QList<Document::Pointer> &documents);
-    void addDocument(Document::Pointer document);
-    void removeDocuments(QList<Document::Pointer> documents);
-    void removeDocument(Document::Pointer document);
-    void setDocuments(QList<Document::Pointer> documents);
-    void setFolders(QList<Folder *> folders);
+    void addDocument(const Document::Pointer &document);
+    void removeDocuments(const QList<Document::Pointer> &documents);
+    void removeDocument(const Document::Pointer &document);
+    void setDocuments(const QList<Document::Pointer> &documents);
+    void setFolders(const QList<Folder *> &folders);
     // A detached folder tree is taken in whole, top first.
-    void addFolders(QList<Folder *> folders);
+    void addFolders(const QList<Folder *> &folders);
     void addFolder(Folder *folder);
     // Also forgets every folder below.
-    void removeFolders(QList<Folder *> folders);
+    void removeFolders(const QList<Folder *> &folders);
     void removeFolder(Folder *folder);
     Corvanta::Uuid globalId() const override;
-    void setRemoteUuid(QString remoteUuid);
+    void setRemoteUuid(const QString &remoteUuid);
     QString remoteUuid() const;
     bool hasValidRemoteUuid() const;
 

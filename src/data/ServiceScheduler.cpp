@@ -199,12 +199,12 @@ void ServiceScheduler::relayDocuments(const QList<Document::Pointer> &documents,
     }
 }
 
-void ServiceScheduler::storeDocumentsChanged(QList<Document::Pointer> documents)
+void ServiceScheduler::storeDocumentsChanged(const QList<Document::Pointer> &documents)
 {
     relayDocuments(documents, "storeDocumentsChanged");
 }
 
-void ServiceScheduler::storeDocumentsRemoved(QList<Document::Pointer> documents)
+void ServiceScheduler::storeDocumentsRemoved(const QList<Document::Pointer> &documents)
 {
     relayDocuments(documents, "storeDocumentsRemoved");
 }
@@ -253,7 +253,8 @@ void ServiceScheduler::serviceSettingsUpdated(DataStoreService *service)
     acknowledged(service);
 }
 
-void ServiceScheduler::updateDocument(QString uuid, Document::Field field, QVariant newValue)
+void ServiceScheduler::updateDocument(const QString &uuid, Document::Field field,
+                                      const QVariant &newValue)
 {
     m_pendingUpdates.append(PendingUpdate {uuid, field, newValue});
     m_updateTimer->scheduleUpdate();

@@ -64,14 +64,14 @@ public:
     void cancelAll();
 
 private slots:
-    void storeDocumentsChanged(QList<Document::Pointer> documents);
-    void storeDocumentsRemoved(QList<Document::Pointer> documents);
+    void storeDocumentsChanged(const QList<Document::Pointer> &documents);
+    void storeDocumentsRemoved(const QList<Document::Pointer> &documents);
     void storeFolderChanged(Folder *folder);
     void serviceProcessedDocumentsChanged(DataStoreService *service);
     void serviceProcessedDocumentsRemoved(DataStoreService *service);
     void serviceProcessedFolderChanged(DataStoreService *service);
     void serviceSettingsUpdated(DataStoreService *service);
-    void updateDocument(QString uuid, Document::Field field, QVariant newValue);
+    void updateDocument(const QString &uuid, Document::Field field, const QVariant &newValue);
     void fetchFilterList(QList<FilterId> *filterIds, QStringList *names);
     void fetchFilterDocuments(FilterId filterId, QStringList *documentIds);
     void fetchDocumentsById(QStringList ids, QList<Document::Pointer> *documents);

@@ -39,7 +39,7 @@ void SharedGroup::setIsOwner(bool isOwner)
     emit isOwnerChanged(isOwner);
 }
 
-void SharedGroup::setOwnerWebProfile(CorvantaWebProfile::Pointer ownerWebProfile)
+void SharedGroup::setOwnerWebProfile(const CorvantaWebProfile::Pointer &ownerWebProfile)
 {
     if (ownerWebProfile != m_ownerWebProfile)
         m_ownerWebProfile = ownerWebProfile;

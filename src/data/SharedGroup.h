@@ -22,7 +22,7 @@ public:
     LibraryGroup *libraryGroup() const { return m_libraryGroup; }
     void setLibraryGroup(LibraryGroup *libraryGroup) { m_libraryGroup = libraryGroup; }
     CorvantaWebProfile::Pointer ownerWebProfile() const { return m_ownerWebProfile; }
-    void setOwnerWebProfile(CorvantaWebProfile::Pointer ownerWebProfile);
+    void setOwnerWebProfile(const CorvantaWebProfile::Pointer &ownerWebProfile);
 
     // Announces a change of name with dataChanged() and renamed().
     void setName(const QString &name) override;

@@ -335,6 +335,7 @@ void FilterTest::listCountIsOneChangePerNode()
     QCOMPARE(favourites.count(), 10);
 
     root.adjustCount(documents);
+    root.adjustCount(QList<Document::Pointer> {Document::Pointer()});
     QCOMPARE(rootChanges.count(), 1);
     QCOMPARE(favouriteChanges.count(), 1);
 }

@@ -25,6 +25,24 @@ public:
     bool accepts(Document::Pointer) const override { return true; }
 };
 
+// Counts how often its documents are tested, to show which folders a
+// batched re-count visits.
+class AcceptCountingFolder : public Folder
+{
+public:
+    AcceptCountingFolder(const QString &name, Filter *parentFilter)
+        : Folder(name, parentFilter, nullptr, nullptr, false)
+    { }
+
+    bool accepts(Document::Pointer document) const override
+    {
+        ++m_acceptsCalls;
+        return Folder::accepts(document);
+    }
+
+    mutable int m_acceptsCalls = 0;
+};
+
 std::unique_ptr<Folder> makeTestFolder(const QString &name, Filter *parent)
 {
     return std::make_unique<Folder>(name, parent, nullptr, nullptr, false);
@@ -54,6 +72,7 @@ private slots:
     void removeFromFolderReachesDescendants();
     void countsFollowFolderChanges();
     void acceptCountsOncePerBatch();
+    void batchVisitsOnlyConcernedFolders();
     void permissionsWithoutGroup();
     void templateSkipsFolderNames();
 };
@@ -390,6 +409,30 @@ void FolderTest::acceptCountsOncePerBatch()
     QCOMPARE(top->count(), 30);
     QCOMPARE(top->unreadCount(), 15);
     QCOMPARE(other->count(), 10);
+}
+
+void FolderTest::batchVisitsOnlyConcernedFolders()
+{
+    FolderTestLibrary library;
+    AcceptCountingFolder top(QStringLiteral("top"), &library);
+    AcceptCountingFolder sub(QStringLiteral("sub"), &top);
+    std::vector<std::unique_ptr<AcceptCountingFolder>> others;
+    for (int i = 0; i < 10; ++i)
+        others.push_back(std::make_unique<AcceptCountingFolder>(QStringLiteral("other %1").arg(i),
+                                                                &library));
+    QList<Document::Pointer> documents;
+    for (int i = 0; i < 100; ++i) {
+        documents << Document::create();
+        documents.last()->addToFolder(&sub);
+    }
+
+    library.adjustCount(documents);
+    QCOMPARE(sub.count(), 100);
+    QCOMPARE(top.count(), 100);
+    QCOMPARE(sub.m_acceptsCalls, 100);
+    QCOMPARE(top.m_acceptsCalls, 100);
+    for (const auto &other : others)
+        QCOMPARE(other->m_acceptsCalls, 0);
 }
 
 void FolderTest::permissionsWithoutGroup()
