@@ -10,8 +10,10 @@
 #include "data/MyPublicationsFilter.h"
 #include "data/NoOpFilter.h"
 #include "data/RecentlyAddedFilter.h"
+#include "data/RecentlyReadFilter.h"
 #include "data/UnconfirmedFilter.h"
 #include "data/UngroupedFilter.h"
+#include "data/sync/RecentlyReadService.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -27,6 +29,22 @@ Document::Pointer standardFiltersDocument(LibraryGroup *library)
         library->addDocuments({document});
     return document;
 }
+
+// Reading positions as the sync layer would report them.
+class ListedRecentlyRead : public RecentlyReadService
+{
+public:
+    QVector<PdfViewState> recentActivities() const override { return activities; }
+
+    void read(int documentId, const QString &hash)
+    {
+        PdfViewState state;
+        state.setFileId(DocumentFile::Id(documentId, hash));
+        activities.append(state);
+    }
+
+    QVector<PdfViewState> activities;
+};
 
 const QDateTime standardFiltersNow(QDate(2024, 5, 20), QTime(10, 0), Qt::LocalTime);
 
@@ -294,6 +312,42 @@ private slots:
         all->stopAccepting({document});
         QVERIFY(document->fieldValue<bool>(DocumentEnums::DeletionPendingField));
         QCOMPARE(all->count(), 0);
+    }
+
+    void recentlyRead()
+    {
+        auto service = QSharedPointer<ListedRecentlyRead>::create();
+        RecentlyReadFilter recent(service, nullptr);
+        QCOMPARE(recent.label(), QStringLiteral("Recently Read"));
+        QCOMPARE(recent.extraColumns(), QList<DocumentEnums::Field> {DocumentEnums::LastReadField});
+        QCOMPARE(recent.documentRemovalType(), 0);
+        QVERIFY(!recent.canAddDocuments());
+
+        Document::Pointer read = Document::create();
+        read->setId(7);
+        read->setFiles({DocumentFile(QStringLiteral("aa")), DocumentFile(QStringLiteral("bb"))});
+        Document::Pointer unsaved = Document::create();
+        unsaved->setFiles({DocumentFile(QStringLiteral("aa"))});
+        Document::Pointer otherFile = Document::create();
+        otherFile->setId(8);
+        otherFile->setFiles({DocumentFile(QStringLiteral("cc"))});
+
+        service->read(7, QStringLiteral("aa"));
+        service->read(7, QStringLiteral("bb"));
+        service->read(0, QStringLiteral("aa"));
+        service->read(8, QStringLiteral("aa")); // the hash of another document's file
+        QVERIFY(recent.accepts(read));
+        QVERIFY(!recent.accepts(unsaved));
+        QVERIFY(!recent.accepts(otherFile));
+        // Positions are counted, not documents.
+        QCOMPARE(recent.count(), 4);
+
+        QStringList heard;
+        connect(&recent, &Filter::dataChanged, [&] { heard << "data"; });
+        connect(&recent, &Filter::countChanged, [&] { heard << "count"; });
+        connect(&recent, &Filter::orderingChanged, [&] { heard << "ordering"; });
+        emit service->updated();
+        QCOMPARE(heard, QStringList({"data", "count", "ordering"}));
     }
 
     void trash()
