@@ -8,6 +8,7 @@
 #include "data/TemplateFilter.h"
 #include "data/UnconfirmedFilter.h"
 #include "data/UngroupedFilter.h"
+#include "services/profile/IProfileService.h"
 #include "shared/settings/Settings.h"
 
 LibraryGroup::LibraryGroup(QObject *parent, DataStore *store)
@@ -40,6 +41,13 @@ LibraryGroup::LibraryGroup(QObject *parent, DataStore *store)
     addChildFilter(m_createFolderEntry);
 
     readSettings();
+
+    // Queued, so the profile is always replaced on this group's thread.
+    qRegisterMetaType<CorvantaWebProfile::Pointer>("CorvantaWebProfile::Pointer");
+    if (const IProfileService::Pointer profiles = IProfileService::instance()) {
+        connect(profiles.data(), &IProfileService::gotSelfProfile, this,
+                &LibraryGroup::setOwnerWebProfile, Qt::QueuedConnection);
+    }
 }
 
 int LibraryGroup::count() const

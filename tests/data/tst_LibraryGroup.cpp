@@ -11,10 +11,24 @@
 #include "data/TemplateFilter.h"
 #include "data/UnconfirmedFilter.h"
 #include "data/UngroupedFilter.h"
+#include "services/profile/IProfileService.h"
 #include "shared/settings/Settings.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace {
+
+// The signed-in user, installed as the profile service's substitute.
+class LibraryOwner : public IProfileService
+{
+public:
+    void sync() override { }
+    void cancel() override { }
+    QString selfUuid() const override { return QStringLiteral("owner"); }
+};
+
+} // namespace
 
 class LibraryGroupTest : public QObject
 {
@@ -111,6 +125,20 @@ private slots:
         const CorvantaWebProfile::Pointer second = CorvantaWebProfile::create();
         library.setOwnerWebProfile(second);
         QCOMPARE(library.ownerWebProfile(), second);
+    }
+
+    void takesTheOwnProfileFromTheProfileService()
+    {
+        IProfileService::Pointer profiles(new LibraryOwner);
+        IProfileService::setOverwritten(profiles);
+        FakeDataStore store;
+        LibraryGroup library(nullptr, &store);
+        IProfileService::setOverwritten(IProfileService::Pointer());
+
+        const CorvantaWebProfile::Pointer own = CorvantaWebProfile::create();
+        emit profiles->gotSelfProfile(own);
+        QVERIFY(library.ownerWebProfile() != own); // queued
+        QTRY_COMPARE(library.ownerWebProfile(), own);
     }
 };
 
