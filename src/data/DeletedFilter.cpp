@@ -64,14 +64,14 @@ void DeletedFilter::removeGroup(Group *group)
     m_groups.removeAll(group);
 }
 
-void DeletedFilter::addDocuments(QList<Document::Pointer> documents)
+void DeletedFilter::addDocuments(const QList<Document::Pointer> &documents)
 {
     for (const Document::Pointer &document : documents)
         document->addObserver(this);
     adjustCount(documents);
 }
 
-void DeletedFilter::removeDocuments(QList<Document::Pointer> documents)
+void DeletedFilter::removeDocuments(const QList<Document::Pointer> &documents)
 {
     for (const Document::Pointer &document : documents) {
         documentRemovalRequested(document);

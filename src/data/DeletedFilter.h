@@ -30,8 +30,8 @@ public:
     void removeGroup(Group *group);
 
 private slots:
-    void addDocuments(QList<Document::Pointer> documents);
-    void removeDocuments(QList<Document::Pointer> documents);
+    void addDocuments(const QList<Document::Pointer> &documents);
+    void removeDocuments(const QList<Document::Pointer> &documents);
 
 private:
     QList<QPointer<Group>> m_groups;

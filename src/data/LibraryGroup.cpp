@@ -62,7 +62,7 @@ void LibraryGroup::readSettings()
     Filter::readSettings();
 }
 
-void LibraryGroup::setOwnerWebProfile(CorvantaWebProfile::Pointer ownerWebProfile)
+void LibraryGroup::setOwnerWebProfile(const CorvantaWebProfile::Pointer &ownerWebProfile)
 {
     if (ownerWebProfile != m_ownerWebProfile)
         m_ownerWebProfile = ownerWebProfile;

@@ -36,7 +36,7 @@ public:
     void readSettings() override;
 
 public slots:
-    void setOwnerWebProfile(CorvantaWebProfile::Pointer ownerWebProfile);
+    void setOwnerWebProfile(const CorvantaWebProfile::Pointer &ownerWebProfile);
 
 private:
     RecentlyAddedFilter *m_recentlyAddedFilter;

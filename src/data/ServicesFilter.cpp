@@ -44,7 +44,7 @@ int ServicesFilter::count() const
     return -1;
 }
 
-void ServicesFilter::settingChanged(Settings::Key key, QVariant value)
+void ServicesFilter::settingChanged(Settings::Key key, const QVariant &value)
 {
     if (key == Settings::Feature_WhatsNew)
         m_whatsNew->setOmitted(!value.toBool());

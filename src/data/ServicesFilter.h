@@ -25,7 +25,7 @@ public:
     WebViewFilter *whatsNewFilter() const { return m_whatsNew; }
 
 private slots:
-    void settingChanged(Settings::Key key, QVariant value);
+    void settingChanged(Settings::Key key, const QVariant &value);
 
 private:
     WebViewFilter *m_whatsNew;

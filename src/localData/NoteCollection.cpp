@@ -68,7 +68,7 @@ QString NoteCollection::sourceName(const Annotation::Pointer &annotation) const
     if (!document)
         return QString();
     Group *group = document->group();
-    const QString name = group ? group->data(Qt::DisplayRole).toString() : QString();
+    QString name = group ? group->data(Qt::DisplayRole).toString() : QString();
     if (noteCollectionIsTrashed(document))
         return tr("%1 (Trash)").arg(name);
     return name;
@@ -126,7 +126,8 @@ void NoteCollection::update()
     emit endBatch();
 }
 
-void NoteCollection::annotationAdded(Annotation::Pointer annotation, Document::Pointer document)
+void NoteCollection::annotationAdded(const Annotation::Pointer &annotation,
+                                     const Document::Pointer &document)
 {
     const bool accepted
             = m_fileHash.isEmpty() ? document == m_document : annotation->fileHash() == m_fileHash;

@@ -44,7 +44,7 @@ signals:
     void hiddenCountChanged(int newCount);
 
 private slots:
-    void annotationAdded(Annotation::Pointer annotation, Document::Pointer document);
+    void annotationAdded(const Annotation::Pointer &annotation, const Document::Pointer &document);
 
 private:
     // Puts the annotations of source into target, except those of other
