@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CorvantaWebProfile.h"
 #include "data/sync/SyncService.h"
 
 #include <QExplicitlySharedDataPointer>
@@ -26,4 +27,8 @@ public:
 
     // The signed-in user's profile uuid; empty when none is known.
     virtual QString selfUuid() const = 0;
+
+signals:
+    // The signed-in user's own profile, as the web service describes it.
+    void gotSelfProfile(CorvantaWebProfile::Pointer profile);
 };
