@@ -1,5 +1,7 @@
 #include "data/Filter.h"
 
+#include "data/Group.h"
+
 #include "data/FilterCountBatch.h"
 #include "shared/log/ApplicationLog.h"
 
@@ -267,6 +269,15 @@ QString Filter::path() const
 {
     const QString parentPath = m_parent ? m_parent->path() : QStringLiteral("/");
     return parentPath + data(Qt::DisplayRole).toString() + QLatin1Char('/');
+}
+
+Group *Filter::ascendToGroup() const
+{
+    for (const Filter *node = this; node; node = node->parentFilter()) {
+        if (auto *group = qobject_cast<Group *>(const_cast<Filter *>(node)))
+            return group;
+    }
+    return nullptr;
 }
 
 Filter *Filter::parentFilter() const

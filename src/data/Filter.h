@@ -14,6 +14,7 @@
 
 class FilterCountBatch;
 class Folder;
+class Group;
 
 // A node of the collections tree in the side bar: decides which documents it
 // accepts, keeps the count and unread count of those up to date, carries what
@@ -127,6 +128,9 @@ public:
     // "/" and the display texts from the root down, each followed by "/".
     QString path() const;
     Filter *parentFilter() const;
+    // The first group up the parent chain, this node included; null when
+    // there is none.
+    Group *ascendToGroup() const;
     QList<Filter *> childFilters() const;
     // True for proper ancestors of filter only.
     bool isParentOf(Filter *filter) const;

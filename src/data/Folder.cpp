@@ -3,37 +3,11 @@
 #include <QRegExp>
 
 #include "data/FilterCountBatch.h"
+#include "data/Group.h"
 
 namespace {
 
 const int folderNameMaximumLength = 255;
-
-// Groups are found by class name: the folder needs no more of them than
-// what SyncedFilter offers.
-SyncedFilter *folderOwningGroup(const Filter *filter)
-{
-    for (const Filter *node = filter; node; node = node->parentFilter()) {
-        if (node->inherits("Group"))
-            return qobject_cast<SyncedFilter *>(const_cast<Filter *>(node));
-    }
-    return nullptr;
-}
-
-// A group may add child folders exactly when its permissions are read-write.
-bool folderGroupIsReadOnly(const SyncedFilter *group)
-{
-    return !group->canAddChildFolder();
-}
-
-QList<Folder *> folderGroupTopLevelFolders(const Filter *group)
-{
-    QList<Folder *> folders;
-    for (Filter *child : group->childFilters()) {
-        if (auto *folder = qobject_cast<Folder *>(child))
-            folders.append(folder);
-    }
-    return folders;
-}
 
 // The node that hears the documents' changes and passes them down.
 Filter *folderTreeRoot(Filter *filter)
@@ -139,8 +113,8 @@ QList<Folder *> Folder::siblings() const
     QList<Folder *> result;
     if (m_parentFolder)
         result = m_parentFolder->childFolders();
-    else if (SyncedFilter *group = owningGroup())
-        result = folderGroupTopLevelFolders(group);
+    else if (Group *group = ascendToGroup())
+        result = group->topLevelFolders();
     result.removeAll(const_cast<Folder *>(this));
     return result;
 }
@@ -165,7 +139,7 @@ bool Folder::setParentFolder(Folder *parent)
         emit parent->childAdded(this);
         setParentFilter(parent);
     } else {
-        setParentFilter(owningGroup());
+        setParentFilter(ascendToGroup());
     }
     emit parentChanged(parent);
     return true;
@@ -207,8 +181,8 @@ void Folder::setParentGroupFilter(Filter *parent)
 
 bool Folder::isReadOnly() const
 {
-    const SyncedFilter *group = owningGroup();
-    return group && folderGroupIsReadOnly(group);
+    const Group *group = ascendToGroup();
+    return group && group->isReadOnly();
 }
 
 bool Folder::canRename() const
@@ -238,7 +212,7 @@ int Folder::documentRemovalType() const
 
 bool Folder::separateUploadDownloadPolicy() const
 {
-    const SyncedFilter *group = owningGroup();
+    const SyncedFilter *group = ascendToGroup();
     return group && group->separateUploadDownloadPolicy();
 }
 
@@ -246,7 +220,7 @@ bool Folder::accepts(Document::Pointer document) const
 {
     if (!document)
         return false;
-    const SyncedFilter *group = owningGroup();
+    const SyncedFilter *group = ascendToGroup();
     if (group && !group->accepts(document))
         return false;
     for (const Folder *folder : document->folders()) {
@@ -260,7 +234,7 @@ bool Folder::accepts(Document::Pointer document) const
 
 void Folder::accept(const QList<Document::Pointer> &documents)
 {
-    if (SyncedFilter *group = owningGroup())
+    if (SyncedFilter *group = ascendToGroup())
         group->accept(documents);
 
     // Every addition is announced to the whole tree; count them once.
@@ -370,19 +344,14 @@ void Folder::handleChildFilterRemoved(Filter *filter)
         folder->setParentFolder(nullptr);
 }
 
-SyncedFilter *Folder::owningGroup() const
-{
-    return folderOwningGroup(this);
-}
-
 QList<Folder *> childFoldersOfFilter(Filter *filter)
 {
     if (!filter)
         return {};
     if (auto *folder = qobject_cast<Folder *>(filter))
         return folder->childFolders();
-    if (filter->inherits("Group"))
-        return folderGroupTopLevelFolders(filter);
+    if (auto *group = qobject_cast<Group *>(filter))
+        return group->topLevelFolders();
     return {};
 }
 

@@ -74,8 +74,6 @@ private slots:
 
 private:
     void init(Filter *parentFilter);
-    // The group this folder belongs to, reached up the filter tree.
-    SyncedFilter *owningGroup() const;
 
     Folder *m_parentFolder = nullptr;
     QList<Folder *> m_childFolders;

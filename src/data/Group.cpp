@@ -28,15 +28,6 @@ Folder *topFolderOf(Folder *folder)
 
 } // namespace
 
-Group *groupOfFilter(const Filter *filter)
-{
-    for (const Filter *node = filter; node; node = node->parentFilter()) {
-        if (auto *group = qobject_cast<Group *>(const_cast<Filter *>(node)))
-            return group;
-    }
-    return nullptr;
-}
-
 Group::Group(const QString &name, QObject *parent, DataStore *store, bool isFromZoteroApi)
     : SyncedFilter(name, parent, store, isFromZoteroApi)
     , m_uuid(Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithCurlyBrackets))
@@ -346,7 +337,7 @@ void Group::addFolders(const QList<Folder *> &folders)
     QList<Folder *> newFolders;
     for (Folder *folder : qAsConst(folders)) {
         Folder *top = topFolderOf(folder);
-        Folder *candidate = groupOfFilter(top) ? folder : top;
+        Folder *candidate = top->ascendToGroup() ? folder : top;
         if (tracksFolder(candidate) || newFolders.contains(candidate))
             continue;
         appendFolderTree(candidate, &newFolders);
@@ -358,7 +349,7 @@ void Group::addFolders(const QList<Folder *> &folders)
         connect(folder, &Folder::childAdded, this, &Group::addFolder);
         connect(folder, &Filter::removalRequested, this, &Group::removeSenderFolder);
         m_folders.append(folder);
-        if (groupOfFilter(folder) != this)
+        if (folder->ascendToGroup() != this)
             folder->setParentFilter(this);
     }
     emit foldersAdded(newFolders);

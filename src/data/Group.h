@@ -181,6 +181,3 @@ private:
     QString m_remoteUuid;
 };
 
-// The first group from the filter up its parents, the filter included; null
-// when there is none.
-Group *groupOfFilter(const Filter *filter);

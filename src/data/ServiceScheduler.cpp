@@ -342,7 +342,7 @@ void ServiceScheduler::fetchFilterDocuments(FilterId filterId, QStringList *docu
     Filter *filter = filterFromId(filterId);
     if (!filter)
         return;
-    Group *group = groupOfFilter(filter);
+    Group *group = filter ? filter->ascendToGroup() : nullptr;
     if (!group)
         return;
     for (const Document::Pointer &document : group->documents()) {

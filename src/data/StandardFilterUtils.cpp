@@ -7,7 +7,7 @@ namespace StandardFilterUtils {
 
 void stopAcceptingInGroup(const Filter *filter, const QList<Document::Pointer> &documents)
 {
-    Group *group = groupOfFilter(filter);
+    Group *group = filter ? filter->ascendToGroup() : nullptr;
     if (!group) {
         LOG << "ASSERT: (group)";
         return;

@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(group.allFolders(), (QList<Folder *> {top, middle, leaf}));
         QCOMPARE(top->parentFilter(), &group);
         QCOMPARE(group.topLevelFolders(), QList<Folder *> {top});
-        QCOMPARE(groupOfFilter(leaf), &group);
+        QCOMPARE(leaf->ascendToGroup(), &group);
 
         // Tracked folders are not announced again.
         group.addFolders({leaf, top});
