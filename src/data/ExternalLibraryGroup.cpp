@@ -1,5 +1,6 @@
 #include "data/ExternalLibraryGroup.h"
 
+#include "services/profile/IProfileService.h"
 #include "shared/settings/Settings.h"
 
 ExternalLibraryGroup::ExternalLibraryGroup(QObject *parent, DataStore *store)
@@ -10,6 +11,7 @@ ExternalLibraryGroup::ExternalLibraryGroup(QObject *parent, DataStore *store)
     readSettings();
     setPermissions(ReadOnly);
     setSyncPolicy(SyncNoFiles);
+    IProfileService::connectSelfProfile(this, &ExternalLibraryGroup::setOwnerWebProfile);
 }
 
 ExternalLibraryGroup::~ExternalLibraryGroup() = default;

@@ -42,12 +42,7 @@ LibraryGroup::LibraryGroup(QObject *parent, DataStore *store)
 
     readSettings();
 
-    // Queued, so the profile is always replaced on this group's thread.
-    qRegisterMetaType<CorvantaWebProfile::Pointer>("CorvantaWebProfile::Pointer");
-    if (const IProfileService::Pointer profiles = IProfileService::instance()) {
-        connect(profiles.data(), &IProfileService::gotSelfProfile, this,
-                &LibraryGroup::setOwnerWebProfile, Qt::QueuedConnection);
-    }
+    IProfileService::connectSelfProfile(this, &LibraryGroup::setOwnerWebProfile);
 }
 
 int LibraryGroup::count() const

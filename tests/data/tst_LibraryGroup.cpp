@@ -1,3 +1,4 @@
+#include "common/ProfileServiceSubstitute.h"
 #include "common/TestRegistry.h"
 
 #include "data/FakeDataStore.h"
@@ -16,19 +17,6 @@
 
 #include <QSignalSpy>
 #include <QtTest>
-
-namespace {
-
-// The signed-in user, installed as the profile service's substitute.
-class LibraryOwner : public IProfileService
-{
-public:
-    void sync() override { }
-    void cancel() override { }
-    QString selfUuid() const override { return QStringLiteral("owner"); }
-};
-
-} // namespace
 
 class LibraryGroupTest : public QObject
 {
@@ -129,7 +117,7 @@ private slots:
 
     void takesTheOwnProfileFromTheProfileService()
     {
-        IProfileService::Pointer profiles(new LibraryOwner);
+        IProfileService::Pointer profiles(new ProfileServiceSubstitute);
         IProfileService::setOverwritten(profiles);
         FakeDataStore store;
         LibraryGroup library(nullptr, &store);

@@ -1,3 +1,4 @@
+#include "common/ProfileServiceSubstitute.h"
 #include "common/TestRegistry.h"
 
 #include "data/Document.h"
@@ -172,6 +173,19 @@ private slots:
 
         SimpleGroup named(QStringLiteral("CatalogSearchGroup"), nullptr);
         QCOMPARE(named.objectName(), QStringLiteral("CatalogSearchGroup"));
+    }
+
+    void externalLibraryTakesTheOwnProfileFromTheProfileService()
+    {
+        IProfileService::Pointer profiles(new ProfileServiceSubstitute);
+        IProfileService::setOverwritten(profiles);
+        ExternalLibraryGroup external(nullptr, nullptr);
+        IProfileService::setOverwritten(IProfileService::Pointer());
+
+        const CorvantaWebProfile::Pointer own = CorvantaWebProfile::create();
+        emit profiles->gotSelfProfile(own);
+        QVERIFY(external.ownerWebProfile() != own); // queued
+        QTRY_COMPARE(external.ownerWebProfile(), own);
     }
 };
 

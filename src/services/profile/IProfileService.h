@@ -28,6 +28,17 @@ public:
     // The signed-in user's profile uuid; empty when none is known.
     virtual QString selfUuid() const = 0;
 
+    // Hands the user's own profile to the receiver's slot, queued, so it is
+    // replaced on the receiver's thread; nothing when no service is installed.
+    template<typename Receiver>
+    static void connectSelfProfile(Receiver *receiver,
+                                   void (Receiver::*slot)(const CorvantaWebProfile::Pointer &))
+    {
+        qRegisterMetaType<CorvantaWebProfile::Pointer>("CorvantaWebProfile::Pointer");
+        if (const Pointer profiles = instance())
+            connect(profiles.data(), &IProfileService::gotSelfProfile, receiver, slot, Qt::QueuedConnection);
+    }
+
 signals:
     // The signed-in user's own profile, as the web service describes it.
     void gotSelfProfile(CorvantaWebProfile::Pointer profile);
