@@ -92,7 +92,11 @@ SqliteDatabase::Pointer DatabaseSettingStore::database() const
 void DatabaseSettingStore::setDatabase(SqliteDatabase::Pointer database)
 {
     doSync();
-    m_database = std::move(database);
+    {
+        // Other threads may read it through database().
+        QMutexLocker locker(&m_mutex);
+        m_database = std::move(database);
+    }
     const QHash<QString, QVariant> values = readAll();
     const ChangeScope change;
     QMutexLocker locker(&m_mutex);

@@ -61,13 +61,11 @@ void DatabaseSettingStoreEncrypted::openOrCreateDatabase()
         m_database.reset();
         const QString aside = path + QStringLiteral(".unreadable-")
                               + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmss"));
-        if (QFile::rename(path, aside)) {
+        if (QFile::rename(path, aside))
             SqliteDatabase::removeDatabaseUtilityFilesWithForce(path);
-            m_database = SqliteDatabase::create(path, flags, &key);
-        } else {
+        else
             LOG << "Could not move" << path << "aside";
-            m_database = SqliteDatabase::create(path, flags, &key);
-        }
+        m_database = SqliteDatabase::create(path, flags, &key);
     }
 
     if (m_database->isReallyOpen() && !SqliteUtils::containsTable(m_database, QLatin1String(credentialsTable))) {
