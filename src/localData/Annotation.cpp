@@ -93,10 +93,10 @@ void Annotation::setPosition(PdfPoint point)
 
 QColor Annotation::color(bool adjusted) const
 {
-    // Cheap: settings reads are cached, and paint code calls this per mark.
-    const bool colored = Settings::global()->value(Settings::Feature_ColoredAnnotations).toBool();
     if (!adjusted)
         return m_color;
+    // Cheap: settings reads are cached, and paint code calls this per mark.
+    const bool colored = Settings::global()->value(Settings::Feature_ColoredAnnotations).toBool();
     return colored ? convertToLighterColor(m_color) : defaultColorValue(YellowColor);
 }
 

@@ -2,11 +2,17 @@
 
 #include "services/profile/IProfileService.h"
 
-// Stands in for the profile service: a signed-in user named "owner".
+// Stands in for the profile service: a signed-in user, "owner" unless named.
 class ProfileServiceSubstitute : public IProfileService
 {
 public:
+    explicit ProfileServiceSubstitute(const QString &selfUuid = QStringLiteral("owner"))
+        : m_selfUuid(selfUuid)
+    {}
     void sync() override {}
     void cancel() override {}
-    QString selfUuid() const override { return QStringLiteral("owner"); }
+    QString selfUuid() const override { return m_selfUuid; }
+
+private:
+    QString m_selfUuid;
 };

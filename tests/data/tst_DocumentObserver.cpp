@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/ThreadGate.h"
 
 #include "common/RecordingDocumentObserver.h"
 #include "data/Document.h"
@@ -122,28 +123,6 @@ std::mutex StressDocumentObserver::s_mutex;
 std::set<const void *> StressDocumentObserver::s_destroyed;
 int StressDocumentObserver::s_callsAfterDestruction = 0;
 
-// A one-shot gate one thread waits at until another opens it.
-class ObserverTestGate
-{
-public:
-    void open()
-    {
-        std::lock_guard<std::mutex> locker(m_mutex);
-        m_open = true;
-        m_condition.notify_all();
-    }
-
-    void wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_condition.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_condition;
-    bool m_open = false;
-};
 
 } // namespace
 
@@ -432,8 +411,8 @@ void DocumentObserverTest::unobserveAllWaitsForACallOnAnotherThread()
     const Document::Pointer document = Document::create(QString());
     auto *observer = new RecordingDocumentObserver;
     document->addObserver(observer);
-    ObserverTestGate callStarted;
-    ObserverTestGate mayReturn;
+    ThreadGate callStarted;
+    ThreadGate mayReturn;
     std::atomic<bool> callReturned {false};
     observer->setOnModified([&](RecordingDocumentObserver *, const Document::Pointer &) {
         callStarted.open();

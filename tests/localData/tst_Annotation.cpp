@@ -1,3 +1,4 @@
+#include "common/ProfileServiceSubstitute.h"
 #include "common/TestRegistry.h"
 
 #include "common/LogCapture.h"
@@ -70,20 +71,6 @@ public:
     std::function<void()> onRemoved;
 };
 
-// The signed-in user, installed as the profile service's substitute.
-class SignedInUser : public IProfileService
-{
-public:
-    explicit SignedInUser(const QString &uuid)
-        : m_uuid(uuid)
-    { }
-    void sync() override { }
-    void cancel() override { }
-    QString selfUuid() const override { return m_uuid; }
-
-private:
-    QString m_uuid;
-};
 
 enum class Change {
     Author,
@@ -415,7 +402,7 @@ private slots:
         QFETCH(bool, readOnly);
 
         if (serviceInstalled)
-            IProfileService::setOverwritten(IProfileService::Pointer(new SignedInUser(selfUuid)));
+            IProfileService::setOverwritten(IProfileService::Pointer(new ProfileServiceSubstitute(selfUuid)));
         Annotation::Pointer mark = PlainMark::create();
         mark->setProfileUuid(ownerUuid);
         QCOMPARE(mark->isReadOnly(), readOnly);

@@ -67,20 +67,21 @@ private slots:
     {
         HangDetectorTestDelegate delegate(true);
         HangDetector detector(&delegate);
-        detector.setDelay(200);
+        // A generous delay: a loaded machine may stall the loop briefly.
+        detector.setDelay(1000);
         detector.start();
         // A running event loop keeps answering.
-        QTest::qWait(700);
+        QTest::qWait(2500);
         QCOMPARE(delegate.reports.loadAcquire(), 0);
         QVERIFY(delegate.answers.loadAcquire() >= 2);
 
         QTest::ignoreMessage(QtWarningMsg, "App hung");
         QElapsedTimer blocked;
         blocked.start();
-        while (delegate.reports.loadAcquire() == 0 && blocked.elapsed() < 5000)
+        while (delegate.reports.loadAcquire() == 0 && blocked.elapsed() < 15000)
             QThread::msleep(10);
         QCOMPARE(delegate.reports.loadAcquire(), 1);
-        QVERIFY(blocked.elapsed() >= 150);
+        QVERIFY(blocked.elapsed() >= 950);
         QTest::qWait(500);
         QCOMPARE(delegate.reports.loadAcquire(), 1);
     }

@@ -11,7 +11,7 @@
 #include "shared/jobs/TaskThread.h"
 #include "shared/jobs/WorkerJob.h"
 #include "shared/system/Platform.h"
-#include "support/ThreadGate.h"
+#include "common/ThreadGate.h"
 #include "ui/jobs/CancelButton.h"
 #include "ui/jobs/JobTracker.h"
 #include "ui/widgets/LabelWithElide.h"

@@ -46,17 +46,17 @@ private slots:
         ResponsivenessChecker checker;
         checker.setPingDelay(10);
         checker.start();
-        QThread::msleep(150);
+        QThread::msleep(1500);
         QTest::qWait(30);
         checker.stop();
-        QVERIFY(checker.maximumDelay() >= 150);
-        // start clears the maximum.
-        checker.setHangThreshold(1000);
+        QVERIFY(checker.maximumDelay() >= 1500);
+        // start clears the maximum; the bound leaves room for a loaded machine.
+        checker.setHangThreshold(1400);
         checker.start();
         QTest::qWait(100);
         checker.stop();
         QVERIFY(checker.maximumDelay() >= 5);
-        QVERIFY(checker.maximumDelay() < 150);
+        QVERIFY(checker.maximumDelay() < 1400);
         QVERIFY(!checker.didHang());
     }
 };

@@ -11,7 +11,7 @@
 #include "shared/jobs/RunWorkerJobTask.h"
 #include "shared/jobs/TaskThread.h"
 #include "shared/jobs/WorkerJob.h"
-#include "support/ThreadGate.h"
+#include "common/ThreadGate.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "shared/jobs/WorkerJob.h"
-#include "support/ThreadGate.h"
+#include "common/ThreadGate.h"
 
 namespace {
 
