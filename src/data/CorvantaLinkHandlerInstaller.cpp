@@ -2,14 +2,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMimeDatabase>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "libCorvanta/FileSystemUtils.h"
 #include "libCorvanta/ProcessUtils.h"
 #include "shared/application/BuildConfiguration.h"
 #include "shared/application/CorvantaApplication.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/utils/FileTypeDetector.h"
 
 namespace {
 
@@ -50,9 +51,7 @@ QString desktopExecArgument(const QString &argument)
 
 bool CorvantaLinkHandlerInstaller::isHandlerInstalled()
 {
-    QFile file(desktopFilePath());
-    return file.open(QIODevice::ReadOnly)
-            && QString::fromUtf8(file.readAll())
+    return FileSystemUtils::readTextFile(desktopFilePath())
             == desktopEntry(CorvantaApplication::launcherFilePath());
 }
 
@@ -100,13 +99,9 @@ QString CorvantaLinkHandlerInstaller::desktopFilePath()
 QString CorvantaLinkHandlerInstaller::desktopEntry(const QString &launcherPath)
 {
     QStringList mimeTypes {QStringLiteral("x-scheme-handler/corvanta")};
-    const QMimeDatabase mimeDatabase;
-    for (const QString &extension : supportedExtensions()) {
-        mimeTypes.append(mimeDatabase
-                                 .mimeTypeForFile(QStringLiteral("file") + extension,
-                                                  QMimeDatabase::MatchExtension)
-                                 .name());
-    }
+    // The program's own extension table: no MIME database load at start-up.
+    for (const QString &extension : supportedExtensions())
+        mimeTypes.append(FileTypeDetector::mimeTypeFromFileExtension(extension));
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=%1\n"

@@ -136,12 +136,12 @@ bool Account::isLiveAccount() const
 
 QString Account::obsoleteDatabaseKey() const
 {
-    return QLatin1String(DATABASE_KEY).arg(m_email).arg(server());
+    return QString::fromLatin1(DATABASE_KEY).arg(m_email, server());
 }
 
 QString Account::newDatabaseKey() const
 {
-    return QLatin1String(DATABASE_KEY).arg(m_profileUuid).arg(server());
+    return QString::fromLatin1(DATABASE_KEY).arg(m_profileUuid, server());
 }
 
 QString Account::databaseKey() const

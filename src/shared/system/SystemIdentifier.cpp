@@ -10,9 +10,7 @@ QString readOrCreateInstallId()
     Settings *settings = Settings::global();
     QString id = settings->value(Settings::General_InstallIdentifier).toString();
     if (id.isEmpty()) {
-        id = Corvanta::Uuid::createUuid().toString();
-        id.remove(QLatin1Char('{'));
-        id.remove(QLatin1Char('}'));
+        id = Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets);
         settings->setValue(Settings::General_InstallIdentifier, id, Settings::PersistentStorage,
                            Settings::SyncLater);
     }

@@ -84,6 +84,9 @@ private slots:
         QCOMPARE(account.databaseKey(), account.newDatabaseKey());
 
         QCOMPARE(Account().newDatabaseKey(), QStringLiteral("@") + Account().server());
+        // A "%" in an address stays as it is, whatever follows it.
+        QCOMPARE(Account(QStringLiteral("a%1b%2@example.org"), QStringLiteral("h.test")).obsoleteDatabaseKey(),
+                 QStringLiteral("a%1b%2@example.org@h.test"));
     }
 
     void databaseKeyForms_data()
