@@ -111,6 +111,7 @@ int QHttpConnection::onMessageBegin(http_parser *parser)
     connection->m_currentHeaders.clear();
     connection->m_currentHeaderField.clear();
     connection->m_currentHeaderValue.clear();
+    connection->m_lastCallbackWasValue = false;
     connection->m_currentUrl.clear();
     connection->m_bodySize = 0;
     connection->m_request = new QHttpRequest(connection);
@@ -128,8 +129,11 @@ int QHttpConnection::onUrl(http_parser *parser, const char *at, size_t length)
 int QHttpConnection::onHeaderField(http_parser *parser, const char *at, size_t length)
 {
     auto *connection = static_cast<QHttpConnection *>(parser->data);
-    if (!connection->m_currentHeaderField.isEmpty() && !connection->m_currentHeaderValue.isEmpty())
+    // A field after a value starts the next header, also when that value was
+    // empty ("X-Empty:"): checking the value's text would glue the names.
+    if (connection->m_lastCallbackWasValue)
         connection->storeHeader();
+    connection->m_lastCallbackWasValue = false;
     connection->m_currentHeaderField.append(QString::fromLatin1(at, static_cast<int>(length)));
     return 0;
 }
@@ -138,6 +142,7 @@ int QHttpConnection::onHeaderValue(http_parser *parser, const char *at, size_t l
 {
     auto *connection = static_cast<QHttpConnection *>(parser->data);
     connection->m_currentHeaderValue.append(QString::fromLatin1(at, static_cast<int>(length)));
+    connection->m_lastCallbackWasValue = true;
     return 0;
 }
 
@@ -151,7 +156,9 @@ int QHttpConnection::onHeadersComplete(http_parser *parser)
     request->m_method
             = QString::fromLatin1(http_method_str(static_cast<http_method>(parser->method)));
     request->m_version = QStringLiteral("%1.%2").arg(parser->http_major).arg(parser->http_minor);
-    connection->storeHeader();
+    if (connection->m_lastCallbackWasValue)
+        connection->storeHeader();
+    connection->m_lastCallbackWasValue = false;
     request->m_url = request->m_url.resolved(QUrl(QString::fromUtf8(connection->m_currentUrl)));
     if (connection->m_currentHeaders.contains(QStringLiteral("host")))
         request->m_url.setAuthority(connection->m_currentHeaders.value(QStringLiteral("host")));

@@ -57,6 +57,7 @@ private:
     QHash<QString, QString> m_currentHeaders;
     QString m_currentHeaderField;
     QString m_currentHeaderValue;
+    bool m_lastCallbackWasValue = false;
     QByteArray m_currentUrl;
     qint64 m_bodySize = 0;
     QHttpResponse *m_currentResponse = nullptr;

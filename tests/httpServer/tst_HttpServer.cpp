@@ -311,6 +311,15 @@ private slots:
         QVERIFY(response.body.contains("\"query\":\"a=%20b\""));
     }
 
+    void emptyHeaderValueKeepsTheNextHeader()
+    {
+        // An empty value must not glue the next header's name onto its own.
+        const HttpTestClient::Response response
+                = exchange("GET /echo HTTP/1.1\r\nX-Empty:\r\nHost: 127.0.0.1:"
+                           + QByteArray::number(m_port) + "\r\nX-Other: \r\n\r\n");
+        QCOMPARE(response.status(), 200);
+    }
+
     void consecutiveSerials()
     {
         HttpTestClient client;
