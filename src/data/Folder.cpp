@@ -9,9 +9,13 @@ namespace {
 
 const int folderNameMaximumLength = 255;
 
-// The node that hears the documents' changes and passes them down.
+// The node that hears the documents' changes and passes them down: the
+// folder's group (which may itself hang under other side-bar nodes), or the
+// top of a detached tree.
 Filter *folderTreeRoot(Filter *filter)
 {
+    if (Group *group = filter->ascendToGroup())
+        return group;
     while (filter->parentFilter())
         filter = filter->parentFilter();
     return filter;

@@ -58,8 +58,8 @@ QVariantMap JsonHttpClient::readReply(QNetworkReply *reply, int timeoutMsecs)
             return QVariantMap();
         }
     }
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-        return JsonUtils::parseObject(reply->readAll());
+    const bool ok = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    const QVariantMap result = ok ? JsonUtils::parseObject(reply->readAll()) : QVariantMap();
     reply->deleteLater();
-    return QVariantMap();
+    return result;
 }

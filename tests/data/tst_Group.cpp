@@ -14,6 +14,16 @@
 
 namespace {
 
+// A side-bar node above a group, as the collections tree has.
+class GroupTestParentNode : public Filter
+{
+public:
+    GroupTestParentNode()
+        : Filter(QStringLiteral("parent"), nullptr)
+    {}
+    bool accepts(Document::Pointer) const override { return true; }
+};
+
 QList<Document::Pointer> groupTestDocuments(int count)
 {
     QList<Document::Pointer> documents;
@@ -181,6 +191,23 @@ private slots:
         }
         QCOMPARE(document->group(), nullptr);
         QVERIFY(document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("after")));
+    }
+
+    void folderBatchCountsOnceUnderAParentNode()
+    {
+        GroupTestParentNode parent;
+        Group group(QStringLiteral("G"), nullptr, nullptr, false);
+        parent.addChildFilter(&group);
+        auto *folder = new Folder(QStringLiteral("F"), nullptr, &group, nullptr, false);
+        group.addFolder(folder);
+        const QList<Document::Pointer> documents = groupTestDocuments(20);
+        group.addDocuments(documents);
+
+        QSignalSpy folderChanges(folder, &Filter::countChanged);
+        folder->accept(documents);
+        QCOMPARE(folder->count(), 20);
+        QCOMPARE(folderChanges.count(), 1);
+        parent.removeChildFilter(&group);
     }
 
     void detachedFolderTreeIsTrackedWholeTopFirst()
