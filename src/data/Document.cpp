@@ -485,7 +485,13 @@ void Document::setGroup(Group *group)
 QList<Folder *> Document::folders() const
 {
     std::lock_guard<std::mutex> locker(m_mutex);
-    return m_folders;
+    QList<Folder *> folders;
+    folders.reserve(m_folders.size());
+    for (const QPointer<Folder> &folder : m_folders) {
+        if (folder)
+            folders.append(folder.data());
+    }
+    return folders;
 }
 
 void Document::addToFolder(Folder *folder)
@@ -494,6 +500,7 @@ void Document::addToFolder(Folder *folder)
         return;
     {
         std::lock_guard<std::mutex> locker(m_mutex);
+        m_folders.removeAll(nullptr);
         if (m_folders.contains(folder))
             return;
         m_folders.append(folder);
@@ -509,6 +516,7 @@ void Document::removeFromFolder(Folder *folder)
     bool removed = false;
     {
         std::lock_guard<std::mutex> locker(m_mutex);
+        m_folders.removeAll(nullptr);
         removed = m_folders.removeOne(folder);
     }
     if (removed) {

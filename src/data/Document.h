@@ -4,6 +4,7 @@
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSharedData>
 #include <QString>
 #include <QStringList>
@@ -154,7 +155,9 @@ private:
     void setListField(Field field, const L &list, const L &current);
 
     mutable std::mutex m_mutex;
-    QList<Folder *> m_folders;
+    // Guarded: a folder deleted while documents still list it (a folder
+    // removed on the server) must not be handed out afterwards.
+    QList<QPointer<Folder>> m_folders;
     DocumentObserverListInternal m_observers;
     bool m_settingType = false;
     bool m_settingSourceType = false;

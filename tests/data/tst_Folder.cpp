@@ -265,7 +265,16 @@ void FolderTest::destroyedFolderLeavesTheTree()
     const auto parent = makeTestFolder(QStringLiteral("parent"), &library);
     auto child = makeTestFolder(QStringLiteral("child"), parent.get());
     const auto grandChild = makeTestFolder(QStringLiteral("grand child"), child.get());
+    const Document::Pointer document = Document::create();
+    document->addObserver(&library);
+    document->addToFolder(child.get());
     child.reset();
+    // The document no longer hands out the deleted folder, and later
+    // changes and re-counts do not reach it.
+    QVERIFY(document->folders().isEmpty());
+    QVERIFY(document->setFieldValue(DocumentEnums::ReadField, true));
+    document->addToFolder(parent.get());
+    QCOMPARE(document->folders(), QList<Folder *> {parent.get()});
     QVERIFY(parent->childFolders().isEmpty());
     QVERIFY(parent->childFilters().isEmpty());
     QVERIFY(!grandChild->parentFolder());
