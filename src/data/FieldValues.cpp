@@ -38,13 +38,6 @@ bool fieldValueListsEqual(const QVariant &a, const QVariant &b)
     return a.value<L>() == b.value<L>();
 }
 
-QString fieldValueEnumKey(const char *enumName, int value)
-{
-    const QMetaObject &metaObject = DocumentEnums::staticMetaObject;
-    const QMetaEnum metaEnum = metaObject.enumerator(metaObject.indexOfEnumerator(enumName));
-    return QString::fromLatin1(metaEnum.valueToKey(value));
-}
-
 } // namespace
 
 namespace Corvanta {
@@ -175,9 +168,9 @@ QString documentVariantToString(const QVariant &value)
     if (type == ids.type)
         return DocumentEnums::typeName(value.value<DocumentEnums::Type>());
     if (type == ids.privacy)
-        return fieldValueEnumKey("Privacy", value.value<DocumentEnums::Privacy>());
+        return DocumentEnums::nameFromEnum(QStringLiteral("privacy"), value);
     if (type == ids.importer)
-        return fieldValueEnumKey("Importer", value.value<DocumentEnums::Importer>());
+        return DocumentEnums::nameFromEnum(QStringLiteral("importer"), value);
     return text;
 }
 
