@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "citationFormat/CslEquivalents.h"
 #include "data/CorvantaLinkHandlerInstaller.h"
 #include "shared/account/Account.h"
 #include "shared/account/DefaultEndpoints.h"
@@ -132,6 +133,11 @@ bool CommandLineOptions::handleOptions(const QStringList &arguments, QTextStream
     for (const QString &name : parser.unknownOptions()) {
         out << "Unknown option: --" << name << ". Did you mean '" << parser.suggestOption(name).spec
             << "'?" << '\n';
+    }
+
+    if (parser.isSet(QStringLiteral("show-csl-mappings"))) {
+        out << CslEquivalents::equivalencesInfo();
+        return true;
     }
 
     if (parser.isSet(QStringLiteral("uninstall")) || parser.isSet(QStringLiteral("uninstall-old-plugins"))) {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "data/Document.h"
+
+class CitationCluster;
+class DateTime;
+
+// Library documents as CSL-JSON items, the item data the CSL processor
+// formats and word-processor citations carry; the owner of that item format.
+class DocumentToCiteprocJson
+{
+public:
+    // show-access asks for "URL" and "accessed" on every document, not
+    // only on web pages.
+    static QMap<QString, QVariant> convert(const Document::Pointer &document, const QString &id,
+                                           bool showAccess);
+    // Items "ITEM-1", "ITEM-2"… in list order, one per entry.
+    static QMap<QString, QVariant> convert(const QList<Document::Pointer> &documents,
+                                           bool showAccess);
+
+    // The documents of the clusters, each once, as items numbered in order of
+    // first appearance; the index tells each document's number. Every missing
+    // (null) document shares one placeholder item.
+    static QString convert(const QList<QSharedPointer<CitationCluster>> &clusters,
+                           QHash<Document::Pointer, int> *index, bool showAccess);
+
+    // JSON text of the map, every key written as "key" : (the engine's run
+    // record finds item keys by that pattern).
+    static QString serialize(const QMap<QString, QVariant> &map);
+
+    // Name objects with all six keys; invalid for an empty list.
+    static QVariant peopleToVariant(const QList<QStringList> &people);
+    // {"date-parts": [[year, month, day]]} as strings; invalid for an invalid date.
+    static QVariant dateTimeToVariant(const DateTime &dateTime);
+
+    static QString getNonDroppingParticle(const QString &familyName);
+    static QString getDroppingParticle(const QString &givenNames);
+    // "particles.txt" of the data folder, else the program's own; read once.
+    static const QStringList &particles();
+    // Longer first; of equal length the greater text first.
+    static bool lessIfLongerThan(const QString &a, const QString &b);
+};

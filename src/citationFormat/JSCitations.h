@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// The object the CSL engine publishes to its processor page as
+// "CorvantaDorazer": the page announces readiness, hands over each formatted
+// citation and the bibliography, and compares strings for sorting; the
+// engine reads the collected citations and the assembled bibliography.
+class JSCitations : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum OutputFormat { Html = 0, Rtf = 1, NotSet = 2 };
+    Q_ENUM(OutputFormat)
+
+    // Appended to the id of a cluster that cites a document not in the library.
+    static const QString documentNotInLibrary;
+
+    explicit JSCitations(QObject *parent = nullptr);
+
+    void clean();
+    // The citations by ascending position, then the bibliography.
+    QStringList citationsAndBibliography() const;
+    QString bibliography() const;
+
+signals:
+    void unitTestsPassed();
+    void unitTestsFailed();
+    void bibliographySet();
+
+public slots:
+    void log(const QString &message);
+    void setCitation(int position, const QString &citation, const QString &citationId);
+    void setBibliography(const QVariantList &bibliography, bool hangingIndent,
+                         bool hasBibliography);
+    int localeAwareCaseInsensitiveStringCompare(const QString &s1, const QString &s2);
+    void setBibliographyFormat(JSCitations::OutputFormat outputFormat);
+    JSCitations::OutputFormat bibliographyFormat() const;
+    void unitTestsFinished(int passed, int total, const QString &failedTests);
+    void setEngineReady(bool ready);
+    bool engineReady() const;
+
+private:
+    QStringList m_bibliography;
+    QMap<int, QString> m_citations;
+    bool m_hangingIndent = false;
+    OutputFormat m_bibliographyFormat = NotSet;
+    bool m_engineReady = false;
+};

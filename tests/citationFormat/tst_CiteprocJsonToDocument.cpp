@@ -1,0 +1,232 @@
+#include "common/TestRegistry.h"
+
+#include "citationFormat/CiteprocJsonToDocument.h"
+#include "citationFormat/CslEquivalents.h"
+#include "citationFormat/DocumentToCiteprocJson.h"
+#include "data/Document.h"
+#include "data/DocumentsModel.h"
+#include "data/FakeDataStore.h"
+#include "data/SimpleGroup.h"
+#include "libCorvanta/JsonUtils.h"
+
+#include <QtTest>
+
+class CiteprocJsonToDocumentTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Document::initClass();
+        qRegisterMetaType<QList<Group *>>("QList<Group*>");
+    }
+
+    void place_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("country");
+        QTest::newRow("city and two parts") << "Boston, MA, USA"
+                                            << "Boston"
+                                            << "MA, USA";
+        QTest::newRow("city only") << "Paris"
+                                   << "Paris"
+                                   << "";
+        QTest::newRow("blanks") << "New York , USA "
+                                << "New York "
+                                << "USA";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "";
+    }
+
+    void place()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, city);
+        QFETCH(QString, country);
+        QVariantMap item {{"publisher-place", place}};
+        const Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::CityField), city);
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::CountryField), country);
+        // The place stays in the item.
+        QVERIFY(item.contains("publisher-place"));
+    }
+
+    void pagesByType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("pages");
+        QTest::newRow("book") << "book"
+                              << "300";
+        QTest::newRow("report") << "report"
+                                << "300";
+        QTest::newRow("chapter") << "chapter"
+                                 << "1-10";
+    }
+
+    void pagesByType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, pages);
+        QVariantMap item {{"type", type}, {"number-of-pages", "300"}, {"page", "1-10"}};
+        const Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::PagesField), pages);
+    }
+
+    void typeIssuedAndPmid()
+    {
+        QVariantMap item {
+                {"type", "article"},
+                {"PMID", 123},
+                {"title", "T"},
+                {"DOI", "10.1/x"},
+                {"URL", "https://example.org"},
+                {"issued",
+                 QVariantMap {{"date-parts",
+                               QVariantList {QVariant(QVariantList {"2010", "5", "3"})}}}}};
+        Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
+        QCOMPARE(document->type(), DocumentEnums::Generic);
+        QCOMPARE(document->fieldValue<qulonglong>(DocumentEnums::PmidField), 123ULL);
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::YearField), 2010);
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::MonthField), 5);
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::DayField), 0);
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::DoiField), QStringLiteral("10.1/x"));
+        QVERIFY(document->urls().isEmpty());
+        // Consumed keys are gone; the others stay.
+        QCOMPARE(item.keys(), (QStringList {"PMID", "URL"}));
+
+        item = {{"PMID", "123"},
+                {"issued",
+                 QVariantMap {{"date-parts", QVariantList {QVariant(QVariantList {2011})}}}}};
+        document = CiteprocJsonToDocument::getDocument(&item);
+        QCOMPARE(document->fieldValue<qulonglong>(DocumentEnums::PmidField), 123ULL);
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::YearField), 2011);
+        QCOMPARE(document->type(), DocumentEnums::Generic);
+    }
+
+    void datesThatSetNothing_data()
+    {
+        QTest::addColumn<QVariant>("issued");
+        QTest::newRow("empty date-parts")
+                << QVariant(QVariantMap {{"date-parts", QVariantList {}}});
+        QTest::newRow("empty first part")
+                << QVariant(QVariantMap {{"date-parts", QVariantList {QVariant(QVariantList {})}}});
+        QTest::newRow("four parts") << QVariant(
+                QVariantMap {{"date-parts", QVariantList {QVariant(QVariantList {1, 2, 3, 4})}}});
+        QTest::newRow("no date-parts") << QVariant(QVariantMap {{"raw", "2010"}});
+    }
+
+    void datesThatSetNothing()
+    {
+        QFETCH(QVariant, issued);
+        QVariantMap item {{"issued", issued}};
+        const Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::YearField), 0);
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::MonthField), 0);
+        QVERIFY(!item.contains("issued"));
+    }
+
+    void contributors()
+    {
+        const QList<QStringList> people = CiteprocJsonToDocument::getContributors(
+                {QVariantMap {{"family", "Diridizaz"},
+                              {"given", "Vazido"},
+                              {"non-dropping-particle", "van"}},
+                 QVariantMap {
+                         {"family", "La Fontaine"}, {"given", "Jean"}, {"dropping-particle", "de"}},
+                 QVariantMap {{"literal", "World Health Organization"}},
+                 QVariant(QStringLiteral("not an object"))});
+        QCOMPARE(people,
+                 (QList<QStringList> {
+                         {"Vazido", "van Diridizaz"}, {"Jean de", "La Fontaine"}, {""}, {""}}));
+    }
+
+    void mapsAndModel()
+    {
+        FakeDataStore store;
+        SimpleGroup group;
+        store.addGroupForTests(&group);
+        const Document::Pointer known = Document::create(QStringLiteral("{abc}"));
+        group.addDocument(known);
+        DocumentsModel model(&store);
+        QCOMPARE(model.rowCount(), 1);
+
+        const QString json = QStringLiteral(
+                "{\"ITEM-2\" : {\"title\" : \"Two\"},"
+                " \"ITEM-10\" : {\"title\" : \"Ten\", \"corvanta\" : {\"uuid\" : \"abc\"}},"
+                " \"other\" : {\"title\" : \"Skipped\"}}");
+        const QList<Document::Pointer> documents = CiteprocJsonToDocument::convert(json, &model);
+        QCOMPARE(documents.size(), 2);
+        // Key order: ITEM-10 before ITEM-2.
+        QCOMPARE(documents.at(0), known);
+        QCOMPARE(documents.at(1)->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("Two"));
+
+        // Without a model the item is converted like any other.
+        const QList<Document::Pointer> unknown = CiteprocJsonToDocument::convert(json, nullptr);
+        QCOMPARE(unknown.size(), 2);
+        QVERIFY(unknown.at(0) != known);
+        QCOMPARE(unknown.at(0)->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("Ten"));
+
+        QVERIFY(CiteprocJsonToDocument::convert(QStringLiteral("not json"), &model).isEmpty());
+        QVERIFY(CiteprocJsonToDocument::convert(QStringLiteral("{}"), &model).isEmpty());
+
+        const QVariantMap items = JsonUtils::parseObject(json);
+        const QVariantMap copy = items;
+        CiteprocJsonToDocument::convertAndStrip(&items, nullptr);
+        QCOMPARE(items, copy);
+    }
+
+    void roundTripOverEveryType()
+    {
+        for (DocumentEnums::Type type : Document::typeIds()) {
+            Document::Pointer original = Document::create();
+            original->setType(type);
+            original->setFieldValue(DocumentEnums::TitleField, QStringLiteral("A title"));
+            original->setFieldValue(
+                    DocumentEnums::AuthorsField,
+                    QList<QStringList> {{"Anna", "van der Berg"}, {"Jean de", "La Fontaine"}});
+            original->setFieldValue(DocumentEnums::EditorsField, QList<QStringList> {{"Solo"}});
+            original->setFieldValue(DocumentEnums::PagesField, QStringLiteral("12-34"));
+            original->setFieldValue(DocumentEnums::PmidField,
+                                    QVariant::fromValue<qulonglong>(987654321));
+            original->setFieldValue(DocumentEnums::CityField, QStringLiteral("Boston"));
+            original->setFieldValue(DocumentEnums::CountryField, QStringLiteral("MA, USA"));
+            original->setFieldValue(DocumentEnums::YearField, 2019);
+            original->setFieldValue(DocumentEnums::MonthField, 7);
+            original->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("4"));
+
+            const QString json = DocumentToCiteprocJson::serialize(
+                    DocumentToCiteprocJson::convert({original}, false));
+            const QList<Document::Pointer> back = CiteprocJsonToDocument::convert(json, nullptr);
+            QCOMPARE(back.size(), 1);
+            const Document::Pointer copy = back.first();
+            const QString name = Document::typeName(type);
+            QVERIFY2(copy->type()
+                             == CslEquivalents::cslToCorvantaType(
+                                     CslEquivalents::corvantaToCslType(type)),
+                     qPrintable(name));
+            for (DocumentEnums::Field field :
+                 {DocumentEnums::TitleField, DocumentEnums::PagesField, DocumentEnums::CityField,
+                  DocumentEnums::CountryField, DocumentEnums::VolumeField}) {
+                QVERIFY2(copy->fieldValue<QString>(field) == original->fieldValue<QString>(field),
+                         qPrintable(name + QLatin1Char(' ') + DocumentEnums::nameFromField(field)));
+            }
+            for (DocumentEnums::Field field :
+                 {DocumentEnums::AuthorsField, DocumentEnums::EditorsField}) {
+                QVERIFY2(copy->fieldValue<QList<QStringList>>(field)
+                                 == original->fieldValue<QList<QStringList>>(field),
+                         qPrintable(name));
+            }
+            QCOMPARE(copy->fieldValue<qulonglong>(DocumentEnums::PmidField), 987654321ULL);
+            QCOMPARE(copy->fieldValue<int>(DocumentEnums::YearField), 2019);
+            QCOMPARE(copy->fieldValue<int>(DocumentEnums::MonthField), 7);
+        }
+    }
+};
+
+CORVANTA_TEST_CLASS(CiteprocJsonToDocumentTest)
+#include "tst_CiteprocJsonToDocument.moc"

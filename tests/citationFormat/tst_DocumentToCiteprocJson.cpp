@@ -1,0 +1,337 @@
+#include "common/TestRegistry.h"
+
+#include "citationFormat/DocumentToCiteprocJson.h"
+#include "data/Document.h"
+#include "libCorvanta/JsonUtils.h"
+#include "shared/settings/Locations.h"
+#include "shared/text/DateTime.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+
+Document::Pointer makeDocument(DocumentEnums::Type type)
+{
+    Document::Pointer document = Document::create();
+    document->setType(type);
+    return document;
+}
+
+QVariantList dateParts(const QVariant &date)
+{
+    return date.toMap().value(QStringLiteral("date-parts")).toList().value(0).toList();
+}
+
+QStringList particleFixture()
+{
+    return {QStringLiteral("# fixture"), QStringLiteral("van"), QString(), QStringLiteral("de"),
+            QStringLiteral("van der")};
+}
+
+// In a process of its own, so that the particle list is read from the fixture
+// in the data folder: prints the list and the authors of one document.
+int convertWithParticleFixture()
+{
+    QFile fixture(QStringLiteral("%1/particles.txt").arg(Locations::dataLocation()));
+    if (!fixture.open(QIODevice::WriteOnly | QIODevice::Text))
+        return 2;
+    fixture.write(particleFixture().join(QLatin1Char('\n')).toUtf8() + '\n');
+    fixture.close();
+
+    Document::initClass();
+    Document::Pointer document = Document::create();
+    document->setFieldValue(DocumentEnums::AuthorsField,
+                            QList<QStringList> {{"Anna", "van der Berg"},
+                                                {"Jean de", "La Fontaine"},
+                                                {"Vazido", "Van Diridizaz"},
+                                                {"Piet", "Van"},
+                                                {"Solo"}});
+    QVariantMap out;
+    out.insert(QStringLiteral("particles"), DocumentToCiteprocJson::particles());
+    out.insert(QStringLiteral("item"), DocumentToCiteprocJson::convert(document, QString(), false));
+    std::fputs(DocumentToCiteprocJson::serialize(out).toUtf8().constData(), stdout);
+    fixture.remove();
+    return 0;
+}
+
+} // namespace
+
+CORVANTA_TEST_CHILD(particleFixtureChild, convertWithParticleFixture)
+
+class DocumentToCiteprocJsonTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void emptyDocumentGivesTypeAlone()
+    {
+        // A new record has the title "No Title": start from no values at all.
+        const Document::Pointer document = Document::create();
+        document->setFields({{DocumentEnums::TypeField, QVariant::fromValue(DocumentEnums::Book)}});
+        QCOMPARE(document->type(), DocumentEnums::Book);
+        QVariantMap item = DocumentToCiteprocJson::convert(document, QString(), true);
+        QCOMPARE(item.keys().join(QLatin1Char(',')), QStringLiteral("type"));
+        QCOMPARE(item.value("type").toString(), QStringLiteral("book"));
+
+        // No year: no issue date, so a style prints its term for no date.
+        item = DocumentToCiteprocJson::convert(document, QStringLiteral("ITEM-3"), true);
+        QCOMPARE(item.keys().join(QLatin1Char(',')), QStringLiteral("id,type"));
+        QCOMPARE(item.value("id").toString(), QStringLiteral("ITEM-3"));
+    }
+
+    void issueDate_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QVariantList>("parts");
+        QTest::newRow("full") << 2010 << 5 << 3 << QVariantList {"2010", "5", "3"};
+        QTest::newRow("month 13") << 2010 << 13 << 0 << QVariantList {"2010"};
+        QTest::newRow("30 February") << 2010 << 2 << 30 << QVariantList {"2010", "2"};
+        QTest::newRow("year only") << 1999 << 0 << 0 << QVariantList {"1999"};
+    }
+
+    void issueDate()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(QVariantList, parts);
+        Document::Pointer document = makeDocument(DocumentEnums::JournalArticle);
+        document->setFieldValue(DocumentEnums::YearField, year);
+        document->setFieldValue(DocumentEnums::MonthField, month);
+        document->setFieldValue(DocumentEnums::DayField, day);
+        const QVariantMap item = DocumentToCiteprocJson::convert(document, QString(), false);
+        QCOMPARE(dateParts(item.value("issued")), parts);
+        // Strings, not numbers.
+        QVERIFY(DocumentToCiteprocJson::serialize(item).contains(
+                QStringLiteral("[[\"%1\"").arg(year)));
+    }
+
+    void urlAndAccessed_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("hasUrl");
+        QTest::addColumn<QString>("accessed");
+        QTest::addColumn<bool>("showAccess");
+        QTest::addColumn<bool>("urlWritten");
+        QTest::addColumn<bool>("accessedWritten");
+        const int article = DocumentEnums::JournalArticle;
+        const int web = DocumentEnums::WebPage;
+        QTest::newRow("article, flag off")
+                << article << true << "2020-03-04" << false << false << false;
+        QTest::newRow("article, flag on")
+                << article << true << "2020-03-04" << true << true << true;
+        QTest::newRow("web page, flag off") << web << true << "2020-03-04" << false << true << true;
+        QTest::newRow("web page, no date") << web << true << "" << false << true << false;
+        QTest::newRow("no URL, date stored")
+                << web << false << "2020-03-04" << true << false << false;
+    }
+
+    void urlAndAccessed()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, hasUrl);
+        QFETCH(QString, accessed);
+        QFETCH(bool, showAccess);
+        QFETCH(bool, urlWritten);
+        QFETCH(bool, accessedWritten);
+        Document::Pointer document = makeDocument(static_cast<DocumentEnums::Type>(type));
+        if (hasUrl) {
+            document->setUrls({QUrl(QStringLiteral("https://example.org/a?b=c")),
+                               QUrl(QStringLiteral("https://example.org/second"))});
+        }
+        document->setFieldValue(DocumentEnums::DateAccessedField, accessed);
+        const QVariantMap item = DocumentToCiteprocJson::convert(document, QString(), showAccess);
+        QCOMPARE(item.contains("URL"), urlWritten);
+        if (urlWritten)
+            QCOMPARE(item.value("URL").toString(), QStringLiteral("https://example.org/a?b=c"));
+        QCOMPARE(item.contains("accessed"), accessedWritten);
+        if (accessedWritten)
+            QCOMPARE(dateParts(item.value("accessed")), (QVariantList {"2020", "3", "4"}));
+    }
+
+    void publisherAndPlace_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("publisher");
+        QTest::addColumn<QString>("institution");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("expectedPublisher");
+        QTest::addColumn<QString>("expectedPlace");
+        const int thesis = DocumentEnums::Thesis;
+        const int book = DocumentEnums::Book;
+        QTest::newRow("thesis takes institution") << thesis << ""
+                                                  << "MIT"
+                                                  << "Cambridge"
+                                                  << "USA"
+                                                  << "MIT"
+                                                  << "Cambridge, USA";
+        QTest::newRow("thesis keeps publisher") << thesis << "Press"
+                                                << "MIT"
+                                                << "Cambridge"
+                                                << ""
+                                                << "Press"
+                                                << "Cambridge";
+        QTest::newRow("book ignores institution") << book << ""
+                                                  << "MIT"
+                                                  << ""
+                                                  << "USA"
+                                                  << ""
+                                                  << "USA";
+        QTest::newRow("nothing") << book << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "";
+    }
+
+    void publisherAndPlace()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, publisher);
+        QFETCH(QString, institution);
+        QFETCH(QString, city);
+        QFETCH(QString, country);
+        QFETCH(QString, expectedPublisher);
+        QFETCH(QString, expectedPlace);
+        Document::Pointer document = makeDocument(static_cast<DocumentEnums::Type>(type));
+        document->setFieldValue(DocumentEnums::PublisherField, publisher);
+        document->setFieldValue(DocumentEnums::InstitutionField, institution);
+        document->setFieldValue(DocumentEnums::CityField, city);
+        document->setFieldValue(DocumentEnums::CountryField, country);
+        const QVariantMap item = DocumentToCiteprocJson::convert(document, QString(), false);
+        QCOMPARE(item.contains("publisher"), !expectedPublisher.isEmpty());
+        QCOMPARE(item.value("publisher").toString(), expectedPublisher);
+        QCOMPARE(item.contains("publisher-place"), !expectedPlace.isEmpty());
+        QCOMPARE(item.value("publisher-place").toString(), expectedPlace);
+    }
+
+    void fieldsAndPages()
+    {
+        Document::Pointer document = makeDocument(DocumentEnums::WorkingPaper);
+        document->setFieldValue(DocumentEnums::TitleField, QString(3000, QLatin1Char('t')));
+        document->setFieldValue(DocumentEnums::DoiField, QStringLiteral("10.1/x"));
+        document->setFieldValue(DocumentEnums::PagesField, QStringLiteral("42"));
+        document->setFieldValue(DocumentEnums::PmidField, QVariant::fromValue<qulonglong>(12345));
+        document->setFieldValue(DocumentEnums::NoteField, QStringLiteral("<b>bold</b> note"));
+        document->setFieldValue(DocumentEnums::TagsField, QStringList {"tag"});
+        QVariantMap item = DocumentToCiteprocJson::convert(document, QString(), false);
+        QCOMPARE(item.value("type").toString(), QStringLiteral("report"));
+        QCOMPARE(item.value("number-of-pages").toString(), QStringLiteral("42"));
+        QVERIFY(!item.contains("page"));
+        QCOMPARE(item.value("DOI").toString(), QStringLiteral("10.1/x"));
+        QCOMPARE(item.value("PMID").toString(), QStringLiteral("12345"));
+        QCOMPARE(item.value("note").toString(), QStringLiteral("bold note"));
+        QVERIFY(item.value("title").toString().size() <= 2500);
+        QVERIFY(item.value("title").toString().size() > 2400);
+        QCOMPARE(item.keys(),
+                 (QStringList {"DOI", "PMID", "note", "number-of-pages", "title", "type"}));
+
+        document = makeDocument(DocumentEnums::ComputerProgram);
+        document->setFieldValue(DocumentEnums::PagesField, QStringLiteral("1-10"));
+        item = DocumentToCiteprocJson::convert(document, QString(), false);
+        QCOMPARE(item.value("type").toString(), QStringLiteral("article"));
+        QCOMPARE(item.value("page").toString(), QStringLiteral("1-10"));
+    }
+
+    void nameObjects()
+    {
+        const QVariantList names
+                = DocumentToCiteprocJson::peopleToVariant({{"Ada", "Maria", "Lovelace"}, {"Solo"}})
+                          .toList();
+        QCOMPARE(names.size(), 2);
+        const QVariantMap first = names.at(0).toMap();
+        QCOMPARE(first.keys(),
+                 (QStringList {"dropping-particle", "family", "given", "non-dropping-particle",
+                               "parse-names", "suffix"}));
+        QCOMPARE(first.value("given").toString(), QStringLiteral("Ada Maria"));
+        QCOMPARE(first.value("family").toString(), QStringLiteral("Lovelace"));
+        QCOMPARE(names.at(1).toMap().value("given").toString(), QString());
+        QVERIFY(!DocumentToCiteprocJson::peopleToVariant({}).isValid());
+
+        const QString json = DocumentToCiteprocJson::serialize(
+                {{"author", DocumentToCiteprocJson::peopleToVariant({{"Ada", "Lovelace"}})}});
+        QVERIFY(json.contains(QLatin1String("\"parse-names\" : false")));
+        QVERIFY(json.contains(QLatin1String("\"suffix\" : \"\"")));
+        QVERIFY(json.contains(QLatin1String("\"non-dropping-particle\" : \"\"")));
+    }
+
+    void particlesFromTheDataFolder()
+    {
+        QByteArray output;
+        QByteArray errors;
+        QCOMPARE(TestRegistry::runChild(QStringLiteral("particleFixtureChild"), &errors, &output),
+                 0);
+        bool ok = false;
+        const QVariantMap result = JsonUtils::parseObject(output, &ok);
+        QVERIFY2(ok, output.constData());
+        QCOMPARE(result.value("particles").toStringList(), (QStringList {"van der", "van", "de"}));
+
+        const QVariantList names = result.value("item").toMap().value("author").toList();
+        QCOMPARE(names.size(), 5);
+        const auto name = [&names](int i, const char *key) {
+            return names.at(i).toMap().value(QLatin1String(key)).toString();
+        };
+        QCOMPARE(name(0, "non-dropping-particle"), QStringLiteral("van der"));
+        QCOMPARE(name(0, "family"), QStringLiteral("Berg"));
+        QCOMPARE(name(0, "given"), QStringLiteral("Anna"));
+        QCOMPARE(name(1, "given"), QStringLiteral("Jean"));
+        QCOMPARE(name(1, "dropping-particle"), QStringLiteral("de"));
+        QCOMPARE(name(1, "family"), QStringLiteral("La Fontaine"));
+        // The particle keeps the case it has in the name.
+        QCOMPARE(name(2, "non-dropping-particle"), QStringLiteral("Van"));
+        QCOMPARE(name(2, "family"), QStringLiteral("Diridizaz"));
+        // A name that is the particle alone has none.
+        QCOMPARE(name(3, "family"), QStringLiteral("Van"));
+        QCOMPARE(name(3, "non-dropping-particle"), QString());
+        QCOMPARE(name(4, "family"), QStringLiteral("Solo"));
+        QCOMPARE(name(4, "given"), QString());
+    }
+
+    void shippedParticleList()
+    {
+        const QStringList particles = DocumentToCiteprocJson::particles();
+        for (const char *particle : {"van", "van der", "de", "von"})
+            QVERIFY2(particles.contains(QLatin1String(particle)), particle);
+        QVERIFY(!particles.contains(QString()));
+        QVERIFY(std::is_sorted(particles.begin(), particles.end(),
+                               DocumentToCiteprocJson::lessIfLongerThan));
+    }
+
+    void lessIfLongerThan()
+    {
+        QVERIFY(DocumentToCiteprocJson::lessIfLongerThan("van der", "van"));
+        QVERIFY(!DocumentToCiteprocJson::lessIfLongerThan("van", "van der"));
+        QVERIFY(DocumentToCiteprocJson::lessIfLongerThan("van", "de_"));
+        QVERIFY(!DocumentToCiteprocJson::lessIfLongerThan("van", "van"));
+    }
+
+    void listAndSerialize()
+    {
+        QCOMPARE(DocumentToCiteprocJson::serialize({}), QStringLiteral("{}"));
+
+        const Document::Pointer document = makeDocument(DocumentEnums::Book);
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Quote \" and \\ <a>&"));
+        const QVariantMap items = DocumentToCiteprocJson::convert({document, document}, false);
+        QCOMPARE(items.keys(), (QStringList {"ITEM-1", "ITEM-2"}));
+        QCOMPARE(items.value("ITEM-2").toMap().value("id").toString(), QStringLiteral("ITEM-2"));
+
+        const QString json = DocumentToCiteprocJson::serialize(items);
+        QVERIFY(json.startsWith(QLatin1String("{\"ITEM-1\" : {")));
+        QVERIFY(json.contains(QLatin1String("\"type\" : \"book\"")));
+        bool ok = false;
+        QCOMPARE(JsonUtils::parseObject(json, &ok), items);
+        QVERIFY(ok);
+    }
+};
+
+CORVANTA_TEST_CLASS(DocumentToCiteprocJsonTest)
+#include "tst_DocumentToCiteprocJson.moc"

@@ -1,0 +1,109 @@
+#include "common/TestRegistry.h"
+
+#include "citationFormat/JSCitations.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class JSCitationsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void citationsOfMissingDocuments()
+    {
+        JSCitations bridge;
+        bridge.setCitation(0, QStringLiteral("(Lopes 2019)"), QStringLiteral("CITATION-0-deleted"));
+        bridge.setCitation(0, QStringLiteral("(Lopes 2019)"), QStringLiteral("CITATION-0"));
+        bridge.setCitation(1, QStringLiteral("(Okafor 2020)"), QStringLiteral("CITATION-1"));
+        bridge.setCitation(1, QStringLiteral("(Okafor 2021)"), QStringLiteral("CITATION-1"));
+        QCOMPARE(bridge.citationsAndBibliography(),
+                 (QStringList {"{Document not in library}", "(Okafor 2021)", ""}));
+    }
+
+    void bibliographyWithoutOne()
+    {
+        JSCitations bridge;
+        QSignalSpy set(&bridge, &JSCitations::bibliographySet);
+        bridge.setCitation(2, QStringLiteral("C"), QStringLiteral("CITATION-2"));
+        bridge.setCitation(0, QStringLiteral("A"), QStringLiteral("CITATION-0"));
+        bridge.setBibliography({QStringLiteral("ignored")}, false, false);
+        QCOMPARE(set.count(), 1);
+        QCOMPARE(bridge.bibliography(), QStringLiteral("A<p>C"));
+        QCOMPARE(bridge.citationsAndBibliography(), (QStringList {"A", "C", "A<p>C"}));
+    }
+
+    void htmlBibliography()
+    {
+        JSCitations bridge;
+        bridge.setBibliographyFormat(JSCitations::Html);
+        bridge.setBibliography({QStringLiteral("A"), QStringLiteral("B")}, true, true);
+        QCOMPARE(bridge.bibliography(), QStringLiteral("<hanging-indent>A<p>B</hanging-indent>"));
+        bridge.setBibliography({QStringLiteral("A"), QStringLiteral("B")}, false, true);
+        QCOMPARE(bridge.bibliography(), QStringLiteral("A<p>B"));
+    }
+
+    void rtfBibliography_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("hanging");
+        QTest::addColumn<QString>("text");
+        const QString head = QStringLiteral("\\par\\pard\\sl288\\slmult1\\sb0\\sa140");
+        QTest::newRow("plain") << "X" << false << head + " X\n";
+        QTest::newRow("hanging") << "X" << true << head + "\\li480\\fi-480 X\n";
+        QTest::newRow("line breaks") << "A\\line\r\nB" << false << head + " AB\n";
+        QTest::newRow("margin") << "\\display-left-margin A" << false
+                                << head + " \\li640\\ri0\\lin640\\rin0\\fi-640{ A}\n";
+        QTest::newRow("escaped margin")
+                << "\\\\display-left-margin A" << false << head + " \\\\display-left-margin A\n";
+    }
+
+    void rtfBibliography()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, hanging);
+        QFETCH(QString, text);
+        JSCitations bridge;
+        bridge.setBibliographyFormat(JSCitations::Rtf);
+        bridge.setBibliography({entry}, hanging, true);
+        QCOMPARE(bridge.bibliography(), text);
+    }
+
+    void formatChangeDropsWhatWasStored()
+    {
+        JSCitations bridge;
+        bridge.setBibliographyFormat(JSCitations::Html);
+        bridge.setCitation(0, QStringLiteral("A"), QStringLiteral("CITATION-0"));
+        bridge.setBibliographyFormat(JSCitations::Html);
+        QCOMPARE(bridge.citationsAndBibliography().size(), 2);
+        bridge.setBibliographyFormat(JSCitations::Rtf);
+        QCOMPARE(bridge.citationsAndBibliography(), QStringList {QString()});
+        QCOMPARE(bridge.bibliographyFormat(), JSCitations::Rtf);
+
+        bridge.setEngineReady(true);
+        bridge.clean();
+        QVERIFY(!bridge.engineReady());
+        QCOMPARE(bridge.bibliographyFormat(), JSCitations::NotSet);
+    }
+
+    void unitTestsAndCompare()
+    {
+        JSCitations bridge;
+        QSignalSpy passed(&bridge, &JSCitations::unitTestsPassed);
+        QSignalSpy failed(&bridge, &JSCitations::unitTestsFailed);
+        bridge.unitTestsFinished(0, 0, QString());
+        bridge.unitTestsFinished(3, 3, QString());
+        bridge.unitTestsFinished(2, 3, QStringLiteral("one"));
+        QCOMPARE(passed.count(), 1);
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(bridge.localeAwareCaseInsensitiveStringCompare(QStringLiteral("abc"),
+                                                                QStringLiteral("ABC")),
+                 0);
+        QVERIFY(bridge.localeAwareCaseInsensitiveStringCompare(QStringLiteral("a"),
+                                                               QStringLiteral("B"))
+                < 0);
+    }
+};
+
+CORVANTA_TEST_CLASS(JSCitationsTest)
+#include "tst_JSCitations.moc"
