@@ -20,8 +20,9 @@ JSCitations::JSCitations(QObject *parent)
     clean();
 }
 
-void JSCitations::clean()
+void JSCitations::clean(int request)
 {
+    m_expectedRequest = request;
     m_hangingIndent = false;
     m_bibliography.clear();
     m_citations.clear();
@@ -68,8 +69,15 @@ QString JSCitations::bibliography() const
 
 void JSCitations::log(const QString &) { }
 
+void JSCitations::setRequest(int request)
+{
+    m_announcedRequest = request;
+}
+
 void JSCitations::setCitation(int position, const QString &citation, const QString &citationId)
 {
+    if (m_announcedRequest != m_expectedRequest)
+        return;
     const QString missing = notInLibraryText();
     const QString text = citationId.endsWith(documentNotInLibrary) ? missing : citation;
     if (m_citations.value(position) == missing)
@@ -80,6 +88,8 @@ void JSCitations::setCitation(int position, const QString &citation, const QStri
 void JSCitations::setBibliography(const QVariantList &bibliography, bool hangingIndent,
                                   bool hasBibliography)
 {
+    if (m_announcedRequest != m_expectedRequest)
+        return;
     m_bibliography.clear();
     m_hangingIndent = hangingIndent;
     if (hasBibliography) {

@@ -23,7 +23,11 @@ public:
 
     explicit JSCitations(QObject *parent = nullptr);
 
-    void clean();
+    // Empties the bridge for a request: answers announced for another one
+    // are dropped from now on.
+    void clean(int request = 0);
+    // The request the page last announced.
+    int request() const { return m_announcedRequest; }
     // The citations by ascending position, then the bibliography.
     QStringList citationsAndBibliography() const;
     QString bibliography() const;
@@ -35,6 +39,8 @@ signals:
 
 public slots:
     void log(const QString &message);
+    // The page announces which request its next answers belong to.
+    void setRequest(int request);
     void setCitation(int position, const QString &citation, const QString &citationId);
     void setBibliography(const QVariantList &bibliography, bool hangingIndent,
                          bool hasBibliography);
@@ -51,4 +57,6 @@ private:
     bool m_hangingIndent = false;
     OutputFormat m_bibliographyFormat = NotSet;
     bool m_engineReady = false;
+    int m_expectedRequest = 0;
+    int m_announcedRequest = 0;
 };

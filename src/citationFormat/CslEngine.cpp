@@ -1,0 +1,509 @@
+#include "citationFormat/CslEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+#include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include "citationFormat/CitationCluster.h"
+#include "citationFormat/CslStyleMetadata.h"
+#include "citationFormat/DocumentToCiteprocJson.h"
+#include "citationFormat/JSCitations.h"
+#include "citationFormat/StyleLocales.h"
+#include "citationFormat/WebPageReportErrors.h"
+#include "libCorvanta/JsonUtils.h"
+#include "localData/AbbreviationsStore.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/settings/Locations.h"
+#include "shared/settings/SettingStore.h"
+#include "shared/settings/Settings.h"
+#include "shared/utils/FileUtils.h"
+
+#include "moc_CslEngine.cpp"
+
+namespace {
+
+const int engineLoadTimeLimitMs = 5000;
+const quint32 applicationWorld = QWebEngineScript::ApplicationWorld;
+
+void waitWhileLoading(const int &status)
+{
+    while (status == CslEngine::Loading)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+}
+
+} // namespace
+
+CslEngine::CslEngine(AbbreviationsStore *store, QObject *parent, const QString &folder)
+    : QObject(parent)
+    , m_folder(folder.isEmpty() ? Locations::findResourceDir(QStringLiteral("citeproc-js"))
+                                : folder)
+{
+    m_bridge = new JSCitations(this);
+    setAbbreviationsStore(store);
+    connect(m_bridge, &JSCitations::bibliographySet, this, &CslEngine::bibliographyReady,
+            Qt::QueuedConnection);
+    connect(this, &CslEngine::styleEngineLoaded, this, &CslEngine::processApplyStyle,
+            Qt::QueuedConnection);
+    connect(this, &CslEngine::nextProcessApplyStyle, this, &CslEngine::processApplyStyle,
+            Qt::QueuedConnection);
+    loadCiteproc();
+}
+
+CslEngine::~CslEngine()
+{
+    waitWhileLoading(m_status);
+}
+
+void CslEngine::setAbbreviationsStore(AbbreviationsStore *store)
+{
+    m_abbreviationsStore = store;
+    if (store) {
+        connect(store, &AbbreviationsStore::abbreviationsChanged, this,
+                &CslEngine::invalidateResults, Qt::QueuedConnection);
+    }
+}
+
+void CslEngine::loadCiteproc()
+{
+    if (m_styleLoaded)
+        return;
+    m_page = new WebPageReportErrors(this, true);
+    connect(
+            m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { loadFinished(ok); },
+            Qt::QueuedConnection);
+
+    const QDir folder(m_folder);
+    if (Settings::global()->value(Settings::Debug_DisableCitationRendering).toBool()) {
+        loadFinished(false, tr("Citation rendering has been disabled"));
+        return;
+    }
+    m_status = Loading;
+    const QString page = FileUtils::readFile(folder.absoluteFilePath(QStringLiteral("main.html")));
+    const QString channelScript
+            = FileUtils::readFile(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    const QString glue = FileUtils::readFile(
+            folder.absoluteFilePath(QStringLiteral("src/corvanta-combined.js")));
+
+    QWebEngineScript channel;
+    channel.setName(QStringLiteral("qwebchannel.js"));
+    channel.setSourceCode(channelScript);
+    channel.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    channel.setWorldId(applicationWorld);
+    m_page->scripts().insert(channel);
+
+    QWebEngineScript processor;
+    processor.setName(QStringLiteral("corvanta-combined.js"));
+    processor.setSourceCode(glue);
+    processor.setInjectionPoint(QWebEngineScript::DocumentReady);
+    processor.setWorldId(applicationWorld);
+    m_page->scripts().insert(processor);
+
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject(QStringLiteral("CorvantaDorazer"), m_bridge);
+    m_page->setWebChannel(m_channel, applicationWorld);
+    m_page->setHtml(page, QUrl());
+}
+
+void CslEngine::loadFinished(bool ok, const QString &error)
+{
+    if (ok) {
+        m_loadTimer.start();
+        checkEngineReady();
+        return;
+    }
+    if (!error.isEmpty()) {
+        m_errorMessage = error;
+    } else {
+        m_errorMessage = tr("Failed to load citeproc-js engine");
+        qWarning() << "Failed to load citeproc-js engine" << error
+                   << (m_page ? m_page->lastError().text : QString());
+    }
+    m_status = Failed;
+}
+
+void CslEngine::checkEngineReady()
+{
+    if (m_bridge->engineReady()) {
+        m_status = Ready;
+        emit styleEngineLoaded();
+    } else if (m_loadTimer.elapsed() >= engineLoadTimeLimitMs) {
+        loadFinished(false);
+    } else {
+        QTimer::singleShot(1, this, &CslEngine::checkEngineReady);
+    }
+}
+
+void CslEngine::loadStyle(const QString &path)
+{
+    m_styleFilePath = path;
+    if (m_status != Failed)
+        m_errorMessage.clear();
+    if (m_page)
+        m_page->clearJavaScriptErrors();
+    QByteArray content;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        content = file.readAll();
+    else
+        setErrorMessage(tr("Cannot open CSL file %1").arg(path));
+    m_title = CslStyleMetadata::parse(content).title();
+    // A string literal: no style text can end it and run as script.
+    m_styleScript = QStringLiteral("var Corvanta_style = %1;")
+                            .arg(scriptString(QString::fromUtf8(content)));
+    m_styleLoaded = true;
+}
+
+void CslEngine::reloadStyle()
+{
+    loadStyle(m_styleFilePath);
+}
+
+void CslEngine::setLocaleCode(const QString &code)
+{
+    m_localeCode = code;
+    if (m_styleLoaded) {
+        loadStyle(m_styleFilePath);
+        m_styleLoaded = false;
+    }
+}
+
+void CslEngine::invalidateResults()
+{
+    m_resultsInvalidated = true;
+    emit resultsInvalidated();
+}
+
+void CslEngine::waitToBeLoaded() const
+{
+    waitWhileLoading(m_status);
+}
+
+QString CslEngine::processorVersion() const
+{
+    waitToBeLoaded();
+    return QStringLiteral("Unknown");
+}
+
+bool CslEngine::engineReady() const
+{
+    return m_bridge->engineReady();
+}
+
+void CslEngine::executeJavascript(const QString &script)
+{
+    if (m_page)
+        m_page->runJavaScript(script, applicationWorld);
+}
+
+void CslEngine::setErrorMessage(const QString &message)
+{
+    m_errorMessage = message;
+    LOG << message;
+}
+
+QString CslEngine::scriptString(const QString &text)
+{
+    // JSON escapes quotes, backslashes and control characters; "<" and the
+    // line and paragraph separators are escaped as well, so the literal
+    // cannot end a script element either.
+    QString literal = QString::fromUtf8(JsonUtils::formatJson(text, false));
+    literal.replace(QLatin1Char('<'), QLatin1String("\\u003c"));
+    literal.replace(QChar(0x2028), QLatin1String("\\u2028"));
+    literal.replace(QChar(0x2029), QLatin1String("\\u2029"));
+    return literal;
+}
+
+void CslEngine::formatCitationsAndBibliographyAsync(
+        const QList<QSharedPointer<CitationCluster>> &clusters, OutputOptions options)
+{
+    m_pendingRequest = ++m_requestId;
+    m_bridge->clean(m_pendingRequest);
+
+    QStringList titles;
+    for (const QSharedPointer<CitationCluster> &cluster : clusters) {
+        for (const Document::Pointer &document : cluster->documents())
+            titles << (document ? QLatin1Char('|')
+                                       + document->fieldValue<QString>(DocumentEnums::TitleField)
+                                : QStringLiteral("| Null Document"));
+    }
+    if (m_page)
+        m_page->setDebugInformation(QStringLiteral("CSL Style:") + m_title
+                                    + QStringLiteral("Documents:") + titles.join(QString()));
+
+    QHash<Document::Pointer, int> index;
+    const QString items = DocumentToCiteprocJson::convert(clusters, &index, m_showAccess);
+    const QString clusterScript = prepareClusters(clusters, index);
+    executeJavascript(QStringLiteral("var journalAbbreviations = %1;")
+                              .arg(journalAbbreviationsJson(clusters)));
+    executeJavascript(QStringLiteral("var locales = %1;").arg(localesJson()));
+
+    const bool rtf = options.testFlag(Rtf);
+    const QString call
+            = QStringLiteral("processCitations(Corvanta_style, %1, %2, %3, %4, %5, %6, %7);")
+                      .arg(scriptString(m_localeCode),
+                           options.testFlag(BibliographyOnly)
+                                   ? QStringLiteral("[]")
+                                   : QStringLiteral("Corvanta_citationClusters"),
+                           items,
+                           options.testFlag(FreshProcessor) ? QStringLiteral("false")
+                                                            : QStringLiteral("true"),
+                           m_resultsInvalidated ? QStringLiteral("true") : QStringLiteral("false"),
+                           scriptString(rtf ? QStringLiteral("rtf") : QStringLiteral("html")))
+                      .arg(m_pendingRequest);
+    m_bridge->setBibliographyFormat(rtf ? JSCitations::Rtf : JSCitations::Html);
+    m_resultsInvalidated = false;
+
+    QString tags = QStringLiteral("var global_tags = new Object;\n");
+    for (auto it = m_tags.constBegin(); it != m_tags.constEnd(); ++it)
+        tags += QStringLiteral("global_tags[%1]=%2;\n")
+                        .arg(scriptString(it.key()), scriptString(it.value()));
+    executeJavascript(tags);
+
+    if (m_page)
+        m_page->clearJavaScriptErrors();
+    executeJavascript(clusterScript + QLatin1Char('\n') + m_styleScript + QLatin1Char('\n') + call);
+}
+
+QString CslEngine::prepareClusters(const QList<QSharedPointer<CitationCluster>> &clusters,
+                                   const QHash<Document::Pointer, int> &index)
+{
+    QString script = QStringLiteral("var Corvanta_citationClusters = [];\n");
+    for (int i = 0; i < clusters.size(); ++i) {
+        const QSharedPointer<CitationCluster> &cluster = clusters.at(i);
+        QString id = QStringLiteral("CITATION-%1").arg(i);
+        QVariantList items;
+        for (const CitationCluster::Citation &citation : cluster->citations()) {
+            if (!citation.document) {
+                id += JSCitations::documentNotInLibrary;
+                // The placeholder item stands for every missing document.
+                items << QVariantMap {
+                        {QStringLiteral("id"),
+                         QStringLiteral("ITEM-%1").arg(index.value(Document::Pointer()))}};
+                continue;
+            }
+            QVariantMap item
+                    = cluster->jsonDataFromCitation(citation, index.value(citation.document));
+            item.remove(QStringLiteral("itemData"));
+            items << item;
+        }
+        QVariantMap json = cluster->jsonData();
+        json.insert(QStringLiteral("citationItems"), items);
+        json.insert(QStringLiteral("citationID"), id);
+        script += QStringLiteral("Corvanta_citationClusters[%1] = %2;\n")
+                          .arg(i)
+                          .arg(DocumentToCiteprocJson::serialize(json));
+    }
+    return script;
+}
+
+QString
+CslEngine::journalAbbreviationsJson(const QList<QSharedPointer<CitationCluster>> &clusters) const
+{
+    QVariantMap abbreviations;
+    if (m_abbreviationsStore) {
+        for (const QSharedPointer<CitationCluster> &cluster : clusters) {
+            for (const Document::Pointer &document : cluster->documents()) {
+                if (!document)
+                    continue;
+                const QString publication
+                        = document->fieldValue<QString>(DocumentEnums::PublicationField);
+                if (!publication.isEmpty())
+                    abbreviations.insert(publication,
+                                         m_abbreviationsStore->abbreviation(publication));
+            }
+        }
+    }
+    return DocumentToCiteprocJson::serialize(abbreviations);
+}
+
+QString CslEngine::localesJson()
+{
+    if (m_localesJson.isEmpty()) {
+        QVariantMap locales;
+        for (const StyleLocales::LocaleInfo &locale : StyleLocales::readLocales())
+            locales.insert(locale.code, StyleLocales::localeContent(locale.code));
+        m_localesJson = DocumentToCiteprocJson::serialize(locales);
+    }
+    return m_localesJson;
+}
+
+void CslEngine::bibliographyReady()
+{
+    // A result of a request that has ended (answered, failed or timed out)
+    // belongs to nobody.
+    if (m_bridge->request() != m_pendingRequest || m_pendingRequest == 0)
+        return;
+    const QList<WebPageReportErrors::JavaScriptError> errors
+            = m_page ? m_page->javaScriptErrors() : QList<WebPageReportErrors::JavaScriptError>();
+    for (const WebPageReportErrors::JavaScriptError &error : errors) {
+        if (error.message.startsWith(QLatin1String("CSL error: "))) {
+            failRequest();
+            return;
+        }
+    }
+    processCitationsAndBibliography(m_bridge->citationsAndBibliography(),
+                                    m_bridge->bibliographyFormat());
+}
+
+void CslEngine::failRequest()
+{
+    const QList<WebPageReportErrors::JavaScriptError> errors = m_page->javaScriptErrors();
+    QString message = errors.size() == 1
+            ? tr("JavaScript error found:") + QLatin1Char('\n')
+            : tr("%1 JavaScript errors found:").arg(errors.size()) + QLatin1Char('\n');
+    for (const WebPageReportErrors::JavaScriptError &error : errors)
+        message += QStringLiteral("\n%1, %2, %3")
+                           .arg(error.message)
+                           .arg(error.lineNumber)
+                           .arg(error.sourceId);
+    m_errorMessage = message;
+    const int request = m_pendingRequest;
+    m_pendingRequest = 0;
+    m_results.clear();
+    m_lastProcessorOutput.clear();
+    if (request == m_applyStyleRequest)
+        finishApplyStyle(QStringList());
+    else
+        emit formattedCitationsAndBibliography(QStringList());
+}
+
+QString CslEngine::decodeCharacterReferences(const QString &text)
+{
+    static const QRegularExpression reference(QStringLiteral("&#([0-9]+);"));
+    QString decoded;
+    int last = 0;
+    QRegularExpressionMatchIterator it = reference.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        decoded += text.midRef(last, match.capturedStart() - last);
+        bool ok = false;
+        const uint code = match.captured(1).toUInt(&ok);
+        if (ok && code <= 0x10FFFF)
+            decoded += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+        else
+            decoded += match.captured(0);
+        last = match.capturedEnd();
+    }
+    decoded += text.midRef(last);
+    return decoded;
+}
+
+QString CslEngine::finishHtmlBibliography(const QString &bibliography)
+{
+    const QString p24 = QStringLiteral("<p style='margin-left:24pt;text-indent:-24.0pt'>");
+    const QString p32 = QStringLiteral("<p style='margin-left:32pt;text-indent:-32.0pt'>");
+    QString text = bibliography;
+    for (const char *form : {"hanging-indent", "hanging-indent-field-align"}) {
+        const QString open = QStringLiteral("<%1>").arg(QLatin1String(form));
+        if (text.contains(open)) {
+            text.replace(QLatin1String("<p>"), QLatin1String("</p>") + p24);
+            text.replace(open, p24);
+            text.replace(QStringLiteral("</%1>").arg(QLatin1String(form)), QLatin1String("</p>"));
+            return text;
+        }
+    }
+    if (text.contains(QLatin1String("<second-field-align>"))) {
+        text.replace(QLatin1String("<p>"), QLatin1String("</p>") + p32);
+        text.replace(QLatin1String("<second-field-align>"), p32);
+        text.replace(QLatin1String("</second-field-align> "),
+                     QLatin1String("</second-field-align>"));
+        text.replace(QLatin1String("</second-field-align>"),
+                     QLatin1String("<span style='mso-tab-count:1'> </span>"));
+    }
+    return text;
+}
+
+void CslEngine::processCitationsAndBibliography(QStringList list, int format)
+{
+    if (!list.isEmpty()) {
+        QString bibliography = list.takeLast();
+        for (QString &citation : list)
+            citation = decodeCharacterReferences(citation);
+        if (format == JSCitations::Rtf)
+            bibliography = QStringLiteral("{\\rtf\n%1\n}").arg(bibliography);
+        else
+            bibliography = finishHtmlBibliography(bibliography);
+        list << bibliography;
+    }
+    m_lastProcessorOutput = list;
+    const int request = m_pendingRequest;
+    m_pendingRequest = 0;
+    m_results = m_lastProcessorOutput;
+    if (request == m_applyStyleRequest)
+        finishApplyStyle(m_results);
+    else
+        emit formattedCitationsAndBibliography(m_results);
+}
+
+QStringList
+CslEngine::formattedCitationsAndBibliography(const QList<QSharedPointer<CitationCluster>> &clusters,
+                                             OutputOptions options)
+{
+    m_results.clear();
+    formatCitationsAndBibliographyAsync(clusters, options);
+    const int request = m_pendingRequest;
+    QElapsedTimer waited;
+    waited.start();
+    const int limit = Settings::global()
+                              ->store()
+                              ->value(QStringLiteral("debug/citationRenderingTimeLimit"), 30000)
+                              .toInt();
+    while (m_pendingRequest == request && m_status != Failed) {
+        if (waited.elapsed() > limit) {
+            m_pendingRequest = 0;
+            setErrorMessage(tr("The citation processor did not answer within %1 ms").arg(limit));
+            return QStringList();
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    }
+    return m_pendingRequest == request ? QStringList() : m_results;
+}
+
+void CslEngine::applyStyle(const Document::Pointer &document, OutputOptions options)
+{
+    m_applyStyleQueue.enqueue({document, options});
+    if (m_status == Loading)
+        return;
+    if (m_status == Failed) {
+        document->setFieldValue(DocumentEnums::CitationField,
+                                QStringLiteral("Error: %1").arg(m_errorMessage));
+        return;
+    }
+    emit nextProcessApplyStyle();
+}
+
+void CslEngine::processApplyStyle()
+{
+    if (m_applyStyleQueue.isEmpty() || m_documentInFlight || m_status != Ready || m_pendingRequest)
+        return;
+    m_documentInFlight = m_applyStyleQueue.dequeue();
+    if (!m_documentInFlight->document->fieldValue<QString>(DocumentEnums::CitationField)
+                 .isEmpty()) {
+        m_documentInFlight.reset();
+        emit nextProcessApplyStyle();
+        return;
+    }
+    const auto cluster = QSharedPointer<CitationCluster>::create(
+            QList<Document::Pointer> {m_documentInFlight->document}, Account());
+    formatCitationsAndBibliographyAsync({cluster}, m_documentInFlight->options);
+    m_applyStyleRequest = m_pendingRequest;
+}
+
+void CslEngine::finishApplyStyle(const QStringList &list)
+{
+    m_applyStyleRequest = 0;
+    if (!m_documentInFlight)
+        return;
+    const Document::Pointer document = m_documentInFlight->document;
+    m_documentInFlight.reset();
+    document->setFieldValue(DocumentEnums::CitationField,
+                            list.isEmpty() ? QStringLiteral("Error: %1").arg(m_errorMessage)
+                                           : list.last());
+    processApplyStyle();
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFlags>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "data/Document.h"
+
+class AbbreviationsStore;
+class CitationCluster;
+class JSCitations;
+class QWebChannel;
+class WebPageReportErrors;
+
+// Hosts citeproc-js in an off-screen web page: loads the processor, keeps the
+// style, locale, tags and options a request needs, runs requests that turn
+// citation clusters into citations and a bibliography, and formats single
+// documents one after another for their formatted-citation field.
+class CslEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum OutputOption {
+        NoOutputOption = 0,
+        // The processor is made anew for the request.
+        FreshProcessor = 2,
+        BibliographyOnly = 4,
+        Rtf = 8
+    };
+    Q_DECLARE_FLAGS(OutputOptions, OutputOption)
+
+    enum Status { NotLoaded = 0, Loading = 1, Ready = 2, Failed = 3 };
+
+    struct DocumentOptions
+    {
+        Document::Pointer document;
+        OutputOptions options;
+    };
+
+    // folder: the processor's resource folder; "citeproc-js" among the
+    // program's resources when empty.
+    explicit CslEngine(AbbreviationsStore *store, QObject *parent = nullptr,
+                       const QString &folder = QString());
+    ~CslEngine() override;
+
+    void setAbbreviationsStore(AbbreviationsStore *store);
+    void loadStyle(const QString &path);
+    void reloadStyle();
+    void setLocaleCode(const QString &code);
+    void setTitle(const QString &title) { m_title = title; }
+    QString title() const { return m_title; }
+    QString fileName() const { return m_styleFilePath; }
+    QString errorMessage() const { return m_errorMessage; }
+    void setShowAccess(bool showAccess) { m_showAccess = showAccess; }
+    void setTags(const QHash<QString, QString> &tags) { m_tags = tags; }
+    void waitToBeLoaded() const;
+    QString processorVersion() const;
+    bool engineReady() const;
+    int engineLoadedStatus() const { return m_status; }
+    void executeJavascript(const QString &script);
+    void setErrorMessage(const QString &message);
+
+    void formatCitationsAndBibliographyAsync(const QList<QSharedPointer<CitationCluster>> &clusters,
+                                             OutputOptions options);
+    // Waits for the result, at most the milliseconds of the stored setting
+    // "debug/citationRenderingTimeLimit" (30000 unless set); an empty list
+    // on failure.
+    QStringList
+    formattedCitationsAndBibliography(const QList<QSharedPointer<CitationCluster>> &clusters,
+                                      OutputOptions options);
+    void applyStyle(const Document::Pointer &document, OutputOptions options);
+
+    // The citations with their decimal character references decoded.
+    static QString decodeCharacterReferences(const QString &text);
+    static QString finishHtmlBibliography(const QString &bibliography);
+    // A text as a JavaScript string literal that no content can leave.
+    static QString scriptString(const QString &text);
+
+signals:
+    void styleEngineLoaded();
+    void formattedCitationsAndBibliography(QStringList citationsAndBibliography);
+    void resultsInvalidated();
+    void nextProcessApplyStyle();
+
+public slots:
+    void invalidateResults();
+
+private slots:
+    void bibliographyReady();
+    void loadFinished(bool ok, const QString &error = QString());
+    void checkEngineReady();
+    void processApplyStyle();
+    void loadCiteproc();
+
+private:
+    void processCitationsAndBibliography(QStringList list, int format);
+    QString prepareClusters(const QList<QSharedPointer<CitationCluster>> &clusters,
+                            const QHash<Document::Pointer, int> &index);
+    QString journalAbbreviationsJson(const QList<QSharedPointer<CitationCluster>> &clusters) const;
+    QString localesJson();
+    void failRequest();
+    void finishApplyStyle(const QStringList &list);
+
+    QString m_folder;
+    QString m_styleFilePath;
+    QString m_title;
+    bool m_showAccess = true;
+    QPointer<AbbreviationsStore> m_abbreviationsStore;
+    WebPageReportErrors *m_page = nullptr;
+    int m_status = NotLoaded;
+    bool m_styleLoaded = false;
+    JSCitations *m_bridge = nullptr;
+    QString m_errorMessage;
+    QHash<QString, QString> m_tags;
+    QElapsedTimer m_loadTimer;
+    bool m_resultsInvalidated = false;
+    QString m_localeCode;
+    QString m_localesJson;
+    QQueue<DocumentOptions> m_applyStyleQueue;
+    std::optional<DocumentOptions> m_documentInFlight;
+    QStringList m_results;
+    QStringList m_lastProcessorOutput;
+    // Defines the style even before one is loaded, so a request always
+    // reaches the processor and ends.
+    QString m_styleScript = QStringLiteral("var Corvanta_style = \"\";");
+    int m_requestId = 0;
+    // The request whose result is awaited; 0 when none.
+    int m_pendingRequest = 0;
+    // Whose result goes to the apply-style queue rather than to a caller.
+    int m_applyStyleRequest = 0;
+    QWebChannel *m_channel = nullptr;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(CslEngine::OutputOptions)

@@ -1,0 +1,442 @@
+#include "common/TestRegistry.h"
+
+#include "citationFormat/CitationCluster.h"
+#include "citationFormat/CslEngine.h"
+#include "citationFormat/JSCitations.h"
+#include "data/Document.h"
+#include "libCorvanta/JsonUtils.h"
+#include "shared/settings/Locations.h"
+#include "shared/settings/SettingStore.h"
+#include "shared/settings/Settings.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int loadTimeout = 60000;
+
+// A processor folder of the test's own: main.html and a glue script.
+struct GlueFolder
+{
+    explicit GlueFolder(const QByteArray &glue)
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("src"));
+        write(QStringLiteral("main.html"), "<!DOCTYPE html><html><body></body></html>");
+        write(QStringLiteral("src/corvanta-combined.js"), glue);
+    }
+
+    void write(const QString &name, const QByteArray &content)
+    {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QString path() const { return dir.path(); }
+
+    QTemporaryDir dir;
+};
+
+// Reports what each request hands the processor as its one citation.
+const QByteArray reportingGlue = R"(
+var bridge = null;
+function processCitations(style, locale, clusters, items, keep, invalidate, format, request) {
+    bridge.setRequest(request);
+    var report = {style: style, locale: locale, clusters: clusters, items: items, keep: keep,
+                  invalidate: invalidate, format: format, tags: global_tags,
+                  injected: typeof corvantaInjected, locales: Object.keys(locales).length};
+    bridge.setCitation(0, JSON.stringify(report), "CITATION-0");
+    bridge.setBibliography([], false, false);
+}
+function failCitations(request) {
+    bridge.setRequest(request);
+    console.log("CSL error: broken style");
+    bridge.setBibliography([], false, false);
+}
+new QWebChannel(qt.webChannelTransport, function (channel) {
+    bridge = channel.objects.CorvantaDorazer;
+    bridge.setEngineReady(true);
+});
+)";
+
+Document::Pointer article(const QString &title, const QList<QStringList> &authors, int year)
+{
+    Document::Pointer document = Document::create();
+    document->setType(DocumentEnums::JournalArticle);
+    document->setFieldValue(DocumentEnums::TitleField, title);
+    document->setFieldValue(DocumentEnums::AuthorsField, authors);
+    if (year)
+        document->setFieldValue(DocumentEnums::YearField, year);
+    document->setFieldValue(DocumentEnums::PublicationField, QStringLiteral("Marine Geology"));
+    document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("12"));
+    document->setFieldValue(DocumentEnums::PagesField, QStringLiteral("40-50"));
+    return document;
+}
+
+QSharedPointer<CitationCluster> clusterOf(const Document::Pointer &document,
+                                          const QString &page = QString())
+{
+    CitationCluster::Citation citation;
+    citation.document = document;
+    if (!page.isEmpty()) {
+        citation.locatorType = CslEquivalents::PageLocator;
+        citation.locator = page;
+    }
+    return QSharedPointer<CitationCluster>::create(QList<CitationCluster::Citation> {citation},
+                                                   Account());
+}
+
+bool waitUntilSettled(CslEngine &engine)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (engine.engineLoadedStatus() == CslEngine::Loading && timer.elapsed() < loadTimeout)
+        QTest::qWait(20);
+    return engine.engineLoadedStatus() != CslEngine::Loading;
+}
+
+QVariantMap report(const QStringList &result)
+{
+    return JsonUtils::parseObject(result.value(0));
+}
+
+QString style(const QString &name)
+{
+    return Locations::findResource(QStringLiteral("citationStyles-1.0/%1.csl").arg(name));
+}
+
+} // namespace
+
+class CslEngineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void loadsTheShippedProcessor()
+    {
+        const QString folder = Locations::findResourceDir(QStringLiteral("citeproc-js"));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/main.html")));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/src/corvanta-combined.js")));
+
+        CslEngine engine(nullptr);
+        QCOMPARE(engine.engineLoadedStatus(), int(CslEngine::Loading));
+        QSignalSpy loaded(&engine, &CslEngine::styleEngineLoaded);
+        QVERIFY(waitUntilSettled(engine));
+        QCOMPARE(engine.engineLoadedStatus(), int(CslEngine::Ready));
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(engine.processorVersion(), QStringLiteral("Unknown"));
+    }
+
+    void disabledRendering()
+    {
+        Settings::global()->setValue(Settings::Debug_DisableCitationRendering, true,
+                                     Settings::RunOnlyStorage, Settings::SyncLater);
+        CslEngine engine(nullptr);
+        Settings::global()->setValue(Settings::Debug_DisableCitationRendering, false,
+                                     Settings::RunOnlyStorage, Settings::SyncLater);
+        QCOMPARE(engine.engineLoadedStatus(), int(CslEngine::Failed));
+        engine.waitToBeLoaded();
+        QCOMPARE(engine.errorMessage(), QStringLiteral("Citation rendering has been disabled"));
+    }
+
+    void glueThatNeverGetsReady()
+    {
+        GlueFolder glue("var nothing = 1;");
+        QElapsedTimer timer;
+        timer.start();
+        CslEngine engine(nullptr, nullptr, glue.path());
+        QVERIFY(waitUntilSettled(engine));
+        QVERIFY(timer.elapsed() >= 5000);
+        QCOMPARE(engine.engineLoadedStatus(), int(CslEngine::Failed));
+        QCOMPARE(engine.errorMessage(), QStringLiteral("Failed to load citeproc-js engine"));
+
+        // The failure outlives a style load; the queue writes it at once.
+        engine.loadStyle(style("apa"));
+        QCOMPARE(engine.errorMessage(), QStringLiteral("Failed to load citeproc-js engine"));
+        const Document::Pointer document = article("T", {{"A", "Lopes"}}, 2019);
+        engine.applyStyle(document, CslEngine::FreshProcessor | CslEngine::BibliographyOnly);
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::CitationField),
+                 QStringLiteral("Error: Failed to load citeproc-js engine"));
+    }
+
+    void argumentsOfARequest()
+    {
+        GlueFolder glue(reportingGlue);
+        CslEngine engine(nullptr, nullptr, glue.path());
+        QVERIFY(waitUntilSettled(engine));
+        QCOMPARE(engine.engineLoadedStatus(), int(CslEngine::Ready));
+
+        // Texts that would end a naive string literal stay text.
+        const QString hostile
+                = QStringLiteral("a \" b \\ c \"; corvantaInjected = 1; \" </script>");
+        glue.write(QStringLiteral("style.csl"), hostile.toUtf8());
+        engine.loadStyle(glue.dir.filePath(QStringLiteral("style.csl")));
+        engine.setLocaleCode(QStringLiteral("de-DE\"; corvantaInjected = 2; \""));
+        engine.setTags({{QStringLiteral("tag\"'"), hostile}});
+
+        const Document::Pointer document = article("T", {{"A", "Lopes"}}, 2019);
+        QStringList result = engine.formattedCitationsAndBibliography(
+                {clusterOf(document), clusterOf(Document::Pointer())}, CslEngine::NoOutputOption);
+        QCOMPARE(result.size(), 2);
+        QVariantMap args = report(result);
+        QCOMPARE(args.value("style").toString(), hostile);
+        QCOMPARE(args.value("locale").toString(),
+                 QStringLiteral("de-DE\"; corvantaInjected = 2; \""));
+        QCOMPARE(args.value("injected").toString(), QStringLiteral("undefined"));
+        QCOMPARE(args.value("tags").toMap().value("tag\"'").toString(), hostile);
+        QCOMPARE(args.value("keep").toBool(), true);
+        QCOMPARE(args.value("invalidate").toBool(), false);
+        QCOMPARE(args.value("format").toString(), QStringLiteral("html"));
+        QVERIFY(args.value("locales").toInt() > 40);
+        const QVariantList clusters = args.value("clusters").toList();
+        QCOMPARE(clusters.size(), 2);
+        QCOMPARE(clusters.at(0).toMap().value("citationID").toString(),
+                 QStringLiteral("CITATION-0"));
+        QCOMPARE(clusters.at(1).toMap().value("citationID").toString(),
+                 QStringLiteral("CITATION-1-deleted"));
+        QCOMPARE(args.value("items").toMap().keys(), (QStringList {"ITEM-1", "ITEM-2"}));
+
+        engine.invalidateResults();
+        result = engine.formattedCitationsAndBibliography(
+                {clusterOf(document)},
+                CslEngine::BibliographyOnly | CslEngine::FreshProcessor | CslEngine::Rtf);
+        args = report(result);
+        QCOMPARE(args.value("clusters").toList(), QVariantList());
+        QCOMPARE(args.value("keep").toBool(), false);
+        QCOMPARE(args.value("invalidate").toBool(), true);
+        QCOMPARE(args.value("format").toString(), QStringLiteral("rtf"));
+        QVERIFY(result.last().startsWith(QLatin1String("{\\rtf\n")));
+        QVERIFY(result.last().endsWith(QLatin1String("\n}")));
+
+        result = engine.formattedCitationsAndBibliography({clusterOf(document)},
+                                                          CslEngine::NoOutputOption);
+        QCOMPARE(report(result).value("invalidate").toBool(), false);
+    }
+
+    void failedAndUnansweredRequests()
+    {
+        GlueFolder glue(
+                QByteArray(reportingGlue).replace("function processCitations", "function unused")
+                + "\nfunction processCitations(a, b, c, d, e, f, g, request) { "
+                  "failCitations(request); }\n");
+        CslEngine engine(nullptr, nullptr, glue.path());
+        QVERIFY(waitUntilSettled(engine));
+        const Document::Pointer document = article("T", {{"A", "Lopes"}}, 2019);
+        QVERIFY(engine.formattedCitationsAndBibliography({clusterOf(document)},
+                                                         CslEngine::NoOutputOption)
+                        .isEmpty());
+        QVERIFY2(engine.errorMessage().startsWith(QLatin1String("JavaScript error found:\n")),
+                 qPrintable(engine.errorMessage()));
+        QVERIFY(engine.errorMessage().contains(QLatin1String("CSL error: broken style, ")));
+        QVERIFY(engine.errorMessage().contains(QLatin1String("Embed JS")));
+
+        // A glue that never answers: the wait ends after the time limit.
+        engine.executeJavascript(QStringLiteral("processCitations = function () {};"));
+        Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
+                                              500);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(engine.formattedCitationsAndBibliography({clusterOf(document)},
+                                                         CslEngine::NoOutputOption)
+                        .isEmpty());
+        Settings::global()->store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
+        QVERIFY(timer.elapsed() >= 500);
+        QVERIFY(!engine.errorMessage().isEmpty());
+    }
+
+    void decodedCitations_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("decoded");
+        QTest::newRow("ampersand") << "A &#38; B"
+                                   << "A & B";
+        QTest::newRow("no second pass") << "&#38;#65;"
+                                        << "&#65;";
+        QTest::newRow("above 16 bits") << "&#128512;" << QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("hexadecimal") << "&#x41;"
+                                     << "&#x41;";
+    }
+
+    void decodedCitations()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, decoded);
+        QCOMPARE(CslEngine::decodeCharacterReferences(text), decoded);
+    }
+
+    void finishedBibliographies_data()
+    {
+        QTest::addColumn<QString>("bibliography");
+        QTest::addColumn<QString>("finished");
+        const QString p24 = QStringLiteral("<p style='margin-left:24pt;text-indent:-24.0pt'>");
+        const QString p32 = QStringLiteral("<p style='margin-left:32pt;text-indent:-32.0pt'>");
+        QTest::newRow("hanging indent")
+                << "<hanging-indent>A<p>B</hanging-indent>" << p24 + "A</p>" + p24 + "B</p>";
+        QTest::newRow("second field") << "<second-field-align>[1]</second-field-align> "
+                                         "A<p>[2]</second-field-align> B"
+                                      << p32 + "[1]<span style='mso-tab-count:1'> </span>A</p>"
+                        + p32 + "[2]<span style='mso-tab-count:1'> </span>B";
+        QTest::newRow("plain") << "A<p>B"
+                               << "A<p>B";
+    }
+
+    void finishedBibliographies()
+    {
+        QFETCH(QString, bibliography);
+        QFETCH(QString, finished);
+        QCOMPARE(CslEngine::finishHtmlBibliography(bibliography), finished);
+    }
+
+    void applyStyleQueue()
+    {
+        CslEngine engine(nullptr);
+        engine.loadStyle(style("apa"));
+        engine.setLocaleCode(QStringLiteral("en-US"));
+        const Document::Pointer done = article("Done", {{"A", "Lopes"}}, 2019);
+        done->setFieldValue(DocumentEnums::CitationField, QStringLiteral("kept"));
+        const Document::Pointer document
+                = article("Deep sea vents", {{"Ana", "Lopes"}, {"Bola", "Okafor"}}, 2019);
+        engine.applyStyle(done, CslEngine::FreshProcessor | CslEngine::BibliographyOnly);
+        engine.applyStyle(document, CslEngine::FreshProcessor | CslEngine::BibliographyOnly);
+        QTRY_VERIFY_WITH_TIMEOUT(
+                !document->fieldValue<QString>(DocumentEnums::CitationField).isEmpty(),
+                loadTimeout);
+        QCOMPARE(done->fieldValue<QString>(DocumentEnums::CitationField), QStringLiteral("kept"));
+        const QString citation = document->fieldValue<QString>(DocumentEnums::CitationField);
+        QVERIFY2(citation.startsWith(
+                         QLatin1String("<p style='margin-left:24pt;text-indent:-24.0pt'>")),
+                 qPrintable(citation));
+        QVERIFY2(citation.contains(QLatin1String("Lopes, A., &#38; Okafor, B. (2019)")),
+                 qPrintable(citation));
+    }
+
+    void citationsInStylesAndLocales_data()
+    {
+        QTest::addColumn<QString>("styleName");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("authors");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("citation");
+        const QString nbsp(QChar(0x00A0));
+        QTest::newRow("APA two") << "apa"
+                                 << "en-US" << 2 << 2019 << ""
+                                 << "(Lopes & Okafor, 2019)";
+        QTest::newRow("APA three") << "apa"
+                                   << "en-US" << 3 << 2019 << ""
+                                   << "(Lopes et al., 2019)";
+        QTest::newRow("APA no year") << "apa"
+                                     << "en-US" << 2 << 0 << ""
+                                     << "(Lopes & Okafor, n.d.)";
+        QTest::newRow("APA de two") << "apa"
+                                    << "de-DE" << 2 << 2019 << ""
+                                    << "(Lopes & Okafor, 2019)";
+        QTest::newRow("APA de three") << "apa"
+                                      << "de-DE" << 3 << 2019 << ""
+                                      << "(Lopes et al., 2019)";
+        QTest::newRow("APA de no year") << "apa"
+                                        << "de-DE" << 2 << 0 << ""
+                                        << "(Lopes & Okafor, o." + nbsp + "J.)";
+        QTest::newRow("Chicago") << "chicago-author-date"
+                                 << "en-US" << 2 << 2019 << "45"
+                                 << "(Lopes and Okafor 2019, 45)";
+        QTest::newRow("Chicago de") << "chicago-author-date"
+                                    << "de-DE" << 2 << 2019 << "45"
+                                    << "(Lopes und Okafor 2019, 45)";
+        QTest::newRow("IEEE") << "ieee"
+                              << "en-US" << 2 << 2019 << "45"
+                              << "[1, p. 45]";
+        QTest::newRow("IEEE de") << "ieee"
+                                 << "de-DE" << 2 << 2019 << "45"
+                                 << "[1, S. 45]";
+        QTest::newRow("note") << "chicago-note-bibliography"
+                              << "en-US" << 2 << 2019 << "45"
+                              << QStringLiteral("Lopes and Okafor, “Deep Sea Vents,” 45.");
+        QTest::newRow("note de") << "chicago-note-bibliography"
+                                 << "de-DE" << 2 << 2019 << "45"
+                                 << QStringLiteral("Lopes und Okafor, „Deep Sea Vents“, 45.");
+    }
+
+    void citationsInStylesAndLocales()
+    {
+        QFETCH(QString, styleName);
+        QFETCH(QString, locale);
+        QFETCH(int, authors);
+        QFETCH(int, year);
+        QFETCH(QString, page);
+        QFETCH(QString, citation);
+        if (!m_engine) {
+            m_engine = std::make_unique<CslEngine>(nullptr);
+            QVERIFY(waitUntilSettled(*m_engine));
+        }
+        m_engine->loadStyle(style(styleName));
+        m_engine->setLocaleCode(locale);
+        QList<QStringList> people {{"Ana", "Lopes"}, {"Bola", "Okafor"}, {"Carla", "Ruiz"}};
+        const Document::Pointer document
+                = article(QStringLiteral("Deep Sea Vents"), people.mid(0, authors), year);
+        const QStringList result = m_engine->formattedCitationsAndBibliography(
+                {clusterOf(document, page)}, CslEngine::FreshProcessor);
+        QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
+        QCOMPARE(result.first(), citation);
+    }
+
+    void bibliographyEntries()
+    {
+        CslEngine engine(nullptr);
+        QVERIFY(waitUntilSettled(engine));
+        const Document::Pointer first = article(QStringLiteral("Deep sea vents"),
+                                                {{"Ana", "Lopes"}, {"Bola", "Okafor"}}, 2019);
+        const Document::Pointer second
+                = article(QStringLiteral("Cold seeps"), {{"Carla", "Ruiz"}}, 2020);
+        const QString tab = QStringLiteral("<span style='mso-tab-count:1'> </span>");
+        const QString p32 = QStringLiteral("<p style='margin-left:32pt;text-indent:-32.0pt'>");
+        const QString p24 = QStringLiteral("<p style='margin-left:24pt;text-indent:-24.0pt'>");
+
+        // IEEE: numbered entries, the number in a field of its own; the
+        // title in quotes with the comma inside (en-US), pages with an en dash.
+        engine.loadStyle(style("ieee"));
+        engine.setLocaleCode(QStringLiteral("en-US"));
+        QStringList result = engine.formattedCitationsAndBibliography(
+                {clusterOf(first), clusterOf(second)}, CslEngine::FreshProcessor);
+        QCOMPARE(result.size(), 3);
+        QCOMPARE(result.last(),
+                 p32 + QStringLiteral("[1]") + tab
+                         + QStringLiteral("A. Lopes and B. Okafor, “Deep sea vents,” <i>Marine "
+                                          "Geology</i>, vol. 12, pp. 40–50, 2019.</p>")
+                         + p32 + QStringLiteral("[2]") + tab
+                         + QStringLiteral("C. Ruiz, “Cold seeps,” <i>Marine Geology</i>, vol. 12, "
+                                          "pp. 40–50, 2020."));
+
+        // APA: hanging indent; "&" before the last author, the year in
+        // parentheses, journal and volume in italics.
+        engine.loadStyle(style("apa"));
+        engine.setLocaleCode(QStringLiteral("en-US"));
+        result = engine.formattedCitationsAndBibliography({clusterOf(first)},
+                                                          CslEngine::FreshProcessor);
+        QCOMPARE(result.last(),
+                 p24
+                         + QStringLiteral("Lopes, A., &#38; Okafor, B. (2019). Deep sea vents. "
+                                          "<i>Marine Geology</i>, <i>12</i>, 40–50.</p>"));
+
+        result = engine.formattedCitationsAndBibliography(
+                {clusterOf(first)}, CslEngine::FreshProcessor | CslEngine::Rtf);
+        QVERIFY(result.last().startsWith(QLatin1String("{\\rtf\n")));
+        QVERIFY(result.last().contains(QLatin1String("Lopes, A.")));
+    }
+
+    void cleanupTestCase() { m_engine.reset(); }
+
+private:
+    std::unique_ptr<CslEngine> m_engine;
+};
+
+CORVANTA_TEST_CLASS(CslEngineTest)
+#include "tst_CslEngine.moc"
