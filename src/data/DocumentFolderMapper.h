@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDebug>
+#include <QList>
+#include <QString>
+
+#include "localData/MapperBase.h"
+#include "remote/RemoteEnums.h"
+
+class SqlQuery;
+
+// The membership of documents in folders ("DocumentFolders"), each link with
+// the change status the next sync sends. A link marked removed stays until
+// the sync deletes it; the store treats it as absent.
+class DocumentFolderMapper : public MapperBase
+{
+public:
+    struct Link
+    {
+        int documentId = 0;
+        int folderId = 0;
+
+        bool operator==(const Link &other) const
+        {
+            return documentId == other.documentId && folderId == other.folderId;
+        }
+    };
+
+    DocumentFolderMapper(SqliteDatabase::Pointer database, SqlErrorHandler *errorHandler);
+    virtual ~DocumentFolderMapper();
+
+    QList<Link> documentFolders(RemoteEnums::RemoteStatusType status);
+    QList<Link> documentFoldersNotRemoved();
+    QList<Link> execAndReadDocumentFolderQuery(SqlQuery *query);
+    // Replaces a row of the pair, also one marked removed.
+    bool linkDocumentAndFolder(int documentId, int folderId, bool unchanged);
+    bool markDocumentFolderAs(int documentId, int folderId, RemoteEnums::RemoteStatusType status);
+    bool markDocumentFolderAsUnmodified(int documentId, int folderId);
+    bool markDocumentFolderAsRemoved(int documentId, int folderId);
+    bool deleteDocumentFolder(int documentId, int folderId);
+    bool deleteDocumentsFromFolder(int folderId);
+    // 0 when no folder has the uuid.
+    int localFolderIdFromUuid(const QString &folderUuid);
+    QList<int> documentsFromFolder(const QString &folderUuid);
+    QList<int> documentsFromFolderWithStatus(int folderId, RemoteEnums::RemoteStatusType status);
+
+    static void readQueryInt(SqlQuery *query, int *result);
+    static void readQueryListInt(SqlQuery *query, QList<int> *result);
+};
+
+inline uint qHash(const DocumentFolderMapper::Link &link, uint = 0)
+{
+    return static_cast<uint>(link.documentId ^ link.folderId);
+}
+
+QDebug operator<<(QDebug debug, const DocumentFolderMapper::Link &link);

@@ -1,0 +1,719 @@
+#include "DocumentMapper.h"
+
+#include "data/FieldDescriptor.h"
+#include "data/StoredEnumText.h"
+#include "data/ZoteroApiMapper.h"
+#include "libCorvanta/Uuid.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/sqlite/SqlQuery.h"
+#include "shared/sqlite/SqlTransaction.h"
+#include "shared/sqlite/SqliteQuery.h"
+#include "shared/text/DateUtils.h"
+
+#include <memory>
+
+namespace {
+
+QString columnNameOfField(DocumentEnums::Field field)
+{
+    QString name = DocumentEnums::nameFromField(field);
+    name.chop(5); // "Field"
+    if (!name.isEmpty())
+        name[0] = name.at(0).toLower();
+    return name;
+}
+
+QString sqlTypeOf(FieldDescriptor::DataType type)
+{
+    switch (type) {
+    case FieldDescriptor::BoolType:
+    case FieldDescriptor::DateTimeType:
+    case FieldDescriptor::IntType:
+        return QStringLiteral("INT");
+    case FieldDescriptor::Int64Type:
+        return QStringLiteral("BIGINT");
+    default:
+        return QStringLiteral("VARCHAR");
+    }
+}
+
+bool isDocumentEnumValue(const QVariant &value)
+{
+    const int type = value.userType();
+    return type == qMetaTypeId<DocumentEnums::Type>()
+            || type == qMetaTypeId<DocumentEnums::Importer>()
+            || type == qMetaTypeId<DocumentEnums::Privacy>();
+}
+
+// The stored form of a scalar value, converted by the field's data type.
+QVariant storedValueOfField(FieldDescriptor::DataType type, const QString &column,
+                            const QVariant &value)
+{
+    switch (type) {
+    case FieldDescriptor::DateTimeType:
+        return QVariant(
+                static_cast<qint64>(DateUtils::dateTimeToMSecsSinceEpoch(value.toDateTime())));
+    case FieldDescriptor::TypeEnumType:
+    case FieldDescriptor::ImporterEnumType:
+    case FieldDescriptor::PrivacyEnumType:
+        return DocumentEnums::nameFromEnum(column, value);
+    default:
+        return value;
+    }
+}
+
+// The stored form of a scalar value, converted by the type of the variant.
+QVariant storedValueOfVariant(const QString &column, const QVariant &value)
+{
+    if (value.userType() == QMetaType::QDateTime)
+        return QVariant(
+                static_cast<qint64>(DateUtils::dateTimeToMSecsSinceEpoch(value.toDateTime())));
+    if (isDocumentEnumValue(value))
+        return DocumentEnums::nameFromEnum(column, value);
+    if (value.userType() == QMetaType::QUrl)
+        return value.toUrl().toEncoded(QUrl::FullyEncoded);
+    return value;
+}
+
+// A stored scalar value as the document holds it.
+QVariant loadedValue(FieldDescriptor::DataType type, const QVariant &stored)
+{
+    switch (type) {
+    case FieldDescriptor::BoolType:
+        return QVariant(stored.toBool());
+    case FieldDescriptor::DateTimeType:
+        return QDateTime::fromMSecsSinceEpoch(stored.toLongLong());
+    case FieldDescriptor::TypeEnumType:
+        return QVariant::fromValue(DocumentEnums::typeId(stored.toString()));
+    case FieldDescriptor::ImporterEnumType:
+        return DocumentEnums::variantFromName(QStringLiteral("importer"), stored.toString());
+    case FieldDescriptor::PrivacyEnumType: {
+        const QVariant privacy
+                = DocumentEnums::variantFromName(QStringLiteral("privacy"), stored.toString());
+        if (privacy.isValid())
+            return privacy;
+        // One damaged row must not make the library unopenable.
+        LOG << "Unknown privacy" << stored.toString() << "read as NormalDocument";
+        return QVariant::fromValue(DocumentEnums::NormalDocument);
+    }
+    default:
+        return stored;
+    }
+}
+
+DocumentMapper::SyncData syncDataFromRow(const SqliteQuery &query, int documentColumn,
+                                         int groupColumn, int uuidColumn)
+{
+    DocumentMapper::SyncData data;
+    data.documentId = query.value(documentColumn).toInt();
+    data.groupId = query.value(groupColumn).toInt();
+    data.remoteUuid = query.value(uuidColumn).toString();
+    return data;
+}
+
+} // namespace
+
+DocumentMapper::DocumentMapper(SqliteDatabase::Pointer database, SqlErrorHandler *errorHandler)
+    : MapperBase(database, errorHandler)
+    , m_zoteroApiMapper(new ZoteroApiMapper(database, errorHandler))
+{ }
+
+DocumentMapper::~DocumentMapper()
+{
+    delete m_zoteroApiMapper;
+}
+
+const QMap<DocumentEnums::Field, QString> &DocumentMapper::scalarFields()
+{
+    static const QMap<DocumentEnums::Field, QString> fields = [] {
+        QMap<DocumentEnums::Field, QString> map;
+        for (int number = DocumentEnums::ConfirmedField; number <= DocumentEnums::YearField;
+             ++number) {
+            if (number == DocumentEnums::UserField
+                || number == DocumentEnums::EditableSeparatorField)
+                continue;
+            const auto field = static_cast<DocumentEnums::Field>(number);
+            if (FieldDescriptor::isScalarType(FieldDescriptor::fieldDataType(field)))
+                map.insert(field, columnNameOfField(field));
+        }
+        return map;
+    }();
+    return fields;
+}
+
+QString DocumentMapper::fieldColumnName(DocumentEnums::Field field)
+{
+    return scalarFields().value(field);
+}
+
+void DocumentMapper::populateDocumentsTable(SqliteDatabase::Pointer database)
+{
+    QSet<QString> existing;
+    {
+        SqliteQuery columns(database);
+        if (columns.prepare(QStringLiteral("SELECT * FROM Documents"))) {
+            for (int column = 0; column < columns.columnCount(); ++column)
+                existing.insert(columns.columnName(column));
+        }
+    }
+    const QMap<DocumentEnums::Field, QString> &fields = scalarFields();
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+        if (existing.contains(it.value()))
+            continue;
+        const QString column = QStringLiteral("%1 %2").arg(
+                it.value(), sqlTypeOf(FieldDescriptor::fieldDataType(it.key())));
+        SqliteQuery alter(database);
+        alter.exec(QStringLiteral("ALTER TABLE Documents ADD ") + column);
+    }
+}
+
+QVector<DocumentMapper::ContributorField> DocumentMapper::contributorFields()
+{
+    return {
+            {DocumentEnums::AuthorsField, "DocumentAuthor"},
+            {DocumentEnums::TranslatorsField, "DocumentTranslator"},
+            {DocumentEnums::EditorsField, "DocumentEditor"},
+            {DocumentEnums::CastField, "DocumentCast"},
+            {DocumentEnums::ProducersField, "DocumentProducer"},
+    };
+}
+
+void DocumentMapper::savePeopleList(const QList<QStringList> &people, SqlQuery *query)
+{
+    for (QStringList person : people) {
+        if (person.isEmpty())
+            continue;
+        const QString lastName = person.takeLast();
+        if (lastName.isEmpty()) {
+            LOG << "trying to save a contributor with an empty last name.";
+            continue;
+        }
+        query->bindValue(":first", person.join(QLatin1Char(' ')));
+        query->bindValue(":last", lastName);
+        query->exec();
+    }
+}
+
+qint64 DocumentMapper::saveNewDocument(const Document::Pointer &document)
+{
+    SqlTransaction transaction(database());
+
+    const QMap<DocumentEnums::Field, QString> &fields = scalarFields();
+    const QList<DocumentEnums::Field> order = fields.keys();
+    const QStringList names = fields.values();
+
+    SqlQuery *insert
+            = cachedQuery(QStringLiteral("INSERT INTO Documents (")
+                          + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (:")
+                          + names.join(QStringLiteral(", :")) + QStringLiteral(");"));
+    SqlQuery *keywords = cachedQuery(QStringLiteral(
+            "INSERT INTO DocumentKeywords (documentId, keyword) VALUES (:documentId, :keyword);"));
+    SqlQuery *tags = cachedQuery(QStringLiteral(
+            "INSERT INTO DocumentTags(documentId, tag) VALUES (:documentId, :tag);"));
+    SqlQuery *urls = cachedQuery(QStringLiteral("INSERT INTO DocumentUrls (documentId, position, "
+                                                "url) VALUES (:documentId, :position, :url);"));
+    SqlQuery *contributors = cachedQuery(QStringLiteral(
+            "INSERT INTO DocumentContributors (documentId, contribution, firstNames, lastName) "
+            "VALUES (:documentId, :contribution, :first, :last)"));
+
+    for (int i = 0; i < order.size(); ++i) {
+        const QVariant value = document->fieldValue<QVariant>(order.at(i));
+        insert->bindValue(i,
+                          storedValueOfField(FieldDescriptor::fieldDataType(order.at(i)),
+                                             names.at(i), value));
+    }
+    // A failed insert leaves the last row id of an earlier insert: nothing
+    // may be written under it.
+    if (!insert->exec())
+        return 0;
+    const qint64 id = database()->lastInsertRowId();
+
+    keywords->bindValue(":documentId", id);
+    for (const QString &keyword : document->keywords()) {
+        keywords->bindValue(":keyword", keyword);
+        keywords->exec();
+    }
+    tags->bindValue(":documentId", id);
+    for (const QString &tag : document->tags()) {
+        tags->bindValue(":tag", tag);
+        tags->exec();
+    }
+    urls->bindValue(":documentId", id);
+    const QList<QUrl> urlList = document->urls();
+    for (int position = 0; position < urlList.size(); ++position) {
+        urls->bindValue(":url", urlList.at(position).toEncoded(QUrl::FullyEncoded));
+        urls->bindValue(":position", position);
+        urls->exec();
+    }
+    contributors->bindValue(":documentId", id);
+    for (const ContributorField &entry : contributorFields()) {
+        const QList<QStringList> people = document->fieldValue<QList<QStringList>>(entry.field);
+        if (people.isEmpty())
+            continue;
+        contributors->bindValue(":contribution", QString::fromLatin1(entry.contribution));
+        savePeopleList(people, contributors);
+    }
+    transaction.end();
+    return id;
+}
+
+void DocumentMapper::saveField(DocumentEnums::Field field,
+                               const QVector<QPair<int, QVariant>> &values)
+{
+    enum Kind { Nothing, Scalar, StringSet, UrlList, People };
+
+    const std::unique_ptr<SqlQuery> write(new SqlQuery(database(), nullptr));
+    const std::unique_ptr<SqlQuery> remove(new SqlQuery(database(), nullptr));
+
+    const QString stem = DocumentEnums::nameFromField(field).remove(QStringLiteral("Field"));
+    const QString column = fieldColumnName(field);
+    const FieldDescriptor::DataType type = FieldDescriptor::fieldDataType(field);
+    const QString deleteText
+            = QStringLiteral("DELETE FROM Document%1 WHERE documentId = :documentId").arg(stem);
+
+    Kind kind = Nothing;
+    QString setColumn;
+    if (!column.isNull()) {
+        kind = Scalar;
+        write->prepare(QStringLiteral("UPDATE Documents SET %1 = :value WHERE id = :documentId")
+                               .arg(column));
+    } else if (type == FieldDescriptor::StringSetType) {
+        kind = StringSet;
+        setColumn = field == DocumentEnums::KeywordsField ? QStringLiteral("keyword")
+                                                          : QStringLiteral("tag");
+        write->prepare(
+                QStringLiteral("INSERT INTO Document%1 (documentId,%2) VALUES (:documentId,%3)")
+                        .arg(stem, setColumn, QLatin1Char(':') + setColumn));
+        remove->prepare(deleteText);
+    } else if (type == FieldDescriptor::UrlListType) {
+        kind = UrlList;
+        write->prepare(QStringLiteral("INSERT INTO Document%1 (documentId, position, url) VALUES "
+                                      "(:documentId, :position, :url)")
+                               .arg(stem));
+        remove->prepare(deleteText);
+    } else if (type == FieldDescriptor::PeopleType) {
+        for (const ContributorField &entry : contributorFields()) {
+            if (entry.field != field)
+                continue;
+            kind = People;
+            const QString contribution = QString::fromLatin1(entry.contribution);
+            remove->prepare(QStringLiteral("DELETE FROM DocumentContributors WHERE documentId = "
+                                           ":documentId AND contribution = '%1'")
+                                    .arg(contribution));
+            write->prepare(QStringLiteral("INSERT INTO DocumentContributors "
+                                          "(documentId,contribution,firstNames,lastName) VALUES "
+                                          "(:documentId, '%1', :first, :last)")
+                                   .arg(contribution));
+        }
+    }
+    if (kind == Nothing)
+        return;
+
+    for (const QPair<int, QVariant> &pair : values) {
+        const int id = pair.first;
+        if (id < 1) {
+            LOG << "ASSERT: (index > 0)";
+            return;
+        }
+        switch (kind) {
+        case StringSet: {
+            write->bindValue(":documentId", id);
+            remove->bindValue(":documentId", id);
+            remove->exec();
+            const QString parameter = QLatin1Char(':') + setColumn;
+            for (const QString &text : pair.second.toStringList()) {
+                write->bindValue(parameter, text);
+                write->exec();
+            }
+            break;
+        }
+        case People:
+            remove->bindValue(":documentId", id);
+            remove->exec();
+            write->bindValue(":documentId", id);
+            savePeopleList(pair.second.value<QList<QStringList>>(), write.get());
+            break;
+        case UrlList: {
+            remove->bindValue(":documentId", id);
+            remove->exec();
+            write->bindValue(":documentId", id);
+            const QList<QUrl> urls = pair.second.value<QList<QUrl>>();
+            for (int position = 0; position < urls.size(); ++position) {
+                write->bindValue(":url", urls.at(position).toString());
+                write->bindValue(":position", position);
+                write->exec();
+            }
+            break;
+        }
+        case Scalar:
+            write->bindValue(":documentId", id);
+            write->bindValue(":value", storedValueOfVariant(column, pair.second));
+            write->exec();
+            break;
+        case Nothing:
+            break;
+        }
+    }
+}
+
+bool DocumentMapper::removeDocument(int id)
+{
+    // The rows that refer to the document go before it, or the foreign keys
+    // refuse its delete; a refusal undoes the whole removal, so the document
+    // never comes back without its details.
+    static const char *const beforeDocument[][2] = {
+            {"DocumentNotes", "documentId"},
+            {"LastReadStates", "documentId"},
+    };
+    static const char *const afterDocument[][2] = {
+            {"DocumentContributors", "documentId"}, {"DocumentFiles", "documentId"},
+            {"DocumentFolders", "documentId"},      {"DocumentKeywords", "documentId"},
+            {"DocumentTags", "documentId"},         {"DocumentUrls", "documentId"},
+            {"DocumentZotero", "documentId"},
+    };
+    SqlTransaction transaction(database());
+    m_zoteroApiMapper->removeDocument(id);
+    bool ok = true;
+    for (const auto &pair : beforeDocument)
+        ok = ok && removeFromList(pair[0], pair[1], id);
+    ok = ok && removeFromList("Documents", "id", id);
+    for (const auto &pair : afterDocument)
+        ok = ok && removeFromList(pair[0], pair[1], id);
+    if (!ok)
+        transaction.rollback();
+    return transaction.end() && ok;
+}
+
+bool DocumentMapper::removeFromList(const char *table, const char *column, int id)
+{
+    SqlQuery *query
+            = cachedQuery(QStringLiteral("DELETE FROM %1 WHERE %2 = :id")
+                                  .arg(QString::fromLatin1(table), QString::fromLatin1(column)));
+    query->bindValue(":id", id);
+    return query->exec();
+}
+
+QSet<int> DocumentMapper::allIds() const
+{
+    QSet<int> ids;
+    SqlQuery query(database(), nullptr);
+    if (!query.exec(QStringLiteral("SELECT id FROM Documents")))
+        return ids;
+    while (query.next())
+        ids.insert(query.value(0).toInt());
+    return ids;
+}
+
+QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
+{
+    QHash<int, Document::Pointer> documents = readDocuments();
+
+    const auto keywords
+            = readDocumentKeywords(QStringLiteral("DocumentKeywords"), QStringLiteral("keyword"));
+    for (auto it = keywords.constBegin(); it != keywords.constEnd(); ++it) {
+        if (const Document::Pointer document = documents.value(it.key()))
+            document->setKeywords(it.value());
+    }
+    const auto tags = readDocumentKeywords(QStringLiteral("DocumentTags"), QStringLiteral("tag"));
+    for (auto it = tags.constBegin(); it != tags.constEnd(); ++it) {
+        if (const Document::Pointer document = documents.value(it.key()))
+            document->setTags(it.value());
+    }
+    const auto people = readDocumentContributors();
+    for (auto it = people.constBegin(); it != people.constEnd(); ++it) {
+        if (const Document::Pointer document = documents.value(it.key().first))
+            document->setFieldValue<QList<QStringList>>(it.key().second, it.value());
+    }
+    const auto urls = readDocumentUrls();
+    for (auto it = urls.constBegin(); it != urls.constEnd(); ++it) {
+        if (const Document::Pointer document = documents.value(it.key()))
+            document->setUrls(it.value());
+    }
+    const auto files = readDocumentFiles();
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        if (const Document::Pointer document = documents.value(it.key()))
+            document->setFiles(it.value());
+    }
+    return documents.values();
+}
+
+QHash<int, Document::Pointer> DocumentMapper::readDocuments()
+{
+    QHash<int, Document::Pointer> documents;
+    const QMap<DocumentEnums::Field, QString> &fields = scalarFields();
+    const QList<DocumentEnums::Field> order = fields.keys();
+    SqlQuery query(database(), nullptr);
+    if (!query.exec(QStringLiteral("SELECT ") + fields.values().join(QStringLiteral(", "))
+                    + QStringLiteral(", id FROM Documents ")))
+        return documents;
+    const int idColumn = order.size();
+    while (query.next()) {
+        const Document::Pointer document = Document::create(QStringLiteral("dummy-uuid"));
+        if (!document) {
+            LOG << "ASSERT: (document)";
+            continue;
+        }
+        document->setId(query.value(idColumn).toInt());
+        for (int column = 0; column < order.size(); ++column) {
+            const QVariant stored = query.value(column);
+            if (stored.isNull())
+                continue;
+            const DocumentEnums::Field field = order.at(column);
+            document->setFieldValue<QVariant>(
+                    field, loadedValue(FieldDescriptor::fieldDataType(field), stored));
+        }
+        documents.insert(static_cast<int>(document->id()), document);
+    }
+    return documents;
+}
+
+QHash<int, QStringList> DocumentMapper::readDocumentKeywords(const QString &table,
+                                                             const QString &column)
+{
+    QHash<int, QStringList> result;
+    SqlQuery query(database(), nullptr);
+    if (!query.exec(QStringLiteral("SELECT documentId, %1 FROM %2").arg(column, table)))
+        return result;
+    while (query.next())
+        result[query.value(0).toInt()].append(query.value(1).toString());
+    return result;
+}
+
+QHash<QPair<int, DocumentEnums::Field>, QList<QStringList>>
+DocumentMapper::readDocumentContributors()
+{
+    QHash<QPair<int, DocumentEnums::Field>, QList<QStringList>> result;
+    QHash<QString, DocumentEnums::Field> fieldOfContribution;
+    for (const ContributorField &entry : contributorFields())
+        fieldOfContribution.insert(QString::fromLatin1(entry.contribution), entry.field);
+
+    SqlQuery query(database(), nullptr);
+    if (!query.exec(QStringLiteral("SELECT documentId , contribution, firstNames, lastName FROM "
+                                   "DocumentContributors ORDER BY DocumentContributors.id ASC")))
+        return result;
+    while (query.next()) {
+        const auto field = fieldOfContribution.constFind(query.value(1).toString());
+        if (field == fieldOfContribution.constEnd())
+            continue;
+        QStringList person = query.value(2).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        person.append(query.value(3).toString());
+        person.removeAll(QString());
+        result[qMakePair(query.value(0).toInt(), field.value())].append(person);
+    }
+    return result;
+}
+
+QHash<int, QList<QUrl>> DocumentMapper::readDocumentUrls()
+{
+    QHash<int, QList<QUrl>> result;
+    SqlQuery query(database(), nullptr);
+    if (!query.exec(QStringLiteral("SELECT documentId, url, position FROM %1 ORDER BY position ASC")
+                            .arg(QStringLiteral("DocumentUrls"))))
+        return result;
+    while (query.next()) {
+        const QUrl url = QUrl::fromEncoded(query.value(1).toByteArray(), QUrl::TolerantMode);
+        if (url.isEmpty())
+            continue;
+        result[query.value(0).toInt()].append(url);
+    }
+    return result;
+}
+
+QHash<int, QList<DocumentFile>> DocumentMapper::readDocumentFiles()
+{
+    QHash<int, QList<DocumentFile>> result;
+    SqlQuery query(database(), nullptr);
+    if (!query.exec(QStringLiteral(
+                "SELECT documentId, Files.hash, localUrl, unlinked, downloadRestricted, "
+                "remoteFileUuid FROM DocumentFiles JOIN Files ON DocumentFiles.hash = Files.hash")))
+        return result;
+    while (query.next()) {
+        const int documentId = query.value(0).toInt();
+        if (documentId == 0) {
+            LOG << "ASSERT: (documentId != 0)";
+            continue;
+        }
+        DocumentFile file(query.value(1).toString(),
+                          QUrl::fromEncoded(query.value(2).toByteArray()));
+        file.setUnlinked(query.value(3).toBool());
+        file.setDownloadRestricted(query.value(4).toBool());
+        file.setRemoteFileUuid(query.value(5).toString());
+        result[documentId].append(file);
+    }
+    return result;
+}
+
+QList<int> DocumentMapper::documentsModifiedSince(const QDateTime &time)
+{
+    QList<int> ids;
+    const qint64 since = static_cast<qint64>(DateUtils::dateTimeToMSecsSinceEpoch(time));
+    SqlQuery query(database(), nullptr);
+    if (since != 0) {
+        query.prepare(QStringLiteral("SELECT id FROM Documents WHERE modified > :modified"));
+        query.bindValue(":modified", since);
+    } else {
+        query.prepare(QStringLiteral("SELECT id FROM Documents"));
+    }
+    if (!query.exec())
+        return ids;
+    while (query.next())
+        ids.append(query.value(0).toInt());
+    return ids;
+}
+
+QString DocumentMapper::statusName(RemoteEnums::RemoteStatusType status)
+{
+    return StoredEnumText::key(status);
+}
+
+RemoteEnums::RemoteStatusType DocumentMapper::statusFromName(const QString &name)
+{
+    return StoredEnumText::value<RemoteEnums, RemoteEnums::RemoteStatusType>("RemoteStatusType",
+                                                                             name);
+}
+
+QVector<DocumentMapper::SyncData> DocumentMapper::fetchSyncInfo()
+{
+    QVector<SyncData> result;
+    const std::unique_ptr<SqlQuery> query(newQuery(QStringLiteral(
+            "SELECT documentId, status, groupId, remoteUuid, inTrash FROM RemoteDocuments")));
+    if (!query->exec())
+        return result;
+    while (query->next()) {
+        SyncData data = syncDataFromRow(*query, 0, 2, 3);
+        data.status = statusFromName(query->value(1).toString());
+        data.inTrash = query->value(4).toBool();
+        result.append(data);
+    }
+    return result;
+}
+
+void DocumentMapper::saveSyncInfo(const SyncData &syncData)
+{
+    SqlQuery *query = cachedQuery(
+            QStringLiteral("INSERT OR REPLACE INTO RemoteDocuments (documentId, groupId, status, "
+                           "inTrash) VALUES (:documentId,:groupId,:status,:inTrash)"));
+    query->bindValue(":documentId", syncData.documentId);
+    query->bindValue(":groupId", syncData.groupId);
+    query->bindValue(":status", statusName(syncData.status));
+    query->bindValue(":inTrash", syncData.inTrash);
+    query->exec();
+}
+
+bool DocumentMapper::updateSyncTrashStatus(const QString &remoteUuid, bool inTrash)
+{
+    SqlQuery *query = cachedQuery(QStringLiteral(
+            "UPDATE RemoteDocuments SET inTrash = :inTrash WHERE remoteUuid = :remoteUuid"));
+    query->bindValue(":inTrash", inTrash);
+    query->bindValue(":remoteUuid", remoteUuid);
+    return query->exec();
+}
+
+int DocumentMapper::getGroupIdFromRemoteDocumentUuid(const QString &remoteUuid)
+{
+    SqlQuery *query = cachedQuery(
+            QStringLiteral("SELECT groupId FROM RemoteDocuments WHERE remoteUuid = :remoteUuid"));
+    query->bindValue(":remoteUuid", remoteUuid);
+    if (!query->exec() || !query->next())
+        return 0;
+    const int groupId = query->value(0).toInt();
+    query->reset();
+    return groupId;
+}
+
+bool DocumentMapper::getSyncTrashStatus(const QString &remoteUuid)
+{
+    SqlQuery *query = cachedQuery(
+            QStringLiteral("SELECT inTrash FROM RemoteDocuments WHERE remoteUuid = :remoteUuid"));
+    query->bindValue(":remoteUuid", remoteUuid);
+    if (!query->exec() || !query->next())
+        return false;
+    const bool inTrash = query->value(0).toBool();
+    query->reset();
+    return inTrash;
+}
+
+QVector<DocumentMapper::SyncData> DocumentMapper::getTrashedOrUntrashedToSync(bool inTrash)
+{
+    QVector<SyncData> result;
+    SqlQuery *query = cachedQuery(QStringLiteral(
+            "SELECT documentId, groupId, remoteUuid FROM RemoteDocuments JOIN Documents ON "
+            "RemoteDocuments.documentId = Documents.id WHERE Documents.deletionPending = "
+            ":deletionPending AND RemoteDocuments.inTrash = :inTrash"));
+    query->bindValue(":deletionPending", !inTrash);
+    query->bindValue(":inTrash", inTrash);
+    if (!query->exec())
+        return result;
+    while (query->next()) {
+        SyncData data = syncDataFromRow(*query, 0, 1, 2);
+        data.status = RemoteEnums::ObjectModified;
+        data.inTrash = inTrash;
+        result.append(data);
+    }
+    return result;
+}
+
+void DocumentMapper::updateSyncStatus(int documentId, RemoteEnums::RemoteStatusType status)
+{
+    SqlQuery *query = cachedQuery(
+            QStringLiteral("UPDATE RemoteDocuments SET status = :status WHERE documentId = :id"));
+    query->bindValue(":status", statusName(status));
+    query->bindValue(":id", documentId);
+    query->exec();
+}
+
+void DocumentMapper::updateSyncStatus(int documentId, const QString &remoteUuid,
+                                      RemoteEnums::RemoteStatusType status)
+{
+    SqlQuery *query
+            = cachedQuery(QStringLiteral("UPDATE RemoteDocuments SET status = :status, remoteUuid "
+                                         "= :remoteUuid WHERE documentId = :documentId"));
+    query->bindValue(":status", statusName(status));
+    query->bindValue(":remoteUuid", remoteUuid);
+    query->bindValue(":documentId", documentId);
+    query->exec();
+}
+
+bool DocumentMapper::removeSyncInfo(int documentId)
+{
+    SqlQuery *query
+            = cachedQuery(QStringLiteral("DELETE FROM RemoteDocuments WHERE documentId = :id"));
+    query->bindValue(":id", documentId);
+    return query->exec();
+}
+
+bool DocumentMapper::removeSyncInfoByGroupId(int groupId)
+{
+    SqlQuery *query
+            = cachedQuery(QStringLiteral("DELETE FROM RemoteDocuments WHERE groupId = :id"));
+    query->bindValue(":id", groupId);
+    return query->exec();
+}
+
+bool DocumentMapper::removeSyncInfoByRemoteUuid(const QString &remoteUuid)
+{
+    SqlQuery *query = cachedQuery(
+            QStringLiteral("DELETE FROM RemoteDocuments WHERE remoteUuid = :remoteUuid"));
+    query->bindValue(":remoteUuid", remoteUuid);
+    return query->exec();
+}
+
+bool DocumentMapper::markAsRemoved(int documentId)
+{
+    SqlQuery *query = cachedQuery(QStringLiteral("UPDATE RemoteDocuments SET status = :status, "
+                                                 "documentId = NULL WHERE documentId = :id"));
+    query->bindValue(":status", statusName(RemoteEnums::ObjectRemoved));
+    query->bindValue(":id", documentId);
+    return query->exec();
+}
+
+Option<DocumentFile::Id> DocumentMapper::findFileIdByRemoteId(const Corvanta::Uuid &remoteFileUuid)
+{
+    SqlQuery query(database(), nullptr);
+    query.prepare(QStringLiteral(
+            "SELECT documentId, hash FROM DocumentFiles WHERE remoteFileUuid = :uuid"));
+    query.bindValue(":uuid", remoteFileUuid.toString(Corvanta::Uuid::WithoutCurlyBrackets));
+    if (!query.exec() || !query.next())
+        return Option<DocumentFile::Id>();
+    return DocumentFile::Id(query.value(0).toInt(), query.value(1).toString());
+}

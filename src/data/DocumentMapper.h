@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QVector>
+
+#include "data/Document.h"
+#include "data/DocumentFile.h"
+#include "localData/MapperBase.h"
+#include "remote/RemoteEnums.h"
+#include "shared/utils/Option.h"
+
+class SqlQuery;
+class ZoteroApiMapper;
+
+namespace Corvanta {
+class Uuid;
+}
+
+// Reads and writes documents in the library database: one column of
+// "Documents" per stored scalar field (added when a library opens), the
+// people, keywords, tags and URLs in their detail tables, and the sync row
+// of each document in "RemoteDocuments".
+class DocumentMapper : public MapperBase
+{
+public:
+    struct ContributorField
+    {
+        DocumentEnums::Field field;
+        const char *contribution;
+    };
+
+    // One row of "RemoteDocuments"; a row kept for a removed document reads
+    // back with document id 0.
+    struct SyncData
+    {
+        int documentId = 0;
+        QString remoteUuid;
+        int groupId = 0;
+        RemoteEnums::RemoteStatusType status = RemoteEnums::ObjectUnchanged;
+        bool inTrash = false;
+    };
+
+    DocumentMapper(SqliteDatabase::Pointer database, SqlErrorHandler *errorHandler);
+    virtual ~DocumentMapper();
+
+    // Stored scalar field to its column in "Documents".
+    static const QMap<DocumentEnums::Field, QString> &scalarFields();
+    // A null string for a field that has no column.
+    static QString fieldColumnName(DocumentEnums::Field field);
+    // Adds the columns of the scalar fields that "Documents" still lacks;
+    // existing columns are left as they are.
+    static void populateDocumentsTable(SqliteDatabase::Pointer database);
+    static QVector<ContributorField> contributorFields();
+    // Writes one row per person through an insert with :first and :last.
+    static void savePeopleList(const QList<QStringList> &people, SqlQuery *query);
+
+    // The new row id, or 0 when the document could not be inserted (then no
+    // detail row is written either).
+    qint64 saveNewDocument(const Document::Pointer &document);
+    // One field for many documents; the caller holds the transaction.
+    void saveField(DocumentEnums::Field field, const QVector<QPair<int, QVariant>> &values);
+    // Deletes the document with every row that belongs to it, or nothing at
+    // all: false when a statement failed and the removal was rolled back.
+    bool removeDocument(int id);
+    bool removeFromList(const char *table, const char *column, int id);
+
+    QSet<int> allIds() const;
+    QList<Document::Pointer> fetchAllDocuments();
+    QHash<int, Document::Pointer> readDocuments();
+    QHash<int, QStringList> readDocumentKeywords(const QString &table, const QString &column);
+    QHash<QPair<int, DocumentEnums::Field>, QList<QStringList>> readDocumentContributors();
+    QHash<int, QList<QUrl>> readDocumentUrls();
+    QHash<int, QList<DocumentFile>> readDocumentFiles();
+    // All documents for an invalid time.
+    QList<int> documentsModifiedSince(const QDateTime &time);
+    QString selectedDocumentsJoin(const QString &join, const QString &) const { return join; }
+
+    // Sync rows.
+    QVector<SyncData> fetchSyncInfo();
+    void saveSyncInfo(const SyncData &syncData);
+    bool updateSyncTrashStatus(const QString &remoteUuid, bool inTrash);
+    int getGroupIdFromRemoteDocumentUuid(const QString &remoteUuid);
+    bool getSyncTrashStatus(const QString &remoteUuid);
+    // With false, documents deleted here whose server copy is not in the
+    // trash yet; with true, documents restored here still in the server's trash.
+    QVector<SyncData> getTrashedOrUntrashedToSync(bool inTrash);
+    void updateSyncStatus(int documentId, RemoteEnums::RemoteStatusType status);
+    void updateSyncStatus(int documentId, const QString &remoteUuid,
+                          RemoteEnums::RemoteStatusType status);
+    bool removeSyncInfo(int documentId);
+    bool removeSyncInfoByGroupId(int groupId);
+    bool removeSyncInfoByRemoteUuid(const QString &remoteUuid);
+    // Keeps the row, without its document, so that the deletion can be sent.
+    bool markAsRemoved(int documentId);
+    Option<DocumentFile::Id> findFileIdByRemoteId(const Corvanta::Uuid &remoteFileUuid);
+
+    // The stored key text of a sync status.
+    static QString statusName(RemoteEnums::RemoteStatusType status);
+    // A stored key text in any letter case; a text that names no status is
+    // logged and read as ObjectUnchanged, so one bad row cannot stop a load.
+    static RemoteEnums::RemoteStatusType statusFromName(const QString &name);
+
+private:
+    ZoteroApiMapper *m_zoteroApiMapper;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "shared/sqlite/ExceptionSqlQuery.h"
+
+// The query of upgrade steps and repair passes: a failure throws, and every
+// statement that changed rows is logged with its row count and bound values,
+// so the log of a run shows exactly what it changed.
+class ExceptionSqlQueryToLog : public ExceptionSqlQuery
+{
+public:
+    explicit ExceptionSqlQueryToLog(SqliteDatabase::Pointer database);
+
+    bool exec() override;
+    using ExceptionSqlQuery::exec;
+};

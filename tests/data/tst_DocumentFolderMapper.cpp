@@ -1,0 +1,73 @@
+#include "common/TestRegistry.h"
+#include "data/LibraryTestDatabase.h"
+
+#include "data/DocumentFolderMapper.h"
+
+#include <QtTest>
+
+using Link = DocumentFolderMapper::Link;
+
+class DocumentFolderMapperTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linkingAgainRevivesARemovedLink()
+    {
+        LibraryTestDatabase library;
+        DocumentFolderMapper mapper(library.db, nullptr);
+        QVERIFY(mapper.linkDocumentAndFolder(7, 3, true));
+        QVERIFY(mapper.markDocumentFolderAsRemoved(7, 3));
+        QVERIFY(mapper.documentFoldersNotRemoved().isEmpty());
+        QCOMPARE(mapper.documentFolders(RemoteEnums::ObjectRemoved), (QList<Link> {Link {7, 3}}));
+
+        QVERIFY(mapper.linkDocumentAndFolder(7, 3, false));
+        QCOMPARE(library.count(QStringLiteral("DocumentFolders")), 1);
+        QCOMPARE(library.one(QStringLiteral("SELECT status FROM DocumentFolders")).toString(),
+                 QStringLiteral("ObjectCreated"));
+        QCOMPARE(mapper.documentFoldersNotRemoved(), (QList<Link> {Link {7, 3}}));
+    }
+
+    void linksByStatus()
+    {
+        LibraryTestDatabase library;
+        DocumentFolderMapper mapper(library.db, nullptr);
+        mapper.linkDocumentAndFolder(1, 10, true);
+        mapper.linkDocumentAndFolder(2, 10, false);
+        mapper.linkDocumentAndFolder(3, 10, true);
+        mapper.markDocumentFolderAs(3, 10, RemoteEnums::ObjectModified);
+        mapper.linkDocumentAndFolder(4, 10, true);
+        mapper.markDocumentFolderAsRemoved(4, 10);
+        mapper.linkDocumentAndFolder(5, 11, false);
+        mapper.markDocumentFolderAsUnmodified(5, 11);
+
+        QCOMPARE(mapper.documentFoldersNotRemoved().size(), 4);
+        QCOMPARE(mapper.documentFolders(RemoteEnums::ObjectRemoved), (QList<Link> {Link {4, 10}}));
+        QCOMPARE(mapper.documentFolders(RemoteEnums::ObjectUnchanged).size(), 2);
+        QCOMPARE(mapper.documentsFromFolderWithStatus(10, RemoteEnums::ObjectCreated),
+                 QList<int> {2});
+
+        QVERIFY(library.exec(
+                QStringLiteral("INSERT INTO RemoteFolders (folderId, remoteUuid, groupId, status, "
+                               "version) VALUES (10, 'remote-10', 0, 'ObjectUnchanged', 1)")));
+        QCOMPARE(mapper.localFolderIdFromUuid(QStringLiteral("remote-10")), 10);
+        QCOMPARE(mapper.localFolderIdFromUuid(QStringLiteral("unknown")), 0);
+        QList<int> documents = mapper.documentsFromFolder(QStringLiteral("remote-10"));
+        std::sort(documents.begin(), documents.end());
+        QCOMPARE(documents, (QList<int> {1, 2, 3, 4}));
+        QVERIFY(mapper.documentsFromFolder(QStringLiteral("unknown")).isEmpty());
+
+        QVERIFY(mapper.deleteDocumentFolder(1, 10));
+        QVERIFY(mapper.deleteDocumentsFromFolder(10));
+        QCOMPARE(mapper.documentFoldersNotRemoved(), (QList<Link> {Link {5, 11}}));
+    }
+
+    void linkHashIgnoresOrder()
+    {
+        QCOMPARE(qHash(Link {1, 2}), 3u);
+        QCOMPARE(qHash(Link {2, 1}), 3u);
+    }
+};
+
+CORVANTA_TEST_CLASS(DocumentFolderMapperTest)
+#include "tst_DocumentFolderMapper.moc"

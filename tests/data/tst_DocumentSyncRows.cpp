@@ -1,0 +1,182 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+#include "data/LibraryTestDatabase.h"
+
+#include <QtTest>
+
+class DocumentSyncRowsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void insertRow(const LibraryTestDatabase &library, const QString &values)
+    {
+        QVERIFY(library.exec(QStringLiteral("INSERT INTO RemoteDocuments (documentId, remoteUuid, "
+                                            "groupId, status, inTrash) VALUES (%1)")
+                                     .arg(values)));
+    }
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void markAsRemovedKeepsTheRowWithoutItsDocument()
+    {
+        LibraryTestDatabase library;
+        DocumentMapper mapper(library.db, nullptr);
+        insertRow(library, QStringLiteral("5, 'r5', 2, 'ObjectUnchanged', 'false'"));
+        insertRow(library, QStringLiteral("6, 'r6', 2, 'ObjectModified', 'true'"));
+
+        QVERIFY(mapper.markAsRemoved(5));
+        QVERIFY(library
+                        .one(QStringLiteral(
+                                "SELECT documentId FROM RemoteDocuments WHERE remoteUuid = 'r5'"))
+                        .isNull());
+        QCOMPARE(library.one(QStringLiteral(
+                                     "SELECT status FROM RemoteDocuments WHERE remoteUuid = 'r5'"))
+                         .toString(),
+                 QStringLiteral("ObjectRemoved"));
+
+        const QVector<DocumentMapper::SyncData> rows = mapper.fetchSyncInfo();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).documentId, 0);
+        QCOMPARE(rows.at(0).remoteUuid, QStringLiteral("r5"));
+        QCOMPARE(rows.at(0).groupId, 2);
+        QCOMPARE(rows.at(0).status, RemoteEnums::ObjectRemoved);
+        QCOMPARE(rows.at(1).documentId, 6);
+        QCOMPARE(rows.at(1).status, RemoteEnums::ObjectModified);
+        QVERIFY(rows.at(1).inTrash);
+
+        QVERIFY(mapper.removeSyncInfo(5));
+        QCOMPARE(library.count(QStringLiteral("RemoteDocuments")), 2);
+        QVERIFY(mapper.removeSyncInfoByRemoteUuid(QStringLiteral("r5")));
+        QCOMPARE(library.count(QStringLiteral("RemoteDocuments")), 1);
+    }
+
+    void statusTextsReadBack_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<RemoteEnums::RemoteStatusType>("expected");
+        QTest::addColumn<bool>("logged");
+
+        QTest::newRow("key") << "ObjectCreated" << RemoteEnums::ObjectCreated << false;
+        QTest::newRow("lower case") << "objectmodified" << RemoteEnums::ObjectModified << false;
+        QTest::newRow("upper case") << "OBJECTREMOVED" << RemoteEnums::ObjectRemoved << false;
+        QTest::newRow("no key") << "ObjectVanished" << RemoteEnums::ObjectUnchanged << true;
+    }
+
+    void statusTextsReadBack()
+    {
+        QFETCH(QString, stored);
+        QFETCH(RemoteEnums::RemoteStatusType, expected);
+        QFETCH(bool, logged);
+
+        LibraryTestDatabase library;
+        DocumentMapper mapper(library.db, nullptr);
+        insertRow(library, QStringLiteral("1, NULL, 0, '%1', 0").arg(stored));
+        LogCapture log;
+        const QVector<DocumentMapper::SyncData> rows = mapper.fetchSyncInfo();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().status, expected);
+        QVERIFY(rows.first().remoteUuid.isNull());
+        QVERIFY(!rows.first().inTrash);
+        QCOMPARE(log.text().contains(QStringLiteral("Unknown RemoteStatusType %1").arg(stored)),
+                 logged);
+    }
+
+    void saveAndUpdateSyncInfo()
+    {
+        LibraryTestDatabase library;
+        DocumentMapper mapper(library.db, nullptr);
+        DocumentMapper::SyncData data;
+        data.documentId = 3;
+        data.remoteUuid = QStringLiteral("never-written");
+        data.groupId = 4;
+        data.status = RemoteEnums::ObjectCreated;
+        data.inTrash = true;
+        mapper.saveSyncInfo(data);
+        mapper.saveSyncInfo(data);
+        // A NULL remote uuid never conflicts on the key.
+        QCOMPARE(library.count(QStringLiteral("RemoteDocuments")), 2);
+        QCOMPARE(library.one(QStringLiteral(
+                                     "SELECT COUNT(*) FROM RemoteDocuments WHERE remoteUuid IS "
+                                     "NULL AND status = 'ObjectCreated' AND inTrash = 'true'"))
+                         .toInt(),
+                 2);
+
+        QVERIFY(mapper.removeSyncInfo(3));
+        mapper.saveSyncInfo(data);
+        mapper.updateSyncStatus(3, QStringLiteral("remote-3"), RemoteEnums::ObjectUnchanged);
+        QCOMPARE(mapper.getGroupIdFromRemoteDocumentUuid(QStringLiteral("remote-3")), 4);
+        QVERIFY(mapper.getSyncTrashStatus(QStringLiteral("remote-3")));
+        QVERIFY(mapper.updateSyncTrashStatus(QStringLiteral("remote-3"), false));
+        QVERIFY(!mapper.getSyncTrashStatus(QStringLiteral("remote-3")));
+        mapper.updateSyncStatus(3, RemoteEnums::ObjectModified);
+        QCOMPARE(library.one(QStringLiteral(
+                                     "SELECT status FROM RemoteDocuments WHERE documentId = 3"))
+                         .toString(),
+                 QStringLiteral("ObjectModified"));
+
+        // Lookups of an unknown uuid give the defaults.
+        QCOMPARE(mapper.getGroupIdFromRemoteDocumentUuid(QStringLiteral("unknown")), 0);
+        QVERIFY(!mapper.getSyncTrashStatus(QStringLiteral("unknown")));
+
+        QVERIFY(mapper.removeSyncInfoByGroupId(4));
+        QCOMPARE(library.count(QStringLiteral("RemoteDocuments")), 0);
+    }
+
+    void trashChangesToSend()
+    {
+        LibraryTestDatabase library;
+        DocumentMapper mapper(library.db, nullptr);
+        const auto addDocument = [&](bool deletionPending) {
+            Document::Pointer document = Document::create();
+            document->setFieldValue(DocumentEnums::DeletionPendingField, deletionPending);
+            return int(mapper.saveNewDocument(document));
+        };
+        const int deletedHere = addDocument(true);
+        const int deletedEverywhere = addDocument(true);
+        const int restoredHere = addDocument(false);
+        const int untouched = addDocument(false);
+        addDocument(true); // without a sync row
+        insertRow(library,
+                  QStringLiteral("%1, 'a', 1, 'ObjectUnchanged', 'false'").arg(deletedHere));
+        insertRow(library,
+                  QStringLiteral("%1, 'b', 1, 'ObjectUnchanged', 'true'").arg(deletedEverywhere));
+        insertRow(library,
+                  QStringLiteral("%1, 'c', 2, 'ObjectUnchanged', 'true'").arg(restoredHere));
+        insertRow(library, QStringLiteral("%1, 'd', 2, 'ObjectUnchanged', 'false'").arg(untouched));
+
+        const QVector<DocumentMapper::SyncData> toTrash = mapper.getTrashedOrUntrashedToSync(false);
+        QCOMPARE(toTrash.size(), 1);
+        QCOMPARE(toTrash.first().documentId, deletedHere);
+        QCOMPARE(toTrash.first().remoteUuid, QStringLiteral("a"));
+        QCOMPARE(toTrash.first().groupId, 1);
+        QCOMPARE(toTrash.first().status, RemoteEnums::ObjectModified);
+        QVERIFY(!toTrash.first().inTrash);
+
+        const QVector<DocumentMapper::SyncData> toRestore
+                = mapper.getTrashedOrUntrashedToSync(true);
+        QCOMPARE(toRestore.size(), 1);
+        QCOMPARE(toRestore.first().documentId, restoredHere);
+        QCOMPARE(toRestore.first().remoteUuid, QStringLiteral("c"));
+        QVERIFY(toRestore.first().inTrash);
+    }
+
+    void fileByRemoteUuid()
+    {
+        LibraryTestDatabase library;
+        DocumentMapper mapper(library.db, nullptr);
+        const Corvanta::Uuid uuid = Corvanta::Uuid::createUuid();
+        QVERIFY(library.exec(
+                QStringLiteral("INSERT INTO DocumentFiles (documentId, hash, unlinked, "
+                               "remoteFileUuid) VALUES (9, 'abc', 'false', '%1')")
+                        .arg(uuid.toString(Corvanta::Uuid::WithoutCurlyBrackets))));
+        const Option<DocumentFile::Id> found = mapper.findFileIdByRemoteId(uuid);
+        QVERIFY(found.hasValue());
+        QCOMPARE(found.value(), DocumentFile::Id(9, QStringLiteral("abc")));
+        QVERIFY(!mapper.findFileIdByRemoteId(Corvanta::Uuid::createUuid()).hasValue());
+    }
+};
+
+CORVANTA_TEST_CLASS(DocumentSyncRowsTest)
+#include "tst_DocumentSyncRows.moc"
