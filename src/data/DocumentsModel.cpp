@@ -81,6 +81,16 @@ Document::Pointer DocumentsModel::document(const QModelIndex &index)
     return index.data(DocumentRole).value<Document::Pointer>();
 }
 
+void DocumentsModel::documentAboutToBeModified(const Document::Pointer &document,
+                                               DocumentEnums::Field field, const QVariant &value)
+{
+    if (field != DocumentEnums::UuidField)
+        return;
+    const QString oldUuid = value.toString();
+    if (m_documentsByUuid.value(oldUuid) == document)
+        m_documentsByUuid.remove(oldUuid);
+}
+
 Document::Pointer DocumentsModel::documentFromUuid(const QString &uuid) const
 {
     return m_documentsByUuid.value(uuid);
@@ -89,11 +99,9 @@ Document::Pointer DocumentsModel::documentFromUuid(const QString &uuid) const
 void DocumentsModel::onDocumentModified(const Document::Pointer &document,
                                         DocumentEnums::Field field, const QVariant &value)
 {
-    if (field == DocumentEnums::UuidField) {
-        if (m_documentsByUuid.value(value.toString()) == document)
-            m_documentsByUuid.remove(value.toString());
+    Q_UNUSED(value)
+    if (field == DocumentEnums::UuidField)
         m_documentsByUuid.insert(uuidOf(document), document);
-    }
     const int row = m_documents.indexOf(document);
     if (row >= 0 && field < documentsModelColumnCount)
         emit dataChanged(index(row, field), index(row, field));
