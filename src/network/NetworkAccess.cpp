@@ -14,6 +14,8 @@
 #include "network/NetworkBackend.h"
 #include "network/NetworkMiddleware.h"
 #include "network/NetworkReplyBase.h"
+#include "network/OnlineStatus.h"
+#include "network/ProxyAuthenticationHandler.h"
 #include "network/ResourceFetcher.h"
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/application/BuildConfiguration.h"
@@ -78,6 +80,7 @@ NetworkAccess *makeProcessWideManager(NetworkAccess *&slot)
 
 NetworkAccess::NetworkAccess(QObject *parent, BackendType type)
     : QNetworkAccessManager(parent)
+    , m_onlineStatus(new OnlineStatus)
 {
     qRegisterMetaType<NetworkReply::Pointer>("NetworkReply::Pointer");
     qRegisterMetaType<ResourceFetcher::Result>("ResourceFetcher::Result");
@@ -89,6 +92,7 @@ NetworkAccess::NetworkAccess(QObject *parent, BackendType type)
     if (Settings::global()->value(Settings::Debug_Offline).toBool())
         m_offline = true;
     setCookieJar(new CookieJar(sharedCookieStore(), this));
+    new ProxyAuthenticationHandler(this, this);
 }
 
 NetworkAccess::~NetworkAccess()
@@ -205,7 +209,8 @@ QString NetworkAccess::sslErrorMessage()
     const QString home
             = DefaultEndpoints::endpointUrl(DefaultEndpoints::Live, DefaultEndpoints::Web)
                       .toString();
-    return tr("There was an error connecting securely to Corvanta Web using SSL. Please make sure "
+    return tr("There was an error connecting securely to Corvanta Web using SSL. "
+              "Please make sure "
               "that you can connect to ")
             + QStringLiteral("<a href=\"%1\">%1</a>").arg(home) + tr(" in a web browser.");
 }
@@ -327,7 +332,8 @@ QNetworkReply *NetworkAccess::createRequest(Operation operation, const QNetworkR
         if (url.host().isEmpty())
             qWarning() << "chrome URL" << url << "has no host";
         if (!url.path().contains(QLatin1Char('.')))
-            qWarning() << "chrome URL does not have an extension, MIME-type detection may fail:"
+            qWarning() << "chrome URL does not have an extension, MIME-type "
+                          "detection may fail:"
                        << url;
         ResourceFetcher *fetcher = m_mounts.value(url.host());
         if (!fetcher)

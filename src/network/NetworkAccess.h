@@ -15,6 +15,7 @@ class CookieStore;
 class LocalNetworkReply;
 class NetworkBackend;
 class NetworkMiddleware;
+class OnlineStatus;
 class ResourceFetcher;
 class Settings;
 
@@ -37,6 +38,9 @@ public:
 
     static NetworkAccess *sharedNetworkAccess();
     static NetworkAccess *webViewNetworkAccess();
+
+    // The connectivity check of this manager.
+    QSharedPointer<OnlineStatus> onlineStatus() const { return m_onlineStatus; }
 
     void addHandler(const QSharedPointer<NetworkMiddleware> &handler);
     QList<QSharedPointer<NetworkMiddleware>> handlers() const;
@@ -96,6 +100,7 @@ private:
     QNetworkReply *createLocalReply(ResourceFetcher *fetcher, Operation operation,
                                     const QNetworkRequest &request);
 
+    QSharedPointer<OnlineStatus> m_onlineStatus;
     std::unique_ptr<NetworkBackend> m_backend;
     QList<LocalNetworkReply *> m_localReplies;
     QHash<QString, ResourceFetcher *> m_mounts;
