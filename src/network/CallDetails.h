@@ -1,0 +1,59 @@
+#pragma once
+
+#include "network/NetworkReply.h"
+
+#include <QByteArray>
+#include <QExplicitlySharedDataPointer>
+#include <QHash>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QSharedData>
+#include <QVariant>
+#include <QVector>
+
+// One call of the web API: method, path, per-call attributes and, once
+// sent, its reply. Reference-counted through CallDetails::Pointer so that the
+// pending-call list, queued signals and retries can hold it.
+class CallDetails : public QObject, public QSharedData
+{
+    Q_OBJECT
+
+public:
+    using Pointer = QExplicitlySharedDataPointer<CallDetails>;
+
+    // Headers to put on a request: by Qt's enumerator or by name (Latin-1).
+    // A raw header of the same name as a known one is written last and wins.
+    struct HttpHeaders
+    {
+        QHash<QNetworkRequest::KnownHeaders, QVariant> knownHeaders;
+        QHash<QByteArray, QByteArray> rawHeaders;
+
+        void insert(const QString &name, const QString &value);
+        void insert(const QNetworkRequest::KnownHeaders &header, const QVariant &value);
+        void writeHeadersTo(QNetworkRequest &request) const;
+    };
+
+    struct Attributes
+    {
+        Attributes() = default;
+        Attributes(unsigned int status, const QVariant &userData);
+
+        // Statuses that count as success; only 200 when empty.
+        QVector<unsigned int> expectedStatuses;
+        QVariant userData; // handed back unchanged with the result
+        QHash<QString, QVariant> parameters;
+        HttpHeaders headers;
+    };
+
+    CallDetails() = default;
+    static Pointer create();
+
+    QString method; // "get", "delete", "post", "put" or "patch"
+    QString path; // relative to the web API's base URL
+    Attributes attributes;
+    QObject *originatingObject = nullptr; // not owned
+    NetworkReply::Pointer reply;
+};
+
+Q_DECLARE_METATYPE(CallDetails::Attributes)
+Q_DECLARE_METATYPE(CallDetails::Pointer)

@@ -1,0 +1,197 @@
+#include "network/FileDownloader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QTemporaryFile>
+
+#include "libCorvanta/FileSystemUtils.h"
+#include "network/CorvantaWebQueryFactory.h"
+#include "network/NetworkLogRedaction.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/settings/Locations.h"
+#include "shared/utils/FileNameGenerator.h"
+#include "shared/utils/SecureHash.h"
+
+FileDownloader::FileDownloader(QNetworkAccessManager *networkAccess, QObject *parent)
+    : QObject(parent)
+    , m_networkAccess(networkAccess)
+{
+    qRegisterMetaType<FileDownloader::FileInfo>("FileDownloader::FileInfo");
+    connect(this, &FileDownloader::downloadCompleted, this, &FileDownloader::finished);
+    connect(this, &FileDownloader::downloadFailed, this, &FileDownloader::finished);
+}
+
+FileDownloader::~FileDownloader()
+{
+    if (m_reply) {
+        disconnect(m_reply.data(), nullptr, this, nullptr);
+        m_reply->cancel();
+        m_reply.reset(); // the wrapper schedules its reply for deletion
+    }
+    // The temporary file removes itself from disk with m_tempFile.
+}
+
+void FileDownloader::addHeaders(const CallDetails::HttpHeaders &headers)
+{
+    m_headers = headers;
+}
+
+void FileDownloader::download(QUrl url)
+{
+    m_url = url;
+    QNetworkRequest request(url);
+    // Redirects are followed by the reply wrapper, which leaves the extra
+    // headers behind when a hop goes to another host.
+    m_headers.writeHeadersTo(request);
+    CorvantaWebQueryFactory::addUserAgentHeader(&request);
+    m_reply = NetworkReply::create(m_networkAccess->get(request));
+    m_reply->setCredentialHeaders(m_headers.rawHeaders.keys());
+    watchCurrentHop();
+    connect(m_reply.data(), &NetworkReply::downloadProgress, this, &FileDownloader::dataReady);
+    connect(m_reply.data(), &NetworkReply::downloadProgress, this,
+            &FileDownloader::downloadProgress);
+    connect(m_reply.data(), &NetworkReply::finished, this, &FileDownloader::replyFinished);
+
+    m_tempFile.reset(new QTemporaryFile(
+            FileSystemUtils::tempFileTemplate(QStringLiteral("corvanta-url-download"))));
+    if (!m_tempFile->open()) {
+        m_tempFile.reset();
+        reportError(tr("Unable to create temporary file"));
+        m_reply->cancel();
+    }
+}
+
+void FileDownloader::cancel()
+{
+    if (m_reply)
+        m_reply->cancel();
+}
+
+bool FileDownloader::writeToTempFile(QIODevice *device)
+{
+    const QByteArray data = device->readAll();
+    if (data.isEmpty())
+        return true;
+    return m_tempFile && m_tempFile->write(data) == data.size();
+}
+
+void FileDownloader::watchCurrentHop()
+{
+    QNetworkReply *hop = m_reply ? m_reply->internalReply() : nullptr;
+    if (!hop || hop == m_watchedHop)
+        return;
+    m_watchedHop = hop;
+    connect(hop, &QIODevice::readyRead, this, &FileDownloader::dataReady);
+}
+
+void FileDownloader::dataReady()
+{
+    if (!m_reply || !m_error.isEmpty())
+        return;
+    watchCurrentHop(); // a redirect brings a new reply
+    QNetworkReply *hop = m_reply->internalReply();
+    if (!hop)
+        return;
+    // The body of a redirect that the wrapper follows is not the file.
+    if (NetworkReply::isFollowedRedirectStatus(m_reply->httpStatus())) {
+        hop->readAll();
+        return;
+    }
+    // Read from the reply itself, so the file fills while the body arrives
+    // also when the body is kept for the network log.
+    if (!writeToTempFile(hop)) {
+        reportError(QStringLiteral("Failed to write file data"));
+        m_reply->cancel();
+    }
+}
+
+void FileDownloader::replyFinished()
+{
+    const NetworkReply::Pointer reply = m_reply;
+    m_reply.reset();
+    if (!reply)
+        return;
+    if (!m_error.isEmpty()) {
+        // Reported already; the transfer only had to end.
+        m_tempFile.reset();
+        return;
+    }
+    QNetworkReply *hop = reply->internalReply();
+    const bool succeeded = hop && hop->error() == QNetworkReply::NoError;
+    if (succeeded) {
+        // What the last data signal left: still in the reply, or moved into
+        // the kept copy of the body.
+        QIODevice *rest
+                = reply->content() == hop ? static_cast<QIODevice *>(hop) : reply->content();
+        const qint64 keptPosition = rest == hop ? -1 : rest->pos();
+        const bool written = writeToTempFile(rest);
+        if (keptPosition >= 0)
+            rest->seek(keptPosition);
+        if (!written) {
+            m_tempFile.reset();
+            reportError(QStringLiteral("Failed to write file data"));
+            return;
+        }
+    }
+    m_tempFile->setAutoRemove(false);
+    const QString tempPath = m_tempFile->fileName();
+    m_tempFile.reset();
+
+    if (!succeeded) {
+        QFile::remove(tempPath);
+        reportError(tr("Download from %1 failed with error %2")
+                            .arg(hop ? hop->request().url().toString() : m_url.toString(),
+                                 reply->errorString()));
+        return;
+    }
+    m_fileInfo = generateFilePath(reply, tempPath, m_url);
+    if (!QFileInfo::exists(m_fileInfo.filePath)) {
+        if (!QFile::rename(tempPath, m_fileInfo.filePath)) {
+            reportError(tr("Moving %1 to %2 failed").arg(tempPath, m_fileInfo.filePath));
+            return;
+        }
+    } else {
+        QFile::remove(tempPath);
+    }
+    emit downloadCompleted(m_fileInfo);
+}
+
+void FileDownloader::reportError(const QString &text)
+{
+    LOG << NetworkLogRedaction::redactText(text);
+    m_error = text;
+    emit downloadFailed();
+}
+
+FileDownloader::FileInfo FileDownloader::generateFilePath(const NetworkReply::Pointer &reply,
+                                                          const QString &tempFilePath,
+                                                          const QUrl &url)
+{
+    FileInfo info;
+    info.hash = SecureHash(QCryptographicHash::Sha1).fileHash(tempFilePath);
+    QNetworkReply *hop = reply->internalReply();
+    info.fileName = hop ? QString::fromUtf8(hop->rawHeader("filename")) : QString();
+    info.contentType = hop ? QString::fromUtf8(hop->rawHeader("Content-Type")) : QString();
+    info.url = url;
+
+    QString extension;
+    if (info.fileName.isEmpty()) {
+        const QString mediaType = info.contentType.section(QLatin1Char(';'), 0, 0);
+        if (mediaType.compare(QLatin1String("text/html"), Qt::CaseInsensitive) == 0)
+            extension = QStringLiteral("html");
+        else if (mediaType.compare(QLatin1String("application/pdf"), Qt::CaseInsensitive) == 0)
+            extension = QStringLiteral("pdf");
+        const QString path = hop ? hop->url().path(QUrl::FullyDecoded) : QString();
+        if (path == QLatin1String("/"))
+            info.fileName = QStringLiteral("index");
+        else
+            info.fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    if (extension.isEmpty() && !info.fileName.isEmpty())
+        extension = QFileInfo(info.fileName).completeSuffix();
+    const QString name = extension.isEmpty() ? info.hash : info.hash + QLatin1Char('.') + extension;
+    info.filePath = Locations::downloadedFilePath(info.hash, name, QString());
+    info.filePath = FileNameGenerator::generateUniqueFilePath(info.filePath, tempFilePath);
+    return info;
+}

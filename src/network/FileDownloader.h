@@ -1,0 +1,75 @@
+#pragma once
+
+#include "network/CallDetails.h"
+#include "network/NetworkReply.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QTemporaryFile;
+
+// Fetches one URL into the download folder: the body streams into a
+// temporary file, and a finished file is named after the SHA-1 of its
+// contents plus an extension from the server's hints, so the same file
+// lands on the same path. Extra headers (an API key) go only to the
+// requested host, never to another one a redirect leads to.
+class FileDownloader : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct FileInfo
+    {
+        QString fileName;
+        QString contentType;
+        QString filePath;
+        QString hash;
+        QUrl url;
+    };
+
+    FileDownloader(QNetworkAccessManager *networkAccess, QObject *parent = nullptr);
+    ~FileDownloader() override;
+
+    void addHeaders(const CallDetails::HttpHeaders &headers);
+
+    QString error() const { return m_error; }
+    QUrl url() const { return m_url; }
+    FileInfo fileInfo() const { return m_fileInfo; }
+
+    static FileInfo generateFilePath(const NetworkReply::Pointer &reply,
+                                     const QString &tempFilePath, const QUrl &url);
+
+public slots:
+    void download(QUrl url);
+    void cancel();
+
+signals:
+    void finished();
+    void downloadCompleted(FileDownloader::FileInfo info);
+    void downloadFailed();
+    void downloadProgress(qint64 received, qint64 total);
+
+private slots:
+    void dataReady();
+    void replyFinished();
+
+private:
+    void reportError(const QString &text);
+    void watchCurrentHop();
+    bool writeToTempFile(QIODevice *device);
+
+    CallDetails::HttpHeaders m_headers;
+    QNetworkAccessManager *m_networkAccess;
+    std::unique_ptr<QTemporaryFile> m_tempFile;
+    NetworkReply::Pointer m_reply;
+    QPointer<QNetworkReply> m_watchedHop;
+    FileInfo m_fileInfo;
+    QString m_error;
+    QUrl m_url;
+};
+
+Q_DECLARE_METATYPE(FileDownloader::FileInfo)

@@ -1,0 +1,5 @@
+#include "network/MemoryCookieJar.h"
+
+MemoryCookieJar::MemoryCookieJar(QObject *parent)
+    : QNetworkCookieJar(parent)
+{ }

@@ -1,0 +1,344 @@
+#include "network/NetworkReply.h"
+
+#include <QAtomicInt>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include "libCorvanta/StringUtils.h"
+#include "network/NetworkAccess.h"
+#include "network/NetworkLogRedaction.h"
+#include "network/NetworkReplyBase.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/settings/Settings.h"
+
+namespace {
+
+QAtomicInt nextRequestId(1);
+
+const int LoggedBodyBytes = 4096;
+
+int defaultPort(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return url.port(443);
+    if (scheme == QLatin1String("http"))
+        return url.port(80);
+    return url.port();
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+            && defaultPort(a) == defaultPort(b);
+}
+
+// QNetworkReply::setError is protected; naming it through a subclass opens it
+// for replies of Qt's own stack.
+struct ReplyErrorSetter : QNetworkReply
+{
+    static void set(QNetworkReply *reply, QNetworkReply::NetworkError code, const QString &text)
+    {
+        auto setter = &ReplyErrorSetter::setError;
+        (reply->*setter)(code, text);
+    }
+};
+
+} // namespace
+
+NetworkReply::NetworkReply()
+    : m_requestId(nextRequestId.fetchAndAddOrdered(1))
+{
+    qRegisterMetaType<QList<QSslError>>("QList<QSslError>");
+    qRegisterMetaType<QNetworkReply::NetworkError>("QNetworkReply::NetworkError");
+}
+
+NetworkReply::Pointer NetworkReply::create(QNetworkReply *reply)
+{
+    Pointer wrapper(new NetworkReply);
+    wrapper->setReply(reply);
+    if (reply) {
+        if (auto *manager = qobject_cast<NetworkAccess *>(reply->manager()))
+            manager->replyCreated(wrapper);
+        else if (auto *owner = qobject_cast<NetworkAccess *>(reply->parent()))
+            owner->replyCreated(wrapper); // replies made inside the program
+    }
+    return wrapper;
+}
+
+NetworkReply::~NetworkReply()
+{
+    setReply(nullptr);
+    delete m_responseBody;
+}
+
+void NetworkReply::setReply(QNetworkReply *reply)
+{
+    if (m_internalReply) {
+        QNetworkReply *old = m_internalReply;
+        disconnect(old, nullptr, this, nullptr);
+        old->abort();
+        old->deleteLater();
+    }
+    m_internalReply = reply;
+    if (!reply)
+        return;
+    m_originatingObject = reply->request().originatingObject();
+    connect(reply, &QNetworkReply::finished, this, &NetworkReply::replyFinished,
+            Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::downloadProgress, this, &NetworkReply::downloadProgress,
+            Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::uploadProgress, this, &NetworkReply::uploadProgress,
+            Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::sslErrors, this, &NetworkReply::replySslErrors,
+            Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::errorOccurred, this, &NetworkReply::error, Qt::QueuedConnection);
+    connect(reply, &QObject::destroyed, this, &NetworkReply::replyDestroyed, Qt::QueuedConnection);
+}
+
+QIODevice *NetworkReply::content() const
+{
+    if (m_responseBody)
+        return m_responseBody;
+    return m_internalReply;
+}
+
+int NetworkReply::httpStatus() const
+{
+    return m_internalReply
+            ? m_internalReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
+            : 0;
+}
+
+QVariant NetworkReply::attribute(QNetworkRequest::Attribute code) const
+{
+    return m_internalReply ? m_internalReply->attribute(code) : QVariant();
+}
+
+QNetworkAccessManager::Operation NetworkReply::operation() const
+{
+    return m_internalReply ? m_internalReply->operation() : QNetworkAccessManager::UnknownOperation;
+}
+
+QList<QNetworkReply::RawHeaderPair> NetworkReply::rawHeaderPairs() const
+{
+    return m_internalReply ? m_internalReply->rawHeaderPairs()
+                           : QList<QNetworkReply::RawHeaderPair>();
+}
+
+QSslConfiguration NetworkReply::sslConfig() const
+{
+    return m_internalReply ? m_internalReply->sslConfiguration() : QSslConfiguration();
+}
+
+bool NetworkReply::hadError() const
+{
+    return m_internalReply && m_internalReply->error() != QNetworkReply::NoError;
+}
+
+bool NetworkReply::isRunning() const
+{
+    if (!m_internalReply)
+        return false;
+    if (auto *local = qobject_cast<NetworkReplyBase *>(m_internalReply))
+        return local->isRunning();
+    return m_internalReply->isRunning();
+}
+
+bool NetworkReply::usingPlatformNetworkLibrary() const
+{
+    return qobject_cast<NetworkReplyBase *>(m_internalReply) != nullptr;
+}
+
+QNetworkRequest NetworkReply::originalRequest() const
+{
+    if (m_redirectCount > 0)
+        return m_originalRequest;
+    return m_internalReply ? m_internalReply->request() : QNetworkRequest();
+}
+
+bool NetworkReply::isFollowedRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307;
+}
+
+void NetworkReply::cacheResponseBody()
+{
+    delete m_responseBody;
+    m_responseBody = new QBuffer;
+    m_responseBody->open(QIODevice::ReadWrite);
+}
+
+void NetworkReply::setError(QNetworkReply::NetworkError code, const QString &errorString)
+{
+    if (m_internalReply)
+        ReplyErrorSetter::set(m_internalReply, code, errorString);
+}
+
+QString NetworkReply::errorString() const
+{
+    QString text = m_internalReply ? m_internalReply->errorString() : QString();
+    for (const QSslError &sslError : m_sslErrors) {
+        const QString line = QStringLiteral("%1 (Cert: %2)")
+                                     .arg(sslError.errorString(),
+                                          sslError.certificate()
+                                                  .subjectInfo(QSslCertificate::CommonName)
+                                                  .join(QLatin1Char(' ')));
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += line;
+    }
+    return text;
+}
+
+void NetworkReply::logResponse(const QByteArray &body) const
+{
+    LOG << httpStatus() << NetworkAccess::operationString(operation())
+        << NetworkLogRedaction::redactUrl(originalRequest().url());
+    if (m_redirectCount > 0) {
+        LOG << m_requestId << "Redirected URL:"
+            << NetworkLogRedaction::redactUrl(m_internalReply ? m_internalReply->url() : QUrl());
+    }
+    if (hadError())
+        LOG << m_requestId << "Error:"
+            << NetworkLogRedaction::redactText(m_internalReply->errorString()); // it names the URL
+    QStringList headers;
+    const auto pairs = rawHeaderPairs();
+    for (const auto &pair : pairs) {
+        headers.append(
+                QString::fromLatin1(pair.first) + QStringLiteral(": ")
+                + QString::fromLatin1(NetworkLogRedaction::headerValue(pair.first, pair.second)));
+    }
+    LOG << m_requestId << "Headers:" << headers.join(QStringLiteral(", "));
+    if (!body.isEmpty()) {
+        if (StringUtils::isBinaryData(body.left(LoggedBodyBytes))) {
+            LOG << m_requestId << "Body: <Binary Data>";
+        } else {
+            // Hidden before it is cut, so no token is cut in half and logged.
+            LOG << m_requestId
+                << "Body:" << NetworkLogRedaction::redactBody(body).left(LoggedBodyBytes);
+        }
+    }
+}
+
+void NetworkReply::writeToVerboseLog(const QString &label, bool bodyIsText,
+                                     const QByteArray &body) const
+{
+    const auto pairs = rawHeaderPairs();
+    for (const auto &pair : pairs) {
+        LOG_VERBOSE << m_requestId << "> " << pair.first << ": "
+                    << NetworkLogRedaction::headerValue(pair.first, pair.second);
+    }
+    if (bodyIsText)
+        LOG_VERBOSE << m_requestId << label << "Body:" << NetworkLogRedaction::redactBody(body);
+    else
+        LOG_VERBOSE << m_requestId << label << "Length:" << body.size();
+}
+
+QStringList NetworkReply::parseContentDisposition(const QString &value)
+{
+    static const QRegularExpression namePattern(QStringLiteral("filename=[\"']?([^\"']*)[\"']?"));
+    static const QRegularExpression extensionPattern(QStringLiteral("\\.(\\w\\w\\w)$"));
+    QString name = namePattern.match(value).captured(1);
+    // Callers use the name as a file name: a server's folders never reach it.
+    name = name.mid(qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')))
+                    + 1);
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        name.clear();
+    const QString extension = extensionPattern.match(name).captured(1);
+    return {name, extension};
+}
+
+void NetworkReply::cancel()
+{
+    if (m_internalReply)
+        m_internalReply->abort();
+}
+
+void NetworkReply::replyFinished()
+{
+    if (m_hasFinished && m_internalReply
+        && m_internalReply->error() == QNetworkReply::OperationCanceledError)
+        return;
+    const int delay = Settings::global()->value(Settings::Debug_NetworkResponseDelay).toInt();
+    if (delay > 0)
+        QTimer::singleShot(delay, this, &NetworkReply::handleFinishedReply);
+    else
+        handleFinishedReply();
+}
+
+void NetworkReply::handleFinishedReply()
+{
+    if (isFollowedRedirectStatus(httpStatus())) {
+        if (m_redirectCount >= m_maxRedirects) {
+            setError(QNetworkReply::UnknownContentError, QStringLiteral("Too many redirects"));
+        } else if (followRedirect()) {
+            return;
+        }
+    }
+    if (m_responseBody && m_internalReply) {
+        m_responseBody->write(m_internalReply->readAll());
+        m_responseBody->seek(0);
+    }
+    m_hasFinished = true;
+    emit finished();
+}
+
+QNetworkRequest NetworkReply::createRedirectRequest(const QNetworkRequest &request,
+                                                    const QUrl &target) const
+{
+    QNetworkRequest next = request;
+    const QUrl url = request.url().resolved(target);
+    next.setUrl(url);
+    next.setRawHeader("Authorization", QByteArray());
+    next.setRawHeader("Cookie", QByteArray());
+    if (!sameOrigin(request.url(), url)) {
+        for (const QByteArray &name : m_credentialHeaders)
+            next.setRawHeader(name, QByteArray());
+    }
+    return next;
+}
+
+bool NetworkReply::followRedirect()
+{
+    QNetworkReply *current = m_internalReply;
+    const QUrl target = current->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (target.isEmpty()) {
+        qWarning() << "Unable to follow redirect.  Redirect target URL not specified.";
+        return false;
+    }
+    const QNetworkRequest next = createRedirectRequest(current->request(), target);
+    QNetworkAccessManager *manager = current->manager();
+    if (!manager)
+        manager = qobject_cast<QNetworkAccessManager *>(current->parent());
+    QNetworkReply *reply = nullptr;
+    if (manager && current->operation() == QNetworkAccessManager::HeadOperation)
+        reply = manager->head(next);
+    else if (manager && current->operation() == QNetworkAccessManager::GetOperation)
+        reply = manager->get(next);
+    if (!reply) {
+        setError(QNetworkReply::UnknownContentError,
+                 QStringLiteral("Redirects not supported for this type of operation"));
+        return false;
+    }
+    if (m_redirectCount == 0)
+        m_originalRequest = current->request();
+    ++m_redirectCount;
+    setReply(reply);
+    return true;
+}
+
+void NetworkReply::replySslErrors(const QList<QSslError> &errors)
+{
+    if (!NetworkAccess::handleSslErrors(m_internalReply, errors))
+        m_sslErrors.append(errors);
+}
+
+void NetworkReply::replyDestroyed()
+{
+    // The guarded pointer is null already; nothing else refers to the reply.
+    m_internalReply = nullptr;
+}

@@ -1,0 +1,152 @@
+#include "TestHttpServer.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTimer>
+
+namespace {
+
+QByteArray readResource(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 404:
+        return "Not Found";
+    case 407:
+        return "Proxy Authentication Required";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+TestHttpServer::TestHttpServer(bool secure, QObject *parent)
+    : QTcpServer(parent)
+    , m_secure(secure)
+{
+    m_handler = [](const Request &) { return text(200, "ok"); };
+    listen(QHostAddress::LocalHost, 0);
+}
+
+QUrl TestHttpServer::url(const QString &path) const
+{
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                        .arg(m_secure ? QStringLiteral("https") : QStringLiteral("http"))
+                        .arg(serverPort())
+                        .arg(path));
+}
+
+TestHttpServer::Response TestHttpServer::text(int status, const QByteArray &body,
+                                              const QByteArray &contentType)
+{
+    Response response;
+    response.status = status;
+    response.body = body;
+    response.header("Content-Type", contentType);
+    return response;
+}
+
+TestHttpServer::Response TestHttpServer::redirect(int status, const QByteArray &location)
+{
+    Response response;
+    response.status = status;
+    response.header("Location", location);
+    return response;
+}
+
+void TestHttpServer::incomingConnection(qintptr descriptor)
+{
+    if (!m_secure) {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        serve(socket);
+        return;
+    }
+    auto *socket = new QSslSocket(this);
+    socket->setSocketDescriptor(descriptor);
+    socket->setLocalCertificate(
+            QSslCertificate(readResource(QStringLiteral(":/network/fixtures/test-server.crt"))));
+    socket->setPrivateKey(
+            QSslKey(readResource(QStringLiteral(":/network/fixtures/test-server.key")), QSsl::Rsa));
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    serve(socket);
+    socket->startServerEncryption();
+}
+
+void TestHttpServer::serve(QTcpSocket *socket)
+{
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+        buffer->append(socket->readAll());
+        const int headerEnd = buffer->indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        Request request;
+        const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.target = requestLine.value(1);
+        for (int i = 1; i < lines.size(); ++i) {
+            const int colon = lines.at(i).indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
+                                       lines.at(i).mid(colon + 1).trimmed());
+        }
+        const int length = request.header("Content-Length").toInt();
+        if (buffer->size() < headerEnd + 4 + length)
+            return;
+        request.body = buffer->mid(headerEnd + 4, length);
+        buffer->clear();
+        m_requests.append(request);
+        const Response response = m_handler(request);
+        emit requestReceived();
+        if (response.hang)
+            return;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+                + reasonPhrase(response.status) + "\r\n";
+        for (const auto &header : response.headers)
+            out += header.first + ": " + header.second + "\r\n";
+        const int announced
+                = response.contentLength < 0 ? response.body.size() : response.contentLength;
+        out += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+        out += "Connection: close\r\n\r\n";
+        out += response.body;
+        QPointer<QTcpSocket> guard(socket);
+        const bool keepOpen = response.keepOpen;
+        auto send = [guard, out, keepOpen] {
+            if (!guard)
+                return;
+            guard->write(out);
+            if (!keepOpen)
+                guard->disconnectFromHost();
+        };
+        if (response.delayMs > 0)
+            QTimer::singleShot(response.delayMs, this, send);
+        else
+            send();
+    });
+}

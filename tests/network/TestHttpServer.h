@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+// A small HTTP/1.1 server on 127.0.0.1 (an ephemeral port) for the network
+// tests, plain or over TLS with the committed self-signed certificate. Every
+// request is answered by the handler and the connection closed; the server
+// writes down what it received.
+class TestHttpServer : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target; // path and query as sent
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+
+        QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+        QByteArray path() const
+        {
+            return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+        }
+    };
+
+    struct Response
+    {
+        int status = 200;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        bool hang = false; // never answer (the connection stays open)
+        bool keepOpen = false; // answer, but leave the connection open
+        int contentLength = -1; // announced length; the body's size when -1
+        int delayMs = 0;
+
+        Response &header(const QByteArray &name, const QByteArray &value)
+        {
+            headers.append({name, value});
+            return *this;
+        }
+    };
+
+    using Handler = std::function<Response(const Request &)>;
+
+    explicit TestHttpServer(bool secure = false, QObject *parent = nullptr);
+
+    void setHandler(const Handler &handler) { m_handler = handler; }
+    // "http://127.0.0.1:<port>" (or https) followed by the path.
+    QUrl url(const QString &path = QStringLiteral("/")) const;
+    QList<Request> requests() const { return m_requests; }
+    int requestCount() const { return m_requests.count(); }
+
+    static Response text(int status, const QByteArray &body,
+                         const QByteArray &contentType = "text/plain");
+    static Response redirect(int status, const QByteArray &location);
+
+signals:
+    void requestReceived();
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void serve(QTcpSocket *socket);
+
+    bool m_secure;
+    Handler m_handler;
+    QList<Request> m_requests;
+};

@@ -1,0 +1,259 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+
+#include "TestHttpServer.h"
+#include "network/NetworkAccess.h"
+#include "network/NetworkReply.h"
+#include "shared/settings/Settings.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+class NetworkReplyTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Waits for the wrapper's finished(); returns how often it came.
+    static int waitForFinished(const NetworkReply::Pointer &reply, QSignalSpy &spy)
+    {
+        if (spy.isEmpty())
+            spy.wait(10000);
+        QTest::qWait(50); // a second finished() would come within a turn or two
+        Q_UNUSED(reply)
+        return spy.count();
+    }
+
+private slots:
+    void init() { NetworkAccess::clearAllCookies(); }
+
+    void followsRelativeRedirectWithoutCredentials()
+    {
+        TestHttpServer server;
+        server.setHandler([](const TestHttpServer::Request &request) {
+            if (request.path() == "/start/here")
+                return TestHttpServer::redirect(302, "next?page=2");
+            return TestHttpServer::text(200, "arrived");
+        });
+        NetworkAccess access;
+        QNetworkRequest request(server.url(QStringLiteral("/start/here")));
+        request.setRawHeader("Authorization", "Bearer abc");
+        request.setRawHeader("Cookie", "session=1");
+        request.setRawHeader("X-Client", "tests");
+        NetworkReply::Pointer reply = NetworkReply::create(access.get(request));
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        QCOMPARE(waitForFinished(reply, finished), 1);
+
+        QCOMPARE(reply->httpStatus(), 200);
+        QVERIFY(!reply->hadError());
+        QCOMPARE(reply->redirectCount(), 1);
+        QCOMPARE(reply->originalRequest().url(), server.url(QStringLiteral("/start/here")));
+        QCOMPARE(reply->internalReply()->url(), server.url(QStringLiteral("/start/next?page=2")));
+        QCOMPARE(reply->content()->readAll(), QByteArray("arrived"));
+
+        const QList<TestHttpServer::Request> requests = server.requests();
+        QCOMPARE(requests.count(), 2);
+        QCOMPARE(requests.at(0).header("Authorization"), QByteArray("Bearer abc"));
+        QCOMPARE(requests.at(1).target, QByteArray("/start/next?page=2"));
+        QVERIFY(!requests.at(1).headers.contains("authorization"));
+        QVERIFY(!requests.at(1).headers.contains("cookie"));
+        QCOMPARE(requests.at(1).header("X-Client"), QByteArray("tests"));
+    }
+
+    void redirectLimit_data()
+    {
+        QTest::addColumn<int>("maxRedirects");
+        QTest::addColumn<int>("expectedRequests");
+        QTest::newRow("default of five: the sixth redirect fails") << -1 << 6;
+        QTest::newRow("none allowed: the first fails") << 0 << 1;
+    }
+
+    void redirectLimit()
+    {
+        QFETCH(int, maxRedirects);
+        QFETCH(int, expectedRequests);
+        TestHttpServer server;
+        int hop = 0;
+        server.setHandler([&hop](const TestHttpServer::Request &) {
+            return TestHttpServer::redirect(301, "/hop" + QByteArray::number(++hop));
+        });
+        NetworkAccess access;
+        NetworkReply::Pointer reply
+                = NetworkReply::create(access.get(QNetworkRequest(server.url())));
+        if (maxRedirects >= 0)
+            reply->setMaxRedirects(maxRedirects);
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        QCOMPARE(waitForFinished(reply, finished), 1);
+        QVERIFY(reply->hadError());
+        QCOMPARE(reply->internalReply()->error(), QNetworkReply::UnknownContentError);
+        QCOMPARE(reply->errorString(), QStringLiteral("Too many redirects"));
+        QCOMPARE(server.requestCount(), expectedRequests);
+        QCOMPARE(reply->httpStatus(), 301);
+    }
+
+    void permanentRedirect308IsNotFollowed()
+    {
+        TestHttpServer server;
+        server.setHandler([](const TestHttpServer::Request &) {
+            return TestHttpServer::redirect(308, "/elsewhere");
+        });
+        NetworkAccess access;
+        NetworkReply::Pointer reply
+                = NetworkReply::create(access.get(QNetworkRequest(server.url())));
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        QCOMPARE(waitForFinished(reply, finished), 1);
+        QCOMPARE(reply->httpStatus(), 308);
+        QVERIFY(!reply->hadError());
+        QCOMPARE(reply->redirectCount(), 0);
+        QCOMPARE(server.requestCount(), 1);
+    }
+
+    void postRedirectIsNotFollowed()
+    {
+        TestHttpServer server;
+        server.setHandler([](const TestHttpServer::Request &) {
+            return TestHttpServer::redirect(303, "/result");
+        });
+        NetworkAccess access;
+        NetworkReply::Pointer reply = NetworkReply::create(
+                access.post(QNetworkRequest(server.url()), QByteArray("x=1")));
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        QCOMPARE(waitForFinished(reply, finished), 1);
+        QCOMPARE(reply->errorString(),
+                 QStringLiteral("Redirects not supported for this type of operation"));
+        QCOMPARE(server.requestCount(), 1);
+    }
+
+    void responseDelaySettingHoldsFinished()
+    {
+        TestHttpServer server;
+        Settings::global()->setValue(Settings::Debug_NetworkResponseDelay, 500,
+                                     Settings::RunOnlyStorage);
+        NetworkAccess access;
+        NetworkReply::Pointer reply
+                = NetworkReply::create(access.get(QNetworkRequest(server.url())));
+        QElapsedTimer sinceUnderlyingFinished;
+        connect(reply->internalReply(), &QNetworkReply::finished, this,
+                [&sinceUnderlyingFinished] { sinceUnderlyingFinished.start(); });
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        const bool arrived = finished.wait(10000);
+        Settings::global()->remove(Settings::Debug_NetworkResponseDelay);
+        QVERIFY(arrived);
+        QVERIFY(sinceUnderlyingFinished.isValid());
+        QVERIFY2(sinceUnderlyingFinished.elapsed() >= 500,
+                 qPrintable(QString::number(sinceUnderlyingFinished.elapsed())));
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void requestIdsCountUp()
+    {
+        const NetworkReply::Pointer first = NetworkReply::create(nullptr);
+        const NetworkReply::Pointer second = NetworkReply::create(nullptr);
+        QCOMPARE(second->requestId(), first->requestId() + 1);
+        QVERIFY(first->requestId() >= 1);
+    }
+
+    void selfSignedCertificateFailsAndIsReported()
+    {
+        TestHttpServer server(true);
+        LogCapture log;
+        NetworkAccess access;
+        NetworkReply::Pointer reply
+                = NetworkReply::create(access.get(QNetworkRequest(server.url())));
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        QCOMPARE(waitForFinished(reply, finished), 1);
+
+        QCOMPARE(reply->internalReply()->error(), QNetworkReply::SslHandshakeFailedError);
+        QVERIFY(reply->hadSslErrors());
+        QCOMPARE(server.requestCount(), 0); // nothing was sent over the untrusted connection
+        const QStringList lines = reply->errorString().split(QLatin1Char('\n'));
+        QVERIFY(lines.count() >= 2);
+        for (int i = 1; i < lines.count(); ++i)
+            QVERIFY2(lines.at(i).endsWith(QStringLiteral(" (Cert: Corvanta Test Server)")),
+                     qPrintable(lines.at(i)));
+        const QString logged = log.text();
+        QVERIFY(logged.contains(QStringLiteral("SSL error requesting ") + server.url().toString()));
+        QCOMPARE(logged.count(QStringLiteral("SSL Error ")), lines.count() - 1);
+    }
+
+    void logsHideCredentials()
+    {
+        TestHttpServer server;
+        const QByteArray tokenReply = R"({"access_token": "SECRET-A", "token_type": "bearer",)"
+                                      R"( "refresh_token":"SECRET-R", "expires_in": 3600})";
+        server.setHandler([&tokenReply](const TestHttpServer::Request &) {
+            TestHttpServer::Response response
+                    = TestHttpServer::text(400, tokenReply, "application/json");
+            response.header("Set-Cookie", "session=SECRET-C; Path=/");
+            response.header("X-Api-Key", "SECRET-K");
+            response.header("X-Request-Id", "visible-42");
+            return response;
+        });
+        LogCapture log;
+        applicationDebugLog()->setLogLevel(DebugLog::Verbose);
+        NetworkAccess access;
+        QUrl url = server.url(QStringLiteral("/oauth/token"));
+        url.setQuery(QStringLiteral("grant=refresh&oauth_token=SECRET-Q"));
+        NetworkReply::Pointer reply = NetworkReply::create(access.get(QNetworkRequest(url)));
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        QCOMPARE(waitForFinished(reply, finished), 1);
+        const QByteArray body = reply->content()->readAll();
+        reply->logResponse(body);
+        reply->writeToVerboseLog(QStringLiteral("OpenAPI response"), true, body);
+        applicationDebugLog()->setLogLevel(DebugLog::Standard);
+
+        const QString logged = log.text();
+        QVERIFY2(!logged.contains(QStringLiteral("SECRET")), qPrintable(logged));
+        for (const char *kept :
+             {"400 GET", "grant=refresh", "\"token_type\": \"bearer\"", "\"expires_in\": 3600",
+              "X-Request-Id: visible-42", "\"access_token\": \"<hidden>\"", "Set-Cookie: <hidden>",
+              "oauth_token=<hidden>", "X-Api-Key :  <hidden>", "OpenAPI response Body:"})
+            QVERIFY2(logged.contains(QLatin1String(kept)), kept);
+    }
+
+    void parseContentDisposition_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("quoted") << "attachment; filename=\"paper.pdf\""
+                                << "paper.pdf"
+                                << "pdf";
+        QTest::newRow("two-letter suffix") << "attachment; filename=archive.tar.gz"
+                                           << "archive.tar.gz"
+                                           << "";
+        QTest::newRow("unquoted keeps parameters") << "filename=a.pdf; size=3"
+                                                   << "a.pdf; size=3"
+                                                   << "";
+        QTest::newRow("single quotes") << "filename='notes.txt'"
+                                       << "notes.txt"
+                                       << "txt";
+        QTest::newRow("none") << "inline"
+                              << ""
+                              << "";
+        QTest::newRow("folders dropped") << "filename=\"../../.bashrc.sh\""
+                                         << ".bashrc.sh"
+                                         << "";
+        QTest::newRow("absolute path") << "filename=\"/etc/cron.d/job.txt\""
+                                       << "job.txt"
+                                       << "txt";
+        QTest::newRow("backslashes") << "filename=\"..\\\\..\\\\evil.exe\""
+                                     << "evil.exe"
+                                     << "exe";
+        QTest::newRow("parent only") << "filename=\"..\""
+                                     << ""
+                                     << "";
+    }
+
+    void parseContentDisposition()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        QCOMPARE(NetworkReply::parseContentDisposition(value), QStringList({name, extension}));
+    }
+};
+
+CORVANTA_TEST_CLASS(NetworkReplyTest)
+#include "tst_NetworkReply.moc"
