@@ -86,14 +86,19 @@ Document::Pointer DocumentsModel::documentFromUuid(const QString &uuid) const
     return m_documentsByUuid.value(uuid);
 }
 
-void DocumentsModel::onDocumentModified(const Document::Pointer &document,
-                                        DocumentEnums::Field field, const QVariant &value)
+void DocumentsModel::documentAboutToBeModified(const Document::Pointer &document,
+                                               DocumentEnums::Field field, const QVariant &value)
 {
-    if (field == DocumentEnums::UuidField) {
-        if (m_documentsByUuid.value(value.toString()) == document)
-            m_documentsByUuid.remove(value.toString());
+    // value is the uuid before the change.
+    if (field == DocumentEnums::UuidField && m_documentsByUuid.value(value.toString()) == document)
+        m_documentsByUuid.remove(value.toString());
+}
+
+void DocumentsModel::onDocumentModified(const Document::Pointer &document,
+                                        DocumentEnums::Field field, const QVariant &)
+{
+    if (field == DocumentEnums::UuidField)
         m_documentsByUuid.insert(uuidOf(document), document);
-    }
     const int row = m_documents.indexOf(document);
     if (row >= 0 && field < documentsModelColumnCount)
         emit dataChanged(index(row, field), index(row, field));

@@ -36,6 +36,8 @@ public:
     // Exact uuid text, braces included; null when no row holds it.
     Document::Pointer documentFromUuid(const QString &uuid) const;
 
+    void documentAboutToBeModified(const Document::Pointer &document, DocumentEnums::Field field,
+                                   const QVariant &value) override;
     void onDocumentModified(const Document::Pointer &document, DocumentEnums::Field field,
                             const QVariant &value) override;
 
