@@ -81,25 +81,22 @@ Document::Pointer DocumentsModel::document(const QModelIndex &index)
     return index.data(DocumentRole).value<Document::Pointer>();
 }
 
-void DocumentsModel::documentAboutToBeModified(const Document::Pointer &document,
-                                               DocumentEnums::Field field, const QVariant &value)
-{
-    if (field != DocumentEnums::UuidField)
-        return;
-    const QString oldUuid = value.toString();
-    if (m_documentsByUuid.value(oldUuid) == document)
-        m_documentsByUuid.remove(oldUuid);
-}
-
 Document::Pointer DocumentsModel::documentFromUuid(const QString &uuid) const
 {
     return m_documentsByUuid.value(uuid);
 }
 
-void DocumentsModel::onDocumentModified(const Document::Pointer &document,
-                                        DocumentEnums::Field field, const QVariant &value)
+void DocumentsModel::documentAboutToBeModified(const Document::Pointer &document,
+                                               DocumentEnums::Field field, const QVariant &value)
 {
-    Q_UNUSED(value)
+    // value is the uuid before the change.
+    if (field == DocumentEnums::UuidField && m_documentsByUuid.value(value.toString()) == document)
+        m_documentsByUuid.remove(value.toString());
+}
+
+void DocumentsModel::onDocumentModified(const Document::Pointer &document,
+                                        DocumentEnums::Field field, const QVariant &)
+{
     if (field == DocumentEnums::UuidField)
         m_documentsByUuid.insert(uuidOf(document), document);
     const int row = m_documents.indexOf(document);

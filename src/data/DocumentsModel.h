@@ -36,7 +36,6 @@ public:
     // Exact uuid text, braces included; null when no row holds it.
     Document::Pointer documentFromUuid(const QString &uuid) const;
 
-    // The value handed over is the old one: the uuid index drops it here.
     void documentAboutToBeModified(const Document::Pointer &document, DocumentEnums::Field field,
                                    const QVariant &value) override;
     void onDocumentModified(const Document::Pointer &document, DocumentEnums::Field field,
