@@ -707,7 +707,7 @@ private slots:
         int dropped = 0;
         for (const QString &line :
              lines.filter(QStringLiteral("Refused local HTTP requests not logged:")))
-            dropped += line.section(QLatin1Char(' '), -1).toInt();
+            dropped += line.trimmed().section(QLatin1Char(' '), -1).toInt();
         QCOMPARE(refusals.size() + dropped, 43);
         QVERIFY2(dropped > 0, qPrintable(refusals.join('\n')));
         QVERIFY(refusals.first().contains(
