@@ -93,6 +93,10 @@ bool HttpCommand::handle(HttpRequest *request, HttpResponseData *response)
     if (!getRoute(request->method(), request->path()).hasValue())
         return false;
     connect(request, &HttpRequest::end, this, &HttpCommand::handleFullRequest);
+    // A request whose connection went before its body arrived is freed by
+    // the server; it must not stay pending here.
+    connect(request, &QObject::destroyed, this,
+            [this, request] { m_pendingRequests.remove(request); });
     m_pendingRequests.insert(request, response);
     return true;
 }

@@ -57,6 +57,8 @@ public:
     virtual void postBodyParseError(HttpRequest *request, HttpResponseData *response);
 
     QVariantMap jsonBody() const { return m_jsonBody; }
+    // Requests taken and waiting for their body or their answer.
+    int pendingRequestCount() const { return m_pendingRequests.size(); }
 
 signals:
     void sendResponse(HttpRequest *request, HttpResponseData *response);

@@ -2,6 +2,12 @@
 
 #include "httpServer/QHttpRequest.h"
 
+#include <QAtomicInt>
+
+namespace {
+QAtomicInt liveHttpRequests;
+} // namespace
+
 int HttpRequest::m_maxSerial = 0;
 
 HttpRequest::HttpRequest(QHttpRequest *request, QObject *parent)
@@ -12,7 +18,24 @@ HttpRequest::HttpRequest(QHttpRequest *request, QObject *parent)
     , m_serial(++m_maxSerial)
 {
     connect(request, &QHttpRequest::data, this, &HttpRequest::receiveBodyData);
-    connect(request, &QHttpRequest::end, this, &HttpRequest::end);
+    connect(request, &QHttpRequest::end, this, &HttpRequest::complete);
+    liveHttpRequests.ref();
+}
+
+HttpRequest::~HttpRequest()
+{
+    liveHttpRequests.deref();
+}
+
+int HttpRequest::liveCount()
+{
+    return liveHttpRequests.loadRelaxed();
+}
+
+void HttpRequest::complete()
+{
+    m_complete = true;
+    emit end();
 }
 
 QString HttpRequest::path() const

@@ -16,6 +16,12 @@ class HttpRequest : public QObject
 
 public:
     HttpRequest(QHttpRequest *request, QObject *parent);
+    ~HttpRequest() override;
+
+    // Requests alive in the process, for leak checks.
+    static int liveCount();
+    // The whole body has arrived.
+    bool isComplete() const { return m_complete; }
 
     QString method() const { return m_method; }
     QUrl url() const { return m_url; }
@@ -31,6 +37,9 @@ signals:
 public slots:
     void receiveBodyData(const QByteArray &data);
 
+private slots:
+    void complete();
+
 private:
     static int m_maxSerial;
 
@@ -39,4 +48,5 @@ private:
     QUrl m_url;
     QByteArray m_body;
     int m_serial;
+    bool m_complete = false;
 };

@@ -3,9 +3,27 @@
 #include "httpServer/HttpCommand.h"
 #include "libCorvanta/JsonUtils.h"
 
+#include <QAtomicInt>
+
+namespace {
+QAtomicInt liveResponseData;
+} // namespace
+
 HttpResponseData::HttpResponseData(HttpRequest *request)
     : m_request(request)
-{ }
+{
+    liveResponseData.ref();
+}
+
+HttpResponseData::~HttpResponseData()
+{
+    liveResponseData.deref();
+}
+
+int HttpResponseData::liveCount()
+{
+    return liveResponseData.loadRelaxed();
+}
 
 void HttpResponseData::replyWithJson(int status, const QVariant &value)
 {

@@ -13,6 +13,12 @@ class HttpResponseData
 {
 public:
     explicit HttpResponseData(HttpRequest *request);
+    ~HttpResponseData();
+    HttpResponseData(const HttpResponseData &) = delete;
+    HttpResponseData &operator=(const HttpResponseData &) = delete;
+
+    // Responses alive in the process, for leak checks.
+    static int liveCount();
 
     void setStatus(int status) { m_status = status; }
     int status() const { return m_status; }

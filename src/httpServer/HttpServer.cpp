@@ -11,6 +11,7 @@
 #include "httpServer/QHttpRequest.h"
 #include "httpServer/QHttpResponse.h"
 #include "httpServer/QHttpServer.h"
+#include "httpServer/RefusedRequestLog.h"
 #include "shared/jobs/DeleteRunnable.h"
 #include "shared/jobs/RunDeferred.h"
 #include "shared/log/ApplicationLog.h"
@@ -92,14 +93,20 @@ QString HttpServer::refusalReason(const HttpRequest &request) const
 void HttpServer::handle(QHttpRequest *connectionRequest, QHttpResponse *connectionResponse)
 {
     auto *request = new HttpRequest(connectionRequest, this);
-    m_openResponses.insert(request, QPointer<QHttpResponse>(connectionResponse));
+    auto *responseData = new HttpResponseData(request);
+    m_openResponses.insert(request,
+                           OpenRequest {QPointer<QHttpResponse>(connectionResponse), responseData});
+    const QPointer<HttpRequest> guard(request);
+    connect(connectionResponse, &QObject::destroyed, this, [this, guard] {
+        if (guard)
+            dropUnfinished(guard);
+    });
     if (m_monitor)
         connect(request, &HttpRequest::end, this, &HttpServer::logRequest);
-    auto *responseData = new HttpResponseData(request);
 
     const QString refusal = refusalReason(*request);
     if (!refusal.isEmpty()) {
-        LOG << "Refused local HTTP request for" << request->path() << ":" << refusal;
+        RefusedRequestLog::log(request->path(), refusal);
         responseData->replyWithJsonError(403, refusal);
         responseData->setHeader("Connection", QStringLiteral("close"));
         sendResponse(request, responseData);
@@ -133,7 +140,7 @@ void HttpServer::sendResponse(HttpRequest *request, HttpResponseData *responseDa
         responseData->setBody(QByteArrayLiteral("This command has not been implemented."));
     }
 
-    const QPointer<QHttpResponse> response = m_openResponses.value(request);
+    const QPointer<QHttpResponse> response = m_openResponses.value(request).response;
     if (response) {
         if (m_monitor)
             m_monitor->responseSent(responseData);
@@ -153,7 +160,23 @@ void HttpServer::sendResponse(HttpRequest *request, HttpResponseData *responseDa
     // Freed on a later pass of the event loop: the command that sent it may
     // still read it further up the stack.
     RunDeferred::instance()->defer(new DeleteRunnable<HttpResponseData>(responseData));
-    m_openResponses.remove(request);
-    if (m_openResponses.isEmpty())
+    forget(request);
+}
+
+void HttpServer::dropUnfinished(HttpRequest *request)
+{
+    const auto it = m_openResponses.constFind(request);
+    // A request read whole belongs to its command, which answers it (into
+    // the void) when it is done.
+    if (it == m_openResponses.constEnd() || request->isComplete())
+        return;
+    RunDeferred::instance()->defer(new DeleteRunnable<HttpResponseData>(it->responseData));
+    request->deleteLater();
+    forget(request);
+}
+
+void HttpServer::forget(HttpRequest *request)
+{
+    if (m_openResponses.remove(request) > 0 && m_openResponses.isEmpty())
         emit idle();
 }

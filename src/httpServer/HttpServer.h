@@ -47,6 +47,9 @@ public:
 
     QUrl serverUrl(const QString &path);
 
+    // Requests taken and not answered yet.
+    int openRequestCount() const { return m_openResponses.size(); }
+
 signals:
     void idle();
 
@@ -56,11 +59,21 @@ public slots:
     void logRequest();
 
 private:
+    struct OpenRequest
+    {
+        QPointer<QHttpResponse> response;
+        HttpResponseData *responseData = nullptr;
+    };
+
     QString refusalReason(const HttpRequest &request) const;
+    // The connection went before the request was read whole: nobody will
+    // ever answer it.
+    void dropUnfinished(HttpRequest *request);
+    void forget(HttpRequest *request);
 
     QHttpServer *m_server;
     QList<HttpCommand *> m_commands;
-    QHash<HttpRequest *, QPointer<QHttpResponse>> m_openResponses;
+    QHash<HttpRequest *, OpenRequest> m_openResponses;
     Monitor *m_monitor = nullptr;
     bool m_active = false;
 };

@@ -1,7 +1,9 @@
 #include "httpServer/QHttpConnection.h"
 
+#include <QAtomicInt>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <climits>
 
@@ -9,14 +11,17 @@
 
 #include "httpServer/QHttpRequest.h"
 #include "httpServer/QHttpResponse.h"
+#include "httpServer/RefusedRequestLog.h"
 
 namespace {
 const qint64 httpConnectionReadChunk = 81920;
+QAtomicInt httpConnectionIdleTimeoutMs(QHttpConnection::DefaultIdleTimeoutMs);
 } // namespace
 
 QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
+    , m_idleTimer(new QTimer(this))
     , m_parser(new http_parser)
     , m_parserSettings(new http_parser_settings)
 {
@@ -35,12 +40,48 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
 
     connect(m_socket, &QTcpSocket::readyRead, this, &QHttpConnection::parseRequest);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+
+    m_idleTimer->setSingleShot(true);
+    m_idleTimer->setInterval(idleTimeout());
+    connect(m_idleTimer, &QTimer::timeout, this, &QHttpConnection::closeIdle);
+    m_idleTimer->start();
 }
 
 QHttpConnection::~QHttpConnection() = default;
 
+void QHttpConnection::setIdleTimeout(int milliseconds)
+{
+    httpConnectionIdleTimeoutMs.storeRelaxed(milliseconds);
+}
+
+int QHttpConnection::idleTimeout()
+{
+    return httpConnectionIdleTimeoutMs.loadRelaxed();
+}
+
+void QHttpConnection::updateIdleTimer()
+{
+    // Only the client can be slow while no answer of ours is outstanding;
+    // a command that takes its time (a dialog the user answers) is not.
+    if (m_requestsAwaitingAnswer > 0)
+        m_idleTimer->stop();
+    else
+        m_idleTimer->start();
+}
+
+void QHttpConnection::closeIdle()
+{
+    // Its requests, responses and buffers are children of this object and go
+    // with it; the server hears of it through the responses' destruction.
+    m_stopped = true;
+    m_socket->abort();
+    deleteLater();
+}
+
 void QHttpConnection::parseRequest()
 {
+    if (m_socket->bytesAvailable() > 0 && !m_stopped)
+        updateIdleTimer();
     while (m_socket->bytesAvailable() > 0) {
         const QByteArray data = m_socket->read(httpConnectionReadChunk);
         if (m_stopped)
@@ -50,7 +91,14 @@ void QHttpConnection::parseRequest()
         if (HTTP_PARSER_ERRNO(m_parser.get()) != HPE_OK && !m_stopped) {
             // Malformed bytes: nothing more can be read from this stream, and an
             // open connection would only count against the connection limit.
+            // Before the head was read whole nothing was answered yet: say why.
             m_stopped = true;
+            if (m_request && !m_currentResponse && !m_request->m_answered) {
+                RefusedRequestLog::log(QString::fromUtf8(m_currentUrl),
+                                       QStringLiteral("Malformed request"));
+                write(QByteArrayLiteral("HTTP/1.1 400 Bad Request\r\nContent-Length: "
+                                        "0\r\nConnection: close\r\n\r\n"));
+            }
             m_socket->disconnectFromHost();
         }
     }
@@ -74,22 +122,47 @@ void QHttpConnection::flush()
 void QHttpConnection::responseDone()
 {
     auto *response = qobject_cast<QHttpResponse *>(sender());
+    if (!response)
+        return;
     if (response == m_currentResponse)
         m_currentResponse = nullptr;
-    if (response && response->isLast())
+    if (QHttpRequest *request = response->request()) {
+        request->m_answered = true;
+        if (request->m_complete)
+            --m_requestsAwaitingAnswer;
+        releaseIfFinished(request);
+    }
+    if (response->isLast())
         m_socket->disconnectFromHost();
+    else if (!m_stopped)
+        updateIdleTimer();
+}
+
+void QHttpConnection::releaseIfFinished(QHttpRequest *request)
+{
+    // On a keep-alive connection the next requests follow; the answered ones
+    // must not pile up until the connection closes.
+    if (request->m_complete && request->m_answered)
+        request->deleteLater();
 }
 
 void QHttpConnection::storeHeader()
 {
-    m_currentHeaders.insert(m_currentHeaderField.toLower(), m_currentHeaderValue);
+    const QString name = m_currentHeaderField.toLower();
+    // "Host :" and a second Host are how requests get smuggled past a check
+    // that reads a different header than the next hop does.
+    if (name.isEmpty() || name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char('\t'))
+        || (name == QLatin1String("host") && m_currentHeaders.contains(name))) {
+        m_badHeader = true;
+    }
+    m_currentHeaders.insert(name, m_currentHeaderValue);
     m_currentHeaderField.clear();
     m_currentHeaderValue.clear();
 }
 
-void QHttpConnection::refuseTooLarge(QHttpResponse *response)
+void QHttpConnection::refuse(QHttpResponse *response, int status)
 {
-    // Stop reading: the rest of the stream belongs to the refused body.
+    // Stop reading: the rest of the stream belongs to the refused request.
     m_stopped = true;
     http_parser_pause(m_parser.get(), 1);
     if (!response) {
@@ -98,7 +171,7 @@ void QHttpConnection::refuseTooLarge(QHttpResponse *response)
     }
     response->setHeader(QStringLiteral("Content-Length"), QStringLiteral("0"));
     response->setHeader(QStringLiteral("Connection"), QStringLiteral("close"));
-    if (!response->writeHead(413)) {
+    if (!response->writeHead(status)) {
         m_socket->disconnectFromHost();
         return;
     }
@@ -114,6 +187,8 @@ int QHttpConnection::onMessageBegin(http_parser *parser)
     connection->m_lastCallbackWasValue = false;
     connection->m_currentUrl.clear();
     connection->m_bodySize = 0;
+    connection->m_badHeader = false;
+    connection->m_currentResponse = nullptr;
     connection->m_request = new QHttpRequest(connection);
     return 0;
 }
@@ -166,16 +241,22 @@ int QHttpConnection::onHeadersComplete(http_parser *parser)
     request->m_remoteAddress = connection->m_socket->peerAddress().toString();
     request->m_remotePort = connection->m_socket->peerPort();
 
-    auto *response = new QHttpResponse(connection);
+    auto *response = new QHttpResponse(connection, request);
     if (parser->http_major == 0 || parser->http_minor == 0)
         response->setKeepAlive(false);
     connect(response, &QHttpResponse::done, connection, &QHttpConnection::responseDone);
     connection->m_currentResponse = response;
 
+    if (connection->m_badHeader) {
+        RefusedRequestLog::log(request->path(), QStringLiteral("Malformed header"));
+        connection->refuse(response, 400);
+        return 0;
+    }
     const bool chunked = (parser->flags & F_CHUNKED) != 0;
     if (!chunked && parser->content_length != ULLONG_MAX
         && parser->content_length > static_cast<quint64>(MaxBodySize)) {
-        connection->refuseTooLarge(response);
+        RefusedRequestLog::log(request->path(), QStringLiteral("Body too large"));
+        connection->refuse(response, 413);
         return 0;
     }
 
@@ -190,7 +271,8 @@ int QHttpConnection::onBody(http_parser *parser, const char *at, size_t length)
         return 0;
     connection->m_bodySize += static_cast<qint64>(length);
     if (connection->m_bodySize > MaxBodySize) {
-        connection->refuseTooLarge(connection->m_currentResponse);
+        RefusedRequestLog::log(connection->m_request->path(), QStringLiteral("Body too large"));
+        connection->refuse(connection->m_currentResponse, 413);
         return 0;
     }
     emit connection->m_request->data(QByteArray(at, static_cast<int>(length)));
@@ -200,7 +282,16 @@ int QHttpConnection::onBody(http_parser *parser, const char *at, size_t length)
 int QHttpConnection::onMessageComplete(http_parser *parser)
 {
     auto *connection = static_cast<QHttpConnection *>(parser->data);
-    if (connection->m_request && !connection->m_stopped)
-        emit connection->m_request->end();
+    QPointer<QHttpRequest> request = connection->m_request;
+    if (!request || connection->m_stopped)
+        return 0;
+    request->m_complete = true;
+    if (!request->m_answered) {
+        ++connection->m_requestsAwaitingAnswer;
+        connection->updateIdleTimer();
+    }
+    emit request->end();
+    if (request)
+        connection->releaseIfFinished(request);
     return 0;
 }

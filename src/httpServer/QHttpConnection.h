@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -12,9 +13,12 @@ struct http_parser_settings;
 class QHttpRequest;
 class QHttpResponse;
 class QTcpSocket;
+class QTimer;
 
 // One accepted socket: parses its byte stream into requests with http-parser
-// and writes the responses back.
+// and writes the responses back. While it waits for the client, a client that
+// sends nothing for the idle time-out is cut off, so stalled sockets cannot
+// hold the server's connections.
 class QHttpConnection : public QObject
 {
     Q_OBJECT
@@ -24,8 +28,14 @@ public:
     // the connection is closed.
     static const qint64 MaxBodySize = qint64(32) * 1024 * 1024;
 
+    static const int DefaultIdleTimeoutMs = 30000;
+
     QHttpConnection(QTcpSocket *socket, QObject *parent);
     ~QHttpConnection() override;
+
+    // The idle time-out of connections accepted from now on.
+    static void setIdleTimeout(int milliseconds);
+    static int idleTimeout();
 
     bool write(const QByteArray &data);
     bool writeHeader(const QByteArray &field, const QByteArray &value);
@@ -37,6 +47,7 @@ signals:
 private slots:
     void parseRequest();
     void responseDone();
+    void closeIdle();
 
 private:
     static int onMessageBegin(http_parser *parser);
@@ -48,18 +59,25 @@ private:
     static int onMessageComplete(http_parser *parser);
 
     void storeHeader();
-    void refuseTooLarge(QHttpResponse *response);
+    // Answers with the status, stops reading and closes the connection.
+    void refuse(QHttpResponse *response, int status);
+    // Frees a request once it was both read whole and answered.
+    void releaseIfFinished(QHttpRequest *request);
+    void updateIdleTimer();
 
     QTcpSocket *m_socket;
+    QTimer *m_idleTimer;
     std::unique_ptr<http_parser> m_parser;
     std::unique_ptr<http_parser_settings> m_parserSettings;
-    QHttpRequest *m_request = nullptr;
+    QPointer<QHttpRequest> m_request;
     QHash<QString, QString> m_currentHeaders;
     QString m_currentHeaderField;
     QString m_currentHeaderValue;
     bool m_lastCallbackWasValue = false;
     QByteArray m_currentUrl;
     qint64 m_bodySize = 0;
-    QHttpResponse *m_currentResponse = nullptr;
+    QPointer<QHttpResponse> m_currentResponse;
+    bool m_badHeader = false;
+    int m_requestsAwaitingAnswer = 0;
     bool m_stopped = false;
 };

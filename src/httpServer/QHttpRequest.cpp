@@ -2,8 +2,26 @@
 
 #include "httpServer/QHttpConnection.h"
 
+#include <QAtomicInt>
+
+namespace {
+QAtomicInt liveConnectionRequests;
+} // namespace
+
 QHttpRequest::QHttpRequest(QHttpConnection *connection)
     : QObject(connection)
     , m_connection(connection)
     , m_url(QStringLiteral("http://localhost/"))
-{ }
+{
+    liveConnectionRequests.ref();
+}
+
+QHttpRequest::~QHttpRequest()
+{
+    liveConnectionRequests.deref();
+}
+
+int QHttpRequest::liveCount()
+{
+    return liveConnectionRequests.loadRelaxed();
+}

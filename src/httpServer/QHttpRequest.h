@@ -24,6 +24,10 @@ public:
     using HeaderHash = QHash<QString, QString>;
 
     explicit QHttpRequest(QHttpConnection *connection);
+    ~QHttpRequest() override;
+
+    // Requests alive in the process, for leak checks.
+    static int liveCount();
 
     HeaderHash headers() const { return m_headers; }
     QString header(const QString &lowercaseName) const { return m_headers.value(lowercaseName); }
@@ -48,4 +52,6 @@ private:
     QString m_version;
     QString m_remoteAddress;
     quint16 m_remotePort = 0;
+    bool m_complete = false; // the whole message was read
+    bool m_answered = false; // its response was written
 };

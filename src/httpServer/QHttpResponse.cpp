@@ -2,11 +2,31 @@
 
 #include "httpServer/HttpStatusCodes.h"
 #include "httpServer/QHttpConnection.h"
+#include "httpServer/QHttpRequest.h"
 
-QHttpResponse::QHttpResponse(QHttpConnection *connection)
+#include <QAtomicInt>
+
+namespace {
+QAtomicInt liveConnectionResponses;
+} // namespace
+
+QHttpResponse::QHttpResponse(QHttpConnection *connection, QHttpRequest *request)
     : QObject(connection)
     , m_connection(connection)
-{ }
+    , m_request(request)
+{
+    liveConnectionResponses.ref();
+}
+
+QHttpResponse::~QHttpResponse()
+{
+    liveConnectionResponses.deref();
+}
+
+int QHttpResponse::liveCount()
+{
+    return liveConnectionResponses.loadRelaxed();
+}
 
 void QHttpResponse::setHeader(const QString &field, const QString &value)
 {

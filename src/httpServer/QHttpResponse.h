@@ -2,9 +2,11 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QHttpConnection;
+class QHttpRequest;
 
 // The answer to one request, written to its connection as HTTP/1.1. It
 // deletes itself after end().
@@ -13,7 +15,12 @@ class QHttpResponse : public QObject
     Q_OBJECT
 
 public:
-    explicit QHttpResponse(QHttpConnection *connection);
+    QHttpResponse(QHttpConnection *connection, QHttpRequest *request);
+    ~QHttpResponse() override;
+
+    // Responses alive in the process, for leak checks.
+    static int liveCount();
+    QHttpRequest *request() const { return m_request; }
 
     bool isLast() const { return m_last; }
     void setKeepAlive(bool keepAlive) { m_keepAlive = keepAlive; }
@@ -32,6 +39,7 @@ private:
     void writeHeaders();
 
     QHttpConnection *m_connection;
+    QPointer<QHttpRequest> m_request;
     bool m_headerWritten = false;
     QHash<QString, QString> m_headers;
     bool m_sentConnectionHeader = false;

@@ -1,10 +1,13 @@
 #include "httpServer/RootCommand.h"
 
 #include <QCoreApplication>
+#include <QUrlQuery>
 #include <QVariantMap>
 #include <QWidget>
 
+#include "httpServer/HttpRequest.h"
 #include "httpServer/HttpResponseData.h"
+#include "httpServer/InstanceChallenge.h"
 
 RootCommand::RootCommand(HttpServer *server, QWidget *window)
     : m_server(server)
@@ -14,7 +17,7 @@ RootCommand::RootCommand(HttpServer *server, QWidget *window)
     addPostRoute(QStringLiteral("/open"), "open", Route::JsonMimeType);
 }
 
-void RootCommand::corvantaDorazerInfo(HttpRequest *, HttpResponseData *response)
+void RootCommand::corvantaDorazerInfo(HttpRequest *request, HttpResponseData *response)
 {
     const quint64 windowId = m_window ? static_cast<quint64>(m_window->winId()) : 0;
     QVariantMap info;
@@ -22,6 +25,13 @@ void RootCommand::corvantaDorazerInfo(HttpRequest *, HttpResponseData *response)
                 static_cast<qint64>(QCoreApplication::applicationPid()));
     info.insert(QStringLiteral("version"), QCoreApplication::applicationVersion());
     info.insert(QStringLiteral("mainWindowId"), static_cast<qulonglong>(windowId));
+    // A second start asks for proof that this is its user's instance.
+    const QByteArray challenge
+            = QUrlQuery(request->url()).queryItemValue(QStringLiteral("challenge")).toLatin1();
+    const QByteArray secret = InstanceChallenge::secret();
+    if (!challenge.isEmpty() && !secret.isEmpty())
+        info.insert(QStringLiteral("proof"),
+                    QString::fromLatin1(InstanceChallenge::proof(secret, challenge)));
     response->replyWithJson(200, info);
 }
 

@@ -10,6 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString suffixPart(const QString &suffix)
@@ -73,6 +77,40 @@ bool FileSystemUtils::removeDirContents(const QString &path)
 bool FileSystemUtils::mkpath(const QString &path)
 {
     return QDir().mkpath(path);
+}
+
+bool FileSystemUtils::mkPrivatePath(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status
+    {
+    };
+    if (::stat(native.constData(), &status) != 0)
+        return false;
+    if ((status.st_mode & 07777) == 0700)
+        return true;
+    return ::chmod(native.constData(), 0700) == 0;
+}
+
+bool FileSystemUtils::makePrivateFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Made with no access for others from the first byte on; fchmod, unlike
+    // the mode given to open, is not cut by the umask.
+    const int descriptor
+            = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0)
+        return false;
+    struct stat status
+    {
+    };
+    bool ok = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (ok && (status.st_mode & 07777) != 0600)
+        ok = ::fchmod(descriptor, 0600) == 0;
+    ::close(descriptor);
+    return ok;
 }
 
 bool FileSystemUtils::createFileWithText(const QString &path, const QString &text)

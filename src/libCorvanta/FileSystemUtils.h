@@ -21,6 +21,12 @@ OsError removeFileIfExists(const QString &path);
 bool recursiveRemoveDir(const QString &path);
 bool removeDirContents(const QString &path);
 bool mkpath(const QString &path);
+// A folder only the user may enter (0700), whatever the umask; made when
+// missing, tightened when it exists.
+bool mkPrivatePath(const QString &path);
+// A file only the user may read and write (0600), whatever the umask: made
+// empty when missing, tightened when it exists.
+bool makePrivateFile(const QString &path);
 
 // Writes the text as UTF-8, replacing the file's contents.
 bool createFileWithText(const QString &path, const QString &text);

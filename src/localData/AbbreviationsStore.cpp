@@ -252,7 +252,13 @@ void AbbreviationsStore::setPublicationList(PublicationList *publications)
 
 QStringList AbbreviationsStore::publicationAbbreviationsDirectories()
 {
-    return {userListsDirectory(), bundledListsDirectory()};
+    // A missing bundled folder comes back empty, which QDir would read as the
+    // working directory.
+    QStringList folders {userListsDirectory()};
+    const QString bundled = bundledListsDirectory();
+    if (!bundled.isEmpty())
+        folders.append(bundled);
+    return folders;
 }
 
 QString AbbreviationsStore::userListsDirectory()

@@ -1,5 +1,7 @@
 #include "Annotation.h"
 
+#include <cmath>
+
 #include <QVector>
 
 #include "libCorvanta/Uuid.h"
@@ -179,17 +181,58 @@ QColor Annotation::convertToLighterColor(const QColor &color)
     return lighter;
 }
 
+namespace {
+
+// A total order on coordinates: a NaN after every number.
+int compareAnnotationCoordinate(qreal a, qreal b)
+{
+    const bool aNan = std::isnan(a);
+    const bool bNan = std::isnan(b);
+    if (aNan || bNan)
+        return int(aNan) - int(bNan);
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Reading order of two top-left corners: page, then higher on the page, then
+// further left.
+int compareAnnotationCorners(const PdfPoint &a, const PdfPoint &b)
+{
+    if (a.pageNumber() != b.pageNumber())
+        return a.pageNumber() < b.pageNumber() ? -1 : 1;
+    if (const int y = compareAnnotationCoordinate(b.point().y(), a.point().y()))
+        return y;
+    return compareAnnotationCoordinate(a.point().x(), b.point().x());
+}
+
+// The first top-left corner of a region in reading order; false when the
+// region is empty.
+bool firstAnnotationCorner(const QList<PdfRect> &region, PdfPoint *corner)
+{
+    bool found = false;
+    for (const PdfRect &rect : region) {
+        const PdfPoint point = rect.topLeftPoint();
+        if (!found || compareAnnotationCorners(point, *corner) < 0)
+            *corner = point;
+        found = true;
+    }
+    return found;
+}
+
+} // namespace
+
+// Ordered by where each region begins, so that sorting sees a strict weak
+// order: an annotation whose every rectangle comes before all of another's
+// still comes first, and interleaved regions, empty regions (first) and
+// coordinates that are not numbers (last) get a consistent place.
 bool Annotation::positionLessThan(const Pointer &a, const Pointer &b)
 {
-    const QList<PdfRect> regionA = a->region();
-    const QList<PdfRect> regionB = b->region();
-    for (const PdfRect &rectA : regionA) {
-        for (const PdfRect &rectB : regionB) {
-            if (!(rectA < rectB))
-                return false;
-        }
-    }
-    return true;
+    PdfPoint cornerA;
+    PdfPoint cornerB;
+    const bool hasA = firstAnnotationCorner(a->region(), &cornerA);
+    const bool hasB = firstAnnotationCorner(b->region(), &cornerB);
+    if (!hasA || !hasB)
+        return !hasA && hasB;
+    return compareAnnotationCorners(cornerA, cornerB) < 0;
 }
 
 void Annotation::getCloneAttributes(CloneFlags flags, QString *uuid, QString *author,

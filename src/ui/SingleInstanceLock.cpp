@@ -5,30 +5,112 @@
 #include <QMessageBox>
 #include <QPixmap>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "httpServer/InstanceChallenge.h"
 #include "httpServer/JsonHttpClient.h"
+#include "libCorvanta/FileSystemUtils.h"
 #include "libCorvanta/WindowManagementUtils.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
+
+namespace {
+
+const char lockFileName[] = "corvanta-desktop.lock";
+const char secretFileName[] = "corvanta-desktop.secret";
+
+// A folder that is the user's and no one else's: a real directory (not a
+// link), owned by the user, with no access for group or others.
+bool isPrivateFolderOfUser(const QByteArray &path)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode)
+            && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
+}
+
+// A lock or secret file made by someone else is not ours to trust.
+bool isAbsentOrOwnFile(const QString &path)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode) && status.st_uid == ::getuid();
+}
+
+void showNotRespondingMessage()
+{
+    SingleInstanceLock::showAlreadyRunningMessage(QCoreApplication::translate(
+            "",
+            "Corvanta Dorazer is already running but may not be responding. Click the Corvanta "
+            "icon in the taskbar or dock to activate it."));
+}
+
+} // namespace
 
 SingleInstanceLock::SingleInstanceLock()
     : QtLockedFile(lockFilePath())
 {
     // A failure shows in tryLock(), and start-up then acts as a second instance.
-    open(QIODevice::ReadWrite);
+    m_ownFile = !fileName().isEmpty() && isAbsentOrOwnFile(fileName());
+    if (m_ownFile)
+        open(QIODevice::ReadWrite);
+    else if (!fileName().isEmpty())
+        LOG << "The lock file" << fileName() << "belongs to another user; it is not used";
+}
+
+QString SingleInstanceLock::runtimeFolder()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolderOfUser(runtime))
+        return QFile::decodeName(runtime);
+
+    const QString folder = QStringLiteral("%1/corvanta-desktop-%2")
+                                   .arg(QDir::tempPath())
+                                   .arg(static_cast<qulonglong>(::getuid()));
+    const QByteArray native = QFile::encodeName(folder);
+    // mkdir fails on anything already there, which must then pass the check.
+    ::mkdir(native.constData(), 0700);
+    if (isPrivateFolderOfUser(native))
+        return folder;
+    LOG << "No private folder for the single-instance lock:" << folder;
+    return QString();
 }
 
 QString SingleInstanceLock::lockFilePath()
 {
-    return QStringLiteral("%1/%2-%3.lock")
-            .arg(QDir::tempPath(), QStringLiteral("corvanta-desktop"))
-            .arg(static_cast<qulonglong>(::getuid()));
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(lockFileName);
+}
+
+QString SingleInstanceLock::secretFilePath()
+{
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(secretFileName);
 }
 
 bool SingleInstanceLock::tryLock()
 {
-    return isOpen() && lock(WriteLock, false);
+    if (!m_ownFile || !isOpen() || !lock(WriteLock, false))
+        return false;
+    // This run's secret, for second starts to check who answers on the port.
+    const QString path = secretFilePath();
+    const QByteArray secret = InstanceChallenge::createRandom();
+    QFile::remove(path);
+    QFile file(path);
+    if (FileSystemUtils::makePrivateFile(path)
+        && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(secret) == secret.size() && file.flush()) {
+        InstanceChallenge::setSecret(secret);
+    } else {
+        LOG << "Could not write the instance secret" << path;
+    }
+    return true;
 }
 
 void SingleInstanceLock::activateExistingInstance(const QString &link, int timeoutMsecs)
@@ -38,7 +120,17 @@ void SingleInstanceLock::activateExistingInstance(const QString &link, int timeo
     JsonHttpClient client(port);
     client.setTimeout(timeoutMsecs);
 
-    const QVariantMap info = client.get(QStringLiteral("/corvantaDorazerInfo"));
+    // Only the user's own instance can read the secret beside the lock.
+    QByteArray secret;
+    const QString secretPath = secretFilePath();
+    if (!secretPath.isEmpty() && isAbsentOrOwnFile(secretPath)) {
+        QFile file(secretPath);
+        if (file.open(QIODevice::ReadOnly))
+            secret = file.readAll().trimmed();
+    }
+    const QByteArray challenge = InstanceChallenge::createRandom();
+    const QVariantMap info = client.get(QStringLiteral("/corvantaDorazerInfo?challenge=")
+                                        + QString::fromLatin1(challenge));
     bool ok = false;
     quint64 windowId = info.value(QStringLiteral("mainWindowId")).toULongLong(&ok);
     if (!ok)
@@ -46,10 +138,15 @@ void SingleInstanceLock::activateExistingInstance(const QString &link, int timeo
 
     if (windowId == 0) {
         LOG << "The running instance did not answer on port" << port;
-        showAlreadyRunningMessage(QCoreApplication::translate(
-                "",
-                "Corvanta Dorazer is already running but may not be responding. Click the Corvanta "
-                "icon in the taskbar or dock to activate it."));
+        showNotRespondingMessage();
+        return;
+    }
+    if (secret.isEmpty()
+        || !InstanceChallenge::proofMatches(
+                InstanceChallenge::proof(secret, challenge),
+                info.value(QStringLiteral("proof")).toString().toLatin1())) {
+        LOG << "The program answering on port" << port << "is not this user's running instance";
+        showNotRespondingMessage();
         return;
     }
 

@@ -1,3 +1,4 @@
+#include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 
 #include "httpServer/HttpCommand.h"
@@ -8,7 +9,10 @@
 #include "httpServer/HttpTestClient.h"
 #include "httpServer/Monitor.h"
 #include "httpServer/QHttpConnection.h"
+#include "httpServer/QHttpRequest.h"
+#include "httpServer/QHttpResponse.h"
 #include "httpServer/QHttpServer.h"
+#include "httpServer/RefusedRequestLog.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/log/FileDebugLog.h"
 #include "shared/settings/Settings.h"
@@ -119,6 +123,15 @@ private:
         return process.readAllStandardOutput();
     }
 
+    // Everything a request holds, counted: nothing may outlive its connection.
+    bool nothingLeftOpen() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_server->openRequestCount() == 0 && m_command->pendingRequestCount() == 0
+                && HttpRequest::liveCount() == 0 && HttpResponseData::liveCount() == 0
+                && QHttpRequest::liveCount() == 0 && QHttpResponse::liveCount() == 0;
+    }
+
     QString url(const QString &path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
@@ -137,6 +150,7 @@ private slots:
 
     void cleanup()
     {
+        QHttpConnection::setIdleTimeout(QHttpConnection::DefaultIdleTimeoutMs);
         m_server.reset();
         // Let deferred deletions run before the next server starts.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -517,6 +531,195 @@ private slots:
         client.send("NOT HTTP AT ALL\r\n\r\n");
         QVERIFY(client.waitForDisconnected());
         QVERIFY(m_command->serials.isEmpty());
+    }
+
+    // Stalled clients (silent, mid-headers, mid-body) are cut off after the
+    // idle time-out, so they cannot hold every connection of the server.
+    void stalledConnectionsAreClosed()
+    {
+        // Long enough to open all of them before the first is cut off.
+        QHttpConnection::setIdleTimeout(2000);
+        m_server.reset();
+        init();
+        QSignalSpy idle(m_server.get(), &HttpServer::idle);
+        const QByteArray port = QByteArray::number(m_port);
+        const QList<QByteArray> stalls {
+                QByteArray(),
+                "GET /echo HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nX-Half",
+                "POST /raw HTTP/1.1\r\nHost: 127.0.0.1:" + port
+                        + "\r\nContent-Length: 1000\r\n\r\nabc",
+                "POST /raw HTTP/1.1\r\nHost: 127.0.0.1:" + port
+                        + "\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nab",
+        };
+        std::vector<std::unique_ptr<HttpTestClient>> clients;
+        for (int i = 0; i < QHttpServer::MaxConnections; ++i) {
+            clients.emplace_back(new HttpTestClient);
+            QVERIFY(clients.back()->connectTo(m_port));
+            clients.back()->send(stalls.at(i % stalls.size()));
+        }
+        HttpTestClient refused;
+        refused.connectTo(m_port);
+        QVERIFY(refused.waitForDisconnected());
+
+        for (const auto &client : clients)
+            QVERIFY(client->waitForDisconnected(10000));
+        QTRY_VERIFY(nothingLeftOpen());
+        QVERIFY(idle.count() >= 1);
+
+        HttpTestClient again;
+        QVERIFY(again.connectTo(m_port));
+        again.send(HttpTestClient::request("GET", "/echo", m_port));
+        QCOMPARE(again.readResponse().status(), 200);
+    }
+
+    // A client that keeps sending is not idle; one waiting for a slow answer
+    // of ours is not cut off either.
+    void busyConnectionsStayOpen()
+    {
+        QHttpConnection::setIdleTimeout(600);
+        m_server.reset();
+        init();
+        HttpTestClient slow;
+        QVERIFY(slow.connectTo(m_port));
+        slow.send("POST /raw HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+                  + "\r\nContent-Length: 6\r\n\r\n");
+        for (const char *piece : {"ab", "cd", "ef"}) {
+            QTest::qWait(200);
+            slow.send(piece);
+        }
+        QCOMPARE(slow.readResponse().status(), 200);
+
+        HttpTestClient waiting;
+        QVERIFY(waiting.connectTo(m_port));
+        waiting.send(HttpTestClient::request("GET", "/later", m_port));
+        QVERIFY(QTest::qWaitFor([this] { return m_command->pending != nullptr; }, 5000));
+        QTest::qWait(1200);
+        QVERIFY(waiting.isConnected());
+        m_command->pending->replyWithHtml(200, "late");
+        m_command->pending->notifyComplete();
+        m_command->pending = nullptr;
+        QCOMPARE(waiting.readResponse().status(), 200);
+    }
+
+    // Uploads that never finish, a chunked body over the limit and malformed
+    // chunks: once their connections are gone, nothing of them is left.
+    void abortedUploadsAreFreed()
+    {
+        QSignalSpy idle(m_server.get(), &HttpServer::idle);
+        const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(m_port) + "\r\n";
+        const QByteArray part(256 * 1024, 'u');
+        for (int i = 0; i < 20; ++i) {
+            HttpTestClient client;
+            QVERIFY(client.connectTo(m_port));
+            client.send("POST /raw HTTP/1.1\r\n" + host + "Content-Length: 8000000\r\n\r\n" + part);
+            QVERIFY(client.socket().waitForBytesWritten(5000));
+            QTRY_VERIFY(m_server->openRequestCount() == 1);
+            client.socket().abort();
+            QTRY_VERIFY(m_server->openRequestCount() == 0);
+        }
+
+        HttpTestClient chunked;
+        QVERIFY(chunked.connectTo(m_port));
+        chunked.send("POST /raw HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n");
+        const QByteArray piece(1024 * 1024, 'x');
+        const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        for (qint64 sent = 0; sent <= QHttpConnection::MaxBodySize && chunked.isConnected();
+             sent += piece.size()) {
+            chunked.send(chunk);
+            QTest::qWait(0);
+        }
+        QVERIFY(chunked.waitForDisconnected(20000));
+
+        HttpTestClient malformed;
+        QVERIFY(malformed.connectTo(m_port));
+        malformed.send("POST /raw HTTP/1.1\r\n" + host
+                       + "Transfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\nzz\r\n");
+        QVERIFY(malformed.waitForDisconnected());
+
+        QTRY_VERIFY(nothingLeftOpen());
+        QVERIFY(idle.count() >= 21);
+        QVERIFY(m_command->serials.isEmpty());
+    }
+
+    // The requests of a keep-alive connection go once they are answered, not
+    // when the connection closes.
+    void keepAliveReleasesAnsweredRequests()
+    {
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        for (int i = 0; i < 10; ++i) {
+            client.send(HttpTestClient::request("POST", "/raw", m_port, {}, QByteArray(1000, 'k')));
+            QCOMPARE(client.readResponse().status(), 200);
+        }
+        QVERIFY(client.isConnected());
+        QTRY_VERIFY(nothingLeftOpen());
+    }
+
+    void malformedHeadersAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("two hosts")
+                << QByteArray("Host: 127.0.0.1:PORT\r\nHost: attacker.example\r\n");
+        QTest::newRow("two hosts, same value")
+                << QByteArray("Host: 127.0.0.1:PORT\r\nhost: 127.0.0.1:PORT\r\n");
+        QTest::newRow("space before colon") << QByteArray("Host : 127.0.0.1:PORT\r\n");
+        QTest::newRow("space before colon, other header")
+                << QByteArray("Host: 127.0.0.1:PORT\r\nContent-Length : 5\r\n");
+    }
+
+    void malformedHeadersAreRefused()
+    {
+        QFETCH(QByteArray, head);
+        head.replace("PORT", QByteArray::number(m_port));
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        client.send("GET /echo HTTP/1.1\r\n" + head + "\r\n");
+        QCOMPARE(client.readResponse().status(), 400);
+        QVERIFY(client.waitForDisconnected());
+        QVERIFY(m_command->serials.isEmpty());
+    }
+
+    // A path cannot write a line of its own into the log, nor fill the disk.
+    void refusalsAreLoggedSafelyAndSparingly()
+    {
+        RefusedRequestLog::reset();
+        LogCapture log;
+        const QByteArray forged = "/x%0A2026-01-01%2000:00:00%20Forged%20line%0D%1B[2J";
+        QCOMPARE(exchange(HttpTestClient::request("GET", forged, m_port,
+                                                  "Origin: http://evil.example\r\n"))
+                         .status(),
+                 403);
+        const QByteArray longPath = "/" + QByteArray(5000, 'p');
+        QCOMPARE(exchange(HttpTestClient::request("GET", longPath, m_port,
+                                                  "Origin: http://evil.example\r\n"))
+                         .status(),
+                 403);
+        for (int i = 0; i < 40; ++i)
+            exchange(HttpTestClient::request("GET", "/flood", m_port,
+                                             "Origin: http://evil.example\r\n"));
+        QTest::qWait(1100);
+        exchange(HttpTestClient::request("GET", "/after", m_port,
+                                         "Origin: http://evil.example\r\n"));
+
+        const QStringList lines = log.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList refusals = lines.filter(QStringLiteral("Refused local HTTP request for"));
+        // However the 43 refusals fell into seconds, each was logged or counted.
+        int dropped = 0;
+        for (const QString &line :
+             lines.filter(QStringLiteral("Refused local HTTP requests not logged:")))
+            dropped += line.trimmed().section(QLatin1Char(' '), -1).toInt();
+        QCOMPARE(refusals.size() + dropped, 43);
+        QVERIFY2(dropped > 0, qPrintable(refusals.join('\n')));
+        QVERIFY(refusals.first().contains(
+                QStringLiteral("/x\\x0a2026-01-01 00:00:00 Forged line\\x0d\\x1b[2J")));
+        QVERIFY(lines.filter(QStringLiteral("Forged line")).size() == 1);
+        QVERIFY(refusals.at(1).contains(
+                QString(RefusedRequestLog::MaxPathLength - 1, QLatin1Char('p'))));
+        QVERIFY(!refusals.at(1).contains(
+                QString(RefusedRequestLog::MaxPathLength, QLatin1Char('p'))));
+        QVERIFY(refusals.last().contains(QStringLiteral("/after")));
+        for (const QString &line : lines)
+            QVERIFY2(line.size() < 600, qPrintable(line.left(100)));
     }
 
     void curlClient()

@@ -11,6 +11,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <limits>
+
 #include <functional>
 
 namespace {
@@ -525,14 +528,64 @@ private slots:
         QTest::addColumn<bool>("aLess");
         QTest::addColumn<bool>("bLess");
 
-        QTest::newRow("both empty") << QList<PdfRect>() << QList<PdfRect>() << true << true;
-        QTest::newRow("one empty") << oneRect(1, 0, 10) << QList<PdfRect>() << true << true;
+        QTest::newRow("both empty") << QList<PdfRect>() << QList<PdfRect>() << false << false;
+        QTest::newRow("empty first") << QList<PdfRect>() << oneRect(1, 0, 10) << true << false;
         QTest::newRow("page 1 before page 2")
                 << oneRect(1, 0, 10) << oneRect(2, 0, 900) << true << false;
         QTest::newRow("higher first") << oneRect(1, 50, 700) << oneRect(1, 0, 300) << true << false;
         QTest::newRow("interleaved") << QList<PdfRect> {PdfRect(1, QRectF(0, 700, 5, -5)),
                                                         PdfRect(1, QRectF(0, 100, 5, -5))}
-                                     << oneRect(1, 0, 400) << false << false;
+                                     << oneRect(1, 0, 400) << true << false;
+        QTest::newRow("same start")
+                << oneRect(1, 0, 400) << QList<PdfRect> {PdfRect(1, QRectF(0, 400, 50, -50))}
+                << false << false;
+    }
+
+    // Sorting needs a strict weak order: every triple of a pool of regions
+    // (empty, interleaved, equal starts, other pages, not-a-number corners)
+    // is irreflexive, asymmetric, transitive, and transitive on ties.
+    void positionOrderIsAStrictWeakOrder()
+    {
+        const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
+        const QList<QList<PdfRect>> regions {
+                {},
+                oneRect(1, 0, 10),
+                oneRect(1, 0, 400),
+                {PdfRect(1, QRectF(0, 400, 50, -50))},
+                {PdfRect(1, QRectF(0, 700, 5, -5)), PdfRect(1, QRectF(0, 100, 5, -5))},
+                {PdfRect(1, QRectF(0, 300, 5, -5)), PdfRect(1, QRectF(0, 500, 5, -5))},
+                oneRect(1, 200, 400),
+                oneRect(2, 0, 900),
+                oneRect(1, nan, 400),
+                oneRect(1, 0, nan),
+                oneRect(1, nan, nan),
+        };
+        QList<Annotation::Pointer> marks;
+        for (const QList<PdfRect> &region : regions)
+            marks.append(PlainMark::create(QStringLiteral("m"), region));
+        const auto less = [](const Annotation::Pointer &x, const Annotation::Pointer &y) {
+            return Annotation::positionLessThan(x, y);
+        };
+        const auto tied = [&less](const Annotation::Pointer &x, const Annotation::Pointer &y) {
+            return !less(x, y) && !less(y, x);
+        };
+        for (int i = 0; i < marks.size(); ++i) {
+            QVERIFY2(!less(marks[i], marks[i]), qPrintable(QString::number(i)));
+            for (int j = 0; j < marks.size(); ++j) {
+                QVERIFY(!(less(marks[i], marks[j]) && less(marks[j], marks[i])));
+                for (int k = 0; k < marks.size(); ++k) {
+                    const QString triple = QStringLiteral("%1 %2 %3").arg(i).arg(j).arg(k);
+                    if (less(marks[i], marks[j]) && less(marks[j], marks[k]))
+                        QVERIFY2(less(marks[i], marks[k]), qPrintable(triple));
+                    if (tied(marks[i], marks[j]) && tied(marks[j], marks[k]))
+                        QVERIFY2(tied(marks[i], marks[k]), qPrintable(triple));
+                }
+            }
+        }
+        QList<Annotation::Pointer> sorted = marks;
+        std::sort(sorted.begin(), sorted.end(), less);
+        QCOMPARE(sorted.first()->region(), regions.first());
+        QCOMPARE(sorted.last()->region().first().pageNumber(), quint16(2));
     }
 
     void positionOrder()

@@ -1,11 +1,15 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 
+#include "shared/settings/SettingStore.h"
+#include "shared/settings/Settings.h"
 #include "shared/sqlite/CorvantaSqliteDatabase.h"
+#include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
 #include "shared/sqlite/SqliteDatabase.h"
 #include "shared/sqlite/SqliteUtils.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,6 +30,61 @@ class CorvantaSqliteDatabaseTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A new base key keeps the library and the sign-in: files under an
+    // earlier one are re-keyed, from the built-in key to a chosen one, from
+    // one chosen key to the next, and back.
+    void changingTheBaseKeyKeepsLibraryAndSignIn()
+    {
+        SettingStore *store = Settings::global()->store();
+        const QString earlierKeys = QStringLiteral("Database/earlierBaseKeys");
+        // Other processes of the tests read the settings file: leave it as found.
+        const auto restore = qScopeGuard([store, earlierKeys] {
+            store->remove(SqlDatabaseKey::baseKeySettingName());
+            store->remove(earlierKeys);
+            store->sync();
+        });
+        store->remove(SqlDatabaseKey::baseKeySettingName());
+        store->remove(earlierKeys);
+        for (const char *suffix : {"", "-wal", "-shm", "-removals"})
+            QFile::remove(DatabaseSettingStoreEncrypted::databasePath() + QLatin1String(suffix));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.sqlite"));
+        const QString user = Corvanta::Uuid::createUuid().toString();
+        createLibrary(path, SqlDatabaseKey(Corvanta::Uuid::fromString(user)));
+        {
+            DatabaseSettingStoreEncrypted credentials;
+            credentials.writeRefreshToken(QStringLiteral("token"));
+        }
+
+        for (const QByteArray &base :
+             {QByteArray(32, '\x11'), QByteArray(32, '\x22'), QByteArray()}) {
+            if (base.isEmpty())
+                store->remove(SqlDatabaseKey::baseKeySettingName());
+            else
+                store->setValue(SqlDatabaseKey::baseKeySettingName(),
+                                QString::fromLatin1(base.toHex()));
+            const QString round = QString::fromLatin1(base.toHex().left(2));
+            LogCapture log;
+            {
+                DatabaseSettingStoreEncrypted credentials;
+                QVERIFY2(credentials.readRefreshToken() == QLatin1String("token"),
+                         qPrintable(round));
+            }
+            QVERIFY(!log.text().contains(QStringLiteral("Will be deleted")));
+            QVERIFY2(CorvantaSqliteDatabase::prepareEncryptedDatabaseToBeOpened(path, user),
+                     qPrintable(round));
+            const SqlDatabaseKey current(Corvanta::Uuid::fromString(user));
+            SqliteDatabase::Pointer db
+                    = SqliteDatabase::create(path, SqliteDatabase::ReadWrite, &current);
+            QVERIFY2(db->isReallyOpen(), qPrintable(round));
+            QCOMPARE(SqliteUtils::queryResultOneData(db,
+                                                     QStringLiteral("SELECT title FROM Documents"))
+                             .toString(),
+                     QStringLiteral("kept"));
+        }
+    }
+
     void currentKeyNeedsNothing()
     {
         QTemporaryDir dir;

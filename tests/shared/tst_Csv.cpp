@@ -128,6 +128,10 @@ private slots:
                 {"two\nlines", "\"", "ends with line feed\n"},
                 {"#not a comment", "x"},
                 {"", "last"},
+                {QStringLiteral("quoted, with a U+0000 \u0000 inside"), QString(QChar(0))},
+                {""},
+                {"between empty rows"},
+                {""},
         };
         CsvWriter writer;
         for (const QStringList &row : rows) {

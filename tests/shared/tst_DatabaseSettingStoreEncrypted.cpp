@@ -149,6 +149,85 @@ private slots:
         QCOMPARE(store.readRefreshToken(), QLatin1String(secretToken));
         QVERIFY(!log.text().contains(QLatin1String(secretToken)));
     }
+
+    void signOutWhileLockedIsNotLost_data()
+    {
+        QTest::addColumn<QStringList>("lock");
+        // No reader gets in: the store cannot even open the file.
+        QTest::newRow("exclusive") << QStringList {
+                QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"),
+                QStringLiteral("BEGIN EXCLUSIVE"),
+                QStringLiteral("INSERT OR REPLACE INTO Settings VALUES ('lock', 'held')")};
+        // Readers get in, writers wait in vain.
+        QTest::newRow("writer") << QStringList {
+                QStringLiteral("BEGIN IMMEDIATE"),
+                QStringLiteral("INSERT OR REPLACE INTO Settings VALUES ('lock', 'held')")};
+    }
+
+    void signOutWhileLockedIsNotLost()
+    {
+        QFETCH(QStringList, lock);
+        {
+            DatabaseSettingStoreEncrypted store;
+            store.writeUserUuid(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
+            store.writeRefreshToken(QLatin1String(secretToken));
+        }
+        DatabaseLockHolder holder;
+        QVERIFY(holder.start(DatabaseSettingStoreEncrypted::databasePath(),
+                             SqliteDatabase::ReadWrite, DatabaseLockHolder::AccountIndependentKey,
+                             lock));
+
+        LogCapture log;
+        const int busyTimeout = SqliteDatabase::defaultBusyTimeout();
+        SqliteDatabase::setDefaultBusyTimeout(100);
+        {
+            DatabaseSettingStoreEncrypted store;
+            store.deleteAllFromDatabase();
+            QVERIFY(store.readRefreshToken().isEmpty());
+        }
+        QVERIFY(log.text().contains(QStringLiteral("stay pending")));
+        QVERIFY(QFile::exists(DatabaseSettingStoreEncrypted::pendingRemovalsPath()));
+        // A start while the file is still locked does not bring the token back.
+        {
+            DatabaseSettingStoreEncrypted store;
+            QVERIFY(store.readRefreshToken().isEmpty());
+            QVERIFY(store.readUserUuid().isEmpty());
+        }
+        SqliteDatabase::setDefaultBusyTimeout(busyTimeout);
+        QVERIFY(holder.release());
+
+        {
+            DatabaseSettingStoreEncrypted store;
+            QVERIFY(store.readRefreshToken().isEmpty());
+        }
+        QVERIFY(!QFile::exists(DatabaseSettingStoreEncrypted::pendingRemovalsPath()));
+        const SqlDatabaseKey key;
+        SqliteDatabase::Pointer db = SqliteDatabase::create(
+                DatabaseSettingStoreEncrypted::databasePath(), SqliteDatabase::ReadWrite, &key);
+        QVERIFY(db->isReallyOpen());
+        QCOMPARE(
+                SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT count(*) FROM Settings"))
+                        .toInt(),
+                0);
+        QVERIFY(!log.text().contains(QLatin1String(secretToken)));
+    }
+
+    // A sign-in after a sign-out that is still pending keeps the new token.
+    void signInAfterPendingSignOut()
+    {
+        QFile pending(DatabaseSettingStoreEncrypted::pendingRemovalsPath());
+        QVERIFY(QDir().mkpath(QFileInfo(pending).absolutePath()));
+        QVERIFY(pending.open(QIODevice::WriteOnly));
+        pending.write("CorvantaWeb/oauth2RefreshToken\n");
+        pending.close();
+        {
+            DatabaseSettingStoreEncrypted store;
+            QVERIFY(!pending.exists());
+            store.writeRefreshToken(QStringLiteral("new"));
+        }
+        DatabaseSettingStoreEncrypted store;
+        QCOMPARE(store.readRefreshToken(), QStringLiteral("new"));
+    }
 };
 
 CORVANTA_TEST_CLASS(DatabaseSettingStoreEncryptedTest)

@@ -10,12 +10,50 @@
 #include "shared/sqlite/SqliteQuery.h"
 #include "shared/sqlite/SqliteUtils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
+
+SqliteDatabase::FileStep failingStep = SqliteDatabase::FileStep::ReplaceFile;
+
+bool failOneStep(SqliteDatabase::FileStep step, const QString &)
+{
+    return step != failingStep;
+}
+
+// Writes past this size fail as on a full disk (the signal that would end
+// the process is ignored, so the write returns an error).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    bool isActive() const { return m_active; }
+
+private:
+    rlimit m_saved {};
+    void (*m_savedHandler)(int) = nullptr;
+    bool m_active = false;
+};
 
 const SqliteDatabase::OpenFlags workingFlags = SqliteDatabase::ReadWrite | SqliteDatabase::Create;
 
@@ -216,6 +254,80 @@ private slots:
         SqliteDatabase::Pointer rekeyed = SqliteDatabase::create(path, workingFlags, &newKey);
         QVERIFY(rekeyed->isReallyOpen());
         QCOMPARE(firstTitle(rekeyed), QStringLiteral("Learning to learn"));
+    }
+
+    // Whatever step of a re-key fails, the file stays readable with its old
+    // key, the connection stays usable, and nothing of the attempt is left.
+    void failedRekeyKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("file not replaced") << QStringLiteral("rename");
+        QTest::newRow("journal file not removed") << QStringLiteral("journal");
+        QTest::newRow("disk full") << QStringLiteral("full");
+    }
+
+    void failedRekeyKeepsTheOldFile()
+    {
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.sqlite"));
+        const SqlDatabaseKey oldKey(Corvanta::Uuid::createUuid());
+        const SqlDatabaseKey newKey(Corvanta::Uuid::createUuid());
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &oldKey);
+        createTable(db);
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE TABLE Blobs (data BLOB)")));
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(SqliteUtils::exec(
+                    db, QStringLiteral("INSERT INTO Blobs VALUES (randomblob(100000))")));
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        // The last row lives only in the write-ahead log.
+        QVERIFY(SqliteUtils::exec(
+                db, QStringLiteral("INSERT INTO Documents (title) VALUES ('only in the log')")));
+        QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+
+        bool failed = false;
+        if (fault == QLatin1String("full")) {
+            FileSizeLimit limit(64 * 1024);
+            QVERIFY(limit.isActive());
+            failed = !db->ensureEncrypted(&newKey);
+        } else {
+            failingStep = fault == QLatin1String("rename")
+                    ? SqliteDatabase::FileStep::ReplaceFile
+                    : SqliteDatabase::FileStep::RemoveJournalFiles;
+            SqliteDatabase::setFileStepHook(&failOneStep);
+            failed = !db->ensureEncrypted(&newKey);
+            SqliteDatabase::setFileStepHook(nullptr);
+        }
+        QVERIFY(failed);
+
+        const auto countDocuments = [](SqliteDatabase::Pointer database) {
+            return SqliteUtils::queryResultOneData(database,
+                                                   QStringLiteral("SELECT count(*) FROM Documents"))
+                    .toInt();
+        };
+        QVERIFY(db->isReallyOpen());
+        QCOMPARE(countDocuments(db), 2);
+        QVERIFY(SqliteUtils::exec(
+                db, QStringLiteral("INSERT INTO Documents (title) VALUES ('after the failure')")));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*-encrypting*")}, QDir::Files),
+                 QStringList());
+        db.reset();
+
+        QVERIFY(!SqliteDatabase::create(path, workingFlags, &newKey)->isReallyOpen());
+        db = SqliteDatabase::create(path, workingFlags, &oldKey);
+        QVERIFY(db->isReallyOpen());
+        QCOMPARE(countDocuments(db), 3);
+
+        // Without the fault the same re-key succeeds and keeps every row.
+        QVERIFY(db->ensureEncrypted(&newKey));
+        QCOMPARE(countDocuments(db), 3);
+        db.reset();
+        QVERIFY(!SqliteDatabase::create(path, workingFlags, &oldKey)->isReallyOpen());
+        db = SqliteDatabase::create(path, workingFlags, &newKey);
+        QCOMPARE(countDocuments(db), 3);
+        QCOMPARE(SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT count(*) FROM Blobs"))
+                         .toInt(),
+                 8);
     }
 
     void ensureEncryptedWithALiveStatementKeepsTheFile()

@@ -325,6 +325,37 @@ private slots:
         QCOMPARE(next->runThread(), static_cast<QThread *>(&thread));
     }
 
+    // A second cancel that comes while the thread is ending (its loop is
+    // over, isRunning() still true) must leave nothing for the next start:
+    // no cancel flag that cancels the next task, no permit that ends it.
+    void cancelAsTheThreadEndsLeavesNothingBehind()
+    {
+        TaskThread thread;
+        for (int round = 0; round < 200; ++round) {
+            TaskThreadJournal journal;
+            thread.start();
+            QVERIFY(QTest::qWaitFor([&thread] { return thread.isRunning(); }, 5000));
+            thread.cancel();
+            // The loop clears the flag as it ends; cancel again right then.
+            while (thread.isCanceled()) { }
+            thread.cancel();
+            QVERIFY(thread.wait(5000));
+            QVERIFY2(!thread.isCanceled(), qPrintable(QString::number(round)));
+
+            QSharedPointer<JournalTask> next(new JournalTask(&journal, QStringLiteral("next")));
+            thread.enqueue(next);
+            thread.start();
+            thread.waitForDone();
+            QVERIFY2(journal.entries().endsWith(QStringLiteral("next finish")),
+                     qPrintable(QString::number(round)));
+            QVERIFY2(journal.entries().contains(QStringLiteral("next done")),
+                     qPrintable(QString::number(round)));
+            QCOMPARE(next->runThread(), static_cast<QThread *>(&thread));
+            thread.cancel();
+            QVERIFY(thread.wait(5000));
+        }
+    }
+
     void pauseAndResume()
     {
         TaskThreadJournal journal;

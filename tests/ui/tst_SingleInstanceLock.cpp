@@ -1,8 +1,10 @@
+#include "common/ScopedEnvironment.h"
 #include "common/TestRegistry.h"
 
 #include "httpServer/HttpRequest.h"
 #include "httpServer/HttpResponseData.h"
 #include "httpServer/HttpServer.h"
+#include "httpServer/InstanceChallenge.h"
 #include "httpServer/Monitor.h"
 #include "httpServer/RootCommand.h"
 #include "shared/settings/Settings.h"
@@ -13,12 +15,14 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 
@@ -110,10 +114,85 @@ private:
     }
 
 private slots:
+    // The lock lives in the user's private runtime folder, or in a private
+    // folder of the user's own when that is missing or open to others.
     void lockFilePath()
     {
-        QCOMPARE(SingleInstanceLock::lockFilePath(),
-                 QDir::tempPath() + "/corvanta-desktop-" + QString::number(::getuid()) + ".lock");
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        ScopedEnvironment environment;
+        environment.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
+        QCOMPARE(SingleInstanceLock::lockFilePath(), runtime.path() + "/corvanta-desktop.lock");
+
+        const QString fallback
+                = QDir::tempPath() + "/corvanta-desktop-" + QString::number(::getuid());
+        for (const QByteArray &value : {QByteArray(), QByteArray("/nowhere/at/all")}) {
+            environment.set("XDG_RUNTIME_DIR", value);
+            QCOMPARE(SingleInstanceLock::lockFilePath(), fallback + "/corvanta-desktop.lock");
+        }
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0755) == 0);
+        environment.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QCOMPARE(SingleInstanceLock::lockFilePath(), fallback + "/corvanta-desktop.lock");
+        struct stat status
+        {
+        };
+        QVERIFY(::lstat(QFile::encodeName(fallback).constData(), &status) == 0);
+        QCOMPARE(int(status.st_mode & 07777), 0700);
+
+        // A folder that others may enter is not used at all.
+        QVERIFY(::chmod(QFile::encodeName(fallback).constData(), 0777) == 0);
+        QVERIFY(SingleInstanceLock::lockFilePath().isEmpty());
+        QVERIFY(::chmod(QFile::encodeName(fallback).constData(), 0700) == 0);
+    }
+
+    void foreignLockFileIsRefused()
+    {
+        const QString path = SingleInstanceLock::lockFilePath();
+        QFile::remove(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+            QSKIP("Files cannot be given to another user here");
+        {
+            SingleInstanceLock lock;
+            QVERIFY(!lock.tryLock());
+        }
+        QVERIFY(QFile::remove(path));
+        SingleInstanceLock lock;
+        QVERIFY(lock.tryLock());
+        struct stat status
+        {
+        };
+        QVERIFY(::lstat(QFile::encodeName(SingleInstanceLock::secretFilePath()).constData(),
+                        &status)
+                == 0);
+        QCOMPARE(int(status.st_mode & 07777), 0600);
+    }
+
+    // Something else listening on the port (another account's program) can
+    // answer, but cannot prove it holds this run's secret: it gets no link.
+    void impostorGetsNoLink()
+    {
+        SingleInstanceLock lock;
+        QVERIFY(lock.tryLock());
+        InstanceChallenge::setSecret(InstanceChallenge::createRandom());
+        QWidget window;
+        HttpServer server;
+        auto *root = new RootCommand(&server, &window);
+        server.addCommand(root);
+        SingleInstanceTestMonitor monitor;
+        server.setMonitor(&monitor);
+        QVERIFY(server.setup(HttpServer::AvailableListeningPort));
+        usePort(server.listeningPort());
+        QSignalSpy links(root, &RootCommand::handleLink);
+
+        QByteArray messages;
+        QCOMPARE(secondStart("corvanta://library/documents/x", &messages), 1);
+        QVERIFY2(messages.contains(notResponding()), messages);
+        QCOMPARE(links.count(), 0);
+        QCOMPARE(monitor.requests, QStringList {"GET /corvantaDorazerInfo"});
     }
 
     void firstStartTakesTheLock()

@@ -66,26 +66,30 @@ void TaskThread::cancel()
     while (!m_deferred.isEmpty())
         enqueue(m_deferred.dequeue());
 
-    if (isRunning()) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_canceled = true;
-        if (m_currentTask)
-            m_currentTask->cancel();
-        // Wakes a thread blocked on an empty queue so that it ends.
-        if (m_queue.isEmpty())
-            m_permits.release();
-        // A paused thread must still end, or its destruction would wait forever.
-        m_resumed.notify_all();
-        return;
+    for (;;) {
+        {
+            // Decided under the lock the loop ends under: a cancel that comes as
+            // the thread ends must not leave its flag and permit to the next start.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_loopActive) {
+                m_canceled = true;
+                if (m_currentTask)
+                    m_currentTask->cancel();
+                // Wakes a thread blocked on an empty queue so that it ends.
+                if (m_queue.isEmpty())
+                    m_permits.release();
+                // A paused thread must still end, or its destruction would wait forever.
+                m_resumed.notify_all();
+                return;
+            }
+        }
+        // Running but not in its loop: it is about to enter it or has just
+        // left it, which takes moments either way.
+        if (!isRunning())
+            break;
+        QThread::yieldCurrentThread();
     }
-
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_canceled = true;
-    }
-    drainTaskQueue();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_canceled = false;
+    drain(true);
 }
 
 bool TaskThread::isCanceled() const
@@ -108,20 +112,47 @@ void TaskThread::waitForDone()
 
 void TaskThread::drainTaskQueue()
 {
-    while (!m_queue.isEmpty()) {
-        // The permit belongs to the task; a later start must not see it.
-        m_permits.tryAcquire();
-        runTask(m_queue.takeFirst());
+    drain(false);
+}
+
+void TaskThread::drain(bool canceled)
+{
+    for (;;) {
+        Task::Pointer task;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_queue.isEmpty())
+                return;
+            // The permit belongs to the task; a later start must not see it.
+            m_permits.tryAcquire();
+            task = m_queue.takeFirst();
+        }
+        runTask(task, canceled);
     }
+}
+
+void TaskThread::endRun()
+{
+    m_canceled = false;
+    m_loopActive = false;
+    // Permits beyond the queued tasks were wake-ups of cancels.
+    const int spare = m_permits.available() - m_queue.size();
+    if (spare > 0)
+        m_permits.tryAcquire(spare);
+    m_drained.notify_all();
 }
 
 void TaskThread::run()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_loopActive = true;
+    }
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_canceled && m_permits.available() == 0) {
-                m_canceled = false;
+                endRun();
                 break;
             }
         }
@@ -129,19 +160,21 @@ void TaskThread::run()
         m_permits.acquire();
 
         Task::Pointer task;
+        bool canceled = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_resumed.wait(lock, [this] { return !m_paused || m_canceled; });
             if (m_queue.isEmpty()) {
                 // The permit was the wake-up of a cancel.
-                m_canceled = false;
+                endRun();
                 break;
             }
             task = m_queue.takeFirst();
             m_currentTask = task;
+            canceled = m_canceled;
         }
 
-        runTask(task);
+        runTask(task, canceled);
 
         std::lock_guard<std::mutex> lock(m_mutex);
         m_currentTask.reset();
@@ -150,13 +183,8 @@ void TaskThread::run()
     }
 }
 
-void TaskThread::runTask(const Task::Pointer &task)
+void TaskThread::runTask(const Task::Pointer &task, bool canceled)
 {
-    bool canceled = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        canceled = m_canceled;
-    }
     if (canceled)
         task->cancel();
     else

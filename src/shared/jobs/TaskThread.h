@@ -56,13 +56,20 @@ private slots:
     void enqueueNextTask();
 
 private:
-    void runTask(const Task::Pointer &task);
+    void runTask(const Task::Pointer &task, bool canceled);
+    void drain(bool canceled);
+    // With m_mutex held: the loop of run() ends, and leaves neither a cancel
+    // flag nor a spare permit for the next start.
+    void endRun();
 
     // std primitives rather than Qt's: the thread sanitizer build sees their
     // ordering, while Qt's futex-based mutex is invisible to it.
     mutable std::mutex m_mutex;
     bool m_canceled = false;
     bool m_paused = false;
+    // The loop of run() is taking tasks; a cancel must reach it through the
+    // flag. Unlike isRunning(), it turns false under m_mutex as the loop ends.
+    bool m_loopActive = false;
     QList<Task::Pointer> m_queue;
     Task::Pointer m_currentTask;
     QSemaphore m_permits;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "libCorvanta/FileSystemUtils.h"
+
 namespace {
 
 const char standardErrorPath[] = "stderr";
@@ -56,6 +58,8 @@ QIODevice *FileDebugLog::openLog()
         file->open(stderr, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::DontCloseHandle);
     } else {
         file->setFileName(logFilePathWithSuffix());
+        // Logs tell what the user works on: only the user may read them.
+        FileSystemUtils::makePrivateFile(file->fileName());
         // A failed open keeps the device: statements are lost until the next
         // rotation or path change, and the program goes on.
         file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);

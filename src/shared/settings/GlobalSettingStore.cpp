@@ -1,8 +1,11 @@
 #include "GlobalSettingStore.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+
+#include "libCorvanta/FileSystemUtils.h"
 
 namespace {
 
@@ -29,6 +32,16 @@ GlobalSettingStore::~GlobalSettingStore()
 QSettings *GlobalSettingStore::settings() const
 {
     if (!m_settings.hasLocalData() || !m_settings.localData()) {
+        // Made private before the first write: it may hold the database's
+        // base key and the user's paths. The file keeps its mode when Qt
+        // replaces it.
+        // The folder is the user's configuration folder: made private only
+        // when it is made here.
+        const QString path = fileName();
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo::exists(folder))
+            FileSystemUtils::mkPrivatePath(folder);
+        FileSystemUtils::makePrivateFile(path);
         m_settings.setLocalData(new QSettings(QSettings::NativeFormat, QSettings::UserScope,
                                               globalSettingsFileStem()));
     }

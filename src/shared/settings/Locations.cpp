@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QUuid>
 
+#include "libCorvanta/FileSystemUtils.h"
+#include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
 
 namespace {
@@ -51,14 +53,15 @@ QString Locations::dataLocation()
     const QString chosen = Settings::global()->value(Settings::General_UserDataPath).toString();
     if (!chosen.isEmpty())
         path = QDir::cleanPath(QDir::fromNativeSeparators(chosen));
-    QDir().mkpath(path);
+    // The library and the credentials live here.
+    FileSystemUtils::mkPrivatePath(path);
     return path;
 }
 
 QString Locations::cacheLocation()
 {
     QString path = storageLocation(QStandardPaths::CacheLocation);
-    QDir().mkpath(path);
+    FileSystemUtils::mkPrivatePath(path);
     return path;
 }
 
@@ -85,7 +88,7 @@ void Locations::setLastDocumentsLocation(const QString &path)
 QString Locations::makeAndReturnDataLocationDirectory(const QString &name)
 {
     QString path = dataLocation() + QLatin1Char('/') + name + QLatin1Char('/');
-    QDir().mkpath(path);
+    FileSystemUtils::mkPrivatePath(path);
     return path;
 }
 
@@ -164,7 +167,9 @@ QStringList Locations::getResourceLocations()
         if (!buildDir.isEmpty())
             m_resourceLocations << buildDir + QLatin1String("/bin/resources/");
         const QString appDir = QCoreApplication::applicationDirPath();
-        m_resourceLocations << QStringLiteral("./") << documentsLocation() + QLatin1Char('/')
+        // No relative folder: the working directory is wherever the program
+        // was started from.
+        m_resourceLocations << documentsLocation() + QLatin1Char('/')
                             << appDir + QLatin1String("/../share/")
                             << appDir + QLatin1String("/../share/corvanta/")
                             << appDir + QLatin1String("/../share/corvantadesktop/")
@@ -183,7 +188,8 @@ QString Locations::findResource(const QString &name)
                 return candidate;
         }
     }
-    return name;
+    LOG << "Resource not found:" << name;
+    return QString();
 }
 
 QString Locations::findResourceDir(const QString &name)
@@ -193,7 +199,8 @@ QString Locations::findResourceDir(const QString &name)
         if (QFileInfo(candidate).isDir())
             return candidate;
     }
-    return name;
+    LOG << "Resource folder not found:" << name;
+    return QString();
 }
 
 bool Locations::portableMode()

@@ -44,7 +44,8 @@ public:
     // The root of the build tree the program runs from, else empty.
     static QString rootBuildDir();
     static QStringList getResourceLocations();
-    // The first resource of that relative name; the name itself when none.
+    // The first resource of that relative name; empty (and logged) when none,
+    // never the name resolved against the working directory.
     static QString findResource(const QString &name);
     static QString findResourceDir(const QString &name);
 

@@ -13,6 +13,7 @@
 #include "shared/settings/Locations.h"
 #include "shared/settings/PlatformSettings.h"
 #include "shared/settings/SettingStore.h"
+#include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ SettingsKeyRegistry &settingsKeyRegistry()
     return registry;
 }
 
-// The proxy password is kept out of plain sight in the settings file. This is
-// obfuscation against a casual look, not encryption.
+// Earlier versions kept the proxy password in the settings file, obfuscated
+// against a casual look; such a value is read once and moved.
 QByteArray xorProxyPassword(const QByteArray &bytes)
 {
     if (bytes.isNull())
@@ -50,6 +51,20 @@ QString unscrambleProxyPassword(const QByteArray &scrambled)
     if (zero >= 0)
         plain.truncate(zero);
     return QString::fromUtf8(plain);
+}
+
+// Secrets live in the encrypted credential store, never in the plain file.
+bool isSecretSetting(Settings::Key key)
+{
+    return key == Settings::CorvantaWeb_ProxyPassword || key == Settings::Zotero_ApiKey;
+}
+
+// A value an earlier version left in the plain settings file, as text.
+QString legacySecretText(Settings::Key key, const QVariant &stored)
+{
+    if (key == Settings::CorvantaWeb_ProxyPassword && stored.type() == QVariant::ByteArray)
+        return unscrambleProxyPassword(stored.toByteArray());
+    return stored.toString();
 }
 
 QString defaultOrganiserPathFor(const QString &documents)
@@ -78,11 +93,7 @@ QVariant defaultOrganiserSubFoldersEnabled(const Settings *settings)
 // chosen one.
 QVariant defaultOrganiserEnabled(const Settings *settings)
 {
-    const SettingStore *store = settings->store();
-    if (!store)
-        return false;
-    const QString name = Settings::keyName(Settings::Organiser_OrganiserLocation);
-    return !store->value(name, QString()).toString().isEmpty();
+    return !settings->storedValue(Settings::Organiser_OrganiserLocation).toString().isEmpty();
 }
 
 struct SystemProxyDefaults
@@ -129,6 +140,7 @@ Settings::Settings(SettingStore *store, QObject *parent)
 
 Settings::~Settings()
 {
+    QReadLocker locker(&m_lock);
     if (m_store)
         m_store->sync();
 }
@@ -181,28 +193,77 @@ QVariant Settings::uncachedValue(Key key) const
         // two reads would let a stored value it masks through.
         QReadLocker locker(&m_lock);
         result = m_runOnlyValues.value(key);
-        if (!result.isValid() || result.isNull())
+        if ((!result.isValid() || result.isNull()) && !isSecretSetting(key))
             result = (m_store && !name.isNull()) ? m_store->value(name, fallback) : fallback;
     }
-    if (key == CorvantaWeb_ProxyPassword && result.type() == QVariant::ByteArray)
-        result = unscrambleProxyPassword(result.toByteArray());
+    if (isSecretSetting(key) && (!result.isValid() || result.isNull()))
+        result = secretValue(key, fallback);
     return convertValue(key, result);
+}
+
+QVariant Settings::secretValue(Key key, const QVariant &fallback) const
+{
+    DatabaseSettingStoreEncrypted credentials;
+    QVariant result = credentials.readSecret(key);
+    const QString name = keyName(key);
+    QVariant plain;
+    {
+        QReadLocker locker(&m_lock);
+        if (m_store)
+            plain = m_store->value(name, QVariant());
+    }
+    if (plain.isValid()) {
+        // Left in the plain file by an earlier version: moved at first read,
+        // and removed from the file only once the credential store has it.
+        if (!result.isValid()) {
+            result = legacySecretText(key, plain);
+            credentials.writeSecret(key, result.toString());
+        }
+        if (credentials.sync()) {
+            const SettingStore::ChangeScope change;
+            QReadLocker locker(&m_lock);
+            if (m_store) {
+                m_store->remove(name);
+                m_store->sync();
+            }
+        }
+    }
+    return result.isValid() ? result : fallback;
+}
+
+void Settings::storeSecret(Key key, const QVariant &value)
+{
+    DatabaseSettingStoreEncrypted credentials;
+    const QString text = value.toString();
+    if (text.isEmpty())
+        credentials.removeSecret(key);
+    else
+        credentials.writeSecret(key, text);
+    credentials.sync();
+    // Whatever an earlier version left in the plain file goes.
+    QReadLocker locker(&m_lock);
+    if (m_store) {
+        m_store->remove(keyName(key));
+        m_store->sync();
+    }
 }
 
 void Settings::setValue(Key key, const QVariant &value, StorageMode mode, Sync sync)
 {
     const QVariant before = this->value(key);
-    QVariant copy = value;
-    if (key == CorvantaWeb_ProxyPassword)
-        copy = xorProxyPassword(value.toString().toUtf8());
+    const QVariant copy = value;
 
     {
         const SettingStore::ChangeScope change;
         if (mode == RunOnlyStorage) {
             QWriteLocker locker(&m_lock);
             m_runOnlyValues.insert(key, copy);
+        } else if (isSecretSetting(key)) {
+            storeSecret(key, copy);
         } else {
             const QString name = keyName(key);
+            // Under the lock deleteStore() takes before it lets go of the store.
+            QReadLocker locker(&m_lock);
             if (m_store && !name.isNull()) {
                 m_store->setValue(name, copy);
                 if (sync == SyncNow)
@@ -220,6 +281,10 @@ void Settings::setValue(Key key, const QVariant &value, StorageMode mode, Sync s
 void Settings::remove(Key key)
 {
     const bool customized = isCustomized(key);
+    if (isSecretSetting(key)) {
+        const SettingStore::ChangeScope change;
+        storeSecret(key, QVariant());
+    }
     {
         const SettingStore::ChangeScope change;
         QWriteLocker locker(&m_lock);
@@ -312,11 +377,25 @@ SettingStore *Settings::store() const
     return m_store;
 }
 
+QVariant Settings::storedValue(Key key) const
+{
+    const QString name = keyName(key);
+    QReadLocker locker(&m_lock);
+    return (m_store && !name.isNull()) ? m_store->value(name, QVariant()) : QVariant();
+}
+
 void Settings::deleteStore()
 {
     const SettingStore::ChangeScope change;
-    delete m_store;
-    m_store = nullptr;
+    SettingStore *store = nullptr;
+    {
+        // Readers use the store under the read lock: once the write lock is
+        // ours, none is inside it, and none finds it afterwards.
+        QWriteLocker locker(&m_lock);
+        store = m_store;
+        m_store = nullptr;
+    }
+    delete store;
 }
 
 void Settings::migrateFromVersion(const QString &lastRunVersion)

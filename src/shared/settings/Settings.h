@@ -177,6 +177,9 @@ public:
     static void registerKey(int key, const KeyInfo &info);
 
     SettingStore *store() const;
+    // The value in the store itself: no run-only value, no default.
+    QVariant storedValue(Key key) const;
+    // Waits for readers of the store to leave it, then deletes it.
     void deleteStore();
 
     // Adapts stored settings written by the version of the last run.
@@ -195,6 +198,10 @@ signals:
 private:
     static void registerDefaultKeys();
     QVariant uncachedValue(Key key) const;
+    // Secrets (passwords, API keys) live in the encrypted credential store;
+    // a value still in the plain store is moved there.
+    QVariant secretValue(Key key, const QVariant &fallback) const;
+    void storeSecret(Key key, const QVariant &value);
 
     // Guards m_runOnlyValues; a read holds it over the store too, so that no
     // run-only value can appear between the two.

@@ -55,6 +55,21 @@ bool CorvantaSqliteDatabase::prepareEncryptedDatabaseToBeOpened(const QString &p
         return migrated;
     }
 
+    // A file made before the base key was changed: the earlier base keys are
+    // revoked keys of their own.
+    const QList<SqlDatabaseKey::Bytes> previous = SqlDatabaseKey::previousBaseKeys();
+    for (int index = 0; index < previous.size(); ++index) {
+        const SqlDatabaseKey earlier(false, previous.at(index), Corvanta::Uuid::fromString(userId));
+        SqliteDatabase::Pointer database
+                = SqliteDatabase::create(path, SqliteDatabase::ReadWrite, &earlier);
+        if (!database->isReallyOpen())
+            continue;
+        LOG << "Database" << path << ": can be opened using an earlier base key";
+        const bool migrated = database->ensureEncrypted(&key);
+        LOG << "Database" << path << ": migration to new key result:" << migrated;
+        return migrated;
+    }
+
     LOG << "Database" << path << "can't be open with any key. isEncryptedDatabase:"
         << SqliteDatabase::isEncryptedDatabase(path, true) << "size:" << QFileInfo(path).size();
     return false;

@@ -27,6 +27,7 @@ void DatabaseSettingStore::setValue(const QString &key, const QVariant &value)
     QMutexLocker locker(&m_mutex);
     m_removedKeys.removeAll(key);
     m_values.insert(key, value);
+    m_changedKeys.insert(key);
     m_dirty = true;
 }
 
@@ -44,7 +45,9 @@ void DatabaseSettingStore::remove(const QString &key)
     const ChangeScope change;
     QMutexLocker locker(&m_mutex);
     m_values.remove(key);
-    m_removedKeys.append(key);
+    m_changedKeys.remove(key);
+    if (!m_removedKeys.contains(key))
+        m_removedKeys.append(key);
     m_dirty = true;
 }
 
@@ -52,8 +55,12 @@ void DatabaseSettingStore::clear()
 {
     const ChangeScope change;
     QMutexLocker locker(&m_mutex);
-    m_removedKeys.append(m_values.keys());
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        if (!m_removedKeys.contains(it.key()))
+            m_removedKeys.append(it.key());
+    }
     m_values.clear();
+    m_changedKeys.clear();
     m_dirty = true;
 }
 
@@ -64,17 +71,33 @@ void DatabaseSettingStore::sync()
 
 void DatabaseSettingStore::doSync()
 {
+    syncNow();
+}
+
+bool DatabaseSettingStore::syncNow()
+{
     QMutexLocker locker(&m_mutex);
-    if (!m_dirty || !m_database)
-        return;
-    const QStringList removed = m_removedKeys;
+    if (!m_dirty)
+        return true;
+    if (!m_database)
+        return false;
+    QHash<QString, QVariant> changed;
+    for (const QString &key : qAsConst(m_changedKeys))
+        changed.insert(key, m_values.value(key));
     // A failed write stays pending for the next sync instead of being
-    // forgotten; once the deletions are in the table they need not run again.
-    if (!writeAll(m_values, removed))
-        return;
+    // forgotten.
+    if (!writeAll(changed, m_removedKeys))
+        return false;
     m_dirty = false;
-    for (const QString &key : removed)
-        m_removedKeys.removeOne(key);
+    m_changedKeys.clear();
+    m_removedKeys.clear();
+    return true;
+}
+
+QStringList DatabaseSettingStore::pendingRemovals() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_removedKeys;
 }
 
 bool DatabaseSettingStore::isDirty() const
@@ -91,7 +114,7 @@ SqliteDatabase::Pointer DatabaseSettingStore::database() const
 
 void DatabaseSettingStore::setDatabase(SqliteDatabase::Pointer database)
 {
-    doSync();
+    syncNow();
     {
         // Other threads may read it through database().
         QMutexLocker locker(&m_mutex);
@@ -100,6 +123,25 @@ void DatabaseSettingStore::setDatabase(SqliteDatabase::Pointer database)
     const QHash<QString, QVariant> values = readAll();
     const ChangeScope change;
     QMutexLocker locker(&m_mutex);
+    m_values = values;
+    m_changedKeys.clear();
+    m_removedKeys.clear();
+    m_dirty = false;
+}
+
+void DatabaseSettingStore::reconnect(SqliteDatabase::Pointer database)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_database = std::move(database);
+    }
+    QHash<QString, QVariant> values = readAll();
+    const ChangeScope change;
+    QMutexLocker locker(&m_mutex);
+    for (const QString &key : qAsConst(m_removedKeys))
+        values.remove(key);
+    for (const QString &key : qAsConst(m_changedKeys))
+        values.insert(key, m_values.value(key));
     m_values = values;
 }
 

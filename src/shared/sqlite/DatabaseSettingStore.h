@@ -6,11 +6,14 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 // Settings kept in a key/value table of an SQLite database, behind a write-back
 // cache: reads come from memory, changes are written in one transaction at the
-// next sync. Keys the table lacks are asked of the fallback store.
+// next sync. Keys the table lacks are asked of the fallback store. A change
+// that could not be written stays pending for the next sync; only changed
+// keys are written, so a store never overwrites another store's newer rows.
 class DatabaseSettingStore : public QObject, public SettingStore
 {
     Q_OBJECT
@@ -28,8 +31,18 @@ public:
     void sync() override;
     bool isThreadSafe() const override { return true; }
 
+    // True when nothing is left unwritten.
+    bool syncNow();
+
     SqliteDatabase::Pointer database() const;
+    // Moves to another database (another library): what could not be
+    // written to the old one is dropped with it.
     void setDatabase(SqliteDatabase::Pointer database);
+    // The same file opened anew (it was locked or unreadable): changes not
+    // written yet stay pending over what it holds.
+    void reconnect(SqliteDatabase::Pointer database);
+    // Removals not written yet.
+    QStringList pendingRemovals() const;
     QHash<QString, QVariant> readAll() const;
     // True when every row was written and the transaction committed.
     bool writeAll(const QHash<QString, QVariant> &values, const QStringList &removedKeys) const;
@@ -45,6 +58,7 @@ public slots:
 private:
     mutable QMutex m_mutex;
     QHash<QString, QVariant> m_values;
+    QSet<QString> m_changedKeys;
     QStringList m_removedKeys;
     bool m_dirty = false;
     SqliteDatabase::Pointer m_database;

@@ -3,6 +3,7 @@
 #include "shared/settings/SettingStore.h"
 #include "shared/settings/Settings.h"
 
+#include <QStringList>
 #include <QUuid>
 
 #include <algorithm>
@@ -19,6 +20,21 @@ const unsigned char keyPattern[8] = {0xfe, 0xc4, 0xed, 0x2f, 0xae, 0xf5, 0x56, 0
 // The base key can be replaced through the global settings (64 hexadecimal
 // digits); the built-in key is the default.
 const char baseKeySetting[] = "Database/baseKey";
+// Every value the setting had, so that a change of it keeps the files made
+// under the earlier ones. It sits in the same private file as the setting.
+const char earlierBaseKeysSetting[] = "Database/earlierBaseKeys";
+const int earlierBaseKeysKept = 8;
+
+bool parseBaseKey(const QByteArray &hex, SqlDatabaseKey::Bytes *key)
+{
+    if (hex.size() != 64)
+        return false;
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    if (bytes.size() != 32 || bytes.toHex() != hex.toLower())
+        return false;
+    std::copy(bytes.cbegin(), bytes.cend(), key->begin());
+    return true;
+}
 
 unsigned char rotateLeft(unsigned char value, int bits)
 {
@@ -48,18 +64,44 @@ SqlDatabaseKey::SqlDatabaseKey(bool storedTransformed, const Bytes &bytes, const
 
 SqlDatabaseKey::Bytes SqlDatabaseKey::baseKey()
 {
-    const SettingStore *store = Settings::global()->store();
+    SettingStore *store = Settings::global()->store();
     const QByteArray hex = store ? store->value(QLatin1String(baseKeySetting), QVariant()).toString().toLatin1()
                                  : QByteArray();
-    if (hex.size() == 64) {
-        const QByteArray bytes = QByteArray::fromHex(hex);
-        if (bytes.size() == 32 && bytes.toHex() == hex.toLower()) {
-            Bytes key;
-            std::copy(bytes.cbegin(), bytes.cend(), key.begin());
-            return key;
-        }
+    Bytes key;
+    if (!parseBaseKey(hex, &key))
+        return restore(g_SqliteKey);
+    // Remembered the first time it is used, for the day it is changed.
+    const QString name = QLatin1String(earlierBaseKeysSetting);
+    QStringList earlier = store->value(name, QStringList()).toStringList();
+    const QString entry = QString::fromLatin1(hex.toLower());
+    if (!earlier.contains(entry)) {
+        earlier.append(entry);
+        while (earlier.size() > earlierBaseKeysKept)
+            earlier.removeFirst();
+        store->setValue(name, earlier);
+        store->sync();
     }
-    return restore(g_SqliteKey);
+    return key;
+}
+
+QList<SqlDatabaseKey::Bytes> SqlDatabaseKey::previousBaseKeys()
+{
+    const Bytes current = baseKey();
+    QList<Bytes> keys;
+    const Bytes builtIn = restore(g_SqliteKey);
+    if (builtIn != current)
+        keys.append(builtIn);
+    const SettingStore *store = Settings::global()->store();
+    const QStringList earlier = store
+            ? store->value(QLatin1String(earlierBaseKeysSetting), QStringList()).toStringList()
+            : QStringList();
+    // The most recent first: the likeliest to fit.
+    for (auto it = earlier.crbegin(); it != earlier.crend(); ++it) {
+        Bytes key;
+        if (parseBaseKey(it->toLatin1(), &key) && key != current && !keys.contains(key))
+            keys.append(key);
+    }
+    return keys;
 }
 
 QString SqlDatabaseKey::baseKeySettingName()

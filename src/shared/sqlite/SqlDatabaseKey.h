@@ -3,6 +3,7 @@
 #include "libCorvanta/Uuid.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <array>
 
@@ -36,6 +37,10 @@ public:
     // holds 64 hexadecimal digits, else the built-in key.
     static Bytes baseKey();
     static QString baseKeySettingName();
+    // Base keys that were in use before the present one (the built-in key
+    // when the setting replaces it, and every earlier value of the setting),
+    // so that files made under them can be brought to the present key.
+    static QList<Bytes> previousBaseKeys();
     static Bytes restore(const Bytes &transformed);
 
 private:

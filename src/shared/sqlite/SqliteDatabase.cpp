@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 const QString SqliteDatabase::MEMORY_DATABASE_FILE_NAME = QStringLiteral(":memory:");
 
 namespace {
@@ -20,6 +22,39 @@ const char plainDatabaseHeader[16] = "SQLite format 3"; // with its terminating 
 const char exportSchemaName[] = "corvanta_export";
 
 QAtomicInt defaultBusyTimeoutMs(SqliteDatabase::DefaultBusyTimeoutMs);
+std::atomic<SqliteDatabase::FileStepHook> fileStepHook {nullptr};
+
+bool fileStepAllowed(SqliteDatabase::FileStep step, const QString &path)
+{
+    const SqliteDatabase::FileStepHook hook = fileStepHook.load();
+    return !hook || hook(step, path);
+}
+
+// Databases hold the library or secrets: only the user may read them. SQLite
+// gives its journal files the mode of the database file, so a file made
+// private before SQLite creates it keeps its companions private too.
+void makeDatabaseFilePrivate(const QString &path, SqliteDatabase::OpenFlags flags)
+{
+    if (path.isEmpty() || path == SqliteDatabase::MEMORY_DATABASE_FILE_NAME
+        || path.startsWith(QLatin1String("file:")) || !(flags & SqliteDatabase::ReadWrite))
+        return;
+    const bool exists = QFile::exists(path);
+    if (!exists && !(flags & SqliteDatabase::Create))
+        return;
+    FileSystemUtils::makePrivateFile(path);
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFile::exists(companion))
+            FileSystemUtils::makePrivateFile(companion);
+    }
+}
+
+// A temporary database file and whatever journal files SQLite left beside it.
+void removeDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        FileSystemUtils::removeFileIfExists(path + QLatin1String(suffix));
+}
 
 } // namespace
 
@@ -66,12 +101,17 @@ bool SqliteDatabase::open(const QString &path, OpenFlags flags, const SqlDatabas
     return true;
 }
 
-bool SqliteDatabase::openInternal(const QString &path, const SqlDatabaseKey *key)
+bool SqliteDatabase::openInternal(const QString &path, const SqlDatabaseKey *givenKey)
 {
     QMutexLocker locker(&m_connectionMutex);
+    // Kept for reopening the file after a failed swap; copied first, as the
+    // key given may be the one kept.
+    m_key.reset(givenKey ? new SqlDatabaseKey(*givenKey) : nullptr);
+    const SqlDatabaseKey *key = m_key.get();
     m_openCompleted = false;
     m_openedWithKey = false;
     m_openErrorCode = 0;
+    makeDatabaseFilePrivate(path, m_openFlags);
     int result = sqlite3_open_v2(path.toUtf8().constData(), &m_handle, int(m_openFlags), nullptr);
     checkResult("open database", result, -1, path);
     if (result != SQLITE_OK) {
@@ -414,6 +454,7 @@ bool SqliteDatabase::exportTo(const QString &path, const SqlDatabaseKey &key)
     // ATTACH opens with the connection's flags, which may lack "create": an
     // empty file is a valid new database.
     QFile emptyDatabase(path);
+    FileSystemUtils::makePrivateFile(path);
     if (!emptyDatabase.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         logError("attach export database", emptyDatabase.errorString(), path);
         return false;
@@ -461,6 +502,51 @@ bool SqliteDatabase::exportTo(const QString &path, const SqlDatabaseKey &key)
     return exported && detached;
 }
 
+void SqliteDatabase::setFileStepHook(FileStepHook hook)
+{
+    fileStepHook.store(hook);
+}
+
+bool SqliteDatabase::checkpointWriteAheadLog()
+{
+    // Moves everything of the write-ahead log into the main file and empties
+    // the log; the first column says whether another connection stood in the
+    // way. Without a write-ahead log there is nothing to do.
+    sqlite3_stmt *statement = nullptr;
+    int result = prepareQuery(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), &statement);
+    bool blocked = false;
+    if (result == SQLITE_OK) {
+        result = sqlite3_step(statement);
+        if (result == SQLITE_ROW) {
+            blocked = sqlite3_column_int(statement, 0) != 0;
+            result = SQLITE_OK;
+        } else if (result == SQLITE_DONE) {
+            result = SQLITE_OK;
+        }
+    }
+    checkResult("checkpoint database", result, -1, m_filePath);
+    sqlite3_finalize(statement);
+    if (blocked)
+        logError("checkpoint database",
+                 QStringLiteral("another connection holds the write-ahead log"), m_filePath);
+    return result == SQLITE_OK && !blocked;
+}
+
+void SqliteDatabase::reopenAfterFailedSwap(const QString &path)
+{
+    // The old file is whole and still under its old key.
+    const std::unique_ptr<SqlDatabaseKey> oldKey(m_key ? new SqlDatabaseKey(*m_key) : nullptr);
+    if (m_handle)
+        close();
+    if (openInternal(path, oldKey.get())) {
+        m_filePath = path;
+        setupDatabase(m_openFlags);
+    } else {
+        logError("Rekey database",
+                 QStringLiteral("could not open the database again with its old key"), path);
+    }
+}
+
 bool SqliteDatabase::ensureEncrypted(const SqlDatabaseKey *key)
 {
     QMutexLocker locker(&m_connectionMutex);
@@ -477,23 +563,32 @@ bool SqliteDatabase::ensureEncrypted(const SqlDatabaseKey *key)
 
     const QString path = m_filePath;
     const QString encryptedPath = path + QStringLiteral("-encrypting");
-    removeDatabaseUtilityFilesWithForce(encryptedPath);
-    FileSystemUtils::removeFileIfExists(encryptedPath);
+    removeDatabaseFiles(encryptedPath);
 
-    if (!exportTo(encryptedPath, *key)) {
-        FileSystemUtils::removeFileIfExists(encryptedPath);
+    // Until the swap the old file and this connection stay as they are.
+    if (!exportTo(encryptedPath, *key) || !checkpointWriteAheadLog()) {
+        removeDatabaseFiles(encryptedPath);
         return false;
     }
     if (!close()) {
-        FileSystemUtils::removeFileIfExists(encryptedPath);
+        removeDatabaseFiles(encryptedPath);
         return false;
     }
-    // The old file's journal companions belong to the old contents.
-    if (!FileSystemUtils::rename(encryptedPath, path) || !removeDatabaseUtilityFilesWithForce(path)) {
+    // The old file's journal files belong to the old contents, which the
+    // checkpoint put whole into the main file: they go before the new file
+    // comes, so none is ever read against the new contents.
+    if (!fileStepAllowed(FileStep::RemoveJournalFiles, path)
+        || !removeDatabaseUtilityFilesWithForce(path)) {
+        logError("Rekey database", QStringLiteral("could not remove the journal files"), path);
+        removeDatabaseFiles(encryptedPath);
+        reopenAfterFailedSwap(path);
+        return false;
+    }
+    if (!fileStepAllowed(FileStep::ReplaceFile, path)
+        || !FileSystemUtils::rename(encryptedPath, path)) {
         logError("Rekey database", QStringLiteral("could not replace the database file"), path);
-        FileSystemUtils::removeFileIfExists(encryptedPath);
-        if (openInternal(path, nullptr))
-            m_filePath = path;
+        removeDatabaseFiles(encryptedPath);
+        reopenAfterFailedSwap(path);
         return false;
     }
     if (!openInternal(path, key)) {

@@ -7,6 +7,8 @@
 #include <QSharedData>
 #include <QString>
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
 class SqlDatabaseKey;
@@ -96,8 +98,17 @@ public:
     bool rename(const QString &newPath, const SqlDatabaseKey *key);
     // Brings the file to encryption with the key: a plain file is encrypted,
     // an encrypted one re-keyed. The data is copied into a new file that
-    // then replaces the old one, so a failure leaves the old file intact.
+    // then replaces the old one; true only once the new file is in place and
+    // open. A failure at any step leaves the old file readable with its old
+    // key and the connection open on it, without journal files of the old
+    // contents beside the new ones.
     bool ensureEncrypted(const SqlDatabaseKey *key);
+
+    // The file steps of ensureEncrypted, for fault injection: a hook that
+    // returns false makes the step fail as a failing file system would.
+    enum class FileStep { RemoveJournalFiles, ReplaceFile };
+    using FileStepHook = bool (*)(FileStep step, const QString &path);
+    static void setFileStepHook(FileStepHook hook);
 
     // Whether the file does not start with SQLite's plain header. SQLCipher
     // encrypts the whole header, so the reserved-bytes check has nothing to
@@ -114,6 +125,8 @@ private:
     bool execWithoutRows(const char *operation, const QString &sql);
     bool execTransactionStatement(const QString &sql);
     bool exportTo(const QString &path, const SqlDatabaseKey &key);
+    bool checkpointWriteAheadLog();
+    void reopenAfterFailedSwap(const QString &path);
 
     sqlite3 *m_handle = nullptr;
     QString m_filePath;
@@ -125,6 +138,7 @@ private:
     bool m_beginFailed = false;
     OpenFlags m_openFlags = OpenFlags(ReadWrite | Create);
     bool m_openedWithKey = false;
+    std::unique_ptr<SqlDatabaseKey> m_key; // the key of the last open, for reopening
     SqliteAutoCommitTimer *m_autoCommitTimer = nullptr;
     bool m_openCompleted = false;
     int m_openErrorCode = 0;

@@ -12,6 +12,11 @@ QChar CsvReader::nextChar() const
     return next < m_text.size() ? m_text.at(next) : QChar(0);
 }
 
+bool CsvReader::atEnd() const
+{
+    return m_position + 1 >= m_text.size();
+}
+
 void CsvReader::endField(QString &buffer)
 {
     if (m_fieldCount < m_fields.size())
@@ -31,15 +36,17 @@ bool CsvReader::readLine()
 
     while (nextChar() == hash) {
         QChar c;
+        bool end = false;
         do {
+            end = atEnd();
             c = nextChar();
             ++m_position;
             m_skippedLines += c;
-        } while (c != lineFeed && !c.isNull());
+        } while (c != lineFeed && !end);
         ++m_lineNumber;
     }
 
-    if (nextChar().isNull())
+    if (atEnd())
         return false;
 
     ++m_lineNumber;
@@ -48,6 +55,12 @@ bool CsvReader::readLine()
     buffer.reserve(256);
     bool inQuotes = false;
     while (true) {
+        // A U+0000 inside the text is a character like any other: only the
+        // position tells the end.
+        if (atEnd()) {
+            endField(buffer);
+            break;
+        }
         const QChar c = nextChar();
         ++m_position;
         if (c == quote) {
@@ -62,7 +75,7 @@ bool CsvReader::readLine()
             } else {
                 inQuotes = false;
             }
-        } else if (c.isNull() || (!inQuotes && c == lineFeed)) {
+        } else if (!inQuotes && c == lineFeed) {
             endField(buffer);
             break;
         } else if (!inQuotes && c == m_separator) {

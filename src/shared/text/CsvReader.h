@@ -34,6 +34,7 @@ public:
 private:
     // The next character, or U+0000 at the end of the text.
     QChar nextChar() const;
+    bool atEnd() const;
     void endField(QString &buffer);
 
     QString m_text;

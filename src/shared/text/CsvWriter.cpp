@@ -36,6 +36,10 @@ void CsvWriter::addRow()
 {
     if (m_fieldCount == 0)
         return;
+    // A row of one empty field would be an empty line, which a reader drops
+    // at the end of the text: quote it.
+    if (m_fieldCount == 1 && (m_output.isEmpty() || m_output.endsWith(QLatin1Char('\n'))))
+        m_output += QLatin1String("\"\"");
     ++m_rowCount;
     m_fieldCount = 0;
 }

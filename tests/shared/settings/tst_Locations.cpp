@@ -1,3 +1,4 @@
+#include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 #include "common/ScopedEnvironment.h"
 
@@ -194,9 +195,9 @@ private slots:
 
         const QStringList folders = Locations::getResourceLocations();
         QCOMPARE(folders,
-                 QStringList({buildDir + "/bin/resources/", "./",
-                              Locations::documentsLocation() + "/", appDir + "/../share/",
-                              appDir + "/../share/corvanta/", appDir + "/../share/corvantadesktop/",
+                 QStringList({buildDir + "/bin/resources/", Locations::documentsLocation() + "/",
+                              appDir + "/../share/", appDir + "/../share/corvanta/",
+                              appDir + "/../share/corvantadesktop/",
                               appDir + "/../../../share/corvantadesktop/", appDir + "/share/",
                               appDir + "/", appDir + "/resources/"}));
         QCOMPARE(Locations::findResourceDir(QStringLiteral("citeproc-js")),
@@ -226,33 +227,47 @@ private slots:
         QCOMPARE(lines.at(0), QString()); // no build tree
         QCOMPARE(lines.at(1), install.path() + QStringLiteral("/bin/resources/beside-the-program"));
         const QStringList folders = lines.mid(2, lines.size() - 3);
-        QCOMPARE(folders.size(), 9);
-        QCOMPARE(folders.first(), QStringLiteral("./"));
+        QCOMPARE(folders.size(), 8);
+        QVERIFY(!folders.contains(QStringLiteral("./")));
         QCOMPARE(folders.last(), install.path() + QStringLiteral("/bin/resources/"));
     }
 
     void findResourceLooksInDocFoldersToo()
     {
+        const QString folder = Locations::documentsLocation() + QLatin1Char('/');
+        QVERIFY(createFileWithParents(folder + QStringLiteral("doc/only-in-doc.txt")));
+        QVERIFY(createFileWithParents(folder + QStringLiteral("both.txt")));
+        QVERIFY(createFileWithParents(folder + QStringLiteral("doc/both.txt")));
+
+        QCOMPARE(Locations::findResource(QStringLiteral("only-in-doc.txt")),
+                 folder + QStringLiteral("doc/only-in-doc.txt"));
+        QCOMPARE(Locations::findResource(QStringLiteral("both.txt")),
+                 folder + QStringLiteral("both.txt"));
+        QCOMPARE(Locations::findResourceDir(QStringLiteral("doc")), folder + QStringLiteral("doc"));
+    }
+
+    // A resource that exists only in the working directory is not taken from
+    // there: the program may have been started anywhere.
+    void missingResourcesGiveAnEmptyPath()
+    {
         QTemporaryDir current;
         QVERIFY(current.isValid());
         const QString saved = QDir::currentPath();
         QVERIFY(QDir::setCurrent(current.path()));
-        QVERIFY(createFileWithParents(current.path() + QStringLiteral("/doc/only-in-doc.txt")));
-        QVERIFY(createFileWithParents(current.path() + QStringLiteral("/both.txt")));
-        QVERIFY(createFileWithParents(current.path() + QStringLiteral("/doc/both.txt")));
+        QVERIFY(createFileWithParents(current.path() + QStringLiteral("/only-here/list.txt")));
 
-        const QString onlyInDoc = Locations::findResource(QStringLiteral("only-in-doc.txt"));
-        const QString both = Locations::findResource(QStringLiteral("both.txt"));
-        const QString missing = Locations::findResource(QStringLiteral("nowhere/at-all.txt"));
+        LogCapture log;
+        const QString file = Locations::findResource(QStringLiteral("only-here/list.txt"));
+        const QString dir = Locations::findResourceDir(QStringLiteral("only-here"));
         const QString fileAsDir = Locations::findResourceDir(QStringLiteral("both.txt"));
-        const QString dir = Locations::findResourceDir(QStringLiteral("doc"));
         QDir::setCurrent(saved);
 
-        QCOMPARE(onlyInDoc, QStringLiteral("./doc/only-in-doc.txt"));
-        QCOMPARE(both, QStringLiteral("./both.txt"));
-        QCOMPARE(missing, QStringLiteral("nowhere/at-all.txt"));
-        QCOMPARE(fileAsDir, QStringLiteral("both.txt"));
-        QCOMPARE(dir, QStringLiteral("./doc"));
+        QCOMPARE(file, QString());
+        QCOMPARE(dir, QString());
+        QCOMPARE(fileAsDir, QString());
+        QVERIFY(log.text().contains(QStringLiteral("Resource not found:")));
+        QVERIFY(log.text().contains(QStringLiteral("only-here/list.txt")));
+        QVERIFY(log.text().contains(QStringLiteral("Resource folder not found:")));
     }
 
     void portableModeIsOffUnlessSet()

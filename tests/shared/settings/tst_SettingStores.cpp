@@ -36,6 +36,7 @@ int writeSettingsThenExit()
     settings->setValue(Settings::General_HttpServerPort, 5000);
     settings->setValue(Settings::Feature_WhatsNew, true);
     settings->setValue(Settings::CorvantaWeb_ProxyPassword, QLatin1String(secretProxyPassword));
+    settings->setValue(Settings::Zotero_ApiKey, QLatin1String(secretApiKey));
     settings->setValue(Settings::CorvantaWeb_UserEmail, QLatin1String(runOnlyEmail),
                        Settings::RunOnlyStorage);
     // No sync: what is pending must reach the file when the process ends.
@@ -52,8 +53,29 @@ int readSettingsToStandardOutput()
         << port.typeName() << ' ' << port.toString() << '\n'
         << settings->value(Settings::Feature_WhatsNew).toBool() << '\n'
         << settings->value(Settings::CorvantaWeb_ProxyPassword).toString() << '\n'
-        << settings->value(Settings::CorvantaWeb_UserEmail).isValid() << '\n';
+        << settings->value(Settings::CorvantaWeb_UserEmail).isValid() << '\n'
+        << settings->value(Settings::Zotero_ApiKey).toString() << '\n';
     return 0;
+}
+
+// Every form in which a secret could sit in a file: as it is, obfuscated the
+// way earlier versions did, in base 64 or hexadecimal, in UTF-16.
+bool containsAnyFormOf(const QByteArray &contents, const QByteArray &secret)
+{
+    QByteArray scrambled = secret;
+    const char pad[] = "k7#Qv9!pZ2@wL5$e";
+    for (int i = 0; i < scrambled.size(); ++i)
+        scrambled[i] = char(scrambled.at(i) ^ pad[i % (sizeof(pad) - 1)]);
+    const QByteArray utf16(reinterpret_cast<const char *>(QString::fromUtf8(secret).utf16()),
+                           secret.size() * 2);
+    for (const QByteArray &form : {secret, scrambled, utf16}) {
+        for (const QByteArray &encoded : {form, form.toBase64(), form.toHex(),
+                                          form.toHex().toUpper(), form.toPercentEncoding()}) {
+            if (contents.contains(encoded))
+                return true;
+        }
+    }
+    return false;
 }
 
 // Exercises every secret key, plus a failing conversion that must be logged.
@@ -196,18 +218,21 @@ private slots:
         const QByteArray contents = file.readAll();
         QVERIFY(contents.contains("httpServerPort=5000"));
         QVERIFY(contents.contains("whatsNew=true"));
-        QVERIFY(contents.contains("proxyPassword="));
-        QVERIFY(!contents.contains(secretProxyPassword));
+        QVERIFY(!contents.contains("proxyPassword"));
+        QVERIFY(!contents.contains("apiKey"));
+        QVERIFY(!containsAnyFormOf(contents, secretProxyPassword));
+        QVERIFY(!containsAnyFormOf(contents, secretApiKey));
         QVERIFY(!contents.contains(runOnlyEmail));
 
         // The file store gives untyped numbers back as text.
         const QList<QByteArray> lines = output.split('\n');
-        QVERIFY2(lines.size() >= 5, output.constData());
+        QVERIFY2(lines.size() >= 6, output.constData());
         QCOMPARE(QString::fromUtf8(lines.at(0)), path);
         QCOMPARE(lines.at(1), QByteArray("QString 5000"));
         QCOMPARE(lines.at(2), QByteArray("1"));
         QCOMPARE(lines.at(3), QByteArray(secretProxyPassword));
         QCOMPARE(lines.at(4), QByteArray("0"));
+        QCOMPARE(lines.at(5), QByteArray(secretApiKey));
     }
 
     void secretsNeverReachTheLog()

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/ThreadGate.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
 #include "shared/settings/SettingsGroup.h"
+#include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
 
 Q_DECLARE_METATYPE(Settings::StorageMode)
 
@@ -188,48 +190,80 @@ private slots:
         QCOMPARE(actual, expected);
     }
 
-    void proxyPasswordIsStoredScrambled_data()
+    void secretsLiveInTheCredentialStore_data()
     {
+        QTest::addColumn<Settings::Key>("key");
         QTest::addColumn<Settings::StorageMode>("mode");
-        QTest::newRow("persistent") << Settings::PersistentStorage;
-        QTest::newRow("run only") << Settings::RunOnlyStorage;
+        QTest::newRow("proxy password")
+                << Settings::CorvantaWeb_ProxyPassword << Settings::PersistentStorage;
+        QTest::newRow("proxy password, run only")
+                << Settings::CorvantaWeb_ProxyPassword << Settings::RunOnlyStorage;
+        QTest::newRow("API key") << Settings::Zotero_ApiKey << Settings::PersistentStorage;
+        QTest::newRow("API key, run only") << Settings::Zotero_ApiKey << Settings::RunOnlyStorage;
     }
 
-    void proxyPasswordIsStoredScrambled()
+    void secretsLiveInTheCredentialStore()
     {
+        QFETCH(Settings::Key, key);
         QFETCH(Settings::StorageMode, mode);
         Settings settings(&m_store);
-        const Settings::Key key = Settings::CorvantaWeb_ProxyPassword;
-        const QString password = QStringLiteral("p\u00e4ss w\u00f6rd \u20ac42");
+        const QString secret = QStringLiteral("p\u00e4ss w\u00f6rd \u20ac42");
         QSignalSpy spy(&settings, &Settings::settingChanged);
 
-        settings.setValue(key, password, mode);
-        QCOMPARE(settings.value(key).toString(), password);
+        settings.setValue(key, secret, mode);
+        QCOMPARE(settings.value(key).toString(), secret);
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(spy.at(0).at(1).toString(), password);
-
-        settings.setValue(key, password, mode);
+        QCOMPARE(spy.at(0).at(1).toString(), secret);
+        settings.setValue(key, secret, mode);
         QCOMPARE(spy.count(), 1);
 
-        if (mode == Settings::PersistentStorage) {
-            const QVariant stored = m_store.value(Settings::keyName(key), QVariant());
-            QCOMPARE(stored.userType(), int(QMetaType::QByteArray));
-            QVERIFY(!stored.toByteArray().isEmpty());
-            QVERIFY(stored.toByteArray() != password.toUtf8());
-            QVERIFY(!stored.toByteArray().contains("ss w"));
-        }
+        QVERIFY(!m_store.value(Settings::keyName(key), QVariant()).isValid());
+        const QString stored = DatabaseSettingStoreEncrypted().readSecret(key).toString();
+        QCOMPARE(stored, mode == Settings::PersistentStorage ? secret : QString());
+
+        settings.remove(key);
+        QVERIFY(!DatabaseSettingStoreEncrypted().readSecret(key).isValid());
+        QVERIFY(settings.value(key).toString().isEmpty());
     }
 
-    void proxyPasswordInPlainTextReadsUnchanged()
+    // What an earlier version left in the plain file is moved at first read.
+    void secretsInThePlainFileAreMoved_data()
     {
-        Settings settings(&m_store);
-        m_store.setValue(Settings::keyName(Settings::CorvantaWeb_ProxyPassword),
-                         QStringLiteral("old plain"));
-        QCOMPARE(settings.value(Settings::CorvantaWeb_ProxyPassword).toString(),
-                 QStringLiteral("old plain"));
+        QTest::addColumn<Settings::Key>("key");
+        QTest::addColumn<QVariant>("plain");
+        QTest::addColumn<QString>("secret");
+        // "p\u00e4ss" obfuscated as earlier versions wrote it.
+        QByteArray scrambled = QStringLiteral("p\u00e4ss").toUtf8();
+        const char pad[] = "k7#Qv9!pZ2@wL5$e";
+        for (int i = 0; i < scrambled.size(); ++i)
+            scrambled[i] = char(scrambled.at(i) ^ pad[i]);
+        QTest::newRow("obfuscated proxy password")
+                << Settings::CorvantaWeb_ProxyPassword << QVariant(scrambled)
+                << QStringLiteral("p\u00e4ss");
+        QTest::newRow("plain proxy password")
+                << Settings::CorvantaWeb_ProxyPassword << QVariant(QStringLiteral("old plain"))
+                << QStringLiteral("old plain");
+        QTest::newRow("API key") << Settings::Zotero_ApiKey
+                                 << QVariant(QStringLiteral("zotero-key"))
+                                 << QStringLiteral("zotero-key");
+    }
 
-        settings.setValue(Settings::CorvantaWeb_ProxyPassword, QString());
-        QVERIFY(settings.value(Settings::CorvantaWeb_ProxyPassword).toString().isNull());
+    void secretsInThePlainFileAreMoved()
+    {
+        QFETCH(Settings::Key, key);
+        QFETCH(QVariant, plain);
+        QFETCH(QString, secret);
+        DatabaseSettingStoreEncrypted().removeSecret(key);
+        m_store.setValue(Settings::keyName(key), plain);
+        Settings settings(&m_store);
+        QCOMPARE(settings.value(key).toString(), secret);
+        QVERIFY(!m_store.value(Settings::keyName(key), QVariant()).isValid());
+        QCOMPARE(DatabaseSettingStoreEncrypted().readSecret(key).toString(), secret);
+        QCOMPARE(Settings(&m_store).value(key).toString(), secret);
+
+        settings.setValue(key, QString());
+        QVERIFY(settings.value(key).toString().isEmpty());
+        QVERIFY(!DatabaseSettingStoreEncrypted().readSecret(key).isValid());
     }
 
     void migrateFromVersion_data()
@@ -383,6 +417,59 @@ private slots:
         for (std::thread &reader : readers)
             reader.join();
         QCOMPARE(staleReads.load(), 0);
+    }
+
+    // deleteStore() waits for a reader that is inside the store.
+    void deleteStoreWhileAReaderIsInside()
+    {
+        struct GatedStore : SettingStore
+        {
+            ThreadGate entered;
+            ThreadGate leave;
+            std::atomic<int> inside {0};
+            std::atomic<bool> *deletedUnderReader = nullptr;
+            ~GatedStore() override
+            {
+                if (inside.load() > 0)
+                    deletedUnderReader->store(true);
+            }
+            void setValue(const QString &, const QVariant &) override { }
+            QVariant value(const QString &, const QVariant &defaultValue) const override
+            {
+                auto *self = const_cast<GatedStore *>(this);
+                ++self->inside;
+                self->entered.open();
+                self->leave.wait();
+                --self->inside;
+                return defaultValue;
+            }
+            void remove(const QString &) override { }
+            void clear() override { }
+            void sync() override { }
+            bool isThreadSafe() const override { return true; }
+        };
+        std::atomic<bool> deletedUnderReader {false};
+        auto *store = new GatedStore;
+        store->deletedUnderReader = &deletedUnderReader;
+        ThreadGate &leave = store->leave;
+        Settings settings(store);
+
+        std::thread reader([&settings] { settings.value(Settings::General_RecentlyAddedDays); });
+        QVERIFY(store->entered.wait());
+        std::atomic<bool> deleted {false};
+        std::thread deleter([&] {
+            settings.deleteStore();
+            deleted = true;
+        });
+        QTest::qWait(200);
+        const bool deletedEarly = deleted.load();
+        leave.open();
+        reader.join();
+        deleter.join();
+        QVERIFY(!deletedEarly);
+        QVERIFY(!deletedUnderReader.load());
+        QVERIFY(!settings.store());
+        QCOMPARE(settings.value(Settings::General_RecentlyAddedDays).toInt(), 14);
     }
 
     void globalHelpersRemoveTheirKeys()
