@@ -4,6 +4,7 @@
 #include "openapi/OApiGroup.h"
 #include "openapi/OApiMigratable.h"
 #include "openapi/OApiProfile.h"
+#include "openapi/OApiProfileAmendment.h"
 #include "openapi/OApiProfilePrivacy.h"
 #include "remote/OpenApiConversionUtils.h"
 
