@@ -155,9 +155,9 @@ private slots:
             QVERIFY2(!withNulls.value(key).isValid(), key);
         }
         QCOMPARE(JsonUtils::formatJson(withNulls),
-                 QByteArray(R"({"client_data":"{\"sync_files\":\"sync\"}","created":null,)"
-                            R"("group_id":null,"id":"f1","modified":null,"name":"Reading",)"
-                            R"("parent_id":null})"));
+                 QByteArray("{\"client_data\":\"{\\\"sync_files\\\":\\\"sync\\\"}\","
+                            "\"created\":null,\"group_id\":null,\"id\":\"f1\","
+                            "\"modified\":null,\"name\":\"Reading\",\"parent_id\":null}"));
     }
 
     void errorsNestByPrepending_data()
