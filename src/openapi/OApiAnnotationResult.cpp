@@ -1,0 +1,3 @@
+#include "openapi/OApiAnnotationResult.h"
+
+OAPI_RECORD_CODEC(OApiAnnotationResult, OAPI_ANNOTATION_RESULT_FIELDS)

@@ -1,0 +1,3 @@
+#include "openapi/OApiAnnotationsListResult.h"
+
+OAPI_LIST_CODEC(OApiAnnotationsListResult, Record, OApiAnnotationResult)

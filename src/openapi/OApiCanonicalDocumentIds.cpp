@@ -1,0 +1,3 @@
+#include "openapi/OApiCanonicalDocumentIds.h"
+
+OAPI_MAP_CODEC(OApiCanonicalDocumentIds, String, QString)

@@ -1,0 +1,3 @@
+#include "openapi/OApiCanonicalDocuments.h"
+
+OAPI_MAP_CODEC(OApiCanonicalDocuments, Record, OApiCanonicalDocument)

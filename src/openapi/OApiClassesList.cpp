@@ -1,0 +1,3 @@
+#include "openapi/OApiClassesList.h"
+
+OAPI_LIST_CODEC(OApiClassesList, String, QString)

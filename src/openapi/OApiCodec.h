@@ -1,0 +1,346 @@
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QVector>
+
+#include "shared/utils/Option.h"
+
+// The codec every web API record, list and map follows. A record class is
+// written as a table of its fields, one row per JSON key in declaration order:
+//
+//     FIELD("json_key", accessor, Accessor, Kind, Type, Required|Optional)
+//
+// Kind is one of String, Int, UInt, UInt64, Double, Bool (Type is then the
+// C++ type), Record, List, Map (Type is the nested class) or Enum (Type is an
+// enumeration declared with OAPI_ENUM in the same class). The macros below
+// expand such a table into the members, accessors, reader and writer; the
+// work itself is done by the plain functions of OApiCodec, so a record costs
+// the compiler little more than its hand-written form would.
+
+namespace OApiCodec {
+
+// Error texts are composed outermost first: each level puts its own text in
+// front of what the inner levels left.
+void prepend(QString &error, const QString &text);
+
+// Reading one record; every failure puts its text in front of the error and
+// leaves the caller's flag false.
+class RecordReader
+{
+public:
+    RecordReader(const QVariant &value, bool *ok, QString &error);
+
+    // False, with "Not-an-Object", when the value is not a map.
+    bool isObject();
+    // False, with "Missing-required:<key>", when the map lacks the key.
+    bool require(const QString &key);
+    // The entry under the key, or null when the map has none.
+    const QVariant *find(const QString &key) const;
+    // A nested value failed: its type name and a dot go in front.
+    void failNested(const char *typeName);
+    void succeed();
+
+    QString &error() { return m_error; }
+
+private:
+    const QVariant &m_value;
+    QVariantMap m_map;
+    bool *m_ok;
+    QString &m_error;
+};
+
+// The field conversions, none of which can fail.
+QString readString(const QVariant &value);
+bool readBool(const QVariant &value);
+
+// Lists and maps: the type check, and the texts of failing entries.
+bool beginList(const QVariant &value, bool *ok, QString &error);
+bool beginMap(const QVariant &value, bool *ok, QString &error);
+// True, with "<index>:Bad-List-entry", when the entry is null.
+bool isBadListEntry(const QVariant &entry, int index, QString &error);
+// True, with "<key>:Bad-Map-entry", when the value is null.
+bool isBadMapEntry(const QVariant &value, const QString &key, QString &error);
+// "<index or key>:<element type>." for an element that failed to read.
+void failEntry(QString &error, const QString &where, const char *typeName);
+
+// Enumerations: string to enumerator, and back (a null string outside the table).
+QHash<QString, int> enumTable(const char *const *texts, int count);
+bool readEnum(const QVariant &value, const QHash<QString, int> &table, int *result);
+QString enumText(const char *const *texts, int count, int value);
+
+} // namespace OApiCodec
+
+// ---- Declarations, expanded inside the class body -------------------------
+
+#define OAPI_PARAM_String(T) const T &
+#define OAPI_PARAM_Int(T) T
+#define OAPI_PARAM_UInt(T) T
+#define OAPI_PARAM_UInt64(T) T
+#define OAPI_PARAM_Double(T) T
+#define OAPI_PARAM_Bool(T) T
+#define OAPI_PARAM_Enum(T) T
+#define OAPI_PARAM_Record(T) const T &
+#define OAPI_PARAM_List(T) const T &
+#define OAPI_PARAM_Map(T) const T &
+
+#define OAPI_HAS_VALUE_Required(acc)
+#define OAPI_HAS_VALUE_Optional(acc)                                                               \
+    bool acc##HasValue() const                                                                     \
+    {                                                                                              \
+        return m_##acc.hasValue();                                                                 \
+    }
+
+#define OAPI_ACCESSORS(key, acc, Acc, Kind, T, Req)                                                \
+    T acc() const                                                                                  \
+    {                                                                                              \
+        return m_##acc.hasValue() ? m_##acc.value() : T();                                         \
+    }                                                                                              \
+    void set##Acc(OAPI_PARAM_##Kind(T) value)                                                      \
+    {                                                                                              \
+        m_##acc.clear();                                                                           \
+        m_##acc.init(value);                                                                       \
+    }                                                                                              \
+    OAPI_HAS_VALUE_##Req(acc)
+
+#define OAPI_MEMBER(key, acc, Acc, Kind, T, Req) Option<T> m_##acc;
+
+// The accessors, reader, writer and fields of a record; ends private.
+#define OAPI_RECORD(Class, FIELDS)                                                                 \
+public:                                                                                            \
+    FIELDS(OAPI_ACCESSORS)                                                                         \
+    static Class fromQVariant(const QVariant &value, bool *ok, QString &error);                    \
+    static QVariantMap toQVariant(const Class &record, bool writeNulls);                           \
+                                                                                                   \
+private:                                                                                           \
+    FIELDS(OAPI_MEMBER)
+
+// An enumeration of a record: one row per enumerator, VALUE(Enumerator, "json text"),
+// numbered from 0 in table order.
+#define OAPI_ENUMERATOR(name, text) name,
+#define OAPI_ENUM(Name, VALUES)                                                                    \
+    enum Name { VALUES(OAPI_ENUMERATOR) };                                                         \
+    static const QHash<QString, int> &mapStringTo##Name();                                         \
+    static QString stringOf##Name(Name value);
+
+// A list record: the vector itself plus the two codec functions.
+#define OAPI_LIST(Class, Element)                                                                  \
+    class Class : public QVector<Element>                                                          \
+    {                                                                                              \
+    public:                                                                                        \
+        using QVector<Element>::QVector;                                                           \
+        Class() = default;                                                                         \
+        Class(const QVector<Element> &other)                                                       \
+            : QVector<Element>(other)                                                              \
+        { }                                                                                        \
+        static Class fromQVariant(const QVariant &value, bool *ok, QString &error);                \
+        static QVariantList toQVariant(const Class &list);                                         \
+    };
+
+// A map record: an ordered map from the JSON object's keys.
+#define OAPI_MAP(Class, Element)                                                                   \
+    class Class : public QMap<QString, Element>                                                    \
+    {                                                                                              \
+    public:                                                                                        \
+        Class() = default;                                                                         \
+        Class(const QMap<QString, Element> &other)                                                 \
+            : QMap<QString, Element>(other)                                                        \
+        { }                                                                                        \
+        static Class fromQVariant(const QVariant &value, bool *ok, QString &error);                \
+        static QVariantMap toQVariant(const Class &map);                                           \
+    };
+
+// ---- Definitions, expanded in the class's source file ---------------------
+
+#define OAPI_REQUIRE_Required(key)                                                                 \
+    if (!reader.require(QStringLiteral(key)))                                                      \
+        return {};
+#define OAPI_REQUIRE_Optional(key)
+#define OAPI_REQUIRE(key, acc, Acc, Kind, T, Req) OAPI_REQUIRE_##Req(key)
+
+#define OAPI_READ_String(acc, T, v) record.m_##acc.init(OApiCodec::readString(v));
+#define OAPI_READ_Int(acc, T, v) record.m_##acc.init(v.toInt());
+#define OAPI_READ_UInt(acc, T, v) record.m_##acc.init(v.toUInt());
+#define OAPI_READ_UInt64(acc, T, v) record.m_##acc.init(v.toULongLong());
+#define OAPI_READ_Double(acc, T, v) record.m_##acc.init(v.toDouble());
+#define OAPI_READ_Bool(acc, T, v) record.m_##acc.init(OApiCodec::readBool(v));
+#define OAPI_READ_Record(acc, T, v)                                                                \
+    {                                                                                              \
+        bool nestedOk = false;                                                                     \
+        const T nested = T::fromQVariant(v, &nestedOk, reader.error());                            \
+        if (!nestedOk) {                                                                           \
+            reader.failNested(#T);                                                                 \
+            return {};                                                                             \
+        }                                                                                          \
+        record.m_##acc.init(nested);                                                               \
+    }
+#define OAPI_READ_List(acc, T, v) OAPI_READ_Record(acc, T, v)
+#define OAPI_READ_Map(acc, T, v) OAPI_READ_Record(acc, T, v)
+#define OAPI_READ_Enum(acc, T, v)                                                                  \
+    {                                                                                              \
+        int enumerator = 0;                                                                        \
+        if (!OApiCodec::readEnum(v, mapStringTo##T(), &enumerator)) {                              \
+            reader.failNested(#T);                                                                 \
+            return {};                                                                             \
+        }                                                                                          \
+        record.m_##acc.init(static_cast<T>(enumerator));                                           \
+    }
+#define OAPI_READ(key, acc, Acc, Kind, T, Req)                                                     \
+    if (const QVariant *entry = reader.find(QStringLiteral(key))) {                                \
+        OAPI_READ_##Kind(acc, T, (*entry))                                                         \
+    }
+
+#define OAPI_VARIANT_String(T, v) QVariant(v)
+#define OAPI_VARIANT_Int(T, v) QVariant(v)
+#define OAPI_VARIANT_UInt(T, v) QVariant(v)
+#define OAPI_VARIANT_UInt64(T, v) QVariant(qulonglong(v))
+#define OAPI_VARIANT_Double(T, v) QVariant(v)
+#define OAPI_VARIANT_Bool(T, v) QVariant(v)
+#define OAPI_VARIANT_Record(T, v) QVariant(T::toQVariant(v, false))
+#define OAPI_VARIANT_List(T, v) QVariant(T::toQVariant(v))
+#define OAPI_VARIANT_Map(T, v) QVariant(T::toQVariant(v))
+#define OAPI_VARIANT_Enum(T, v) QVariant(stringOf##T(v))
+
+// An unset field is written as null only when asked; an enumerated field is
+// always written, as the string of its getter's value.
+#define OAPI_WRITE_UNSET(key, acc, Kind, T)                                                        \
+    else if (writeNulls) map.insert(QStringLiteral(key), QVariant());
+#define OAPI_WRITE_UNSET_String OAPI_WRITE_UNSET
+#define OAPI_WRITE_UNSET_Int OAPI_WRITE_UNSET
+#define OAPI_WRITE_UNSET_UInt OAPI_WRITE_UNSET
+#define OAPI_WRITE_UNSET_UInt64 OAPI_WRITE_UNSET
+#define OAPI_WRITE_UNSET_Double OAPI_WRITE_UNSET
+#define OAPI_WRITE_UNSET_Bool OAPI_WRITE_UNSET
+#define OAPI_WRITE_UNSET_Record OAPI_WRITE_UNSET
+#define OAPI_WRITE_UNSET_List OAPI_WRITE_UNSET
+#define OAPI_WRITE_UNSET_Map OAPI_WRITE_UNSET
+#define OAPI_WRITE_UNSET_Enum(key, acc, Kind, T)                                                   \
+    else map.insert(QStringLiteral(key), OAPI_VARIANT_Enum(T, record.acc()));
+
+#define OAPI_WRITE(key, acc, Acc, Kind, T, Req)                                                    \
+    if (record.m_##acc.hasValue())                                                                 \
+        map.insert(QStringLiteral(key), OAPI_VARIANT_##Kind(T, record.m_##acc.value()));           \
+    OAPI_WRITE_UNSET_##Kind(key, acc, Kind, T)
+
+#define OAPI_RECORD_CODEC(Class, FIELDS)                                                           \
+    Class Class::fromQVariant(const QVariant &value, bool *ok, QString &error)                     \
+    {                                                                                              \
+        OApiCodec::RecordReader reader(value, ok, error);                                          \
+        if (!reader.isObject())                                                                    \
+            return {};                                                                             \
+        FIELDS(OAPI_REQUIRE)                                                                       \
+        Class record;                                                                              \
+        FIELDS(OAPI_READ)                                                                          \
+        reader.succeed();                                                                          \
+        return record;                                                                             \
+    }                                                                                              \
+                                                                                                   \
+    QVariantMap Class::toQVariant(const Class &record, bool writeNulls)                            \
+    {                                                                                              \
+        Q_UNUSED(writeNulls)                                                                       \
+        QVariantMap map;                                                                           \
+        FIELDS(OAPI_WRITE)                                                                         \
+        return map;                                                                                \
+    }
+
+#define OAPI_ENUM_TEXT(name, text) text,
+#define OAPI_ENUM_CODEC(Class, Name, VALUES)                                                       \
+    const QHash<QString, int> &Class::mapStringTo##Name()                                          \
+    {                                                                                              \
+        static const char *const texts[] = {VALUES(OAPI_ENUM_TEXT)};                               \
+        static const QHash<QString, int> table                                                     \
+                = OApiCodec::enumTable(texts, int(sizeof texts / sizeof *texts));                  \
+        return table;                                                                              \
+    }                                                                                              \
+                                                                                                   \
+    QString Class::stringOf##Name(Name value)                                                      \
+    {                                                                                              \
+        static const char *const texts[] = {VALUES(OAPI_ENUM_TEXT)};                               \
+        return OApiCodec::enumText(texts, int(sizeof texts / sizeof *texts), value);               \
+    }
+
+// List elements: records, strings or ints.
+#define OAPI_ELEMENT_READ_String(Element, v, where) list.append(v.toString());
+#define OAPI_ELEMENT_READ_Int(Element, v, where) list.append(v.toInt());
+#define OAPI_ELEMENT_READ_Record(Element, v, where)                                                \
+    {                                                                                              \
+        bool elementOk = false;                                                                    \
+        const Element element = Element::fromQVariant(v, &elementOk, error);                       \
+        if (!elementOk) {                                                                          \
+            OApiCodec::failEntry(error, where, #Element);                                          \
+            return list;                                                                           \
+        }                                                                                          \
+        list.append(element);                                                                      \
+    }
+#define OAPI_ELEMENT_VARIANT_String(Element, v) QVariant(v)
+#define OAPI_ELEMENT_VARIANT_Int(Element, v) QVariant(v)
+#define OAPI_ELEMENT_VARIANT_Record(Element, v) QVariant(Element::toQVariant(v, false))
+
+#define OAPI_LIST_CODEC(Class, Kind, Element)                                                      \
+    Class Class::fromQVariant(const QVariant &value, bool *ok, QString &error)                     \
+    {                                                                                              \
+        Class list;                                                                                \
+        if (!OApiCodec::beginList(value, ok, error))                                               \
+            return list;                                                                           \
+        const QVariantList entries = value.toList();                                               \
+        for (int index = 0; index < entries.size(); ++index) {                                     \
+            const QVariant &entry = entries.at(index);                                             \
+            if (OApiCodec::isBadListEntry(entry, index, error))                                    \
+                return list;                                                                       \
+            OAPI_ELEMENT_READ_##Kind(Element, entry, QString::number(index))                       \
+        }                                                                                          \
+        *ok = true;                                                                                \
+        return list;                                                                               \
+    }                                                                                              \
+                                                                                                   \
+    QVariantList Class::toQVariant(const Class &list)                                              \
+    {                                                                                              \
+        QVariantList result;                                                                       \
+        result.reserve(list.size());                                                               \
+        for (const Element &element : list)                                                        \
+            result.append(OAPI_ELEMENT_VARIANT_##Kind(Element, element));                          \
+        return result;                                                                             \
+    }
+
+// A failing map keeps the entries read before it, in key order.
+#define OAPI_MAP_CODEC(Class, Kind, Element)                                                       \
+    Class Class::fromQVariant(const QVariant &value, bool *ok, QString &error)                     \
+    {                                                                                              \
+        Class result;                                                                              \
+        if (!OApiCodec::beginMap(value, ok, error))                                                \
+            return result;                                                                         \
+        const QVariantMap entries = value.toMap();                                                 \
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {                             \
+            if (OApiCodec::isBadMapEntry(it.value(), it.key(), error))                             \
+                return result;                                                                     \
+            OAPI_MAP_ELEMENT_READ_##Kind(Element, it.value(), it.key())                            \
+        }                                                                                          \
+        *ok = true;                                                                                \
+        return result;                                                                             \
+    }                                                                                              \
+                                                                                                   \
+    QVariantMap Class::toQVariant(const Class &map)                                                \
+    {                                                                                              \
+        QVariantMap result;                                                                        \
+        for (auto it = map.cbegin(); it != map.cend(); ++it)                                       \
+            result.insert(it.key(), OAPI_ELEMENT_VARIANT_##Kind(Element, it.value()));             \
+        return result;                                                                             \
+    }
+
+#define OAPI_MAP_ELEMENT_READ_String(Element, v, key) result.insert(key, v.toString());
+#define OAPI_MAP_ELEMENT_READ_Int(Element, v, key) result.insert(key, v.toInt());
+#define OAPI_MAP_ELEMENT_READ_Record(Element, v, key)                                              \
+    {                                                                                              \
+        bool elementOk = false;                                                                    \
+        const Element element = Element::fromQVariant(v, &elementOk, error);                       \
+        if (!elementOk) {                                                                          \
+            OApiCodec::failEntry(error, key, #Element);                                            \
+            return result;                                                                         \
+        }                                                                                          \
+        result.insert(key, element);                                                               \
+    }

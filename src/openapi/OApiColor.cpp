@@ -1,0 +1,3 @@
+#include "openapi/OApiColor.h"
+
+OAPI_RECORD_CODEC(OApiColor, OAPI_COLOR_FIELDS)

@@ -1,0 +1,3 @@
+#include "openapi/OApiDisciplinesList.h"
+
+OAPI_LIST_CODEC(OApiDisciplinesList, String, QString)

@@ -1,0 +1,3 @@
+#include "openapi/OApiDocumentStats.h"
+
+OAPI_RECORD_CODEC(OApiDocumentStats, OAPI_DOCUMENT_STATS_FIELDS)

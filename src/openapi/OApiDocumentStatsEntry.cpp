@@ -1,0 +1,3 @@
+#include "openapi/OApiDocumentStatsEntry.h"
+
+OAPI_MAP_CODEC(OApiDocumentStatsEntry, Int, int)

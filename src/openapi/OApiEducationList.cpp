@@ -1,0 +1,3 @@
+#include "openapi/OApiEducationList.h"
+
+OAPI_LIST_CODEC(OApiEducationList, Record, OApiEducation)

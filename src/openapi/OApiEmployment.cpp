@@ -1,0 +1,3 @@
+#include "openapi/OApiEmployment.h"
+
+OAPI_RECORD_CODEC(OApiEmployment, OAPI_EMPLOYMENT_FIELDS)

@@ -1,0 +1,3 @@
+#include "openapi/OApiEmploymentList.h"
+
+OAPI_LIST_CODEC(OApiEmploymentList, Record, OApiEmployment)

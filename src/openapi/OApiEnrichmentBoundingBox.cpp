@@ -1,0 +1,3 @@
+#include "openapi/OApiEnrichmentBoundingBox.h"
+
+OAPI_RECORD_CODEC(OApiEnrichmentBoundingBox, OAPI_ENRICHMENT_BOUNDING_BOX_FIELDS)

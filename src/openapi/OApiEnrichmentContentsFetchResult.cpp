@@ -1,0 +1,4 @@
+#include "openapi/OApiEnrichmentContentsFetchResult.h"
+
+OAPI_LIST_CODEC(OApiEnrichmentContentsFetchResult::ElementsList, Record, OApiEnrichmentAnnotation)
+OAPI_RECORD_CODEC(OApiEnrichmentContentsFetchResult, OAPI_ENRICHMENT_CONTENTS_FETCH_RESULT_FIELDS)

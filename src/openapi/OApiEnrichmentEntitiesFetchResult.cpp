@@ -1,0 +1,4 @@
+#include "openapi/OApiEnrichmentEntitiesFetchResult.h"
+
+OAPI_LIST_CODEC(OApiEnrichmentEntitiesFetchResult::EntitiesList, Record, OApiEnrichmentEntity)
+OAPI_RECORD_CODEC(OApiEnrichmentEntitiesFetchResult, OAPI_ENRICHMENT_ENTITIES_FETCH_RESULT_FIELDS)

@@ -1,0 +1,3 @@
+#include "openapi/OApiEnrichmentEntitySearchResult.h"
+
+OAPI_LIST_CODEC(OApiEnrichmentEntitySearchResult, String, QString)

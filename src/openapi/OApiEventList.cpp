@@ -1,0 +1,3 @@
+#include "openapi/OApiEventList.h"
+
+OAPI_LIST_CODEC(OApiEventList, Record, OApiEvent)

@@ -1,0 +1,3 @@
+#include "openapi/OApiEventProperties.h"
+
+OAPI_MAP_CODEC(OApiEventProperties, String, QString)

@@ -1,0 +1,3 @@
+#include "openapi/OApiFeaturesList.h"
+
+OAPI_LIST_CODEC(OApiFeaturesList, Record, OApiFeature)

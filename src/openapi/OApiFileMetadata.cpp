@@ -1,0 +1,3 @@
+#include "openapi/OApiFileMetadata.h"
+
+OAPI_RECORD_CODEC(OApiFileMetadata, OAPI_FILE_METADATA_FIELDS)

@@ -1,0 +1,3 @@
+#include "openapi/OApiFilesMetadataResultList.h"
+
+OAPI_LIST_CODEC(OApiFilesMetadataResultList, Record, OApiFileMetadata)

@@ -1,0 +1,3 @@
+#include "openapi/OApiFoldersList.h"
+
+OAPI_LIST_CODEC(OApiFoldersList, Record, OApiFolder)

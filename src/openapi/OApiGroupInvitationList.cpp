@@ -1,0 +1,3 @@
+#include "openapi/OApiGroupInvitationList.h"
+
+OAPI_LIST_CODEC(OApiGroupInvitationList, Record, OApiGroupInvitation)

@@ -1,0 +1,3 @@
+#include "openapi/OApiGroupInvitationResponse.h"
+
+OAPI_RECORD_CODEC(OApiGroupInvitationResponse, OAPI_GROUP_INVITATION_RESPONSE_FIELDS)

@@ -1,0 +1,3 @@
+#include "openapi/OApiGroupInvitationResponseList.h"
+
+OAPI_LIST_CODEC(OApiGroupInvitationResponseList, Record, OApiGroupInvitationResponse)

@@ -1,0 +1,3 @@
+#include "openapi/OApiGroupInvitations.h"
+
+OAPI_RECORD_CODEC(OApiGroupInvitations, OAPI_GROUP_INVITATIONS_FIELDS)

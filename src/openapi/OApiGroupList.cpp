@@ -1,0 +1,3 @@
+#include "openapi/OApiGroupList.h"
+
+OAPI_LIST_CODEC(OApiGroupList, Record, OApiGroup)

@@ -1,0 +1,3 @@
+#include "openapi/OApiIdToUuidList.h"
+
+OAPI_LIST_CODEC(OApiIdToUuidList, Record, OApiIdToUuid)

@@ -1,0 +1,3 @@
+#include "openapi/OApiIdToUuidMap.h"
+
+OAPI_MAP_CODEC(OApiIdToUuidMap, Record, OApiIdToUuidResult)

@@ -1,0 +1,3 @@
+#include "openapi/OApiMigrated.h"
+
+OAPI_RECORD_CODEC(OApiMigrated, OAPI_MIGRATED_FIELDS)

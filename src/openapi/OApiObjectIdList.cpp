@@ -1,0 +1,3 @@
+#include "openapi/OApiObjectIdList.h"
+
+OAPI_LIST_CODEC(OApiObjectIdList, Record, OApiObjectId)

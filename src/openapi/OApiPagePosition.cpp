@@ -1,0 +1,3 @@
+#include "openapi/OApiPagePosition.h"
+
+OAPI_RECORD_CODEC(OApiPagePosition, OAPI_PAGE_POSITION_FIELDS)

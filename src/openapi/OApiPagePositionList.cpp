@@ -1,0 +1,3 @@
+#include "openapi/OApiPagePositionList.h"
+
+OAPI_LIST_CODEC(OApiPagePositionList, Record, OApiPagePosition)

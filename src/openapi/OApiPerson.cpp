@@ -1,0 +1,3 @@
+#include "openapi/OApiPerson.h"
+
+OAPI_RECORD_CODEC(OApiPerson, OAPI_PERSON_FIELDS)

@@ -1,0 +1,3 @@
+#include "openapi/OApiPersonList.h"
+
+OAPI_LIST_CODEC(OApiPersonList, Record, OApiPerson)

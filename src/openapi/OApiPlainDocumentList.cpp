@@ -1,0 +1,3 @@
+#include "openapi/OApiPlainDocumentList.h"
+
+OAPI_LIST_CODEC(OApiPlainDocumentList, Record, OApiPlainDocument)

@@ -1,0 +1,3 @@
+#include "openapi/OApiPosition.h"
+
+OAPI_RECORD_CODEC(OApiPosition, OAPI_POSITION_FIELDS)

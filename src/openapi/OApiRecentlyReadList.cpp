@@ -1,0 +1,3 @@
+#include "openapi/OApiRecentlyReadList.h"
+
+OAPI_LIST_CODEC(OApiRecentlyReadList, Record, OApiRecentlyRead)

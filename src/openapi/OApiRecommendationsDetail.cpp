@@ -1,0 +1,3 @@
+#include "openapi/OApiRecommendationsDetail.h"
+
+OAPI_RECORD_CODEC(OApiRecommendationsDetail, OAPI_RECOMMENDATIONS_DETAIL_FIELDS)

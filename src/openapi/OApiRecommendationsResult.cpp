@@ -1,0 +1,4 @@
+#include "openapi/OApiRecommendationsResult.h"
+
+OAPI_LIST_CODEC(OApiRecommendationsResult::RecommendationsList, Record, OApiRecommendationsEntry)
+OAPI_RECORD_CODEC(OApiRecommendationsResult, OAPI_RECOMMENDATIONS_RESULT_FIELDS)

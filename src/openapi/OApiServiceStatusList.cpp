@@ -1,0 +1,3 @@
+#include "openapi/OApiServiceStatusList.h"
+
+OAPI_LIST_CODEC(OApiServiceStatusList, Record, OApiServiceStatus)

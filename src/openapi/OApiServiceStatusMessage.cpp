@@ -1,0 +1,3 @@
+#include "openapi/OApiServiceStatusMessage.h"
+
+OAPI_RECORD_CODEC(OApiServiceStatusMessage, OAPI_SERVICE_STATUS_MESSAGE_FIELDS)

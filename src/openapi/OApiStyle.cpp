@@ -1,0 +1,3 @@
+#include "openapi/OApiStyle.h"
+
+OAPI_RECORD_CODEC(OApiStyle, OAPI_STYLE_FIELDS)

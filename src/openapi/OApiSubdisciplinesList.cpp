@@ -1,0 +1,3 @@
+#include "openapi/OApiSubdisciplinesList.h"
+
+OAPI_LIST_CODEC(OApiSubdisciplinesList, String, QString)

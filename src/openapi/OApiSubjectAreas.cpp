@@ -1,0 +1,3 @@
+#include "openapi/OApiSubjectAreas.h"
+
+OAPI_LIST_CODEC(OApiSubjectAreas, Record, OApiDiscipline)

@@ -1,0 +1,3 @@
+#include "openapi/OApiTagsList.h"
+
+OAPI_LIST_CODEC(OApiTagsList, String, QString)

@@ -1,0 +1,3 @@
+#include "openapi/OApiUserDocuments.h"
+
+OAPI_LIST_CODEC(OApiUserDocuments, Record, OApiUserDocument)

@@ -1,0 +1,3 @@
+#include "openapi/OApiUserRoleList.h"
+
+OAPI_LIST_CODEC(OApiUserRoleList, Record, OApiUserRole)

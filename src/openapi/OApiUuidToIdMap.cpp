@@ -1,0 +1,3 @@
+#include "openapi/OApiUuidToIdMap.h"
+
+OAPI_MAP_CODEC(OApiUuidToIdMap, Record, OApiUuidToIdResult)

@@ -1,0 +1,283 @@
+#include "CodecCases.h"
+
+#include <QHash>
+#include <QtTest>
+
+#include "libCorvanta/JsonUtils.h"
+#include "openapi/OApi1Person.h"
+#include "openapi/OApiAnnotationResult.h"
+#include "openapi/OApiAnnotationUpdate.h"
+#include "openapi/OApiAnnotationsListResult.h"
+#include "openapi/OApiCanonicalDocument.h"
+#include "openapi/OApiCanonicalDocumentIds.h"
+#include "openapi/OApiCanonicalDocuments.h"
+#include "openapi/OApiClassesList.h"
+#include "openapi/OApiColor.h"
+#include "openapi/OApiCrashReport.h"
+#include "openapi/OApiDiscipline.h"
+#include "openapi/OApiDisciplinesList.h"
+#include "openapi/OApiDocumentIdentifiers.h"
+#include "openapi/OApiDocumentStats.h"
+#include "openapi/OApiDocumentStatsEntry.h"
+#include "openapi/OApiDocumentSummary.h"
+#include "openapi/OApiEducation.h"
+#include "openapi/OApiEducationList.h"
+#include "openapi/OApiEmployment.h"
+#include "openapi/OApiEmploymentList.h"
+#include "openapi/OApiEnrichmentAnnotation.h"
+#include "openapi/OApiEnrichmentBoundingBox.h"
+#include "openapi/OApiEnrichmentContentsFetchResult.h"
+#include "openapi/OApiEnrichmentEntitiesFetchResult.h"
+#include "openapi/OApiEnrichmentEntity.h"
+#include "openapi/OApiEnrichmentEntitySearchResult.h"
+#include "openapi/OApiEnrichmentRegion.h"
+#include "openapi/OApiEvent.h"
+#include "openapi/OApiEventList.h"
+#include "openapi/OApiEventOrigin.h"
+#include "openapi/OApiEventProperties.h"
+#include "openapi/OApiFeature.h"
+#include "openapi/OApiFeaturesList.h"
+#include "openapi/OApiFileMetadata.h"
+#include "openapi/OApiFilesMetadataResultList.h"
+#include "openapi/OApiFolder.h"
+#include "openapi/OApiFoldersList.h"
+#include "openapi/OApiGroup.h"
+#include "openapi/OApiGroupInvitation.h"
+#include "openapi/OApiGroupInvitationList.h"
+#include "openapi/OApiGroupInvitationResponse.h"
+#include "openapi/OApiGroupInvitationResponseList.h"
+#include "openapi/OApiGroupInvitations.h"
+#include "openapi/OApiGroupList.h"
+#include "openapi/OApiIdToUuid.h"
+#include "openapi/OApiIdToUuidList.h"
+#include "openapi/OApiIdToUuidMap.h"
+#include "openapi/OApiIdToUuidResult.h"
+#include "openapi/OApiLocation.h"
+#include "openapi/OApiMetadataLookupResult.h"
+#include "openapi/OApiMigratable.h"
+#include "openapi/OApiMigrated.h"
+#include "openapi/OApiObjectId.h"
+#include "openapi/OApiObjectIdList.h"
+#include "openapi/OApiPagePosition.h"
+#include "openapi/OApiPagePositionList.h"
+#include "openapi/OApiPerson.h"
+#include "openapi/OApiPersonList.h"
+#include "openapi/OApiPhoto.h"
+#include "openapi/OApiPlainDocument.h"
+#include "openapi/OApiPlainDocumentList.h"
+#include "openapi/OApiPosition.h"
+#include "openapi/OApiPrivacy.h"
+#include "openapi/OApiProfile.h"
+#include "openapi/OApiProfileAmendment.h"
+#include "openapi/OApiProfilePrivacy.h"
+#include "openapi/OApiRecentlyRead.h"
+#include "openapi/OApiRecentlyReadList.h"
+#include "openapi/OApiRecommendationsDetail.h"
+#include "openapi/OApiRecommendationsEntry.h"
+#include "openapi/OApiRecommendationsResult.h"
+#include "openapi/OApiServiceStatus.h"
+#include "openapi/OApiServiceStatusList.h"
+#include "openapi/OApiServiceStatusMessage.h"
+#include "openapi/OApiStyle.h"
+#include "openapi/OApiStylesFilterResult.h"
+#include "openapi/OApiStylesSearchResult.h"
+#include "openapi/OApiSubdisciplinesList.h"
+#include "openapi/OApiSubjectAreas.h"
+#include "openapi/OApiTagsList.h"
+#include "openapi/OApiUserDocument.h"
+#include "openapi/OApiUserDocuments.h"
+#include "openapi/OApiUserRole.h"
+#include "openapi/OApiUserRoleList.h"
+#include "openapi/OApiUuidToIdMap.h"
+#include "openapi/OApiUuidToIdResult.h"
+
+namespace {
+
+using Runner = CodecOutcome (*)(const QVariant &value);
+
+template<typename Record>
+CodecOutcome runRecord(const QVariant &value)
+{
+    CodecOutcome outcome;
+    const Record record = Record::fromQVariant(value, &outcome.ok, outcome.error);
+    outcome.written = Record::toQVariant(record, false);
+    outcome.writtenWithNulls = Record::toQVariant(record, true);
+    return outcome;
+}
+
+template<typename Container>
+CodecOutcome runContainer(const QVariant &value)
+{
+    CodecOutcome outcome;
+    const Container container = Container::fromQVariant(value, &outcome.ok, outcome.error);
+    outcome.written = Container::toQVariant(container);
+    return outcome;
+}
+
+#define RECORD(Type)                                                                               \
+    {                                                                                              \
+        QStringLiteral(#Type), &runRecord<Type>                                                    \
+    }
+#define CONTAINER(Type)                                                                            \
+    {                                                                                              \
+        QStringLiteral(#Type), &runContainer<Type>                                                 \
+    }
+
+const QHash<QString, Runner> &runners()
+{
+    static const QHash<QString, Runner> table = {
+            RECORD(OApi1Person),
+            RECORD(OApiAnnotationResult),
+            RECORD(OApiAnnotationUpdate),
+            CONTAINER(OApiAnnotationsListResult),
+            RECORD(OApiCanonicalDocument),
+            CONTAINER(OApiCanonicalDocumentIds),
+            CONTAINER(OApiCanonicalDocuments),
+            CONTAINER(OApiClassesList),
+            RECORD(OApiColor),
+            RECORD(OApiCrashReport),
+            RECORD(OApiDiscipline),
+            CONTAINER(OApiDisciplinesList),
+            RECORD(OApiDocumentIdentifiers),
+            RECORD(OApiDocumentStats),
+            CONTAINER(OApiDocumentStatsEntry),
+            RECORD(OApiDocumentSummary),
+            RECORD(OApiEducation),
+            CONTAINER(OApiEducationList),
+            RECORD(OApiEmployment),
+            CONTAINER(OApiEmploymentList),
+            RECORD(OApiEnrichmentAnnotation),
+            RECORD(OApiEnrichmentBoundingBox),
+            RECORD(OApiEnrichmentContentsFetchResult),
+            RECORD(OApiEnrichmentEntitiesFetchResult),
+            RECORD(OApiEnrichmentEntity),
+            CONTAINER(OApiEnrichmentEntitySearchResult),
+            RECORD(OApiEnrichmentRegion),
+            RECORD(OApiEvent),
+            CONTAINER(OApiEventList),
+            RECORD(OApiEventOrigin),
+            CONTAINER(OApiEventProperties),
+            RECORD(OApiFeature),
+            CONTAINER(OApiFeaturesList),
+            RECORD(OApiFileMetadata),
+            CONTAINER(OApiFilesMetadataResultList),
+            RECORD(OApiFolder),
+            CONTAINER(OApiFoldersList),
+            RECORD(OApiGroup),
+            RECORD(OApiGroupInvitation),
+            CONTAINER(OApiGroupInvitationList),
+            RECORD(OApiGroupInvitationResponse),
+            CONTAINER(OApiGroupInvitationResponseList),
+            RECORD(OApiGroupInvitations),
+            CONTAINER(OApiGroupList),
+            RECORD(OApiIdToUuid),
+            CONTAINER(OApiIdToUuidList),
+            CONTAINER(OApiIdToUuidMap),
+            RECORD(OApiIdToUuidResult),
+            RECORD(OApiLocation),
+            RECORD(OApiMetadataLookupResult),
+            RECORD(OApiMigratable),
+            RECORD(OApiMigrated),
+            RECORD(OApiObjectId),
+            CONTAINER(OApiObjectIdList),
+            RECORD(OApiPagePosition),
+            CONTAINER(OApiPagePositionList),
+            RECORD(OApiPerson),
+            CONTAINER(OApiPersonList),
+            RECORD(OApiPhoto),
+            RECORD(OApiPlainDocument),
+            CONTAINER(OApiPlainDocumentList),
+            RECORD(OApiPosition),
+            RECORD(OApiPrivacy),
+            RECORD(OApiProfile),
+            RECORD(OApiProfileAmendment),
+            RECORD(OApiProfilePrivacy),
+            RECORD(OApiRecentlyRead),
+            CONTAINER(OApiRecentlyReadList),
+            RECORD(OApiRecommendationsDetail),
+            RECORD(OApiRecommendationsEntry),
+            RECORD(OApiRecommendationsResult),
+            RECORD(OApiServiceStatus),
+            CONTAINER(OApiServiceStatusList),
+            RECORD(OApiServiceStatusMessage),
+            RECORD(OApiStyle),
+            RECORD(OApiStylesFilterResult),
+            RECORD(OApiStylesSearchResult),
+            CONTAINER(OApiSubdisciplinesList),
+            CONTAINER(OApiSubjectAreas),
+            CONTAINER(OApiTagsList),
+            RECORD(OApiUserDocument),
+            CONTAINER(OApiUserDocuments),
+            RECORD(OApiUserRole),
+            CONTAINER(OApiUserRoleList),
+            CONTAINER(OApiUuidToIdMap),
+            RECORD(OApiUuidToIdResult),
+    };
+    return table;
+}
+
+#undef RECORD
+#undef CONTAINER
+
+} // namespace
+
+CodecOutcome CodecCases::run(const QString &type, const QVariant &value)
+{
+    const Runner runner = runners().value(type);
+    if (!runner) {
+        qWarning("no codec registered for %s", qPrintable(type));
+        return CodecOutcome();
+    }
+    CodecOutcome outcome = runner(value);
+    // As the requests do: the outermost type's name in front of a failure.
+    if (!outcome.ok)
+        outcome.error.prepend(type + QLatin1Char('.'));
+    return outcome;
+}
+
+QByteArray CodecCases::normalised(const QByteArray &json)
+{
+    bool ok = false;
+    const QVariant value = JsonUtils::parse(json, &ok);
+    if (!ok)
+        qWarning("malformed JSON in a test table: %s", json.constData());
+    return JsonUtils::formatJson(value);
+}
+
+void CodecCases::addRows(const QVector<CodecCase> &cases)
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QByteArray>("writtenWithNulls");
+    for (const CodecCase &c : cases) {
+        QTest::newRow(qPrintable(
+                QStringLiteral("%1: %2").arg(QLatin1String(c.type), QLatin1String(c.label))))
+                << QString::fromLatin1(c.type) << QByteArray(c.json) << c.ok
+                << QString::fromUtf8(c.error) << QByteArray(c.written)
+                << QByteArray(c.writtenWithNulls);
+    }
+}
+
+void CodecCases::checkRow()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, json);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, written);
+    QFETCH(QByteArray, writtenWithNulls);
+
+    bool parsed = false;
+    const QVariant value = JsonUtils::parse(json, &parsed);
+    QVERIFY2(parsed, json.constData());
+    const CodecOutcome outcome = run(type, value);
+    QCOMPARE(outcome.ok, ok);
+    QCOMPARE(outcome.error, error);
+    if (!written.isNull())
+        QCOMPARE(JsonUtils::formatJson(outcome.written), normalised(written));
+    if (!writtenWithNulls.isNull())
+        QCOMPARE(JsonUtils::formatJson(outcome.writtenWithNulls), normalised(writtenWithNulls));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+// Table-driven checks of the web API records: each case reads a JSON text as
+// the named type, compares the outcome and writes the result back.
+struct CodecCase
+{
+    const char *label;
+    const char *type;
+    const char *json;
+    bool ok;
+    // The text a request would report: the type's name and a dot in front of
+    // what the reader left; empty on success.
+    const char *error;
+    // JSON of what the writer makes of the result (writeNulls false for a
+    // record); nullptr leaves it unchecked.
+    const char *written = nullptr;
+    // A record's writer with writeNulls true; nullptr leaves it unchecked.
+    const char *writtenWithNulls = nullptr;
+};
+
+struct CodecOutcome
+{
+    bool ok = false;
+    QString error;
+    QVariant written;
+    QVariant writtenWithNulls;
+};
+
+namespace CodecCases {
+
+// Reads the value as the named record, list or map type and writes the result.
+CodecOutcome run(const QString &type, const QVariant &value);
+
+// The rows of a data function (columns of CodecCase), and the check that the
+// test function runs on each row.
+void addRows(const QVector<CodecCase> &cases);
+void checkRow();
+
+// Compact JSON of a value, with a JSON text's own numbers normalised, so
+// written maps compare as text.
+QByteArray normalised(const QByteArray &json);
+
+} // namespace CodecCases
