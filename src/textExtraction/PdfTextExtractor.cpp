@@ -176,12 +176,15 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
         return {};
     CachedPage *cached = m_pageCache.object(page);
     if (!cached) {
-        m_document->displayPage(m_textOutput.get(), page, 72.0, 72.0, 0, false, true, false,
+        // A fresh output device per page, as the library's own bindings do:
+        // a reused one hands back empty layouts after the first page.
+        TextOutputDev output(nullptr, true, 0.0, false, false);
+        m_document->displayPage(&output, page, 72.0, 72.0, 0, false, true, false,
                                 &PdfTextExtractor::checkCancelFlag,
                                 const_cast<PdfTextExtractor *>(this));
         if (isCanceled())
             return {};
-        cached = new CachedPage(m_textOutput->takeText());
+        cached = new CachedPage(output.takeText());
         m_pageCache.insert(page, cached, 1);
     }
     QVector<OldClient::Line> lines;
@@ -212,23 +215,12 @@ QVector<OldClient::Line> PdfTextExtractor::extractFlowContents(const TextFlow *f
 
 OldClient::Word PdfTextExtractor::extractWordContents(const TextWord *word) const
 {
-    QString text;
-    for (int i = 0; i < word->getLength(); ++i) {
-        const Unicode u = *word->getChar(i);
-        if (u < 0x10000) {
-            text.append(QChar(ushort(u)));
-            continue;
-        }
-        // Outside the basic plane a character becomes its decomposition
-        // (a mathematical A becomes A); one without keeps its surrogate pair
-        // rather than being lost.
-        const QString decomposition = QChar::decomposition(u);
-        text.append(decomposition.isEmpty() ? QString::fromUcs4(&u, 1) : decomposition);
-    }
-    expandLigatures(&text);
+    QVector<unsigned int> characters;
+    for (int i = 0; i < word->getLength(); ++i)
+        characters.append(*word->getChar(i));
 
     OldClient::Word result;
-    result.text = XmlUtils::replaceIllegalChars(text);
+    result.text = wordText(characters.constData(), characters.size());
     result.style.allUpperCase = isUpperCaseWord(result.text);
     result.style.fontSize = int(word->getFontSize());
     result.style.underlined = word->isUnderlined();
@@ -241,7 +233,26 @@ OldClient::Word PdfTextExtractor::extractWordContents(const TextWord *word) cons
     return result;
 }
 
-void PdfTextExtractor::expandLigatures(QString *text) const
+QString PdfTextExtractor::wordText(const unsigned int *characters, int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i) {
+        const unsigned int u = characters[i];
+        if (u < 0x10000) {
+            text.append(QChar(ushort(u)));
+            continue;
+        }
+        // Outside the basic plane a character becomes its decomposition
+        // (a mathematical A becomes A); one without keeps its surrogate pair
+        // rather than being lost.
+        const QString decomposition = QChar::decomposition(u);
+        text.append(decomposition.isEmpty() ? QString::fromUcs4(&u, 1) : decomposition);
+    }
+    expandLigatures(&text);
+    return XmlUtils::replaceIllegalChars(text);
+}
+
+void PdfTextExtractor::expandLigatures(QString *text)
 {
     static const char *const expansions[] = {"ff", "fi", "fl", "ffi", "ffl"};
     for (int i = 0; i < 5; ++i)

@@ -41,6 +41,8 @@ public:
     virtual QVector<OldClient::Line> GetLines(int page, int count, int start, bool includeRotated);
 
     void closeDocument();
+    // The text of a word's characters as the extractor keeps it.
+    static QString wordText(const unsigned int *characters, int length);
 
 private:
     class CachedPage;
@@ -49,7 +51,7 @@ private:
     QVector<OldClient::Line> extractPageContents(int page, bool includeRotated) const;
     QVector<OldClient::Line> extractFlowContents(const TextFlow *flow, bool includeRotated) const;
     OldClient::Word extractWordContents(const TextWord *word) const;
-    void expandLigatures(QString *text) const;
+    static void expandLigatures(QString *text);
     int wordFormat(const OldClient::Word &word) const;
     void writeFormattedText(const QVector<OldClient::Line> &lines, QTextStream *out,
                             FormatStream *formats);

@@ -219,7 +219,7 @@ private slots:
     {
         TestPdf pdf;
         pdf.addLine(72, 700, 10, {{TestPdf::Regular, "\xAEle UPPER Mixed"}});
-        pdf.addLine(72, 680, 10, {{TestPdf::MathBold, "AB"}});
+        pdf.addLine(72, 680, QByteArray("second line"));
         QVERIFY(pdf.write(path(QStringLiteral("characters.pdf"))));
 
         OpenPdf open(path(QStringLiteral("characters.pdf")));
@@ -230,10 +230,15 @@ private slots:
         QVERIFY(!lines.at(0).words.at(0).style.allUpperCase);
         QVERIFY(lines.at(0).words.at(1).style.allUpperCase);
         QVERIFY(!lines.at(0).words.at(2).style.allUpperCase);
+    }
+
+    void charactersOutsideTheBasicPlane()
+    {
         // U+1D400 decomposes to A; an emoji has no decomposition and keeps
-        // its surrogate pair.
-        QCOMPARE(lines.at(1).words.at(0).text,
-                 QStringLiteral("A") + QString::fromUcs4(U"\U0001F600"));
+        // its surrogate pair; ligatures expand and control characters blank.
+        const QVector<uint> characters {0x1D400, 0x1F600, 0xFB01, 0x7, 'x'};
+        QCOMPARE(PdfTextExtractor::wordText(characters.constData(), characters.size()),
+                 QStringLiteral("A") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("fi x"));
     }
 
     void rotatedWords()

@@ -248,10 +248,11 @@ private slots:
         SqliteDatabase::Pointer db = m_index->database();
         QCOMPARE(m_index->count(), 2);
         QCOMPARE(countRows(db, QStringLiteral("SELECT COUNT(*) FROM DocumentFullText")), 2);
-        QCOMPARE(countRows(
-                         db,
-                         QStringLiteral("SELECT COUNT(*) FROM DocumentTerms WHERE term = 'first'")),
-                 0);
+        // The vocabulary (read after the pending commit) no longer holds the old text.
+        std::unique_ptr<IndexTermIterator> terms(m_index->createTermIterator());
+        terms->find(QStringLiteral("first"));
+        QVERIFY(terms->next());
+        QVERIFY(terms->currentTerm() != QLatin1String("first"));
         QCOMPARE(countRows(db,
                            QStringLiteral("SELECT COUNT(*) FROM Documents JOIN DocumentFullText "
                                           "ON Documents.docid = DocumentFullText.docid")),
