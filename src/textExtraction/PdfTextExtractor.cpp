@@ -1,0 +1,329 @@
+#include "PdfTextExtractor.h"
+
+#include "shared/log/ApplicationLog.h"
+#include "shared/xml/XmlUtils.h"
+#include "textExtraction/FormatStream.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QMutex>
+#include <QTextStream>
+
+#include <GlobalParams.h>
+#include <goo/GooString.h>
+#include <PDFDoc.h>
+#include <TextOutputDev.h>
+
+QAtomicInt PdfTextExtractor::m_globalParamsRef;
+
+namespace {
+
+const int pdfImageCheckPages = 5;
+const int pdfPageCacheSize = 10;
+
+// The library's parameters are one global: two threads creating their first
+// extractors at once must not both create it, nor one delete it while the
+// other takes a hold.
+QMutex &globalParamsMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+bool isUpperCaseWord(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        const bool upper
+                = u < 0x80 ? (u >= 'A' && u <= 'Z') : c.category() == QChar::Letter_Uppercase;
+        if (!upper)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A laid-out page of the library, which is reference-counted there.
+class PdfTextExtractor::CachedPage
+{
+public:
+    explicit CachedPage(TextPage *page)
+        : m_page(page)
+    { }
+    ~CachedPage()
+    {
+        if (m_page)
+            m_page->decRefCnt();
+    }
+    CachedPage(const CachedPage &) = delete;
+    CachedPage &operator=(const CachedPage &) = delete;
+
+    const TextPage *page() const { return m_page; }
+
+private:
+    TextPage *m_page;
+};
+
+PdfTextExtractor::PdfTextExtractor()
+    : m_pageCache(pdfPageCacheSize)
+{
+    {
+        QMutexLocker locker(&globalParamsMutex());
+        if (!globalParams) {
+            globalParams = std::make_unique<GlobalParams>();
+            m_globalParamsRef.ref();
+            qAddPostRoutine(&PdfTextExtractor::derefGlobalParams);
+        }
+    }
+    refGlobalParams();
+}
+
+PdfTextExtractor::~PdfTextExtractor()
+{
+    closeDocument();
+    derefGlobalParams();
+}
+
+void PdfTextExtractor::refGlobalParams()
+{
+    QMutexLocker locker(&globalParamsMutex());
+    m_globalParamsRef.ref();
+}
+
+void PdfTextExtractor::derefGlobalParams()
+{
+    QMutexLocker locker(&globalParamsMutex());
+    if (!m_globalParamsRef.deref())
+        globalParams.reset();
+}
+
+QString PdfTextExtractor::extractorName() const
+{
+    static const QString name = QStringLiteral("pdf");
+    return name;
+}
+
+void PdfTextExtractor::closeDocument()
+{
+    m_pageCache.clear();
+    m_document.reset();
+    m_textOutput.reset();
+}
+
+void PdfTextExtractor::setDevice(QIODevice *device)
+{
+    TextExtractor::setDevice(device);
+    m_pageCache.clear();
+    auto *file = qobject_cast<QFile *>(device);
+    if (!file) {
+        qWarning("FIXME: PdfTextExtractor should not rely on the passed device being a file");
+        return;
+    }
+    const QByteArray fileName = QFile::encodeName(file->fileName());
+    closeDocument();
+    m_document = std::make_unique<PDFDoc>(std::make_unique<GooString>(fileName.constData()));
+    if (!readDocument())
+        m_document.reset();
+}
+
+bool PdfTextExtractor::readDocument()
+{
+    m_textOutput = std::make_unique<TextOutputDev>(nullptr, true, 0.0, false, false);
+    if (!m_textOutput->isOk()) {
+        LOG << "PDF analyzing initialization error";
+        return false;
+    }
+    // All five pages are laid out: the extraction of the first pages that
+    // usually follows finds them in the page cache.
+    int lines = 0;
+    const int pages = qMin(pageCount(), pdfImageCheckPages);
+    for (int page = 1; page <= pages; ++page)
+        lines += GetLines(page, -1, 0, false).size();
+    if (lines >= 2)
+        return true;
+    LOG << "Could not extract text from image PDF";
+    return false;
+}
+
+int PdfTextExtractor::pageCount() const
+{
+    return m_document && m_document->isOk() ? m_document->getNumPages() : 0;
+}
+
+QVector<OldClient::Line> PdfTextExtractor::GetLines(int page, int count, int start,
+                                                    bool includeRotated)
+{
+    if (page <= 0 || page > pageCount())
+        return {};
+    const QVector<OldClient::Line> lines = extractPageContents(page, includeRotated);
+    if (lines.isEmpty() || count == -1)
+        return lines;
+    if (start < 0) {
+        if (lines.size() < -start)
+            return {};
+        return lines.mid(lines.size() + start, count);
+    }
+    if (start >= lines.size())
+        return {};
+    return lines.mid(start, count);
+}
+
+QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool includeRotated) const
+{
+    if (!m_document || !m_document->isOk() || !m_textOutput)
+        return {};
+    CachedPage *cached = m_pageCache.object(page);
+    if (!cached) {
+        // A fresh output device per page, as the library's own bindings do:
+        // a reused one hands back empty layouts after the first page.
+        TextOutputDev output(nullptr, true, 0.0, false, false);
+        m_document->displayPage(&output, page, 72.0, 72.0, 0, false, true, false,
+                                &PdfTextExtractor::checkCancelFlag,
+                                const_cast<PdfTextExtractor *>(this));
+        if (isCanceled())
+            return {};
+        cached = new CachedPage(output.takeText());
+        m_pageCache.insert(page, cached, 1);
+    }
+    QVector<OldClient::Line> lines;
+    if (!cached->page())
+        return lines;
+    for (const TextFlow *flow = cached->page()->getFlows(); flow; flow = flow->getNext())
+        lines += extractFlowContents(flow, includeRotated);
+    return lines;
+}
+
+QVector<OldClient::Line> PdfTextExtractor::extractFlowContents(const TextFlow *flow,
+                                                               bool includeRotated) const
+{
+    QVector<OldClient::Line> lines;
+    for (const TextBlock *block = flow->getBlocks(); block; block = block->getNext()) {
+        for (const TextLine *textLine = block->getLines(); textLine;
+             textLine = textLine->getNext()) {
+            OldClient::Line line;
+            for (const TextWord *word = textLine->getWords(); word; word = word->getNext()) {
+                if (includeRotated || word->getRotation() == 0)
+                    line.words.append(extractWordContents(word));
+            }
+            lines.append(line);
+        }
+    }
+    return lines;
+}
+
+OldClient::Word PdfTextExtractor::extractWordContents(const TextWord *word) const
+{
+    QVector<unsigned int> characters;
+    for (int i = 0; i < word->getLength(); ++i)
+        characters.append(*word->getChar(i));
+
+    OldClient::Word result;
+    result.text = wordText(characters.constData(), characters.size());
+    result.style.allUpperCase = isUpperCaseWord(result.text);
+    result.style.fontSize = int(word->getFontSize());
+    result.style.underlined = word->isUnderlined();
+    if (word->getLength() > 0) {
+        if (const TextFontInfo *font = word->getFontInfo(0)) {
+            result.style.bold = font->isBold();
+            result.style.italic = font->isItalic();
+        }
+    }
+    return result;
+}
+
+QString PdfTextExtractor::wordText(const unsigned int *characters, int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i) {
+        const unsigned int u = characters[i];
+        if (u < 0x10000) {
+            text.append(QChar(ushort(u)));
+            continue;
+        }
+        // Outside the basic plane a character becomes its decomposition
+        // (a mathematical A becomes A); one without keeps its surrogate pair
+        // rather than being lost.
+        const QString decomposition = QChar::decomposition(u);
+        text.append(decomposition.isEmpty() ? QString::fromUcs4(&u, 1) : decomposition);
+    }
+    expandLigatures(&text);
+    return XmlUtils::replaceIllegalChars(text);
+}
+
+void PdfTextExtractor::expandLigatures(QString *text)
+{
+    static const char *const expansions[] = {"ff", "fi", "fl", "ffi", "ffl"};
+    for (int i = 0; i < 5; ++i)
+        text->replace(QChar(0xFB00 + i), QLatin1String(expansions[i]));
+}
+
+int PdfTextExtractor::wordFormat(const OldClient::Word &word) const
+{
+    int flags = 0;
+    if (word.style.bold)
+        flags |= FormatStream::Bold;
+    if (word.style.italic)
+        flags |= FormatStream::Italic;
+    if (word.style.underlined)
+        flags |= FormatStream::Underline;
+    return flags;
+}
+
+bool PdfTextExtractor::extractText(QTextStream *out, int firstPage, int count, ExtractFlags flags,
+                                   FormatStream *formats)
+{
+    if (!m_document)
+        return false;
+    if (count == -1)
+        count = pageCount();
+    QVector<OldClient::Line> lines;
+    for (int page = firstPage + 1; page <= firstPage + count; ++page)
+        lines += GetLines(page, -1, 0, flags.testFlag(IncludeRotatedText));
+    writeFormattedText(lines, out, formats);
+    return !isCanceled();
+}
+
+void PdfTextExtractor::writeFormattedText(const QVector<OldClient::Line> &lines, QTextStream *out,
+                                          FormatStream *formats)
+{
+    int position = 0;
+    int runStart = 0;
+    FormatStream::Format current;
+    int lastSize = 0;
+    int lastFlags = 0;
+    for (const OldClient::Line &line : lines) {
+        for (int i = 0; i < line.words.size(); ++i) {
+            const OldClient::Word &word = line.words.at(i);
+            const int wordStart = position;
+            if (i > 0) {
+                *out << QLatin1Char(' ');
+                ++position;
+            }
+            *out << word.text;
+            position += word.text.size();
+            if (!formats)
+                continue;
+            const int wordFlags = wordFormat(word);
+            if (word.style.fontSize != lastSize || wordFlags != lastFlags) {
+                if (wordStart > runStart)
+                    formats->addFormat(runStart, wordStart - runStart, current);
+                current.fontSize = word.style.fontSize;
+                current.flags = wordFlags;
+                runStart = wordStart;
+                lastSize = word.style.fontSize;
+                lastFlags = wordFlags;
+            }
+        }
+        *out << QLatin1Char('\n');
+        ++position;
+    }
+    if (formats && position > runStart)
+        formats->addFormat(runStart, position - runStart, current);
+}
+
+bool PdfTextExtractor::checkCancelFlag(void *extractor)
+{
+    return static_cast<PdfTextExtractor *>(extractor)->isCanceled();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "old-metadata-extraction/Line.h"
+#include "textExtraction/TextExtractor.h"
+
+#include <QAtomicInt>
+#include <QCache>
+#include <QVector>
+
+#include <memory>
+
+class PDFDoc;
+class TextFlow;
+class TextOutputDev;
+class TextWord;
+
+// The extractor of PDF files on the PDF library's text layout (flows,
+// blocks, lines, words): lines of words with font attributes, for the search
+// index, the PDF import and the old metadata extractor. A PDF whose first
+// five pages hold fewer than two lines of text counts as a scanned image and
+// yields no pages.
+class PdfTextExtractor : public TextExtractor
+{
+public:
+    PdfTextExtractor();
+    ~PdfTextExtractor() override;
+
+    // Holds on the library's process-wide parameters: one per live extractor
+    // and one for the application's shutdown.
+    static void refGlobalParams();
+    static void derefGlobalParams();
+
+    void setDevice(QIODevice *device) override;
+    int pageCount() const override;
+    bool extractText(QTextStream *out, int firstPage, int count, ExtractFlags flags,
+                     FormatStream *formats) override;
+    int extractorVersion() const override { return 1; }
+    QString extractorName() const override;
+    // The lines of the one-based page: all with count -1, otherwise count
+    // lines from start, a negative start counting from the end.
+    virtual QVector<OldClient::Line> GetLines(int page, int count, int start, bool includeRotated);
+
+    void closeDocument();
+    // The text of a word's characters as the extractor keeps it.
+    static QString wordText(const unsigned int *characters, int length);
+
+private:
+    class CachedPage;
+
+    bool readDocument();
+    QVector<OldClient::Line> extractPageContents(int page, bool includeRotated) const;
+    QVector<OldClient::Line> extractFlowContents(const TextFlow *flow, bool includeRotated) const;
+    OldClient::Word extractWordContents(const TextWord *word) const;
+    static void expandLigatures(QString *text);
+    int wordFormat(const OldClient::Word &word) const;
+    void writeFormattedText(const QVector<OldClient::Line> &lines, QTextStream *out,
+                            FormatStream *formats);
+    static bool checkCancelFlag(void *extractor);
+
+    std::unique_ptr<PDFDoc> m_document;
+    std::unique_ptr<TextOutputDev> m_textOutput;
+    mutable QCache<int, CachedPage> m_pageCache;
+
+    static QAtomicInt m_globalParamsRef;
+};

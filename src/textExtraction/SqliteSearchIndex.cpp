@@ -1,0 +1,474 @@
+#include "SqliteSearchIndex.h"
+
+#include "shared/eventloop/UpdateTimer.h"
+#include "shared/sqlite/SqlQuery.h"
+#include "shared/sqlite/SqlQueryCache.h"
+#include "shared/sqlite/SqliteQuery.h"
+#include "shared/sqlite/SqliteUtils.h"
+#include "textExtraction/Snippet.h"
+#include "textExtraction/SqliteIndexTermIterator.h"
+
+#include <QDebug>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const char updateTokenKey[] = "documents";
+
+struct MatchOffset
+{
+    int column = 0;
+    int fieldIndex = 0;
+    int term = 0;
+    int start = 0;
+    int length = 0;
+};
+
+int indexOfAtLeast(const QVector<int> &values, int value)
+{
+    return int(std::lower_bound(values.begin(), values.end(), value) - values.begin());
+}
+
+void getFieldStartEnd(const QVector<int> &offsets, int contentLength, int index, int *start,
+                      int *end)
+{
+    *start = offsets.at(index) + (index > 0 ? 1 : 0);
+    *end = index + 1 < offsets.size() ? offsets.at(index + 1) : contentLength;
+}
+
+bool termMatchLessThan(const MatchOffset &a, const MatchOffset &b)
+{
+    return a.fieldIndex != b.fieldIndex ? a.fieldIndex < b.fieldIndex : a.start < b.start;
+}
+
+bool phraseMatch(const QString &text, const QString &phrase, bool prefix)
+{
+    for (int hit = text.indexOf(phrase, 0, Qt::CaseInsensitive); hit >= 0;
+         hit = text.indexOf(phrase, hit + 1, Qt::CaseInsensitive)) {
+        const int end = hit + phrase.size();
+        const bool startsWord = hit == 0 || !Snippet::isWordCharacter(text.at(hit - 1));
+        const bool endsWord
+                = end == text.size() || !Snippet::isWordCharacter(text.at(end)) || prefix;
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SqliteSearchIndex::SearchIterator::SearchIterator(SqliteQuery *query, SqliteSearchIndex *index,
+                                                  const SearchParser::OrQuery &orQuery)
+    : m_query(query)
+    , m_index(index)
+    , m_orQuery(orQuery)
+{ }
+
+SqliteSearchIndex::SearchIterator::~SearchIterator()
+{
+    delete m_query;
+}
+
+QVector<SqliteSearchIndex::DocumentMatch> SqliteSearchIndex::SearchIterator::getResults(int maximum)
+{
+    return SqliteSearchIndex::getResults(m_query, maximum, m_orQuery);
+}
+
+bool SqliteSearchIndex::SearchIterator::isFinished() const
+{
+    return !m_query || !m_query->hasActiveQuery();
+}
+
+SqliteSearchIndex::SqliteSearchIndex(const QString &path, const SqlDatabaseKey &key,
+                                     QObject *parent)
+    : QObject(parent)
+    , m_path(path)
+    , m_key(key)
+    , m_database(SqliteDatabase::create())
+    , m_queryCache(new SqlQueryCache(m_database, nullptr))
+    , m_autoCommitTimer(new UpdateTimer(this))
+{
+    m_autoCommitTimer->setMinimumDelay(200);
+    m_autoCommitTimer->setMaximumDelay(1000);
+    connect(m_autoCommitTimer, &UpdateTimer::updateScheduled, this,
+            &SqliteSearchIndex::beginAutoCommit);
+    connect(m_autoCommitTimer, &UpdateTimer::update, this, &SqliteSearchIndex::autocommit);
+    connect(this, &SqliteSearchIndex::scheduleAutoCommit, m_autoCommitTimer,
+            &UpdateTimer::scheduleUpdate);
+}
+
+SqliteSearchIndex::~SqliteSearchIndex()
+{
+    m_autoCommitTimer->emitPendingUpdate();
+    m_queryCache.reset();
+    m_database.reset();
+}
+
+bool SqliteSearchIndex::initIndex() const
+{
+    if (m_database->isReallyOpen())
+        return true;
+    if (!SqliteFtsUtils::hasStandardQuerySyntax()) {
+        qWarning() << "Failed to open search index:" << SqliteFtsUtils::querySyntaxError();
+        return false;
+    }
+    if (m_database->isOpen())
+        m_database->close();
+    if (!m_database->open(m_path, SqliteDatabase::ReadWrite | SqliteDatabase::Create, &m_key)) {
+        qWarning() << "Failed to open search index";
+        return false;
+    }
+
+    SqliteQuery query(m_database);
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaVersion (key VARCHAR PRIMARY KEY, "
+                              "value INTEGER NOT NULL)"));
+    if (query.exec(QStringLiteral("SELECT value FROM SchemaVersion WHERE key = 'version'"))
+        && query.next() && query.value(0).toInt() > 0) {
+        return true;
+    }
+    const QStringList schema = {
+            QStringLiteral(
+                    "CREATE TABLE Documents (id VARCHAR NOT NULL,docid INTEGER NOT NULL UNIQUE,"
+                    "fieldNames VARCHAR,fieldOffsets VARCHAR,PRIMARY KEY (id))"),
+            QStringLiteral("CREATE VIRTUAL TABLE DocumentFullText USING fts4(content, tokenize=%1)")
+                    .arg(SqliteFtsUtils::STANDARD_TOKENIZER),
+            QStringLiteral("CREATE TRIGGER Documents_Delete BEFORE DELETE ON Documents BEGIN "
+                           "  DELETE FROM DocumentFullText WHERE docid = old.docid; END"),
+            QStringLiteral(
+                    "CREATE TABLE UpdateTokens (key VARCHAR PRIMARY KEY NOT NULL,value BLOB)"),
+            QStringLiteral("CREATE VIRTUAL TABLE DocumentTerms USING fts4aux(DocumentFullText)"),
+    };
+    for (const QString &statement : schema)
+        query.exec(statement);
+    query.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO SchemaVersion (key, value) VALUES ('version', :value)"));
+    query.bindValue(":value", 1);
+    query.exec();
+    return true;
+}
+
+SqliteDatabase::Pointer SqliteSearchIndex::database() const
+{
+    initIndex();
+    return m_database;
+}
+
+void SqliteSearchIndex::createRowContent(const IndexDocument &document, QString *fieldNames,
+                                         QString *fieldOffsets, QString *content)
+{
+    for (const Field &field : document.fields) {
+        if (field.name.isEmpty()) {
+            qWarning() << "Ignoring empty field name";
+            continue;
+        }
+        if (field.name.contains(QLatin1Char(' '))) {
+            qWarning() << "Field names may not contain spaces:" << field.name;
+            continue;
+        }
+        if (field.value.isEmpty())
+            continue;
+        if (!fieldNames->isEmpty())
+            fieldNames->append(QLatin1Char(' '));
+        fieldNames->append(field.name);
+        if (!fieldOffsets->isEmpty())
+            fieldOffsets->append(QLatin1Char(' '));
+        fieldOffsets->append(QString::number(content->size()));
+        if (!content->isEmpty())
+            content->append(QLatin1Char(' '));
+        content->append(field.value);
+    }
+}
+
+void SqliteSearchIndex::index(const SqliteSearchIndex::IndexDocument &document)
+{
+    emit scheduleAutoCommit();
+    if (!initIndex())
+        return;
+
+    QString fieldNames;
+    QString fieldOffsets;
+    QString content;
+    createRowContent(document, &fieldNames, &fieldOffsets, &content);
+
+    // The old row goes first, through the trigger that also deletes its
+    // full-text row; a replacing insert would skip the trigger and leave the
+    // old text in the index.
+    SqlQuery *removeOld
+            = m_queryCache->cachedQuery(QStringLiteral("DELETE FROM Documents WHERE id = :id"));
+    removeOld->bindValue(":id", document.id);
+    removeOld->exec();
+
+    SqlQuery *insertText = m_queryCache->cachedQuery(
+            QStringLiteral("INSERT INTO DocumentFullText (content) VALUES (:content)"));
+    insertText->bindValue(":content", content);
+    if (!insertText->exec())
+        return;
+    const qint64 docId = m_database->lastInsertRowId();
+
+    SqlQuery *insertDocument = m_queryCache->cachedQuery(
+            QStringLiteral("INSERT INTO Documents (id, docid, fieldNames, fieldOffsets) "
+                           "VALUES (:id, :docId, :fieldNames, :fieldOffsets)"));
+    insertDocument->bindValue(":id", document.id);
+    insertDocument->bindValue(":docId", docId);
+    insertDocument->bindValue(":fieldNames", fieldNames);
+    insertDocument->bindValue(":fieldOffsets", fieldOffsets);
+    insertDocument->exec();
+}
+
+void SqliteSearchIndex::remove(const QString &docId)
+{
+    if (!initIndex())
+        return;
+    SqliteQuery query(m_database);
+    query.prepare(QStringLiteral("DELETE FROM Documents WHERE id = :id"));
+    query.bindValue(":id", docId);
+    query.exec();
+}
+
+void SqliteSearchIndex::erase()
+{
+    if (!initIndex())
+        return;
+    SqliteQuery query(m_database);
+    query.exec(QStringLiteral("DELETE FROM Documents"));
+}
+
+int SqliteSearchIndex::count() const
+{
+    if (!initIndex())
+        return 0;
+    SqliteQuery query(m_database);
+    if (query.exec(QStringLiteral("SELECT COUNT(*) FROM Documents")) && query.next())
+        return query.value(0).toInt();
+    return 0;
+}
+
+void SqliteSearchIndex::setLastIndexToken(const QByteArray &token)
+{
+    if (!initIndex())
+        return;
+    SqliteQuery query(m_database);
+    query.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO UpdateTokens (key, value) VALUES (:key, :value)"));
+    query.bindValue(":key", QString::fromLatin1(updateTokenKey));
+    query.bindValue(":value", token);
+    query.exec();
+}
+
+QByteArray SqliteSearchIndex::lastIndexToken() const
+{
+    if (!initIndex())
+        return QByteArray();
+    SqliteQuery query(m_database);
+    query.prepare(QStringLiteral("SELECT value FROM UpdateTokens WHERE key = :key"));
+    query.bindValue(":key", QString::fromLatin1(updateTokenKey));
+    if (query.exec() && query.next())
+        return query.value(0).toByteArray();
+    return QByteArray();
+}
+
+IndexTermIterator *SqliteSearchIndex::createTermIterator()
+{
+    // The vocabulary should include the documents indexed just before.
+    m_autoCommitTimer->emitPendingUpdate();
+    initIndex();
+    return new SqliteIndexTermIterator(m_database, QStringLiteral("DocumentTerms"));
+}
+
+QStringList SqliteSearchIndex::tokenize(const QString &text,
+                                        SqliteFtsUtils::TokenizeResult mode) const
+{
+    return SqliteFtsUtils::tokenizeString(m_database, SqliteFtsUtils::STANDARD_TOKENIZER, text,
+                                          mode);
+}
+
+void SqliteSearchIndex::beginAutoCommit()
+{
+    if (initIndex() && !SqliteUtils::beginTransaction(m_database))
+        qWarning() << "Could not begin a transaction of the search index";
+}
+
+void SqliteSearchIndex::autocommit()
+{
+    if (initIndex() && !SqliteUtils::commitTransaction(m_database))
+        qWarning() << "Could not commit the search index";
+}
+
+QVector<SqliteFtsUtils::MatchAlternative>
+SqliteSearchIndex::ftsSearchQuery(const SearchParser::OrQuery &query)
+{
+    QVector<SqliteFtsUtils::MatchAlternative> alternatives;
+    for (int i = 0; i < query.size(); ++i) {
+        QStringList included;
+        QStringList excluded;
+        for (const SearchParser::FieldQuery &term : query.at(i)) {
+            if (term.include)
+                included.append(term.value);
+            else if (term.field.isEmpty())
+                excluded.append(term.value);
+        }
+        const SqliteFtsUtils::MatchAlternative alternative
+                = SqliteFtsUtils::matchAlternative(included, excluded, i);
+        if (!alternative.expression.isEmpty())
+            alternatives.append(alternative);
+    }
+    return alternatives;
+}
+
+SqliteSearchIndex::SearchIterator *SqliteSearchIndex::search(const SearchParser::OrQuery &query)
+{
+    auto *iterator = new SearchIterator(nullptr, this, query);
+    if (!initIndex()) {
+        iterator->m_error = SqliteFtsUtils::hasStandardQuerySyntax()
+                ? QStringLiteral("Failed to open search index")
+                : SqliteFtsUtils::querySyntaxError();
+        return iterator;
+    }
+    const QVector<SqliteFtsUtils::MatchAlternative> alternatives = ftsSearchQuery(query);
+    if (alternatives.isEmpty()) {
+        iterator->m_error = SqliteFtsUtils::noTermError();
+        return iterator;
+    }
+
+    // One MATCH per alternative; a document found by several comes in
+    // consecutive rows, which getResults merges.
+    QString sql = SqliteFtsUtils::alternativesStatement(
+            alternatives,
+            QStringLiteral("SELECT id, fieldNames, fieldOffsets, OFFSETS(DocumentFullText), "
+                           "content, Documents.docid, %1 "
+                           "FROM Documents JOIN DocumentFullText ON Documents.docid = "
+                           "DocumentFullText.docid "
+                           "WHERE content MATCH :query%1"),
+            QStringLiteral(" AND Documents.docid NOT IN "
+                           "(SELECT docid FROM DocumentFullText WHERE content MATCH :excluded%1)"),
+            QStringLiteral("UNION ALL"));
+    if (alternatives.size() > 1)
+        sql += QLatin1String(" ORDER BY 6");
+
+    iterator->m_query = new SqliteQuery(m_database);
+    const bool ok = iterator->m_query->prepare(sql)
+            && SqliteFtsUtils::bindAlternatives(iterator->m_query, alternatives);
+    if (!ok || !iterator->m_query->exec())
+        iterator->m_error = m_database->errorText();
+    return iterator;
+}
+
+QVector<SqliteSearchIndex::DocumentMatch>
+SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParser::OrQuery &orQuery)
+{
+    QVector<DocumentMatch> results;
+    if (maximum <= 0 || !query)
+        return results;
+    while (results.size() < maximum && query->hasActiveQuery()) {
+        // The query may already stand on the first row of the next document.
+        if (!query->hasResult() && !query->next())
+            break;
+        const qint64 docId = query->value(5).toLongLong();
+        const QString id = query->value(0).toString();
+        DocumentContent content;
+        content.fieldNames = query->value(1).toString().split(QLatin1Char(' '));
+        content.fieldOffsets = SqliteFtsUtils::splitNumberList(query->value(2).toString());
+        QVector<int> offsets = SqliteFtsUtils::splitNumberList(query->value(3).toString());
+        content.content = query->value(4).toString();
+        QSet<int> alternatives {query->value(6).toInt()};
+        while (query->next() && query->value(5).toLongLong() == docId) {
+            offsets += SqliteFtsUtils::splitNumberList(query->value(3).toString());
+            alternatives.insert(query->value(6).toInt());
+        }
+
+        const QVector<FieldMatch> fieldMatches = toFieldMatches(content, offsets);
+        // A document passes through an alternative that found it.
+        bool accepted = false;
+        for (int alternative : qAsConst(alternatives)) {
+            if (alternative >= 0 && alternative < orQuery.size()
+                && matchAndQuery(orQuery.at(alternative), fieldMatches, content)) {
+                accepted = true;
+                break;
+            }
+        }
+        if (accepted)
+            results.append({id, fieldMatches});
+    }
+    return results;
+}
+
+QVector<SqliteSearchIndex::FieldMatch>
+SqliteSearchIndex::toFieldMatches(const DocumentContent &content, const QVector<int> &offsets)
+{
+    QVector<FieldMatch> fieldMatches;
+    if (content.fieldOffsets.isEmpty())
+        return fieldMatches;
+
+    QVector<MatchOffset> matchOffsets;
+    for (int i = 0; i + 3 < offsets.size(); i += 4) {
+        MatchOffset match;
+        match.column = offsets.at(i);
+        match.term = offsets.at(i + 1);
+        match.start = SqliteFtsUtils::utf8ToUtf16Pos(content.content, offsets.at(i + 2));
+        match.length = SqliteFtsUtils::utf8ToUtf16Pos(content.content,
+                                                      offsets.at(i + 2) + offsets.at(i + 3))
+                - match.start;
+        match.fieldIndex = qMax(0, indexOfAtLeast(content.fieldOffsets, match.start) - 1);
+        matchOffsets.append(match);
+    }
+    std::sort(matchOffsets.begin(), matchOffsets.end(), termMatchLessThan);
+
+    for (int i = 0; i < matchOffsets.size();) {
+        const int fieldIndex = matchOffsets.at(i).fieldIndex;
+        int fieldStart = 0;
+        int fieldEnd = 0;
+        getFieldStartEnd(content.fieldOffsets, content.content.size(), fieldIndex, &fieldStart,
+                         &fieldEnd);
+        QVector<Snippet::Match> matches;
+        for (; i < matchOffsets.size() && matchOffsets.at(i).fieldIndex == fieldIndex; ++i)
+            matches.append({matchOffsets.at(i).length, matchOffsets.at(i).start - fieldStart, 0});
+        const QString text = content.content.mid(fieldStart, fieldEnd - fieldStart);
+        fieldMatches.append({content.fieldNames.value(fieldIndex), text,
+                             Snippet::createSnippet(text, matches)});
+    }
+    return fieldMatches;
+}
+
+QString SqliteSearchIndex::getFieldContent(const DocumentContent &content, const QString &field)
+{
+    const int index = content.fieldNames.indexOf(field);
+    if (index < 0 || index >= content.fieldOffsets.size())
+        return QString();
+    int start = 0;
+    int end = 0;
+    getFieldStartEnd(content.fieldOffsets, content.content.size(), index, &start, &end);
+    return content.content.mid(start, end - start);
+}
+
+bool SqliteSearchIndex::matchFieldQuery(const SearchParser::FieldQuery &query,
+                                        const QVector<FieldMatch> &matches,
+                                        const DocumentContent &content)
+{
+    Q_UNUSED(matches)
+    if (query.field.isEmpty())
+        return true;
+    const bool prefix = query.value.endsWith(QLatin1Char('*'));
+    const QString value = SearchParser::stripQueryOperators(query.value);
+    const bool found = phraseMatch(getFieldContent(content, query.field), value, prefix);
+    return query.include ? found : !found;
+}
+
+bool SqliteSearchIndex::matchAndQuery(const SearchParser::AndQuery &query,
+                                      const QVector<FieldMatch> &matches,
+                                      const DocumentContent &content)
+{
+    return std::all_of(query.begin(), query.end(), [&](const SearchParser::FieldQuery &term) {
+        return matchFieldQuery(term, matches, content);
+    });
+}
+
+bool SqliteSearchIndex::matchOrQuery(const SearchParser::OrQuery &query,
+                                     const QVector<FieldMatch> &matches,
+                                     const DocumentContent &content)
+{
+    return std::any_of(query.begin(), query.end(), [&](const SearchParser::AndQuery &alternative) {
+        return matchAndQuery(alternative, matches, content);
+    });
+}

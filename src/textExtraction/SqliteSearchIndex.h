@@ -1,0 +1,142 @@
+#pragma once
+
+#include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqliteDatabase.h"
+#include "shared/text/SearchParser.h"
+#include "textExtraction/SqliteFtsUtils.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QScopedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class IndexTermIterator;
+class SqlQueryCache;
+class SqliteQuery;
+class UpdateTimer;
+
+// The full-text index of the library's document fields: one FTS4 row per
+// document holding its field values, with the field names and offsets beside
+// it, so that a match maps back to its field. Searches come back in pages of
+// documents with a highlighted snippet per matching field. Writes are
+// grouped into transactions by an auto-commit timer.
+class SqliteSearchIndex : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Field
+    {
+        QString name;
+        QString value;
+    };
+
+    struct IndexDocument
+    {
+        QString id;
+        QVector<Field> fields;
+    };
+
+    // One Documents row read back.
+    struct DocumentContent
+    {
+        QString content;
+        QStringList fieldNames;
+        QVector<int> fieldOffsets;
+    };
+
+    struct FieldMatch
+    {
+        QString field;
+        QString text; // the whole text of the field
+        QString snippet; // HTML
+    };
+
+    struct DocumentMatch
+    {
+        QString id;
+        QVector<FieldMatch> fieldMatches; // the fields that hold a match, in field order
+    };
+
+    // Hands out the documents of one search in pages. Must be deleted
+    // before the index.
+    class SearchIterator
+    {
+    public:
+        ~SearchIterator();
+        SearchIterator(const SearchIterator &) = delete;
+        SearchIterator &operator=(const SearchIterator &) = delete;
+
+        QVector<DocumentMatch> getResults(int maximum);
+        bool isFinished() const;
+        // Why the search could not run; empty when it ran.
+        QString error() const { return m_error; }
+
+    private:
+        friend class SqliteSearchIndex;
+        SearchIterator(SqliteQuery *query, SqliteSearchIndex *index,
+                       const SearchParser::OrQuery &orQuery);
+
+        SqliteQuery *m_query;
+        SqliteSearchIndex *m_index;
+        SearchParser::OrQuery m_orQuery;
+        QString m_error;
+    };
+
+    // The file is encrypted with the given key (the library's own).
+    SqliteSearchIndex(const QString &path, const SqlDatabaseKey &key, QObject *parent = nullptr);
+    ~SqliteSearchIndex() override;
+
+    SqliteDatabase::Pointer database() const;
+    int count() const;
+    void setLastIndexToken(const QByteArray &token);
+    QByteArray lastIndexToken() const;
+    // The caller owns the iterator.
+    IndexTermIterator *createTermIterator();
+    QStringList tokenize(const QString &text, SqliteFtsUtils::TokenizeResult mode) const;
+
+    static void createRowContent(const IndexDocument &document, QString *fieldNames,
+                                 QString *fieldOffsets, QString *content);
+    // One standard-syntax MATCH per alternative that has something to
+    // match. A term restricted to a field is matched in the whole content and
+    // checked in its field afterwards; an exclusion restricted to a field is
+    // left to that check alone.
+    static QVector<SqliteFtsUtils::MatchAlternative>
+    ftsSearchQuery(const SearchParser::OrQuery &query);
+    static QVector<DocumentMatch> getResults(SqliteQuery *query, int maximum,
+                                             const SearchParser::OrQuery &orQuery);
+    static QVector<FieldMatch> toFieldMatches(const DocumentContent &content,
+                                              const QVector<int> &offsets);
+    static QString getFieldContent(const DocumentContent &content, const QString &field);
+    static bool matchFieldQuery(const SearchParser::FieldQuery &query,
+                                const QVector<FieldMatch> &matches, const DocumentContent &content);
+    static bool matchAndQuery(const SearchParser::AndQuery &query,
+                              const QVector<FieldMatch> &matches, const DocumentContent &content);
+    static bool matchOrQuery(const SearchParser::OrQuery &query, const QVector<FieldMatch> &matches,
+                             const DocumentContent &content);
+
+public slots:
+    void index(const SqliteSearchIndex::IndexDocument &document);
+    // The caller owns the iterator.
+    SqliteSearchIndex::SearchIterator *search(const SearchParser::OrQuery &query);
+    void remove(const QString &docId);
+    void erase();
+    void beginAutoCommit();
+    void autocommit();
+
+signals:
+    void scheduleAutoCommit();
+
+private:
+    bool initIndex() const;
+
+    QString m_path;
+    SqlDatabaseKey m_key;
+    SqliteDatabase::Pointer m_database;
+    QScopedPointer<SqlQueryCache> m_queryCache;
+    UpdateTimer *m_autoCommitTimer;
+};
+
+Q_DECLARE_METATYPE(QVector<SqliteSearchIndex::DocumentMatch>)

@@ -1,0 +1,8 @@
+#include "TextExtractor.h"
+
+TextExtractor::~TextExtractor() = default;
+
+void TextExtractor::setDevice(QIODevice *device)
+{
+    m_device = device;
+}

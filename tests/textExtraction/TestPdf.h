@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+// Writes small PDFs with exactly placed text for the extractor tests: the
+// standard Helvetica, a bold Helvetica whose font descriptor carries the
+// ForceBold flag, and a font whose ToUnicode map turns "A" into the
+// mathematical bold capital A (U+1D400). Strings are in the standard
+// encoding, so byte 0xAE is the fi ligature glyph.
+class TestPdf
+{
+public:
+    enum Font { Regular, Bold, MathBold };
+
+    struct Run
+    {
+        Font font = Regular;
+        QByteArray text;
+    };
+
+    void addPage() { m_pages.append(QByteArray()); }
+    // One line of runs at (x, y), set at the size; rotated runs upwards.
+    void addLine(double x, double y, double size, const QVector<Run> &runs, bool rotated = false);
+    void addLine(double x, double y, const QByteArray &text)
+    {
+        addLine(x, y, 10, {{Regular, text}});
+    }
+    // A page of the given number of lines, 20 points apart.
+    void addPageOfLines(int lines, const QByteArray &prefix = "line");
+    bool write(const QString &path) const;
+
+private:
+    QVector<QByteArray> m_pages;
+};

@@ -1,0 +1,368 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+
+#include "TestPdf.h"
+#include "textExtraction/FormatStream.h"
+#include "textExtraction/PdfTextExtractor.h"
+#include "textExtraction/TextExtractorFactory.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+struct OpenPdf
+{
+    explicit OpenPdf(const QString &path)
+        : file(path)
+    {
+        extractor.setDevice(&file);
+    }
+
+    QString text(int firstPage = 0, int count = -1, TextExtractor::ExtractFlags flags = {},
+                 FormatStream *formats = nullptr, bool *result = nullptr)
+    {
+        QString text;
+        QTextStream out(&text);
+        const bool ok = extractor.extractText(&out, firstPage, count, flags, formats);
+        out.flush();
+        if (result)
+            *result = ok;
+        return text;
+    }
+
+    QFile file;
+    PdfTextExtractor extractor;
+};
+
+QStringList lineTexts(const QVector<OldClient::Line> &lines)
+{
+    QStringList texts;
+    for (const OldClient::Line &line : lines) {
+        QStringList words;
+        for (const OldClient::Word &word : line.words)
+            words.append(word.text);
+        texts.append(words.join(QLatin1Char(' ')));
+    }
+    return texts;
+}
+
+} // namespace
+
+class PdfTextExtractorTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        TestPdf fiveLines;
+        fiveLines.addPageOfLines(5);
+        QVERIFY(fiveLines.write(path(QStringLiteral("five.pdf"))));
+
+        TestPdf twelvePages;
+        for (int i = 0; i < 12; ++i)
+            twelvePages.addPageOfLines(2, "page" + QByteArray::number(i + 1));
+        QVERIFY(twelvePages.write(path(QStringLiteral("twelve.pdf"))));
+    }
+
+    void imagePdfsAreRefused_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("one line") << 1 << false;
+        QTest::newRow("two lines on two pages") << 2 << true;
+    }
+
+    void imagePdfsAreRefused()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, accepted);
+        TestPdf pdf;
+        for (int i = 0; i < 6; ++i)
+            pdf.addPageOfLines(0);
+        for (int i = 0; i < lines; ++i) {
+            pdf.addPageOfLines(1);
+        }
+        // Pages 1 to 6 are empty: the text sits on pages 7 and 8, beyond
+        // the five pages looked at, unless it is moved forward.
+        TestPdf early;
+        for (int i = 0; i < lines; ++i)
+            early.addPageOfLines(1);
+        for (int i = 0; i < 4; ++i)
+            early.addPageOfLines(0);
+        QVERIFY(early.write(path(QStringLiteral("early.pdf"))));
+        QVERIFY(pdf.write(path(QStringLiteral("late.pdf"))));
+
+        LogCapture log;
+        OpenPdf earlyPdf(path(QStringLiteral("early.pdf")));
+        QCOMPARE(earlyPdf.extractor.pageCount(), accepted ? lines + 4 : 0);
+        QCOMPARE(log.text().contains(QLatin1String("Could not extract text from image PDF")),
+                 !accepted);
+
+        OpenPdf latePdf(path(QStringLiteral("late.pdf")));
+        QCOMPARE(latePdf.extractor.pageCount(), 0);
+        bool ok = true;
+        QVERIFY(latePdf.text(0, -1, {}, nullptr, &ok).isEmpty());
+        QVERIFY(!ok);
+    }
+
+    void imageOnlyPdfFromThePainterIsRefused()
+    {
+        const QString file = path(QStringLiteral("image.pdf"));
+        {
+            QPdfWriter writer(file);
+            QPainter painter(&writer);
+            QImage image(200, 100, QImage::Format_RGB32);
+            image.fill(Qt::darkBlue);
+            painter.drawImage(QRect(0, 0, 2000, 1000), image);
+        }
+        LogCapture log;
+        OpenPdf pdf(file);
+        QCOMPARE(pdf.extractor.pageCount(), 0);
+        QVERIFY(log.text().contains(QLatin1String("Could not extract text from image PDF")));
+    }
+
+    void painterTextIsExtracted()
+    {
+        const QString file = path(QStringLiteral("painted.pdf"));
+        {
+            QPdfWriter writer(file);
+            QPainter painter(&writer);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPointSize(12);
+            painter.setFont(font);
+            painter.drawText(QPointF(500, 1000), QStringLiteral("Painted first line"));
+            painter.drawText(QPointF(500, 2000), QStringLiteral("second line"));
+            writer.newPage();
+            painter.drawText(QPointF(500, 1000), QStringLiteral("next page"));
+        }
+        OpenPdf pdf(file);
+        QCOMPARE(pdf.extractor.pageCount(), 2);
+        QCOMPARE(pdf.text(0, -1), QStringLiteral("Painted first line\nsecond line\nnext page\n"));
+        QCOMPARE(pdf.text(1, 1), QStringLiteral("next page\n"));
+    }
+
+    void getLines_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("last two") << 3 << -2 << QStringList {"line 3", "line 4"};
+        QTest::newRow("more before the end than lines") << 3 << -6 << QStringList();
+        QTest::newRow("start past the end") << 2 << 5 << QStringList();
+        QTest::newRow("all ignores start")
+                << -1 << 4 << QStringList {"line 0", "line 1", "line 2", "line 3", "line 4"};
+        QTest::newRow("from start") << 2 << 1 << QStringList {"line 1", "line 2"};
+        QTest::newRow("negative count to the end") << -3 << 3 << QStringList {"line 3", "line 4"};
+    }
+
+    void getLines()
+    {
+        QFETCH(int, count);
+        QFETCH(int, start);
+        QFETCH(QStringList, lines);
+        OpenPdf pdf(path(QStringLiteral("five.pdf")));
+        QCOMPARE(lineTexts(pdf.extractor.GetLines(1, count, start, false)), lines);
+        QVERIFY(pdf.extractor.GetLines(0, -1, 0, false).isEmpty());
+        QVERIFY(pdf.extractor.GetLines(2, -1, 0, false).isEmpty());
+    }
+
+    void formatRuns()
+    {
+        TestPdf pdf;
+        pdf.addLine(72, 700, 10, {{TestPdf::Regular, "abcd efghi "}, {TestPdf::Bold, "jklm"}});
+        pdf.addLine(72, 680, 10, {{TestPdf::Regular, "tail"}});
+        QVERIFY(pdf.write(path(QStringLiteral("bold.pdf"))));
+
+        OpenPdf open(path(QStringLiteral("bold.pdf")));
+        FormatStream formats;
+        const QString text = open.text(0, -1, {}, &formats);
+        QCOMPARE(text, QStringLiteral("abcd efghi jklm\ntail\n"));
+        const QVector<FormatStream::FormatRange> ranges = formats.formatRanges();
+        QCOMPARE(ranges.size(), 3);
+        // The space before the bold word and the line feed after it belong
+        // to the bold run.
+        QCOMPARE(ranges.at(0).start, 0);
+        QCOMPARE(ranges.at(0).length, 10);
+        QCOMPARE(ranges.at(0).format.fontSize, 10);
+        QCOMPARE(ranges.at(0).format.flags, 0);
+        QCOMPARE(ranges.at(1).start, 10);
+        QCOMPARE(ranges.at(1).length, 6);
+        QCOMPARE(ranges.at(1).format.flags, int(FormatStream::Bold));
+        QCOMPARE(ranges.at(2).start, 16);
+        QCOMPARE(ranges.at(2).length, 5);
+        QCOMPARE(formats.formatAt(11).flags, int(FormatStream::Bold));
+
+        const QVector<OldClient::Line> lines = open.extractor.GetLines(1, -1, 0, false);
+        QVERIFY(lines.at(0).words.at(2).style.bold);
+        QVERIFY(!lines.at(0).words.at(0).style.bold);
+        QCOMPARE(lines.at(0).words.at(0).style.fontSize, 10);
+    }
+
+    void characters()
+    {
+        TestPdf pdf;
+        pdf.addLine(72, 700, 10, {{TestPdf::Regular, "\xAEle UPPER Mixed"}});
+        pdf.addLine(72, 680, QByteArray("second line"));
+        QVERIFY(pdf.write(path(QStringLiteral("characters.pdf"))));
+
+        OpenPdf open(path(QStringLiteral("characters.pdf")));
+        const QVector<OldClient::Line> lines = open.extractor.GetLines(1, -1, 0, false);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).words.size(), 3);
+        QCOMPARE(lines.at(0).words.at(0).text, QStringLiteral("file"));
+        QVERIFY(!lines.at(0).words.at(0).style.allUpperCase);
+        QVERIFY(lines.at(0).words.at(1).style.allUpperCase);
+        QVERIFY(!lines.at(0).words.at(2).style.allUpperCase);
+    }
+
+    void charactersOutsideTheBasicPlane()
+    {
+        // U+1D400 decomposes to A; an emoji has no decomposition and keeps
+        // its surrogate pair; ligatures expand and control characters blank.
+        const QVector<uint> characters {0x1D400, 0x1F600, 0xFB01, 0x7, 'x'};
+        QCOMPARE(PdfTextExtractor::wordText(characters.constData(), characters.size()),
+                 QStringLiteral("A") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("fi x"));
+    }
+
+    void rotatedWords()
+    {
+        TestPdf pdf;
+        pdf.addLine(72, 700, QByteArray("plain words"));
+        pdf.addLine(300, 300, 10, {{TestPdf::Regular, "upwards"}}, true);
+        pdf.addLine(72, 600, QByteArray("more words"));
+        QVERIFY(pdf.write(path(QStringLiteral("rotated.pdf"))));
+
+        OpenPdf open(path(QStringLiteral("rotated.pdf")));
+        const QString horizontal = open.text();
+        QVERIFY(!horizontal.contains(QLatin1String("upwards")));
+        QVERIFY(horizontal.contains(QLatin1String("plain words\n")));
+        QCOMPARE(horizontal.count(QLatin1Char('\n')), 3);
+        const QString all = open.text(0, -1, TextExtractor::IncludeRotatedText);
+        QVERIFY(all.contains(QLatin1String("upwards\n")));
+        QCOMPARE(all.count(QLatin1Char('\n')), 3);
+    }
+
+    void pageRanges()
+    {
+        OpenPdf pdf(path(QStringLiteral("twelve.pdf")));
+        QCOMPARE(pdf.extractor.pageCount(), 12);
+        QCOMPARE(pdf.text(0, -1).count(QLatin1Char('\n')), 24);
+        QCOMPARE(pdf.text(11, 1), QStringLiteral("page12 0\npage12 1\n"));
+        bool ok = false;
+        QVERIFY(pdf.text(20, 2, {}, nullptr, &ok).isEmpty());
+        QVERIFY(ok);
+    }
+
+    void eleventhPageEvictsTheLeastRecentlyUsed()
+    {
+        OpenPdf pdf(path(QStringLiteral("twelve.pdf")));
+        // Opening laid out pages 1 to 5; pages 6 to 11 fill the cache of ten
+        // and push out page 1.
+        QVERIFY(!pdf.text(0, 11).isEmpty());
+        bool canceled = true;
+        pdf.extractor.setCancelCallback([&canceled] { return canceled; });
+        // Canceled, only pages still laid out give lines.
+        QVERIFY(pdf.extractor.GetLines(1, -1, 0, false).isEmpty());
+        QCOMPARE(pdf.extractor.GetLines(2, -1, 0, false).size(), 2);
+        QCOMPARE(pdf.extractor.GetLines(11, -1, 0, false).size(), 2);
+        QVERIFY(pdf.extractor.GetLines(12, -1, 0, false).isEmpty());
+        canceled = false;
+        QCOMPARE(pdf.extractor.GetLines(12, -1, 0, false).size(), 2);
+    }
+
+    void cancelLeavesLaterPagesEmpty()
+    {
+        OpenPdf pdf(path(QStringLiteral("twelve.pdf")));
+        pdf.extractor.setCancelCallback([] { return true; });
+        bool ok = true;
+        const QString text = pdf.text(0, -1, {}, nullptr, &ok);
+        QVERIFY(!ok);
+        QVERIFY(text.startsWith(QLatin1String("page1 0\n")));
+        QVERIFY(text.contains(QLatin1String("page5 1\n")));
+        QVERIFY(!text.contains(QLatin1String("page6")));
+    }
+
+    void deviceMustBeAFile()
+    {
+        QBuffer buffer;
+        PdfTextExtractor extractor;
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                "FIXME: PdfTextExtractor should not rely on the passed device being a file");
+        extractor.setDevice(&buffer);
+        QCOMPARE(extractor.pageCount(), 0);
+        QString text;
+        QTextStream out(&text);
+        QVERIFY(!extractor.extractText(&out, 0, -1, {}, nullptr));
+    }
+
+    void factoryChoosesByContent()
+    {
+        const QString html = path(QStringLiteral("page.txt"));
+        QFile htmlFile(html);
+        QVERIFY(htmlFile.open(QIODevice::WriteOnly));
+        htmlFile.write("<!DOCTYPE html><html><body>Hello</body></html>");
+        htmlFile.close();
+        const QString other = path(QStringLiteral("plain.html"));
+        QFile otherFile(other);
+        QVERIFY(otherFile.open(QIODevice::WriteOnly));
+        otherFile.write("just some text");
+        otherFile.close();
+
+        TextExtractorFactory factory;
+        QFile pdfDevice(path(QStringLiteral("five.pdf")));
+        std::unique_ptr<TextExtractor> pdf(
+                factory.createExtractorForFile(&pdfDevice, pdfDevice.fileName()));
+        QVERIFY(pdf);
+        QCOMPARE(pdf->extractorName(), QStringLiteral("pdf"));
+        QCOMPARE(pdf->pageCount(), 1);
+        QVERIFY(htmlFile.open(QIODevice::ReadOnly));
+        std::unique_ptr<TextExtractor> page(factory.createExtractorForFile(&htmlFile, html));
+        QVERIFY(page);
+        QCOMPARE(page->extractorName(), QStringLiteral("html"));
+        QCOMPARE(page->device(), &htmlFile);
+        QVERIFY(!factory.createExtractorForFile(&otherFile, other));
+        QVERIFY(!factory.createExtractorForFile(&otherFile, path(QStringLiteral("missing.pdf"))));
+    }
+
+    void extractorsRunOnSeveralThreads()
+    {
+        const QString file = path(QStringLiteral("twelve.pdf"));
+        const QString expected = OpenPdf(file).text();
+        std::atomic<int> matching {0};
+        const auto work = [&] {
+            for (int i = 0; i < 3; ++i) {
+                OpenPdf pdf(file);
+                if (pdf.text() == expected)
+                    ++matching;
+            }
+        };
+        std::unique_ptr<QThread> first(QThread::create(work));
+        std::unique_ptr<QThread> second(QThread::create(work));
+        first->start();
+        second->start();
+        QVERIFY(first->wait(60000));
+        QVERIFY(second->wait(60000));
+        QCOMPARE(matching.load(), 6);
+    }
+};
+
+CORVANTA_TEST_CLASS(PdfTextExtractorTest)
+#include "tst_PdfTextExtractor.moc"

@@ -1,0 +1,326 @@
+#include "common/TestRegistry.h"
+
+#include "libCorvanta/Uuid.h"
+#include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqliteQuery.h"
+#include "textExtraction/IndexTermIterator.h"
+#include "textExtraction/SqliteSearchIndex.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using FieldQuery = SearchParser::FieldQuery;
+
+SqlDatabaseKey libraryKey()
+{
+    return SqlDatabaseKey(
+            Corvanta::Uuid::fromString(QStringLiteral("{6f1c2b0e-1111-4a4a-8b8b-0123456789ab}")));
+}
+
+SqliteSearchIndex::IndexDocument document(const QString &id, const QString &title,
+                                          const QString &abstract = {})
+{
+    SqliteSearchIndex::IndexDocument doc;
+    doc.id = id;
+    doc.fields = {{QStringLiteral("title"), title}, {QStringLiteral("abstract"), abstract}};
+    return doc;
+}
+
+SearchParser::AndQuery allOf(std::initializer_list<FieldQuery> terms)
+{
+    SearchParser::AndQuery query;
+    for (const FieldQuery &term : terms)
+        query.append(term);
+    return query;
+}
+
+SearchParser::OrQuery anyOf(std::initializer_list<SearchParser::AndQuery> alternatives)
+{
+    SearchParser::OrQuery query;
+    for (const SearchParser::AndQuery &alternative : alternatives)
+        query.append(alternative);
+    return query;
+}
+
+QStringList idsOf(const QVector<SqliteSearchIndex::DocumentMatch> &matches)
+{
+    QStringList ids;
+    for (const SqliteSearchIndex::DocumentMatch &match : matches)
+        ids.append(match.id);
+    ids.sort();
+    return ids;
+}
+
+int countRows(SqliteDatabase::Pointer db, const QString &sql)
+{
+    SqliteQuery query(db);
+    return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class SqliteSearchIndexTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SqliteSearchIndex> m_index;
+
+    QStringList searchIds(const SearchParser::OrQuery &query)
+    {
+        std::unique_ptr<SqliteSearchIndex::SearchIterator> iterator(m_index->search(query));
+        return idsOf(iterator->getResults(1000));
+    }
+
+private slots:
+    void init()
+    {
+        m_index.reset(new SqliteSearchIndex(m_dir.filePath(QStringLiteral("search-index.sqlite")),
+                                            libraryKey()));
+        m_index->erase();
+    }
+
+    void cleanup() { m_index.reset(); }
+
+    void rowPacking()
+    {
+        SqliteSearchIndex::IndexDocument doc;
+        doc.fields = {{QStringLiteral("title"), QStringLiteral("Deep nets")},
+                      {QStringLiteral("abstract"), QString()},
+                      {QString(), QStringLiteral("lost")},
+                      {QStringLiteral("bad name"), QStringLiteral("lost")},
+                      {QStringLiteral("authors"), QStringLiteral("Smith")}};
+        QTest::ignoreMessage(QtWarningMsg, "Ignoring empty field name");
+        QTest::ignoreMessage(QtWarningMsg, "Field names may not contain spaces: \"bad name\"");
+        QString names;
+        QString offsets;
+        QString content;
+        SqliteSearchIndex::createRowContent(doc, &names, &offsets, &content);
+        QCOMPARE(names, QStringLiteral("title authors"));
+        QCOMPARE(offsets, QStringLiteral("0 9"));
+        QCOMPARE(content, QStringLiteral("Deep nets Smith"));
+
+        const SqliteSearchIndex::DocumentContent row {
+                content, names.split(QLatin1Char(' ')), {0, 9}};
+        QCOMPARE(SqliteSearchIndex::getFieldContent(row, QStringLiteral("title")),
+                 QStringLiteral("Deep nets"));
+        QCOMPARE(SqliteSearchIndex::getFieldContent(row, QStringLiteral("authors")),
+                 QStringLiteral("Smith"));
+        QVERIFY(SqliteSearchIndex::getFieldContent(row, QStringLiteral("Title")).isNull());
+    }
+
+    void matchesMapToTheirFields()
+    {
+        m_index->index(document(QStringLiteral("d1"), QStringLiteral("Deep nets"),
+                                QStringLiteral("about nets")));
+        std::unique_ptr<SqliteSearchIndex::SearchIterator> iterator(
+                m_index->search(anyOf({allOf({{QString(), QStringLiteral("nets"), true}})})));
+        const QVector<SqliteSearchIndex::DocumentMatch> matches = iterator->getResults(30);
+        QCOMPARE(matches.size(), 1);
+        QCOMPARE(matches.at(0).fieldMatches.size(), 2);
+        QCOMPARE(matches.at(0).fieldMatches.at(0).field, QStringLiteral("title"));
+        QCOMPARE(matches.at(0).fieldMatches.at(0).text, QStringLiteral("Deep nets"));
+        QCOMPARE(matches.at(0).fieldMatches.at(0).snippet, QStringLiteral("Deep <b>nets</b>"));
+        QCOMPARE(matches.at(0).fieldMatches.at(1).field, QStringLiteral("abstract"));
+        QCOMPARE(matches.at(0).fieldMatches.at(1).snippet, QStringLiteral("about <b>nets</b>"));
+    }
+
+    void fieldQueries_data()
+    {
+        QTest::addColumn<SearchParser::OrQuery>("query");
+        QTest::addColumn<QStringList>("ids");
+        const QString title = QStringLiteral("title");
+        QTest::newRow("whole word, any case")
+                << anyOf({allOf({{title, QStringLiteral("net"), true}})}) << QStringList {"upper"};
+        QTest::newRow("prefix") << anyOf({allOf({{title, QStringLiteral("net*"), true}})})
+                                << QStringList {"networks", "upper"};
+        QTest::newRow("field exclusion drops whole words") << anyOf({allOf(
+                {{title, QStringLiteral("neural"), true}, {title, QStringLiteral("net"), false}})})
+                                                           << QStringList {"networks"};
+        QTest::newRow("other field does not count")
+                << anyOf({allOf({{title, QStringLiteral("mouse"), true}})}) << QStringList();
+        QTest::newRow("alternatives give the union")
+                << anyOf({allOf({{title, QStringLiteral("net"), true}}),
+                          allOf({{QString(), QStringLiteral("mouse"), true}})})
+                << QStringList {"networks", "upper"};
+        QTest::newRow("term exclusion")
+                << anyOf({allOf({{QString(), QStringLiteral("neural"), true},
+                                 {QString(), QStringLiteral("mouse*"), false}})})
+                << QStringList {"upper"};
+        QTest::newRow("phrase exclusion")
+                << anyOf({allOf({{QString(), QStringLiteral("neural"), true},
+                                 {QString(), QStringLiteral("\"neural networks\""), false}})})
+                << QStringList {"upper"};
+        QTest::newRow("hyphenated value is no exclusion")
+                << anyOf({allOf({{QString(), QStringLiteral("neural-networks"), true}})})
+                << QStringList {"networks"};
+        // The alternative with a title term that SQLite found elsewhere does
+        // not let the document through.
+        QTest::newRow("field term found only elsewhere")
+                << anyOf({allOf({{title, QStringLiteral("mouse"), true}}),
+                          allOf({{QString(), QStringLiteral("zebra"), true}})})
+                << QStringList();
+    }
+
+    void fieldQueries()
+    {
+        QFETCH(SearchParser::OrQuery, query);
+        QFETCH(QStringList, ids);
+        m_index->index(document(QStringLiteral("upper"), QStringLiteral("Neural NET models")));
+        m_index->index(document(QStringLiteral("networks"), QStringLiteral("Neural networks"),
+                                QStringLiteral("mouse study")));
+        QCOMPARE(searchIds(query), ids);
+    }
+
+    void pagesOfResultsSkipFilteredRows()
+    {
+        for (int i = 0; i < 100; ++i) {
+            const QString title
+                    = i % 10 == 0 ? QStringLiteral("common title") : QStringLiteral("other title");
+            m_index->index(document(QStringLiteral("doc%1").arg(i, 3, 10, QLatin1Char('0')), title,
+                                    QStringLiteral("common words")));
+        }
+        std::unique_ptr<SqliteSearchIndex::SearchIterator> iterator(m_index->search(
+                anyOf({allOf({{QStringLiteral("title"), QStringLiteral("common"), true}})})));
+        QVERIFY(!iterator->isFinished());
+        QCOMPARE(iterator->getResults(30).size(), 10);
+        QVERIFY(iterator->isFinished());
+        QVERIFY(iterator->getResults(30).isEmpty());
+        QVERIFY(iterator->error().isEmpty());
+
+        // Pages stop at the maximum and go on where they stopped.
+        std::unique_ptr<SqliteSearchIndex::SearchIterator> all(
+                m_index->search(anyOf({allOf({{QString(), QStringLiteral("words"), true}})})));
+        QCOMPARE(all->getResults(30).size(), 30);
+        QVERIFY(!all->isFinished());
+        QVERIFY(all->getResults(0).isEmpty());
+        int total = 30;
+        while (!all->isFinished())
+            total += all->getResults(30).size();
+        QCOMPARE(total, 100);
+    }
+
+    void documentFoundByTwoAlternativesComesOnceWithAllMatches()
+    {
+        m_index->index(document(QStringLiteral("both"), QStringLiteral("heart and lung")));
+        m_index->index(document(QStringLiteral("heart"), QStringLiteral("heart only")));
+        std::unique_ptr<SqliteSearchIndex::SearchIterator> iterator(
+                m_index->search(anyOf({allOf({{QString(), QStringLiteral("heart"), true}}),
+                                       allOf({{QString(), QStringLiteral("lung"), true}})})));
+        const QVector<SqliteSearchIndex::DocumentMatch> matches = iterator->getResults(30);
+        QCOMPARE(idsOf(matches), (QStringList {"both", "heart"}));
+        for (const SqliteSearchIndex::DocumentMatch &match : matches) {
+            if (match.id == QLatin1String("both"))
+                QCOMPARE(match.fieldMatches.at(0).snippet,
+                         QStringLiteral("<b>heart</b> and <b>lung</b>"));
+        }
+    }
+
+    void queryWithNothingToMatchReportsIt()
+    {
+        m_index->index(document(QStringLiteral("d1"), QStringLiteral("mouse")));
+        const QString title = QStringLiteral("title");
+        for (const SearchParser::OrQuery &query :
+             {anyOf({allOf({{QString(), QStringLiteral("mouse"), false}})}),
+              anyOf({allOf({{title, QStringLiteral("mouse"), false}})}), SearchParser::OrQuery()}) {
+            std::unique_ptr<SqliteSearchIndex::SearchIterator> iterator(m_index->search(query));
+            QVERIFY(iterator->isFinished());
+            QVERIFY(iterator->getResults(30).isEmpty());
+            QCOMPARE(iterator->error(), SqliteFtsUtils::noTermError());
+        }
+        // An exclusion-only alternative beside a good one is left out.
+        QCOMPARE(searchIds(anyOf({allOf({{QString(), QStringLiteral("cat"), false}}),
+                                  allOf({{QString(), QStringLiteral("mouse"), true}})})),
+                 QStringList {"d1"});
+    }
+
+    void reindexingReplacesTheFullTextRow()
+    {
+        m_index->index(document(QStringLiteral("d1"), QStringLiteral("first words")));
+        m_index->index(document(QStringLiteral("d2"), QStringLiteral("other")));
+        m_index->index(document(QStringLiteral("d1"), QStringLiteral("second words")));
+        SqliteDatabase::Pointer db = m_index->database();
+        QCOMPARE(m_index->count(), 2);
+        QCOMPARE(countRows(db, QStringLiteral("SELECT COUNT(*) FROM DocumentFullText")), 2);
+        // The vocabulary (read after the pending commit) no longer holds the old text.
+        std::unique_ptr<IndexTermIterator> terms(m_index->createTermIterator());
+        terms->find(QStringLiteral("first"));
+        QVERIFY(terms->next());
+        QVERIFY(terms->currentTerm() != QLatin1String("first"));
+        QCOMPARE(countRows(db,
+                           QStringLiteral("SELECT COUNT(*) FROM Documents JOIN DocumentFullText "
+                                          "ON Documents.docid = DocumentFullText.docid")),
+                 2);
+        QCOMPARE(searchIds(anyOf({allOf({{QString(), QStringLiteral("first"), true}})})),
+                 QStringList());
+        QCOMPARE(searchIds(anyOf({allOf({{QString(), QStringLiteral("second"), true}})})),
+                 QStringList {"d1"});
+
+        m_index->remove(QStringLiteral("d1"));
+        m_index->remove(QStringLiteral("unknown"));
+        QCOMPARE(m_index->count(), 1);
+        QCOMPARE(countRows(db, QStringLiteral("SELECT COUNT(*) FROM DocumentFullText")), 1);
+    }
+
+    void emptyDocumentNeverMatches()
+    {
+        SqliteSearchIndex::IndexDocument empty;
+        empty.id = QStringLiteral("empty");
+        empty.fields = {{QStringLiteral("title"), QString()}};
+        m_index->index(empty);
+        QCOMPARE(m_index->count(), 1);
+        QCOMPARE(searchIds(anyOf({allOf({{QString(), QStringLiteral("title"), true}})})),
+                 QStringList());
+    }
+
+    void tokensVocabularyAndCommit()
+    {
+        m_index->setLastIndexToken(QByteArray("\x01\x02token", 7));
+        m_index->index(document(QStringLiteral("a"), QStringLiteral("theory of nets")));
+        m_index->index(document(QStringLiteral("b"), QStringLiteral("network theory")));
+        std::unique_ptr<IndexTermIterator> terms(m_index->createTermIterator());
+        terms->find(QStringLiteral("theory"));
+        QVERIFY(terms->next());
+        QCOMPARE(terms->currentTerm(), QStringLiteral("theory"));
+        QCOMPARE(terms->frequency(), 2);
+        QCOMPARE(m_index->tokenize(QStringLiteral("Über-Zeit"), SqliteFtsUtils::Tokens),
+                 (QStringList {QStringLiteral("uber"), QStringLiteral("zeit")}));
+        terms.reset();
+
+        m_index->erase();
+        QCOMPARE(m_index->count(), 0);
+        m_index.reset();
+        SqliteSearchIndex reopened(m_dir.filePath(QStringLiteral("search-index.sqlite")),
+                                   libraryKey());
+        QCOMPARE(reopened.lastIndexToken(), QByteArray("\x01\x02token", 7));
+    }
+
+    void fileIsEncryptedWithTheLibraryKey()
+    {
+        m_index->index(document(QStringLiteral("secret"), QStringLiteral("confidential note")));
+        m_index.reset();
+        const QString path = m_dir.filePath(QStringLiteral("search-index.sqlite"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(16);
+        QVERIFY(!head.startsWith(QByteArray("SQLite format 3\0", 16)));
+        QVERIFY(!file.readAll().contains("confidential"));
+        file.close();
+
+        SqliteDatabase::Pointer wrongKey = SqliteDatabase::create();
+        const SqlDatabaseKey otherKey(Corvanta::Uuid::fromString(
+                QStringLiteral("{00000000-1111-4a4a-8b8b-0123456789ab}")));
+        QVERIFY(!wrongKey->open(path, SqliteDatabase::ReadWrite, &otherKey));
+    }
+};
+
+Q_DECLARE_METATYPE(SearchParser::OrQuery)
+
+CORVANTA_TEST_CLASS(SqliteSearchIndexTest)
+#include "tst_SqliteSearchIndex.moc"
