@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "pdfnet/DarkPixels.h"
 #include "pdfnet/PdfnetDocument.h"
 #include "pdfnet/PdfnetPdfBackend.h"
 #include "pdfnet/PdfnetPdfImageGenerator.h"
@@ -276,13 +277,7 @@ private slots:
         const QImage image(dir.filePath(QStringLiteral("mark.png")));
         QCOMPARE(QSizeF(image.size()), page.size);
 
-        QRect dark;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if (qGray(image.pixel(x, y)) < 64)
-                    dark |= QRect(x, y, 1, 1);
-            }
-        }
+        const QRect dark = darkPixelBounds(image);
         QVERIFY(!dark.isEmpty());
         // Rendered images run downwards; the page as shown runs upwards.
         const QPointF rendered(dark.left() + dark.width() / 2.0, dark.top() + dark.height() / 2.0);

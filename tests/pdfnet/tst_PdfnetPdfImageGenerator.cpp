@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "pdfnet/DarkPixels.h"
 #include "pdfnet/PdfnetPdfBackend.h"
 #include "pdfnet/PdfnetPdfImageGenerator.h"
 #include "pdfnet/TestPdfWriter.h"
@@ -31,18 +32,6 @@ QString writeSquaresPdf(const QTemporaryDir &dir, int pages)
     }
     painter.end();
     return path;
-}
-
-QRect darkPixels(const QImage &image)
-{
-    QRect dark;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) < 64)
-                dark |= QRect(x, y, 1, 1);
-        }
-    }
-    return dark;
 }
 
 bool nearlyEqual(const QRect &a, const QRect &b)
@@ -205,7 +194,7 @@ private slots:
             expected = s;
         }
         QCOMPARE(image.size(), rotation % 180 ? QSize(792, 612) : QSize(612, 792));
-        const QRect dark = darkPixels(image);
+        const QRect dark = darkPixelBounds(image);
         QVERIFY2(nearlyEqual(dark, expected.toRect().adjusted(0, 0, -1, -1)),
                  qPrintable(QStringLiteral("dark %1,%2 %3x%4")
                                     .arg(dark.x())
@@ -230,7 +219,7 @@ private slots:
         QTRY_COMPARE(available.size(), 1);
         const QImage image = available.first().at(1).value<PdfImageCache::CacheImage>().image;
         QCOMPARE(image.size(), QSize(400, 600));
-        QVERIFY(nearlyEqual(darkPixels(image), QRect(20, 20, 40, 40)));
+        QVERIFY(nearlyEqual(darkPixelBounds(image), QRect(20, 20, 40, 40)));
     }
 
     void regionIsACropOfThePage()
@@ -253,8 +242,8 @@ private slots:
         const QImage part = available.at(1).at(1).value<PdfImageCache::CacheImage>().image;
         QCOMPARE(part.size(), QSize(300, 240));
         const QImage crop = whole.copy(QRect(160, (792 - 720) * 2, 300, 240));
-        QVERIFY(!darkPixels(crop).isEmpty());
-        QVERIFY(nearlyEqual(darkPixels(part), darkPixels(crop)));
+        QVERIFY(!darkPixelBounds(crop).isEmpty());
+        QVERIFY(nearlyEqual(darkPixelBounds(part), darkPixelBounds(crop)));
     }
 
     void closingDetachesTheDocument()
