@@ -22,6 +22,8 @@ PACKAGES=(
     zip unzip fonts-dejavu-core
     # tests: a second HTTP client for the local server
     curl
+    # tests: encrypted PDF copies, and poppler's own tools to compare with
+    qpdf poppler-utils
 )
 
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

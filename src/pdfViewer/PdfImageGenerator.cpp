@@ -1,0 +1,9 @@
+#include "PdfImageGenerator.h"
+
+PdfImageGenerator::PdfImageGenerator(QObject *parent)
+    : QObject(parent)
+{
+    // Consumers may take the signals through queued connections.
+    qRegisterMetaType<PdfRenderRequest>();
+    qRegisterMetaType<PdfImageCache::CacheImage>();
+}

@@ -1,0 +1,3 @@
+#include "PdfPasswordProvider.h"
+
+PdfPasswordProvider::~PdfPasswordProvider() = default;

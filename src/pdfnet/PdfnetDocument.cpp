@@ -1,0 +1,169 @@
+#include "PdfnetDocument.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <poppler/PDFDoc.h>
+#include <poppler/Page.h>
+#include <poppler/qt5/poppler-qt5.h>
+
+#include "pdfViewer/PdfPasswordProvider.h"
+#include "pdfnet/PdfnetException.h"
+#include "shared/log/ApplicationLog.h"
+
+PdfnetDocument::Locker::Locker(const PdfnetDocument *document)
+    : m_document(document)
+{
+    if (m_document)
+        m_document->lock();
+}
+
+PdfnetDocument::Locker::~Locker()
+{
+    if (m_document)
+        m_document->unlock();
+}
+
+PdfnetDocument::PdfnetDocument() = default;
+
+PdfnetDocument::PdfnetDocument(const QString &path)
+    : m_path(path)
+{
+    m_popplerDocument.reset(Poppler::Document::load(path));
+    if (!m_popplerDocument)
+        PDFNET_THROW(QStringLiteral("The file cannot be read as PDF"));
+    if (!m_popplerDocument->isLocked())
+        openParsedFile(QByteArray());
+}
+
+PdfnetDocument::~PdfnetDocument()
+{
+    m_pdfDoc.reset();
+    m_popplerDocument.reset();
+}
+
+PdfnetDocument *PdfnetDocument::openFile(const QString &path, PdfPasswordProvider *provider,
+                                         OpenError *error)
+{
+    if (error)
+        *error = OpenFailedError;
+
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        LOG << QStringLiteral("Cannot open file: ") + path;
+        if (error)
+            *error = FileNotFoundError;
+        return new PdfnetDocument;
+    }
+
+    std::unique_ptr<PdfnetDocument> document(new PdfnetDocument(path));
+    OpenError result = document->isLocked() ? PasswordError : NoError;
+    while (result == PasswordError && provider) {
+        bool ok = false;
+        const QString password = provider->requestPassword(path, &ok);
+        if (!ok)
+            break;
+        if (document->unlockWithPassword(password))
+            result = NoError;
+    }
+    if (error)
+        *error = result;
+    return document.release();
+}
+
+bool PdfnetDocument::isLocked() const
+{
+    return m_popplerDocument && m_popplerDocument->isLocked();
+}
+
+bool PdfnetDocument::unlockWithPassword(const QString &password)
+{
+    if (!m_popplerDocument)
+        return false;
+    const QByteArray bytes = password.toLocal8Bit();
+    // The binding answers whether the document is still locked. The password
+    // may be the user's or the owner's.
+    if (m_popplerDocument->unlock(bytes, bytes))
+        return false;
+    openParsedFile(bytes);
+    return true;
+}
+
+void PdfnetDocument::openParsedFile(const QByteArray &password)
+{
+    std::optional<GooString> ownerPassword;
+    std::optional<GooString> userPassword;
+    if (!password.isEmpty()) {
+        ownerPassword.emplace(password.constData(), password.size());
+        userPassword.emplace(password.constData(), password.size());
+    }
+    auto document = std::make_unique<PDFDoc>(
+            std::make_unique<GooString>(QFile::encodeName(m_path).constData()), ownerPassword,
+            userPassword);
+    if (!document->isOk())
+        PDFNET_THROW(QStringLiteral("The file cannot be parsed (error %1)")
+                             .arg(document->getErrorCode()));
+    m_pdfDoc = std::move(document);
+}
+
+bool PdfnetDocument::isChangeEnabled() const
+{
+    if (!m_popplerDocument)
+        return true;
+    if (m_pdfDoc && !m_pdfDoc->isEncrypted())
+        return true;
+    return m_popplerDocument->okToChange();
+}
+
+int PdfnetDocument::pageCount() const
+{
+    return m_pdfDoc ? m_pdfDoc->getNumPages() : 0;
+}
+
+static Page *pdfnetPage(PDFDoc *document, int pageNumber)
+{
+    Page *page = document && pageNumber >= 1 && pageNumber <= document->getNumPages()
+            ? document->getPage(pageNumber)
+            : nullptr;
+    if (!page)
+        PDFNET_THROW(QStringLiteral("No page %1").arg(pageNumber));
+    return page;
+}
+
+static QRectF pdfnetRect(const PDFRectangle *box)
+{
+    return QRectF(QPointF(box->x1, box->y1), QPointF(box->x2, box->y2)).normalized();
+}
+
+QRectF PdfnetDocument::mediaBox(int pageNumber) const
+{
+    const Page *page = pdfnetPage(m_pdfDoc.get(), pageNumber);
+    return m_mediaBoxes.value(pageNumber, pdfnetRect(page->getMediaBox()));
+}
+
+bool PdfnetDocument::hasOwnCropBox(int pageNumber) const
+{
+    return pdfnetPage(m_pdfDoc.get(), pageNumber)->isCropped();
+}
+
+QRectF PdfnetDocument::cropBox(int pageNumber) const
+{
+    const Page *page = pdfnetPage(m_pdfDoc.get(), pageNumber);
+    const QRectF cropBox = pdfnetRect(page->getCropBox());
+    const auto replaced = m_mediaBoxes.constFind(pageNumber);
+    if (replaced == m_mediaBoxes.constEnd())
+        return cropBox;
+    return page->isCropped() ? cropBox.intersected(*replaced) : *replaced;
+}
+
+int PdfnetDocument::pageRotation(int pageNumber) const
+{
+    const int rotation = pdfnetPage(m_pdfDoc.get(), pageNumber)->getRotate() % 360;
+    return rotation < 0 ? rotation + 360 : rotation;
+}
+
+void PdfnetDocument::setMediaBox(int pageNumber, const QRectF &box)
+{
+    pdfnetPage(m_pdfDoc.get(), pageNumber);
+    m_mediaBoxes.insert(pageNumber, box.normalized());
+}

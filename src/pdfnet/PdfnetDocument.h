@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QHash>
+#include <QRectF>
+#include <QRecursiveMutex>
+#include <QString>
+
+#include <memory>
+
+class PdfPasswordProvider;
+class PDFDoc;
+namespace Poppler {
+class Document;
+}
+
+// One PDF file as the PDF layer holds it, or an empty document without
+// pages. Outline, link, text and render work on it holds its lock, which the
+// holding thread may take again.
+class PdfnetDocument
+{
+public:
+    enum OpenError { NoError = 0, OpenFailedError = 1, PasswordError = 2, FileNotFoundError = 3 };
+
+    // Holds the document's lock for its scope.
+    class Locker
+    {
+    public:
+        explicit Locker(const PdfnetDocument *document);
+        ~Locker();
+        Locker(const Locker &) = delete;
+        Locker &operator=(const Locker &) = delete;
+
+    private:
+        const PdfnetDocument *m_document;
+    };
+
+    // An empty document without pages.
+    PdfnetDocument();
+    // Loads the file; throws PdfnetException when it cannot be read as PDF.
+    // An encrypted file stays locked until unlockWithPassword() accepts a password.
+    explicit PdfnetDocument(const QString &path);
+    ~PdfnetDocument();
+    PdfnetDocument(const PdfnetDocument &) = delete;
+    PdfnetDocument &operator=(const PdfnetDocument &) = delete;
+
+    // Opens the file and asks the provider for a password for as long as the
+    // user gives wrong ones. Never null; the caller owns the result. Lets a
+    // PdfnetException of a damaged file pass.
+    static PdfnetDocument *openFile(const QString &path, PdfPasswordProvider *provider,
+                                    OpenError *error);
+
+    QString filePath() const { return m_path; }
+    // The file is encrypted and no password has been accepted yet.
+    bool isLocked() const;
+    // Tries a password; true when it opens the document.
+    bool unlockWithPassword(const QString &password);
+    bool isChangeEnabled() const;
+    int pageCount() const;
+
+    // Page geometry in PDF user space, pages counted from 1; throws
+    // PdfnetException for a page that does not exist.
+    QRectF cropBox(int pageNumber) const;
+    QRectF mediaBox(int pageNumber) const;
+    bool hasOwnCropBox(int pageNumber) const;
+    // The page's own /Rotate, one of 0, 90, 180, 270.
+    int pageRotation(int pageNumber) const;
+    // Replaces a page's media box for this session only (the file is not
+    // written); a page without its own crop box is cropped to it.
+    void setMediaBox(int pageNumber, const QRectF &box);
+
+    void lock() const { m_mutex.lock(); }
+    void unlock() const { m_mutex.unlock(); }
+
+    // The parsed file for navigation and text; null while empty or locked.
+    PDFDoc *pdfDoc() const { return m_pdfDoc.get(); }
+    // The file for rendering; null while empty.
+    Poppler::Document *popplerDocument() const { return m_popplerDocument.get(); }
+
+private:
+    void openParsedFile(const QByteArray &password);
+
+    QString m_path;
+    mutable QRecursiveMutex m_mutex;
+    // Declared first so it is destroyed last: the Qt binding owns the PDF
+    // library's global state, which the parsed file uses.
+    std::unique_ptr<Poppler::Document> m_popplerDocument;
+    std::unique_ptr<PDFDoc> m_pdfDoc;
+    QHash<int, QRectF> m_mediaBoxes;
+};

@@ -1,0 +1,151 @@
+#include "PdfnetPdfImageGenerator.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
+
+#include <poppler/qt5/poppler-qt5.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "pdfnet/PdfnetDocument.h"
+#include "pdfnet/PdfnetException.h"
+#include "pdfnet/PdfnetQtTools.h"
+
+PdfnetPdfImageGenerator::PdfnetPdfImageGenerator(QObject *parent)
+    : PdfImageGenerator(parent)
+{
+    connect(&m_watcher, &QFutureWatcher<RenderResult>::finished, this,
+            &PdfnetPdfImageGenerator::renderCompleted);
+}
+
+PdfnetPdfImageGenerator::~PdfnetPdfImageGenerator()
+{
+    m_watcher.disconnect(this);
+    m_watcher.waitForFinished();
+    m_pending.clear();
+}
+
+int PdfnetPdfImageGenerator::requestImage(PdfRenderRequest request)
+{
+    if (!pdfDocument())
+        return 0;
+    for (const PdfRenderRequest &pending : qAsConst(m_pending)) {
+        if (pending == request)
+            return pending.requestId;
+    }
+    request.requestId = nextRequestId();
+    m_pending.push(request);
+    if (!m_watcher.isRunning())
+        dispatchRequest();
+    return request.requestId;
+}
+
+int PdfnetPdfImageGenerator::estimateImageByteCount(const QSizeF &size, double scale) const
+{
+    return qRound(std::ceil(size.width() * scale)) * qRound(std::ceil(size.height() * scale)) * 4;
+}
+
+void PdfnetPdfImageGenerator::setPdfDocument(PdfnetDocument *document)
+{
+    QMutexLocker locker(&m_mutex);
+    m_document = document;
+}
+
+PdfnetDocument *PdfnetPdfImageGenerator::pdfDocument() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_document;
+}
+
+void PdfnetPdfImageGenerator::dispatchRequest()
+{
+    const PdfRenderRequest request = m_pending.top();
+    m_watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                          [this, request] { return renderImage(request); }));
+}
+
+void PdfnetPdfImageGenerator::renderCompleted()
+{
+    const RenderResult result = m_watcher.result();
+    for (int i = m_pending.size() - 1; i >= 0; --i) {
+        if (m_pending.at(i) == result.request)
+            m_pending.remove(i);
+    }
+    if (result.image.isNull()) {
+        emit imageRenderFailed(result.request);
+    } else {
+        PdfImageCache::CacheImage image;
+        image.image = result.image;
+        emit imageAvailable(result.request, image);
+    }
+    if (!m_pending.isEmpty())
+        dispatchRequest();
+}
+
+PdfnetPdfImageGenerator::RenderResult
+PdfnetPdfImageGenerator::renderImage(const PdfRenderRequest &request)
+{
+    RenderResult result;
+    result.request = request;
+    QMutexLocker locker(&m_mutex);
+    if (!m_document || !m_document->popplerDocument())
+        return result;
+    PdfnetDocument::Locker documentLocker(m_document);
+    try {
+        const int pageNumber = request.pageNumber;
+        if (pageNumber < 1 || pageNumber > m_document->pageCount())
+            PDFNET_THROW(QStringLiteral("No page %1").arg(pageNumber));
+        std::unique_ptr<Poppler::Page> page(m_document->popplerDocument()->page(pageNumber - 1));
+        if (!page)
+            PDFNET_THROW(QStringLiteral("No page %1").arg(pageNumber));
+
+        Poppler::Document *document = m_document->popplerDocument();
+        document->setRenderHint(Poppler::Document::Antialiasing,
+                                request.renderHints & PdfRenderRequest::Antialiasing);
+        document->setRenderHint(Poppler::Document::TextAntialiasing,
+                                request.renderHints & PdfRenderRequest::Antialiasing);
+        document->setRenderHint(Poppler::Document::ThinLineSolid, false);
+        document->setRenderBackend(Poppler::Document::SplashBackend);
+
+        // The page as shown after the requested turn: the whole of it, and
+        // the region asked for in its pixels.
+        const QRectF cropBox = m_document->cropBox(pageNumber);
+        const int turn
+                = ((request.rotation + m_document->pageRotation(pageNumber)) % 360 + 360) % 360;
+        const double s
+                = request.scale * (request.devicePixelRatio > 0 ? request.devicePixelRatio : 1.0);
+        if (!(s > 0))
+            PDFNET_THROW(QStringLiteral("Scale %1 cannot be rendered").arg(s));
+        const QRectF area = request.region.isNull() ? cropBox : request.region.normalized();
+        const QSizeF shownSize = turn % 180 ? cropBox.size().transposed() : cropBox.size();
+        QTransform toImage = PdfnetQtTools::pageDefaultTransform(cropBox, turn);
+        toImage *= QTransform(s, 0, 0, -s, 0, shownSize.height() * s);
+        const QRectF pixels = toImage.mapRect(area);
+
+        int width = qMax(1, qRound(area.width() * s));
+        int height = qMax(1, qRound(area.height() * s));
+        if (turn % 180)
+            std::swap(width, height);
+        // Qt images stop at 2 GiB; the PDF library would fail on its own
+        // bitmap first, or take the machine's memory.
+        if (qint64(width) * height * 4 >= std::numeric_limits<int>::max())
+            PDFNET_THROW(QStringLiteral("An image of %1 x %2 pixels is too large")
+                                 .arg(width)
+                                 .arg(height));
+        const double dpi = 72.0 * s;
+        const auto popplerTurn = static_cast<Poppler::Page::Rotation>(request.rotation / 90 % 4);
+        QImage image = page->renderToImage(dpi, dpi, qRound(pixels.x()), qRound(pixels.y()), width,
+                                           height, popplerTurn);
+        if (image.isNull())
+            PDFNET_THROW(QStringLiteral("Page %1 could not be rendered").arg(pageNumber));
+        result.image = image.convertToFormat(QImage::Format_ARGB32);
+    } catch (const PdfnetException &exception) {
+        PdfnetQtTools::handleException(exception,
+                                       "PdfnetPdfImageGenerator::RenderResult "
+                                       "PdfnetPdfImageGenerator::renderImage(PdfRenderRequest)");
+        result.image = QImage();
+    }
+    return result;
+}
