@@ -1,5 +1,6 @@
 // A library of 100,000 records with 15 typical fields each, built the way
-// the store loads it: heap bytes per record and records per second.
+// the store loads it: heap bytes per record, the UTF-16 bytes of its texts
+// and the overhead beyond them, and records per second.
 
 #include "data/Document.h"
 
@@ -59,10 +60,42 @@ void fillBenchmarkDocument(Document &document, int index)
             hash, QUrl::fromLocalFile(QStringLiteral("/home/user/Papers/%1.pdf").arg(hash)))});
 }
 
+// The UTF-16 bytes of the texts a record holds: the floor any layout needs
+// unless texts are shared between records.
+double benchmarkTextBytes(const Document &document)
+{
+    qint64 characters = 0;
+    const QHash<DocumentEnums::Field, QVariant> fields = document.fields();
+    for (const QVariant &value : fields) {
+        const int type = value.userType();
+        if (type == QMetaType::QString) {
+            characters += value.toString().size();
+        } else if (type == QMetaType::QStringList) {
+            for (const QString &text : value.toStringList())
+                characters += text.size();
+        } else if (type == qMetaTypeId<QList<QStringList>>()) {
+            for (const QStringList &person : value.value<QList<QStringList>>()) {
+                for (const QString &part : person)
+                    characters += part.size();
+            }
+        } else if (type == qMetaTypeId<QList<QUrl>>()) {
+            for (const QUrl &url : value.value<QList<QUrl>>())
+                characters += url.toString().size();
+        } else if (type == qMetaTypeId<QList<DocumentFile>>()) {
+            for (const DocumentFile &file : value.value<QList<DocumentFile>>()) {
+                characters += file.hash().size() + file.localFile().toString().size()
+                        + file.remoteFileUuid().size() + file.catalogDocumentId().size();
+            }
+        }
+    }
+    return double(characters) * 2;
+}
+
 void BM_LoadDocuments(benchmark::State &state)
 {
     Document::initClass();
     double bytesPerDocument = 0;
+    double textBytesPerDocument = 0;
     for (auto _ : state) {
         QList<Document::Pointer> library;
         library.reserve(benchmarkDocumentCount);
@@ -77,10 +110,16 @@ void BM_LoadDocuments(benchmark::State &state)
         bytesPerDocument = double(benchmarkHeapBytesInUse() - before) / benchmarkDocumentCount;
         benchmark::DoNotOptimize(library);
         state.PauseTiming();
+        textBytesPerDocument = 0;
+        for (const Document::Pointer &document : qAsConst(library))
+            textBytesPerDocument += benchmarkTextBytes(*document);
+        textBytesPerDocument /= benchmarkDocumentCount;
         library.clear();
         state.ResumeTiming();
     }
     state.counters["bytes_per_document"] = bytesPerDocument;
+    state.counters["text_bytes_per_document"] = textBytesPerDocument;
+    state.counters["overhead_bytes_per_document"] = bytesPerDocument - textBytesPerDocument;
     state.counters["documents_per_second"] = benchmark::Counter(
             double(state.iterations()) * benchmarkDocumentCount, benchmark::Counter::kIsRate);
 }

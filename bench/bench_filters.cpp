@@ -1,11 +1,16 @@
 // Counts of a collections tree of 200 folders over a library of 100,000
 // records when 1,000 records are added: the batched re-count the group runs
-// against recounting each record in every node, side by side.
+// against recounting each record in every node, side by side. Then the same
+// with the real personal library, every standard entry and the trash.
 
+#include "data/DeletedFilter.h"
 #include "data/Document.h"
+#include "data/FakeDataStore.h"
 #include "data/Filter.h"
 #include "data/Folder.h"
+#include "data/LibraryGroup.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -73,6 +78,19 @@ struct BenchFilterTree
             library.documentRemovalRequested(document);
     }
 
+    QList<Document::Pointer> makeAdded()
+    {
+        return makeDocuments(benchFilterAddedCount, benchFilterLibrarySize);
+    }
+
+    void addBatched(const QList<Document::Pointer> &documents) { library.adjustCount(documents); }
+
+    void addEach(const QList<Document::Pointer> &documents)
+    {
+        for (const Document::Pointer &document : documents)
+            recountEachDocument(&library, document);
+    }
+
     QList<int> counts() const
     {
         QList<int> result {library.count(), library.unreadCount()};
@@ -85,29 +103,25 @@ struct BenchFilterTree
     std::vector<std::unique_ptr<Folder>> folders;
 };
 
-void BM_FolderCountsAfterAdding1000(benchmark::State &state)
+// Times adding the records batched and one at a time, checks that both give
+// the same counts, and reports both times and their ratio.
+template<typename Tree>
+void benchBatchedAgainstPerDocument(benchmark::State &state, Tree &tree)
 {
-    Document::initClass();
-    BenchFilterTree tree;
-    const QList<Document::Pointer> library = tree.makeDocuments(benchFilterLibrarySize, 0);
-    tree.library.adjustCount(library);
-
     double batchedSeconds = 0;
     double perDocumentSeconds = 0;
     for (auto _ : state) {
-        const QList<Document::Pointer> added
-                = tree.makeDocuments(benchFilterAddedCount, benchFilterLibrarySize);
+        const QList<Document::Pointer> added = tree.makeAdded();
 
         QElapsedTimer timer;
         timer.start();
-        tree.library.adjustCount(added);
+        tree.addBatched(added);
         const double batched = timer.nsecsElapsed() / 1e9;
         const QList<int> batchedCounts = tree.counts();
         tree.forget(added);
 
         timer.restart();
-        for (const Document::Pointer &document : added)
-            BenchFilterTree::recountEachDocument(&tree.library, document);
+        tree.addEach(added);
         const double perDocument = timer.nsecsElapsed() / 1e9;
         if (tree.counts() != batchedCounts) {
             state.SkipWithError("batched and per-record counts differ");
@@ -124,9 +138,125 @@ void BM_FolderCountsAfterAdding1000(benchmark::State &state)
     state.counters["per_document_ms"] = perDocumentSeconds / iterations * 1e3;
     state.counters["batched_share"] = batchedSeconds / perDocumentSeconds;
 }
+
+void BM_FolderCountsAfterAdding1000(benchmark::State &state)
+{
+    Document::initClass();
+    BenchFilterTree tree;
+    const QList<Document::Pointer> library = tree.makeDocuments(benchFilterLibrarySize, 0);
+    tree.library.adjustCount(library);
+    benchBatchedAgainstPerDocument(state, tree);
+}
 BENCHMARK(BM_FolderCountsAfterAdding1000)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(10)
+        ->UseManualTime();
+
+// The personal library with all of its standard entries, 200 folders and
+// the trash following it.
+struct BenchLibrary
+{
+    BenchLibrary()
+        : library(nullptr, &store)
+        , trash(nullptr)
+    {
+        trash.addGroup(&library);
+        for (int top = 0; top < benchFilterTopFolders; ++top) {
+            auto *parent = new Folder(QStringLiteral("Topic %1").arg(top), &library, &library,
+                                      nullptr, false);
+            folders.append(parent);
+            for (int sub = 0; sub < benchFilterSubFolders; ++sub)
+                folders.append(new Folder(QStringLiteral("Part %1").arg(sub), parent, parent,
+                                          nullptr, false));
+        }
+    }
+
+    static QList<Document::Pointer> makeDocuments(int count, int offset)
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        QList<Document::Pointer> documents;
+        documents.reserve(count);
+        for (int i = offset; i < offset + count; ++i) {
+            const Document::Pointer document = Document::create();
+            document->setFieldValue(DocumentEnums::ReadField, i % 3 == 0);
+            document->setFieldValue(DocumentEnums::FavouriteField, i % 7 == 0);
+            document->setFieldValue(DocumentEnums::ConfirmedField, i % 5 != 0);
+            if (i % 11 == 0)
+                document->setFieldValue(DocumentEnums::PrivacyField,
+                                        QVariant::fromValue(DocumentEnums::PublishedDocument));
+            document->setFieldValue(DocumentEnums::AddedField, now.addDays(-(i % 60)));
+            documents.append(document);
+        }
+        return documents;
+    }
+
+    QList<Document::Pointer> makeAdded()
+    {
+        return makeDocuments(benchFilterAddedCount, benchFilterLibrarySize);
+    }
+
+    // Adds the records and files each in a folder, in one count batch.
+    void addBatched(const QList<Document::Pointer> &documents)
+    {
+        const Filter::CountBatchScope batch;
+        library.addDocuments(documents);
+        for (int i = 0; i < documents.size(); ++i)
+            documents[i]->addToFolder(folders.at(i % folders.size()));
+    }
+
+    // The same, one record at a time, as a loop of single additions would.
+    void addEach(const QList<Document::Pointer> &documents)
+    {
+        for (int i = 0; i < documents.size(); ++i) {
+            library.addDocument(documents[i]);
+            documents[i]->addToFolder(folders.at(i % folders.size()));
+        }
+    }
+
+    void forget(const QList<Document::Pointer> &documents)
+    {
+        const Filter::CountBatchScope batch;
+        for (const Document::Pointer &document : documents) {
+            for (Folder *folder : document->folders())
+                document->removeFromFolder(folder);
+        }
+        library.removeDocuments(documents);
+    }
+
+    QList<int> counts() const
+    {
+        QList<int> result;
+        QList<Filter *> nodes {const_cast<LibraryGroup *>(&library),
+                               const_cast<DeletedFilter *>(&trash)};
+        for (int i = 0; i < nodes.size(); ++i) {
+            result << nodes[i]->count() << nodes[i]->unreadCount();
+            nodes += nodes[i]->childFilters();
+        }
+        return result;
+    }
+
+    FakeDataStore store;
+    LibraryGroup library;
+    DeletedFilter trash;
+    QList<Folder *> folders;
+};
+
+void BM_StandardFilterCountsAfterAdding1000(benchmark::State &state)
+{
+    // The library reads its settings and profile through the application.
+    static int argc = 1;
+    static char name[] = "corvanta_bench";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    Document::initClass();
+    BenchLibrary library;
+    library.addBatched(BenchLibrary::makeDocuments(benchFilterLibrarySize, 0));
+    benchBatchedAgainstPerDocument(state, library);
+}
+BENCHMARK(BM_StandardFilterCountsAfterAdding1000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
         ->UseManualTime();
 
 } // namespace

@@ -73,8 +73,7 @@ void DeletedFilter::addDocuments(const QList<Document::Pointer> &documents)
 
 void DeletedFilter::removeDocuments(const QList<Document::Pointer> &documents)
 {
-    for (const Document::Pointer &document : documents) {
-        documentRemovalRequested(document);
+    for (const Document::Pointer &document : documents)
         document->removeObserver(this);
-    }
+    forgetDocuments(documents);
 }

@@ -65,7 +65,6 @@ void Document::init(const QString &uuid)
     {
         std::lock_guard<std::mutex> locker(m_mutex);
         m_fields.clear();
-        m_fields.reserve(8);
     }
     setFieldValue(UuidField,
                   uuid.isEmpty()
@@ -136,7 +135,7 @@ bool Document::fieldHasValue(Field field) const
 QHash<DocumentEnums::Field, QVariant> Document::fields() const
 {
     std::lock_guard<std::mutex> locker(m_mutex);
-    return m_fields;
+    return m_fields.toHash();
 }
 
 bool Document::setFieldValue(Field field, const QVariant &value)
@@ -145,11 +144,7 @@ bool Document::setFieldValue(Field field, const QVariant &value)
     bool hadValue = false;
     {
         std::lock_guard<std::mutex> locker(m_mutex);
-        const auto it = m_fields.constFind(field);
-        if (it != m_fields.constEnd()) {
-            hadValue = true;
-            old = it.value();
-        }
+        hadValue = m_fields.find(field, &old);
     }
     if (hadValue ? Corvanta::valueEquals(old, value) : isEmptyString(value))
         return false;
@@ -176,7 +171,7 @@ void Document::setFields(const QHash<Field, QVariant> &fields)
 {
     if (m_observers.isEmpty()) {
         std::lock_guard<std::mutex> locker(m_mutex);
-        m_fields = fields;
+        m_fields.assign(fields);
         return;
     }
     const QHash<Field, QVariant> current = this->fields();
@@ -473,7 +468,7 @@ QString Document::generateHash(QIODevice *device)
 Group *Document::group() const
 {
     std::lock_guard<std::mutex> locker(m_mutex);
-    return m_group;
+    return m_group.data();
 }
 
 void Document::setGroup(Group *group)
@@ -572,12 +567,12 @@ void Document::notifyRemoved()
 
 namespace {
 
-DocumentReadOnlyRule documentReadOnlyRule(const Document &document, bool readOnly)
+DocumentReadOnlyRule documentReadOnlyRule(const Document &document, bool readOnly,
+                                          bool inReadOnlyGroup)
 {
     if (document.fieldValue<bool>(DocumentEnums::DeletionPendingField))
         return DocumentReadOnlyRule::PendingDeletion;
-    const Group *group = document.group();
-    if (group && group->isReadOnly())
+    if (inReadOnlyGroup)
         return DocumentReadOnlyRule::InReadOnlyGroup;
     if (readOnly)
         return DocumentReadOnlyRule::SetFromOutside;
@@ -589,21 +584,30 @@ DocumentReadOnlyRule documentReadOnlyRule(const Document &document, bool readOnl
 
 } // namespace
 
+bool Document::isInReadOnlyGroupLocked() const
+{
+    // Asked under the record's lock: a group clears itself from its records
+    // under that lock before it goes, so it cannot go while it is asked.
+    return m_group && m_group->isReadOnly();
+}
+
 bool Document::isReadOnly() const
 {
     std::unique_lock<std::mutex> locker(m_mutex);
     const bool readOnly = m_readOnly;
+    const bool inReadOnlyGroup = isInReadOnlyGroupLocked();
     locker.unlock();
-    return documentReadOnlyRule(*this, readOnly) != DocumentReadOnlyRule::None;
+    return documentReadOnlyRule(*this, readOnly, inReadOnlyGroup) != DocumentReadOnlyRule::None;
 }
 
 QString Document::readOnlyReason() const
 {
     std::unique_lock<std::mutex> locker(m_mutex);
     const bool readOnly = m_readOnly;
+    const bool inReadOnlyGroup = isInReadOnlyGroupLocked();
     QString reason = m_readOnlyReason;
     locker.unlock();
-    switch (documentReadOnlyRule(*this, readOnly)) {
+    switch (documentReadOnlyRule(*this, readOnly, inReadOnlyGroup)) {
     case DocumentReadOnlyRule::PendingDeletion:
         return QObject::tr("Document is read only because it's pending to be deleted.");
     case DocumentReadOnlyRule::InReadOnlyGroup:

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "data/DocumentEnums.h"
+#include "data/DocumentFieldTable.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentObserverListInternal.h"
 #include "data/ObjectId.h"
@@ -151,6 +152,7 @@ private:
     Document();
 
     void init(const QString &uuid);
+    bool isInReadOnlyGroupLocked() const;
     template<class L>
     void setListField(Field field, const L &list, const L &current);
 
@@ -159,13 +161,14 @@ private:
     // removed on the server) must not be handed out afterwards.
     QList<QPointer<Folder>> m_folders;
     DocumentObserverListInternal m_observers;
+    // Guarded; cleared when the group lets the record go or is destroyed.
+    QPointer<Group> m_group;
+    QString m_readOnlyReason;
+    DocumentFieldTable m_fields;
+    ObjectId m_id = 0;
     bool m_settingType = false;
     bool m_settingSourceType = false;
-    Group *m_group = nullptr;
     bool m_readOnly = false;
-    QString m_readOnlyReason;
-    QHash<Field, QVariant> m_fields;
-    ObjectId m_id = 0;
 };
 
 template<>

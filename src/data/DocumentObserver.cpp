@@ -66,6 +66,12 @@ void DocumentObserver::documentIsGone(Document *document)
     m_documents.removeOne(document);
 }
 
+bool DocumentObserver::observes(Document *document) const
+{
+    // The document's list is the short one.
+    return document && document->m_observers.contains(const_cast<DocumentObserver *>(this));
+}
+
 void DocumentObserver::unobserveAll()
 {
     QList<Document::Pointer> removedFrom;

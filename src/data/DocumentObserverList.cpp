@@ -79,7 +79,14 @@ void DocumentObserverList::remove(DocumentObserver *observer)
         return;
     beginCall(observer);
     lock.unlock();
-    observer->onDocumentRemoved(document);
+    DocumentObserver::ThreadHandOver *handOver = observer->m_threadHandOver;
+    if (handOver && handOver->handsOver()) {
+        // No longer registered by now: delivered whether observed or not.
+        handOver->post(
+                document, [observer, document] { observer->onDocumentRemoved(document); }, false);
+    } else {
+        observer->onDocumentRemoved(document);
+    }
     endCall(observer);
 }
 

@@ -1,7 +1,10 @@
 #include "DocumentObserverListInternal.h"
 
+#include <QPointer>
+
 #include "data/Document.h"
 #include "data/DocumentObserver.h"
+#include "data/Folder.h"
 
 std::mutex *DocumentObserverListInternal::observerMutex()
 {
@@ -34,7 +37,12 @@ void DocumentObserverListInternal::notify(Call call) const
         lock.unlock();
         if (!registered)
             continue;
-        call(observer, document);
+        DocumentObserver::ThreadHandOver *handOver = observer->m_threadHandOver;
+        if (handOver && handOver->handsOver())
+            handOver->post(
+                    document, [call, observer, document] { call(observer, document); }, true);
+        else
+            call(observer, document);
         endCall(observer);
     }
 }
@@ -42,7 +50,8 @@ void DocumentObserverListInternal::notify(Call call) const
 void DocumentObserverListInternal::notifyAboutToBeModified(DocumentEnums::Field field,
                                                            const QVariant &value) const
 {
-    notify([&](DocumentObserver *observer, const Document::Pointer &document) {
+    // Captured by value: a handed-over call runs after this one returned.
+    notify([field, value](DocumentObserver *observer, const Document::Pointer &document) {
         observer->documentAboutToBeModified(document, field, value);
     });
 }
@@ -50,7 +59,7 @@ void DocumentObserverListInternal::notifyAboutToBeModified(DocumentEnums::Field 
 void DocumentObserverListInternal::notifyModified(DocumentEnums::Field field,
                                                   const QVariant &value) const
 {
-    notify([&](DocumentObserver *observer, const Document::Pointer &document) {
+    notify([field, value](DocumentObserver *observer, const Document::Pointer &document) {
         observer->onDocumentModified(document, field, value);
     });
 }
@@ -64,15 +73,19 @@ void DocumentObserverListInternal::notifyRemoved() const
 
 void DocumentObserverListInternal::notifyAddedToFolder(Folder *folder) const
 {
-    notify([folder](DocumentObserver *observer, const Document::Pointer &document) {
-        observer->documentAddedToFolder(document, folder);
+    // A handed-over call may run after the folder is gone: it then gets null.
+    const QPointer<Folder> guarded(folder);
+    notify([guarded](DocumentObserver *observer, const Document::Pointer &document) {
+        observer->documentAddedToFolder(document, guarded.data());
     });
 }
 
 void DocumentObserverListInternal::notifyRemovedFromFolder(Folder *folder) const
 {
-    notify([folder](DocumentObserver *observer, const Document::Pointer &document) {
-        observer->documentRemovedFromFolder(document, folder);
+    // A handed-over call may run after the folder is gone: it then gets null.
+    const QPointer<Folder> guarded(folder);
+    notify([guarded](DocumentObserver *observer, const Document::Pointer &document) {
+        observer->documentRemovedFromFolder(document, guarded.data());
     });
 }
 

@@ -29,6 +29,7 @@ int FieldValueFilter::documentRemovalType() const
 
 void FieldValueFilter::accept(const QList<Document::Pointer> &documents)
 {
+    const CountBatchScope batch;
     if (parentFilter())
         parentFilter()->accept(documents);
     for (const Document::Pointer &document : documents)
@@ -37,6 +38,7 @@ void FieldValueFilter::accept(const QList<Document::Pointer> &documents)
 
 void FieldValueFilter::stopAccepting(const QList<Document::Pointer> &documents)
 {
+    const CountBatchScope batch;
     for (const Document::Pointer &document : documents)
         document->setFieldValue(m_field, m_stopValue);
 }

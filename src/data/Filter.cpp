@@ -1,11 +1,44 @@
 #include "data/Filter.h"
 
+#include <QPointer>
+
+#include "data/Folder.h"
 #include "data/Group.h"
 
 #include "data/FilterCountBatch.h"
 #include "shared/log/ApplicationLog.h"
 
 QVector<Filter::DetailView> Filter::View::m_defaultDetailViews;
+
+namespace {
+
+// The count-batch scopes open on this thread and the filters that joined.
+struct ThreadCountBatches
+{
+    int depth = 0;
+    QList<QPointer<Filter>> joined;
+};
+
+thread_local ThreadCountBatches threadCountBatches;
+
+} // namespace
+
+Filter::CountBatchScope::CountBatchScope()
+{
+    ++threadCountBatches.depth;
+}
+
+Filter::CountBatchScope::~CountBatchScope()
+{
+    if (--threadCountBatches.depth > 0)
+        return;
+    // A slot of a re-count may open and close a scope of its own.
+    while (!threadCountBatches.joined.isEmpty()) {
+        const QPointer<Filter> filter = threadCountBatches.joined.takeFirst();
+        if (filter)
+            filter->endCountBatch();
+    }
+}
 
 bool Filter::DetailView::operator==(const DetailView &other) const
 {
@@ -40,12 +73,15 @@ QVector<Filter::DetailView> Filter::View::defaultDetailViews()
 
 Filter::Filter(const QString &name, QObject *parent)
     : QObject(parent)
+    , m_callQueue(this)
 {
     setObjectName(name);
+    setThreadHandOver(&m_callQueue);
 }
 
 Filter::~Filter()
 {
+    unobserveAll();
     setParentFilter(nullptr);
     const QList<Filter *> children = m_children;
     for (Filter *child : children) {
@@ -166,6 +202,12 @@ void Filter::adjustCount(const QList<Document::Pointer> &documents)
 {
     if (documents.isEmpty())
         return;
+    joinOpenCountBatchScope();
+    if (m_batchDepth > 0) {
+        for (const Document::Pointer &document : documents)
+            collectForBatch(document, nullptr);
+        return;
+    }
     recount(FilterCountBatch(documents));
 }
 
@@ -374,12 +416,34 @@ void Filter::endCountBatch()
     if (m_batchDepth == 0 || --m_batchDepth > 0)
         return;
     const QList<Document::Pointer> documents = std::move(m_batchDocuments);
-    const QList<QPair<Document *, Folder *>> leftFolders = std::move(m_batchLeftFolders);
+    QList<QPair<Document *, Folder *>> leftFolders;
+    for (const auto &left : qAsConst(m_batchLeftFolders)) {
+        if (left.second)
+            leftFolders.append(qMakePair(left.first, left.second.data()));
+    }
     m_batchDocuments.clear();
     m_batchLeftFolders.clear();
     m_batchDocumentSet.clear();
     if (!documents.isEmpty())
         recount(FilterCountBatch(documents, leftFolders));
+}
+
+void Filter::forgetDocuments(const QList<Document::Pointer> &documents)
+{
+    for (Filter *child : childFilters())
+        child->forgetDocuments(documents);
+    const bool wasEmpty = count() == 0;
+    bool changed = false;
+    for (const Document::Pointer &document : documents) {
+        if (m_matchingDocuments.remove(document))
+            changed = true;
+        m_unreadDocuments.remove(document);
+    }
+    if (!changed)
+        return;
+    if (m_hideWhenEmpty && wasEmpty != (count() == 0))
+        emit visibilityChanged();
+    emit countChanged();
 }
 
 QList<Document::Pointer> Filter::countCandidates(const FilterCountBatch &batch) const
@@ -432,8 +496,17 @@ bool Filter::updateSets(const Document::Pointer &document, bool *matchingChanged
     return unreadChanged;
 }
 
+void Filter::joinOpenCountBatchScope()
+{
+    if (threadCountBatches.depth > 0 && !threadCountBatches.joined.contains(this)) {
+        threadCountBatches.joined.append(this);
+        beginCountBatch();
+    }
+}
+
 bool Filter::collectForBatch(const Document::Pointer &document, Folder *leftFolder)
 {
+    joinOpenCountBatchScope();
     if (m_batchDepth == 0)
         return true;
     if (document && !m_batchDocumentSet.contains(document.data())) {
@@ -441,6 +514,6 @@ bool Filter::collectForBatch(const Document::Pointer &document, Folder *leftFold
         m_batchDocuments.append(document);
     }
     if (document && leftFolder)
-        m_batchLeftFolders.append(qMakePair(document.data(), leftFolder));
+        m_batchLeftFolders.append(qMakePair(document.data(), QPointer<Folder>(leftFolder)));
     return false;
 }

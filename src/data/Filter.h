@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <QVariant>
@@ -10,6 +11,7 @@
 
 #include "data/Document.h"
 #include "data/DocumentObserver.h"
+#include "data/FilterCallQueue.h"
 #include "libCorvanta/Uuid.h"
 
 class FilterCountBatch;
@@ -22,6 +24,8 @@ class Group;
 //
 // Only groups (and the trash) observe documents; every other node hears of a
 // change from its parent, which passes each call down before it re-counts.
+// Call-backs sent on another thread are handed over to the filter's own
+// thread (FilterCallQueue), so the tree and its counts change only there.
 class Filter : public QObject, public DocumentObserver
 {
     Q_OBJECT
@@ -75,6 +79,8 @@ public:
     };
 
     Filter(const QString &name, QObject *parent);
+    // Stops observing first, waiting for call-backs under way on other
+    // threads, so that none reaches the filter afterwards.
     ~Filter() override;
 
     virtual bool accepts(Document::Pointer document) const = 0;
@@ -100,7 +106,8 @@ public:
     virtual int unreadCount() const;
     // Re-counts the documents in this node and its whole subtree, once for
     // the list: each node looks only at the documents whose state in it can
-    // have changed and announces a change of its counts once.
+    // have changed and announces a change of its counts once. Collected
+    // instead while a count batch is open on the node.
     virtual void adjustCount(const QList<Document::Pointer> &documents);
     virtual Corvanta::Uuid globalId() const;
     virtual QList<DocumentEnums::Field> extraColumns() const;
@@ -147,6 +154,19 @@ public:
     void beginCountBatch();
     void endCountBatch();
 
+    // While one lives, every filter that hears a document change on this
+    // thread opens a count batch, and all of them re-count once when the
+    // outermost scope ends: for code that changes many documents without
+    // knowing which filters follow them.
+    class CountBatchScope
+    {
+    public:
+        CountBatchScope();
+        ~CountBatchScope();
+        CountBatchScope(const CountBatchScope &) = delete;
+        CountBatchScope &operator=(const CountBatchScope &) = delete;
+    };
+
 signals:
     void countChanged();
     void dataChanged();
@@ -163,6 +183,13 @@ signals:
     void viewsChanged();
 
 protected:
+    // The hand-over of calls that reach this filter on another thread.
+    FilterCallQueue &callQueue() { return m_callQueue; }
+
+    // Drops the documents from the counts of this node and its subtree,
+    // announcing a change once per node.
+    void forgetDocuments(const QList<Document::Pointer> &documents);
+
     // The documents of the batch whose state in this node can have changed;
     // all of them unless the subclass can tell from the batch.
     virtual QList<Document::Pointer> countCandidates(const FilterCountBatch &batch) const;
@@ -175,6 +202,7 @@ private:
     bool updateSets(const Document::Pointer &document, bool *matchingChanged);
     // False when the change was only collected for an open batch.
     bool collectForBatch(const Document::Pointer &document, Folder *leftFolder);
+    void joinOpenCountBatchScope();
 
     QSet<Document::Pointer> m_matchingDocuments;
     QSet<Document::Pointer> m_unreadDocuments;
@@ -188,5 +216,7 @@ private:
     int m_batchDepth = 0;
     QList<Document::Pointer> m_batchDocuments;
     QSet<Document *> m_batchDocumentSet;
-    QList<QPair<Document *, Folder *>> m_batchLeftFolders;
+    // Guarded: a folder may be deleted while the batch is open.
+    QList<QPair<Document *, QPointer<Folder>>> m_batchLeftFolders;
+    FilterCallQueue m_callQueue;
 };

@@ -284,9 +284,18 @@ void Folder::addDocument(Document::Pointer document)
         return;
     if (!document->folders().contains(this)) {
         document->addToFolder(this);
-    } else if (!m_busy) {
-        accept({document});
-        emit documentsAdded({document});
+    } else if (callQueue().handsOver()) {
+        // Called back by a worker's Document::addToFolder: the tree changes on
+        // its own thread only, and only if the document is still in here then.
+        callQueue().post(
+                document,
+                [this, document] {
+                    if (document->folders().contains(this))
+                        documentEntered(document);
+                },
+                false);
+    } else {
+        documentEntered(document);
     }
 }
 
@@ -294,9 +303,32 @@ void Folder::removeDocument(Document::Pointer document)
 {
     if (!document)
         return;
-    if (document->folders().contains(this))
+    if (document->folders().contains(this)) {
         document->removeFromFolder(this);
-    else if (!m_busy)
+    } else if (callQueue().handsOver()) {
+        callQueue().post(
+                document,
+                [this, document] {
+                    if (!document->folders().contains(this))
+                        documentLeft(document);
+                },
+                false);
+    } else {
+        documentLeft(document);
+    }
+}
+
+void Folder::documentEntered(const Document::Pointer &document)
+{
+    if (m_busy)
+        return;
+    accept({document});
+    emit documentsAdded({document});
+}
+
+void Folder::documentLeft(const Document::Pointer &document)
+{
+    if (!m_busy)
         emit documentsRemoved({document});
 }
 

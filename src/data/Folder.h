@@ -74,6 +74,10 @@ private slots:
 
 private:
     void init(Filter *parentFilter);
+    // What addDocument and removeDocument do once the record's own list of
+    // folders has changed.
+    void documentEntered(const Document::Pointer &document);
+    void documentLeft(const Document::Pointer &document);
 
     Folder *m_parentFolder = nullptr;
     QList<Folder *> m_childFolders;

@@ -75,6 +75,7 @@ int Group::documentRemovalType() const
 
 void Group::accept(const QList<Document::Pointer> &documents)
 {
+    const CountBatchScope batch;
     QList<Document::Pointer> newDocuments;
     for (const Document::Pointer &document : documents) {
         // A restored document leaves the trash; every filter hears of it.
@@ -87,6 +88,7 @@ void Group::accept(const QList<Document::Pointer> &documents)
 
 void Group::stopAccepting(const QList<Document::Pointer> &documents)
 {
+    const CountBatchScope batch;
     for (const Document::Pointer &document : documents)
         document->setFieldValue(DocumentEnums::DeletionPendingField, true);
 }
@@ -98,8 +100,10 @@ int Group::count() const
 
 void Group::documentAddedToFolder(const Document::Pointer &document, Folder *folder)
 {
-    // Tracked as soon as a document enters it.
-    addFolder(folder);
+    // Tracked as soon as a document enters it; a handed-over call can find
+    // the folder already gone.
+    if (folder)
+        addFolder(folder);
     Filter::documentAddedToFolder(document, folder);
 }
 
@@ -301,6 +305,10 @@ void Group::removeDocuments(const QList<Document::Pointer> &documents)
     for (const Document::Pointer &document : qAsConst(documents)) {
         m_documents.remove(document);
         document->removeObserver(this);
+        // A record that left must not name the group, which may be destroyed
+        // while the record lives on.
+        if (document->group() == this)
+            document->setGroup(nullptr);
     }
     adjustCount(documents);
     emit documentsRemoved(documents);

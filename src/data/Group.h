@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
+
 #include "data/Document.h"
 #include "data/NotificationTemplateMap.h"
 #include "data/SyncedFilter.h"
@@ -176,7 +178,8 @@ private:
     QList<RemoteStatus> m_statuses;
     int m_recentlyAddedDuration = -1;
     QString m_iconName;
-    Permissions m_permissions = ReadWrite;
+    // Read by records on other threads (Document::isReadOnly).
+    std::atomic<Permissions> m_permissions {ReadWrite};
     DeduplicationFilter *m_deduplicationFilter = nullptr;
     QString m_remoteUuid;
 };

@@ -44,6 +44,7 @@ QList<Filter::View> MyPublicationsFilter::views() const
 
 void MyPublicationsFilter::accept(const QList<Document::Pointer> &documents)
 {
+    const CountBatchScope batch;
     if (parentFilter())
         parentFilter()->accept(documents);
     for (const Document::Pointer &document : documents) {
@@ -55,9 +56,12 @@ void MyPublicationsFilter::accept(const QList<Document::Pointer> &documents)
 
 void MyPublicationsFilter::stopAccepting(const QList<Document::Pointer> &documents)
 {
-    for (const Document::Pointer &document : documents) {
-        document->setFieldValue(DocumentEnums::PrivacyField,
-                                QVariant::fromValue(DocumentEnums::NormalDocument));
+    {
+        const CountBatchScope batch;
+        for (const Document::Pointer &document : documents) {
+            document->setFieldValue(DocumentEnums::PrivacyField,
+                                    QVariant::fromValue(DocumentEnums::NormalDocument));
+        }
     }
     emit documentsRemoved(documents);
 }

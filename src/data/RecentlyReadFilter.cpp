@@ -21,15 +21,19 @@ bool RecentlyReadFilter::accepts(Document::Pointer document) const
     if (!m_service || document->id() == 0)
         return false;
     const QVector<PdfViewState> activities = m_service->recentActivities();
-    const QList<DocumentFile> files = document->files();
-    for (const PdfViewState &activity : activities) {
-        const DocumentFile::Id id = activity.fileId();
-        if (id.documentId != int(document->id()))
-            continue;
-        for (const DocumentFile &file : files) {
-            if (id.hash == file.hash())
-                return true;
+    // A changed list is a new copy, never one shared with the indexed list.
+    if (!activities.isSharedWith(m_indexedActivities) || activities.isEmpty()) {
+        m_readFiles.clear();
+        for (const PdfViewState &activity : activities) {
+            const DocumentFile::Id id = activity.fileId();
+            m_readFiles.insert(qMakePair(id.documentId, id.hash));
         }
+        m_indexedActivities = activities;
+    }
+    const int documentId = int(document->id());
+    for (const DocumentFile &file : document->files()) {
+        if (m_readFiles.contains(qMakePair(documentId, file.hash())))
+            return true;
     }
     return false;
 }

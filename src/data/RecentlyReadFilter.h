@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QPair>
+#include <QSet>
 #include <QSharedPointer>
+#include <QVector>
 
 #include "data/Filter.h"
+#include "localData/PdfViewState.h"
 
 class RecentlyReadService;
 
@@ -25,4 +29,8 @@ private slots:
 
 private:
     QSharedPointer<RecentlyReadService> m_service;
+    // The (document id, file hash) pairs of the positions, built once per
+    // list of positions: a re-count asks for every document of a batch.
+    mutable QVector<PdfViewState> m_indexedActivities;
+    mutable QSet<QPair<int, QString>> m_readFiles;
 };

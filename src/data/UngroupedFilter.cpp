@@ -37,6 +37,7 @@ int UngroupedFilter::documentRemovalType() const
 
 void UngroupedFilter::accept(const QList<Document::Pointer> &documents)
 {
+    const CountBatchScope batch;
     if (parentFilter())
         parentFilter()->accept(documents);
     for (const Document::Pointer &document : documents) {

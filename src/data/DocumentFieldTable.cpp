@@ -1,0 +1,280 @@
+#include "data/DocumentFieldTable.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <vector>
+
+static_assert(DocumentEnums::LastField < 256, "field numbers are kept in one byte");
+
+namespace {
+
+// The texts that many records hold alike, each kept once for all of them,
+// and the lists of them (tags, people's name parts) that many records hold.
+// Values no record holds any more are dropped as the pool grows.
+class RepeatedTextPool
+{
+public:
+    QString intern(const QString &text)
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        return internLocked(m_texts, text);
+    }
+
+    // A list of tags, or one person's name parts: the texts and the list.
+    QStringList internList(QStringList texts)
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        for (QString &text : texts)
+            text = internLocked(m_texts, text);
+        return internLocked(m_lists, texts);
+    }
+
+private:
+    template<typename T>
+    T internLocked(QSet<T> &pool, const T &value)
+    {
+        if (value.isEmpty())
+            return value;
+        const auto it = pool.constFind(value);
+        if (it != pool.constEnd())
+            return *it;
+        // Kept only from its second sighting on: a value of one record alone
+        // (a person's own surname) would cost more in the pool than it saves.
+        uint &seen = m_seen[qHash(value) % m_seen.size()];
+        const uint mark = qHash(value, 1) | 1;
+        if (seen != mark) {
+            seen = mark;
+            return value;
+        }
+        if (pool.size() >= m_pruneAt) {
+            // Lists first: they hold texts.
+            prune(m_lists);
+            prune(m_texts);
+            m_pruneAt = qMax(4096, 2 * qMax(m_texts.size(), m_lists.size()));
+        }
+        pool.insert(value);
+        return value;
+    }
+
+    template<typename T>
+    static void prune(QSet<T> &pool)
+    {
+        for (auto it = pool.begin(); it != pool.end();) {
+            // Held by the pool alone.
+            if (it->isDetached())
+                it = pool.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    std::mutex m_mutex;
+    // Marks of values seen once, by hash slot; a clash only delays pooling.
+    std::vector<uint> m_seen = std::vector<uint>(1 << 16, 0);
+    QSet<QString> m_texts;
+    QSet<QStringList> m_lists;
+    int m_pruneAt = 4096;
+};
+
+RepeatedTextPool &repeatedTextPool()
+{
+    static RepeatedTextPool pool;
+    return pool;
+}
+
+bool fieldTextsRepeat(DocumentEnums::Field field)
+{
+    switch (field) {
+    case DocumentEnums::PublicationField:
+    case DocumentEnums::PublisherField:
+    case DocumentEnums::CityField:
+    case DocumentEnums::CountryField:
+    case DocumentEnums::InstitutionField:
+    case DocumentEnums::DepartmentField:
+    case DocumentEnums::LanguageField:
+    case DocumentEnums::SeriesField:
+    case DocumentEnums::SourceTypeField:
+    case DocumentEnums::GenreField:
+    case DocumentEnums::MediumField:
+    case DocumentEnums::UserTypeField:
+    case DocumentEnums::VolumeField:
+    case DocumentEnums::IssueField:
+    case DocumentEnums::EditionField:
+    case DocumentEnums::IssnField:
+    case DocumentEnums::TagsField:
+    case DocumentEnums::KeywordsField:
+    case DocumentEnums::AuthorsField:
+    case DocumentEnums::EditorsField:
+    case DocumentEnums::SeriesEditorField:
+    case DocumentEnums::TranslatorsField:
+    case DocumentEnums::ProducersField:
+    case DocumentEnums::CastField:
+    case DocumentEnums::CounselField:
+    case DocumentEnums::CommitteeField:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The same value, its texts shared with equal texts of other records, or
+// without the spare room a text built piece by piece carries.
+QVariant internedValue(DocumentEnums::Field field, const QVariant &value)
+{
+    const int type = value.userType();
+    if (!fieldTextsRepeat(field)) {
+        if (type != QMetaType::QString)
+            return value;
+        QString text = value.toString();
+        if (text.capacity() <= text.size())
+            return value;
+        text.squeeze();
+        return text;
+    }
+    RepeatedTextPool &pool = repeatedTextPool();
+    if (type == QMetaType::QString)
+        return pool.intern(value.toString());
+    if (type == QMetaType::QStringList)
+        return pool.internList(value.toStringList());
+    static const int peopleType = qMetaTypeId<QList<QStringList>>();
+    if (type == peopleType) {
+        QList<QStringList> people = value.value<QList<QStringList>>();
+        for (QStringList &person : people)
+            person = pool.internList(person);
+        return QVariant::fromValue(people);
+    }
+    return value;
+}
+
+} // namespace
+
+DocumentFieldTable::~DocumentFieldTable()
+{
+    clear();
+    ::operator delete(m_block);
+}
+
+QVariant *DocumentFieldTable::values() const
+{
+    return static_cast<QVariant *>(m_block);
+}
+
+quint8 *DocumentFieldTable::keys() const
+{
+    return reinterpret_cast<quint8 *>(values() + m_capacity);
+}
+
+int DocumentFieldTable::lowerBound(DocumentEnums::Field field) const
+{
+    const quint8 *begin = keys();
+    return int(std::lower_bound(begin, begin + m_size, quint8(field)) - begin);
+}
+
+QVariant DocumentFieldTable::value(DocumentEnums::Field field) const
+{
+    QVariant result;
+    find(field, &result);
+    return result;
+}
+
+bool DocumentFieldTable::contains(DocumentEnums::Field field) const
+{
+    const int at = lowerBound(field);
+    return at < m_size && keys()[at] == field;
+}
+
+bool DocumentFieldTable::find(DocumentEnums::Field field, QVariant *value) const
+{
+    const int at = lowerBound(field);
+    if (at >= m_size || keys()[at] != field)
+        return false;
+    *value = values()[at];
+    return true;
+}
+
+void DocumentFieldTable::reserve(int capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    void *block = ::operator new((sizeof(QVariant) + 1) * size_t(capacity));
+    auto *newValues = static_cast<QVariant *>(block);
+    auto *newKeys = reinterpret_cast<quint8 *>(newValues + capacity);
+    QVariant *oldValues = values();
+    const quint8 *oldKeys = keys();
+    for (int i = 0; i < m_size; ++i) {
+        new (&newValues[i]) QVariant(std::move(oldValues[i]));
+        oldValues[i].~QVariant();
+        newKeys[i] = oldKeys[i];
+    }
+    ::operator delete(m_block);
+    m_block = block;
+    m_capacity = quint16(capacity);
+}
+
+void DocumentFieldTable::insert(DocumentEnums::Field field, const QVariant &value)
+{
+    const int at = lowerBound(field);
+    if (at < m_size && keys()[at] == field) {
+        values()[at] = internedValue(field, value);
+        return;
+    }
+    // Grown one entry at a time: slack would be paid by every record.
+    if (m_size == m_capacity)
+        reserve(m_capacity + 1);
+    QVariant *vals = values();
+    quint8 *keys = this->keys();
+    new (&vals[m_size]) QVariant();
+    for (int i = m_size; i > at; --i) {
+        vals[i].swap(vals[i - 1]);
+        keys[i] = keys[i - 1];
+    }
+    vals[at] = internedValue(field, value);
+    keys[at] = quint8(field);
+    ++m_size;
+}
+
+void DocumentFieldTable::remove(DocumentEnums::Field field)
+{
+    const int at = lowerBound(field);
+    QVariant *vals = values();
+    quint8 *keys = this->keys();
+    if (at >= m_size || keys[at] != field)
+        return;
+    for (int i = at; i < m_size - 1; ++i) {
+        vals[i].swap(vals[i + 1]);
+        keys[i] = keys[i + 1];
+    }
+    --m_size;
+    vals[m_size].~QVariant();
+}
+
+void DocumentFieldTable::clear()
+{
+    QVariant *vals = values();
+    for (int i = 0; i < m_size; ++i)
+        vals[i].~QVariant();
+    m_size = 0;
+}
+
+QHash<DocumentEnums::Field, QVariant> DocumentFieldTable::toHash() const
+{
+    QHash<DocumentEnums::Field, QVariant> fields;
+    fields.reserve(m_size);
+    const QVariant *vals = values();
+    const quint8 *keys = this->keys();
+    for (int i = 0; i < m_size; ++i)
+        fields.insert(DocumentEnums::Field(keys[i]), vals[i]);
+    return fields;
+}
+
+void DocumentFieldTable::assign(const QHash<DocumentEnums::Field, QVariant> &fields)
+{
+    clear();
+    reserve(fields.size());
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        insert(it.key(), it.value());
+}

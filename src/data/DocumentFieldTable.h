@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHash>
+#include <QVariant>
+
+#include "data/DocumentEnums.h"
+
+// The field values of one record, compact: one allocation for the whole
+// table, sorted by field, and texts that repeat across records (publication
+// names, tags, people's names) stored as one shared copy. Not locked: the
+// record guards it.
+class DocumentFieldTable
+{
+public:
+    DocumentFieldTable() = default;
+    ~DocumentFieldTable();
+
+    DocumentFieldTable(const DocumentFieldTable &) = delete;
+    DocumentFieldTable &operator=(const DocumentFieldTable &) = delete;
+
+    // Invalid when unset.
+    QVariant value(DocumentEnums::Field field) const;
+    bool contains(DocumentEnums::Field field) const;
+    // False, leaving value alone, when unset.
+    bool find(DocumentEnums::Field field, QVariant *value) const;
+    void insert(DocumentEnums::Field field, const QVariant &value);
+    void remove(DocumentEnums::Field field);
+    void clear();
+    int size() const { return m_size; }
+
+    QHash<DocumentEnums::Field, QVariant> toHash() const;
+    void assign(const QHash<DocumentEnums::Field, QVariant> &fields);
+
+private:
+    // The index of the field, or of where it would go.
+    int lowerBound(DocumentEnums::Field field) const;
+    void reserve(int capacity);
+    QVariant *values() const;
+    quint8 *keys() const;
+
+    // One block: the values, then one byte per field number, in field order.
+    void *m_block = nullptr;
+    quint16 m_size = 0;
+    quint16 m_capacity = 0;
+};

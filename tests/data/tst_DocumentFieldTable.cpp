@@ -1,0 +1,92 @@
+#include "common/TestRegistry.h"
+
+#include "data/Document.h"
+#include "data/DocumentFieldTable.h"
+
+#include <QtTest>
+
+#include <random>
+
+class DocumentFieldTableTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    // Random inserts, replacements and removals agree with a plain hash.
+    void behavesLikeAHash()
+    {
+        std::minstd_rand random(7);
+        DocumentFieldTable table;
+        QHash<DocumentEnums::Field, QVariant> model;
+        for (int step = 0; step < 5000; ++step) {
+            const auto field = DocumentEnums::Field(random() % (DocumentEnums::LastField + 1));
+            if (random() % 3 == 0) {
+                table.remove(field);
+                model.remove(field);
+            } else {
+                const QVariant value = QStringLiteral("value %1").arg(step);
+                table.insert(field, value);
+                model.insert(field, value);
+            }
+            QCOMPARE(table.size(), model.size());
+            QCOMPARE(table.contains(field), model.contains(field));
+            QCOMPARE(table.value(field), model.value(field));
+        }
+        QCOMPARE(table.toHash(), model);
+
+        DocumentFieldTable copy;
+        copy.insert(DocumentEnums::TitleField, QStringLiteral("dropped by assign"));
+        copy.assign(model);
+        QCOMPARE(copy.toHash(), model);
+
+        table.clear();
+        QCOMPARE(table.size(), 0);
+        QVERIFY(!table.value(DocumentEnums::TitleField).isValid());
+        QVariant untouched(42);
+        QVERIFY(!table.find(DocumentEnums::TitleField, &untouched));
+        QCOMPARE(untouched, QVariant(42));
+    }
+
+    // Texts that repeat across records are kept once; others are not pooled.
+    void repeatedTextsAreShared()
+    {
+        // The first record to hold a value keeps a copy of its own; the
+        // value is shared from its second sighting on.
+        const Document::Pointer first = Document::create();
+        const Document::Pointer a = Document::create();
+        const Document::Pointer b = Document::create();
+        for (const Document::Pointer &document : {first, a, b}) {
+            // Built anew for each record, as a parser would.
+            document->setFieldValue(DocumentEnums::PublicationField,
+                                    QStringLiteral("Journal of %1").arg(QStringLiteral("Tests")));
+            document->setTags({QStringLiteral("topic %1").arg(3)});
+            document->setFieldValue(
+                    DocumentEnums::AuthorsField,
+                    QList<QStringList> {{QStringLiteral("Ann"), QStringLiteral("Lee %1").arg(1)}});
+            document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Title %1").arg(1));
+        }
+        auto text = [](const Document::Pointer &document, DocumentEnums::Field field) {
+            return document->fieldValue<QString>(field);
+        };
+        QCOMPARE(text(a, DocumentEnums::PublicationField).constData(),
+                 text(b, DocumentEnums::PublicationField).constData());
+        QCOMPARE(a->tags().first().constData(), b->tags().first().constData());
+        const auto people = [](const Document::Pointer &document) {
+            return document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField);
+        };
+        QCOMPARE(people(a).first().at(1).constData(), people(b).first().at(1).constData());
+        QVERIFY(text(a, DocumentEnums::TitleField).constData()
+                != text(b, DocumentEnums::TitleField).constData());
+
+        // Shared copies change nothing about the values.
+        b->setFieldValue(DocumentEnums::PublicationField, QStringLiteral("Other"));
+        QCOMPARE(text(a, DocumentEnums::PublicationField), QStringLiteral("Journal of Tests"));
+        QCOMPARE(people(a),
+                 (QList<QStringList> {{QStringLiteral("Ann"), QStringLiteral("Lee 1")}}));
+    }
+};
+
+CORVANTA_TEST_CLASS(DocumentFieldTableTest)
+#include "tst_DocumentFieldTable.moc"
