@@ -12,6 +12,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(SearchParser::OrQuery)
+
 namespace {
 
 using FieldQuery = SearchParser::FieldQuery;
@@ -319,8 +321,6 @@ private slots:
         QVERIFY(!wrongKey->open(path, SqliteDatabase::ReadWrite, &otherKey));
     }
 };
-
-Q_DECLARE_METATYPE(SearchParser::OrQuery)
 
 CORVANTA_TEST_CLASS(SqliteSearchIndexTest)
 #include "tst_SqliteSearchIndex.moc"
