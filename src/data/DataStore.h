@@ -76,6 +76,10 @@ public:
     // An invalid value for a setting the store never stored.
     virtual QVariant readSetting(Settings::Key key);
     virtual void writeSetting(Settings::Key key, const QVariant &value);
+    // Writes changed settings to the store's file now rather than at its next
+    // sync, for a value whose loss in a crash would cost more than the write.
+    // A store without a file of its own has nothing to write.
+    virtual void syncSettings() {}
     // Local paths of the attached files the store knows.
     virtual QSet<QString> listKnownFiles();
 

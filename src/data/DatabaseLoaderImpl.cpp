@@ -1,13 +1,241 @@
 #include "DatabaseLoaderImpl.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QFutureInterface>
+
+#include "data/DataRescue.h"
+#include "data/DocumentMapper.h"
+#include "libCorvanta/Uuid.h"
+#include "shared/account/Account.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/settings/Locations.h"
+#include "shared/settings/Settings.h"
+#include "shared/sqlite/DatabaseSettingStore.h"
+#include "shared/sqlite/LocalDatabaseHandler.h"
+#include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqlTransaction.h"
+#include "shared/sqlite/SqliteQuery.h"
+
 // Outside any namespace, as the resource initialiser requires.
 static void registerDatabaseSchemaResources()
 {
     Q_INIT_RESOURCE(databaseSchema);
 }
 
+namespace {
+
+const char ONLINE_DATA_VERSION_KEY[] = "onlineDataVersion";
+const int CURRENT_ONLINE_DATA_VERSION = 2;
+
+bool repairRequested()
+{
+    return Settings::global()->value(Settings::General_RepairDatabase).toBool();
+}
+
+} // namespace
+
+DatabaseLoaderImpl::DatabaseLoaderImpl(const QSharedPointer<Notification> &notification,
+                                       const QSharedPointer<DatabaseSettingStore> &settingStore)
+    : m_settingStore(settingStore)
+    , m_watcher(new QFutureWatcher<DataCleaner::Error>(this))
+    , m_notification(notification ? notification
+                                  : QSharedPointer<Notification>::create(QIcon(), QString(), false))
+{
+    connect(m_watcher, &QFutureWatcher<DataCleaner::Error>::finished, this,
+            QOverload<>::of(&DatabaseLoaderImpl::schemaMigrationComplete));
+}
+
+DatabaseLoaderImpl::~DatabaseLoaderImpl()
+{
+    // A running task holds its own reference to the database; wait for it so
+    // that nothing writes after the loader is gone.
+    m_watcher->waitForFinished();
+    resetDatabase();
+}
+
+void DatabaseLoaderImpl::setSettingStore(const QSharedPointer<DatabaseSettingStore> &settingStore)
+{
+    m_settingStore = settingStore;
+}
+
 QStringList DatabaseLoaderImpl::schemaPaths()
 {
     registerDatabaseSchemaResources();
     return {QStringLiteral(":/DataStoreSchema.sql"), QStringLiteral(":/RemoteDataStoreSchema.sql")};
+}
+
+bool DatabaseLoaderImpl::load(const QString &dataDirectory, const Account &account,
+                              const QString &databaseName)
+{
+    m_finished = false;
+    m_error = OpenError();
+    m_databaseName = databaseName;
+    resetDatabase();
+    m_actions = 0;
+    open(dataDirectory, account, databaseName, schemaPaths());
+    return !m_finished;
+}
+
+SqliteDatabase::Pointer DatabaseLoaderImpl::takeDatabase()
+{
+    SqliteDatabase::Pointer database = m_database;
+    m_database.reset();
+    return database;
+}
+
+void DatabaseLoaderImpl::resetDatabase()
+{
+    if (!m_database)
+        return;
+    if (m_settingStore)
+        m_settingStore->setDatabase(SqliteDatabase::Pointer());
+    m_database.reset();
+}
+
+DataCleaner::Error DatabaseLoaderImpl::clean(SqliteDatabase::Pointer database,
+                                             QSharedPointer<Notification> notification)
+{
+    DataCleaner cleaner;
+    const DataCleaner::RepairMode mode
+            = repairRequested() ? DataCleaner::ForceRepair : DataCleaner::RepairIfNeeded;
+    return cleaner.upgradeAndRepair(database, mode, notification);
+}
+
+void DatabaseLoaderImpl::open(const QString &dataDirectory, const Account &account,
+                              const QString &databaseName, const QStringList &schemaPaths)
+{
+    const bool inMemory = databaseName == SqliteDatabase::MEMORY_DATABASE_FILE_NAME;
+    const QString path = Locations::localDatabaseFilePath(dataDirectory, databaseName);
+    const bool existed = !inMemory && QFileInfo::exists(path);
+    const bool encrypted = !inMemory && SqliteDatabase::isEncryptedDatabase(path, true);
+
+    const SqlDatabaseKey key(Corvanta::Uuid::fromString(account.profileUuid()));
+    LocalDatabaseHandler::OpenError status = LocalDatabaseHandler::NoError;
+    if (encrypted) {
+        m_database = LocalDatabaseHandler::loadDatabase(dataDirectory, account, databaseName,
+                                                        schemaPaths, &status);
+    } else {
+        m_database = LocalDatabaseHandler::loadUnencryptedDatabase(dataDirectory, databaseName,
+                                                                   schemaPaths, &status);
+        if (m_database && status == LocalDatabaseHandler::NoError && !inMemory)
+            m_database->ensureEncrypted(&key);
+    }
+    if (!m_database && status == LocalDatabaseHandler::NoError)
+        status = LocalDatabaseHandler::OpenFailed;
+
+    if (status == LocalDatabaseHandler::OpenFailed) {
+        m_error = {OpenError::OpenFailedError, tr("Unable to open %1").arg(databaseName)};
+        finish();
+        return;
+    }
+    if (status == LocalDatabaseHandler::DatabaseLocked) {
+        m_error = {OpenError::LockedError,
+                   tr("Unable to open %1, database is locked").arg(databaseName)};
+        finish();
+        return;
+    }
+
+    if (!inMemory && !Account::isNewFormatDatabaseKey(databaseName))
+        renameToNewFormat(dataDirectory, account, key);
+
+    if (m_settingStore)
+        m_settingStore->setDatabase(m_database);
+
+    DataCleaner cleaner;
+    {
+        SqlTransaction transaction(m_database);
+        if (!existed) {
+            m_actions |= DatabaseCreated;
+            cleaner.markAsUpToDate(m_database);
+            try {
+                DataCleaner::setSchemaVersion(m_database,
+                                              QString::fromLatin1(ONLINE_DATA_VERSION_KEY),
+                                              CURRENT_ONLINE_DATA_VERSION);
+            } catch (const ExceptionSqlQuery::Exception &exception) {
+                LOG << "Failed to write online schema version" << exception.error();
+            }
+        }
+        updateRunsSinceLastCleanup();
+        DocumentMapper::populateDocumentsTable(m_database);
+        transaction.end();
+    }
+
+    const bool due = cleaner.requiresUpgradeOrRepair(m_database, DataCleaner::RepairIfNeeded)
+            || repairRequested();
+    if (due) {
+        m_actions |= UpgradeTaskRan;
+        // The task gets its own references, so the loader touches neither
+        // the database nor the notification while it runs.
+        QFutureInterface<DataCleaner::Error> task;
+        task.reportStarted();
+        m_watcher->setFuture(task.future());
+        QThreadPool::globalInstance()->start(
+                [task, database = m_database, notification = m_notification]() mutable {
+                    const DataCleaner::Error result = clean(database, notification);
+                    task.reportResult(result);
+                    task.reportFinished();
+                });
+    } else {
+        schemaMigrationComplete(DataCleaner::Error());
+    }
+}
+
+void DatabaseLoaderImpl::renameToNewFormat(const QString &dataDirectory, const Account &account,
+                                           const SqlDatabaseKey &key)
+{
+    const QString newPath
+            = Locations::localDatabaseFilePath(dataDirectory, account.newDatabaseKey());
+    const QFileInfo newFile(newPath);
+    if (newFile.exists()) {
+        DataRescue(newFile.absolutePath()).backup(true, newFile.fileName());
+        LOG << "Database backup created";
+    }
+    if (m_database->rename(newPath, &key))
+        LOG << "Database renamed. Now:" << m_database->filePath();
+    else
+        LOG << "Database could not be renamed. Filename is:" << m_database->filePath();
+}
+
+void DatabaseLoaderImpl::updateRunsSinceLastCleanup()
+{
+    SqliteQuery query(m_database);
+    query.prepare(QStringLiteral("INSERT INTO RunsSinceLastCleanup VALUES (:time)"));
+    query.bindValue(":time", QDateTime::currentDateTime());
+    query.exec();
+}
+
+void DatabaseLoaderImpl::schemaMigrationComplete()
+{
+    m_watcher->waitForFinished();
+    schemaMigrationComplete(m_watcher->future().resultAt(0));
+}
+
+void DatabaseLoaderImpl::schemaMigrationComplete(const DataCleaner::Error &result)
+{
+    if (result.code == DataCleaner::Error::UpgradeError)
+        m_error = {OpenError::UpgradeError, result.message};
+    else if (result.code == DataCleaner::Error::NewerSchemaError)
+        m_error = {OpenError::NewerSchemaError, result.message};
+
+    const QString filePath = m_database->filePath();
+    const QString baseName = QFileInfo(filePath).completeBaseName();
+    if (m_databaseName != SqliteDatabase::MEMORY_DATABASE_FILE_NAME && baseName != m_databaseName) {
+        LOG << "Database has been renamed to" << filePath;
+        emit databaseRenamed(baseName);
+    }
+    finish();
+}
+
+void DatabaseLoaderImpl::finish()
+{
+    m_notification->setBusy(false);
+    if (m_error.code != OpenError::NoError) {
+        LOG << "Opening database failed" << m_error.message;
+        resetDatabase();
+        m_database = SqliteDatabase::create();
+    }
+    m_finished = true;
+    emit finished();
 }

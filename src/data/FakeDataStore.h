@@ -40,6 +40,9 @@ public:
     void setKey(const QString &key);
     QVariant readSetting(Settings::Key key) override;
     void writeSetting(Settings::Key key, const QVariant &value) override;
+    // Counts the calls, so that callers can be checked for an early write.
+    void syncSettings() override { ++m_settingsSyncs; }
+    int settingsSyncCount() const { return m_settingsSyncs; }
 
     bool isInTransaction() const { return m_inTransaction; }
     bool isInModificationBatch() const { return m_inModificationBatch; }
@@ -70,6 +73,7 @@ private:
     QList<Group *> m_groups;
     QHash<QString, Document::Pointer> m_documentsByUuid;
     QHash<Settings::Key, QVariant> m_settings;
+    int m_settingsSyncs = 0;
     mutable QReadWriteLock m_lock;
     QString m_key;
     bool m_inTransaction = false;
