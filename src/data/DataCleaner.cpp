@@ -152,6 +152,16 @@ QVector<SqlForeignKey> referenceDocumentKeys()
              QStringLiteral("uuid")}};
 }
 
+// Runs the statement once per id, the id bound under :id.
+void execForEachId(ExceptionSqlQueryToLog &query, const QString &sql, const QList<int> &ids)
+{
+    query.prepare(sql);
+    for (const int id : ids) {
+        query.bindValue(":id", id);
+        query.exec();
+    }
+}
+
 // Equal within a relative 1e-12; a zero equals only a zero.
 bool fuzzyEqual(double a, double b)
 {
@@ -659,13 +669,8 @@ void DataCleaner::removeDocumentsWithMissingRemoteDocumentEntry(SqliteDatabase::
                             "DELETE FROM FileHighlights WHERE documentId = :id",
                             "DELETE FROM FileNotes WHERE documentId = :id",
                             "DELETE FROM LastReadStates WHERE documentId = :id",
-                            "DELETE FROM Documents WHERE id = :id"}) {
-        query.prepare(QString::fromLatin1(sql));
-        for (const int id : qAsConst(ids)) {
-            query.bindValue(":id", id);
-            query.exec();
-        }
-    }
+                            "DELETE FROM Documents WHERE id = :id"})
+        execForEachId(query, QString::fromLatin1(sql), ids);
 }
 
 void DataCleaner::removeAnnotationsWithoutFileHash(SqliteDatabase::Pointer database)
@@ -757,14 +762,10 @@ void DataCleaner::removeFoldersWithMissingRemoteFolderEntry(SqliteDatabase::Poin
                                                          {"DocumentFolders", "folderId"},
                                                          {"DocumentFoldersBase", "folderId"}};
     for (const auto &target : targets) {
-        const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = :folderId")
+        const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = :id")
                                     .arg(QLatin1String(target.first), QLatin1String(target.second));
         LOG << "Executing " << sql;
-        query.prepare(sql);
-        for (const int id : qAsConst(ids)) {
-            query.bindValue(":folderId", id);
-            query.exec();
-        }
+        execForEachId(query, sql, ids);
     }
 }
 
