@@ -11,6 +11,10 @@ SOURCE_DIR := $(abspath .)
 export CCACHE_BASEDIR := $(SOURCE_DIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+# The default 5 GB cache is too small for the normal, ThreadSanitizer and
+# AddressSanitizer builds together: entries of one evicted the others, so a
+# fresh clone recompiled most files even with an unchanged tree.
+export CCACHE_MAXSIZE ?= 16G
 
 TSAN_BUILD_DIR ?= build-tsan
 # Reports fail the run; the suppressions cover only races inside Qt, which
