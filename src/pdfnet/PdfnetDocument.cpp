@@ -9,6 +9,7 @@
 
 #include "pdfViewer/PdfPasswordProvider.h"
 #include "pdfnet/PdfnetException.h"
+#include "pdfnet/PdfnetLibraryHold.h"
 #include "shared/log/ApplicationLog.h"
 
 PdfnetDocument::Locker::Locker(const PdfnetDocument *document)
@@ -29,6 +30,7 @@ PdfnetDocument::PdfnetDocument() = default;
 PdfnetDocument::PdfnetDocument(const QString &path)
     : m_path(path)
 {
+    PdfnetLibraryHold::ensure();
     m_popplerDocument.reset(Poppler::Document::load(path));
     if (!m_popplerDocument)
         PDFNET_THROW(QStringLiteral("The file cannot be read as PDF"));

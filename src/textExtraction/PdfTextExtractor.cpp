@@ -1,5 +1,6 @@
 #include "PdfTextExtractor.h"
 
+#include "pdfnet/PdfnetLibraryHold.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/xml/XmlUtils.h"
 #include "textExtraction/FormatStream.h"
@@ -30,6 +31,10 @@ QMutex &globalParamsMutex()
     static QMutex mutex;
     return mutex;
 }
+
+// Whether the parameters were created here (and so are deleted here when
+// the last hold goes), not by the PDF layer's binding, which deletes its own.
+bool globalParamsCreatedHere = false;
 
 bool isUpperCaseWord(const QString &text)
 {
@@ -69,10 +74,15 @@ private:
 PdfTextExtractor::PdfTextExtractor()
     : m_pageCache(pdfPageCacheSize)
 {
+    // The PDF layer's Qt binding owns the parameters once it has opened a
+    // document; its hold keeps them, so they are created here only when
+    // that hold failed.
+    PdfnetLibraryHold::ensure();
     {
         QMutexLocker locker(&globalParamsMutex());
         if (!globalParams) {
             globalParams = std::make_unique<GlobalParams>();
+            globalParamsCreatedHere = true;
             m_globalParamsRef.ref();
             qAddPostRoutine(&PdfTextExtractor::derefGlobalParams);
         }
@@ -95,8 +105,10 @@ void PdfTextExtractor::refGlobalParams()
 void PdfTextExtractor::derefGlobalParams()
 {
     QMutexLocker locker(&globalParamsMutex());
-    if (!m_globalParamsRef.deref())
+    if (!m_globalParamsRef.deref() && globalParamsCreatedHere) {
         globalParams.reset();
+        globalParamsCreatedHere = false;
+    }
 }
 
 QString PdfTextExtractor::extractorName() const

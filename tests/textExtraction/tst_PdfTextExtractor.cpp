@@ -2,6 +2,7 @@
 #include "common/TestRegistry.h"
 
 #include "TestPdf.h"
+#include "pdfnet/PdfnetDocument.h"
 #include "textExtraction/FormatStream.h"
 #include "textExtraction/PdfTextExtractor.h"
 #include "textExtraction/TextExtractorFactory.h"
@@ -342,6 +343,23 @@ private slots:
         QVERIFY(!factory.createExtractorForFile(&otherFile, path(QStringLiteral("missing.pdf"))));
     }
 
+    // Characters beyond 16 bits come from the PDF's own Unicode map: one
+    // with a compatibility form reads as it (mathematical bold A as A), one
+    // without keeps its surrogate pair rather than vanishing.
+    void charactersBeyondSixteenBitsFromAPdf()
+    {
+        TestPdf pdf;
+        pdf.addPage();
+        pdf.addLine(72, 700, 12, {{TestPdf::Regular, "x "}, {TestPdf::MathBold, "AB"}});
+        // A second line: one line alone reads as a scanned page.
+        pdf.addLine(72, 680, "second");
+        const QString file = path(QStringLiteral("wide.pdf"));
+        QVERIFY(pdf.write(file));
+        const QStringList lines = OpenPdf(file).text().split(QLatin1Char('\n'));
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(lines.at(0).trimmed(), QStringLiteral("x A") + QString::fromUcs4(U"\U0001F600"));
+    }
+
     void extractorsRunOnSeveralThreads()
     {
         const QString file = path(QStringLiteral("twelve.pdf"));
@@ -361,6 +379,36 @@ private slots:
         QVERIFY(first->wait(60000));
         QVERIFY(second->wait(60000));
         QCOMPARE(matching.load(), 6);
+    }
+
+    // The viewer opens and closes PDF documents on one thread while search
+    // extracts text on another: the library's shared parameters stay in
+    // place throughout, and after the viewer's last document has closed.
+    void extractionOutlivesTheViewersDocuments()
+    {
+        const QString file = path(QStringLiteral("twelve.pdf"));
+        std::atomic<bool> stop {false};
+        std::atomic<int> opened {0};
+        std::unique_ptr<QThread> viewer(QThread::create([&] {
+            while (!stop) {
+                PdfnetDocument document(file);
+                if (document.pageCount() == 12)
+                    ++opened;
+            }
+        }));
+        viewer->start();
+        QTRY_VERIFY_WITH_TIMEOUT(opened > 0, 30000);
+        const QString expected = OpenPdf(file).text();
+        QVERIFY(expected.contains(QStringLiteral("page12")));
+        int matching = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (OpenPdf(file).text() == expected)
+                ++matching;
+        }
+        stop = true;
+        QVERIFY(viewer->wait(60000));
+        QCOMPARE(matching, 4);
+        QCOMPARE(OpenPdf(file).text(), expected);
     }
 };
 
