@@ -15,10 +15,32 @@ DocumentFile::DocumentFile(const QString &hash, const QUrl &localFile)
 void DocumentFile::setLocalFile(const QUrl &url)
 {
     m_exists = true;
+    QUrl local = url;
     if (Locations::portableMode() && url.isLocalFile())
-        m_localFile = QUrl::fromLocalFile(QDir().relativeFilePath(url.toLocalFile()));
-    else
-        m_localFile = url;
+        local = QUrl::fromLocalFile(QDir().relativeFilePath(url.toLocalFile()));
+    m_localIsPath = false;
+    if (local.isLocalFile()) {
+        const QString path = local.toLocalFile();
+        // Only where the path gives back the very same URL.
+        if (QUrl::fromLocalFile(path) == local) {
+            m_localText = path;
+            m_localIsPath = true;
+            return;
+        }
+    }
+    m_localText = QString::fromLatin1(local.toEncoded());
+}
+
+QUrl DocumentFile::localFile() const
+{
+    if (m_localIsPath)
+        return QUrl::fromLocalFile(m_localText);
+    return QUrl::fromEncoded(m_localText.toLatin1());
+}
+
+QString DocumentFile::localFilePath() const
+{
+    return m_localIsPath ? m_localText : localFile().toLocalFile();
 }
 
 void DocumentFile::updateStatus()
@@ -29,7 +51,7 @@ void DocumentFile::updateStatus()
 
 DocumentFile::FileState DocumentFile::localFileState() const
 {
-    if (m_localFile.isEmpty())
+    if (m_localText.isEmpty())
         return NotSet;
     return m_exists ? Set : Broken;
 }
@@ -46,8 +68,7 @@ void DocumentFile::setRemoteFileUuid(const Corvanta::Uuid &uuid)
 
 DocumentFile DocumentFile::clone() const
 {
-    DocumentFile copy(m_hash, m_localFile);
-    copy.m_catalogDocumentId = m_catalogDocumentId;
+    DocumentFile copy = localCopy();
     copy.m_unlinked = m_unlinked;
     copy.m_downloadRestricted = m_downloadRestricted;
     copy.m_remoteFileUuid = m_remoteFileUuid;
@@ -56,14 +77,17 @@ DocumentFile DocumentFile::clone() const
 
 DocumentFile DocumentFile::localCopy() const
 {
-    DocumentFile copy(m_hash, m_localFile);
+    DocumentFile copy(m_hash);
+    copy.m_localText = m_localText;
+    copy.m_localIsPath = m_localIsPath;
     copy.m_catalogDocumentId = m_catalogDocumentId;
     return copy;
 }
 
 bool DocumentFile::operator==(const DocumentFile &other) const
 {
-    return m_hash == other.m_hash && m_localFile == other.m_localFile
+    return m_hash == other.m_hash && m_localIsPath == other.m_localIsPath
+            && m_localText == other.m_localText
             && m_remoteFileUuid == other.m_remoteFileUuid && m_unlinked == other.m_unlinked
             && localFileState() == other.localFileState();
 }

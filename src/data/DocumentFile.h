@@ -47,8 +47,8 @@ public:
     // In portable mode a local file is kept relative to the working folder,
     // so the library moves with the program.
     void setLocalFile(const QUrl &url);
-    QUrl localFile() const { return m_localFile; }
-    QString localFilePath() const { return m_localFile.toLocalFile(); }
+    QUrl localFile() const;
+    QString localFilePath() const;
 
     // Checks whether the local file is there; the states below report the
     // last check.
@@ -83,7 +83,11 @@ public:
 
 private:
     QString m_hash;
-    QUrl m_localFile;
+    // A library holds a file per record or more: a plain path costs one text
+    // where a URL costs its private block and a copy of the scheme besides.
+    // Other URLs are kept in their encoded form.
+    QString m_localText;
+    bool m_localIsPath = false;
     bool m_unlinked = false;
     bool m_downloadRestricted = false;
     bool m_exists = true;

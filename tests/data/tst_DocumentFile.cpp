@@ -60,6 +60,8 @@ private slots:
     void remoteFileState();
     void remoteFileUuidFromAUuid();
     void portableModeStoresRelativePaths();
+    void everyUrlComesBackAsGiven_data();
+    void everyUrlComesBackAsGiven();
     void cloneAndLocalCopy();
     void equality_data();
     void equality();
@@ -155,6 +157,46 @@ void DocumentFileTest::portableModeStoresRelativePaths()
 
     // Copies keep the relative form.
     QCOMPARE(below.clone().localFile(), below.localFile());
+}
+
+void DocumentFileTest::everyUrlComesBackAsGiven_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("empty") << QUrl() << QString();
+    QTest::newRow("absolute path") << QUrl::fromLocalFile(QStringLiteral("/home/u/a b.pdf"))
+                                   << QStringLiteral("/home/u/a b.pdf");
+    QTest::newRow("hash, percent and non-Latin-1 in the name")
+            << QUrl::fromLocalFile(QStringLiteral("/p/#1 100% \u00e9t\u00e9 \u6587.pdf"))
+            << QStringLiteral("/p/#1 100% \u00e9t\u00e9 \u6587.pdf");
+    QTest::newRow("relative path") << QUrl::fromLocalFile(QStringLiteral("lib/a.pdf"))
+                                   << QStringLiteral("lib/a.pdf");
+    QTest::newRow("network share") << QUrl::fromLocalFile(QStringLiteral("//server/share/a.pdf"))
+                                   << QStringLiteral("//server/share/a.pdf");
+    QTest::newRow("file URL with a query")
+            << QUrl(QStringLiteral("file:///tmp/a.pdf?page=2")) << QStringLiteral("/tmp/a.pdf");
+    QTest::newRow("web") << QUrl(QStringLiteral("https://example.org/a%20b.pdf?x=1#p2"))
+                         << QString();
+    QTest::newRow("web, non-ASCII host and path")
+            << QUrl(QStringLiteral("https://b\u00fccher.example/\u00e9.pdf")) << QString();
+}
+
+void DocumentFileTest::everyUrlComesBackAsGiven()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QString, path);
+
+    const DocumentFile file(documentFileHash, url);
+    QCOMPARE(file.localFile(), url);
+    QCOMPARE(file.localFile().toString(), url.toString());
+    QCOMPARE(file.localFilePath(), path);
+    QCOMPARE(file.clone().localFile(), url);
+    QCOMPARE(file.localCopy().localFile(), url);
+    QCOMPARE(file.localFileState(), url.isEmpty() ? DocumentFile::NotSet : DocumentFile::Set);
+    // Equal URLs, built apart, make equal files; another URL does not.
+    QVERIFY(file == DocumentFile(documentFileHash, QUrl(url.toString())));
+    QVERIFY(file != DocumentFile(documentFileHash, QUrl(QStringLiteral("file:///other.pdf"))));
 }
 
 void DocumentFileTest::cloneAndLocalCopy()
