@@ -24,6 +24,8 @@ void DocumentFile::setLocalFile(const QUrl &url)
         // Only where the path gives back the very same URL.
         if (QUrl::fromLocalFile(path) == local) {
             m_localText = path;
+            // Decoding leaves spare room, paid for as long as the record.
+            m_localText.squeeze();
             m_localIsPath = true;
             return;
         }
