@@ -15,6 +15,10 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 # AddressSanitizer builds together: entries of one evicted the others, so a
 # fresh clone recompiled most files even with an unchanged tree.
 export CCACHE_MAXSIZE ?= 16G
+# Every source is compiled with a precompiled header of 150-200 MB, which
+# ccache hashes on each lookup (seconds per hit); the inode cache keeps that
+# hash while the file is unchanged.
+export CCACHE_INODECACHE ?= true
 
 TSAN_BUILD_DIR ?= build-tsan
 # Reports fail the run; the suppressions cover only races inside Qt, which
