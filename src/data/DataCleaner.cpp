@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "data/FieldDescriptor.h"
+#include "data/DatabaseUpgradeMethods.h"
 #include "data/DocumentEnums.h"
 #include "data/ExceptionSqlQueryToLog.h"
 #include "data/SyncTokenMapper.h"
@@ -386,6 +387,11 @@ DataCleaner::Error DataCleaner::upgradeAndRepair(SqliteDatabase::Pointer databas
             LOG << "Performing backwards-incompatible schema update.  Archiving existing database.";
             archiveDatabase(database);
         }
+        // The backup of the upgrade to 66 is taken here for the same reason:
+        // read inside the transaction it would hold a half-upgraded library.
+        if (willRun && version.compatibleSchemaVersion <= client && version.schemaVersion > 0
+            && version.schemaVersion < 66 && client >= 66 && !m_upgrader.isCustomStep(66))
+            DatabaseUpgradeMethods::backupDatabase(database);
     } catch (const ExceptionSqlQuery::Exception &) {
         // Read again, and reported, inside the transaction below.
     }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QSet>
+#include <QString>
+
 #include "shared/sqlite/SqliteDatabase.h"
+
+class SqlQuery;
 
 // The steps that bring a library database from one schema version to the
 // next, one per version. A step reports failure only by throwing
@@ -76,4 +81,30 @@ public:
     static void addFoldersAndGroupsSyncPolicyExtendedColumn(SqliteDatabase::Pointer database);
     static void upgradeToVersion85(SqliteDatabase::Pointer database);
     static void addZoteroApiTables(SqliteDatabase::Pointer database);
+
+    // The parts of the composite steps from version 67 on, in the order the
+    // steps run them.
+    static void addRemoteDocumentsServerUuid(SqliteDatabase::Pointer database);
+    static void addSyncTokensTable(SqliteDatabase::Pointer database);
+    static void addRemoteFileUuidColumn(SqliteDatabase::Pointer database);
+    static void removeOAuth1AccessTokensTable(SqliteDatabase::Pointer database);
+    static void deprecateRemoteDocumentsOldRemoteId(SqliteDatabase::Pointer database);
+    static void addRemoteFoldersServerUuid(SqliteDatabase::Pointer database);
+    static void migrateFolderUuidsFromFolderToRemoteFolder(SqliteDatabase::Pointer database);
+    static void setFolderVersionsToZero(SqliteDatabase::Pointer database);
+    static void addDocumentNotesTables(SqliteDatabase::Pointer database);
+    static void migrateDocumentNotes(SqliteDatabase::Pointer database);
+    static void convertDocumentVersionsToMs(SqliteDatabase::Pointer database);
+    static void deleteRemovedRemoteFolders(SqliteDatabase::Pointer database);
+    static void addAnnotationTableForeignKeys(SqliteDatabase::Pointer database);
+    static void dropFilesTableRemoteUrlColumn(SqliteDatabase::Pointer database);
+    static void removeDuplicatedDocumentNotes(SqliteDatabase::Pointer database);
+    static void resetStatusForMigratedDocumentNotes(SqliteDatabase::Pointer database);
+    static void addProfileUuidToAnnotations(SqliteDatabase::Pointer database);
+    static void refetchAnnotations(SqliteDatabase::Pointer database);
+
+    // Gives each uuid a remote row "ObjectCreated" with revision 0 in the
+    // remote annotation table.
+    static void addMissingRemoteAnnotationEntry(SqlQuery *query, const QString &table,
+                                                const QSet<QString> &uuids);
 };

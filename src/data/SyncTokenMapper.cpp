@@ -1,7 +1,9 @@
 #include "SyncTokenMapper.h"
 
 #include "data/StoredEnumText.h"
+#include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/SqlQuery.h"
+#include "shared/text/DateUtils.h"
 
 const char *const SyncTokenMapper::DELETED_RESET_TIMESTAMP = "2013-01-01T00:00:00Z";
 
@@ -17,6 +19,25 @@ SyncTokenMapper::SyncTokenMapper(SqliteDatabase::Pointer database, SqlErrorHandl
 { }
 
 SyncTokenMapper::~SyncTokenMapper() = default;
+
+void SyncTokenMapper::setSyncTokenFromISODate(int groupId, TokenType type, const QString &isoDate)
+{
+    const QDateTime time = DateUtils::fromISO8601(isoDate);
+    if (!time.isValid()) {
+        LOG << "Sync Token " << isoDate << " of type " << int(type) << " and groupId = " << groupId
+            << " is not a valid iso8601 date";
+        return;
+    }
+    CORVANTA_LOG_AT(DebugLog::Verbose) << "Saving sync Token " << isoDate << " of type "
+                                       << int(type) << " and groupId = " << groupId;
+    SqlQuery *query
+            = cachedQuery(QStringLiteral("INSERT OR REPLACE INTO SyncTokens (token, groupId, type) "
+                                         "VALUES (:token, :groupId, :type)"));
+    query->bindValue(":token", DateUtils::toISO8601(time));
+    query->bindValue(":groupId", groupId);
+    query->bindValue(":type", StoredEnumText::key(type));
+    query->exec();
+}
 
 void SyncTokenMapper::reset(TokenType type)
 {

@@ -30,6 +30,10 @@ public:
     SyncTokenMapper(SqliteDatabase::Pointer database, SqlErrorHandler *errorHandler);
     virtual ~SyncTokenMapper();
 
+    // Stores an ISO-8601 time as the token, normalised to UTC with
+    // milliseconds; a text that is no such time is logged and stores nothing.
+    virtual void setSyncTokenFromISODate(int groupId, TokenType type, const QString &isoDate);
+
     // Forgets the tokens of one kind for all groups; the deleted kinds are
     // rewound instead, keeping their rows.
     virtual void reset(TokenType type);

@@ -1,0 +1,172 @@
+#include "BackupCreator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include "libCorvanta/FileSystemUtils.h"
+#include "libCorvanta/Uuid.h"
+#include "services/backup/BackupMetaData.h"
+#include "services/backup/Backups.h"
+#include "services/database/IDatabaseService.h"
+#include "shared/account/Account.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/settings/Locations.h"
+#include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqliteOnlineBackup.h"
+#include "shared/sqlite/SqliteUtils.h"
+
+namespace {
+const int BackupStepPages = 64;
+const int BackupStepRetries = 20;
+const int BackupStepPauseMs = 50;
+} // namespace
+
+BackupCreator::BackupCreator(const QString &path)
+    : m_path(path)
+{ }
+
+BackupCreator::~BackupCreator() = default;
+
+void BackupCreator::exec()
+{
+    if (!createBackup()) {
+        emit failed();
+        return;
+    }
+    const QString text = tr("Backed up database to %1").arg(m_path);
+    LOG << text;
+    emit message(text);
+    emit succeeded();
+}
+
+bool BackupCreator::createBackup()
+{
+    if (m_path.isEmpty()) {
+        if (!doBackupRotation())
+            return false;
+        m_path = Backups::slotPath(1);
+    }
+    if (!open(m_path))
+        return false;
+
+    const QString monitorPath
+            = QDir(Locations::dataLocation()).filePath(QLatin1String(Backups::MONITOR_FILE));
+    if (QFile::exists(monitorPath)) {
+        CORVANTA_LOG_AT(DebugLog::Verbose)
+                << "Placing monitor database into backup at: " << Backups::MONITOR_FILE;
+        QFile monitor(monitorPath);
+        if (!addFile(QLatin1String(Backups::MONITOR_FILE), &monitor))
+            return false;
+    }
+
+    CORVANTA_LOG_AT(DebugLog::Verbose)
+            << "Placing metadata into backup at: " << Backups::NEW_INFORMATION_FILE;
+    if (!addBlob(QLatin1String(Backups::NEW_INFORMATION_FILE), createInfoFile()))
+        return false;
+
+    QString tempPath;
+    {
+        QTemporaryFile reserve;
+        if (!reserve.open())
+            return false;
+        tempPath = reserve.fileName();
+        CORVANTA_LOG_AT(DebugLog::Verbose) << "Temporary filename for database is" << tempPath;
+    }
+    if (!backupToTempDatabase(tempPath)) {
+        QFile::remove(tempPath);
+        return false;
+    }
+    CORVANTA_LOG_AT(DebugLog::Verbose)
+            << "Placing database into backup at: " << Backups::DATABASE_FILE;
+    QFile copy(tempPath);
+    const bool added = addFile(QLatin1String(Backups::DATABASE_FILE), &copy);
+    QFile::remove(tempPath);
+    if (!added)
+        return false;
+    return close();
+}
+
+bool BackupCreator::doBackupRotation()
+{
+    LOG << "Doing backup rotation";
+    int moved = 0;
+    for (int slot = 5; slot >= 1; --slot) {
+        const QString from = Backups::slotPath(slot);
+        if (!QDir(from).exists())
+            continue;
+        const QString to = Backups::slotPath(slot + 1);
+        CORVANTA_LOG_AT(DebugLog::Verbose) << "Moving " << from << " to " << to;
+        if (QDir(to).exists())
+            FileSystemUtils::recursiveRemoveDir(to);
+        if (!FileSystemUtils::rename(from, to)) {
+            LOG << "Failed backup rotation";
+            return false;
+        }
+        ++moved;
+    }
+    LOG << "Backup rotation successful. Moved " << moved << " backups";
+    return true;
+}
+
+bool BackupCreator::backupToTempDatabase(const QString &tempPath)
+{
+    const SqliteDatabase::Pointer source = IDatabaseService::instance()->database();
+    if (!source || !source->isOpen()) {
+        LOG << "Backup to temporary database failed - Can't open database";
+        emit message(tr("Failed to open database."));
+        return false;
+    }
+    const SqlDatabaseKey key(Corvanta::Uuid::fromString(Account::fromSettings().profileUuid()));
+    SqliteDatabase::Pointer target = SqliteDatabase::create(
+            tempPath,
+            SqliteDatabase::ReadWrite | SqliteDatabase::Create | SqliteDatabase::NoWriteAheadLog,
+            &key);
+    SqliteOnlineBackup backup(source, target);
+    if (!backup.isValid()) {
+        LOG << "Can't open sqlite backup handle";
+        emit message(tr("Failed to create backup database."));
+        return false;
+    }
+    int retries = BackupStepRetries;
+    bool first = true;
+    SqliteOnlineBackup::StepResult result = SqliteOnlineBackup::Ok;
+    for (;;) {
+        if (!first) {
+            if (result != SqliteOnlineBackup::Ok) {
+                if (--retries == 0) {
+                    backup.finish();
+                    LOG << "Backup to temporary database faild - too busy";
+                    emit message(tr("Failed to create backup database."));
+                    return false;
+                }
+            } else {
+                retries = BackupStepRetries;
+            }
+        }
+        first = false;
+        result = backup.step(BackupStepPages);
+        const int pages = backup.pageCount();
+        const int progress = pages == 0 ? 0 : (pages - backup.remaining()) * 100 / pages;
+        const QString text = QObject::tr("Backing up database... (%1%)").arg(progress);
+        CORVANTA_LOG_AT(DebugLog::Verbose) << text;
+        emit message(text);
+        if (result == SqliteOnlineBackup::Ok || result == SqliteOnlineBackup::Busy)
+            QThread::msleep(BackupStepPauseMs);
+        if (result == SqliteOnlineBackup::Done) {
+            backup.finish();
+            // The copy takes the source's write-ahead-log flag with its
+            // pages; a backup is one file in rollback-journal mode.
+            SqliteUtils::exec(target, QStringLiteral("PRAGMA journal_mode=DELETE"));
+            LOG << "Backup to temporary database successful";
+            return true;
+        }
+    }
+}
+
+QByteArray BackupCreator::createInfoFile()
+{
+    const BackupMetaData metaData = BackupMetaData::forCurrentDatabase();
+    return metaData.timestamp.isNull() ? QByteArray() : metaData.toJson();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "services/backup/BackupServiceJob.h"
+
+class QIODevice;
+
+// Writes one backup of the open library: the watched-folder database, the
+// metadata and an online copy of the library database. Without a target
+// path it rotates the slot folders and writes into slot 1. Subclasses say
+// where the entries go.
+class BackupCreator : public BackupServiceJob
+{
+    Q_OBJECT
+
+public:
+    explicit BackupCreator(const QString &path);
+    ~BackupCreator() override;
+
+    void exec() override;
+    bool createBackup();
+    // Moves every slot folder one number up, dropping what slot 6 held.
+    bool doBackupRotation();
+    bool backupToTempDatabase(const QString &tempPath);
+    QByteArray createInfoFile();
+
+    QString path() const { return m_path; }
+
+signals:
+    void failed();
+    void succeeded();
+    void message(const QString &text);
+
+protected:
+    virtual bool open(const QString &path) = 0;
+    virtual bool close() = 0;
+    virtual bool addFile(const QString &name, QIODevice *device) = 0;
+    virtual bool addBlob(const QString &name, QByteArray data) = 0;
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,94 @@
+#include "BackupService.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include "services/backup/UncompressedBackupCreator.h"
+#include "shared/log/ApplicationLog.h"
+
+namespace {
+
+BackupService::Pointer &substituteService()
+{
+    static BackupService::Pointer substitute;
+    return substitute;
+}
+
+const int BusyRetryMs = 50;
+
+} // namespace
+
+BackupService::BackupService() = default;
+
+BackupService::~BackupService() = default;
+
+BackupService::Pointer BackupService::instance()
+{
+    static const Pointer service = [] {
+        Pointer made(new BackupService);
+        // Made wherever it is first used; it belongs to the GUI thread.
+        if (QCoreApplication::instance())
+            made->moveToThread(QCoreApplication::instance()->thread());
+        return made;
+    }();
+    if (substituteService())
+        return substituteService();
+    return service;
+}
+
+void BackupService::setOverwritten(Pointer substitute)
+{
+    // The previous substitute is released when the argument goes.
+    substitute.swap(substituteService());
+}
+
+bool BackupService::createInternalBackupNow(bool wait)
+{
+    const bool started = createInternalBackup(false);
+    if (started && wait)
+        return waitForBackupDone();
+    return started;
+}
+
+bool BackupService::createInternalBackup(bool retryWhenBusy)
+{
+    if (isBackupRunning()) {
+        if (retryWhenBusy) {
+            LOG << "Backup postponed because there's already one in progress";
+            QTimer::singleShot(BusyRetryMs, this, [this] { createInternalBackup(true); });
+            return true;
+        }
+        LOG << "Failed to create backup - a backup is already in progress";
+        return false;
+    }
+    return startBackup(QSharedPointer<BackupCreator>(new UncompressedBackupCreator(QString())));
+}
+
+bool BackupService::waitForBackupDone()
+{
+    QSharedPointer<BackupServiceJob> job = m_runningBackup.toStrongRef();
+    if (!job)
+        return false;
+    QEventLoop loop;
+    connect(job.data(), &QObject::destroyed, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // Dropping this reference may end the job here when it has just
+    // finished; the queued quit is then already on its way.
+    job.reset();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return true;
+}
+
+bool BackupService::startBackup(const QSharedPointer<BackupCreator> &creator)
+{
+    m_runningBackup = creator;
+    connect(creator.data(), &BackupServiceJob::backupFinished, this, &BackupService::backupFinished,
+            Qt::QueuedConnection);
+    return creator->scheduleOnWorkerThread(QStringLiteral("BackupThread"));
+}
+
+bool BackupService::isBackupRunning() const
+{
+    return !m_runningBackup.toStrongRef().isNull();
+}

@@ -1,0 +1,36 @@
+#include "BackupServiceJob.h"
+
+#include <QThread>
+
+#include "shared/log/ApplicationLog.h"
+
+BackupServiceJob::BackupServiceJob() = default;
+
+BackupServiceJob::~BackupServiceJob() = default;
+
+bool BackupServiceJob::scheduleOnWorkerThread(const QString &threadName)
+{
+    m_self = sharedFromThis();
+    auto *thread = new QThread;
+    thread->setObjectName(threadName);
+    moveToThread(thread);
+    connect(this, &QObject::destroyed, thread, &QThread::quit, Qt::QueuedConnection);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::InheritPriority);
+    const bool queued = QMetaObject::invokeMethod(this, "run", Qt::QueuedConnection);
+    if (!queued)
+        m_self.reset();
+    return queued;
+}
+
+void BackupServiceJob::run()
+{
+    const char *name = metaObject()->className();
+    LOG << "BackupServiceJob " << name << " starting";
+    exec();
+    emit backupFinished();
+    LOG << "BackupServiceJob " << name << " finished";
+    // The last reference goes here, on the job's own thread.
+    QSharedPointer<BackupServiceJob> self;
+    self.swap(m_self);
+}
