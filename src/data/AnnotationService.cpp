@@ -2,18 +2,78 @@
 
 #include <QtDebug>
 
+#include "data/AnnotationMapper.h"
+#include "data/DocumentFile.h"
+#include "data/LocalDataStore.h"
+#include "data/sync/AnnotationSyncEngine.h"
+#include "localData/PdfHighlight.h"
+#include "localData/PdfNote.h"
+#include "shared/eventloop/SignalMethodConnectionList.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/sqlite/SqlTransaction.h"
 
-AnnotationService::AnnotationService(QObject *parent)
+namespace {
+
+using ConnectionPair = QPair<const char *, const char *>;
+
+SignalMethodConnectionList engineToServiceConnections()
+{
+    SignalMethodConnectionList list;
+    list << ConnectionPair(SIGNAL(changeId(QString, QString)), SLOT(changeId(QString, QString)))
+         << ConnectionPair(SIGNAL(conflictResolutionRequested(StickyNoteConflictResolver *)),
+                           SIGNAL(conflictResolutionRequested(StickyNoteConflictResolver *)))
+         << ConnectionPair(SIGNAL(addedOnServer(Annotation::Pointer, Document::Pointer)),
+                           SLOT(addedOnServer(Annotation::Pointer, Document::Pointer)))
+         << ConnectionPair(SIGNAL(updatedOnServer(Annotation::Pointer)),
+                           SLOT(updatedOnServer(Annotation::Pointer)))
+         << ConnectionPair(SIGNAL(removedOnServer(QString)), SLOT(removedOnServer(QString)));
+    return list;
+}
+
+SignalMethodConnectionList serviceToEngineConnections()
+{
+    SignalMethodConnectionList list;
+    list << ConnectionPair(SIGNAL(annotationAdded(Annotation::Pointer, Document::Pointer)),
+                           SLOT(notifyAdded(Annotation::Pointer)))
+         << ConnectionPair(SIGNAL(annotationModified(Annotation::Pointer)),
+                           SLOT(notifyModified(Annotation::Pointer)))
+         << ConnectionPair(SIGNAL(annotationRemoved(Annotation::Pointer)),
+                           SLOT(notifyRemoved(Annotation::Pointer)));
+    return list;
+}
+
+} // namespace
+
+AnnotationService::AnnotationService(AnnotationMapper *mapper, LocalDataStore *store,
+                                     QObject *parent)
     : QObject(parent)
+    , m_mapper(mapper)
+    , m_store(store)
 {
     qRegisterMetaType<Document::Pointer>("Document::Pointer");
+    qRegisterMetaType<Annotation::Pointer>("Annotation::Pointer");
 }
 
 AnnotationService::~AnnotationService()
 {
     for (const Annotation::Pointer &annotation : qAsConst(m_annotations))
         annotation->removeObserver(this);
+}
+
+void AnnotationService::loadAll()
+{
+    QHash<QString, PdfNote::Pointer> notes;
+    m_mapper->fetchAllNotes(&m_documentIds, &notes);
+    for (const PdfNote::Pointer &note : qAsConst(notes)) {
+        m_annotations.insert(note->uuid(), note);
+        note->addObserver(this);
+    }
+    QHash<QString, PdfHighlight::Pointer> highlights;
+    m_mapper->fetchAllHighlights(&m_documentIds, &highlights);
+    for (const PdfHighlight::Pointer &highlight : qAsConst(highlights)) {
+        m_annotations.insert(highlight->uuid(), highlight);
+        highlight->addObserver(this);
+    }
 }
 
 Annotation::Pointer AnnotationService::fetch(const QString &uuid) const
@@ -34,12 +94,7 @@ QSet<Annotation::Pointer> AnnotationService::fetch(const QSet<QString> &uuids) c
 
 QSet<Annotation::Pointer> AnnotationService::annotationsForDocument(int documentId) const
 {
-    QSet<QString> uuids;
-    for (auto it = m_documentIds.cbegin(); it != m_documentIds.cend(); ++it) {
-        if (it.value() == documentId)
-            uuids.insert(it.key());
-    }
-    return fetch(uuids);
+    return fetch(m_mapper->annotationIdsForDocument(documentId));
 }
 
 QSet<Annotation::Pointer>
@@ -52,9 +107,17 @@ AnnotationService::annotationsForDocument(const Document::Pointer &document) con
 
 QSet<Annotation::Pointer> AnnotationService::annotationsForFile(const QString &fileHash) const
 {
+    return fetch(m_mapper->annotationIdsForFile(fileHash));
+}
+
+QSet<Annotation::Pointer>
+AnnotationService::annotationsForDocumentAndFile(const Document::Pointer &document,
+                                                 const DocumentFile &file) const
+{
     QSet<Annotation::Pointer> found;
-    for (const Annotation::Pointer &annotation : m_annotations) {
-        if (annotation->fileHash() == fileHash)
+    const QSet<Annotation::Pointer> annotations = annotationsForDocument(document);
+    for (const Annotation::Pointer &annotation : annotations) {
+        if (annotation->fileHash() == file.hash())
             found.insert(annotation);
     }
     return found;
@@ -75,10 +138,10 @@ void AnnotationService::addAnnotation(const Document::Pointer &document,
         qWarning() << "Tried to add an annotation without a fileHash";
         return;
     }
+    m_mapper->save(annotation, int(document->id()));
     annotation->addObserver(this);
     m_annotations.insert(annotation->uuid(), annotation);
     m_documentIds.insert(annotation->uuid(), int(document->id()));
-    m_documents.insert(int(document->id()), document);
     emit annotationAdded(annotation, document);
 }
 
@@ -88,7 +151,13 @@ void AnnotationService::removeLocalData(const QString &uuid)
     if (!annotation)
         return;
     annotation->removeObserver(this);
+    m_mapper->removeLocalData(uuid);
     m_documentIds.remove(uuid);
+}
+
+bool AnnotationService::isSynced(const QString &uuid) const
+{
+    return m_syncEngine && m_syncEngine->isSynced(uuid);
 }
 
 int AnnotationService::documentId(const Annotation::Pointer &annotation) const
@@ -98,22 +167,108 @@ int AnnotationService::documentId(const Annotation::Pointer &annotation) const
 
 Document::Pointer AnnotationService::document(const Annotation::Pointer &annotation) const
 {
-    return m_documents.value(documentId(annotation));
+    return m_store->documentFromId(documentId(annotation));
 }
 
 void AnnotationService::annotationModified(const QString &uuid, Annotation::ChangeDetails)
 {
     const Annotation::Pointer annotation = m_annotations.value(uuid);
-    if (annotation)
-        emit annotationModified(annotation);
+    if (!annotation)
+        return;
+    if (annotation->type() == Annotation::NoteType
+        || annotation->type() == Annotation::HighlightType)
+        m_mapper->saveUpdatedNote(annotation);
+    emit annotationModified(annotation);
 }
 
 void AnnotationService::annotationRemoved(const QString &uuid)
 {
+    SqlTransaction transaction(m_mapper->database());
     const Annotation::Pointer annotation = m_annotations.value(uuid);
     if (!annotation)
         return;
+    // The engine, connected directly, has updated its record when this returns.
     emit annotationRemoved(annotation);
-    // Without a sync engine nothing waits for the server: it goes at once.
-    removeLocalData(uuid);
+    if (!isSynced(uuid))
+        removeLocalData(uuid);
+}
+
+void AnnotationService::documentRemoved(int documentId)
+{
+    SqlTransaction transaction(m_mapper->database());
+    const QSet<Annotation::Pointer> annotations = annotationsForDocument(documentId);
+    for (const Annotation::Pointer &annotation : annotations) {
+        annotation->unlink();
+        if (m_syncEngine)
+            m_syncEngine->notifyDocumentRemoved(annotation);
+        // Whatever its sync state: also an annotation unlinked earlier that
+        // the server never knew, whose rows would otherwise outlive (and
+        // block the removal of) its document.
+        removeLocalData(annotation->uuid());
+    }
+}
+
+void AnnotationService::setSyncEngine(AnnotationSyncEngine *engine)
+{
+    if (m_syncEngine) {
+        engineToServiceConnections().disconnectAll(m_syncEngine, this);
+        serviceToEngineConnections().disconnectAll(this, m_syncEngine);
+        m_syncEngine->setAnnotationService(nullptr);
+    }
+    m_syncEngine = engine;
+    if (!engine)
+        return;
+    engineToServiceConnections().connectAll(engine, this);
+    serviceToEngineConnections().connectAll(this, engine);
+    engine->setAnnotationService(this);
+}
+
+void AnnotationService::addedOnServer(Annotation::Pointer annotation, Document::Pointer document)
+{
+    addAnnotation(document, annotation);
+}
+
+void AnnotationService::updatedOnServer(Annotation::Pointer serverAnnotation)
+{
+    const Annotation::Pointer local = serverAnnotation
+            ? m_annotations.value(serverAnnotation->uuid())
+            : Annotation::Pointer();
+    if (!local) {
+        LOG << "Unable to process update. Client or server annotation not found";
+        return;
+    }
+    local->setNote(serverAnnotation->note());
+    local->setRegion(serverAnnotation->region());
+    local->setModificationTime(serverAnnotation->modificationTime());
+    local->setColor(serverAnnotation->color(false));
+    local->setAuthor(serverAnnotation->author());
+    local->setProfileUuid(serverAnnotation->profileUuid());
+    local->save(Annotation::AllChanged);
+}
+
+void AnnotationService::removedOnServer(const QString &uuid)
+{
+    const Annotation::Pointer annotation = m_annotations.value(uuid);
+    if (annotation)
+        annotation->unlink();
+    if (m_annotations.contains(uuid))
+        removeLocalData(uuid);
+}
+
+void AnnotationService::changeId(const QString &oldUuid, const QString &newUuid)
+{
+    // The same uuid twice would refuse the clone and still unlink the original.
+    if (oldUuid == newUuid)
+        return;
+    SqlTransaction transaction(m_mapper->database());
+    const Annotation::Pointer annotation = m_annotations.value(oldUuid);
+    if (!annotation)
+        return;
+    const Document::Pointer document = m_store->documentFromId(m_documentIds.value(oldUuid));
+    if (!document) {
+        LOG << "ASSERT: document";
+        return;
+    }
+    addAnnotation(document, annotation->clone(Annotation::CloneFlags(3), newUuid));
+    annotation->unlink();
 }

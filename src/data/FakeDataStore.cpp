@@ -240,5 +240,5 @@ void FakeDataStore::groupFoldersAdded(QList<Folder *> folders)
 void FakeDataStore::groupFoldersRemoved(QList<Folder *> folders)
 {
     for (Folder *folder : qAsConst(folders))
-        m_folderIds.remove(folder);
+        m_folderIds.removeKey(folder);
 }

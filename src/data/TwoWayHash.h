@@ -4,7 +4,7 @@
 #include <QList>
 
 // A one-to-one map that looks up in both directions: the stores number
-// their folders with it.
+// their documents, folders and groups with it.
 template<class Key, class Value>
 class TwoWayHash
 {
@@ -12,7 +12,7 @@ public:
     void insert(const Key &key, const Value &value)
     {
         // Either side may have been paired before; keep the pairs one to one.
-        remove(key);
+        removeKey(key);
         const auto previous = m_keys.find(value);
         if (previous != m_keys.end()) {
             m_values.remove(previous.value());
@@ -22,13 +22,22 @@ public:
         m_keys.insert(value, key);
     }
 
-    void remove(const Key &key)
+    void removeKey(const Key &key)
     {
         const auto it = m_values.find(key);
         if (it == m_values.end())
             return;
         m_keys.remove(it.value());
         m_values.erase(it);
+    }
+
+    void removeValue(const Value &value)
+    {
+        const auto it = m_keys.find(value);
+        if (it == m_keys.end())
+            return;
+        m_values.remove(it.value());
+        m_keys.erase(it);
     }
 
     bool containsKey(const Key &key) const { return m_values.contains(key); }

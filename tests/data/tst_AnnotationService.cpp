@@ -1,7 +1,12 @@
 #include "common/TestRegistry.h"
 
 #include "common/LogCapture.h"
+#include "data/AnnotationMapper.h"
 #include "data/AnnotationService.h"
+#include "data/Group.h"
+#include "data/SyncTokenMapper.h"
+#include "data/TestLibraryStore.h"
+#include "data/sync/AnnotationSyncEngine.h"
 #include "localData/PdfNote.h"
 
 #include <QSignalSpy>
@@ -9,20 +14,66 @@
 
 namespace {
 
-Annotation::Pointer annotationServiceNote(const QString &uuid, const QString &fileHash)
+const QString annotationServiceHash = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+
+Annotation::Pointer annotationServiceNote(const QString &uuid,
+                                          const QString &fileHash = annotationServiceHash,
+                                          Annotation::LinkStatus status = Annotation::Linked)
 {
-    return Annotation::Pointer(PdfNote::create(PdfPoint(1, QPointF(1, 2)), fileHash, QString(),
-                                               QDateTime(), QDateTime(), uuid, QString(), QColor(),
-                                               Annotation::Linked)
+    return Annotation::Pointer(PdfNote::create(PdfPoint(1, QPointF(1, 2)), fileHash,
+                                               QStringLiteral("Ann"), QDateTime(), QDateTime(),
+                                               uuid, QStringLiteral("text of ") + uuid, QColor(),
+                                               status)
                                        .data());
 }
 
-Document::Pointer annotationServiceDocument(ObjectId id)
+// A stored document with one attached file.
+Document::Pointer annotationServiceDocument(LocalDataStore *store,
+                                            const QString &hash = annotationServiceHash)
 {
     Document::Pointer document = Document::create();
-    document->setId(id);
+    document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Annotated"));
+    document->setFiles({DocumentFile(hash)});
+    store->groupFromId(0)->addDocuments({document});
     return document;
 }
+
+// The library store with an annotation sync engine attached, as the synced
+// store attaches it.
+struct AnnotationServiceFixture
+{
+    AnnotationServiceFixture() { attachNewEngine(); }
+    ~AnnotationServiceFixture() { service()->setSyncEngine(nullptr); }
+
+    AnnotationService *service() const { return library->annotationService(); }
+    AnnotationMapper *mapper() const
+    {
+        return TestLibraryStoreInternals::annotationMapper(library.store.data());
+    }
+
+    // A fresh engine reads the sync rows as they are in the database now.
+    void attachNewEngine()
+    {
+        service()->setSyncEngine(nullptr);
+        engine.reset(new AnnotationSyncEngine(mapper(), {}, nullptr));
+        service()->setSyncEngine(engine.data());
+    }
+
+    QVariant one(const QString &sql) const { return library.one(sql); }
+    int noteRows(const QString &uuid) const
+    {
+        return one(QStringLiteral("SELECT COUNT(*) FROM FileNotes WHERE uuid = '%1'").arg(uuid))
+                .toInt();
+    }
+    QString syncStatus(const QString &uuid) const
+    {
+        return one(QStringLiteral("SELECT status FROM RemoteFileNotes WHERE uuid = '%1'").arg(uuid))
+                .toString();
+    }
+
+    TestLibraryStore library;
+    QScopedPointer<AnnotationSyncEngine> engine;
+};
 
 } // namespace
 
@@ -33,66 +84,196 @@ class AnnotationServiceTest : public QObject
 private slots:
     void initTestCase() { Document::initClass(); }
 
-    void addsAndLooksUp()
-    {
-        AnnotationService service;
-        QSignalSpy added(&service, &AnnotationService::annotationAdded);
-        const Document::Pointer first = annotationServiceDocument(4);
-        const Document::Pointer second = annotationServiceDocument(5);
-        const Annotation::Pointer a
-                = annotationServiceNote(QStringLiteral("a"), QStringLiteral("h1"));
-        const Annotation::Pointer b
-                = annotationServiceNote(QStringLiteral("b"), QStringLiteral("h1"));
-        const Annotation::Pointer c
-                = annotationServiceNote(QStringLiteral("c"), QStringLiteral("h2"));
-        service.addAnnotation(first, a);
-        service.addAnnotation(second, b);
-        service.addAnnotation(second, c);
-        QCOMPARE(added.count(), 3);
-        QCOMPARE(added.first().at(1).value<Document::Pointer>(), first);
-
-        QCOMPARE(service.annotationsForDocument(second), QSet<Annotation::Pointer>({b, c}));
-        QCOMPARE(service.annotationsForFile(QStringLiteral("h1")),
-                 QSet<Annotation::Pointer>({a, b}));
-        QVERIFY(service.annotationsForDocument(annotationServiceDocument(0)).isEmpty());
-        QCOMPARE(service.document(c), second);
-        QCOMPARE(service.documentId(a), 4);
-        QVERIFY(!service.document(
-                annotationServiceNote(QStringLiteral("x"), QStringLiteral("h1"))));
-
-        // A deleted annotation leaves the store at once, announced once.
-        QSignalSpy removed(
-                &service,
-                QOverload<Annotation::Pointer>::of(&AnnotationService::annotationRemoved));
-        a->unlink();
-        QCOMPARE(removed.count(), 1);
-        QVERIFY(!service.fetch(QStringLiteral("a")));
-        QCOMPARE(service.annotationsForFile(QStringLiteral("h1")), QSet<Annotation::Pointer>({b}));
-    }
-
     void refusesBadAdditions()
     {
-        AnnotationService service;
-        QSignalSpy added(&service, &AnnotationService::annotationAdded);
-        const Document::Pointer saved = annotationServiceDocument(1);
-        service.addAnnotation(saved,
-                              annotationServiceNote(QStringLiteral("a"), QStringLiteral("h")));
+        TestLibraryStore library;
+        AnnotationService *service = library->annotationService();
+        QSignalSpy added(service, &AnnotationService::annotationAdded);
+        const Document::Pointer saved = annotationServiceDocument(library.store.data());
+        const Document::Pointer other = annotationServiceDocument(library.store.data());
+        service->addAnnotation(saved, annotationServiceNote(QStringLiteral("a")));
 
         QTest::ignoreMessage(QtWarningMsg,
                              "Tried to add an annotation which is already in the store");
-        service.addAnnotation(annotationServiceDocument(2),
-                              annotationServiceNote(QStringLiteral("a"), QStringLiteral("h")));
+        service->addAnnotation(other, annotationServiceNote(QStringLiteral("a")));
         QTest::ignoreMessage(QtWarningMsg, "Tried to add an annotation without a fileHash");
-        service.addAnnotation(saved, annotationServiceNote(QStringLiteral("b"), QString()));
+        service->addAnnotation(saved, annotationServiceNote(QStringLiteral("b"), QString()));
         LogCapture log;
-        service.addAnnotation(annotationServiceDocument(0),
-                              annotationServiceNote(QStringLiteral("c"), QStringLiteral("h")));
+        service->addAnnotation(Document::create(), annotationServiceNote(QStringLiteral("c")));
         QVERIFY(log.text().contains(QStringLiteral("ASSERT: (document->isSaved())")));
 
         QCOMPARE(added.count(), 1);
-        QCOMPARE(service.documentId(service.fetch(QStringLiteral("a"))), 1);
-        QVERIFY(!service.fetch(QStringLiteral("b")));
-        QVERIFY(!service.fetch(QStringLiteral("c")));
+        QCOMPARE(service->documentId(service->fetch(QStringLiteral("a"))),
+                 library->idFromDocument(saved));
+        QVERIFY(!service->fetch(QStringLiteral("b")));
+        QVERIFY(!service->fetch(QStringLiteral("c")));
+        QCOMPARE(library.one(QStringLiteral("SELECT COUNT(*) FROM FileNotes")).toInt(), 1);
+    }
+
+    void looksUpFromTheDatabaseAndLoadsOnReopen()
+    {
+        TestLibraryStore library;
+        AnnotationService *service = library->annotationService();
+        const QString otherHash(40, 'b');
+        const Document::Pointer first = annotationServiceDocument(library.store.data());
+        const Document::Pointer second = annotationServiceDocument(library.store.data());
+        const Annotation::Pointer a = annotationServiceNote(QStringLiteral("a"));
+        const Annotation::Pointer b = annotationServiceNote(QStringLiteral("b"));
+        const Annotation::Pointer c = annotationServiceNote(QStringLiteral("c"), otherHash);
+        service->addAnnotation(first, a);
+        service->addAnnotation(second, b);
+        service->addAnnotation(second, c);
+
+        QCOMPARE(service->annotationsForDocument(second), QSet<Annotation::Pointer>({b, c}));
+        QCOMPARE(service->annotationsForFile(annotationServiceHash),
+                 QSet<Annotation::Pointer>({a, b}));
+        QCOMPARE(service->annotationsForDocumentAndFile(second, DocumentFile(otherHash)),
+                 QSet<Annotation::Pointer>({c}));
+        QVERIFY(service->annotationsForDocument(Document::create()).isEmpty());
+        QCOMPARE(service->document(c), second);
+
+        const int secondId = library->idFromDocument(second);
+        library.reopen();
+        service = library->annotationService();
+        const Annotation::Pointer readC = service->fetch(QStringLiteral("c"));
+        QVERIFY(readC);
+        QCOMPARE(readC->note(), QStringLiteral("text of c"));
+        QCOMPARE(service->documentId(readC), secondId);
+        QCOMPARE(service->annotationsForDocument(secondId).size(), 2);
+        // A change is written back at once.
+        readC->setNote(QStringLiteral("changed"));
+        QCOMPARE(library.one(QStringLiteral("SELECT note FROM FileNotes WHERE uuid = 'c'"))
+                         .toString(),
+                 QStringLiteral("changed"));
+    }
+
+    void anAnnotationTheServerNeverSawGoesAtOnce()
+    {
+        AnnotationServiceFixture fixture;
+        const Document::Pointer document = annotationServiceDocument(fixture.library.store.data());
+        const Annotation::Pointer note = annotationServiceNote(QStringLiteral("new"));
+        fixture.service()->addAnnotation(document, note);
+        QCOMPARE(fixture.syncStatus(QStringLiteral("new")), QStringLiteral("ObjectCreated"));
+
+        QSignalSpy removed(
+                fixture.service(),
+                QOverload<Annotation::Pointer>::of(&AnnotationService::annotationRemoved));
+        note->unlink();
+        QCOMPARE(removed.count(), 1);
+        QVERIFY(!fixture.service()->fetch(QStringLiteral("new")));
+        QCOMPARE(fixture.noteRows(QStringLiteral("new")), 0);
+        QVERIFY(fixture.syncStatus(QStringLiteral("new")).isEmpty());
+    }
+
+    void aSyncedAnnotationStaysUnlinkedUntilTheServerConfirms()
+    {
+        AnnotationServiceFixture fixture;
+        const Document::Pointer document = annotationServiceDocument(fixture.library.store.data());
+        const Annotation::Pointer note = annotationServiceNote(QStringLiteral("known"));
+        fixture.service()->addAnnotation(document, note);
+        fixture.mapper()->saveSyncInfo(QStringLiteral("known"), Annotation::NoteType,
+                                       RemoteEnums::ObjectUnchanged, 5);
+        fixture.attachNewEngine();
+        QVERIFY(fixture.service()->isSynced(QStringLiteral("known")));
+
+        QSignalSpy removed(
+                fixture.service(),
+                QOverload<Annotation::Pointer>::of(&AnnotationService::annotationRemoved));
+        note->unlink();
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(fixture.service()->fetch(QStringLiteral("known")), note);
+        QCOMPARE(fixture.syncStatus(QStringLiteral("known")), QStringLiteral("ObjectRemoved"));
+        QVERIFY(fixture.one(QStringLiteral("SELECT unlinked FROM FileNotes WHERE uuid = 'known'"))
+                        .toBool());
+
+        emit fixture.engine->removedOnServer(QStringLiteral("known"));
+        QCOMPARE(removed.count(), 1);
+        QVERIFY(!fixture.service()->fetch(QStringLiteral("known")));
+        QCOMPARE(fixture.noteRows(QStringLiteral("known")), 0);
+    }
+
+    void changeIdLeavesOneAnnotationUnderTheNewUuid()
+    {
+        AnnotationServiceFixture fixture;
+        const Document::Pointer document = annotationServiceDocument(fixture.library.store.data());
+        fixture.service()->addAnnotation(document, annotationServiceNote(QStringLiteral("old")));
+
+        fixture.service()->changeId(QStringLiteral("old"), QStringLiteral("new"));
+        QVERIFY(!fixture.service()->fetch(QStringLiteral("old")));
+        const Annotation::Pointer renamed = fixture.service()->fetch(QStringLiteral("new"));
+        QVERIFY(renamed);
+        QCOMPARE(renamed->note(), QStringLiteral("text of old"));
+        QCOMPARE(renamed->author(), QStringLiteral("Ann"));
+        QCOMPARE(fixture.service()->document(renamed), document);
+        QCOMPARE(fixture.service()->annotationsForDocument(document),
+                 QSet<Annotation::Pointer>({renamed}));
+        QCOMPARE(fixture.noteRows(QStringLiteral("old")), 0);
+        QCOMPARE(fixture.noteRows(QStringLiteral("new")), 1);
+
+        // The same uuid twice changes nothing.
+        fixture.service()->changeId(QStringLiteral("new"), QStringLiteral("new"));
+        QCOMPARE(fixture.service()->fetch(QStringLiteral("new")), renamed);
+        QVERIFY(!renamed->isUnlinked());
+    }
+
+    void aRemovedDocumentTakesEveryAnnotationAlong_data()
+    {
+        QTest::addColumn<bool>("withEngine");
+        QTest::newRow("synced store") << true;
+        QTest::newRow("local store") << false;
+    }
+
+    void aRemovedDocumentTakesEveryAnnotationAlong()
+    {
+        QFETCH(bool, withEngine);
+        AnnotationServiceFixture fixture;
+        LocalDataStore *store = fixture.library.store.data();
+        const Document::Pointer document = annotationServiceDocument(store);
+        fixture.service()->addAnnotation(document, annotationServiceNote(QStringLiteral("synced")));
+        fixture.service()->addAnnotation(document, annotationServiceNote(QStringLiteral("fresh")));
+        fixture.mapper()->saveSyncInfo(QStringLiteral("synced"), Annotation::NoteType,
+                                       RemoteEnums::ObjectUnchanged, 3);
+        if (withEngine) {
+            fixture.attachNewEngine();
+        } else {
+            fixture.service()->setSyncEngine(nullptr);
+        }
+        // Unlinked already, and no sync state for it.
+        fixture.service()->addAnnotation(document,
+                                         annotationServiceNote(QStringLiteral("loose"),
+                                                               annotationServiceHash,
+                                                               Annotation::Unlinked));
+        QVERIFY(fixture.service()->fetch(QStringLiteral("loose")));
+
+        QSignalSpy errors(store, &LocalDataStore::databaseError);
+        const int id = store->idFromDocument(document);
+        store->groupFromId(0)->removeDocuments({document});
+
+        QCOMPARE(errors.count(), 0);
+        for (const QString &uuid : QStringList {"synced", "fresh", "loose"}) {
+            QVERIFY2(!fixture.service()->fetch(uuid), qPrintable(uuid));
+            QCOMPARE(fixture.noteRows(uuid), 0);
+        }
+        if (withEngine)
+            QCOMPARE(fixture.one(QStringLiteral("SELECT COUNT(*) FROM RemoteFileNotes")).toInt(),
+                     0);
+        QCOMPARE(fixture.one(QStringLiteral("SELECT COUNT(*) FROM Documents WHERE id = %1").arg(id))
+                         .toInt(),
+                 0);
+    }
+
+    void withoutAnEngineARemovalWritesNoSyncRow()
+    {
+        TestLibraryStore library;
+        AnnotationService *service = library->annotationService();
+        const Document::Pointer document = annotationServiceDocument(library.store.data());
+        const Annotation::Pointer note = annotationServiceNote(QStringLiteral("n"));
+        service->addAnnotation(document, note);
+        QVERIFY(!service->isSynced(QStringLiteral("n")));
+        note->unlink();
+        QVERIFY(!service->fetch(QStringLiteral("n")));
+        QCOMPARE(library.one(QStringLiteral("SELECT COUNT(*) FROM FileNotes")).toInt(), 0);
+        QCOMPARE(library.one(QStringLiteral("SELECT COUNT(*) FROM RemoteFileNotes")).toInt(), 0);
     }
 };
 

@@ -1,8 +1,8 @@
 #include "common/TestRegistry.h"
 
 #include "data/AnnotationService.h"
-#include "data/FakeDataStore.h"
 #include "data/LibraryGroup.h"
+#include "data/TestLibraryStore.h"
 #include "localData/NoteCollection.h"
 #include "localData/PdfHighlight.h"
 #include "localData/PdfNote.h"
@@ -57,7 +57,8 @@ QStringList noteCollectionUuids(const AnnotationCollection &collection)
 struct NoteCollectionFixture
 {
     NoteCollectionFixture()
-        : library(nullptr, &store)
+        : library(*libraryStore.store->groupFromId(0))
+        , service(*libraryStore.store->annotationService())
     {
         mine = noteCollectionDocument(&library, 1);
         other = noteCollectionDocument(&library, 2);
@@ -67,9 +68,9 @@ struct NoteCollectionFixture
         service.addAnnotation(other, noteCollectionHighlight(QStringLiteral("other-highlight")));
     }
 
-    FakeDataStore store;
-    LibraryGroup library;
-    AnnotationService service;
+    TestLibraryStore libraryStore;
+    Group &library;
+    AnnotationService &service;
     Document::Pointer mine;
     Document::Pointer other;
 };
@@ -241,7 +242,8 @@ private slots:
     void sources()
     {
         NoteCollectionFixture fixture;
-        Group shared(QStringLiteral("Shared"), nullptr, &fixture.store, false);
+        Group shared(QStringLiteral("Shared"), nullptr, fixture.libraryStore.store.data(), false);
+        fixture.libraryStore->connectGroup(&shared);
         shared.setLabel(QStringLiteral("Lab"));
         Document::Pointer sharedDocument = noteCollectionDocument(&shared, 3);
         const Annotation::Pointer sharedNote = noteCollectionNote(QStringLiteral("shared-note"));

@@ -1,0 +1,224 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QPair>
+#include <QScopedPointer>
+#include <QSharedPointer>
+#include <QVector>
+
+#include "data/DataStore.h"
+#include "data/DatabaseLoader.h"
+#include "data/DocumentFileDatabaseOperations.h"
+#include "data/DocumentMapper.h"
+#include "data/DocumentObserver.h"
+#include "data/TwoWayHash.h"
+#include "localData/PublicationList.h"
+#include "shared/account/Account.h"
+#include "shared/sqlite/SqlErrorHandler.h"
+#include "shared/sqlite/SqliteDatabase.h"
+#include "ui/Notification.h"
+
+class AnnotationMapper;
+class AnnotationService;
+class DatabaseSettingStore;
+class DocumentFolderMapper;
+class EventLog;
+class EventMapper;
+class GroupFolderMapper;
+class ImportHistoryManager;
+class NotDuplicatesMapper;
+class OnlineEventTracker;
+class PdfViewStateMapperImpl;
+class SyncedEventLog;
+class SyncedFilter;
+class ZoteroApiMapper;
+
+// The in-memory library of one account over its library database: reads
+// every folder, document and folder link when it is built, answers look-ups
+// from memory and writes every change of a document, folder or file back
+// through its mappers. Lives on the GUI thread; changes made on other
+// threads reach it through a queued hand-over.
+class LocalDataStore : public DataStore,
+                       public DocumentObserver,
+                       public SqlErrorHandler,
+                       public PublicationList,
+                       public DocumentFileDatabaseOperations
+{
+    Q_OBJECT
+
+public:
+    enum DocumentSelectMode { AllDocuments = 0, SelectedDocuments = 1 };
+
+    // One field change collected during a modification batch.
+    struct PendingChange
+    {
+        int documentId = 0;
+        QVariant value;
+        DocumentEnums::Field field = DocumentEnums::NullField;
+    };
+
+    // A document imported from a Zotero database file and when it was last
+    // synchronised from there.
+    struct ZoteroCorvanta
+    {
+        int zoteroId = 0;
+        QString uuid;
+        QDateTime lastSyncTime;
+    };
+
+    // A null loader makes the store use a DatabaseLoaderImpl of its own. A
+    // database that cannot be opened leaves the store on an empty in-memory
+    // database with isOpen() false.
+    LocalDataStore(const QString &path, const Account &account, QString key,
+                   QObject *parent = nullptr, const QSharedPointer<DatabaseLoader> &loader = {});
+    ~LocalDataStore() override;
+
+    // DataStore
+    QList<Group *> groups() const override;
+    Folder *folderFromId(int id) const override;
+    Group *groupFromId(int id) const override;
+    int idFromFolder(Folder *folder) const override;
+    int idFromGroup(Group *group) const override;
+    Filter *filterFromId(const FilterId &id) const override;
+    Account account() const override;
+    QStringList documentsFromContentHash(const QString &hash) const override;
+    Document::Pointer documentFromUuid(const QString &uuid) override;
+    QStringList documentsModifiedSince(const QDateTime &time, QueryFlags flags) override;
+    void startTransaction() override;
+    void endTransaction() override;
+    void startModificationBatch() override;
+    void endModificationBatch() override;
+    QString key() const override;
+    QVariant readSetting(Settings::Key key) override;
+    void writeSetting(Settings::Key key, const QVariant &value) override;
+    void syncSettings() override;
+    QSet<QString> listKnownFiles() override;
+
+    // PublicationList
+    QSet<QString> listAllPublications() override;
+
+    // DocumentObserver
+    void onDocumentModified(const Document::Pointer &document, DocumentEnums::Field field,
+                            const QVariant &value) override;
+
+    // SqlErrorHandler
+    void handleError(const SqlQuery &query) override;
+
+    // DocumentFileDatabaseOperations
+    void saveDocumentFiles(Document::Pointer document, int documentId) override;
+    void saveDocumentFilesList(const QList<Document::Pointer> &documents) override;
+    void removeDocumentFile(const QString &remoteFileUuid) override;
+    Document::Pointer documentFromId(int id) const override;
+    QList<int> documentsWithFiles() override;
+    QList<int> documentsWithFilesInGroup(int groupId) override;
+    QList<RemoteGroup> fetchAllGroups() override;
+    QVector<DocumentMapper::SyncData> fetchSyncInfo() override;
+
+    QList<Folder *> allFolders() const;
+    int idFromDocument(const Document::Pointer &document) const;
+    QList<Document::Pointer> documentsFromIdList(const QList<int> &ids) const;
+    QList<Folder *> readFolders();
+    // Empty when no file row has the hash.
+    QUrl getUrlFromHash(const QString &hash);
+
+    void commitAutoTransaction();
+    bool isOpen() const;
+    DatabaseLoader::OpenError openError() const;
+
+    EventLog *eventLog();
+    SyncedEventLog *syncedEventLog();
+    ZoteroApiMapper *zoteroItemApiMapper() const;
+    AnnotationService *annotationService() const;
+    Settings *settings() const;
+    QSharedPointer<DatabaseSettingStore> settingStore();
+
+    virtual void addDocument(Document::Pointer document);
+    void removeDocument(Document::Pointer document);
+    void addFolder(Folder *folder);
+    virtual void removeFolder(Folder *folder);
+    virtual void connectGroup(Group *group);
+    virtual void groupRenamed(Group *group);
+    virtual void documentsAboutToBeRemoved(const QList<Document::Pointer> &documents);
+    void saveSyncData(const QString &unused, int id, SyncedFilter *filter);
+    bool isFolderFromExternalLibraryGroup(const Folder *folder) const;
+
+    // Zotero database bookkeeping.
+    void disableFsync();
+    void setZoteroLastSync(const QDateTime &time);
+    void updateZoteroLastSync();
+    QDateTime getZoteroLastSync();
+    QList<ZoteroCorvanta> getZoteroNotModified();
+    QList<ZoteroCorvanta> getZoteroAll();
+    void insertZoteroDocumentInformation(const QString &uuid, int zoteroId, const QDateTime &time);
+    QDateTime getZoteroSyncedTime(int documentId);
+    void setLastZoteroSync(const QString &uuid, const QDateTime &time);
+    QHash<int, QString> getAllCorvantaZoteroIds();
+    bool hasChangedSinceZoteroSync(const QString &uuid);
+
+    static bool changesByFieldLessThan(const PendingChange &a, const PendingChange &b);
+
+signals:
+    void databaseError(Notification::Pointer notification);
+    void documentRemoved(Document::Pointer document);
+
+protected slots:
+    virtual void addDocuments(const QList<Document::Pointer> &documents);
+    void removeDocuments(const QList<Document::Pointer> &documents);
+    virtual void addFolders(const QList<Folder *> &folders);
+    void removeFolders(const QList<Folder *> &folders);
+    virtual void handleDocumentsAddedToFolder(const QList<Document::Pointer> &documents);
+    virtual void handleDocumentsRemovedFromFolder(const QList<Document::Pointer> &documents);
+    virtual void folderChildAdded(Folder *child);
+    virtual void folderRenamed();
+    virtual void folderSyncDataChanged();
+    virtual void folderParentChanged(Folder *newParent);
+
+private slots:
+    void senderGroupRenamed();
+    void removeUnusedFiles();
+
+protected:
+    QList<Document::Pointer> readDocuments(DocumentSelectMode mode, const QList<int> &ids);
+    void readDocumentFolderLinks();
+    void connectDocument(Document::Pointer document);
+    void disconnectDocument(Document::Pointer document);
+    void connectFolder(Folder *folder);
+    QString getOrCreateSessionId();
+    DatabaseLoader::OpenError open(DatabaseLoader *loader, const QString &path, const QString &key);
+
+    void removeAnnotationLinksTo(const QList<int> &documentIds);
+    void savePendingModifications();
+    void saveDocumentModifications(DocumentEnums::Field field,
+                                   const QVector<QPair<int, QVariant>> &values);
+    void unlinkAnnotationsForRemovedFiles(int documentId);
+
+    SqliteDatabase::Pointer m_database;
+    TwoWayHash<int, Group *> m_groups;
+    TwoWayHash<Document::Pointer, int> m_documentIdMap;
+    TwoWayHash<Folder *, int> m_folderIdMap;
+    QHash<QString, int> m_documentUuidMap;
+    Account m_account;
+    QString m_key;
+    bool m_inModificationBatch = false;
+    QVector<PendingChange> m_pendingChanges;
+    DatabaseLoader::OpenError m_openError;
+    QScopedPointer<DocumentMapper> m_documentMapper;
+    QScopedPointer<DocumentFolderMapper> m_documentFolderMapper;
+    QScopedPointer<AnnotationMapper> m_annotationMapper;
+    QScopedPointer<EventMapper> m_eventMapper;
+    QScopedPointer<GroupFolderMapper> m_groupFolderMapper;
+    QScopedPointer<PdfViewStateMapperImpl> m_pdfViewStateMapper;
+    QScopedPointer<ZoteroApiMapper> m_zoteroApiMapper;
+    QScopedPointer<SyncedEventLog> m_syncedEventLog;
+    AnnotationService *m_annotationService = nullptr;
+    QSharedPointer<DatabaseSettingStore> m_settingStore;
+    QScopedPointer<Settings> m_settings;
+    QScopedPointer<NotDuplicatesMapper> m_notDuplicatesMapper;
+    QScopedPointer<ImportHistoryManager> m_importHistory;
+    QScopedPointer<OnlineEventTracker> m_onlineEventTracker;
+
+private:
+    class HandOver;
+    QScopedPointer<HandOver> m_handOver;
+};

@@ -1,0 +1,278 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+#include "data/TestLibraryStore.h"
+
+#include "data/DataCleaner.h"
+#include "data/ExternalLibraryGroup.h"
+#include "data/FilterId.h"
+#include "data/Folder.h"
+#include "data/Group.h"
+#include "data/LibraryGroup.h"
+#include "data/TwoWayHash.h"
+#include "shared/settings/Settings.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+Document::Pointer storeTestDocument(const QString &title)
+{
+    Document::Pointer document = Document::create();
+    document->setFieldValue(DocumentEnums::TitleField, title);
+    return document;
+}
+
+QStringList storeTestTitles(LocalDataStore *store, const QList<int> &ids)
+{
+    QStringList titles;
+    for (const Document::Pointer &document : store->documentsFromIdList(ids))
+        titles.append(document->fieldValue<QString>(DocumentEnums::TitleField));
+    titles.sort();
+    return titles;
+}
+
+QStringList storeTestFolderLinks(const SqliteDatabase::Pointer &db)
+{
+    QStringList rows;
+    SqlQuery query(db, nullptr);
+    query.prepare(QStringLiteral(
+            "SELECT documentId, folderId, status FROM DocumentFolders ORDER BY 1, 2"));
+    query.exec();
+    while (query.next())
+        rows.append(QStringLiteral("%1/%2/%3")
+                            .arg(query.value(0).toInt())
+                            .arg(query.value(1).toInt())
+                            .arg(query.value(2).toString()));
+    return rows;
+}
+
+} // namespace
+
+class LocalDataStoreTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void init()
+    {
+        Settings::global()->setValue(Settings::General_RepairDatabase, false,
+                                     Settings::RunOnlyStorage);
+    }
+
+    void twoWayHashKeepsPairsOneToOne_data()
+    {
+        QTest::addColumn<QStringList>("inserts");
+        QTest::addColumn<QString>("removeKey");
+        QTest::addColumn<QStringList>("pairs");
+
+        QTest::newRow("value taken over")
+                << QStringList {"a=1", "b=1"} << QString() << QStringList {"b=1"};
+        QTest::newRow("key re-paired")
+                << QStringList {"a=1", "a=2"} << QString() << QStringList {"a=2"};
+        QTest::newRow("key removed")
+                << QStringList {"a=1", "a=2"} << QStringLiteral("a") << QStringList();
+        QTest::newRow("independent pairs")
+                << QStringList {"a=1", "b=2"} << QString() << QStringList {"a=1", "b=2"};
+    }
+
+    void twoWayHashKeepsPairsOneToOne()
+    {
+        QFETCH(QStringList, inserts);
+        QFETCH(QString, removeKey);
+        QFETCH(QStringList, pairs);
+
+        TwoWayHash<QString, int> hash;
+        for (const QString &insert : inserts)
+            hash.insert(insert.section('=', 0, 0), insert.section('=', 1).toInt());
+        if (!removeKey.isEmpty())
+            hash.removeKey(removeKey);
+
+        QStringList forward;
+        for (const QString &key : hash.keys())
+            forward.append(QStringLiteral("%1=%2").arg(key).arg(hash.value(key)));
+        QStringList reverse;
+        for (int value : hash.values())
+            reverse.append(QStringLiteral("%1=%2").arg(hash.key(value)).arg(value));
+        forward.sort();
+        reverse.sort();
+        QCOMPARE(forward, pairs);
+        QCOMPARE(reverse, pairs);
+        // The partner dropped from one side is gone from the other too.
+        if (inserts == QStringList {"a=1", "b=1"}) {
+            QCOMPARE(hash.value(QStringLiteral("a")), 0);
+            QVERIFY(!hash.containsKey(QStringLiteral("a")));
+        }
+        if (inserts == QStringList {"a=1", "a=2"})
+            QVERIFY(!hash.containsValue(1));
+    }
+
+    void emptyLibraryHasTheTwoFixedGroupsAndAStableSessionId()
+    {
+        TestLibraryStore library;
+        LocalDataStore *store = library.store.data();
+        QVERIFY(store->isOpen());
+        QCOMPARE(store->groups().size(), 2);
+        QVERIFY(qobject_cast<LibraryGroup *>(store->groupFromId(0)));
+        QVERIFY(qobject_cast<ExternalLibraryGroup *>(store->groupFromId(-1)));
+        QVERIFY(!store->groupFromId(1));
+        QCOMPARE(store->idFromGroup(store->groupFromId(-1)), -1);
+        QCOMPARE(store->idFromGroup(nullptr), 0);
+        QCOMPARE(store->filterFromId(FilterId(FilterId::Group, -1)),
+                 static_cast<Filter *>(store->groupFromId(-1)));
+        QVERIFY(!store->filterFromId(FilterId(FilterId::None, 0)));
+        QVERIFY(!store->filterFromId(FilterId(FilterId::Folder, 1)));
+        QVERIFY(store->allFolders().isEmpty());
+        QCOMPARE(store->idFromFolder(nullptr), 0);
+        QCOMPARE(store->idFromDocument(storeTestDocument(QStringLiteral("loose"))), 0);
+
+        const QString sessionId = store->readSetting(Settings::DatabaseSessionId).toString();
+        QCOMPARE(sessionId.size(), 38);
+        QVERIFY(sessionId.startsWith('{') && sessionId.endsWith('}'));
+        QVERIFY(!QUuid(sessionId).isNull());
+
+        library.reopen();
+        QCOMPARE(library->readSetting(Settings::DatabaseSessionId).toString(), sessionId);
+        QCOMPARE(library.one(QStringLiteral(
+                                     "SELECT value FROM Settings WHERE key = 'DatabaseSessionId'"))
+                         .toString(),
+                 sessionId);
+    }
+
+    void documentsFoldersAndLinksAreReadBack()
+    {
+        TestLibraryStore library;
+        Group *libraryGroup = library->groupFromId(0);
+        auto *top = new Folder(QStringLiteral("Top"), nullptr, libraryGroup, nullptr, false);
+        auto *child = new Folder(QStringLiteral("Child"), top, libraryGroup, nullptr, false);
+        libraryGroup->addFolders({top, child});
+        const Document::Pointer first = storeTestDocument(QStringLiteral("First"));
+        const Document::Pointer second = storeTestDocument(QStringLiteral("Second"));
+        const Document::Pointer third = storeTestDocument(QStringLiteral("Third"));
+        libraryGroup->addDocuments({first, second, third});
+        top->addDocument(first);
+        child->addDocument(second);
+        top->addDocument(third);
+        top->removeDocument(third);
+        const int firstId = library->idFromDocument(first);
+        const int topId = library->idFromFolder(top);
+        const int childId = library->idFromFolder(child);
+        QVERIFY(firstId > 0 && topId > 0 && childId > 0);
+
+        // A link the sync already confirmed, which a write-back would turn
+        // into a new one, and two links naming rows that are not there.
+        SqliteDatabase::Pointer db = library.connection();
+        QVERIFY(SqliteUtils::exec(db,
+                                  QStringLiteral("UPDATE DocumentFolders SET status = "
+                                                 "'ObjectUnchanged' WHERE folderId = %1")
+                                          .arg(childId)));
+        QVERIFY(SqliteUtils::exec(
+                db,
+                QStringLiteral("INSERT INTO DocumentFolders (documentId, folderId, status) "
+                               "VALUES (9999, %1, 'ObjectCreated'), (%2, 8888, "
+                               "'ObjectCreated')")
+                        .arg(topId)
+                        .arg(firstId)));
+        const QStringList linksBefore = storeTestFolderLinks(db);
+        db.reset();
+        library.close();
+
+        LogCapture log;
+        library.reopen();
+        LocalDataStore *store = library.store.data();
+        QCOMPARE(storeTestTitles(store, {1, 2, 3, 4}), QStringList({"First", "Second", "Third"}));
+        const Document::Pointer readFirst = store->documentFromId(firstId);
+        QCOMPARE(store->documentFromUuid(first->fieldValue<QString>(DocumentEnums::UuidField)),
+                 readFirst);
+        Folder *readTop = store->folderFromId(topId);
+        Folder *readChild = store->folderFromId(childId);
+        QVERIFY(readTop && readChild);
+        QCOMPARE(readTop->name(), QStringLiteral("Top"));
+        QCOMPARE(readChild->parentFolder(), readTop);
+        QCOMPARE(store->allFolders().size(), 2);
+
+        QCOMPARE(readFirst->folders(), QList<Folder *> {readTop});
+        QCOMPARE(store
+                         ->documentFromId(library->idFromDocument(store->documentFromUuid(
+                                 second->fieldValue<QString>(DocumentEnums::UuidField))))
+                         ->folders(),
+                 QList<Folder *> {readChild});
+        // Taken out before: its "ObjectRemoved" row is not a link.
+        QVERIFY(store->documentFromUuid(third->fieldValue<QString>(DocumentEnums::UuidField))
+                        ->folders()
+                        .isEmpty());
+        QVERIFY(log.text().contains(QStringLiteral("ASSERT: (document)")));
+        QVERIFY(log.text().contains(QStringLiteral("ASSERT: (folder)")));
+        // Restoring wrote nothing back.
+        QCOMPARE(storeTestFolderLinks(library.connection()), linksBefore);
+    }
+
+    void waitsForALoaderThatFinishesLater()
+    {
+        TestLibraryStore library;
+        library->groupFromId(0)->addDocuments({storeTestDocument(QStringLiteral("Kept"))});
+        library.close();
+
+        // A requested repair runs on the thread pool: load() returns true and
+        // finished() follows later.
+        Settings::global()->setValue(Settings::General_RepairDatabase, true,
+                                     Settings::RunOnlyStorage);
+        auto *loader = new DatabaseLoaderImpl(Notification::Pointer(), {});
+        QSignalSpy finished(loader, &DatabaseLoader::finished);
+        LocalDataStore store(library.folder(), library.account(), library.name(), nullptr,
+                             QSharedPointer<DatabaseLoader>(loader));
+        QVERIFY(loader->actions() & DatabaseLoaderImpl::UpgradeTaskRan);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(store.isOpen());
+        // The store works on the loaded file.
+        const Document::Pointer added = storeTestDocument(QStringLiteral("After repair"));
+        store.groupFromId(0)->addDocuments({added});
+        QVERIFY(store.idFromDocument(added) > 0);
+        store.commitAutoTransaction();
+        QCOMPARE(library.one(QStringLiteral("SELECT COUNT(*) FROM Documents WHERE title = "
+                                            "'After repair'"))
+                         .toInt(),
+                 1);
+    }
+
+    void aLoaderErrorLeavesTheStoreOnAnEmptyMemoryDatabase()
+    {
+        TestLibraryStore library;
+        library->groupFromId(0)->addDocuments({storeTestDocument(QStringLiteral("Old"))});
+        library.close();
+        {
+            SqliteDatabase::Pointer db = library.connection();
+            DataCleaner().markAsUpToDate(db);
+            DataCleaner::setSchemaVersion(db, QStringLiteral("schemaVersion"), 99);
+            DataCleaner::setSchemaVersion(db, QStringLiteral("compatibleSchemaVersion"), 99);
+        }
+
+        auto *loader = new DatabaseLoaderImpl(Notification::Pointer(), {});
+        QSignalSpy finished(loader, &DatabaseLoader::finished);
+        LocalDataStore store(library.folder(), library.account(), library.name(), nullptr,
+                             QSharedPointer<DatabaseLoader>(loader));
+        QVERIFY(!store.isOpen());
+        QCOMPARE(store.openError().code, int(DatabaseLoader::OpenError::NewerSchemaError));
+        QVERIFY(!store.openError().message.isEmpty());
+        QVERIFY(finished.count() >= 1);
+        QVERIFY(store.allFolders().isEmpty());
+        QVERIFY(store.documentsFromIdList({1, 2}).isEmpty());
+        QCOMPARE(store.groups().size(), 2);
+
+        // Edits are taken, in memory only.
+        const Document::Pointer added = storeTestDocument(QStringLiteral("New"));
+        store.groupFromId(0)->addDocuments({added});
+        QVERIFY(store.idFromDocument(added) > 0);
+        QCOMPARE(store.documentFromUuid(added->fieldValue<QString>(DocumentEnums::UuidField)),
+                 added);
+        store.commitAutoTransaction();
+        QCOMPARE(
+                library.one(QStringLiteral("SELECT group_concat(title) FROM Documents")).toString(),
+                QStringLiteral("Old"));
+    }
+};
+
+CORVANTA_TEST_CLASS(LocalDataStoreTest)
+#include "tst_LocalDataStore.moc"
