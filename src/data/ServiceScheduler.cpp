@@ -175,6 +175,10 @@ void ServiceScheduler::cancelAll()
 {
     for (DataStoreService *service : qAsConst(m_services))
         service->setCanceled(true);
+    // Notifications sent while the thread was stopped wait in its queue; no
+    // one would ever acknowledge them, and the wait below would never end.
+    if (hasWork() && !m_thread->isRunning())
+        m_thread->start(QThread::InheritPriority);
     runEventsUntilIdle();
     m_thread->quit();
     // A service that reports itself idle may still be inside a request that

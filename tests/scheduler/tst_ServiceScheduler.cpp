@@ -7,13 +7,19 @@
 #include "data/ServiceScheduler.h"
 #include "data/SimpleGroup.h"
 
+#include "common/RecordingDocumentObserver.h"
+#include "common/ThreadGate.h"
+
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -106,6 +112,36 @@ struct SchedulerFixture
     FakeDataStore store;
     SimpleGroup group;
     ServiceScheduler scheduler;
+};
+
+// Counts the store transactions and modification batches that the scheduler
+// opens, and notes when the last transaction ended on the test's clock.
+template<class Store>
+class CountingStore : public Store
+{
+public:
+    using Store::Store;
+
+    void startTransaction() override
+    {
+        ++m_transactions;
+        Store::startTransaction();
+    }
+    void endTransaction() override
+    {
+        Store::endTransaction();
+        m_lastCommitMs = m_clock ? m_clock->elapsed() : -1;
+    }
+    void startModificationBatch() override
+    {
+        ++m_batches;
+        Store::startModificationBatch();
+    }
+
+    const QElapsedTimer *m_clock = nullptr;
+    int m_transactions = 0;
+    int m_batches = 0;
+    qint64 m_lastCommitMs = -1;
 };
 
 } // namespace
@@ -327,6 +363,227 @@ private slots:
         QCOMPARE(ids, QStringList {schedulerUuidOf(document)});
         if (!destroy)
             delete scheduler;
+    }
+
+    // Requests that come within 100 ms are written together once the
+    // requests have been quiet for 200 ms, at the timer's next tick.
+    void aBurstOfFieldUpdatesIsWrittenOnce()
+    {
+        // Declared before the scheduler: the service's hook uses them.
+        QElapsedTimer clock;
+        std::atomic<qint64> lastRequestMs {-1};
+        QStringList uuids;
+        CountingStore<FakeDataStore> store;
+        SimpleGroup group;
+        store.addGroups({&group});
+        ServiceScheduler scheduler;
+        scheduler.setDataStore(&store);
+        QList<Document::Pointer> documents;
+        for (int i = 0; i < 10; ++i)
+            documents.append(Document::create());
+        group.addDocuments(documents);
+        for (const Document::Pointer &document : qAsConst(documents))
+            uuids.append(schedulerUuidOf(document));
+        auto *service = new RecordingService;
+        scheduler.addService(service);
+        service->setEnabled(true);
+        service->setIdle(true);
+
+        clock.start();
+        store.m_clock = &clock;
+        service->m_hook = [&](RecordingService *self) {
+            for (int i = 0; i < uuids.size(); ++i) {
+                if (i == uuids.size() - 1)
+                    lastRequestMs = clock.elapsed();
+                emit self->updateDocument(uuids.at(i), DocumentEnums::NoteField,
+                                          QStringLiteral("note %1").arg(i));
+                QThread::msleep(8);
+            }
+        };
+        const int transactionsBefore = store.m_transactions;
+        const int batchesBefore = store.m_batches;
+        emit store.documentsChanged({documents.first()});
+        QTRY_VERIFY_WITH_TIMEOUT(store.m_transactions > transactionsBefore, 3000);
+        QTest::qWait(500);
+
+        QCOMPARE(store.m_transactions - transactionsBefore, 1);
+        QCOMPARE(store.m_batches - batchesBefore, 1);
+        QVERIFY(!store.isInTransaction());
+        QVERIFY(!store.isInModificationBatch());
+        for (int i = 0; i < documents.size(); ++i)
+            QCOMPARE(documents.at(i)->fieldValue<QString>(DocumentEnums::NoteField),
+                     QStringLiteral("note %1").arg(i));
+        const qint64 delay = store.m_lastCommitMs - lastRequestMs;
+        QVERIFY2(delay > 200, qPrintable(QString::number(delay)));
+        // 400 ms at most by the timer; the rest allows for a busy machine.
+        QVERIFY2(delay <= 400 + 300, qPrintable(QString::number(delay)));
+        scheduler.cancelAll();
+    }
+
+    // Requests that never pause long enough are written at the latest
+    // 5000 ms after the first.
+    void steadyFieldUpdatesAreWrittenAfterFiveSeconds()
+    {
+        QElapsedTimer clock;
+        std::atomic<qint64> firstRequestMs {-1};
+        std::atomic<bool> stop {false};
+        CountingStore<FakeDataStore> store;
+        SimpleGroup group;
+        store.addGroups({&group});
+        ServiceScheduler scheduler;
+        scheduler.setDataStore(&store);
+        const Document::Pointer document = Document::create();
+        group.addDocument(document);
+        const QString uuid = schedulerUuidOf(document);
+        auto *service = new RecordingService;
+        scheduler.addService(service);
+        service->setEnabled(true);
+        service->setIdle(true);
+
+        clock.start();
+        store.m_clock = &clock;
+        service->m_hook = [&](RecordingService *self) {
+            firstRequestMs = clock.elapsed();
+            for (int i = 0; !stop && !self->isCanceled() && i < 80; ++i) {
+                emit self->updateDocument(uuid, DocumentEnums::NoteField,
+                                          QStringLiteral("note %1").arg(i));
+                QThread::msleep(100);
+            }
+        };
+        const int transactionsBefore = store.m_transactions;
+        emit store.documentsChanged({document});
+        QTRY_VERIFY_WITH_TIMEOUT(store.m_transactions > transactionsBefore, 7000);
+        stop = true;
+        const qint64 delay = store.m_lastCommitMs - firstRequestMs;
+        QCOMPARE(store.m_transactions - transactionsBefore, 1);
+        QVERIFY2(delay >= 5000, qPrintable(QString::number(delay)));
+        QVERIFY2(delay <= 5000 + 400, qPrintable(QString::number(delay)));
+        QVERIFY(document->fieldValue<QString>(DocumentEnums::NoteField)
+                        .startsWith(QStringLiteral("note ")));
+        scheduler.cancelAll();
+    }
+
+    void pendingCountFollowsEachAcknowledgement()
+    {
+        ThreadGate firstGate;
+        ThreadGate secondGate;
+        SchedulerFixture fixture;
+        RecordingService *first = fixture.addService(true);
+        RecordingService *second = fixture.addService(true);
+        first->m_hook = [&](RecordingService *) { firstGate.wait(); };
+        second->m_hook = [&](RecordingService *) { secondGate.wait(); };
+
+        emit fixture.store.documentsChanged({Document::create()});
+        QCOMPARE(fixture.scheduler.pendingChangeCount(), 2);
+        QTest::qWait(50);
+        QCOMPARE(fixture.scheduler.pendingChangeCount(), 2);
+        firstGate.open();
+        QTRY_COMPARE(fixture.scheduler.pendingChangeCount(), 1);
+        QTest::qWait(50);
+        QCOMPARE(fixture.scheduler.pendingChangeCount(), 1);
+        secondGate.open();
+        QTRY_COMPARE(fixture.scheduler.pendingChangeCount(), 0);
+        QCOMPARE(fixture.scheduler.activeServiceCount(), 0);
+    }
+
+    // cancelAll waits for a service still at work, which sees itself
+    // canceled, and for what is queued behind it.
+    void cancelAllWaitsForTheServices()
+    {
+        ThreadGate started;
+        std::atomic<bool> sawCanceled {false};
+        SchedulerFixture fixture;
+        RecordingService *busy = fixture.addService(true);
+        RecordingService *next = fixture.addService(true);
+        busy->m_hook = [&](RecordingService *self) {
+            started.open();
+            QElapsedTimer waited;
+            waited.start();
+            while (!self->isCanceled() && waited.elapsed() < 5000)
+                QThread::msleep(5);
+            sawCanceled = self->isCanceled();
+            QThread::msleep(100);
+        };
+        const Document::Pointer document = Document::create();
+        emit fixture.store.documentsChanged({document});
+        emit fixture.store.documentsRemoved({document});
+        QVERIFY(started.wait());
+
+        fixture.scheduler.cancelAll();
+        QVERIFY(sawCanceled);
+        QCOMPARE(fixture.scheduler.pendingChangeCount(), 0);
+        QCOMPARE(fixture.scheduler.activeServiceCount(), 0);
+        QCOMPARE(busy->m_removed, QStringList {schedulerUuidOf(document)});
+        QCOMPARE(next->m_removed, QStringList {schedulerUuidOf(document)});
+        QVERIFY(!busy->isCanceled());
+    }
+
+    // Nothing pending and every service idle: the thread stops at once and
+    // field updates still waiting on the timer are written when it fires.
+    void cancelAllLeavesWaitingUpdatesToTheTimer()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> requestMs {-1};
+        SchedulerFixture fixture;
+        const Document::Pointer document = Document::create();
+        fixture.group.addDocument(document);
+        RecordingService *service = fixture.addService(true);
+        service->m_hook = [&](RecordingService *self) {
+            requestMs = clock.elapsed();
+            emit self->updateDocument(schedulerUuidOf(document), DocumentEnums::NoteField,
+                                      QStringLiteral("late"));
+        };
+        emit fixture.store.documentsChanged({document});
+        QTRY_COMPARE(fixture.scheduler.pendingChangeCount(), 0);
+        QTRY_COMPARE(fixture.scheduler.activeServiceCount(), 0);
+        fixture.scheduler.cancelAll();
+        // Unless the machine was so slow that the timer has fired already.
+        if (clock.elapsed() - requestMs < 200)
+            QVERIFY(!document->fieldHasValue(DocumentEnums::NoteField));
+        QTRY_COMPARE(document->fieldValue<QString>(DocumentEnums::NoteField),
+                     QStringLiteral("late"));
+    }
+
+    // Changes that reach a stopped scheduler are still drained when it is
+    // cancelled again or destroyed, instead of being waited for for ever.
+    void changesQueuedWhileStoppedAreDrainedOnShutdown_data()
+    {
+        shutdownWhileARequestIsQueued_data();
+    }
+
+    void changesQueuedWhileStoppedAreDrainedOnShutdown()
+    {
+        QFETCH(bool, destroy);
+        FakeDataStore store;
+        auto *scheduler = new ServiceScheduler;
+        scheduler->setDataStore(&store);
+        auto *service = new RecordingService;
+        scheduler->addService(service);
+        service->setEnabled(true);
+        service->setIdle(true);
+        std::atomic<int> handled {0};
+        service->m_hook = [&](RecordingService *) { ++handled; };
+        scheduler->cancelAll();
+        emit store.documentsChanged({Document::create()});
+        QCOMPARE(scheduler->pendingChangeCount(), 1);
+
+        if (destroy) {
+            delete scheduler;
+            QCOMPARE(handled.load(), 1);
+            return;
+        }
+        scheduler->cancelAll();
+        QCOMPARE(handled.load(), 1);
+        QCOMPARE(scheduler->pendingChangeCount(), 0);
+        // Stopped again: the next change waits for start.
+        emit store.documentsChanged({Document::create()});
+        QTest::qWait(50);
+        QCOMPARE(handled.load(), 1);
+        scheduler->start();
+        scheduler->waitForIdle();
+        QCOMPARE(handled.load(), 2);
+        delete scheduler;
     }
 
     void removedServiceIsNoLongerServed()
