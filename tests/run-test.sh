@@ -16,6 +16,11 @@ export TMPDIR="$sandbox/tmp"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
+# One result whatever language the machine is set to: month names, number
+# and date formats come from the C locale unless a test asks for another.
+export LC_ALL=C.UTF-8
+export LANG=C.UTF-8
+unset LANGUAGE
 
 # Stray files a test leaves in its working folder (log files) go with the sandbox.
 if [[ "$1" == */* ]]; then

@@ -57,6 +57,11 @@ quint16 HttpServer::listeningPort() const
     return m_server->serverPort();
 }
 
+int HttpServer::connectionCount() const
+{
+    return m_server->connectionCount();
+}
+
 QString HttpServer::errorString() const
 {
     return m_server->errorString();

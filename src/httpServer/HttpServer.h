@@ -49,6 +49,9 @@ public:
 
     // Requests taken and not answered yet.
     int openRequestCount() const { return m_openResponses.size(); }
+    // Client connections open now; one the client closed goes once the
+    // event loop has seen it close.
+    int connectionCount() const;
 
 signals:
     void idle();

@@ -1,6 +1,7 @@
 #include "common/TestRegistry.h"
 
 #include "common/RecordingDocumentObserver.h"
+#include "common/ThreadGate.h"
 #include "data/Document.h"
 #include "data/FieldDescriptor.h"
 
@@ -533,9 +534,7 @@ void DocumentTest::setMonth()
 {
     QFETCH(QString, text);
     QFETCH(int, month);
-    if (QLocale::system().monthName(3, QLocale::LongFormat) != QLatin1String("March"))
-        QSKIP("needs English month names in the system locale");
-
+    // The names are the system locale's; the test runner fixes it to C.
     const Document::Pointer document = Document::create(QString());
     QVERIFY(document->setFieldValue(DocumentEnums::MonthField, 7));
     document->setMonth(text);
@@ -768,31 +767,57 @@ void DocumentTest::workerThreadChangesWhileOthersRead()
     const Document::Pointer document = Document::create(QString());
     RecordingDocumentObserver observer;
     document->addObserver(&observer);
-    std::atomic<bool> done {false};
     std::thread::id notifiedOn;
     observer.setOnModified([&notifiedOn](RecordingDocumentObserver *, const Document::Pointer &) {
         notifiedOn = std::this_thread::get_id();
     });
 
+    // The worker waits halfway until this thread has read, so reads fall
+    // between its writes however the threads are scheduled.
+    ThreadGate halfway;
+    ThreadGate readHalfway;
+    std::atomic<bool> done {false};
     std::thread worker([&] {
         for (int i = 1; i <= 500; ++i) {
             document->setFieldValue(DocumentEnums::VolumeField, QString::number(i));
             document->setTags({QString::number(i % 7)});
             document->setId(i);
+            if (i == 250) {
+                halfway.open();
+                readHalfway.wait();
+            }
         }
         done = true;
     });
+
+    // Nothing here may return before the worker is joined: outcomes are
+    // noted now and asserted after the join.
     int reads = 0;
-    while (!done) {
+    int brokenReads = 0;
+    const auto read = [&] {
         const FieldValueMap fields = document->fields();
-        QVERIFY(fields.contains(DocumentEnums::TitleField));
-        QVERIFY(!document->fieldValue<QString>(DocumentEnums::TitleField).isEmpty());
-        document->tags();
+        if (!fields.contains(DocumentEnums::TitleField)
+            || document->fieldValue<QString>(DocumentEnums::TitleField).isEmpty()
+            || document->tags().size() != 1) {
+            ++brokenReads;
+        }
         ++reads;
-    }
+    };
+    const bool reachedHalfway = halfway.wait();
+    read();
+    const QString volumeHalfway = document->fieldValue<QString>(DocumentEnums::VolumeField);
+    const int idHalfway = document->id();
+    readHalfway.open();
+    while (!done)
+        read();
     const std::thread::id workerId = worker.get_id();
     worker.join();
-    QVERIFY(reads > 0);
+
+    QVERIFY(reachedHalfway);
+    QCOMPARE(volumeHalfway, QStringLiteral("250"));
+    QCOMPARE(idHalfway, 250);
+    QVERIFY(reads >= 1);
+    QCOMPARE(brokenReads, 0);
     QCOMPARE(notifiedOn, workerId);
     QCOMPARE(document->fieldValue<QString>(DocumentEnums::VolumeField), QStringLiteral("500"));
     QCOMPARE(document->id(), 500);

@@ -405,7 +405,7 @@ private slots:
             client.socket().disconnectFromHost();
             QVERIFY(client.waitForDisconnected());
         }
-        QTest::qWait(100);
+        QTRY_COMPARE(m_server->connectionCount(), 0);
         QTest::ignoreMessage(QtWarningMsg,
                              "Connection closed before response could be delivered: \"/later\"");
         m_command->pending->replyWithHtml(200, "late");
@@ -517,7 +517,7 @@ private slots:
         clients.front()->send(HttpTestClient::request("GET", "/echo", m_port));
         QCOMPARE(clients.front()->readResponse().status(), 200);
         clients.pop_back();
-        QTest::qWait(100);
+        QTRY_COMPARE(m_server->connectionCount(), QHttpServer::MaxConnections - 1);
         HttpTestClient again;
         QVERIFY(again.connectTo(m_port));
         again.send(HttpTestClient::request("GET", "/echo", m_port));

@@ -31,28 +31,33 @@ private slots:
     void parsing_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("valid");
-        QTest::newRow("braced") << "{0f8fad5b-d9cb-469f-a165-70867728950e}" << true;
-        QTest::newRow("bare") << "0f8fad5b-d9cb-469f-a165-70867728950e" << true;
-        QTest::newRow("upper case") << "0F8FAD5B-D9CB-469F-A165-70867728950E" << true;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("one brace") << "{0f8fad5b-d9cb-469f-a165-70867728950e" << false;
-        QTest::newRow("short") << "0f8fad5b-d9cb-469f-a165-70867728950" << false;
-        QTest::newRow("not hex") << "0f8fad5b-d9cb-469f-a165-70867728950g" << false;
-        QTest::newRow("no hyphens") << "0f8fad5bd9cb469fa16570867728950e" << false;
-        QTest::newRow("trailing text") << "0f8fad5b-d9cb-469f-a165-70867728950e x" << false;
+        QTest::addColumn<QString>("bare"); // null when the text is no uuid
+        const QString uuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+        QTest::newRow("braced") << "{0f8fad5b-d9cb-469f-a165-70867728950e}" << uuid;
+        QTest::newRow("bare") << "0f8fad5b-d9cb-469f-a165-70867728950e" << uuid;
+        QTest::newRow("upper case") << "0F8FAD5B-D9CB-469F-A165-70867728950E" << uuid;
+        QTest::newRow("empty") << "" << QString();
+        QTest::newRow("one brace") << "{0f8fad5b-d9cb-469f-a165-70867728950e" << QString();
+        QTest::newRow("short") << "0f8fad5b-d9cb-469f-a165-70867728950" << QString();
+        QTest::newRow("not hex") << "0f8fad5b-d9cb-469f-a165-70867728950g" << QString();
+        QTest::newRow("no hyphens") << "0f8fad5bd9cb469fa16570867728950e" << QString();
+        QTest::newRow("trailing text") << "0f8fad5b-d9cb-469f-a165-70867728950e x" << QString();
     }
 
     void parsing()
     {
         QFETCH(QString, text);
-        QFETCH(bool, valid);
+        QFETCH(QString, bare);
+        const bool valid = !bare.isNull();
         bool ok = !valid;
         const Corvanta::Uuid uuid = Corvanta::Uuid::fromString(text, &ok);
         QCOMPARE(ok, valid);
         QCOMPARE(uuid.isNull(), !valid);
-        if (valid)
-            QCOMPARE(uuid.toString(Corvanta::Uuid::WithoutCurlyBrackets), Corvanta::Uuid::removeCurlyBrackets(text).toLower());
+        if (valid) {
+            QCOMPARE(uuid.toString(Corvanta::Uuid::WithoutCurlyBrackets), bare);
+            QCOMPARE(uuid.toString(Corvanta::Uuid::WithCurlyBrackets),
+                     QLatin1Char('{') + bare + QLatin1Char('}'));
+        }
     }
 
     void curlyBrackets_data()

@@ -1,3 +1,4 @@
+#include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 
 #include "localData/MapperBase.h"
@@ -47,11 +48,15 @@ private slots:
 
         // The mapper as the last holder: statements go first, then the
         // connection closes cleanly (no "unable to close" from SQLite).
+        LogCapture log;
         auto *mapper = new MapperBase(db, nullptr);
-        mapper->cachedQuery(QStringLiteral("SELECT 2"))->exec();
+        QVERIFY(mapper->cachedQuery(QStringLiteral("SELECT 2"))->exec());
         db.reset();
         QVERIFY(raw->isReallyOpen());
         delete mapper;
+        const QString logged = log.text();
+        QVERIFY2(!logged.contains(QStringLiteral("unable to close")), qPrintable(logged));
+        QVERIFY2(!logged.contains(QStringLiteral("Active database query")), qPrintable(logged));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/Watchdog.h"
 
 #include "data/DataStoreService.h"
 #include "data/DocumentObserver.h"
@@ -339,6 +340,8 @@ private slots:
         std::atomic<bool> answered {false};
         QStringList ids;
         QPointer<RecordingService> guard(service);
+        // A regression deadlocks the two threads: fail in seconds.
+        const Watchdog watchdog("shutdown with a queued request");
         QMetaObject::invokeMethod(
                 service,
                 [&, service] {
@@ -350,7 +353,7 @@ private slots:
         // This thread serves no events until the request has been posted.
         while (!requesting)
             QThread::msleep(1);
-        QThread::msleep(20);
+        // Only this thread can answer it.
         QVERIFY(!answered);
 
         if (destroy) {

@@ -6,6 +6,7 @@
 #include "shared/sqlite/SqliteQuery.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -34,9 +35,15 @@ int holdDatabaseLock()
     }
     std::printf("locked\n");
     std::fflush(stdout);
+    QByteArray input;
     char buffer[64];
-    while (std::fread(buffer, 1, sizeof(buffer), stdin) > 0) {
-    }
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), stdin)) > 0)
+        input.append(buffer, static_cast<int>(read));
+    // A number sent before the end of the input: hold on that much longer.
+    const int holdMs = input.trimmed().toInt();
+    if (holdMs > 0)
+        QThread::msleep(static_cast<unsigned long>(holdMs));
     return 0;
 }
 
@@ -64,6 +71,15 @@ bool DatabaseLockHolder::start(const QString &path, SqliteDatabase::OpenFlags fl
     m_process.setProcessEnvironment(environment);
     m_process.start(QCoreApplication::applicationFilePath(), QStringList());
     return m_process.waitForReadyRead(20000) && m_process.readLine().trimmed() == "locked";
+}
+
+void DatabaseLockHolder::releaseAfter(int milliseconds)
+{
+    // Written out before returning: the caller may block without serving
+    // events.
+    m_process.write(QByteArray::number(milliseconds));
+    m_process.waitForBytesWritten(5000);
+    m_process.closeWriteChannel();
 }
 
 bool DatabaseLockHolder::release()

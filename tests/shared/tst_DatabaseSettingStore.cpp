@@ -114,6 +114,36 @@ private slots:
         QCOMPARE(row(db, QStringLiteral("kept")), QVariant(QStringLiteral("value")));
     }
 
+    void failedRemovalStaysPending()
+    {
+        SqliteDatabase::Pointer db = settingsDatabase();
+        DatabaseSettingStore store(db, QStringLiteral("Settings"), nullptr);
+        store.setValue(QStringLiteral("gone"), 1);
+        store.setValue(QStringLiteral("kept"), 2);
+        store.sync();
+        // Deletions fail; writes still work.
+        QVERIFY(SqliteUtils::exec(
+                db,
+                QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON Settings "
+                               "BEGIN SELECT RAISE(ABORT, 'no deletions'); END")));
+        store.remove(QStringLiteral("gone"));
+        store.setValue(QStringLiteral("kept"), 3);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("(?s)^SQL Error:.*no deletions")));
+        store.sync();
+        QVERIFY(store.isDirty());
+        QCOMPARE(store.pendingRemovals(), QStringList {QStringLiteral("gone")});
+        QCOMPARE(row(db, QStringLiteral("gone")), QVariant(QStringLiteral("1")));
+        QVERIFY(!store.value(QStringLiteral("gone"), QVariant()).isValid());
+
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("DROP TRIGGER refuse")));
+        store.sync();
+        QVERIFY(!store.isDirty());
+        QVERIFY(store.pendingRemovals().isEmpty());
+        QVERIFY(row(db, QStringLiteral("gone")).isNull());
+        QCOMPARE(row(db, QStringLiteral("kept")), QVariant(QStringLiteral("3")));
+    }
+
     void destructionWritesPendingChanges()
     {
         SqliteDatabase::Pointer db = settingsDatabase();

@@ -1,3 +1,4 @@
+#include "common/ScopedEnvironment.h"
 #include "common/TestRegistry.h"
 
 #include "shared/text/DateUtils.h"
@@ -5,7 +6,31 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <cstdio>
 #include <time.h>
+
+namespace {
+
+const char dateUtilsTextVariable[] = "CORVANTA_TEST_DATE_TEXT";
+
+// Reads the texts the parent passes, one a line, under whatever locale the
+// parent set, and prints the year, month and day found in each.
+int readDatesUnderTheSystemLocale()
+{
+    QStringList lines;
+    const QStringList texts = qEnvironmentVariable(dateUtilsTextVariable).split(QLatin1Char('\n'));
+    for (const QString &text : texts) {
+        const DateTime value = DateUtils::fromFreeText(text, QDate(2018, 5, 4));
+        lines.append(
+                QStringLiteral("%1 %2 %3").arg(value.year()).arg(value.month()).arg(value.day()));
+    }
+    std::fputs(lines.join(QLatin1Char('\n')).toUtf8().constData(), stdout);
+    return 0;
+}
+
+} // namespace
+
+CORVANTA_TEST_CHILD(readDatesUnderTheSystemLocale, readDatesUnderTheSystemLocale)
 
 // Runs in the C locale and in Central European time, whose daylight-saving
 // gap (the last Sunday of March, 02:00 to 03:00) the readers must survive.
@@ -207,9 +232,6 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QVector<int>>("parts");
         QTest::addColumn<bool>("valid");
-        const int year = QDate::currentDate().year();
-        const int nearest = (year + 10) % 100;
-        const int beyond = (year + 11) % 100;
 
         QTest::newRow("empty") << "" << QVector<int> {-1, -1, -1} << false;
         QTest::newRow("iso day") << "2010-03-05" << QVector<int> {2010, 3, 5} << true;
@@ -229,15 +251,10 @@ private slots:
         QTest::newRow("no year") << "5 March" << QVector<int> {-1, 3, 5} << true;
         QTest::newRow("no day") << "March 2010" << QVector<int> {2010, 3, -1} << false;
         QTest::newRow("ordinal") << "21st of May" << QVector<int> {-1, 5, 21} << true;
-        // Two-digit years fall in the current century unless that is more
-        // than ten years ahead.
+        // Read on 4 May 2018: two-digit years reach at most ten years ahead.
         QTest::newRow("last century") << "1/2/99" << QVector<int> {1999, 2, 1} << true;
-        QTest::newRow("ten years ahead")
-                << QStringLiteral("1/2/%1").arg(nearest, 2, 10, QLatin1Char('0'))
-                << QVector<int> {year + 10, 2, 1} << true;
-        QTest::newRow("eleven years ahead")
-                << QStringLiteral("1/2/%1").arg(beyond, 2, 10, QLatin1Char('0'))
-                << QVector<int> {year + 11 - 100, 2, 1} << true;
+        QTest::newRow("ten years ahead") << "1/2/28" << QVector<int> {2028, 2, 1} << true;
+        QTest::newRow("eleven years ahead") << "1/2/29" << QVector<int> {1929, 2, 1} << true;
     }
 
     void freeText()
@@ -245,7 +262,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QVector<int>, parts);
         QFETCH(bool, valid);
-        const DateTime value = DateUtils::fromFreeText(text);
+        const DateTime value = DateUtils::fromFreeText(text, QDate(2018, 5, 4));
         QCOMPARE(value.isValid(), valid);
         if (!valid && parts.at(0) == -1)
             return;
@@ -257,6 +274,68 @@ private slots:
             QCOMPARE(value.minute(), parts.at(4));
             QCOMPARE(value.second(), parts.at(5));
         }
+    }
+
+    // The hundred years a two-digit year falls in move with today's date,
+    // across the turn of a century too.
+    void twoDigitYearPivot_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("year");
+        QTest::newRow("2095: 05") << QDate(2095, 6, 1) << "1/2/05" << 2105;
+        QTest::newRow("2095: 06") << QDate(2095, 6, 1) << "1/2/06" << 2006;
+        QTest::newRow("2095: 95") << QDate(2095, 6, 1) << "1/2/95" << 2095;
+        QTest::newRow("2005: 99") << QDate(2005, 6, 1) << "1/2/99" << 1999;
+        QTest::newRow("2005: 15") << QDate(2005, 6, 1) << "1/2/15" << 2015;
+        QTest::newRow("2005: 16") << QDate(2005, 6, 1) << "1/2/16" << 1916;
+        QTest::newRow("2000: 00") << QDate(2000, 1, 1) << "1/2/00" << 2000;
+        QTest::newRow("1999: 09") << QDate(1999, 12, 31) << "1/2/09" << 2009;
+        QTest::newRow("1999: 10") << QDate(1999, 12, 31) << "1/2/10" << 1910;
+        QTest::newRow("year first, 2095") << QDate(2095, 6, 1) << "0005-02-01" << 2105;
+        QTest::newRow("four digits stay") << QDate(2095, 6, 1) << "1/2/2005" << 2005;
+    }
+
+    void twoDigitYearPivot()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, text);
+        QFETCH(int, year);
+        const DateTime value = DateUtils::fromFreeText(text, today);
+        QVERIFY(value.isValid());
+        QCOMPARE(value.year(), year);
+        QCOMPARE(value.month(), 2);
+        QCOMPARE(value.day(), 1);
+    }
+
+    // Under a German locale the English names are still read, and the
+    // locale's own names besides. One process reads the whole table.
+    void freeTextUnderGermanLocale()
+    {
+        const QVector<QPair<QString, QString>> rows {
+                {QStringLiteral("5. März 2010"), QStringLiteral("2010 3 5")},
+                {QStringLiteral("3. Mai 2010"), QStringLiteral("2010 5 3")},
+                {QStringLiteral("24. Dez. 2010"), QStringLiteral("2010 12 24")},
+                {QStringLiteral("March 5, 2010"), QStringLiteral("2010 3 5")},
+                {QStringLiteral("5 Oct 2010"), QStringLiteral("2010 10 5")},
+                {QStringLiteral("05/03/10"), QStringLiteral("2010 3 5")},
+        };
+        QStringList texts;
+        for (const auto &row : rows)
+            texts.append(row.first);
+        ScopedEnvironment environment;
+        environment.set("LC_ALL", "de_DE.UTF-8");
+        environment.set("LANG", "de_DE.UTF-8");
+        environment.set(dateUtilsTextVariable, texts.join(QLatin1Char('\n')).toUtf8());
+        QByteArray output;
+        QCOMPARE(TestRegistry::runChild(QStringLiteral("readDatesUnderTheSystemLocale"), nullptr,
+                                        &output),
+                 0);
+        const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            QVERIFY2(lines.at(i) == rows.at(i).second,
+                     qPrintable(rows.at(i).first + QStringLiteral(" gave ") + lines.at(i)));
     }
 
     void yyyymmdd_data()

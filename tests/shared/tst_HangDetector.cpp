@@ -52,8 +52,9 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "App hung");
         detector.start();
         QTRY_COMPARE_WITH_TIMEOUT(delegate.reports.loadAcquire(), 1, 5000);
-        // The watched loop did answer; its delegate said no progress.
-        QCOMPARE(delegate.answers.loadAcquire(), 1);
+        // The watched loop answers the first ping, late or not; its delegate
+        // says no progress.
+        QTRY_COMPARE(delegate.answers.loadAcquire(), 1);
         QThread *reporter = delegate.reportingThread.loadAcquire();
         QVERIFY(reporter);
         QVERIFY(reporter != QThread::currentThread());
@@ -70,19 +71,26 @@ private slots:
         // A generous delay: a loaded machine may stall the loop briefly.
         detector.setDelay(1000);
         detector.start();
-        // A running event loop keeps answering.
-        QTest::qWait(2500);
+        // A running event loop keeps answering, ping after ping.
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.answers.loadAcquire() >= 2, 15000);
         QCOMPARE(delegate.reports.loadAcquire(), 0);
-        QVERIFY(delegate.answers.loadAcquire() >= 2);
 
+        // Blocked, the loop answers nothing more and the hang is reported,
+        // once. Only a ping sent while blocked can go unanswered, so the
+        // report comes after the block began.
         QTest::ignoreMessage(QtWarningMsg, "App hung");
+        const int answersBeforeBlock = delegate.answers.loadAcquire();
         QElapsedTimer blocked;
         blocked.start();
         while (delegate.reports.loadAcquire() == 0 && blocked.elapsed() < 15000)
             QThread::msleep(10);
         QCOMPARE(delegate.reports.loadAcquire(), 1);
-        QVERIFY(blocked.elapsed() >= 950);
-        QTest::qWait(500);
+        QCOMPARE(delegate.answers.loadAcquire(), answersBeforeBlock);
+
+        // The ping left unanswered is answered late; none follows it.
+        QTRY_COMPARE(delegate.answers.loadAcquire(), answersBeforeBlock + 1);
+        QTest::qWait(1500);
+        QCOMPARE(delegate.answers.loadAcquire(), answersBeforeBlock + 1);
         QCOMPARE(delegate.reports.loadAcquire(), 1);
     }
 

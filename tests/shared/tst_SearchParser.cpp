@@ -113,6 +113,13 @@ private slots:
         QCOMPARE(searchParserTestShow(query), expected);
         QCOMPARE(int(parser.errorType()), error);
         QVERIFY(parser.tokenError().isEmpty());
+        // Every failure here is the text ending where more must follow.
+        if (error == ParseException::UnexpectedInput) {
+            QCOMPARE(parser.errorMessage(),
+                     QStringLiteral("Got:\t'EOF'\nExpected:\t'<character>'\nRemaining:\t''"));
+        } else {
+            QVERIFY(parser.errorMessage().isEmpty());
+        }
     }
 
     void rejectedFieldNames_data()

@@ -409,6 +409,38 @@ private slots:
         QCOMPARE(SqliteUtils::countRows(db, QStringLiteral("Documents")), 1);
     }
 
+    // A write waits for another process's write lock as long as the busy
+    // time-out allows; without one it fails at once.
+    void busyTimeoutWaitsForAnotherWriter()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("busy.sqlite"));
+        SqliteDatabase::Pointer patient = SqliteDatabase::create(path, workingFlags, nullptr);
+        createTable(patient);
+        SqliteDatabase::Pointer impatient = SqliteDatabase::create(path, workingFlags, nullptr);
+        impatient->setBusyTimeout(0);
+
+        DatabaseLockHolder writer;
+        QVERIFY(writer.start(path, workingFlags, DatabaseLockHolder::NoKey,
+                             {QStringLiteral("BEGIN IMMEDIATE"),
+                              QStringLiteral("INSERT INTO Documents (title) VALUES ('held')")}));
+        LogCapture log;
+        QVERIFY(!SqliteUtils::exec(
+                impatient, QStringLiteral("INSERT INTO Documents (title) VALUES ('impatient')")));
+        QVERIFY2(log.text().contains(QStringLiteral("database is locked")), qPrintable(log.text()));
+
+        // The other process lets go after about 300 ms, well within the
+        // default time-out.
+        writer.releaseAfter(300);
+        QVERIFY(SqliteUtils::exec(
+                patient, QStringLiteral("INSERT INTO Documents (title) VALUES ('patient')")));
+        QVERIFY(writer.release());
+        QCOMPARE(SqliteUtils::queryResultOneData(
+                         patient, QStringLiteral("SELECT group_concat(title, '|') FROM Documents"))
+                         .toString(),
+                 QStringLiteral("Learning to learn|patient"));
+    }
+
     void tryWriteLock()
     {
         QTemporaryDir dir;

@@ -288,7 +288,8 @@ private slots:
         QByteArray messages;
         QCOMPARE(secondStart("corvanta://x", &messages, 500), 1);
         QVERIFY2(messages.contains(notResponding()), messages);
-        QVERIFY(silent.hasPendingConnections() || silent.isListening());
+        // It did reach the silent instance.
+        QVERIFY(silent.hasPendingConnections());
         QVERIFY(timer.elapsed() >= 500);
     }
 

@@ -18,16 +18,18 @@ QDateTime dateUtilsAsUtc(const QDateTime &dateTime)
     return QDateTime(dateTime.date(), dateTime.time(), Qt::UTC);
 }
 
-// Two-digit years: the current century unless that puts the date more than
-// ten years ahead, so "99" is read as 1999, not 2099.
-int dateUtilsExpandShortYear(int year)
+// Two-digit years fall in the hundred years that end ten years after today's
+// year: in 2018 "99" is 1999 and "28" is 2028; in 2095 "05" is 2105.
+int dateUtilsExpandShortYear(int year, const QDate &today)
 {
     if (year >= 100)
         return year;
-    const int currentYear = QDate::currentDate().year();
+    const int currentYear = today.year();
     int expanded = currentYear - currentYear % 100 + year;
     if (expanded > currentYear + 10)
         expanded -= 100;
+    else if (expanded <= currentYear + 10 - 100)
+        expanded += 100;
     return expanded;
 }
 
@@ -152,15 +154,25 @@ QString DateUtils::autoRelativeDateString(const QDateTime &value)
 
 DateTime DateUtils::fromFreeText(const QString &text)
 {
+    return fromFreeText(text, QDate::currentDate());
+}
+
+DateTime DateUtils::fromFreeText(const QString &text, const QDate &today)
+{
     if (text.isEmpty())
         return DateTime();
-    const DateTime numeric = fromFreeTextNumericMonth(text);
+    const DateTime numeric = fromFreeTextNumericMonth(text, today);
     if (numeric.isValid())
         return numeric;
     return fromFreeTextTextMonth(text);
 }
 
 DateTime DateUtils::fromFreeTextNumericMonth(const QString &text)
+{
+    return fromFreeTextNumericMonth(text, QDate::currentDate());
+}
+
+DateTime DateUtils::fromFreeTextNumericMonth(const QString &text, const QDate &today)
 {
     static const QRegularExpression complete(
             QStringLiteral("^(\\d{4})[-/](\\d{2})[-/](\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
@@ -184,12 +196,12 @@ DateTime DateUtils::fromFreeTextNumericMonth(const QString &text)
     }
     match = dayFirst.match(text);
     if (match.hasMatch()) {
-        return DateTime(dateUtilsExpandShortYear(match.captured(3).toInt()),
+        return DateTime(dateUtilsExpandShortYear(match.captured(3).toInt(), today),
                         match.captured(2).toInt(), match.captured(1).toInt());
     }
     match = yearFirst.match(text);
     if (match.hasMatch()) {
-        return DateTime(dateUtilsExpandShortYear(match.captured(1).toInt()),
+        return DateTime(dateUtilsExpandShortYear(match.captured(1).toInt(), today),
                         match.captured(2).toInt(), match.captured(3).toInt());
     }
     return DateTime();
@@ -241,8 +253,8 @@ QString DateUtils::YYYYMMDDString(const DateTime &value, int lowestYear, int hig
 
 QString DateUtils::freeTextToYYYYMMDDString(const QString &text)
 {
-    const int currentYear = QDate::currentDate().year();
-    return YYYYMMDDString(fromFreeText(text), 1900, currentYear, currentYear);
+    const QDate today = QDate::currentDate();
+    return YYYYMMDDString(fromFreeText(text, today), 1900, today.year(), today.year());
 }
 
 QDateTime DateUtils::fromDateHeaderRFC822(const QString &text)

@@ -30,8 +30,12 @@ public:
                                       const QDateTime &now);
     static QString autoRelativeDateString(const QDateTime &value);
 
+    // Two-digit years are read relative to today; the overloads taking a date
+    // read them relative to that day instead.
     static DateTime fromFreeText(const QString &text);
+    static DateTime fromFreeText(const QString &text, const QDate &today);
     static DateTime fromFreeTextNumericMonth(const QString &text);
+    static DateTime fromFreeTextNumericMonth(const QString &text, const QDate &today);
     static DateTime fromFreeTextTextMonth(const QString &text);
     static QString YYYYMMDDString(const DateTime &value, int lowestYear, int highestYear,
                                   int replacementYear);

@@ -45,6 +45,7 @@ SearchParser::OrQuery SearchParser::parseQuery(const QString &text)
 {
     m_errorType = ParseException::NoError;
     m_tokenError.clear();
+    m_errorMessage.clear();
 
     QString significant = stripQueryOperators(text);
     significant.remove(QLatin1Char(' '));
@@ -66,6 +67,7 @@ SearchParser::OrQuery SearchParser::parseQuery(const QString &text)
     } catch (const ParseException &exception) {
         m_errorType = exception.errorType();
         m_tokenError = exception.tokenError();
+        m_errorMessage = exception.error();
         return OrQuery();
     }
 }

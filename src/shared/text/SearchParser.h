@@ -42,6 +42,8 @@ public:
 
     ParseException::ErrorType errorType() const { return m_errorType; }
     QString tokenError() const { return m_tokenError; }
+    // What went wrong in the last parse, for the log; empty after a success.
+    QString errorMessage() const { return m_errorMessage; }
 
     // Makes the last word typed match as a prefix.
     void setSmartPrefixSearch(bool enabled) { m_smartPrefixSearch = enabled; }
@@ -73,5 +75,6 @@ private:
     const QChar *m_end = nullptr;
     ParseException::ErrorType m_errorType = ParseException::NoError;
     QString m_tokenError;
+    QString m_errorMessage;
     bool m_smartPrefixSearch = false;
 };

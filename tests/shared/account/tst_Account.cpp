@@ -41,8 +41,8 @@ private slots:
     void servers()
     {
         const Account account;
-        QCOMPARE(account.server(), DefaultEndpoints::endpoint(DefaultEndpoints::Live, DefaultEndpoints::Web));
-        QCOMPARE(account.serverUrl(), QStringLiteral("https://") + account.server());
+        QCOMPARE(account.server(), QStringLiteral("www.corvanta.com"));
+        QCOMPARE(account.serverUrl(), QStringLiteral("https://www.corvanta.com"));
         QVERIFY(account.isLiveAccount());
         QVERIFY(!Account(QString(), Account::devServer()).isLiveAccount());
 
@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(plain.toString(), QStringLiteral("ada@example.org-local.test"));
         QCOMPARE(plain.uniqueIdentifier().size(), 20);
         QCOMPARE(Account(QString(), QStringLiteral("x.test")).oapi2ServerUrl(),
-                 QStringLiteral("https://") + Settings::global()->value(Settings::CorvantaWeb_OpenApiServer).toString());
+                 QStringLiteral("https://api.corvanta.com"));
     }
 
     void sameness()
@@ -74,16 +74,22 @@ private slots:
         account.setEmail(QStringLiteral("ada@example.org"));
         QCOMPARE(account.obsoleteDatabaseKey(), QStringLiteral("ada@example.org@www.example.test"));
         QCOMPARE(account.newDatabaseKey(), QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@www.example.test"));
-        QCOMPARE(account.databaseKey(), account.newDatabaseKey());
+        QCOMPARE(account.databaseKey(),
+                 QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@www.example.test"));
 
-        const QString emailFile = Locations::localDatabaseFilePath(Locations::dataLocation(), account.obsoleteDatabaseKey());
-        touch(Locations::localDatabaseFilePath(Locations::dataLocation(), account.newDatabaseKey()));
+        // A library file named after the address, from before uuids, is still used.
+        const QString folder = Locations::dataLocation();
+        const QString emailFile
+                = folder + QStringLiteral("/ada@example.org@www.example.test.sqlite");
+        touch(folder
+              + QStringLiteral("/0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@www.example.test.sqlite"));
         touch(emailFile);
-        QCOMPARE(account.databaseKey(), account.obsoleteDatabaseKey());
+        QCOMPARE(account.databaseKey(), QStringLiteral("ada@example.org@www.example.test"));
         QVERIFY(QFile::remove(emailFile));
-        QCOMPARE(account.databaseKey(), account.newDatabaseKey());
+        QCOMPARE(account.databaseKey(),
+                 QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@www.example.test"));
 
-        QCOMPARE(Account().newDatabaseKey(), QStringLiteral("@") + Account().server());
+        QCOMPARE(Account().newDatabaseKey(), QStringLiteral("@www.corvanta.com"));
         // A "%" in an address stays as it is, whatever follows it.
         QCOMPARE(Account(QStringLiteral("a%1b%2@example.org"), QStringLiteral("h.test")).obsoleteDatabaseKey(),
                  QStringLiteral("a%1b%2@example.org@h.test"));
@@ -120,7 +126,7 @@ private slots:
         Account stored = Account::fromSettings();
         QCOMPARE(stored.email(), QStringLiteral("stored@example.org"));
         QCOMPARE(stored.profileUuid(), QStringLiteral("stored-uuid"));
-        QCOMPARE(stored.server(), Settings::global()->value(Settings::CorvantaWeb_Server).toString());
+        QCOMPARE(stored.server(), QStringLiteral("www.corvanta.com"));
 
         // A run-only e-mail wins, with its uuid taken as it is, even empty.
         Account::setEmailSession(QStringLiteral("run@example.org"));

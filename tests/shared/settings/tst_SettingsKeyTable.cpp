@@ -7,7 +7,6 @@
 #include <QUrl>
 #include <QtTest>
 
-#include "shared/account/DefaultEndpoints.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/log/FileDebugLog.h"
 #include "shared/settings/GlobalSettingStore.h"
@@ -211,16 +210,11 @@ private slots:
                 << QStringLiteral("CorvantaWeb/proxyUser") << int(0) << QVariant(QString()) << true;
         QTest::newRow("32 CorvantaWeb/server")
                 << 32 << QByteArray("CorvantaWeb_Server") << QStringLiteral("CorvantaWeb/server")
-                << int(0)
-                << QVariant(DefaultEndpoints::endpoint(DefaultEndpoints::Live,
-                                                       DefaultEndpoints::Web))
-                << false;
+                << int(0) << QVariant(QStringLiteral("www.corvanta.com")) << false;
         QTest::newRow("33 CorvantaWeb/openApiServer")
                 << 33 << QByteArray("CorvantaWeb_OpenApiServer")
                 << QStringLiteral("CorvantaWeb/openApiServer") << int(0)
-                << QVariant(DefaultEndpoints::endpoint(DefaultEndpoints::Live,
-                                                       DefaultEndpoints::Api))
-                << false;
+                << QVariant(QStringLiteral("api.corvanta.com")) << false;
         QTest::newRow("34 CorvantaWeb/userEmail")
                 << 34 << QByteArray("CorvantaWeb_UserEmail")
                 << QStringLiteral("CorvantaWeb/userEmail") << int(0) << QVariant() << false;
