@@ -28,24 +28,6 @@
 
 namespace {
 
-[[noreturn]] void throwStepNotAvailable(const char *step)
-{
-    ExceptionSqlQuery::Exception exception;
-    exception.setError(
-            QStringLiteral("The schema upgrade step %1 is not available").arg(QLatin1String(step)));
-    throw exception;
-}
-
-} // namespace
-
-#define CORVANTA_UNAVAILABLE_UPGRADE_STEP(step)                                                    \
-    void DatabaseUpgradeMethods::step(SqliteDatabase::Pointer)                                     \
-    {                                                                                              \
-        throwStepNotAvailable(#step);                                                              \
-    }
-
-namespace {
-
 // An autoincrement counter, 0 when the table has none.
 int saveAutoIncrementValue(SqliteDatabase::Pointer database, const QString &table)
 {
@@ -93,18 +75,6 @@ QSet<QString> findAnnotationsMissingRemoteEntries(SqlQuery *query, const QString
         uuids.insert(query->value(0).toString());
     query->finish();
     return uuids;
-}
-
-void addMissingRemoteAnnotationEntry(SqlQuery *query, const QString &remoteTable,
-                                     const QSet<QString> &uuids)
-{
-    query->prepare(
-            QStringLiteral("INSERT INTO %1 VALUES (:uuid,'ObjectCreated',0)").arg(remoteTable));
-    for (const QString &uuid : uuids) {
-        LOG << "Adding missing entry " << uuid << " to " << remoteTable << " table";
-        query->bindValue(":uuid", uuid);
-        query->exec();
-    }
 }
 
 // Of the rows sharing a uuid the first keeps it. A later row that was never
@@ -202,8 +172,9 @@ void fixDuplicatedAnnotationUuids(SqliteDatabase::Pointer database)
         LOG << "Found " << missingNotes.size() << " notes missing an entry in RemoteFileNotes";
     findAndReplaceDuplicatedUuids(database, highlights, remoteHighlights, &missingHighlights);
     findAndReplaceDuplicatedUuids(database, notes, remoteNotes, &missingNotes);
-    addMissingRemoteAnnotationEntry(&query, remoteHighlights, missingHighlights);
-    addMissingRemoteAnnotationEntry(&query, remoteNotes, missingNotes);
+    DatabaseUpgradeMethods::addMissingRemoteAnnotationEntry(&query, remoteHighlights,
+                                                            missingHighlights);
+    DatabaseUpgradeMethods::addMissingRemoteAnnotationEntry(&query, remoteNotes, missingNotes);
 }
 
 } // namespace
@@ -989,7 +960,10 @@ void DatabaseUpgradeMethods::addAssortedMissingIndexes(SqliteDatabase::Pointer d
              "CREATE INDEX IF NOT EXISTS FileNotes_FileHashIndex ON FileNotes(fileHash);"});
 }
 
-CORVANTA_UNAVAILABLE_UPGRADE_STEP(upgradeToVersion85)
+void DatabaseUpgradeMethods::upgradeToVersion85(SqliteDatabase::Pointer database)
+{
+    fixDuplicatedAnnotationUuids(database);
+}
 
 // ---- Steps from version 66 on ----
 
