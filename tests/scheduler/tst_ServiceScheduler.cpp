@@ -459,7 +459,8 @@ private slots:
         stop = true;
         const qint64 delay = store.m_lastCommitMs - firstRequestMs;
         QCOMPARE(store.m_transactions - transactionsBefore, 1);
-        QVERIFY2(delay >= 5000, qPrintable(QString::number(delay)));
+        // Qt's coarse timers may fire up to 5 % early.
+        QVERIFY2(delay >= 5000 * 95 / 100, qPrintable(QString::number(delay)));
         QVERIFY2(delay <= 5000 + 400, qPrintable(QString::number(delay)));
         QVERIFY(document->fieldValue<QString>(DocumentEnums::NoteField)
                         .startsWith(QStringLiteral("note ")));
