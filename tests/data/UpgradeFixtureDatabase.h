@@ -33,7 +33,7 @@ public:
         if (m_imported)
             db = LocalDatabaseHandler::loadDatabase(m_dir.path(), m_account,
                                                     QStringLiteral("library"),
-                                                    DatabaseLoaderImpl::schemaPaths());
+                                                    DatabaseLoaderImpl::schemaPaths(), nullptr);
     }
 
     static QString fixturePath(const QString &name)

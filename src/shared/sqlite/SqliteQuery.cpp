@@ -32,15 +32,13 @@ bool SqliteQuery::prepare(const QString &sql)
     m_lastResult = m_database->prepareQuery(sql, &m_statement);
     m_database->checkResult("prepare query", m_lastResult, -1, sql);
     m_autoTransaction = isAutoTransactionQuery(sql);
-    // Also a statement that does not compile is the current one, so that its
-    // error report names it rather than the statement before.
-    m_sql = sql;
     if (m_lastResult != SQLITE_OK) {
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
         return false;
     }
     m_state = Prepared;
+    m_sql = sql;
     m_boundValues.resize(boundVariableCount());
     return true;
 }
