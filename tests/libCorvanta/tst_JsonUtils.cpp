@@ -14,11 +14,15 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QVariant>("expected");
+        // Whole numbers come back as 64-bit integers.
         QTest::newRow("object") << QByteArray("{\"a\":1,\"b\":\"x\"}") << true
-                                << QVariant(QVariantMap{{"a", 1}, {"b", "x"}});
-        QTest::newRow("array") << QByteArray("[1,2]") << true << QVariant(QVariantList{1, 2});
-        QTest::newRow("string scalar") << QByteArray("\"text\"") << true << QVariant("text");
-        QTest::newRow("number scalar") << QByteArray("42") << true << QVariant(42);
+                                << QVariant(QVariantMap {{"a", qlonglong(1)},
+                                                         {"b", QStringLiteral("x")}});
+        QTest::newRow("array") << QByteArray("[1,2.5]") << true
+                               << QVariant(QVariantList {qlonglong(1), 2.5});
+        QTest::newRow("string scalar")
+                << QByteArray("\"text\"") << true << QVariant(QStringLiteral("text"));
+        QTest::newRow("number scalar") << QByteArray("42") << true << QVariant(qlonglong(42));
         QTest::newRow("true") << QByteArray("true") << true << QVariant(true);
         QTest::newRow("unicode") << QByteArray("\"Gr\\u00fc\xc3\x9f\"") << true << QVariant(QStringLiteral("Grüß"));
         QTest::newRow("truncated") << QByteArray("{\"a\":") << false << QVariant();
@@ -34,11 +38,8 @@ private slots:
         bool parsed = !ok;
         const QVariant value = JsonUtils::parse(json, &parsed);
         QCOMPARE(parsed, ok);
-        QCOMPARE(value.isValid(), ok);
-        if (ok) {
-            // Numbers come back as doubles; compare through JSON text.
-            QCOMPARE(JsonUtils::formatJson(value), JsonUtils::formatJson(expected));
-        }
+        QCOMPARE(value, expected);
+        QCOMPARE(value.userType(), expected.userType());
     }
 
     void parseObjectRejectsNonObjects_data()
@@ -68,14 +69,33 @@ private slots:
         const QVariantMap value{{"title", QStringLiteral("Über \"quotes\"\n")},
                                 {"list", QVariantList{1, QStringLiteral("two"), QVariant()}},
                                 {"nested", QVariantMap{{"flag", false}}}};
-        for (bool indented : {false, true}) {
-            const QByteArray json = JsonUtils::formatJson(value, indented);
-            QCOMPARE(json.contains('\n'), indented);
+        const QByteArray compact = JsonUtils::formatJson(value);
+        QCOMPARE(QString::fromUtf8(compact),
+                 QStringLiteral("{\"list\":[1,\"two\",null],\"nested\":{\"flag\":false},"
+                                "\"title\":\"Über \\\"quotes\\\"\\n\"}"));
+        const QByteArray indented = JsonUtils::formatJson(value, true);
+        QCOMPARE(QString::fromUtf8(indented),
+                 QStringLiteral("{\n"
+                                "    \"list\": [\n"
+                                "        1,\n"
+                                "        \"two\",\n"
+                                "        null\n"
+                                "    ],\n"
+                                "    \"nested\": {\n"
+                                "        \"flag\": false\n"
+                                "    },\n"
+                                "    \"title\": \"Über \\\"quotes\\\"\\n\"\n"
+                                "}\n"));
+        for (const QByteArray &json : {compact, indented}) {
             bool ok = false;
-            QCOMPARE(JsonUtils::parseObject(json, &ok), JsonUtils::parseObject(JsonUtils::formatJson(value), &ok));
+            const QVariantMap back = JsonUtils::parseObject(json, &ok);
             QVERIFY(ok);
-            QCOMPARE(JsonUtils::getValueAtPath(JsonUtils::parseObject(json), QStringLiteral("title")).toString(),
-                     QStringLiteral("Über \"quotes\"\n"));
+            QCOMPARE(back.value(QStringLiteral("title")),
+                     QVariant(QStringLiteral("Über \"quotes\"\n")));
+            QCOMPARE(back.value(QStringLiteral("list")),
+                     QVariant(QVariantList {qlonglong(1), QStringLiteral("two"),
+                                            QVariant::fromValue(nullptr)}));
+            QCOMPARE(back.value(QStringLiteral("nested")), QVariant(QVariantMap {{"flag", false}}));
         }
         QCOMPARE(JsonUtils::formatJson(QStringLiteral("a\"b")), QByteArray("\"a\\\"b\""));
         QCOMPARE(JsonUtils::formatJson(3), QByteArray("3"));
@@ -83,9 +103,8 @@ private slots:
 
     void prettify()
     {
-        const QByteArray pretty = JsonUtils::prettify("{\"a\":{\"b\":1}}");
-        QVERIFY(pretty.contains("\n"));
-        QCOMPARE(JsonUtils::parseObject(pretty), JsonUtils::parseObject(QByteArray("{\"a\":{\"b\":1}}")));
+        QCOMPARE(JsonUtils::prettify("{\"a\":{\"b\":1}}"),
+                 QByteArray("{\n    \"a\": {\n        \"b\": 1\n    }\n}\n"));
         QVERIFY(JsonUtils::prettify("not json").isEmpty());
         QCOMPARE(JsonUtils::prettify("{\"a\":\"0123456789\"}", 5).size(), 5);
     }

@@ -2,7 +2,6 @@
 
 #include "data/CorvantaLinkHandlerInstaller.h"
 #include "shared/account/Account.h"
-#include "shared/account/DefaultEndpoints.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/log/FileDebugLog.h"
 #include "shared/settings/SettingStore.h"
@@ -120,9 +119,8 @@ private slots:
                                        + QString(30, ' ')
                                        + "Set the password to log in to Corvanta Web with.\n"));
         QVERIFY(result.output.contains(
-                "--skip-account-check      Do not warn about usage of live ("
-                + DefaultEndpoints::endpoint(DefaultEndpoints::Live, DefaultEndpoints::Web)
-                + ") accounts with development clients\n"));
+                "--skip-account-check      Do not warn about usage of live (www.corvanta.com) "
+                "accounts with development clients\n"));
         QCOMPARE(result.output.contains("--account [email address] Changes the active"),
                  optionCount == 30);
     }
@@ -135,8 +133,7 @@ private slots:
                  QStringLiteral(
                          "Unknown option: --acount. Did you mean '--account [email address]'?\n"
                          "Unknown option: --server=x. Did you mean '--server [server]'?\n"
-                         "Unknown option: --q. Did you mean '")
-                         + result.output.section('\'', 5, 5) + "'?\n");
+                         "Unknown option: --q. Did you mean '--quit'?\n"));
         // The unknown option takes no value: the address is the link.
         QCOMPARE(result.options.m_linkToOpen, QStringLiteral("me@example.com"));
         QVERIFY(storedNowhere(Settings::CorvantaWeb_Server));
@@ -182,21 +179,24 @@ private slots:
     void endpoints_data()
     {
         QTest::addColumn<QString>("option");
-        QTest::addColumn<int>("environment");
-        QTest::newRow("live") << "--use-live-endpoints" << int(DefaultEndpoints::Live);
-        QTest::newRow("staging") << "--use-staging-endpoints" << int(DefaultEndpoints::Staging);
+        QTest::addColumn<QString>("web");
+        QTest::addColumn<QString>("api");
+        QTest::newRow("live") << "--use-live-endpoints"
+                              << "www.corvanta.com"
+                              << "api.corvanta.com";
+        QTest::newRow("staging") << "--use-staging-endpoints"
+                                 << "www.staging.corvanta.com"
+                                 << "api.staging.corvanta.com";
     }
 
     void endpoints()
     {
         QFETCH(QString, option);
-        QFETCH(int, environment);
-        const auto env = static_cast<DefaultEndpoints::Environment>(environment);
+        QFETCH(QString, web);
+        QFETCH(QString, api);
         QVERIFY(!run({option}).complete);
-        QCOMPARE(setting(Settings::CorvantaWeb_Server).toString(),
-                 DefaultEndpoints::endpoint(env, DefaultEndpoints::Web));
-        QCOMPARE(setting(Settings::CorvantaWeb_OpenApiServer).toString(),
-                 DefaultEndpoints::endpoint(env, DefaultEndpoints::Api));
+        QCOMPARE(setting(Settings::CorvantaWeb_Server).toString(), web);
+        QCOMPARE(setting(Settings::CorvantaWeb_OpenApiServer).toString(), api);
         QVERIFY(storedNowhere(Settings::CorvantaWeb_Server));
         QVERIFY(storedNowhere(Settings::CorvantaWeb_OpenApiServer));
     }
