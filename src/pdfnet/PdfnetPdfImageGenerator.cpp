@@ -37,7 +37,7 @@ int PdfnetPdfImageGenerator::requestImage(PdfRenderRequest request)
     }
     request.requestId = nextRequestId();
     m_pending.push(request);
-    if (!m_watcher.isRunning())
+    if (!m_rendering)
         dispatchRequest();
     return request.requestId;
 }
@@ -62,12 +62,14 @@ PdfnetDocument *PdfnetPdfImageGenerator::pdfDocument() const
 void PdfnetPdfImageGenerator::dispatchRequest()
 {
     const PdfRenderRequest request = m_pending.top();
+    m_rendering = true;
     m_watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
                                           [this, request] { return renderImage(request); }));
 }
 
 void PdfnetPdfImageGenerator::renderCompleted()
 {
+    m_rendering = false;
     const RenderResult result = m_watcher.result();
     for (int i = m_pending.size() - 1; i >= 0; --i) {
         if (m_pending.at(i) == result.request)

@@ -47,4 +47,8 @@ private:
     PdfnetDocument *m_document = nullptr;
     QFutureWatcher<RenderResult> m_watcher;
     QStack<PdfRenderRequest> m_pending;
+    // From a dispatch until its result has been handed on: the watcher stops
+    // running as soon as the render ends, before its result is taken, and a
+    // new render started then would drop that result.
+    bool m_rendering = false;
 };

@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -103,6 +104,9 @@ private slots:
         QSignalSpy failed(generator, &PdfImageGenerator::imageRenderFailed);
 
         const int a = generator->requestImage(pageRequest(1));
+        // The first render has ended, its result not yet taken by the event
+        // loop, when the next requests arrive: they wait for it all the same.
+        QThreadPool::globalInstance()->waitForDone();
         const int b = generator->requestImage(pageRequest(2));
         const int c = generator->requestImage(pageRequest(3));
         QCOMPARE(generator->requestImage(pageRequest(2)), b);
