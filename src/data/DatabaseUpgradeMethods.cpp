@@ -38,18 +38,6 @@ int saveAutoIncrementValue(SqliteDatabase::Pointer database, const QString &tabl
     return query.next() ? query.value(0).toInt() : 0;
 }
 
-// Leaves exactly one counter row for the table, holding the value.
-void restoreAutoIncrementValue(SqliteDatabase::Pointer database, const QString &table, int value)
-{
-    ExceptionSqlQueryToLog query(database);
-    query.prepare(QStringLiteral("DELETE FROM SQLITE_SEQUENCE WHERE name = :tableName"));
-    query.bindValue(":tableName", table);
-    query.exec();
-    query.exec(QStringLiteral("INSERT OR REPLACE INTO SQLITE_SEQUENCE values ('%1',%2)")
-                       .arg(table)
-                       .arg(value));
-}
-
 bool hasResultColumn(ExceptionSqlQueryToLog &query, const QString &sql, const QString &column)
 {
     query.exec(sql);
@@ -392,7 +380,8 @@ void DatabaseUpgradeMethods::addWebServiceFields(SqliteDatabase::Pointer databas
                            .arg(privateAccess, syncMetadata));
         query.exec(QStringLiteral("DROP TABLE Folders"));
         query.exec(QStringLiteral("ALTER TABLE NewFolders RENAME TO Folders"));
-        restoreAutoIncrementValue(database, QStringLiteral("Folders"), counter);
+        SqliteTableSchemaModifier::restoreAutoIncrementValue(database, QStringLiteral("Folders"),
+                                                             counter);
     }
     if (SqliteUtils::containsTable(database, QStringLiteral("Groups"))) {
         const int counter = saveAutoIncrementValue(database, QStringLiteral("Groups"));
@@ -409,7 +398,8 @@ void DatabaseUpgradeMethods::addWebServiceFields(SqliteDatabase::Pointer databas
             query.exec(QStringLiteral("DROP TABLE Groups"));
             query.exec(QStringLiteral("ALTER TABLE NewGroups RENAME TO Groups"));
         }
-        restoreAutoIncrementValue(database, QStringLiteral("Groups"), counter);
+        SqliteTableSchemaModifier::restoreAutoIncrementValue(database, QStringLiteral("Groups"),
+                                                             counter);
     }
     query.finish();
     transaction.end();
@@ -463,9 +453,11 @@ void DatabaseUpgradeMethods::addUploadDownloadColumns(SqliteDatabase::Pointer da
     }
     query.finish();
     if (groupsCounter != 0)
-        restoreAutoIncrementValue(database, QStringLiteral("Groups"), groupsCounter);
+        SqliteTableSchemaModifier::restoreAutoIncrementValue(database, QStringLiteral("Groups"),
+                                                             groupsCounter);
     if (foldersCounter != 0)
-        restoreAutoIncrementValue(database, QStringLiteral("Folders"), foldersCounter);
+        SqliteTableSchemaModifier::restoreAutoIncrementValue(database, QStringLiteral("Folders"),
+                                                             foldersCounter);
     transaction.end();
 }
 
@@ -745,8 +737,8 @@ void DatabaseUpgradeMethods::addAnnotationUniqueUuidConstraint(SqliteDatabase::P
              "INSERT INTO NewFileNotes SELECT * FROM FileNotes", "DROP TABLE FileHighlights",
              "ALTER TABLE NewFileHighlights RENAME TO FileHighlights", "DROP TABLE FileNotes",
              "ALTER TABLE NewFileNotes RENAME TO FileNotes"});
-    restoreAutoIncrementValue(database, notes, notesCounter);
-    restoreAutoIncrementValue(database, highlights, highlightsCounter);
+    SqliteTableSchemaModifier::restoreAutoIncrementValue(database, notes, notesCounter);
+    SqliteTableSchemaModifier::restoreAutoIncrementValue(database, highlights, highlightsCounter);
 }
 
 void DatabaseUpgradeMethods::addIsOwnerToGroupTable(SqliteDatabase::Pointer database)

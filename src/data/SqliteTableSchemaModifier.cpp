@@ -125,14 +125,8 @@ void SqliteTableSchemaModifier::finish()
 
     query.exec(QStringLiteral("DROP TABLE %1").arg(m_tableName));
     query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(newTable, m_tableName));
-    if (autoIncrement && sequence >= 0) {
-        query.prepare(QStringLiteral("DELETE FROM SQLITE_SEQUENCE WHERE name = :tableName"));
-        query.bindValue(":tableName", m_tableName);
-        query.exec();
-        query.exec(QStringLiteral("INSERT OR REPLACE INTO SQLITE_SEQUENCE values ('%1',%2)")
-                           .arg(m_tableName)
-                           .arg(sequence));
-    }
+    if (autoIncrement && sequence >= 0)
+        restoreAutoIncrementValue(m_database, m_tableName, sequence);
     for (const Index &index : qAsConst(m_indexes))
         query.exec(QStringLiteral("CREATE INDEX %1 ON %2(%3)")
                            .arg(index.name, index.table, index.columns.join(QLatin1Char(','))));
@@ -384,4 +378,18 @@ int SqliteTableSchemaModifier::findMatchingBrace(const QString &text, int start,
         }
     }
     return -1;
+}
+
+void SqliteTableSchemaModifier::restoreAutoIncrementValue(SqliteDatabase::Pointer database,
+                                                          const QString &table, qint64 value)
+{
+    ExceptionSqlQuery query(database);
+    query.prepare(QStringLiteral("DELETE FROM SQLITE_SEQUENCE WHERE name = :tableName"));
+    query.bindValue(":tableName", table);
+    query.exec();
+    query.prepare(QStringLiteral("INSERT INTO SQLITE_SEQUENCE (name, seq) VALUES (:tableName, "
+                                 ":value)"));
+    query.bindValue(":tableName", table);
+    query.bindValue(":value", value);
+    query.exec();
 }

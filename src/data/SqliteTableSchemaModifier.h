@@ -91,6 +91,10 @@ public:
     static QString writeSchema(const QVector<ColumnDescriptor> &columns,
                                const QVector<ForeignKey> &foreignKeys);
     static int findMatchingBrace(const QString &text, int start, QChar open, QChar close);
+    // Leaves exactly one autoincrement counter row for the table, holding
+    // the value (a rebuilt table starts its counter over).
+    static void restoreAutoIncrementValue(SqliteDatabase::Pointer database, const QString &table,
+                                          qint64 value);
     static void debugPrintSchema(const QVector<ColumnDescriptor> &) { }
 
 private:
