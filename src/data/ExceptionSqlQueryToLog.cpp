@@ -6,6 +6,16 @@ ExceptionSqlQueryToLog::ExceptionSqlQueryToLog(SqliteDatabase::Pointer database)
     : ExceptionSqlQuery(std::move(database))
 { }
 
+bool ExceptionSqlQueryToLog::prepare(const QString &sql)
+{
+    try {
+        return ExceptionSqlQuery::prepare(sql);
+    } catch (Exception &exception) {
+        exception.query = sql;
+        throw;
+    }
+}
+
 bool ExceptionSqlQueryToLog::exec()
 {
     const bool result = ExceptionSqlQuery::exec();

@@ -10,6 +10,9 @@ class ExceptionSqlQueryToLog : public ExceptionSqlQuery
 public:
     explicit ExceptionSqlQueryToLog(SqliteDatabase::Pointer database);
 
+    // A statement that does not compile is thrown with its own text: the
+    // query layer keeps the previous statement as the current one.
+    bool prepare(const QString &sql) override;
     bool exec() override;
     using ExceptionSqlQuery::exec;
 };

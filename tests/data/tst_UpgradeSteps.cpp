@@ -461,19 +461,25 @@ private slots:
                               "FileNotes_DocumentIdIndex", "FileNotes_FileHashIndex"}));
     }
 
-    // A statement of a step that fails throws; later steps do not run.
-    void failingStepThrows()
+    // A statement of a step that fails throws with its text; later steps
+    // do not run.
+    void failingStepThrowsWithItsStatement()
     {
         UpgradeFixtureDatabase library;
         QVERIFY(library.isValid());
         library.upgrade(4, 28);
         QVERIFY(library.exec("CREATE TABLE EventLog (id INTEGER)"));
+        QString query;
         QString error;
         try {
             library.upgrade(28, 32);
         } catch (const ExceptionSqlQuery::Exception &exception) {
+            query = exception.query;
             error = exception.error();
         }
+        QVERIFY2(query.startsWith(QStringLiteral("CREATE TABLE EventLog (id INTEGER PRIMARY KEY "
+                                                 "AUTOINCREMENT,type VARCHAR")),
+                 qPrintable(query));
         QVERIFY2(error.contains(QStringLiteral("already exists")), qPrintable(error));
         QCOMPARE(library.columns("Files"), QStringList({"hash", "localUrl"}));
         QCOMPARE(library.strings("SELECT localUrl FROM Files ORDER BY localUrl").first(),
@@ -506,6 +512,8 @@ private slots:
 
         QCOMPARE(error.code, int(DataCleaner::Error::UpgradeError));
         QVERIFY2(error.message.contains(QStringLiteral("EventLog")), qPrintable(error.message));
+        QVERIFY(log.text().contains(
+                QStringLiteral("CREATE TABLE EventLog (id INTEGER PRIMARY KEY AUTOINCREMENT")));
         QCOMPARE(library.one("SELECT note FROM Documents WHERE id = 1").toString(), note);
         QCOMPARE(library.one("SELECT MAX(version) FROM DataCleaner").toInt(), 28);
         QCOMPARE(library.columns("EventLog"), QStringList({"id"}));
