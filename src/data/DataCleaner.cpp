@@ -603,8 +603,12 @@ void DataCleaner::addFileReferenceCounts(SqliteDatabase::Pointer database)
                               "COUNT(hash) AS referenceCount FROM DocumentFiles GROUP BY hash;"));
 }
 
+// A library older than the attachment table (created by the upgrade to
+// version 6) has no Files to clean yet: the passes run before the upgrade.
 void DataCleaner::cleanOrphanedFiles(SqlQuery *query)
 {
+    if (!SqliteUtils::containsTable(query->database(), QStringLiteral("Files")))
+        return;
     query->exec(QStringLiteral(
             "DELETE FROM Files WHERE hash NOT IN (SELECT hash FROM FileReferenceCountsView)"));
 }
@@ -669,14 +673,21 @@ void DataCleaner::removeDocumentsWithMissingRemoteDocumentEntry(SqliteDatabase::
     if (ids.isEmpty())
         return;
     LOG << "removing " << ids.size() << " documents with missing RemoteDocument entry";
-    for (const char *sql : {"DELETE FROM DocumentNotes WHERE documentId = :id",
-                            "DELETE FROM FileHighlightRects WHERE highlightId in (select id from "
-                            "FileHighlights WHERE documentId = :id)",
-                            "DELETE FROM FileHighlights WHERE documentId = :id",
-                            "DELETE FROM FileNotes WHERE documentId = :id",
-                            "DELETE FROM LastReadStates WHERE documentId = :id",
-                            "DELETE FROM Documents WHERE id = :id"})
-        execForEachId(query, QString::fromLatin1(sql), ids);
+    // Each statement with the table it deletes from: the notes and reading
+    // positions came with later versions than the ones a repair may meet.
+    const QVector<QPair<const char *, const char *>> statements = {
+            {"DocumentNotes", "DELETE FROM DocumentNotes WHERE documentId = :id"},
+            {"FileHighlightRects",
+             "DELETE FROM FileHighlightRects WHERE highlightId in (select id from "
+             "FileHighlights WHERE documentId = :id)"},
+            {"FileHighlights", "DELETE FROM FileHighlights WHERE documentId = :id"},
+            {"FileNotes", "DELETE FROM FileNotes WHERE documentId = :id"},
+            {"LastReadStates", "DELETE FROM LastReadStates WHERE documentId = :id"},
+            {"Documents", "DELETE FROM Documents WHERE id = :id"}};
+    for (const auto &statement : statements) {
+        if (tables.contains(QString::fromLatin1(statement.first)))
+            execForEachId(query, QString::fromLatin1(statement.second), ids);
+    }
 }
 
 void DataCleaner::removeAnnotationsWithoutFileHash(SqliteDatabase::Pointer database)
@@ -813,7 +824,8 @@ void DataCleaner::fixDifferentDocumentFolderGroupIds(SqliteDatabase::Pointer dat
 void DataCleaner::removeInvalidFiles(SqliteDatabase::Pointer database)
 {
     ExceptionSqlQueryToLog query(database);
-    query.exec(QStringLiteral("DELETE FROM Files WHERE hash = ''"));
+    if (SqliteUtils::containsTable(database, QStringLiteral("Files")))
+        query.exec(QStringLiteral("DELETE FROM Files WHERE hash = ''"));
     query.exec(QStringLiteral("DELETE FROM DocumentFiles WHERE hash = ''"));
 }
 

@@ -1122,7 +1122,11 @@ void DatabaseUpgradeMethods::migrateFolderUuidsFromFolderToRemoteFolder(
     update.prepare(QStringLiteral(
             "UPDATE RemoteFolders SET remoteUuid = :remoteUuid WHERE folderId = :localId"));
     for (const auto &folder : qAsConst(folders)) {
-        update.bindValue(":remoteUuid", Corvanta::Uuid::removeCurlyBrackets(folder.second));
+        // A folder of a library older than folder uuids has none: its sync
+        // row stays without one rather than sharing an empty one with others.
+        update.bindValue(":remoteUuid", folder.second.isNull()
+                                 ? QVariant()
+                                 : QVariant(Corvanta::Uuid::removeCurlyBrackets(folder.second)));
         update.bindValue(":localId", folder.first);
         update.exec();
     }

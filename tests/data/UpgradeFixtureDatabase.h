@@ -76,7 +76,8 @@ public:
         return names;
     }
     // The first column of every row of a statement, as text.
-    QStringList strings(const QString &sql) const
+    QStringList strings(const QString &sql) const { return strings(db, sql); }
+    static QStringList strings(SqliteDatabase::Pointer db, const QString &sql)
     {
         QStringList values;
         SqliteQuery query(db);

@@ -194,8 +194,8 @@ private slots:
     {
         LibraryTestDatabase library;
         DataCleaner().markAsUpToDate(library.db);
-        // The forced repair's first cleaning statement needs this table.
-        QVERIFY(library.exec(QStringLiteral("DROP TABLE Files")));
+        // The forced repair's metadata cleaning reads this table.
+        QVERIFY(library.exec(QStringLiteral("DROP TABLE DocumentContributors")));
         const Account account = library.account();
         const QString folder = library.folder();
         library.db.reset();
