@@ -38,13 +38,18 @@ public:
         open();
     }
 
-    LocalDataStore *open()
+    LocalDataStore *open() { return openAs<LocalDataStore>(); }
+
+    // Opens the file with a store of a test's own subclass.
+    template<class Store>
+    Store *openAs()
     {
         store.reset();
-        store.reset(new LocalDataStore(m_dir.path(), m_account, name(), nullptr,
-                                       QSharedPointer<DatabaseLoader>(new DatabaseLoaderImpl(
-                                               Notification::Pointer(), {}))));
-        return store.data();
+        auto *opened = new Store(m_dir.path(), m_account, name(), nullptr,
+                                 QSharedPointer<DatabaseLoader>(
+                                         new DatabaseLoaderImpl(Notification::Pointer(), {})));
+        store.reset(opened);
+        return opened;
     }
 
     LocalDataStore *reopen() { return open(); }

@@ -3,10 +3,11 @@
 
 #include "data/DataStoreService.h"
 #include "data/DocumentObserver.h"
-#include "data/FakeDataStore.h"
+#include "data/LocalDataStore.h"
+#include "data/TestLibraryStore.h"
 #include "data/Folder.h"
+#include "data/Group.h"
 #include "data/ServiceScheduler.h"
-#include "data/SimpleGroup.h"
 
 #include "common/RecordingDocumentObserver.h"
 #include "common/ThreadGate.h"
@@ -58,12 +59,19 @@ public:
     void finish()
     {
         m_thread = QThread::currentThread();
-        if (m_hook)
-            m_hook(this);
+        if (m_hook) {
+            // A hook that writes to documents would otherwise run again for
+            // the change it caused, for ever.
+            const Hook hook = m_hook;
+            if (m_hookOnce)
+                m_hook = nullptr;
+            hook(this);
+        }
         setIdle(true);
     }
 
     Hook m_hook;
+    bool m_hookOnce = false;
     QStringList m_changed;
     QStringList m_removed;
     QList<int> m_folders;
@@ -71,11 +79,54 @@ public:
     QThread *m_thread = nullptr;
 };
 
+// Counts the store transactions and modification batches that the scheduler
+// opens, notes whether they are open, and when the last transaction ended on
+// the test's clock.
+class CountingStore : public LocalDataStore
+{
+public:
+    using LocalDataStore::LocalDataStore;
+
+    void startTransaction() override
+    {
+        ++m_transactions;
+        ++m_openTransactions;
+        LocalDataStore::startTransaction();
+    }
+    void endTransaction() override
+    {
+        LocalDataStore::endTransaction();
+        --m_openTransactions;
+        m_lastCommitMs = m_clock ? m_clock->elapsed() : -1;
+    }
+    void startModificationBatch() override
+    {
+        ++m_batches;
+        ++m_openBatches;
+        LocalDataStore::startModificationBatch();
+    }
+    void endModificationBatch() override
+    {
+        LocalDataStore::endModificationBatch();
+        --m_openBatches;
+    }
+
+    bool isInTransaction() const { return m_openTransactions > 0; }
+    bool isInModificationBatch() const { return m_openBatches > 0; }
+
+    const QElapsedTimer *m_clock = nullptr;
+    std::atomic<int> m_transactions {0};
+    std::atomic<int> m_batches {0};
+    std::atomic<int> m_openTransactions {0};
+    std::atomic<int> m_openBatches {0};
+    std::atomic<qint64> m_lastCommitMs {-1};
+};
+
 // Notes whether the store had a transaction and a batch open at a change.
 class BatchCheckingObserver : public DocumentObserver
 {
 public:
-    explicit BatchCheckingObserver(FakeDataStore *store)
+    explicit BatchCheckingObserver(CountingStore *store)
         : m_store(store)
     { }
     void onDocumentModified(const Document::Pointer &, DocumentEnums::Field field,
@@ -84,7 +135,7 @@ public:
         if (field == DocumentEnums::NoteField)
             m_insideBatch = m_store->isInTransaction() && m_store->isInModificationBatch();
     }
-    FakeDataStore *m_store;
+    CountingStore *m_store;
     bool m_insideBatch = false;
 };
 
@@ -93,12 +144,14 @@ QString schedulerUuidOf(const Document::Pointer &document)
     return document->fieldValue<QString>(DocumentEnums::UuidField);
 }
 
+// The scheduler over a library store on a temporary encrypted file.
 struct SchedulerFixture
 {
     SchedulerFixture()
+        : store(library.openAs<CountingStore>())
+        , group(store->groupFromId(0))
     {
-        store.addGroups({&group});
-        scheduler.setDataStore(&store);
+        scheduler.setDataStore(store);
     }
 
     RecordingService *addService(bool enabled)
@@ -110,39 +163,10 @@ struct SchedulerFixture
         return service;
     }
 
-    FakeDataStore store;
-    SimpleGroup group;
+    TestLibraryStore library;
+    CountingStore *store;
+    Group *group;
     ServiceScheduler scheduler;
-};
-
-// Counts the store transactions and modification batches that the scheduler
-// opens, and notes when the last transaction ended on the test's clock.
-template<class Store>
-class CountingStore : public Store
-{
-public:
-    using Store::Store;
-
-    void startTransaction() override
-    {
-        ++m_transactions;
-        Store::startTransaction();
-    }
-    void endTransaction() override
-    {
-        Store::endTransaction();
-        m_lastCommitMs = m_clock ? m_clock->elapsed() : -1;
-    }
-    void startModificationBatch() override
-    {
-        ++m_batches;
-        Store::startModificationBatch();
-    }
-
-    const QElapsedTimer *m_clock = nullptr;
-    int m_transactions = 0;
-    int m_batches = 0;
-    qint64 m_lastCommitMs = -1;
 };
 
 } // namespace
@@ -181,9 +205,9 @@ private slots:
         RecordingService *disabled = fixture.addService(false);
         const Document::Pointer document = Document::create();
 
-        fixture.store.emitDocumentsChanged({document});
+        emit fixture.store->documentsChanged({document});
         QCOMPARE(fixture.scheduler.pendingChangeCount(), 2);
-        fixture.store.emitDocumentsRemoved({document});
+        emit fixture.store->documentsRemoved({document});
         fixture.scheduler.waitForIdle();
 
         QCOMPARE(fixture.scheduler.pendingChangeCount(), 0);
@@ -200,12 +224,14 @@ private slots:
     {
         SchedulerFixture fixture;
         RecordingService *service = fixture.addService(true);
-        auto *folder = new Folder(QStringLiteral("A"), &fixture.group, &fixture.group,
-                                  &fixture.store, false);
-        emit fixture.store.documentsAddedToFolder(folder, {});
-        emit fixture.store.documentsRemovedFromFolder(folder, {});
+        auto *folder = new Folder(QStringLiteral("A"), nullptr, fixture.group, nullptr, false);
+        fixture.group->addFolders({folder});
+        const int folderId = fixture.store->idFromFolder(folder);
+        QVERIFY(folderId > 0);
+        emit fixture.store->documentsAddedToFolder(folder, {});
+        emit fixture.store->documentsRemovedFromFolder(folder, {});
         fixture.scheduler.waitForIdle();
-        QCOMPARE(service->m_folders, (QList<int> {1, 1}));
+        QCOMPARE(service->m_folders, (QList<int> {folderId, folderId}));
     }
 
     void settingsReachDisabledServicesToo()
@@ -225,7 +251,7 @@ private slots:
         const Document::Pointer b = Document::create();
         a->setFieldValue(DocumentEnums::TitleField, QStringLiteral("A"));
         b->setFieldValue(DocumentEnums::TitleField, QStringLiteral("B"));
-        fixture.group.addDocuments({a, b});
+        fixture.group->addDocuments({a, b});
         RecordingService *service = fixture.addService(true);
 
         QStringList ids;
@@ -240,7 +266,7 @@ private slots:
             if (!copies.isEmpty())
                 copies.first()->setFieldValue(DocumentEnums::TitleField, QStringLiteral("copy"));
         };
-        fixture.store.emitDocumentsChanged({a});
+        emit fixture.store->documentsChanged({a});
         fixture.scheduler.waitForIdle();
 
         QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()),
@@ -255,47 +281,53 @@ private slots:
     void filterListNamesEveryNode()
     {
         SchedulerFixture fixture;
-        auto *folder = new Folder(QStringLiteral("Papers"), &fixture.group, &fixture.group,
-                                  &fixture.store, false);
-        new Folder(QStringLiteral("Old"), folder, &fixture.group, &fixture.store, false);
+        auto *folder = new Folder(QStringLiteral("Papers"), nullptr, fixture.group, nullptr, false);
+        auto *child = new Folder(QStringLiteral("Old"), folder, fixture.group, nullptr, false);
+        fixture.group->addFolders({folder, child});
         RecordingService *service = fixture.addService(true);
         QList<FilterId> filterIds;
         QStringList names;
         service->m_hook
                 = [&](RecordingService *self) { emit self->fetchFilterList(&filterIds, &names); };
-        fixture.store.emitDocumentsChanged({});
+        emit fixture.store->documentsChanged({});
         fixture.scheduler.waitForIdle();
 
-        QCOMPARE(names,
-                 (QStringList {QString(), QStringLiteral("Papers"), QStringLiteral("Papers-Old")}));
-        QCOMPARE(filterIds,
-                 (QList<FilterId> {FilterId(FilterId::Group, 0), FilterId(FilterId::Folder, 1),
-                                   FilterId(FilterId::Folder, 2)}));
+        // Every node of the store's tree is named, a sub-folder by its path.
+        QCOMPARE(names.size(), filterIds.size());
+        QVERIFY(filterIds.contains(FilterId(FilterId::Group, 0)));
+        const int papers = names.indexOf(QStringLiteral("Papers"));
+        QVERIFY(papers > filterIds.indexOf(FilterId(FilterId::Group, 0)));
+        QCOMPARE(filterIds.at(papers),
+                 FilterId(FilterId::Folder, fixture.store->idFromFolder(folder)));
+        QCOMPARE(names.at(papers + 1), QStringLiteral("Papers-Old"));
+        QCOMPARE(filterIds.at(papers + 1),
+                 FilterId(FilterId::Folder, fixture.store->idFromFolder(child)));
     }
 
     void fieldUpdatesAreWrittenInOneBatch()
     {
         SchedulerFixture fixture;
         const Document::Pointer document = Document::create();
-        fixture.group.addDocument(document);
-        BatchCheckingObserver observer(&fixture.store);
+        fixture.group->addDocument(document);
+        BatchCheckingObserver observer(fixture.store);
         document->addObserver(&observer);
         RecordingService *service = fixture.addService(true);
+        service->m_hookOnce = true;
         service->m_hook = [&](RecordingService *self) {
             emit self->updateDocument(schedulerUuidOf(document), DocumentEnums::NoteField,
                                       QStringLiteral("first"));
             emit self->updateDocument(schedulerUuidOf(document), DocumentEnums::NoteField,
                                       QStringLiteral("last"));
         };
-        fixture.store.emitDocumentsChanged({document});
+        emit fixture.store->documentsChanged({document});
         fixture.scheduler.waitForIdle();
         // The loop ends once the service is idle; the batch may still wait
         // on its timer.
         QTRY_COMPARE(document->fieldValue<QString>(DocumentEnums::NoteField),
                      QStringLiteral("last"));
         QVERIFY(observer.m_insideBatch);
-        QVERIFY(!fixture.store.isInTransaction());
-        QVERIFY(!fixture.store.isInModificationBatch());
+        QVERIFY(!fixture.store->isInTransaction());
+        QVERIFY(!fixture.store->isInModificationBatch());
         document->removeObserver(&observer);
     }
 
@@ -305,7 +337,7 @@ private slots:
         RecordingService *service = fixture.addService(true);
         fixture.scheduler.cancelAll();
         QVERIFY(!service->isCanceled());
-        fixture.store.emitDocumentsChanged({Document::create()});
+        emit fixture.store->documentsChanged({Document::create()});
         QTest::qWait(50);
         QVERIFY(service->m_changed.isEmpty());
         fixture.scheduler.start();
@@ -326,9 +358,9 @@ private slots:
     void shutdownWhileARequestIsQueued()
     {
         QFETCH(bool, destroy);
-        FakeDataStore store;
-        SimpleGroup group;
-        store.addGroups({&group});
+        TestLibraryStore library;
+        CountingStore &store = *library.openAs<CountingStore>();
+        Group &group = *store.groupFromId(0);
         const Document::Pointer document = Document::create();
         group.addDocument(document);
         auto *scheduler = new ServiceScheduler;
@@ -376,9 +408,9 @@ private slots:
         QElapsedTimer clock;
         std::atomic<qint64> lastRequestMs {-1};
         QStringList uuids;
-        CountingStore<FakeDataStore> store;
-        SimpleGroup group;
-        store.addGroups({&group});
+        TestLibraryStore library;
+        CountingStore &store = *library.openAs<CountingStore>();
+        Group &group = *store.groupFromId(0);
         ServiceScheduler scheduler;
         scheduler.setDataStore(&store);
         QList<Document::Pointer> documents;
@@ -394,6 +426,7 @@ private slots:
 
         clock.start();
         store.m_clock = &clock;
+        service->m_hookOnce = true;
         service->m_hook = [&](RecordingService *self) {
             for (int i = 0; i < uuids.size(); ++i) {
                 if (i == uuids.size() - 1)
@@ -430,9 +463,9 @@ private slots:
         QElapsedTimer clock;
         std::atomic<qint64> firstRequestMs {-1};
         std::atomic<bool> stop {false};
-        CountingStore<FakeDataStore> store;
-        SimpleGroup group;
-        store.addGroups({&group});
+        TestLibraryStore library;
+        CountingStore &store = *library.openAs<CountingStore>();
+        Group &group = *store.groupFromId(0);
         ServiceScheduler scheduler;
         scheduler.setDataStore(&store);
         const Document::Pointer document = Document::create();
@@ -445,6 +478,7 @@ private slots:
 
         clock.start();
         store.m_clock = &clock;
+        service->m_hookOnce = true;
         service->m_hook = [&](RecordingService *self) {
             firstRequestMs = clock.elapsed();
             for (int i = 0; !stop && !self->isCanceled() && i < 80; ++i) {
@@ -477,7 +511,7 @@ private slots:
         first->m_hook = [&](RecordingService *) { firstGate.wait(); };
         second->m_hook = [&](RecordingService *) { secondGate.wait(); };
 
-        emit fixture.store.documentsChanged({Document::create()});
+        emit fixture.store->documentsChanged({Document::create()});
         QCOMPARE(fixture.scheduler.pendingChangeCount(), 2);
         QTest::qWait(50);
         QCOMPARE(fixture.scheduler.pendingChangeCount(), 2);
@@ -509,8 +543,8 @@ private slots:
             QThread::msleep(100);
         };
         const Document::Pointer document = Document::create();
-        emit fixture.store.documentsChanged({document});
-        emit fixture.store.documentsRemoved({document});
+        emit fixture.store->documentsChanged({document});
+        emit fixture.store->documentsRemoved({document});
         QVERIFY(started.wait());
 
         fixture.scheduler.cancelAll();
@@ -531,14 +565,15 @@ private slots:
         std::atomic<qint64> requestMs {-1};
         SchedulerFixture fixture;
         const Document::Pointer document = Document::create();
-        fixture.group.addDocument(document);
+        fixture.group->addDocument(document);
         RecordingService *service = fixture.addService(true);
+        service->m_hookOnce = true;
         service->m_hook = [&](RecordingService *self) {
             requestMs = clock.elapsed();
             emit self->updateDocument(schedulerUuidOf(document), DocumentEnums::NoteField,
                                       QStringLiteral("late"));
         };
-        emit fixture.store.documentsChanged({document});
+        emit fixture.store->documentsChanged({document});
         QTRY_COMPARE(fixture.scheduler.pendingChangeCount(), 0);
         QTRY_COMPARE(fixture.scheduler.activeServiceCount(), 0);
         fixture.scheduler.cancelAll();
@@ -559,7 +594,8 @@ private slots:
     void changesQueuedWhileStoppedAreDrainedOnShutdown()
     {
         QFETCH(bool, destroy);
-        FakeDataStore store;
+        TestLibraryStore library;
+        CountingStore &store = *library.openAs<CountingStore>();
         auto *scheduler = new ServiceScheduler;
         scheduler->setDataStore(&store);
         auto *service = new RecordingService;
@@ -596,7 +632,7 @@ private slots:
         RecordingService *service = fixture.addService(true);
         fixture.scheduler.removeService(service);
         QVERIFY(fixture.scheduler.services().isEmpty());
-        fixture.store.emitDocumentsChanged({Document::create()});
+        emit fixture.store->documentsChanged({Document::create()});
         QCOMPARE(fixture.scheduler.pendingChangeCount(), 0);
         fixture.scheduler.cancelAll();
         delete service;
