@@ -46,17 +46,23 @@ private slots:
         QVERIFY(raw->isReallyOpen());
         QCOMPARE(raw->activeQueriesCount(), 0);
 
-        // The mapper as the last holder: statements go first, then the
-        // connection closes cleanly (no "unable to close" from SQLite).
+        // The mapper as the last holder: its statements go first, then the
+        // connection closes cleanly. Only a clean close of the last
+        // connection removes the write-ahead log.
         LogCapture log;
+        const QString wal = dir.filePath(QStringLiteral("db.sqlite-wal"));
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE TABLE t (v INTEGER)")));
+        db->commitAutoTransaction();
         auto *mapper = new MapperBase(db, nullptr);
         QVERIFY(mapper->cachedQuery(QStringLiteral("SELECT 2"))->exec());
         db.reset();
         QVERIFY(raw->isReallyOpen());
+        QVERIFY(QFile::exists(wal));
         delete mapper;
         const QString logged = log.text();
         QVERIFY2(!logged.contains(QStringLiteral("unable to close")), qPrintable(logged));
         QVERIFY2(!logged.contains(QStringLiteral("Active database query")), qPrintable(logged));
+        QVERIFY(!QFile::exists(wal));
     }
 };
 
