@@ -35,6 +35,14 @@ class ListedRecentlyRead : public RecentlyReadService
 {
 public:
     QVector<PdfViewState> recentActivities() const override { return activities; }
+    Option<PdfViewState> findByFileId(const DocumentFile::Id &id) const override
+    {
+        for (const PdfViewState &state : activities) {
+            if (state.fileId() == id)
+                return state;
+        }
+        return Option<PdfViewState>();
+    }
 
     void read(int documentId, const QString &hash)
     {
