@@ -107,7 +107,7 @@ QString DocumentIconProvider::standardIconMimeType(StandardIcon icon)
 
 QString DocumentIconProvider::mimeTypeForFile(const QString &path) const
 {
-    const QString type = m_fileIconProvider.type(QFileInfo(path));
+    QString type = m_fileIconProvider.type(QFileInfo(path));
     if (type.compare(QLatin1String("pdf File"), Qt::CaseInsensitive) == 0)
         return m_pdfFileMime;
     return type;

@@ -85,8 +85,8 @@ void DocumentMetadataLookupCommand::onDocumentModified(const Document::Pointer &
     }
 }
 
-void DocumentMetadataLookupCommand::documentProcessed(Document::Pointer lookupSourceDoc,
-                                                      MetadataFetcher::LookupResult result)
+void DocumentMetadataLookupCommand::documentProcessed(const Document::Pointer &lookupSourceDoc,
+                                                      const MetadataFetcher::LookupResult &result)
 {
     if (result.success) {
         ++m_successCount;

@@ -53,7 +53,8 @@ public:
                             const QVariant &newValue) override;
 
 public slots:
-    void documentProcessed(Document::Pointer lookupSourceDoc, MetadataFetcher::LookupResult result);
+    void documentProcessed(const Document::Pointer &lookupSourceDoc,
+                           const MetadataFetcher::LookupResult &result);
 
 private:
     QSharedPointer<MetadataFetcher> m_fetcher;

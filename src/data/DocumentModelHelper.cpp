@@ -33,7 +33,7 @@ QString DocumentModelHelper::peopleLine(const QList<QStringList> &people)
 
 QString DocumentModelHelper::peopleLine(const Document::Pointer &document)
 {
-    const QString authors
+    QString authors
             = peopleLine(document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField));
     if (!authors.isEmpty())
         return authors;

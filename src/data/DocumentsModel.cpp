@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
 #include <QMimeData>
 #include <QUrl>
 
@@ -235,7 +236,7 @@ QVariant DocumentsModel::sortValue(const QModelIndex &index, const Document::Poi
         return document->fieldValue<bool>(field) ? 1 : 0;
     default: {
         // Through the virtual data(), so that a subclass's values count.
-        const QVariant value = data(index, Qt::DisplayRole);
+        QVariant value = data(index, Qt::DisplayRole);
         if (value.userType() == QMetaType::QString)
             return value.toString().toLower();
         return value;
@@ -533,7 +534,7 @@ QString DocumentsModel::generateCitationKey(const Document::Pointer &document) c
 {
     QSet<QString> tried;
     for (;;) {
-        const QString key = BibtexCitationKeys::generateCitationKey(&tried, document);
+        QString key = BibtexCitationKeys::generateCitationKey(&tried, document);
         // An empty key (no name to build it from) stays empty however often
         // it is asked for.
         if (key.isEmpty() || !m_citationKeyIndex || !m_citationKeyIndex->isCitationKeyInUse(key))
@@ -579,38 +580,38 @@ void DocumentsModel::onDocumentModified(const Document::Pointer &document,
                                   qMax(cell.column(), m_bulkBottomRight.column()));
 }
 
-void DocumentsModel::groupsAdded(QList<Group *> groups)
+void DocumentsModel::groupsAdded(const QList<Group *> &groups)
 {
-    for (Group *group : qAsConst(groups)) {
+    for (Group *group : groups) {
         const auto documents = group->documents();
         documentsAdded(QList<Document::Pointer>(documents.cbegin(), documents.cend()));
         connectGroup(group);
     }
 }
 
-void DocumentsModel::groupsRemoved(QList<Group *> groups)
+void DocumentsModel::groupsRemoved(const QList<Group *> &groups)
 {
-    for (Group *group : qAsConst(groups)) {
+    for (Group *group : groups) {
         const auto documents = group->documents();
         documentsRemoved(QList<Document::Pointer>(documents.cbegin(), documents.cend()));
         disconnect(group, nullptr, this, nullptr);
     }
 }
 
-void DocumentsModel::documentsAdded(QList<Document::Pointer> newDocuments)
+void DocumentsModel::documentsAdded(const QList<Document::Pointer> &newDocuments)
 {
     if (newDocuments.isEmpty())
         return;
     const int first = m_documents.size();
     beginInsertRows(QModelIndex(), first, first + newDocuments.size() - 1);
-    for (const Document::Pointer &document : qAsConst(newDocuments)) {
+    for (const Document::Pointer &document : newDocuments) {
         m_documents.append(document);
         follow(document);
     }
     endInsertRows();
 }
 
-void DocumentsModel::documentsRemoved(QList<Document::Pointer> removedDocuments)
+void DocumentsModel::documentsRemoved(const QList<Document::Pointer> &removedDocuments)
 {
     const QSet<Document::Pointer> removed(removedDocuments.cbegin(), removedDocuments.cend());
     QList<int> rows;

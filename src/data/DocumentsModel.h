@@ -97,10 +97,10 @@ public:
                             const QVariant &value) override;
 
 public slots:
-    void groupsAdded(QList<Group *> groups);
-    void groupsRemoved(QList<Group *> groups);
-    void documentsAdded(QList<Document::Pointer> newDocuments);
-    void documentsRemoved(QList<Document::Pointer> removedDocuments);
+    void groupsAdded(const QList<Group *> &groups);
+    void groupsRemoved(const QList<Group *> &groups);
+    void documentsAdded(const QList<Document::Pointer> &newDocuments);
+    void documentsRemoved(const QList<Document::Pointer> &removedDocuments);
 
 private:
     void connectGroup(Group *group);

@@ -17,7 +17,7 @@ class IconFixture
 public:
     QString file(const QString &name)
     {
-        const QString path = m_dir.filePath(name);
+        QString path = m_dir.filePath(name);
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write("%PDF-1.4\n");
