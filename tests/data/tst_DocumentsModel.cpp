@@ -4,13 +4,13 @@
 #include "data/DocumentsModel.h"
 #include "data/FakeDataStore.h"
 #include "data/FieldValues.h"
+#include "data/ListedRecentlyRead.h"
 #include "data/Group.h"
 #include "data/LibraryGroup.h"
 #include "data/LazyDocumentMimeData.h"
 #include "data/SharedGroup.h"
 #include "data/SimpleGroup.h"
 #include "data/search/CitationKeyIndex.h"
-#include "data/sync/RecentlyReadService.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -60,22 +60,6 @@ public:
     bool isCitationKeyInUse(const QString &key) const override { return keys.contains(key); }
 
     QSet<QString> keys;
-};
-
-class ListedReadingPositions : public RecentlyReadService
-{
-public:
-    QVector<PdfViewState> recentActivities() const override { return states; }
-    Option<PdfViewState> findByFileId(const DocumentFile::Id &id) const override
-    {
-        for (const PdfViewState &state : states) {
-            if (state.fileId() == id)
-                return state;
-        }
-        return Option<PdfViewState>();
-    }
-
-    QVector<PdfViewState> states;
 };
 
 // Counts what the drag data asks of the model.
@@ -317,11 +301,9 @@ private slots:
         document->setId(12);
         document->setFiles(
                 {DocumentFile(QStringLiteral("h1")), DocumentFile(QStringLiteral("h2"))});
-        auto positions = QSharedPointer<ListedReadingPositions>::create();
-        PdfViewState read;
-        read.setFileId(DocumentFile::Id(12, QStringLiteral("h2")));
+        auto positions = QSharedPointer<ListedRecentlyRead>::create();
+        PdfViewState &read = positions->read(12, QStringLiteral("h2"));
         read.setTimestamp(QDateTime::currentDateTimeUtc().addDays(-400));
-        positions->states.append(read);
         model.setRecentlyReadService(positions);
         QCOMPARE(cell(DocumentEnums::LastReadField, DocumentsModel::SortRole).toDateTime(),
                  read.timestamp());
