@@ -20,6 +20,7 @@
 #include "data/ImportHistoryMapper.h"
 #include "data/LibraryGroup.h"
 #include "data/OnlineEventTracker.h"
+#include "data/QueuedObserverHandOver.h"
 #include "data/SharedGroup.h"
 #include "data/SyncedEventLog.h"
 #include "data/ZoteroApiMapper.h"
@@ -38,34 +39,6 @@
 #include "shared/sqlite/SqlTransaction.h"
 #include "shared/sqlite/SqliteUtils.h"
 #include "shared/text/DateUtils.h"
-
-// Observer call-backs of documents changed on another thread run on the
-// store's thread, and only while the store still observes the document.
-class LocalDataStore::HandOver : public DocumentObserver::ThreadHandOver
-{
-public:
-    explicit HandOver(LocalDataStore *store)
-        : m_store(store)
-    { }
-
-    bool handsOver() const override { return QThread::currentThread() != m_store->thread(); }
-
-    void post(const QExplicitlySharedDataPointer<Document> &document, std::function<void()> call,
-              bool whileObserved) override
-    {
-        LocalDataStore *store = m_store;
-        QMetaObject::invokeMethod(
-                store,
-                [store, document, call, whileObserved] {
-                    if (!whileObserved || store->observes(document.data()))
-                        call();
-                },
-                Qt::QueuedConnection);
-    }
-
-private:
-    LocalDataStore *m_store;
-};
 
 namespace {
 
@@ -124,7 +97,7 @@ LocalDataStore::LocalDataStore(const QString &path, const Account &account, QStr
     : DataStore(parent)
     , m_account(account)
     , m_key(key)
-    , m_handOver(new HandOver(this))
+    , m_handOver(new QueuedObserverHandOver(this, this))
 {
     setThreadHandOver(m_handOver.data());
     qRegisterMetaType<Notification::Pointer>("Notification::Pointer");

@@ -30,6 +30,7 @@ class ImportHistoryManager;
 class NotDuplicatesMapper;
 class OnlineEventTracker;
 class PdfViewStateMapperImpl;
+class QueuedObserverHandOver;
 class SyncedEventLog;
 class SyncedFilter;
 class ZoteroApiMapper;
@@ -219,6 +220,5 @@ protected:
     QScopedPointer<OnlineEventTracker> m_onlineEventTracker;
 
 private:
-    class HandOver;
-    QScopedPointer<HandOver> m_handOver;
+    QScopedPointer<QueuedObserverHandOver> m_handOver;
 };

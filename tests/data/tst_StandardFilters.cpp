@@ -13,7 +13,7 @@
 #include "data/RecentlyReadFilter.h"
 #include "data/UnconfirmedFilter.h"
 #include "data/UngroupedFilter.h"
-#include "data/sync/RecentlyReadService.h"
+#include "data/ListedRecentlyRead.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -29,22 +29,6 @@ Document::Pointer standardFiltersDocument(LibraryGroup *library)
         library->addDocuments({document});
     return document;
 }
-
-// Reading positions as the sync layer would report them.
-class ListedRecentlyRead : public RecentlyReadService
-{
-public:
-    QVector<PdfViewState> recentActivities() const override { return activities; }
-
-    void read(int documentId, const QString &hash)
-    {
-        PdfViewState state;
-        state.setFileId(DocumentFile::Id(documentId, hash));
-        activities.append(state);
-    }
-
-    QVector<PdfViewState> activities;
-};
 
 const QDateTime standardFiltersNow(QDate(2024, 5, 20), QTime(10, 0), Qt::LocalTime);
 

@@ -1,0 +1,43 @@
+#include "data/DocumentUndoObserver.h"
+
+#include "data/DocumentChangeCommand.h"
+
+DocumentUndoObserver::DocumentUndoObserver(const Document::Pointer &document, QObject *parent)
+    : QObject(parent)
+    , m_document(document)
+{
+    if (m_document)
+        m_document->addObserver(this);
+}
+
+DocumentUndoObserver::~DocumentUndoObserver()
+{
+    unobserveAll();
+}
+
+bool DocumentUndoObserver::saveUndoForField(DocumentEnums::Field field)
+{
+    return field != DocumentEnums::ModifiedField;
+}
+
+void DocumentUndoObserver::documentAboutToBeModified(const Document::Pointer &,
+                                                     DocumentEnums::Field field,
+                                                     const QVariant &oldValue)
+{
+    if (saveUndoForField(field) && !m_undoValues.contains(field))
+        m_undoValues.insert(field, oldValue);
+}
+
+void DocumentUndoObserver::onDocumentModified(const Document::Pointer &, DocumentEnums::Field field,
+                                              const QVariant &newValue)
+{
+    if (saveUndoForField(field))
+        m_redoValues.insert(field, newValue);
+}
+
+DocumentChangeCommand *DocumentUndoObserver::createDocumentChangeCommand(QUndoCommand *parent) const
+{
+    if (!m_document || m_undoValues.isEmpty())
+        return nullptr;
+    return new DocumentChangeCommand(m_document, m_undoValues, m_redoValues, parent);
+}
