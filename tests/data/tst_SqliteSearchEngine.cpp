@@ -1,6 +1,7 @@
 #include "common/TestRegistry.h"
 #include "common/Watchdog.h"
 
+#include "data/search/CheckFilesIndexedTask.h"
 #include "data/search/IndexingQueue.h"
 #include "data/SearchEngineFixture.h"
 #include "textExtraction/SqliteSearchIndex.h"
@@ -264,6 +265,42 @@ private slots:
         std::unique_ptr<SqliteFullTextIndex> pages(fixture.openPageIndex());
         QCOMPARE(pages->fileTimestamp(pages->fileId(path)), stamp);
         QVERIFY(!pages->fileSha1(pages->fileId(path)).isEmpty());
+    }
+
+    void theFileCheckDropsUnknownFilesAndReportsStaleOnes()
+    {
+        QTemporaryDir dir;
+        SqliteFullTextIndex index(dir.filePath(QStringLiteral("pages-index.sqlite")),
+                                  SearchEngineFixture::indexKey());
+        const QString stale = dir.filePath(QStringLiteral("stale.html"));
+        const QString fresh = dir.filePath(QStringLiteral("fresh.html"));
+        const QString missing = dir.filePath(QStringLiteral("missing.pdf"));
+        const QString forgotten = dir.filePath(QStringLiteral("forgotten.pdf"));
+        QVERIFY(SearchEngineFixture::writeHtml(stale, QStringLiteral("old")));
+        QVERIFY(SearchEngineFixture::writeHtml(fresh, QStringLiteral("new")));
+        index.updateTimestamp(index.fileId(stale), 1000);
+        index.updateTimestamp(index.fileId(fresh),
+                              unsigned(QDateTime::currentSecsSinceEpoch() + 60));
+        const int forgottenId = index.fileId(forgotten);
+        index.indexPage(forgottenId, 0, QStringLiteral("forgotten text"));
+
+        // Known: the stale, the fresh and a missing file; the forgotten one
+        // no longer belongs to the library.
+        CheckFilesIndexedTask task(&index, {stale, fresh, missing});
+        QSignalSpy reported(&task, &CheckFilesIndexedTask::filesNeedIndexing);
+        task.run();
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported.first().first().toStringList(), QStringList {stale});
+        QVERIFY(!index.fileIds().contains(forgottenId));
+        std::unique_ptr<SqliteFullTextIndex::SearchIterator> hits(
+                index.searchPages(QStringLiteral("forgotten")));
+        QVERIFY(hits->getResults(10).isEmpty());
+
+        CheckFilesIndexedTask canceled(&index, {stale});
+        QSignalSpy none(&canceled, &CheckFilesIndexedTask::filesNeedIndexing);
+        canceled.cancel();
+        canceled.run();
+        QCOMPARE(none.count(), 0);
     }
 
     void withoutAStoreThereAreNoJobs()
