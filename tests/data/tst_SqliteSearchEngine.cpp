@@ -303,6 +303,35 @@ private slots:
         QCOMPARE(none.count(), 0);
     }
 
+    void aFinishedJobAndItsTaskLetGoOfEachOther()
+    {
+        SearchEngineFixture fixture;
+        fixture.addTitled(QStringLiteral("Wombat"));
+        QWeakPointer<Task> searchTask;
+        QObject::connect(
+                fixture.engine.taskThread(), &TaskThread::taskQueued, fixture.engine.taskThread(),
+                [&searchTask](const Task::Pointer &task) {
+                    if (dynamic_cast<SqliteSearchEngine::SearchTask *>(task.data()))
+                        searchTask = task;
+                },
+                Qt::DirectConnection);
+
+        QPointer<SearchJob> job;
+        {
+            const SearchJob::Pointer held = fixture.engine.asyncSearch(
+                    {SearchParameters(DocumentEnums::NullField, {QStringLiteral("wombat")}, {})},
+                    SearchEngine::SearchMetadata);
+            job = held.data();
+            held->start();
+            held->wait();
+            QCOMPARE(held->result().count(), 1);
+        }
+        fixture.engine.waitForFinished();
+        // Neither holds the other once the job has finished: both are freed.
+        QTRY_VERIFY(job.isNull());
+        QTRY_VERIFY(searchTask.isNull());
+    }
+
     void withoutAStoreThereAreNoJobs()
     {
         SearchEngineFixture fixture;
