@@ -1,5 +1,6 @@
 #include "data/search/CheckFilesIndexedTask.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include "textExtraction/SqliteFullTextIndex.h"
