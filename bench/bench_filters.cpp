@@ -10,7 +10,7 @@
 #include "data/Folder.h"
 #include "data/LibraryGroup.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -243,12 +243,13 @@ struct BenchLibrary
 
 void BM_StandardFilterCountsAfterAdding1000(benchmark::State &state)
 {
-    // The library reads its settings and profile through the application.
+    // The library reads its settings and profile through the application: a
+    // GUI one, since the search benchmark draws PDFs in the same process.
     static int argc = 1;
     static char name[] = "corvanta_bench";
     static char *argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+        new QApplication(argc, argv);
     Document::initClass();
     BenchLibrary library;
     library.addBatched(BenchLibrary::makeDocuments(benchFilterLibrarySize, 0));

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 
@@ -271,8 +272,11 @@ QByteArray SqliteSearchIndex::lastIndexToken() const
 
 IndexTermIterator *SqliteSearchIndex::createTermIterator()
 {
-    // The vocabulary should include the documents indexed just before.
-    m_autoCommitTimer->emitPendingUpdate();
+    // The vocabulary should include the documents indexed just before. The
+    // commit timer belongs to the index's thread; on another thread (the
+    // search engine's) this connection sees its own uncommitted rows anyway.
+    if (QThread::currentThread() == m_autoCommitTimer->thread())
+        m_autoCommitTimer->emitPendingUpdate();
     initIndex();
     return new SqliteIndexTermIterator(m_database, QStringLiteral("DocumentTerms"));
 }

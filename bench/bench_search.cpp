@@ -1,0 +1,302 @@
+// Searching a library of 10,000 documents with 1,000 attached PDFs of
+// generated text: the time to index it all once through the search engine,
+// then a fixed mix of queries (one word, a prefix as typed, two words, a
+// phrase, a field and an OR) run through asyncSearch, timed from the call to
+// the job's finished(), next to the same expressions run as bare SQLite
+// MATCH queries on the same index files.
+
+#include "data/DocumentFile.h"
+#include "data/DocumentSearchParser.h"
+#include "data/DocumentSearchUtils.h"
+#include "data/DatabaseLoaderImpl.h"
+#include "data/Group.h"
+#include "data/LocalDataStore.h"
+#include "data/ProfileDataDir.h"
+#include "data/search/IndexingQueue.h"
+#include "data/search/SqliteSearchEngine.h"
+#include "libCorvanta/Uuid.h"
+#include "shared/jobs/TaskThread.h"
+#include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqliteQuery.h"
+#include "shared/utils/SecureHash.h"
+#include "textExtraction/SqliteFtsUtils.h"
+#include "textExtraction/SqliteSearchIndex.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const int searchBenchDocuments = 10000;
+const int searchBenchPdfs = 1000;
+const int searchBenchRounds = 20;
+
+const char *const searchBenchWords[] = {
+        "protein",  "folding", "enzyme",  "kinase",   "membrane", "receptor", "neuron",
+        "synapse",  "cortex",  "genome",  "sequence", "variant",  "climate",  "ocean",
+        "sediment", "glacier", "carbon",  "nitrogen", "catalyst", "polymer",  "lattice",
+        "photon",   "quantum", "entropy", "network",  "learning", "gradient", "tensor",
+        "survey",   "cohort",  "trial",   "placebo",  "dosage",   "outcome",  "species",
+        "habitat",  "pollen",  "fungus",  "virus",    "antibody", "vaccine",  "signal",
+};
+const int searchBenchWordCount = int(sizeof(searchBenchWords) / sizeof(searchBenchWords[0]));
+
+// The queries as a user types them in the search box.
+const char *const searchBenchQueries[] = {
+        "protein", // one word
+        "prot", // a prefix, as typed so far
+        "enzyme kinase", // two words
+        "\"protein folding\"", // a phrase
+        "author:Smith", // a field
+        "glacier OR sediment", // an alternative
+};
+
+// Deterministic text: word i of a stream seeded by n.
+QString searchBenchText(int seed, int words)
+{
+    QStringList text;
+    quint32 state = quint32(seed) * 2654435761u + 12345u;
+    for (int i = 0; i < words; ++i) {
+        state = state * 1103515245u + 12345u;
+        text.append(QLatin1String(searchBenchWords[(state >> 16) % searchBenchWordCount]));
+    }
+    return text.join(QLatin1Char(' '));
+}
+
+bool searchBenchWritePdf(const QString &path, int seed)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    if (!painter.isActive())
+        return false;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    painter.setFont(font);
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.drawText(QRect(40, 40, 500, 740), Qt::TextWordWrap,
+                         searchBenchText(seed * 3 + page, 250));
+    }
+    return painter.end();
+}
+
+double percentile(QVector<double> values, double fraction)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const int index = qBound(0, int(fraction * (values.size() - 1) + 0.5), values.size() - 1);
+    return values.at(index);
+}
+
+void searchBenchSpin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The library in an encrypted library database, written through the store.
+struct SearchBenchLibrary
+{
+    SearchBenchLibrary()
+    {
+        account.setProfileUuid(
+                Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
+        store.reset(new LocalDataStore(dir.path(), account, account.newDatabaseKey(), nullptr,
+                                       QSharedPointer<DatabaseLoader>(new DatabaseLoaderImpl(
+                                               Notification::Pointer(), {}))));
+        QList<Document::Pointer> documents;
+        for (int i = 0; i < searchBenchDocuments; ++i) {
+            const Document::Pointer document = Document::create();
+            document->setFieldValue(DocumentEnums::TitleField, searchBenchText(i, 8));
+            document->setFieldValue(DocumentEnums::AbstractField, searchBenchText(i + 50000, 60));
+            document->setFieldValue(
+                    DocumentEnums::AuthorsField,
+                    QList<QStringList> {{QStringLiteral("Ann"),
+                                         i % 25 == 0 ? QStringLiteral("Smith")
+                                                     : QStringLiteral("Lee%1").arg(i % 700)},
+                                        {QStringLiteral("Bo"), QStringLiteral("Berg")}});
+            document->setFieldValue(DocumentEnums::PublicationField,
+                                    QStringLiteral("Journal %1").arg(i % 90));
+            document->setFieldValue(DocumentEnums::YearField, 1980 + i % 40);
+            document->setTags({QLatin1String(searchBenchWords[i % searchBenchWordCount])});
+            if (i < searchBenchPdfs) {
+                const QString path = dir.filePath(QStringLiteral("file-%1.pdf").arg(i));
+                if (searchBenchWritePdf(path, i)) {
+                    document->setFiles(
+                            {DocumentFile(SecureHash(QCryptographicHash::Sha1).fileHash(path),
+                                          QUrl::fromLocalFile(path))});
+                    ++pdfs;
+                }
+            }
+            documents.append(document);
+        }
+        store->startTransaction();
+        store->groupFromId(0)->addDocuments(documents);
+        store->endTransaction();
+    }
+
+    // Indexes everything once, the files the engine's file check finds
+    // included; returns the seconds it took.
+    double index()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        engine.setDataStore(store.data());
+        do {
+            engine.updateIndex();
+            engine.taskThread()->waitForDone();
+            // The file check reports through the event loop.
+            QCoreApplication::processEvents();
+        } while (!engine.indexingQueue()->changedDocumentFiles().isEmpty());
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        // Lets the field index commit what it gathered, for the bare reader.
+        searchBenchSpin(1500);
+        return seconds;
+    }
+
+    double searchMs(const QList<SearchParameters> &query)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const SearchJob::Pointer job = engine.asyncSearch(
+                query, SearchEngine::SearchMetadata | SearchEngine::SearchFullText);
+        if (!job)
+            return 0;
+        QEventLoop loop;
+        bool finished = false;
+        QObject::connect(job.data(), &WorkerJob::finished, &loop, [&loop, &finished] {
+            finished = true;
+            loop.quit();
+        });
+        job->start();
+        if (!finished)
+            loop.exec();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        lastCount = job->result().count();
+        return ms;
+    }
+
+    QTemporaryDir dir;
+    Account account;
+    QScopedPointer<LocalDataStore> store;
+    SqliteSearchEngine engine;
+    int pdfs = 0;
+    int lastCount = 0;
+};
+
+// Every MATCH of the query on both index files, stepped to the end.
+struct SearchBenchBareReader
+{
+    explicit SearchBenchBareReader(DataStore *store)
+    {
+        ProfileDataDir dataDir(store);
+        const SqlDatabaseKey key(Corvanta::Uuid::fromString(store->account().profileUuid()));
+        fields = SqliteDatabase::create(dataDir.filePath(QStringLiteral("search-index.sqlite")),
+                                        SqliteDatabase::ReadOnly, &key);
+        pages = SqliteDatabase::create(dataDir.filePath(QStringLiteral("pages-index.sqlite")),
+                                       SqliteDatabase::ReadOnly, &key);
+    }
+
+    static qint64 run(SqliteDatabase::Pointer db, const QString &sql,
+                      const QVector<SqliteFtsUtils::MatchAlternative> &alternatives)
+    {
+        qint64 rows = 0;
+        for (const SqliteFtsUtils::MatchAlternative &alternative : alternatives) {
+            SqliteQuery query(db);
+            query.prepare(sql);
+            query.bindValue(":query", alternative.expression);
+            if (!query.exec())
+                continue;
+            while (query.next())
+                ++rows;
+        }
+        return rows;
+    }
+
+    double searchMs(const QList<SearchParameters> &query)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        rows = run(
+                fields,
+                QStringLiteral("SELECT docid FROM DocumentFullText WHERE content MATCH :query"),
+                SqliteSearchIndex::ftsSearchQuery(DocumentSearchUtils::toSqliteSearchQuery(query)));
+        rows += run(pages, QStringLiteral("SELECT docid FROM PageFullText WHERE text MATCH :query"),
+                    SqliteFtsUtils::parseMatchExpression(
+                            DocumentSearchUtils::toSqliteFullTextQuery(query)));
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+    SqliteDatabase::Pointer fields;
+    SqliteDatabase::Pointer pages;
+    qint64 rows = 0;
+};
+
+void BM_SearchEngineQueryMix(benchmark::State &state)
+{
+    static int argc = 1;
+    static char name[] = "corvanta_bench";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        state.SkipWithError("the PDFs are drawn with QPdfWriter, which needs a QGuiApplication");
+        return;
+    }
+    Document::initClass();
+
+    SearchBenchLibrary library;
+    const double indexSeconds = library.index();
+    SearchBenchBareReader bare(library.store.data());
+
+    DocumentSearchParser parser;
+    library.engine.setupQueryParser(&parser);
+    QList<QList<SearchParameters>> queries;
+    for (const char *text : searchBenchQueries)
+        queries.append(parser.parse(QString::fromUtf8(text)));
+
+    QVector<double> engineMs;
+    QVector<double> bareMs;
+    int found = 0;
+    for (auto _ : state) {
+        QElapsedTimer round;
+        round.start();
+        for (int i = 0; i < searchBenchRounds; ++i) {
+            for (const QList<SearchParameters> &query : qAsConst(queries)) {
+                engineMs.append(library.searchMs(query));
+                found += library.lastCount;
+                bareMs.append(bare.searchMs(query));
+            }
+        }
+        state.SetIterationTime(round.nsecsElapsed() / 1e9);
+    }
+    state.counters["index_s"] = indexSeconds;
+    state.counters["documents_per_s"] = searchBenchDocuments / indexSeconds;
+    state.counters["engine_p50_ms"] = percentile(engineMs, 0.5);
+    state.counters["engine_p95_ms"] = percentile(engineMs, 0.95);
+    state.counters["bare_match_p50_ms"] = percentile(bareMs, 0.5);
+    state.counters["bare_match_p95_ms"] = percentile(bareMs, 0.95);
+    state.counters["queries"] = engineMs.size();
+    state.counters["hits_per_query"] = engineMs.isEmpty() ? 0 : double(found) / engineMs.size();
+    state.counters["pdfs"] = library.pdfs;
+}
+BENCHMARK(BM_SearchEngineQueryMix)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+} // namespace

@@ -1,0 +1,33 @@
+#include "data/search/CheckFilesIndexedTask.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "textExtraction/SqliteFullTextIndex.h"
+
+CheckFilesIndexedTask::CheckFilesIndexedTask(SqliteFullTextIndex *index,
+                                             const QSet<QString> &knownFiles)
+    : m_index(index)
+    , m_knownFiles(knownFiles)
+{ }
+
+void CheckFilesIndexedTask::run()
+{
+    for (int id : m_index->fileIds()) {
+        if (isCanceled())
+            return;
+        if (!m_knownFiles.contains(m_index->path(id)))
+            m_index->removePath(id);
+    }
+
+    QStringList outOfDate;
+    for (const QString &path : m_knownFiles) {
+        if (isCanceled())
+            return;
+        const unsigned int indexed = m_index->fileTimestamp(m_index->fileId(path));
+        const QDateTime modified = QFileInfo(path).lastModified();
+        if (modified.isValid() && modified.toSecsSinceEpoch() > qint64(indexed))
+            outOfDate.append(path);
+    }
+    emit filesNeedIndexing(outOfDate);
+}

@@ -1,0 +1,54 @@
+#include "data/search/SearchResult.h"
+
+#include <QPair>
+#include <QVector>
+
+#include <algorithm>
+
+void SearchResult::addResult(const QString &uuid, const QList<FieldMatch> &matches, int score)
+{
+    MatchInfo &info = m_results[uuid];
+    if (score > 0)
+        info.score = score;
+    info.fieldMatches += matches;
+}
+
+int SearchResult::score(const QString &uuid) const
+{
+    const auto it = m_results.constFind(uuid);
+    return it == m_results.cend() ? -1 : it->score;
+}
+
+QList<SearchResult::FieldMatch> SearchResult::fieldMatches(const QString &uuid) const
+{
+    const auto it = m_results.constFind(uuid);
+    return it == m_results.cend() ? QList<FieldMatch>() : it->fieldMatches;
+}
+
+void SearchResult::setFullTextSnippet(const QString &uuid, const QString &text)
+{
+    m_results[uuid].fullTextSnippet = text;
+}
+
+QString SearchResult::fullTextSnippet(const QString &uuid) const
+{
+    const auto it = m_results.constFind(uuid);
+    return it == m_results.cend() ? QString() : it->fullTextSnippet;
+}
+
+QStringList SearchResult::sortedResults() const
+{
+    QVector<QPair<QString, int>> entries;
+    entries.reserve(m_results.size());
+    for (auto it = m_results.cbegin(); it != m_results.cend(); ++it)
+        entries.append(qMakePair(it.key(), it->score));
+    std::sort(entries.begin(), entries.end(),
+              [](const QPair<QString, int> &a, const QPair<QString, int> &b) {
+                  return a.second > b.second;
+              });
+    QStringList uuids;
+    uuids.reserve(entries.size());
+    for (const auto &entry : qAsConst(entries))
+        uuids.append(entry.first);
+    return uuids;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include "data/DocumentEnums.h"
+
+// The answer to a search: per document uuid a score, the fields that matched
+// with their highlighted excerpts and a snippet of the file text, plus
+// spelling suggestions for the query and an error text.
+class SearchResult
+{
+public:
+    struct FieldMatch
+    {
+        DocumentEnums::Field field = DocumentEnums::NullField;
+        QString text; // the index's highlighted excerpt of the field
+    };
+
+    struct MatchInfo
+    {
+        int score = -1;
+        QList<FieldMatch> fieldMatches;
+        QString fullTextSnippet;
+    };
+
+    // Creates the entry (score -1) when absent and appends the matches; a
+    // positive score replaces the entry's score, others leave it.
+    void addResult(const QString &uuid, const QList<FieldMatch> &matches, int score);
+    int count() const { return m_results.size(); }
+    bool contains(const QString &uuid) const { return m_results.contains(uuid); }
+    // -1 for a document without an entry.
+    int score(const QString &uuid) const;
+    QList<FieldMatch> fieldMatches(const QString &uuid) const;
+    void setFullTextSnippet(const QString &uuid, const QString &text);
+    QString fullTextSnippet(const QString &uuid) const;
+    // Highest score first; documents of equal score in no defined order.
+    QStringList sortedResults() const;
+    QStringList results() const { return sortedResults(); }
+
+    void setSuggestedReplacements(const QHash<QString, QString> &replacements)
+    {
+        m_suggestedReplacements = replacements;
+    }
+    QHash<QString, QString> suggestedReplacements() const { return m_suggestedReplacements; }
+    void setErrorText(const QString &text) { m_errorText = text; }
+    QString errorText() const { return m_errorText; }
+
+private:
+    QHash<QString, MatchInfo> m_results;
+    QHash<QString, QString> m_suggestedReplacements;
+    QString m_errorText;
+};
+
+Q_DECLARE_METATYPE(SearchResult)

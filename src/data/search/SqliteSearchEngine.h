@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include "data/DocumentEnums.h"
+#include "data/search/SearchEngine.h"
+#include "shared/jobs/Task.h"
+
+class DataStore;
+class FullTextCache;
+class IndexTermIterator;
+class IndexingQueue;
+class SimilarTermFinder;
+class SqliteFullTextIndex;
+class SqliteSearchIndex;
+class TaskThread;
+class UpdateTimer;
+
+// The search engine of the library: keeps a field index and a page index of
+// the attached store up to date and searches them, all on a task thread of
+// its own. Document work and searches run in the order they were queued;
+// file work waits behind them and gives way to every search.
+class SqliteSearchEngine : public SearchEngine
+{
+    Q_OBJECT
+
+public:
+    using DocumentData = QHash<DocumentEnums::Field, QVariant>;
+
+    // Writes one document into the field index, or removes it when it has
+    // no field values; a modification time moves the last index token.
+    class IndexDocumentTask : public Task
+    {
+    public:
+        IndexDocumentTask(SqliteSearchIndex *index, const QString &uuid, const DocumentData &fields,
+                          const QDateTime &modificationTime);
+        void run() override;
+
+        QString uuid() const { return m_uuid; }
+        QDateTime modificationTime() const { return m_modificationTime; }
+
+    private:
+        SqliteSearchIndex *m_index;
+        const QString m_uuid;
+        const DocumentData m_fields;
+        const QDateTime m_modificationTime;
+    };
+
+    // Puts the pages of one file into the page index, from the full-text
+    // cache or by extracting them. A task canceled before its text is whole
+    // stores nothing: a later task indexes the file in full.
+    class IndexFileTask : public Task
+    {
+    public:
+        IndexFileTask(SqliteFullTextIndex *index, const QString &path, FullTextCache *cache);
+        void run() override;
+
+        QString filePath() const { return m_path; }
+
+    private:
+        QVector<QString> extractText(QIODevice *device);
+
+        SqliteFullTextIndex *m_index;
+        const QString m_path;
+        FullTextCache *m_cache;
+    };
+
+    // One search over both indexes, handed to its job in batches.
+    class SearchTask : public Task
+    {
+    public:
+        SearchTask(SqliteSearchIndex *searchIndex, SqliteFullTextIndex *fullTextIndex,
+                   const QList<SearchParameters> &parameters, SearchEngine::SearchFlags flags,
+                   const SearchJob::Pointer &job);
+        void run() override;
+        // Hands the job its end and lets go of it.
+        void finish() override;
+
+        // Maps each term the index does not know (in any case) to the most
+        // similar term it knows.
+        static QHash<QString, QString> spellCheckTerms(SimilarTermFinder *finder,
+                                                       IndexTermIterator *iterator,
+                                                       const QStringList &terms);
+
+    private:
+        void searchDocuments();
+        void searchPages();
+        void spellCheckQuery();
+        bool isDue() const;
+
+        SqliteSearchIndex *m_searchIndex;
+        SqliteFullTextIndex *m_fullTextIndex;
+        const QList<SearchParameters> m_parameters;
+        const SearchEngine::SearchFlags m_flags;
+        SearchJob::Pointer m_job;
+        QElapsedTimer m_timer;
+        const int m_batchInterval = 40;
+        int m_resultCount = 0;
+    };
+
+    explicit SqliteSearchEngine(QObject *parent = nullptr);
+    ~SqliteSearchEngine() override;
+
+    void setDataStore(DataStore *store);
+    DataStore *dataStore() const { return m_dataStore; }
+    TaskThread *taskThread() const { return m_taskThread; }
+    IndexingQueue *indexingQueue() const { return m_indexingQueue; }
+
+    SearchJob::Pointer createSearchJob(const QList<SearchParameters> &parameters,
+                                       SearchEngine::SearchFlags flags) override;
+    Task::Pointer startSearch(const SearchJob::Pointer &job,
+                              const QList<SearchParameters> &parameters,
+                              SearchEngine::SearchFlags flags);
+    void cancel() override;
+    // Cancels the task thread and waits for it to end.
+    void stop();
+    // Only while no task runs.
+    void clearIndex();
+    void setupQueryParser(DocumentSearchParser *parser) override;
+
+    static bool isIndexingTask(const Task::Pointer &task);
+
+public slots:
+    void updateIndex();
+
+private slots:
+    void taskQueued(const Task::Pointer &task);
+    void taskFinished(const Task::Pointer &task);
+
+private:
+    void enqueue(Task *task, int priority = 0);
+
+    DataStore *m_dataStore = nullptr;
+    SqliteSearchIndex *m_searchIndex = nullptr;
+    SqliteFullTextIndex *m_fullTextIndex = nullptr;
+    UpdateTimer *m_updateTimer;
+    IndexingQueue *m_indexingQueue = nullptr;
+    TaskThread *m_taskThread;
+    FullTextCache *m_fullTextCache = nullptr;
+    QDateTime m_lastIndexTime;
+    bool m_checkFilesPending = false;
+    int m_pendingIndexTasks = 0;
+    int m_completedIndexTasks = 0;
+};

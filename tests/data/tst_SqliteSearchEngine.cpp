@@ -1,0 +1,388 @@
+#include "common/TestRegistry.h"
+#include "common/Watchdog.h"
+
+#include "data/search/CheckFilesIndexedTask.h"
+#include "data/search/IndexingQueue.h"
+#include "data/SearchEngineFixture.h"
+#include "textExtraction/SqliteSearchIndex.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct QueuedDocumentTask
+{
+    QString uuid;
+    QDateTime time;
+};
+
+QDateTime engineTestTime(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
+
+} // namespace
+
+class SqliteSearchEngineTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    // What the field index holds as seen by a connection of its own, once
+    // the engine let go of it.
+    static QByteArray storedToken(SearchEngineFixture &fixture)
+    {
+        fixture.engine.setDataStore(nullptr);
+        SqliteSearchIndex index(fixture.indexPath(QStringLiteral("search-index.sqlite")),
+                                SearchEngineFixture::indexKey());
+        return index.lastIndexToken();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Document::initClass();
+        qRegisterMetaType<QList<Group *>>("QList<Group*>");
+        QVERIFY(m_dir.isValid());
+    }
+
+    void aNewIndexCatchesUpWithEveryDocument()
+    {
+        SearchEngineFixture fixture;
+        // Held before the engine came: no signal announces them.
+        const Document::Pointer old = fixture.addTitled(QStringLiteral("Ancient heliotrope"));
+        old->setFieldValue(DocumentEnums::ModifiedField, engineTestTime(5));
+        const Document::Pointer recent = fixture.addTitled(QStringLiteral("Recent heliotrope"));
+        recent->setFieldValue(DocumentEnums::ModifiedField, engineTestTime(7000));
+        fixture.engine.setDataStore(&fixture.store);
+
+        const SearchEngineFixture::Run run
+                = fixture.search(DocumentEnums::NullField, {QStringLiteral("heliotrope")});
+        QCOMPARE(run.result.count(), 2);
+        QCOMPARE(storedToken(fixture), QByteArray("7000"));
+    }
+
+    void changedDocumentsAreIndexedOldestFirst()
+    {
+        SearchEngineFixture fixture;
+        fixture.indexAll();
+        const Document::Pointer newer = fixture.addTitled(QStringLiteral("Newer"));
+        const Document::Pointer older = fixture.addTitled(QStringLiteral("Older"));
+        fixture.indexAll();
+        newer->setFieldValue(DocumentEnums::ModifiedField, engineTestTime(2000));
+        older->setFieldValue(DocumentEnums::ModifiedField, engineTestTime(1000));
+
+        QList<QueuedDocumentTask> queued;
+        QObject::connect(
+                fixture.engine.taskThread(), &TaskThread::taskQueued, fixture.engine.taskThread(),
+                [&queued](const Task::Pointer &task) {
+                    if (auto *document
+                        = dynamic_cast<SqliteSearchEngine::IndexDocumentTask *>(task.data()))
+                        queued.append({document->uuid(), document->modificationTime()});
+                },
+                Qt::DirectConnection);
+        // The newer one first, as a set may well give them.
+        fixture.store.emitDocumentsChanged({newer, older});
+        fixture.store.emitDocumentsChanged({older});
+        fixture.indexAll();
+
+        // Each task carries its own time, and the times never go back: a
+        // crash between the two leaves the token before the newer one.
+        QCOMPARE(queued.size(), 2);
+        QCOMPARE(queued.at(0).uuid, older->fieldValue<QString>(DocumentEnums::UuidField));
+        QCOMPARE(queued.at(0).time, engineTestTime(1000));
+        QCOMPARE(queued.at(1).uuid, newer->fieldValue<QString>(DocumentEnums::UuidField));
+        QCOMPARE(queued.at(1).time, engineTestTime(2000));
+        QCOMPARE(storedToken(fixture), QByteArray("2000"));
+    }
+
+    void aDocumentChangedThenRemovedLeavesTheIndex()
+    {
+        SearchEngineFixture fixture;
+        const Document::Pointer document = fixture.addTitled(QStringLiteral("Transient marmoset"));
+        fixture.indexAll();
+        QCOMPARE(fixture.search(DocumentEnums::NullField, {QStringLiteral("marmoset")})
+                         .result.count(),
+                 1);
+
+        fixture.store.emitDocumentsChanged({document});
+        fixture.group.removeDocument(document);
+        fixture.store.emitDocumentsRemoved({document});
+        fixture.indexAll();
+        QCOMPARE(fixture.search(DocumentEnums::NullField, {QStringLiteral("marmoset")})
+                         .result.count(),
+                 0);
+        fixture.engine.setDataStore(nullptr);
+        SqliteSearchIndex index(fixture.indexPath(QStringLiteral("search-index.sqlite")),
+                                SearchEngineFixture::indexKey());
+        QCOMPARE(index.count(), 0);
+    }
+
+    void progressCountsIndexingTasksOnly()
+    {
+        SearchEngineFixture fixture;
+        QList<Document::Pointer> documents;
+        for (int i = 0; i < 3; ++i)
+            documents.append(fixture.addTitled(QStringLiteral("Progress %1").arg(i)));
+        fixture.indexAll();
+        QTRY_COMPARE(fixture.engine.taskThread()->isRunning(), true);
+        QCoreApplication::processEvents();
+
+        QSignalSpy progress(&fixture.engine, &SearchEngine::indexingProgressChanged);
+        fixture.store.emitDocumentsChanged(documents);
+        fixture.indexAll();
+        QTRY_COMPARE(progress.count(), 3);
+        const QList<QVariantList> expected {{1, 3}, {2, 3}, {3, 3}};
+        QCOMPARE(QList<QVariantList>(progress.begin(), progress.end()), expected);
+
+        // Counting starts over with the next burst.
+        fixture.store.emitDocumentsChanged({documents.first()});
+        fixture.indexAll();
+        QTRY_COMPARE(progress.count(), 4);
+        QCOMPARE(progress.last(), (QVariantList {1, 1}));
+    }
+
+    void waitForIndexReturnsAfterEveryQueuedTask()
+    {
+        SearchEngineFixture fixture;
+        const QString path = m_dir.filePath(QStringLiteral("wait.pdf"));
+        QVERIFY(SearchEngineFixture::writePdf(
+                path, {SearchEngineFixture::uniqueWord(), QStringLiteral("second page")}));
+        fixture.attach(fixture.addTitled(QStringLiteral("Waiting")), path);
+
+        const SearchJob::Pointer job = fixture.engine.asyncSearch(
+                {SearchParameters(DocumentEnums::NullField, {QStringLiteral("second")}, {})},
+                SearchEngine::SearchFullText | SearchEngine::WaitForIndex);
+        QVERIFY(job);
+        // The file task, the slowest and last in the queue, is done already.
+        std::unique_ptr<SqliteFullTextIndex> pages(fixture.openPageIndex());
+        const int fileId = pages->fileId(path);
+        QVERIFY(pages->fileTimestamp(fileId) > 0);
+        QCOMPARE(pages->fileSha1(fileId), SearchEngineFixture::sha1(path));
+        job->start();
+        job->wait();
+        QCOMPARE(job->result().count(), 1);
+    }
+
+    void aSearchPreemptsARunningFileTask()
+    {
+        SearchEngineFixture fixture;
+        fixture.indexAll();
+        const QString path = m_dir.filePath(QStringLiteral("long.pdf"));
+        QStringList pageTexts;
+        const QString word = SearchEngineFixture::uniqueWord();
+        for (int i = 0; i < 800; ++i)
+            pageTexts.append(
+                    QStringLiteral("%1 page %2 of a long file about lemurs").arg(word).arg(i));
+        QVERIFY(SearchEngineFixture::writePdf(path, pageTexts));
+        const QString hash = SearchEngineFixture::sha1(path);
+        fixture.attach(fixture.addTitled(QStringLiteral("Long")), path);
+        fixture.engine.updateIndex();
+
+        Task::Pointer fileTask;
+        {
+            Watchdog watchdog("waiting for the file task to start");
+            while (!fileTask) {
+                const Task::Pointer running = fixture.engine.taskThread()->pause();
+                fixture.engine.taskThread()->resume();
+                if (dynamic_cast<SqliteSearchEngine::IndexFileTask *>(running.data()))
+                    fileTask = running;
+                else
+                    QThread::msleep(1);
+            }
+        }
+
+        const SearchJob::Pointer job = fixture.engine.asyncSearch(
+                {SearchParameters(DocumentEnums::NullField, {QStringLiteral("lemurs")}, {})},
+                SearchEngine::SearchMetadata | SearchEngine::SearchFullText);
+        job->start();
+        QVERIFY(fileTask->isCanceled());
+        QCOMPARE(fixture.engine.indexingQueue()->changedDocumentFiles(), QSet<QString> {path});
+        {
+            // No event loop meanwhile: the update timer would index the file again.
+            Watchdog watchdog("waiting for the canceled file task to end");
+            while (fileTask->state() != Task::Finished)
+                QThread::msleep(1);
+        }
+
+        // Cut short, the task kept nothing: no cache entry, pages, time or hash.
+        QVERIFY(!SearchEngineFixture::cache().find(hash).isValid());
+        {
+            std::unique_ptr<SqliteFullTextIndex> pages(fixture.openPageIndex());
+            const int fileId = pages->fileId(path);
+            QCOMPARE(pages->fileTimestamp(fileId), 0u);
+            QVERIFY(pages->fileSha1(fileId).isEmpty());
+            std::unique_ptr<SqliteFullTextIndex::SearchIterator> hits(pages->searchPages(word));
+            QVERIFY(hits->getResults(10).isEmpty());
+        }
+        job->wait();
+        QCOMPARE(job->result().count(), 0);
+
+        // The path went back to the queue: a later update indexes it in full.
+        fixture.indexAll();
+        QCOMPARE(SearchEngineFixture::cache().find(hash).pageCount(), 800);
+        std::unique_ptr<SqliteFullTextIndex> pages(fixture.openPageIndex());
+        QCOMPARE(pages->fileSha1(pages->fileId(path)), hash);
+        const SearchEngineFixture::Run run = fixture.search(
+                DocumentEnums::NullField, {QStringLiteral("799")}, SearchEngine::SearchFullText);
+        QCOMPARE(run.result.count(), 1);
+    }
+
+    void aFileThatCannotBeOpenedLosesItsPagesOnly()
+    {
+        SearchEngineFixture fixture;
+        const QString path = m_dir.filePath(QStringLiteral("gone.html"));
+        const QString word = SearchEngineFixture::uniqueWord();
+        QVERIFY(SearchEngineFixture::writeHtml(path, word + QStringLiteral(" okapi")));
+        fixture.attach(fixture.addTitled(QStringLiteral("Gone")), path);
+        fixture.indexAll();
+        QCOMPARE(fixture.search(DocumentEnums::NullField, {word}, SearchEngine::SearchFullText)
+                         .result.count(),
+                 1);
+        unsigned int stamp = 0;
+        {
+            std::unique_ptr<SqliteFullTextIndex> pages(fixture.openPageIndex());
+            stamp = pages->fileTimestamp(pages->fileId(path));
+            QVERIFY(stamp > 0);
+        }
+
+        QVERIFY(QFile::remove(path));
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(QStringLiteral("^Unable to open file for indexing")));
+        fixture.engine.indexingQueue()->queueFiles({path});
+        fixture.indexAll();
+        QCOMPARE(fixture.search(DocumentEnums::NullField, {word}, SearchEngine::SearchFullText)
+                         .result.count(),
+                 0);
+        std::unique_ptr<SqliteFullTextIndex> pages(fixture.openPageIndex());
+        QCOMPARE(pages->fileTimestamp(pages->fileId(path)), stamp);
+        QVERIFY(!pages->fileSha1(pages->fileId(path)).isEmpty());
+    }
+
+    void theFileCheckDropsUnknownFilesAndReportsStaleOnes()
+    {
+        QTemporaryDir dir;
+        SqliteFullTextIndex index(dir.filePath(QStringLiteral("pages-index.sqlite")),
+                                  SearchEngineFixture::indexKey());
+        const QString stale = dir.filePath(QStringLiteral("stale.html"));
+        const QString fresh = dir.filePath(QStringLiteral("fresh.html"));
+        const QString missing = dir.filePath(QStringLiteral("missing.pdf"));
+        const QString forgotten = dir.filePath(QStringLiteral("forgotten.pdf"));
+        QVERIFY(SearchEngineFixture::writeHtml(stale, QStringLiteral("old")));
+        QVERIFY(SearchEngineFixture::writeHtml(fresh, QStringLiteral("new")));
+        index.updateTimestamp(index.fileId(stale), 1000);
+        index.updateTimestamp(index.fileId(fresh),
+                              unsigned(QDateTime::currentSecsSinceEpoch() + 60));
+        const int forgottenId = index.fileId(forgotten);
+        index.indexPage(forgottenId, 0, QStringLiteral("forgotten text"));
+
+        // Known: the stale, the fresh and a missing file; the forgotten one
+        // no longer belongs to the library.
+        CheckFilesIndexedTask task(&index, {stale, fresh, missing});
+        QSignalSpy reported(&task, &CheckFilesIndexedTask::filesNeedIndexing);
+        task.run();
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported.first().first().toStringList(), QStringList {stale});
+        QVERIFY(!index.fileIds().contains(forgottenId));
+        std::unique_ptr<SqliteFullTextIndex::SearchIterator> hits(
+                index.searchPages(QStringLiteral("forgotten")));
+        QVERIFY(hits->getResults(10).isEmpty());
+
+        CheckFilesIndexedTask canceled(&index, {stale});
+        QSignalSpy none(&canceled, &CheckFilesIndexedTask::filesNeedIndexing);
+        canceled.cancel();
+        canceled.run();
+        QCOMPARE(none.count(), 0);
+    }
+
+    void aFinishedJobAndItsTaskLetGoOfEachOther()
+    {
+        SearchEngineFixture fixture;
+        fixture.addTitled(QStringLiteral("Wombat"));
+        QWeakPointer<Task> searchTask;
+        QObject::connect(
+                fixture.engine.taskThread(), &TaskThread::taskQueued, fixture.engine.taskThread(),
+                [&searchTask](const Task::Pointer &task) {
+                    if (dynamic_cast<SqliteSearchEngine::SearchTask *>(task.data()))
+                        searchTask = task;
+                },
+                Qt::DirectConnection);
+
+        QPointer<SearchJob> job;
+        {
+            const SearchJob::Pointer held = fixture.engine.asyncSearch(
+                    {SearchParameters(DocumentEnums::NullField, {QStringLiteral("wombat")}, {})},
+                    SearchEngine::SearchMetadata);
+            job = held.data();
+            held->start();
+            held->wait();
+            QCOMPARE(held->result().count(), 1);
+        }
+        fixture.engine.waitForFinished();
+        // Neither holds the other once the job has finished: both are freed.
+        QTRY_VERIFY(job.isNull());
+        QTRY_VERIFY(searchTask.isNull());
+    }
+
+    void withoutAStoreThereAreNoJobs()
+    {
+        SearchEngineFixture fixture;
+        fixture.engine.setDataStore(nullptr);
+        const SearchJob::Pointer job = fixture.engine.asyncSearch(
+                {SearchParameters(DocumentEnums::NullField, {QStringLiteral("x")}, {})},
+                SearchEngine::SearchMetadata);
+        QVERIFY(!job);
+        QCOMPARE(fixture.engine.runningJobCount(), 0);
+        fixture.engine.waitForFinished();
+    }
+
+    void trackedJobsLeaveTheListWhenTheyFinish()
+    {
+        SearchEngineFixture fixture;
+        fixture.addTitled(QStringLiteral("Quokka"));
+        QSignalSpy searchFinished(&fixture.engine, &SearchEngine::searchFinishedSignal);
+        const QList<SearchParameters> query {
+                SearchParameters(DocumentEnums::NullField, {QStringLiteral("quokka")}, {})};
+
+        const SearchJob::Pointer done
+                = fixture.engine.asyncSearch(query, SearchEngine::SearchMetadata);
+        QCOMPARE(fixture.engine.runningJobCount(), 1);
+        done->start();
+        fixture.engine.waitForFinished();
+        QCOMPARE(searchFinished.count(), 1);
+        QCOMPARE(done->result().count(), 1);
+
+        // Canceled: no result, yet finished() still takes it off the list.
+        const SearchJob::Pointer canceled
+                = fixture.engine.asyncSearch(query, SearchEngine::SearchMetadata);
+        QSignalSpy ready(canceled.data(), &SearchJob::resultReady);
+        QSignalSpy finished(canceled.data(), &WorkerJob::finished);
+        canceled->start();
+        canceled->cancel();
+        fixture.engine.waitForFinished();
+        QCOMPARE(fixture.engine.runningJobCount(), 0);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(searchFinished.count(), 1);
+        SearchResult result;
+        result.addResult(QStringLiteral("late"), {}, 5);
+        canceled->setResult(result);
+        QCOMPARE(ready.count(), 0);
+
+        // A canceled engine makes no more jobs.
+        fixture.engine.cancel();
+        QVERIFY(!fixture.engine.asyncSearch(query, SearchEngine::SearchMetadata));
+    }
+};
+
+CORVANTA_TEST_CLASS(SqliteSearchEngineTest)
+
+#include "tst_SqliteSearchEngine.moc"
