@@ -272,7 +272,9 @@ PdfnetComposer::PdfnetComposer(const QByteArray &pdf, const QString &password)
     if (!m_doc->isOk())
         PDFNET_THROW(
                 QStringLiteral("The PDF cannot be read (error %1)").arg(m_doc->getErrorCode()));
-    m_originalPageCount = m_doc->getNumPages();
+    // The empty page tree is not counted: the library reports a tree without
+    // pages as an error.
+    m_originalPageCount = pdf.isEmpty() ? 0 : m_doc->getNumPages();
     for (int page = 1; page <= m_originalPageCount; ++page) {
         const Ref *ref = m_doc->getCatalog()->getPageRef(page);
         if (!ref)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace PdfAugmenter;
@@ -150,7 +151,13 @@ private slots:
         const QString output = m_dir.filePath(QStringLiteral("printed.pdf"));
         LinuxPdfPrinter printer(output);
         QString error;
-        QVERIFY2(printer.print(options, &error), qPrintable(error));
+        bool done = false;
+        // On a worker thread, as the print dialog runs the job.
+        std::unique_ptr<QThread> job(
+                QThread::create([&] { done = printer.print(options, &error); }));
+        job->start();
+        QVERIFY(job->wait(60000));
+        QVERIFY2(done, qPrintable(error));
         auto document = Read::open(output);
         QVERIFY(document);
         QList<int> pages;
@@ -208,6 +215,38 @@ private slots:
         const auto words = Read::wordsNamed(page.get(), QStringLiteral("Scaled"));
         QCOMPARE(words.size(), 1);
         QVERIFY(nearlyEqual(words.first().box.left(), 36 + 300 * scale));
+    }
+
+    // Annotations are no part of a page's content: the printable ones (the
+    // highlights) come onto the sheet from their appearances.
+    void scalingKeepsHighlights()
+    {
+        const QString source = printingSourcePdf(m_dir.filePath(QStringLiteral("marked.pdf")), 1);
+        auto writer = PdfWriterFacade::getFilledWith(QFileInfo(source));
+        PdfWriterFacade::Highlight highlight;
+        highlight.pageNumber = 1;
+        highlight.rects = {QRectF(300, 400, 200, 100)};
+        highlight.color = QColor(255, 0, 0, 100);
+        writer->addHighlightAnnotation(highlight);
+        PdfWriterFacade::Note note;
+        note.pageNumber = 1;
+        note.x = 300;
+        note.y = 600;
+        writer->addNoteAnnotation(note);
+        const QString target = m_dir.filePath(QStringLiteral("marked-scaled.pdf"));
+        scaleDocument(writer, target);
+
+        auto document = Read::open(target);
+        auto page = Read::page(document.get(), 1);
+        QVERIFY(page->annotations().isEmpty());
+        const double scale = 541.0 / 612;
+        const QImage image = page->renderToImage(72, 72);
+        const QPointF inside(36 + 400 * scale, 36 + 450 * scale);
+        const QColor tinted = image.pixelColor(int(inside.x()), int(842 - inside.y()));
+        QVERIFY2(tinted.red() > 240 && tinted.green() < 200 && tinted.green() > 100,
+                 qPrintable(tinted.name()));
+        const QPointF outside(36 + 400 * scale, 36 + 520 * scale);
+        QCOMPARE(image.pixelColor(int(outside.x()), int(842 - outside.y())), QColor(Qt::white));
     }
 
 private:
