@@ -8,7 +8,7 @@ HighlightsAugmenter::HighlightsAugmenter(const QList<Annotation::Pointer> &annot
                                          PdfAugmenterSettingsTO settings,
                                          QExplicitlySharedDataPointer<PdfWriterFacade> writer)
     : m_annotations(annotations)
-    , m_writer(writer)
+    , m_writer(std::move(writer))
 {
     Q_UNUSED(settings)
 }

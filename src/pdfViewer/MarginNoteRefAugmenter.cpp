@@ -8,7 +8,7 @@
 namespace PdfAugmenter {
 
 MarginNoteRefAugmenter::MarginNoteRefAugmenter(QExplicitlySharedDataPointer<PdfWriterFacade> writer)
-    : m_writer(writer)
+    : m_writer(std::move(writer))
 { }
 
 void MarginNoteRefAugmenter::writeSingleNote(const QString &userName, int index,
@@ -23,10 +23,10 @@ void MarginNoteRefAugmenter::writeSingleNote(const QString &userName, int index,
     m_writer->selectFont(PdfWriterFacade::Unicode, 8, 0);
     m_writer->drawNoteNumberWithBackground(10, y, number, note->color(true));
     m_writer->selectFont(PdfWriterFacade::Unicode, 6, 0);
-    writeTextElementToRight(date, 40, int(y - 9));
+    writeTextElementToRight(date, 40.0, int(y - 9));
     if (StringUtils::needsFullBMPFontHint(author))
         m_writer->selectFont(PdfWriterFacade::UnicodeFullBmp, 6, 0);
-    writeTextElementToRight(author, 40, int(y - 18));
+    writeTextElementToRight(author, 40.0, int(y - 18));
 }
 
 void MarginNoteRefAugmenter::writeStackedNotes(double y, int first, int end)
@@ -36,7 +36,7 @@ void MarginNoteRefAugmenter::writeStackedNotes(double y, int first, int end)
     m_writer->selectFont(PdfWriterFacade::Unicode, 8, 0);
     m_writer->drawNoteNumberWithBackground(10, y, range, Annotation::defaultColor());
     m_writer->selectFont(PdfWriterFacade::Unicode, 6, 0);
-    writeTextElementToRight(count, 40, int(y - 9));
+    writeTextElementToRight(count, 40.0, int(y - 9));
 }
 
 void MarginNoteRefAugmenter::writeTextElementToRight(const QString &text, double right, int y)

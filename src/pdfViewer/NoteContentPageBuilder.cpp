@@ -11,7 +11,7 @@ const QColor SEPARATOR_LINE_COLOR(200, 200, 200);
 
 NoteContentPageBuilder::NoteContentPageBuilder(QExplicitlySharedDataPointer<PdfWriterFacade> writer,
                                                const QString &userName)
-    : m_writer(writer)
+    : m_writer(std::move(writer))
     , m_userName(userName)
 {
     addPage();

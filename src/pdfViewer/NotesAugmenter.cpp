@@ -9,7 +9,7 @@ NotesAugmenter::NotesAugmenter(const QList<Annotation::Pointer> &entries,
                                QExplicitlySharedDataPointer<PdfWriterFacade> writer,
                                const QString &userName)
     : m_entries(entries)
-    , m_writer(writer)
+    , m_writer(std::move(writer))
     , m_settings(settings)
     , m_userName(userName)
 { }

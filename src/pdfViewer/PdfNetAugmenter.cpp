@@ -143,7 +143,7 @@ void scaleDocument(PdfnetComposer &source, const QString &path)
     saveScaledDocument(target, path);
 }
 
-void scaleDocument(QExplicitlySharedDataPointer<PdfWriterFacade> writer, const QString &path)
+void scaleDocument(const QExplicitlySharedDataPointer<PdfWriterFacade> &writer, const QString &path)
 {
     auto *pdfWriter = dynamic_cast<PdfNetPdfWriter *>(writer.data());
     if (!pdfWriter)

@@ -35,7 +35,8 @@ void scaleDocument(PdfnetComposer &source, PdfnetComposer &target);
 // The same into a new document saved to the path.
 void scaleDocument(PdfnetComposer &source, const QString &path);
 // The same for the writer's document.
-void scaleDocument(QExplicitlySharedDataPointer<PdfWriterFacade> writer, const QString &path);
+void scaleDocument(const QExplicitlySharedDataPointer<PdfWriterFacade> &writer,
+                   const QString &path);
 // The same for a file, asking the user for the password of an encrypted
 // one; false when the file cannot be opened or the copy not saved.
 bool scaleDocument(const QString &sourcePath, const QString &targetPath);
