@@ -170,3 +170,12 @@ QString StringUtils::join(const QStringList &items, const QString &separator)
     }
     return result;
 }
+
+bool StringUtils::needsFullBMPFontHint(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x0590)
+            return true;
+    }
+    return false;
+}

@@ -30,6 +30,11 @@ bool isBinaryData(const QByteArray &bytes);
 // surrogate) becomes the replacement text.
 QString replaceNonBMPChars(const QString &text, const QString &replacement);
 
+// Whether the text holds characters beyond the European alphabets (Latin,
+// Greek, Cyrillic, Armenian), which need a font covering the whole Basic
+// Multilingual Plane.
+bool needsFullBMPFontHint(const QString &text);
+
 // Every character that is not printable becomes the replacement.
 QString replaceUnprintableChars(const QString &text, QChar replacement);
 

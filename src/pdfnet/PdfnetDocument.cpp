@@ -88,6 +88,7 @@ bool PdfnetDocument::unlockWithPassword(const QString &password)
     if (m_popplerDocument->unlock(bytes, bytes))
         return false;
     openParsedFile(bytes);
+    m_password = password;
     return true;
 }
 
@@ -168,4 +169,13 @@ void PdfnetDocument::setMediaBox(int pageNumber, const QRectF &box)
 {
     pdfnetPage(m_pdfDoc.get(), pageNumber);
     m_mediaBoxes.insert(pageNumber, box.normalized());
+}
+
+QImage PdfnetDocument::renderPage(int pageNumber, double dpi) const
+{
+    Locker locker(this);
+    if (!m_popplerDocument || pageNumber < 1 || pageNumber > m_popplerDocument->numPages())
+        return QImage();
+    const std::unique_ptr<Poppler::Page> page(m_popplerDocument->page(pageNumber - 1));
+    return page ? page->renderToImage(dpi, dpi) : QImage();
 }

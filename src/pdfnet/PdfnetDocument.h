@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QRectF>
 #include <QRecursiveMutex>
 #include <QString>
@@ -54,6 +55,8 @@ public:
     bool isLocked() const;
     // Tries a password; true when it opens the document.
     bool unlockWithPassword(const QString &password);
+    // The password that unlocked the document; empty when none was needed.
+    QString password() const { return m_password; }
     bool isChangeEnabled() const;
     int pageCount() const;
 
@@ -68,6 +71,10 @@ public:
     // written); a page without its own crop box is cropped to it.
     void setMediaBox(int pageNumber, const QRectF &box);
 
+    // The page as shown (crop box, own rotation) at the resolution, with its
+    // annotations; a null image for a page that does not exist. Holds the lock.
+    QImage renderPage(int pageNumber, double dpi) const;
+
     void lock() const { m_mutex.lock(); }
     void unlock() const { m_mutex.unlock(); }
 
@@ -80,6 +87,7 @@ private:
     void openParsedFile(const QByteArray &password);
 
     QString m_path;
+    QString m_password;
     mutable QRecursiveMutex m_mutex;
     // Declared first so it is destroyed last: the Qt binding owns the PDF
     // library's global state, which the parsed file uses.

@@ -2,7 +2,9 @@
 
 #include "localData/PdfLinkTarget.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -40,6 +42,10 @@ struct ActionTarget
 
 // A PDF text string: UTF-16 with a byte-order mark, else PDFDocEncoding.
 QString qStringFromPdfText(const GooString *text);
+// A small PDF file of the objects given (numbered from 1, the first the
+// catalog), with a cross-reference table whose offsets are counted as the
+// text is built, so the library reads it without a repair.
+QByteArray pdfFromObjects(const QList<QByteArray> &objects);
 // "D:YYYYMMDDHHmmSSZ00'00" of the time in UTC.
 QString pdfDate(const QDateTime &dateTime);
 // The number at the index of a PDF array; 0 for a missing or non-numeric
