@@ -166,6 +166,31 @@ private slots:
         QVERIFY(registry()->flags(registry()->index(0)).testFlag(Qt::ItemIsEditable));
     }
 
+    void requestsWrittenBackThroughTheModel()
+    {
+        QSignalSpy download(registry().data(), &CslStyles::downloadStyleId);
+        QSignalSpy changed(registry().data(), &QAbstractItemModel::dataChanged);
+        const QModelIndex row = registry()->index(3);
+
+        CslStyles::StyleInformation request = registry()->getStyleInformationFromStyleId(ieeeId);
+        request.status = CslStyles::SelectedStatus;
+        request.updateRequested = true;
+        QVERIFY(registry()->setData(row, QVariant::fromValue(request), Qt::UserRole + 1));
+        QCOMPARE(registry()->selectedStyleId(), ieeeId);
+        QCOMPARE(download.count(), 1);
+        QCOMPARE(download.at(0).at(0).toString(), ieeeId);
+        QCOMPARE(download.at(0).at(1).value<CslStyles::ActionPostDownload>(),
+                 CslStyles::DownloadOnly);
+        // The request is not kept in the record.
+        QVERIFY(!registry()->getStyleInformationFromStyleId(ieeeId).updateRequested);
+
+        changed.clear();
+        QVERIFY(registry()->setData(row, QStringLiteral("ignored"), Qt::DisplayRole));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex(), row);
+        QCOMPARE(download.count(), 1);
+    }
+
     void parentChainsAndDependents()
     {
         // A depends on B, B on C; D and E name each other.
