@@ -104,8 +104,10 @@ CslStyles::CslStyles()
     qRegisterMetaType<CslStyles::StyleConfig>("CslStyles::StyleConfig");
     qRegisterMetaType<CslStyles::StyleInformation>("CslStyles::StyleInformation");
     qRegisterMetaType<CslStyles::ActionPostDownload>("CslStyles::ActionPostDownload");
+    // Direct when the library changes on the registry's own thread; a store
+    // built on a worker hands the change over, since init() makes web pages.
     connect(IDatabaseService::instance().data(), &IDatabaseService::databaseChanged, this,
-            &CslStyles::init, Qt::DirectConnection);
+            &CslStyles::init);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &CslStyles::destroyCslEngines,
             Qt::DirectConnection);
     init();

@@ -10,7 +10,10 @@
 
 #include <QSignalSpy>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QtTest>
+
+#include <memory>
 
 using namespace StyleFixtures;
 
@@ -569,7 +572,22 @@ private slots:
         QVERIFY(registry()->getSelectedStyle() != before);
         QVERIFY(registry()->getSelectedStyle()->fileName().isEmpty());
         QCOMPARE(registry()->selectedStyleId(), apaId);
-        IDatabaseService::instance()->setDatabase(SqliteDatabase::Pointer());
+
+        // A library opened on a worker: the registry scans on its own thread.
+        reloaded.clear();
+        const Style worker {fixtureId(QStringLiteral("worker")), QStringLiteral("Worker")};
+        writeUserStyle(QStringLiteral("worker.csl"), worker);
+        std::unique_ptr<QThread> thread(QThread::create(
+                [] { IDatabaseService::instance()->setDatabase(SqliteDatabase::Pointer()); }));
+        QThread *scannedOn = nullptr;
+        connect(registry().data(), &CslStyles::stylesReloaded, this,
+                [&scannedOn] { scannedOn = QThread::currentThread(); });
+        thread->start();
+        QVERIFY(thread->wait(10000));
+        QTRY_COMPARE(reloaded.count(), 1);
+        QCOMPARE(scannedOn, QThread::currentThread());
+        QVERIFY(registry()->isAvailable(worker.id));
+        QVERIFY(registry()->getSelectedStyle()->thread() == QThread::currentThread());
     }
 };
 
