@@ -22,8 +22,6 @@
 #include "shared/settings/Settings.h"
 #include "shared/system/DesktopServices.h"
 
-#include "moc_CslStyles.cpp"
-
 namespace {
 
 const QString recentStylesGroup = QStringLiteral("view/recentStyles/");
@@ -519,7 +517,8 @@ QStringList CslStyles::defaultStyleIds()
     return ids;
 }
 
-bool CslStyles::setSelectedStyle(CslStyles::StyleConfig config, CslStyles::ActionPostSelect action)
+bool CslStyles::setSelectedStyle(const CslStyles::StyleConfig &config,
+                                 CslStyles::ActionPostSelect action)
 {
     m_styleConfig.styleId = config.styleId;
     m_styleConfig.showAccess = config.showAccess;
@@ -724,7 +723,7 @@ QStringList CslStyles::formatCitationsAndBibliographyWithStyle(
     if (!selectStyleForFormatCitationsAndBibliography(styleId))
         return QStringList();
     m_formatEngine->setShowAccess(m_styleConfig.showAccess == 1);
-    const QStringList result = m_formatEngine->formattedCitationsAndBibliography(clusters, options);
+    QStringList result = m_formatEngine->formattedCitationsAndBibliography(clusters, options);
     m_errorMessage = m_formatEngine->errorMessage();
     return result;
 }

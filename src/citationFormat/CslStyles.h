@@ -161,7 +161,7 @@ signals:
     void selectNext();
 
 public slots:
-    bool setSelectedStyle(CslStyles::StyleConfig styleConfiguration,
+    bool setSelectedStyle(const CslStyles::StyleConfig &styleConfiguration,
                           CslStyles::ActionPostSelect actionPostSelect = CommitSelection);
     void reloadStyle();
     void destroyCslEngines();

@@ -298,7 +298,8 @@ private slots:
 
         bool registeredWhenAsked = false;
         QSignalSpy deleted(registry().data(), &CslStyles::styleDeleted);
-        const auto connection = connect(registry().data(), &CslStyles::selectNext, this, [&] {
+        QObject receiver;
+        connect(registry().data(), &CslStyles::selectNext, &receiver, [&] {
             registeredWhenAsked = registry()->isAvailable(style.id) && deleted.isEmpty();
         });
         // Through the model, as the list's row editor asks for it.
@@ -306,7 +307,6 @@ private slots:
         request.uninstallRequested = true;
         QVERIFY(registry()->setData(registry()->index(0), QVariant::fromValue(request),
                                     Qt::UserRole + 1));
-        disconnect(connection);
         QVERIFY(registeredWhenAsked);
         QCOMPARE(deleted.count(), 1);
         QVERIFY(!QFile::exists(path));
@@ -580,7 +580,9 @@ private slots:
         std::unique_ptr<QThread> thread(QThread::create(
                 [] { IDatabaseService::instance()->setDatabase(SqliteDatabase::Pointer()); }));
         QThread *scannedOn = nullptr;
-        connect(registry().data(), &CslStyles::stylesReloaded, this,
+        // The connection ends with this case, before the variable it writes.
+        QObject receiver;
+        connect(registry().data(), &CslStyles::stylesReloaded, &receiver,
                 [&scannedOn] { scannedOn = QThread::currentThread(); });
         thread->start();
         QVERIFY(thread->wait(10000));
