@@ -48,9 +48,18 @@ function corvantaEntry(entry, secondFieldAlign, first) {
     return text.trim();
 }
 
+// A fresh processor asked for a bibliography alone formats a document's own
+// entry, which cannot know the document's place in a list: the number is
+// left as the marker "citation-number", replaced once the place is known.
+function corvantaNumberMarker(style) {
+    return style.replace(/<text(\s[^>]*?)variable=(["'])citation-number\2/g, "<text$1value=\"citation-number\"");
+}
+
 function processCitations(style, localeCode, clusters, items, keepProcessor, invalidate, format, requestId) {
     corvantaBridge.setRequest(requestId);
     try {
+        if (!keepProcessor && clusters.length === 0)
+            style = corvantaNumberMarker(style);
         var key = style + "\u0000" + localeCode + "\u0000" + format;
         if (!keepProcessor || invalidate || corvantaProcessorKey !== key || !corvantaProcessor) {
             corvantaProcessor = new CSL.Engine(corvantaSystem(items), style, localeCode || undefined, !!localeCode);

@@ -450,19 +450,29 @@ CslEngine::formattedCitationsAndBibliography(const QList<QSharedPointer<Citation
     const int request = m_pendingRequest;
     QElapsedTimer waited;
     waited.start();
-    const int limit = Settings::global()
-                              ->store()
-                              ->value(QStringLiteral("debug/citationRenderingTimeLimit"), 30000)
-                              .toInt();
+    const int limit = renderingTimeLimit();
     while (m_pendingRequest == request && m_status != Failed) {
         if (waited.elapsed() > limit) {
             m_pendingRequest = 0;
-            setErrorMessage(tr("The citation processor did not answer within %1 ms").arg(limit));
+            setErrorMessage(renderingTimeoutMessage(limit));
             return QStringList();
         }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
     }
     return m_pendingRequest == request ? QStringList() : m_results;
+}
+
+int CslEngine::renderingTimeLimit()
+{
+    return Settings::global()
+            ->store()
+            ->value(QStringLiteral("debug/citationRenderingTimeLimit"), 30000)
+            .toInt();
+}
+
+QString CslEngine::renderingTimeoutMessage(int limit)
+{
+    return tr("The citation processor did not answer within %1 ms").arg(limit);
 }
 
 void CslEngine::applyStyle(const Document::Pointer &document, OutputOptions options)

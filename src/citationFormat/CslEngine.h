@@ -79,6 +79,11 @@ public:
                                       OutputOptions options);
     void applyStyle(const Document::Pointer &document, OutputOptions options);
 
+    // How long a wait for the processor may last: the stored setting
+    // "debug/citationRenderingTimeLimit" in milliseconds, 30000 unless set.
+    static int renderingTimeLimit();
+    static QString renderingTimeoutMessage(int limit);
+
     // The citations with their decimal character references decoded.
     static QString decodeCharacterReferences(const QString &text);
     static QString finishHtmlBibliography(const QString &bibliography);

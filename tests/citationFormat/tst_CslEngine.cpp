@@ -1,5 +1,7 @@
 #include "common/TestRegistry.h"
 
+#include "StyleFixtures.h"
+
 #include "citationFormat/CitationCluster.h"
 #include "citationFormat/CslEngine.h"
 #include "citationFormat/JSCitations.h"
@@ -16,6 +18,8 @@
 #include <QtTest>
 
 #include <memory>
+
+using StyleFixtures::clusterOf;
 
 namespace {
 
@@ -77,19 +81,6 @@ Document::Pointer article(const QString &title, const QList<QStringList> &author
     document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("12"));
     document->setFieldValue(DocumentEnums::PagesField, QStringLiteral("40-50"));
     return document;
-}
-
-QSharedPointer<CitationCluster> clusterOf(const Document::Pointer &document,
-                                          const QString &page = QString())
-{
-    CitationCluster::Citation citation;
-    citation.document = document;
-    if (!page.isEmpty()) {
-        citation.locatorType = CslEquivalents::PageLocator;
-        citation.locator = page;
-    }
-    return QSharedPointer<CitationCluster>::create(QList<CitationCluster::Citation> {citation},
-                                                   Account());
 }
 
 bool waitUntilSettled(CslEngine &engine)
