@@ -22,8 +22,7 @@ CitationsDocumentsModel::CitationsDocumentsModel(DataStore *store, QObject *pare
 
 int CitationsDocumentsModel::citationColumn() const
 {
-    // One column per field, in field order.
-    return DocumentEnums::CitationField < columnCount() ? int(DocumentEnums::CitationField) : -1;
+    return columnForField(DocumentEnums::CitationField);
 }
 
 QVariant CitationsDocumentsModel::data(const QModelIndex &index, int role) const
@@ -50,10 +49,10 @@ QStringList CitationsDocumentsModel::mimeTypes() const
 }
 
 QVariant CitationsDocumentsModel::createMimeData(const QString &format,
-                                                 const QList<Document::Pointer> &documents)
+                                                 const QList<Document::Pointer> &documents) const
 {
     if (format != plainTextFormat && format != htmlFormat)
-        return QVariant();
+        return DocumentsModel::createMimeData(format, documents);
 
     CslStyles::applyStyleAndwait(documents);
     QString text;

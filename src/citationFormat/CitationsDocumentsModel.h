@@ -19,8 +19,8 @@ public:
     QStringList mimeTypes() const override;
     // The data of one drag format for the dragged documents; formatting
     // them for text waits until each carries its citation.
-    virtual QVariant createMimeData(const QString &format,
-                                    const QList<Document::Pointer> &documents);
+    QVariant createMimeData(const QString &format,
+                            const QList<Document::Pointer> &documents) const override;
 
     // Every UTF-16 code unit from 127 up as a decimal character reference.
     static QString convertUnicodeToXmlEntities(const QString &text);
