@@ -260,26 +260,32 @@ bool CslStyles::hasDependentStyles(const QString &id)
     return false;
 }
 
+QStringList CslStyles::lineage(QSharedPointer<StyleInformation> style) const
+{
+    QStringList ids;
+    while (style && !ids.contains(style->metadata.id())) {
+        ids.append(style->metadata.id());
+        QString parentId;
+        const QSharedPointer<StyleInformation> parent = parentOf(style, &parentId);
+        if (parentId.isEmpty())
+            break;
+        if (!parent || ids.contains(parentId)) {
+            ids.append(parentId);
+            break;
+        }
+        style = parent;
+    }
+    return ids;
+}
+
 QStringList CslStyles::dependentStyles(const QString &id) const
 {
     QSet<QString> dependents;
     for (const QSharedPointer<StyleInformation> &start : m_styles) {
-        QStringList walked;
-        QSet<QString> seen;
-        QSharedPointer<StyleInformation> current = start;
-        while (current && !seen.contains(current->metadata.id())) {
-            seen.insert(current->metadata.id());
-            QString parentId;
-            const QSharedPointer<StyleInformation> parent = parentOf(current, &parentId);
-            if (parentId.isEmpty())
-                break;
-            walked.append(current->metadata.id());
-            if (parentId == id) {
-                dependents.unite(QSet<QString>(walked.cbegin(), walked.cend()));
-                break;
-            }
-            current = parent;
-        }
+        const QStringList ids = lineage(start);
+        const int position = ids.indexOf(id, 1);
+        for (int i = 0; i < position; ++i)
+            dependents.insert(ids.at(i));
     }
     // A loop through the style itself would otherwise list it.
     dependents.remove(id);
@@ -290,19 +296,9 @@ void CslStyles::setUpdatableStyles(const QStringList &ids)
 {
     beginResetModel();
     for (const QSharedPointer<StyleInformation> &style : qAsConst(m_styles)) {
-        if (ids.contains(style->metadata.id()))
-            style->updateAvailable = true;
-        QSet<QString> seen;
-        QSharedPointer<StyleInformation> current = style;
-        while (current && !seen.contains(current->metadata.id())) {
-            seen.insert(current->metadata.id());
-            QString parentId;
-            const QSharedPointer<StyleInformation> parent = parentOf(current, &parentId);
-            if (parentId.isEmpty())
-                break;
-            if (ids.contains(parentId))
+        for (const QString &id : lineage(style)) {
+            if (ids.contains(id))
                 style->updateAvailable = true;
-            current = parent;
         }
     }
     endResetModel();

@@ -177,6 +177,10 @@ private:
     // when the file names none or the parent is not registered.
     QSharedPointer<StyleInformation> parentOf(const QSharedPointer<StyleInformation> &info,
                                               QString *parentId = nullptr) const;
+    // The style's id, then the ids of its parent, grandparent and so on as
+    // the files name them; a parent that is not registered, or one already
+    // walked, ends the list.
+    QStringList lineage(QSharedPointer<StyleInformation> style) const;
     QSharedPointer<StyleInformation> visibleStyle(int row) const;
     // Ids with the updated times read from the files again.
     QList<StyleVersion> styleVersions(bool listedOnly) const;
