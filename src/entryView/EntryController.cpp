@@ -9,7 +9,8 @@
 #include "entryView/EntryView.h"
 
 EntryController::EntryController(QWidget *parent)
-    : m_model(new EntryModel(parent))
+    : QObject(parent)
+    , m_model(new EntryModel(parent))
     , m_view(new EntryView(parent))
 {
     qRegisterMetaType<QList<int>>("QList<int>");

@@ -12,6 +12,8 @@ EntryHeaderView::EntryHeaderView(QWidget *parent, EntryViewDelegate *delegate)
     , m_delegate(delegate)
 {
     setMinimumSectionSize(10);
+    // Hover events feed the hovered section.
+    setAttribute(Qt::WA_Hover);
 }
 
 void EntryHeaderView::setHeight(int height)

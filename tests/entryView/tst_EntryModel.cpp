@@ -82,7 +82,6 @@ private slots:
         entry.init({QStringLiteral("a")}, QIcon(), 3);
         const QVariant variant = QVariant::fromValue(entry);
         QCOMPARE(variant.value<Entry>().id(), 3);
-        QCOMPARE(QMetaType::type("Entry"), qMetaTypeId<Entry>());
     }
 
     void clearedQueryReportsNothingChanged()

@@ -226,6 +226,31 @@ private slots:
         QVERIFY(header->sectionSize(3) >= 60);
     }
 
+    void hoverIsTrackedOnCellsAndSections()
+    {
+        EntryTableFixture fixture(viewTestColumns(), 5);
+        QVERIFY(fixture.start());
+        EntryView *view = fixture.view();
+        const QPoint cell = view->visualRect(fixture.index(2, 1)).center();
+        QHoverEvent overCell(QEvent::HoverMove, cell, QPoint(0, 0));
+        QApplication::sendEvent(view->viewport(), &overCell);
+        QCOMPARE(view->hoveredIndex(), fixture.index(2, 1));
+        QCOMPARE(view->hoverRow(), 2);
+        const QPoint below(5, view->rowViewportPosition(4) + view->rowHeight(4) + 5);
+        QHoverEvent overNothing(QEvent::HoverMove, below, cell);
+        QApplication::sendEvent(view->viewport(), &overNothing);
+        QVERIFY(!view->hoveredIndex().isValid());
+        QCOMPARE(view->hoverRow(), -1);
+
+        auto *header = static_cast<EntryHeaderView *>(fixture.header());
+        QHoverEvent overSection(QEvent::HoverMove, fixture.sectionPoint(2), QPoint(0, 0));
+        QApplication::sendEvent(header, &overSection);
+        QCOMPARE(header->hoverSection(), 2);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(header, &leave);
+        QCOMPARE(header->hoverSection(), -1);
+    }
+
     void dropsFromElsewhereReachTheProvider()
     {
         // Only a drop whose source is the view itself is swallowed; the
