@@ -5,6 +5,7 @@
 #include "entryView/EntryHeaderView.h"
 #include "entryView/EntryModel.h"
 #include "entryView/EntryView.h"
+#include "entryView/EntryViewDelegate.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -33,6 +34,16 @@ class EntryViewTest : public QObject
     Q_OBJECT
 
 private slots:
+    void viewFreesItsItemDelegate()
+    {
+        auto *view = new EntryView;
+        QPointer<EntryViewDelegate> delegate = view->entryDelegate();
+        QVERIFY(delegate);
+        QVERIFY(!delegate->parent());
+        delete view;
+        QVERIFY(delegate.isNull());
+    }
+
     void emptyModelReportsNoRows()
     {
         EntryTableFixture fixture(viewTestColumns());
