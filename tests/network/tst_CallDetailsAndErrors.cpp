@@ -1,6 +1,6 @@
 #include "common/TestRegistry.h"
 
-#include "TestHttpServer.h"
+#include "common/TestHttpServer.h"
 #include "network/CallDetails.h"
 #include "network/HttpStatus.h"
 #include "network/NetworkAccess.h"

@@ -1,6 +1,6 @@
 #include "common/TestRegistry.h"
 
-#include "TestHttpServer.h"
+#include "common/TestHttpServer.h"
 #include "network/ConnectionTester.h"
 
 #include <QFile>

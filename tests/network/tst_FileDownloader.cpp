@@ -1,7 +1,7 @@
 #include "common/ScopedEnvironment.h"
 #include "common/TestRegistry.h"
 
-#include "TestHttpServer.h"
+#include "common/TestHttpServer.h"
 #include "network/FileDownloader.h"
 #include "network/FilesDownloader.h"
 #include "network/NetworkAccess.h"

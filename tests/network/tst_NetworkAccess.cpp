@@ -1,6 +1,6 @@
 #include "common/TestRegistry.h"
 
-#include "TestHttpServer.h"
+#include "common/TestHttpServer.h"
 #include "network/CookieJar.h"
 #include "network/CookieStore.h"
 #include "network/FakeResourceFetcher.h"

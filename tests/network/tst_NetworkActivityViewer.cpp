@@ -1,6 +1,6 @@
 #include "common/TestRegistry.h"
 
-#include "TestHttpServer.h"
+#include "common/TestHttpServer.h"
 #include "network/NetworkAccess.h"
 #include "network/NetworkActivityViewer.h"
 #include "network/NetworkRequestView.h"

@@ -1,6 +1,6 @@
 #include "common/TestRegistry.h"
 
-#include "TestHttpServer.h"
+#include "common/TestHttpServer.h"
 #include "libCorvanta/JsonUtils.h"
 #include "network/NetworkAccess.h"
 #include "network/NetworkFileLogger.h"

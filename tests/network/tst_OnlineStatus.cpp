@@ -1,7 +1,7 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 
-#include "TestHttpServer.h"
+#include "common/TestHttpServer.h"
 #include "network/NetworkAccess.h"
 #include "network/NetworkError.h"
 #include "network/OAuthLinkReplyHandler.h"

@@ -56,7 +56,8 @@ QString unscrambleProxyPassword(const QByteArray &scrambled)
 // Secrets live in the encrypted credential store, never in the plain file.
 bool isSecretSetting(Settings::Key key)
 {
-    return key == Settings::CorvantaWeb_ProxyPassword || key == Settings::Zotero_ApiKey;
+    return key == Settings::CorvantaWeb_ProxyPassword || key == Settings::Zotero_ApiKey
+            || key == Settings::CorvantaWeb_OAuth2ClientSecret;
 }
 
 // A value an earlier version left in the plain settings file, as text.
@@ -482,6 +483,11 @@ void Settings::registerDefaultKeys()
              0, nullptr},
             {CorvantaWeb_OAuth2RefreshTokenCommandLine, "CorvantaWeb/oauth2RefreshTokenCommandLine",
              QVariant(QString()), 0, nullptr},
+            // The desktop client's registration with the token endpoint.
+            {CorvantaWeb_OAuth2ClientId, "CorvantaWeb/oauth2ClientId",
+             QVariant(QStringLiteral("6")), QMetaType::QString, nullptr},
+            {CorvantaWeb_OAuth2ClientSecret, "CorvantaWeb/oauth2ClientSecret",
+             QVariant(QStringLiteral("Cd6DesktopClient2026")), QMetaType::QString, nullptr},
             {CorvantaWeb_ProxyPassword, "CorvantaWeb/proxyPassword", proxy.password, 0, nullptr},
             {CorvantaWeb_ProxyPort, "CorvantaWeb/proxyPort", proxy.port, 0, nullptr},
             {CorvantaWeb_ProxyServer, "CorvantaWeb/proxyServer", proxy.host, 0, nullptr},

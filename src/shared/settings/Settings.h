@@ -136,6 +136,8 @@ public:
         Feature_GroupsShowOverview = 110,
         Feature_GroupsShowMembers = 111,
         Feature_ZoteroImportWithApi = 112,
+        CorvantaWeb_OAuth2ClientId = 113,
+        CorvantaWeb_OAuth2ClientSecret = 114,
     };
     Q_ENUM(Key)
 

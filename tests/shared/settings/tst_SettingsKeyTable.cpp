@@ -55,7 +55,7 @@ CORVANTA_TEST_CHILD(systemProxyDefaults, printSystemProxyDefaults)
 CORVANTA_TEST_CHILD(registerKeyTwice, registerKeyTwice)
 
 // The key registry against the published table: enumerator names, key names
-// (which are a file format), value types and defaults of all 113 keys.
+// (which are a file format), value types and defaults of all 115 keys.
 class SettingsKeyTableTest : public QObject
 {
     Q_OBJECT
@@ -67,11 +67,11 @@ private slots:
     {
         const QMetaEnum keys = QMetaEnum::fromType<Settings::Key>();
         QCOMPARE(QByteArray(keys.name()), QByteArray("Key"));
-        QCOMPARE(keys.keyCount(), 114);
+        QCOMPARE(keys.keyCount(), 116);
         QCOMPARE(keys.keyToValue("Invalid"), -1);
-        for (int key = 0; key <= 112; ++key)
+        for (int key = 0; key <= 114; ++key)
             QVERIFY2(Settings::keyInfo(key).keyName, qPrintable(QString::number(key)));
-        for (const int unregistered : {-1, 113, 1000}) {
+        for (const int unregistered : {-1, 115, 1000}) {
             const Settings::KeyInfo info = Settings::keyInfo(unregistered);
             QVERIFY(!info.keyName);
             QVERIFY(!info.defaultValue.isValid());
@@ -490,6 +490,14 @@ private slots:
                 << 112 << QByteArray("Feature_ZoteroImportWithApi")
                 << QStringLiteral("Features/ZoteroImportWithApi") << int(QMetaType::Bool)
                 << QVariant(true) << false;
+        QTest::newRow("113 CorvantaWeb/oauth2ClientId")
+                << 113 << QByteArray("CorvantaWeb_OAuth2ClientId")
+                << QStringLiteral("CorvantaWeb/oauth2ClientId") << int(QMetaType::QString)
+                << QVariant(QStringLiteral("6")) << false;
+        QTest::newRow("114 CorvantaWeb/oauth2ClientSecret")
+                << 114 << QByteArray("CorvantaWeb_OAuth2ClientSecret")
+                << QStringLiteral("CorvantaWeb/oauth2ClientSecret") << int(QMetaType::QString)
+                << QVariant(QStringLiteral("Cd6DesktopClient2026")) << false;
     }
 
     void keys()

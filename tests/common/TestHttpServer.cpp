@@ -3,14 +3,27 @@
 #include <QFile>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTimer>
+
+// The resources live in the static test library: registered before first use,
+// outside any namespace as the macro requires.
+static void initTestServerResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(testserver);
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
 
 namespace {
 
 QByteArray readResource(const QString &path)
 {
+    initTestServerResources();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -48,7 +61,34 @@ TestHttpServer::TestHttpServer(bool secure, QObject *parent)
     , m_secure(secure)
 {
     m_handler = [](const Request &) { return text(200, "ok"); };
+    m_clock.start();
     listen(QHostAddress::LocalHost, 0);
+}
+
+void TestHttpServer::script(const QByteArray &path, const QList<Response> &responses)
+{
+    m_scripts[path] += responses;
+}
+
+QList<TestHttpServer::Request> TestHttpServer::requestsTo(const QByteArray &path) const
+{
+    QList<Request> result;
+    for (const Request &request : m_requests) {
+        if (request.path() == path)
+            result.append(request);
+    }
+    return result;
+}
+
+void TestHttpServer::trustTestCertificate()
+{
+    const QSslCertificate certificate(
+            readResource(QStringLiteral(":/testserver/fixtures/test-server.crt")));
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    if (configuration.caCertificates().contains(certificate))
+        return;
+    configuration.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 QUrl TestHttpServer::url(const QString &path) const
@@ -88,9 +128,9 @@ void TestHttpServer::incomingConnection(qintptr descriptor)
     auto *socket = new QSslSocket(this);
     socket->setSocketDescriptor(descriptor);
     socket->setLocalCertificate(
-            QSslCertificate(readResource(QStringLiteral(":/network/fixtures/test-server.crt"))));
-    socket->setPrivateKey(
-            QSslKey(readResource(QStringLiteral(":/network/fixtures/test-server.key")), QSsl::Rsa));
+            QSslCertificate(readResource(QStringLiteral(":/testserver/fixtures/test-server.crt"))));
+    socket->setPrivateKey(QSslKey(
+            readResource(QStringLiteral(":/testserver/fixtures/test-server.key")), QSsl::Rsa));
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     serve(socket);
     socket->startServerEncryption();
@@ -120,9 +160,11 @@ void TestHttpServer::serve(QTcpSocket *socket)
         if (buffer->size() < headerEnd + 4 + length)
             return;
         request.body = buffer->mid(headerEnd + 4, length);
+        request.receivedMs = m_clock.elapsed();
         buffer->clear();
         m_requests.append(request);
-        const Response response = m_handler(request);
+        QList<Response> &scripted = m_scripts[request.path()];
+        const Response response = scripted.isEmpty() ? m_handler(request) : scripted.takeFirst();
         emit requestReceived();
         if (response.hang)
             return;

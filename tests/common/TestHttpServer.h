@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -13,8 +14,9 @@
 
 // A small HTTP/1.1 server on 127.0.0.1 (an ephemeral port) for the network
 // tests, plain or over TLS with the committed self-signed certificate. Every
-// request is answered by the handler and the connection closed; the server
-// writes down what it received.
+// request is answered by the next scripted answer for its path, else by the
+// handler, and the connection closed; the server writes down what it
+// received.
 class TestHttpServer : public QTcpServer
 {
     Q_OBJECT
@@ -26,6 +28,7 @@ public:
         QByteArray target; // path and query as sent
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
+        qint64 receivedMs = 0; // since the server started
 
         QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
         QByteArray path() const
@@ -56,6 +59,12 @@ public:
     explicit TestHttpServer(bool secure = false, QObject *parent = nullptr);
 
     void setHandler(const Handler &handler) { m_handler = handler; }
+    // Answers for requests to the path (without query), one per request in
+    // this order, before the handler answers again.
+    void script(const QByteArray &path, const QList<Response> &responses);
+    QList<Request> requestsTo(const QByteArray &path) const;
+    // Makes the client side of this process trust the committed certificate.
+    static void trustTestCertificate();
     // "http://127.0.0.1:<port>" (or https) followed by the path.
     QUrl url(const QString &path = QStringLiteral("/")) const;
     QList<Request> requests() const { return m_requests; }
@@ -76,5 +85,7 @@ private:
 
     bool m_secure;
     Handler m_handler;
+    QHash<QByteArray, QList<Response>> m_scripts;
     QList<Request> m_requests;
+    QElapsedTimer m_clock;
 };
