@@ -11,6 +11,7 @@
 
 class PdfImageGenerator;
 class PdfPasswordProvider;
+class PdfTextSelector;
 
 // The door through which the viewer, the renderers, the annotated export and
 // the bookmark providers reach a PDF: opening, pages and their sizes, the
@@ -46,6 +47,8 @@ public slots:
     // Pages count from 1.
     virtual QList<PdfLink> linksOnPage(int pageNumber) const = 0;
     virtual QVector<PdfBackend::PageInfo> calculatePageSizes() const = 0;
+    // A new selector over the open document; the caller owns it.
+    virtual PdfTextSelector *createTextSelector() = 0;
 
 signals:
     // A translated text for the user.

@@ -4,6 +4,7 @@
 #include "pdfnet/PdfnetException.h"
 #include "pdfnet/PdfnetPdfDocumentInfo.h"
 #include "pdfnet/PdfnetPdfImageGenerator.h"
+#include "pdfnet/PdfnetPdfTextSelector.h"
 #include "pdfnet/PdfnetQtTools.h"
 #include "shared/log/ApplicationLog.h"
 
@@ -135,4 +136,9 @@ QVector<PdfBackend::PageInfo> PdfnetPdfBackend::calculatePageSizes() const
                                        "PdfnetPdfBackend::calculatePageSizes() const");
     }
     return pages;
+}
+
+PdfTextSelector *PdfnetPdfBackend::createTextSelector()
+{
+    return new PdfnetPdfTextSelector(m_document.get());
 }

@@ -28,6 +28,7 @@ public:
     DocumentBookmarkNode::Pointer extractTableOfContents() const override;
     QList<PdfLink> linksOnPage(int pageNumber) const override;
     QVector<PdfBackend::PageInfo> calculatePageSizes() const override;
+    PdfTextSelector *createTextSelector() override;
 
     PdfnetDocument *currentDocument() const { return m_document.get(); }
 

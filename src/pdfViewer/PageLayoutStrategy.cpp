@@ -1,0 +1,3 @@
+#include "PageLayoutStrategy.h"
+
+PageLayoutStrategy::~PageLayoutStrategy() = default;
