@@ -25,6 +25,13 @@ CommandOutput ProcessUtils::execute(const QString &program, const QStringList &a
     process.start(program, arguments);
     if (!process.waitForStarted(timeoutMs)) {
         output.startError = process.errorString();
+        // A program still starting when the time is up, as on a busy
+        // machine, has run out of time like one that has not finished.
+        if (process.error() == QProcess::Timedout) {
+            output.timedOut = true;
+            process.kill();
+            process.waitForFinished();
+        }
         return output;
     }
     output.started = true;

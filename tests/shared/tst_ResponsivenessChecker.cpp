@@ -53,9 +53,9 @@ private slots:
         // start clears the maximum; the bound leaves room for a loaded machine.
         checker.setHangThreshold(1400);
         checker.start();
-        QTest::qWait(100);
+        // At least one ping answered; on a busy machine the first may take a while.
+        QTRY_VERIFY_WITH_TIMEOUT(checker.maximumDelay() >= 5, 5000);
         checker.stop();
-        QVERIFY(checker.maximumDelay() >= 5);
         QVERIFY(checker.maximumDelay() < 1400);
         QVERIFY(!checker.didHang());
     }
