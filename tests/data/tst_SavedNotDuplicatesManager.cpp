@@ -57,8 +57,10 @@ private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_path = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction())
-                                + QStringLiteral(".sqlite"));
+        // A database of its own for each case and row.
+        m_path = m_dir.filePath(QStringLiteral("%1-%2.sqlite")
+                                        .arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                             QString::fromLatin1(QTest::currentDataTag())));
         m_db = notDuplicatesLibrary(m_path);
         m_mapper = std::make_unique<NotDuplicatesMapper>(m_db, nullptr);
     }
