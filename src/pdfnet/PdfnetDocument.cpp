@@ -123,6 +123,17 @@ int PdfnetDocument::pageCount() const
     return m_pdfDoc ? m_pdfDoc->getNumPages() : 0;
 }
 
+QByteArray PdfnetDocument::catalogMetadata() const
+{
+    const Locker locker(this);
+    if (!m_pdfDoc)
+        return QByteArray();
+    const std::unique_ptr<GooString> metadata = m_pdfDoc->readMetadata();
+    if (!metadata)
+        return QByteArray();
+    return QByteArray(metadata->c_str(), metadata->getLength());
+}
+
 static Page *pdfnetPage(PDFDoc *document, int pageNumber)
 {
     Page *page = document && pageNumber >= 1 && pageNumber <= document->getNumPages()

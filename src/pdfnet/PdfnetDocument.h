@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QImage>
 #include <QRectF>
@@ -59,6 +60,9 @@ public:
     QString password() const { return m_password; }
     bool isChangeEnabled() const;
     int pageCount() const;
+    // The catalog's XMP packet with its filters undone; empty when the
+    // document has none, is empty or is still locked.
+    QByteArray catalogMetadata() const;
 
     // Page geometry in PDF user space, pages counted from 1; throws
     // PdfnetException for a page that does not exist.

@@ -1,0 +1,3 @@
+#include "textExtraction/NodeVisitor.h"
+
+NodeVisitor::~NodeVisitor() = default;
