@@ -40,6 +40,8 @@ void Notification::setText(const QString &text)
     emit textChanged(text);
 }
 
+void Notification::linkActivated(const QString &) { }
+
 bool Notification::isBusy() const
 {
     QMutexLocker locker(&notificationMutex());

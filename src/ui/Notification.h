@@ -41,6 +41,9 @@ public:
 
 public slots:
     virtual void trigger(int id) { emit triggered(id); }
+    // A link of the text was activated; the base ignores it, notifications
+    // whose text carries links handle them.
+    virtual void linkActivated(const QString &location);
     virtual void close(Notification::CloseReason reason) { emit closed(reason); }
 
 signals:

@@ -1,0 +1,288 @@
+#include "data/search/SearchFilter.h"
+
+#include <algorithm>
+
+#include "data/DocumentSearchParser.h"
+#include "data/DocumentsModel.h"
+#include "data/FieldDescriptor.h"
+#include "libCorvanta/StringUtils.h"
+#include "shared/text/NameParser.h"
+#include "ui/widgets/RichTextDelegate.h"
+
+SearchFilter::SearchFilter(QObject *parent)
+    : AbstractSortFilterProxyModel(parent)
+{ }
+
+SearchFilter::~SearchFilter() = default;
+
+void SearchFilter::cancelSearch()
+{
+    setFilterFixedString(QString());
+}
+
+QString SearchFilter::alternativeSearchText() const
+{
+    const QHash<QString, QString> replacements = m_result.suggestedReplacements();
+    if (replacements.isEmpty())
+        return QString();
+    QString text = m_searchText;
+    for (auto it = replacements.cbegin(); it != replacements.cend(); ++it)
+        text.replace(it.key(), it.value(), Qt::CaseInsensitive);
+    text.replace(QLatin1String("  "), QLatin1String(" "));
+    return text.trimmed();
+}
+
+bool SearchFilter::couldParseQuery() const
+{
+    return m_searchText.isEmpty() || !m_searchParameters.isEmpty();
+}
+
+bool SearchFilter::searchInProgress() const
+{
+    return hasRunningJob() || sortFilterSearching();
+}
+
+bool SearchFilter::sortFilterSearching() const
+{
+    for (const SearchFilter *filter = m_sortFilter; filter; filter = filter->m_sortFilter) {
+        if (filter->hasRunningJob())
+            return true;
+    }
+    return false;
+}
+
+void SearchFilter::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    invalidateFilter();
+}
+
+void SearchFilter::setSortFilter(SearchFilter *filter)
+{
+    m_sortFilter = filter;
+    if (filter)
+        connect(filter, &SearchFilter::updated, this, &SearchFilter::sortFilterSearchCompleted);
+}
+
+void SearchFilter::setFilterFixedString(const QString &text)
+{
+    // A null and an empty text are the same search.
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+
+    if (text.trimmed().isEmpty()) {
+        m_searchParameters.clear();
+        m_errorType = 0;
+    } else {
+        DocumentSearchParser parser;
+        if (m_searchEngine)
+            m_searchEngine->setupQueryParser(&parser);
+        m_searchParameters = parser.parse(text);
+        m_errorType = parser.errorType();
+        m_tokenError = parser.tokenError();
+        // What did not parse leaves the previous search running.
+        if (m_searchParameters.isEmpty())
+            return;
+    }
+
+    if (m_currentJob)
+        m_currentJob->cancel();
+    m_currentJob = m_searchEngine ? m_searchEngine->asyncSearch(m_searchParameters, m_searchFlags)
+                                  : SearchJob::Pointer();
+    m_result = SearchResult();
+    if (!m_currentJob) {
+        // A canceled engine (or none) runs nothing: the search ends at once
+        // with an empty result.
+        invalidate();
+        emit updated();
+        emit searchFinished();
+        return;
+    }
+    connect(m_currentJob.data(), &SearchJob::resultReady, this, &SearchFilter::searchResultReady);
+    connect(m_currentJob.data(), &WorkerJob::finished, this, &SearchFilter::searchCompleted);
+    m_currentJob->start();
+}
+
+void SearchFilter::searchResultReady(const SearchResult &result)
+{
+    m_result = result;
+    if (sortFilterSearching())
+        return;
+    invalidate();
+    emit updated();
+}
+
+void SearchFilter::searchCompleted()
+{
+    auto *job = qobject_cast<SearchJob *>(sender());
+    if (job && job == m_currentJob.data()) {
+        m_currentJob.reset();
+        if (m_result.count() == 0)
+            invalidate();
+        emit updated();
+    }
+    emit searchFinished();
+}
+
+void SearchFilter::sortFilterSearchCompleted()
+{
+    // Lets the sort filter build its mapping before this one asks it.
+    if (m_sortFilter)
+        m_sortFilter->rowCount(QModelIndex());
+    if (hasRunningJob())
+        return;
+    invalidate();
+    emit updated();
+}
+
+bool SearchFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (!m_enabled)
+        return true;
+    if (m_searchParameters.isEmpty())
+        return m_emptyQueryAcceptsAllDocuments;
+    const Document::Pointer document
+            = DocumentsModel::document(sourceModel()->index(sourceRow, 0, sourceParent));
+    return document && m_result.contains(document->fieldValue<QString>(DocumentEnums::UuidField));
+}
+
+bool SearchFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    if (m_searchParameters.isEmpty()) {
+        // Rows without a sort value come first, in their source order: two
+        // of them compare false both ways, as the sort requires.
+        const auto isEmpty = [this](const QModelIndex &index) {
+            const QVariant value = index.data(sortRole());
+            return !value.isValid() || value.toString().isEmpty();
+        };
+        if (isEmpty(left))
+            return !isEmpty(right);
+        if (isEmpty(right))
+            return false;
+        return QSortFilterProxyModel::lessThan(left, right);
+    }
+
+    const Document::Pointer leftDocument = DocumentsModel::document(left);
+    const Document::Pointer rightDocument = DocumentsModel::document(right);
+    if (!leftDocument || !rightDocument)
+        return QSortFilterProxyModel::lessThan(left, right);
+    if (m_sortFilter) {
+        const bool leftAccepted = m_sortFilter->filterAcceptsRow(left.row(), left.parent());
+        const bool rightAccepted = m_sortFilter->filterAcceptsRow(right.row(), right.parent());
+        if (leftAccepted != rightAccepted)
+            return rightAccepted;
+    }
+    // Equal scores compare false both ways: the stable sort keeps their order.
+    return m_result.score(leftDocument->fieldValue<QString>(DocumentEnums::UuidField))
+            < m_result.score(rightDocument->fieldValue<QString>(DocumentEnums::UuidField));
+}
+
+QVariant SearchFilter::data(const QModelIndex &index, int role) const
+{
+    if (index.column() != SearchResultColumn)
+        return QSortFilterProxyModel::data(index, role);
+    switch (role) {
+    case Qt::DisplayRole: {
+        const Document::Pointer document = DocumentsModel::document(index);
+        return document ? QVariant(formatSearchResult(document)) : QVariant();
+    }
+    case RichTextDelegate::DisplayHintsRole:
+        return int(RichTextDelegate::NoWrapHint);
+    case RichTextDelegate::HeightCacheKeyRole: {
+        // Each "<br>" starts a line of its own.
+        const Document::Pointer document = DocumentsModel::document(index);
+        return document ? formatSearchResult(document).count(QLatin1String("<br>")) + 1 : 0;
+    }
+    default:
+        return QSortFilterProxyModel::data(index, role);
+    }
+}
+
+QString SearchFilter::formatSearchResult(const Document::Pointer &document) const
+{
+    static const QString fieldColor = QStringLiteral("#888888");
+    static const QString fieldPrefix = QStringLiteral("<br><font color=\"%1\">%2: </font>")
+                                               .arg(fieldColor, QStringLiteral("%1"));
+
+    QString html = QStringLiteral("<html>") + formatBasicDocumentString(document);
+    const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+    // Excerpts and snippets are HTML from the index: their text is escaped
+    // there and only the highlighting is markup.
+    for (const SearchResult::FieldMatch &match : chooseSnippetFields(m_result.fieldMatches(uuid))) {
+        if (match.text.isEmpty())
+            continue;
+        html += fieldPrefix.arg(FieldDescriptor(match.field, document->type()).fieldCaption())
+                + match.text;
+    }
+    const QString snippet = m_result.fullTextSnippet(uuid);
+    if (!snippet.isEmpty())
+        html += QStringLiteral("<br><font color=\"#333333\">%1</font>").arg(snippet);
+    return html + QStringLiteral("</html>");
+}
+
+QString SearchFilter::formatBasicDocumentString(const Document::Pointer &document)
+{
+    static const QString metadataColor = QStringLiteral("#005500");
+
+    QString html = QStringLiteral("<b>%1</b><br>")
+                           .arg(document->fieldValue<QString>(DocumentEnums::TitleField)
+                                        .toHtmlEscaped());
+    html += QStringLiteral("<font color=\"%1\">").arg(metadataColor);
+
+    QString authors;
+    const QList<QStringList> people
+            = document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField);
+    for (int i = 0; i < people.size(); ++i) {
+        if (i == 0) {
+            authors += NameParser::formatName(people.at(i), NameParser::FirstLastOutput);
+        } else {
+            authors += QLatin1String("; ")
+                    + NameParser::formatName(people.at(i), NameParser::InitialsLastOutput);
+        }
+    }
+    html += StringUtils::elideText(authors, 40).toHtmlEscaped();
+    bool written = !people.isEmpty();
+
+    const int year = document->fieldValue<int>(DocumentEnums::YearField);
+    if (year != 0) {
+        if (written)
+            html += QLatin1String(" - ");
+        html += QString::number(year);
+        written = true;
+    }
+    const QString publication = document->fieldValue<QString>(DocumentEnums::PublicationField);
+    if (!publication.isEmpty()) {
+        if (written)
+            html += QLatin1String(" - ");
+        html += StringUtils::elideText(publication, 60).toHtmlEscaped();
+    }
+    return html + QLatin1String("</font>");
+}
+
+bool snippetFieldLessThan(const SearchResult::FieldMatch &a, const SearchResult::FieldMatch &b)
+{
+    static const QList<DocumentEnums::Field> preferred
+            = {DocumentEnums::AbstractField, DocumentEnums::TagsField,
+               DocumentEnums::KeywordsField, DocumentEnums::NoteField,
+               DocumentEnums::AuthorsField,  DocumentEnums::PublicationField};
+    const auto rank = [](DocumentEnums::Field field) {
+        const int position = preferred.indexOf(field);
+        return position < 0 ? preferred.size() : position;
+    };
+    return rank(a.field) < rank(b.field);
+}
+
+QList<SearchResult::FieldMatch> chooseSnippetFields(const QList<SearchResult::FieldMatch> &matches)
+{
+    QList<SearchResult::FieldMatch> chosen;
+    for (const SearchResult::FieldMatch &match : matches) {
+        // The basic string shows these already.
+        if (match.field != DocumentEnums::TitleField && match.field != DocumentEnums::YearField)
+            chosen.append(match);
+    }
+    std::sort(chosen.begin(), chosen.end(), snippetFieldLessThan);
+    return chosen.mid(0, 2);
+}

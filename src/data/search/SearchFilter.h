@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "data/Document.h"
+#include "data/search/SearchEngine.h"
+#include "data/search/SearchJob.h"
+#include "data/search/SearchParameters.h"
+#include "data/search/SearchResult.h"
+#include "libCorvanta/AbstractSortFilterProxyModel.h"
+
+// Narrows a list of documents to those a search finds and orders them by
+// relevance: each new filter text runs one search job on the engine, whose
+// results re-filter the rows. Also gives the search-result column its HTML.
+class SearchFilter : public AbstractSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    // The column of the documents model that shows search results.
+    static const int SearchResultColumn = DocumentEnums::SearchResultField;
+
+    explicit SearchFilter(QObject *parent = nullptr);
+    ~SearchFilter() override;
+
+    // Set before the first text is given.
+    void setSearchEngine(SearchEngine *engine) { m_searchEngine = engine; }
+    SearchEngine *searchEngine() const { return m_searchEngine; }
+    // Take effect with the next search.
+    void setSearchFlags(SearchEngine::SearchFlags flags) { m_searchFlags = flags; }
+    SearchEngine::SearchFlags searchFlags() const { return m_searchFlags; }
+
+    void cancelSearch();
+    QString searchText() const { return m_searchText; }
+    // The search text with the result's spelling suggestions applied; null
+    // when there are none.
+    QString alternativeSearchText() const;
+    QList<SearchParameters> searchParameters() const { return m_searchParameters; }
+    // The parser's verdict on the last text (0: no error; 2: a term is too short).
+    int errorType() const { return m_errorType; }
+    QString tokenError() const { return m_tokenError; }
+    QString errorText() const { return m_result.errorText(); }
+    bool couldParseQuery() const;
+    // Also true while a filter reached through the sort filters searches.
+    bool searchInProgress() const;
+
+    // A disabled filter lets every row through.
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return m_enabled; }
+    // What a blank text lets through; takes effect with the next filtering.
+    void setEmptyQueryAcceptsAllDocuments(bool accepts)
+    {
+        m_emptyQueryAcceptsAllDocuments = accepts;
+    }
+    // Rows the sort filter accepts go before those it does not.
+    void setSortFilter(SearchFilter *filter);
+
+    QString formatSearchResult(const Document::Pointer &document) const;
+    // Title, authors, year and publication, field values escaped.
+    static QString formatBasicDocumentString(const Document::Pointer &document);
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+public slots:
+    // Starts a search for a new text; an unchanged text does nothing.
+    void setFilterFixedString(const QString &text);
+    void searchCompleted();
+    void sortFilterSearchCompleted();
+    void searchResultReady(const SearchResult &result);
+
+signals:
+    // The accepted rows or their order may have changed.
+    void updated();
+    // A job of this filter finished, the current one or an older one.
+    void searchFinished();
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    bool hasRunningJob() const { return bool(m_currentJob); }
+    bool sortFilterSearching() const;
+
+    SearchEngine *m_searchEngine = nullptr;
+    SearchJob::Pointer m_currentJob;
+    QString m_searchText;
+    SearchEngine::SearchFlags m_searchFlags = SearchEngine::SearchFlags(0x3F);
+    QList<SearchParameters> m_searchParameters;
+    SearchResult m_result;
+    int m_errorType = 0;
+    QString m_tokenError;
+    SearchFilter *m_sortFilter = nullptr;
+    bool m_emptyQueryAcceptsAllDocuments = true;
+    bool m_enabled = true;
+};
+
+// Abstract first, then tags, keywords, notes, authors and publication.
+bool snippetFieldLessThan(const SearchResult::FieldMatch &a, const SearchResult::FieldMatch &b);
+// The two matches best worth showing under the basic string, title and
+// year left out.
+QList<SearchResult::FieldMatch> chooseSnippetFields(const QList<SearchResult::FieldMatch> &matches);

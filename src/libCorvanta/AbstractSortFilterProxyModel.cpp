@@ -1,0 +1,7 @@
+#include "libCorvanta/AbstractSortFilterProxyModel.h"
+
+AbstractSortFilterProxyModel::AbstractSortFilterProxyModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{ }
+
+AbstractSortFilterProxyModel::~AbstractSortFilterProxyModel() = default;
