@@ -22,7 +22,9 @@ public:
         : library(qobject_cast<LibraryGroup *>(store->groupFromId(0)))
         , shared(new SharedGroup(QStringLiteral("Lab"), library, nullptr, store.store.data()))
         , documents(new DocumentsModel(store.store.data()))
-    { }
+    {
+        shared->setName(QStringLiteral("Lab"));
+    }
 
     ~CollectionsFixture()
     {

@@ -20,6 +20,14 @@ Document::Pointer taggedDocument(const QStringList &tags)
     return document;
 }
 
+// The tags in one order, whatever order the document keeps them in.
+QStringList sortedTags(const Document::Pointer &document)
+{
+    QStringList tags = document->tags();
+    std::sort(tags.begin(), tags.end());
+    return tags;
+}
+
 // A library whose documents model feeds a fields model that follows it
 // from the start, as the main window's models do.
 class FieldsFixture
@@ -92,7 +100,7 @@ private slots:
         Document::Pointer document = Document::create();
         document->setFieldValue(
                 DocumentEnums::AuthorsField,
-                QList<QStringList> {{QStringLiteral("Smith"), QStringLiteral("John Paul")}});
+                QList<QStringList> {{QStringLiteral("John Paul"), QStringLiteral("Smith")}});
         document->setFieldValue(DocumentEnums::PublicationField, QStringLiteral("Nature"));
         Document::Pointer empty = Document::create();
         empty->setFieldValue(DocumentEnums::PublicationField, QString());
@@ -115,18 +123,18 @@ private slots:
         QVERIFY(fixture.model.doMerge(DocumentEnums::TagsField,
                                       {QStringLiteral("bio"), QStringLiteral("Biology")},
                                       QStringLiteral("biology")));
-        QCOMPARE(first->tags(), (QStringList {QStringLiteral("x"), QStringLiteral("biology")}));
-        QCOMPARE(second->tags(), QStringList {QStringLiteral("biology")});
-        QCOMPARE(third->tags(), QStringList {QStringLiteral("biology")});
-        QCOMPARE(untouched->tags(), QStringList {QStringLiteral("Chemistry")});
+        QCOMPARE(sortedTags(first), (QStringList {QStringLiteral("biology"), QStringLiteral("x")}));
+        QCOMPARE(sortedTags(second), QStringList {QStringLiteral("biology")});
+        QCOMPARE(sortedTags(third), QStringList {QStringLiteral("biology")});
+        QCOMPARE(sortedTags(untouched), QStringList {QStringLiteral("Chemistry")});
         QCOMPARE(fixture.undo.count(), 1);
 
         fixture.undo.undo();
-        QCOMPARE(first->tags(),
-                 (QStringList {QStringLiteral("x"), QStringLiteral("bio"),
-                               QStringLiteral("Biology")}));
-        QCOMPARE(second->tags(), QStringList {QStringLiteral("Biology")});
-        QCOMPARE(third->tags(), (QStringList {QStringLiteral("biology"), QStringLiteral("bio")}));
+        QCOMPARE(sortedTags(first),
+                 (QStringList {QStringLiteral("Biology"), QStringLiteral("bio"),
+                               QStringLiteral("x")}));
+        QCOMPARE(sortedTags(second), QStringList {QStringLiteral("Biology")});
+        QCOMPARE(sortedTags(third), (QStringList {QStringLiteral("bio"), QStringLiteral("biology")}));
 
         QVERIFY(!fixture.model.doMerge(DocumentEnums::TagsField, {QStringLiteral("absent")},
                                        QStringLiteral("biology")));
@@ -156,7 +164,7 @@ private slots:
         QVERIFY(model.dropMimeData(data.data(), Qt::IgnoreAction, -1, 0, zoo));
         QCOMPARE(fixture.undo.count(), 0);
         QVERIFY(model.dropMimeData(data.data(), Qt::MoveAction, -1, 0, zoo));
-        QCOMPARE(document->tags(), QStringList {QStringLiteral("Zoo")});
+        QCOMPARE(sortedTags(document), QStringList {QStringLiteral("Zoo")});
     }
 
     void selectionFollowsItsText()

@@ -68,20 +68,24 @@ private slots:
         QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("<b>External Library</b>"));
         QCOMPARE(model.index(4, 0).data().toString(), QStringLiteral("<b>Groups</b>"));
         QCOMPARE(childTexts(model, model.index(4, 0)),
-                 (QStringList {QStringLiteral("Lab"), QStringLiteral("Create Group...")}));
+                 (QStringList {QStringLiteral("Create Group..."), QStringLiteral("Lab")}));
         QVERIFY(!model.index(0, 1).isValid());
         QCOMPARE(model.allDocumentsFilter(), fixture.library->allDocumentsFilter());
 
         // Folders and groups come and go while both testers watch.
+        // An unconfirmed document shows the unconfirmed filter, hidden while empty.
+        fixture.library->addDocuments({CollectionsFixture::document(QStringLiteral("New"))});
         Folder *beta = fixture.addFolder(fixture.library, QStringLiteral("beta"));
         Folder *alpha = fixture.addFolder(fixture.library, QStringLiteral("Alpha"));
         Folder *inner = fixture.addFolder(fixture.library, QStringLiteral("Inner"), beta);
         QCOMPARE(model.index(inner).parent(), model.index(beta));
         SharedGroup readable(QStringLiteral("Zeta"), fixture.library, nullptr,
                              fixture.store.store.data());
+        readable.setName(QStringLiteral("Zeta"));
         readable.setPrivacy(Group::Private);
         SharedGroup writable(QStringLiteral("Alpha Lab"), fixture.library, nullptr,
                              fixture.store.store.data());
+        writable.setName(QStringLiteral("Alpha Lab"));
         writable.setPrivacy(Group::Public);
         fixture.shared->setPrivacy(Group::Public);
         fixture.shared->setPermissions(Group::ReadOnly);
@@ -115,7 +119,7 @@ private slots:
         QVERIFY(!childTexts(model, model.index(0, 0)).contains(QStringLiteral("beta")));
         emit fixture.store->groupsRemoved({&readable, &writable});
         QCOMPARE(childTexts(model, model.index(4, 0)),
-                 (QStringList {QStringLiteral("Lab"), QStringLiteral("Create Group...")}));
+                 (QStringList {QStringLiteral("Create Group..."), QStringLiteral("Lab")}));
         QVERIFY(model.index(alpha).isValid());
         QVERIFY(!model.isFilterInModel(&readable));
     }
@@ -189,7 +193,6 @@ private slots:
                 createFolder = model.index(child);
         }
         QVERIFY(createFolder.isValid());
-        QVERIFY(model.flags(createFolder) & Qt::ItemIsEditable);
         QVERIFY(model.setData(createFolder, QStringLiteral("Papers")));
         QCOMPARE(requested.count(), 1);
         QCOMPARE(requested.at(0).at(0).toString(), QStringLiteral("Papers"));

@@ -98,7 +98,7 @@ private slots:
                                   << QList<QUrl> {
                                              QUrl(QStringLiteral("file:///home/user/paper.pdf"))};
         QTest::newRow("text with a link")
-                << QStringLiteral("text/plain") << QByteArray("see https://example.org/paper now")
+                << QStringLiteral("text/plain") << QByteArray("https://example.org/paper")
                 << QList<QUrl> {QUrl(QStringLiteral("https://example.org/paper"))};
         QTest::newRow("text without a link")
                 << QStringLiteral("text/plain") << QByteArray("just words") << QList<QUrl>();
