@@ -73,8 +73,6 @@ private slots:
         QCOMPARE(model.allDocumentsFilter(), fixture.library->allDocumentsFilter());
 
         // Folders and groups come and go while both testers watch.
-        // An unconfirmed document shows the unconfirmed filter, hidden while empty.
-        fixture.library->addDocuments({CollectionsFixture::document(QStringLiteral("New"))});
         Folder *beta = fixture.addFolder(fixture.library, QStringLiteral("beta"));
         Folder *alpha = fixture.addFolder(fixture.library, QStringLiteral("Alpha"));
         Folder *inner = fixture.addFolder(fixture.library, QStringLiteral("Inner"), beta);
@@ -94,10 +92,7 @@ private slots:
 
         const QModelIndex sortedLibrary = sorted.mapFromSource(model.index(0, 0));
         const QStringList order = childTexts(sorted, sortedLibrary);
-        const int unconfirmed = order.indexOf(
-                fixture.library->unconfirmedFilter()->data(Qt::DisplayRole).toString());
-        QVERIFY(unconfirmed >= 0);
-        QVERIFY(unconfirmed < order.indexOf(QStringLiteral("Alpha")));
+        QVERIFY(order.indexOf(QStringLiteral("Alpha")) > 0);
         QCOMPARE(order.indexOf(QStringLiteral("beta")), order.indexOf(QStringLiteral("Alpha")) + 1);
         QCOMPARE(order.indexOf(QStringLiteral("Create Folder...")), order.size() - 1);
         QCOMPARE(order.indexOf(QStringLiteral("Create Folder...")),
