@@ -1,0 +1,254 @@
+#include "common/TestRegistry.h"
+#include "data/CollectionsFixture.h"
+
+#include "data/DeletedFilter.h"
+#include "data/DocumentCopyMovePolicy.h"
+#include "data/FavouritesFilter.h"
+
+#include <QSignalSpy>
+#include <QUndoStack>
+#include <QtTest>
+
+namespace {
+
+using CopyMap = QHash<Document::Pointer, Document::Pointer>;
+
+QString uuidOf(const Document::Pointer &document)
+{
+    return document->fieldValue<QString>(DocumentEnums::UuidField);
+}
+
+Filter *trashOf(const FiltersModel &model)
+{
+    return model.topLevelFilters().constLast();
+}
+
+// The collections tree over a real store, its policy with an undo stack
+// (or none), and a recorder of the drops it applies.
+struct DropFixture : CollectionsFixture
+{
+    explicit DropFixture(bool withUndoStack = true)
+        : policy(withUndoStack ? &undo : nullptr)
+    { }
+
+    // Drops the documents' drag data on the filter's row.
+    bool drop(const QList<Document::Pointer> &dropped, Filter *target)
+    {
+        QScopedPointer<QMimeData> data(dragData(dropped));
+        return model->dropMimeData(data.data(), Qt::CopyAction, -1, -1, model->index(target));
+    }
+
+    FiltersModel &tree()
+    {
+        if (!model) {
+            model.reset(new FiltersModel(store.store.data(), &policy));
+            joinSharedGroup();
+        }
+        return *model;
+    }
+
+    QUndoStack undo;
+    DocumentCopyMovePolicy policy;
+    QScopedPointer<FiltersModel> model;
+};
+
+} // namespace
+
+// Document drops on the collections tree, applied through the copy and move
+// policy inside one store transaction.
+class DocumentCopyMovePolicyTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Document::initClass();
+        qRegisterMetaType<QList<Group *>>("QList<Group*>");
+        qRegisterMetaType<CopyMap>("QHash<Document::Pointer,Document::Pointer>");
+    }
+
+    void refusedDropsAskNothing()
+    {
+        DropFixture fixture;
+        FiltersModel &model = fixture.tree();
+        QUndoStack &undo = fixture.undo;
+        Group *external = fixture.store->groupFromId(-1);
+        QVERIFY(external);
+        const Document::Pointer outside = CollectionsFixture::document(QStringLiteral("Out"));
+        external->addDocuments({outside});
+        const Document::Pointer own = CollectionsFixture::document(QStringLiteral("Own"));
+        fixture.library->addDocuments({own});
+        Folder *folder = fixture.addFolder(fixture.library, QStringLiteral("Folder"));
+        Folder *labFolder = fixture.addFolder(fixture.shared.data(), QStringLiteral("Lab"));
+        fixture.shared->setPermissions(Group::ReadOnly);
+        QSignalSpy asked(&model, &FiltersModel::aboutToAddDocuments);
+        QSignalSpy added(&model, &FiltersModel::afterDocumentsAdded);
+
+        QVERIFY(!fixture.drop({own, outside}, folder));
+        QVERIFY(!fixture.drop({own}, labFolder));
+        QCOMPARE(asked.count(), 0);
+
+        // A declined confirmation adds nothing, but the pending list stays.
+        connect(&model, &FiltersModel::aboutToAddDocuments, &model,
+                &FiltersModel::dontAcceptPendingDocuments);
+        QVERIFY(!fixture.drop({own}, folder));
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(added.count(), 0);
+        QCOMPARE(model.pendingDocuments(), QList<Document::Pointer> {own});
+        QVERIFY(own->folders().isEmpty());
+        QCOMPARE(undo.count(), 0);
+    }
+
+    void ownFolderFilesWithoutCopies()
+    {
+        DropFixture fixture;
+        FiltersModel &model = fixture.tree();
+        const Document::Pointer a = CollectionsFixture::document(QStringLiteral("A"));
+        const Document::Pointer b = CollectionsFixture::document(QStringLiteral("B"));
+        fixture.library->addDocuments({a, b});
+        Folder *folder = fixture.addFolder(fixture.library, QStringLiteral("Folder"));
+        const int folderId = fixture.store->idFromFolder(folder);
+        QSignalSpy added(&model, &FiltersModel::afterDocumentsAdded);
+        QSignalSpy attachments(&model, &FiltersModel::attachmentCopyRequested);
+
+        QVERIFY(fixture.drop({a, b}, folder));
+        QCOMPARE(added.count(), 1);
+        QVERIFY(added.at(0).at(0).value<CopyMap>().isEmpty());
+        QCOMPARE(attachments.count(), 1);
+        QCOMPARE(a->folders(), QList<Folder *> {folder});
+
+        fixture.model.reset();
+        fixture.documents.reset();
+        fixture.shared.reset();
+        LocalDataStore *reopened = fixture.store.reopen();
+        QCOMPARE(reopened->documentFromUuid(uuidOf(b))->folders(),
+                 QList<Folder *> {reopened->folderFromId(folderId)});
+    }
+
+    void copiesIntoAWritableSharedGroupArePrivate()
+    {
+        DropFixture fixture;
+        FiltersModel &model = fixture.tree();
+        const Document::Pointer published = CollectionsFixture::document(QStringLiteral("P"));
+        published->setFieldValue(DocumentEnums::PrivacyField,
+                                 QVariant::fromValue(DocumentEnums::PublishedDocument));
+        fixture.library->addDocuments({published});
+        Folder *labFolder = fixture.addFolder(fixture.shared.data(), QStringLiteral("Lab"));
+        QSignalSpy added(&model, &FiltersModel::afterDocumentsAdded);
+
+        QVERIFY(fixture.drop({published}, labFolder));
+        const CopyMap map = added.at(0).at(0).value<CopyMap>();
+        QCOMPARE(map.size(), 1);
+        const Document::Pointer copy = map.value(published);
+        QVERIFY(copy && copy != published);
+        QCOMPARE(copy->group(), fixture.shared.data());
+        QCOMPARE(copy->folders(), QList<Folder *> {labFolder});
+        QCOMPARE(copy->fieldValue<QVariant>(DocumentEnums::PrivacyField),
+                 QVariant::fromValue(DocumentEnums::NormalDocument));
+        QCOMPARE(copy->fieldValue<QString>(DocumentEnums::TitleField), QStringLiteral("P"));
+        QVERIFY(uuidOf(copy) != uuidOf(published));
+        QCOMPARE(published->group(), fixture.library);
+        QCOMPARE(published->fieldValue<QVariant>(DocumentEnums::PrivacyField),
+                 QVariant::fromValue(DocumentEnums::PublishedDocument));
+    }
+
+    void readOnlyGroupTakesNothing()
+    {
+        DropFixture fixture;
+        FiltersModel &model = fixture.tree();
+        QUndoStack &undo = fixture.undo;
+        const Document::Pointer own = CollectionsFixture::document(QStringLiteral("Own"));
+        fixture.library->addDocuments({own});
+        fixture.shared->setPermissions(Group::ReadOnly);
+        QSignalSpy added(&model, &FiltersModel::afterDocumentsAdded);
+
+        fixture.drop({own}, fixture.shared.data());
+        QVERIFY(fixture.shared->documents().isEmpty());
+        QCOMPARE(undo.count(), 0);
+        if (!added.isEmpty())
+            QVERIFY(added.at(0).at(0).value<CopyMap>().isEmpty());
+    }
+
+    void trashDropIsUndoneInOneStep()
+    {
+        DropFixture fixture;
+        FiltersModel &model = fixture.tree();
+        QUndoStack &undo = fixture.undo;
+        const Document::Pointer own = CollectionsFixture::document(QStringLiteral("Own"));
+        const Document::Pointer lab = CollectionsFixture::document(QStringLiteral("Lab"));
+        fixture.library->addDocuments({own});
+        fixture.shared->addDocuments({lab});
+
+        QVERIFY(fixture.drop({own, lab}, trashOf(model)));
+        QVERIFY(own->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        QVERIFY(lab->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        QCOMPARE(lab->group(), fixture.shared.data());
+        QCOMPARE(undo.count(), 1);
+        undo.undo();
+        QVERIFY(!own->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        QVERIFY(!lab->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+    }
+
+    void sharedDocumentsCopiedOrMovedIntoTheLibrary_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("withUndoStack");
+        QTest::newRow("copy") << false << true;
+        QTest::newRow("move policy") << true << true;
+        QTest::newRow("no undo stack") << false << false;
+    }
+
+    void sharedDocumentsCopiedOrMovedIntoTheLibrary()
+    {
+        QFETCH(bool, move);
+        QFETCH(bool, withUndoStack);
+        DropFixture fixture(withUndoStack);
+        QUndoStack &undo = fixture.undo;
+        if (move)
+            fixture.policy.addPolicy(QStringLiteral("SharedGroup"), QStringLiteral("LibraryGroup"),
+                                     DocumentCopyMovePolicy::Move);
+        FiltersModel &model = fixture.tree();
+        const Document::Pointer lab = CollectionsFixture::document(QStringLiteral("Lab"));
+        lab->setFieldValue(DocumentEnums::PrivacyField,
+                           QVariant::fromValue(DocumentEnums::PublishedDocument));
+        fixture.shared->addDocuments({lab});
+        Folder *folder = fixture.addFolder(fixture.library, QStringLiteral("Folder"));
+        const int folderId = fixture.store->idFromFolder(folder);
+        QSignalSpy added(&model, &FiltersModel::afterDocumentsAdded);
+
+        QVERIFY(fixture.drop({lab}, folder));
+        const Document::Pointer copy = added.at(0).at(0).value<CopyMap>().value(lab);
+        QVERIFY(copy);
+        QCOMPARE(copy->group(), fixture.library);
+        QCOMPARE(copy->fieldValue<QVariant>(DocumentEnums::PrivacyField),
+                 QVariant::fromValue(DocumentEnums::PublishedDocument));
+        QCOMPARE(fixture.shared->documents().contains(lab), !move);
+        if (!withUndoStack)
+            QCOMPARE(undo.count(), 0);
+
+        const QString copyUuid = uuidOf(copy);
+        fixture.model.reset();
+        fixture.documents.reset();
+        fixture.shared.reset();
+        LocalDataStore *reopened = fixture.store.reopen();
+        const Document::Pointer read = reopened->documentFromUuid(copyUuid);
+        QVERIFY(read);
+        QCOMPARE(read->folders(), QList<Folder *> {reopened->folderFromId(folderId)});
+    }
+
+    void policyPatternsMatchAncestors()
+    {
+        CollectionsFixture fixture;
+        Folder *labFolder = fixture.addFolder(fixture.shared.data(), QStringLiteral("Lab"));
+        const DocumentCopyMovePolicy::Policy policy;
+        QVERIFY(policy.match(nullptr, QStringLiteral("*")));
+        QVERIFY(policy.match(labFolder, QStringLiteral("SharedGroup")));
+        QVERIFY(policy.match(labFolder, QStringLiteral("Group")));
+        QVERIFY(!policy.match(labFolder, QStringLiteral("LibraryGroup")));
+        QVERIFY(!policy.match(nullptr, QStringLiteral("SharedGroup")));
+    }
+};
+
+CORVANTA_TEST_CLASS(DocumentCopyMovePolicyTest)
+#include "tst_DocumentCopyMovePolicy.moc"

@@ -1,0 +1,208 @@
+#include "common/TestRegistry.h"
+#include "data/TestLibraryStore.h"
+
+#include "data/DocumentsModel.h"
+#include "data/FieldsModel.h"
+#include "data/Group.h"
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QUndoStack>
+#include <QtTest>
+
+namespace {
+
+Document::Pointer taggedDocument(const QStringList &tags)
+{
+    Document::Pointer document = Document::create();
+    document->setTags(tags);
+    return document;
+}
+
+// The tags in one order, whatever order the document keeps them in.
+QStringList sortedTags(const Document::Pointer &document)
+{
+    QStringList tags = document->tags();
+    std::sort(tags.begin(), tags.end());
+    return tags;
+}
+
+// A library whose documents model feeds a fields model that follows it
+// from the start, as the main window's models do.
+class FieldsFixture
+{
+public:
+    explicit FieldsFixture(const QList<DocumentEnums::Field> &fields,
+                           FieldsModel::CatchAllMode mode = FieldsModel::CatchAllRow)
+        : documents(library.store.data())
+        , model(fields, &undo, mode)
+    {
+        model.setSourceModel(&documents);
+    }
+
+    void add(const QList<Document::Pointer> &added)
+    {
+        library->groupFromId(0)->addDocuments(added);
+        // The source's signals arrive queued.
+        QCoreApplication::processEvents();
+        model.update();
+    }
+
+    TestLibraryStore library;
+    DocumentsModel documents;
+    QUndoStack undo;
+    FieldsModel model;
+};
+
+} // namespace
+
+class FieldsModelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void valuesAreDistinctIgnoringCase_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("catch-all row")
+                << int(FieldsModel::CatchAllRow)
+                << QStringList {QStringLiteral("All"), QStringLiteral("Biology"),
+                                QStringLiteral("Chemistry")};
+        QTest::newRow("no catch-all row")
+                << int(FieldsModel::NoCatchAllRow)
+                << QStringList {QStringLiteral("Biology"), QStringLiteral("Chemistry")};
+    }
+
+    void valuesAreDistinctIgnoringCase()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, rows);
+        FieldsFixture fixture({DocumentEnums::TagsField},
+                              static_cast<FieldsModel::CatchAllMode>(mode));
+        QAbstractItemModelTester tester(&fixture.model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        fixture.add({taggedDocument({QStringLiteral("Biology"), QString()}),
+                     taggedDocument({QStringLiteral("biology")}),
+                     taggedDocument({QStringLiteral("Chemistry")})});
+        QCOMPARE(fixture.model.displayedStrings(), rows);
+        QCOMPARE(fixture.model.index(rows.size() - 1, 0).data(Qt::EditRole),
+                 QVariant(QStringLiteral("Chemistry")));
+    }
+
+    void peopleAndSingleValues()
+    {
+        FieldsFixture fixture({DocumentEnums::AuthorsField, DocumentEnums::PublicationField},
+                              FieldsModel::NoCatchAllRow);
+        Document::Pointer document = Document::create();
+        document->setFieldValue(
+                DocumentEnums::AuthorsField,
+                QList<QStringList> {{QStringLiteral("John Paul"), QStringLiteral("Smith")}});
+        document->setFieldValue(DocumentEnums::PublicationField, QStringLiteral("Nature"));
+        Document::Pointer empty = Document::create();
+        empty->setFieldValue(DocumentEnums::PublicationField, QString());
+        fixture.add({document, empty});
+        QCOMPARE(fixture.model.displayedStrings(),
+                 (QStringList {QStringLiteral("Nature"), QStringLiteral("Smith, John Paul")}));
+    }
+
+    void mergeIsOneUndoableCommand()
+    {
+        FieldsFixture fixture({DocumentEnums::TagsField});
+        const Document::Pointer first = taggedDocument(
+                {QStringLiteral("x"), QStringLiteral("bio"), QStringLiteral("Biology")});
+        const Document::Pointer second = taggedDocument({QStringLiteral("Biology")});
+        const Document::Pointer third
+                = taggedDocument({QStringLiteral("biology"), QStringLiteral("bio")});
+        const Document::Pointer untouched = taggedDocument({QStringLiteral("Chemistry")});
+        fixture.add({first, second, third, untouched});
+
+        QVERIFY(fixture.model.doMerge(DocumentEnums::TagsField,
+                                      {QStringLiteral("bio"), QStringLiteral("Biology")},
+                                      QStringLiteral("biology")));
+        QCOMPARE(sortedTags(first), (QStringList {QStringLiteral("biology"), QStringLiteral("x")}));
+        QCOMPARE(sortedTags(second), QStringList {QStringLiteral("biology")});
+        QCOMPARE(sortedTags(third), QStringList {QStringLiteral("biology")});
+        QCOMPARE(sortedTags(untouched), QStringList {QStringLiteral("Chemistry")});
+        QCOMPARE(fixture.undo.count(), 1);
+
+        fixture.undo.undo();
+        QCOMPARE(sortedTags(first),
+                 (QStringList {QStringLiteral("Biology"), QStringLiteral("bio"),
+                               QStringLiteral("x")}));
+        QCOMPARE(sortedTags(second), QStringList {QStringLiteral("Biology")});
+        QCOMPARE(sortedTags(third), (QStringList {QStringLiteral("bio"), QStringLiteral("biology")}));
+
+        QVERIFY(!fixture.model.doMerge(DocumentEnums::TagsField, {QStringLiteral("absent")},
+                                       QStringLiteral("biology")));
+        QCOMPARE(fixture.undo.count(), 1);
+        QCOMPARE(fixture.undo.index(), 0);
+    }
+
+    void dropsMergeOntoValuesButNotOntoAll()
+    {
+        FieldsFixture fixture({DocumentEnums::TagsField});
+        const Document::Pointer document = taggedDocument({QStringLiteral("bio")});
+        fixture.add({document, taggedDocument({QStringLiteral("Zoo")})});
+        FieldsModel &model = fixture.model;
+        QCOMPARE(model.displayedStrings(),
+                 (QStringList {QStringLiteral("All"), QStringLiteral("bio"),
+                               QStringLiteral("Zoo")}));
+        const QModelIndex all = model.index(0, 0);
+        const QModelIndex bio = model.index(1, 0);
+        const QModelIndex zoo = model.index(2, 0);
+        QVERIFY(!(model.flags(all) & Qt::ItemIsDropEnabled));
+        QVERIFY(model.flags(zoo) & Qt::ItemIsDropEnabled);
+
+        QScopedPointer<QMimeData> data(model.mimeData({bio}));
+        QVERIFY(data->hasFormat(FieldsModel::MimeData::mimeType()));
+        QVERIFY(!model.dropMimeData(data.data(), Qt::MoveAction, -1, 0, all));
+        QVERIFY(!model.dropMimeData(data.data(), Qt::MoveAction, -1, 0, QModelIndex()));
+        QVERIFY(model.dropMimeData(data.data(), Qt::IgnoreAction, -1, 0, zoo));
+        QCOMPARE(fixture.undo.count(), 0);
+        QVERIFY(model.dropMimeData(data.data(), Qt::MoveAction, -1, 0, zoo));
+        QCOMPARE(sortedTags(document), QStringList {QStringLiteral("Zoo")});
+    }
+
+    void selectionFollowsItsText()
+    {
+        FieldsFixture fixture({DocumentEnums::TagsField});
+        const Document::Pointer document
+                = taggedDocument({QStringLiteral("beta"), QStringLiteral("gamma")});
+        fixture.add({document});
+        QItemSelectionModel selection(&fixture.model);
+        selection.select(fixture.model.index(1, 0), QItemSelectionModel::Select);
+        QPersistentModelIndex gamma(fixture.model.index(2, 0));
+
+        // "Alpha" goes in front; "beta" survives as "Beta"; "gamma" goes.
+        document->setTags({QStringLiteral("Beta"), QStringLiteral("Alpha")});
+        QCoreApplication::processEvents();
+        QVERIFY(fixture.model.needsUpdate());
+        fixture.model.update();
+        QCOMPARE(fixture.model.displayedStrings(),
+                 (QStringList {QStringLiteral("All"), QStringLiteral("Alpha"),
+                               QStringLiteral("Beta")}));
+        QCOMPARE(selection.selectedIndexes(), QModelIndexList {fixture.model.index(2, 0)});
+        QVERIFY(!gamma.isValid());
+    }
+
+    void otherFieldsDoNotTriggerAnUpdate()
+    {
+        FieldsFixture fixture({DocumentEnums::TagsField});
+        const Document::Pointer document = taggedDocument({QStringLiteral("tag")});
+        fixture.add({document});
+        QVERIFY(!fixture.model.needsUpdate());
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Changed"));
+        QCoreApplication::processEvents();
+        QVERIFY(!fixture.model.needsUpdate());
+        document->setTags({QStringLiteral("other")});
+        QCoreApplication::processEvents();
+        QVERIFY(fixture.model.needsUpdate());
+    }
+};
+
+CORVANTA_TEST_CLASS(FieldsModelTest)
+#include "tst_FieldsModel.moc"
