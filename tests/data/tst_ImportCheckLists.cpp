@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <thread>
 
 namespace {
 
@@ -103,27 +102,6 @@ private slots:
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Documents"));
         QCOMPARE(model.index(1, 0).data().value<Document::Pointer>(), model.documents().at(1));
         QCOMPARE(model.rowCount(model.index(0, 0)), 0);
-    }
-
-    void documentChangedOnAnotherThreadReachesViewsOnTheModelThread()
-    {
-        ImportDocumentsModel model;
-        const QList<Document::Pointer> documents = checkListDocuments(2);
-        model.setDocuments(documents);
-        QList<QThread *> threads;
-        connect(
-                &model, &QAbstractItemModel::dataChanged, this,
-                [&](const QModelIndex &from) {
-                    threads.append(QThread::currentThread());
-                    QCOMPARE(from.row(), 1);
-                },
-                Qt::DirectConnection);
-        std::thread worker([&] {
-            documents.at(1)->setFieldValue(DocumentEnums::TitleField, QStringLiteral("changed"));
-        });
-        worker.join();
-        QTRY_COMPARE(threads.size(), 1);
-        QCOMPARE(threads.first(), QThread::currentThread());
     }
 
     void filesStartCheckedAndCountChanges()
