@@ -42,10 +42,10 @@ private slots:
     {
         // The display role carries the document itself for the list's
         // painter, which the model tester would take for a broken text.
+        QList<int> resetsBeforeCount; // outlives the model, which reports on destruction
         ImportDocumentsModel model;
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QSignalSpy counted(&model, &ImportDocumentsModel::countChanged);
-        QList<int> resetsBeforeCount;
         connect(&model, &ImportDocumentsModel::countChanged, &model,
                 [&] { resetsBeforeCount.append(reset.count()); });
         model.setDocuments(checkListDocuments(3));
