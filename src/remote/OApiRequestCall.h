@@ -1,0 +1,66 @@
+#pragma once
+
+#include "network/CallDetails.h"
+#include "remote/ApiError.h"
+#include "shared/utils/Option.h"
+
+#include <QString>
+#include <QVariant>
+
+// The attributes of one call of a web API resource request, filled in the
+// order the request classes build them, and the reading of their answers.
+class OApiRequestCall
+{
+public:
+    explicit OApiRequestCall(const QVariant &callType);
+
+    OApiRequestCall &header(const QString &name, const QString &value);
+    OApiRequestCall &accept(const QString &mediaType);
+    OApiRequestCall &contentType(const QString &mediaType);
+    OApiRequestCall &parameter(const QString &name, const QString &value);
+    OApiRequestCall &parameter(const QString &name, int value);
+    // Added only when the option holds a value.
+    OApiRequestCall &parameter(const QString &name, const Option<QString> &value);
+    OApiRequestCall &parameter(const QString &name, const Option<int> &value);
+    OApiRequestCall &parameter(const QString &name, const Option<bool> &value);
+    // The variant as JSON text, the raw body of the call.
+    OApiRequestCall &jsonBody(const QVariant &value);
+    OApiRequestCall &expect(unsigned int status);
+
+    const CallDetails::Attributes &attributes() const { return m_attributes; }
+
+    // An id as one path segment: ids come from server records and web pages,
+    // and a "/", "?" or "#" in them must not reach another resource.
+    static QString pathSegment(const QString &id);
+    static ApiError parseFailure(const char *recordName, const QString &error);
+
+private:
+    CallDetails::Attributes m_attributes;
+};
+
+// The call type a call carried: its own enum, else what the variant converts
+// to, else 0.
+template<typename CallType>
+int oapiCallTypeOf(const QVariant &userData)
+{
+    if (userData.userType() == qMetaTypeId<CallType>())
+        return int(userData.value<CallType>());
+    bool ok = false;
+    const int value = userData.toInt(&ok);
+    return ok ? value : 0;
+}
+
+// Reads the answer as the record and hands it on, or a parse failure whose
+// message starts with the record's name and a dot.
+template<typename Record, typename OnResult, typename OnFailed>
+void oapiReadRecord(const QVariant &result, const char *recordName, OnResult onResult,
+                    OnFailed onFailed)
+{
+    bool ok = false;
+    QString error;
+    const Record record = Record::fromQVariant(result, &ok, error);
+    if (ok)
+        onResult(record);
+    else
+        onFailed(OApiRequestCall::parseFailure(recordName, error));
+}

@@ -1,0 +1,682 @@
+#include "common/ApiTestEnvironment.h"
+#include "common/TestRegistry.h"
+
+#include "remote/OApiRequestAnnotations.h"
+#include "remote/OApiRequestDocuments.h"
+#include "remote/OApiRequestFolders.h"
+#include "remote/OApiRequestGroupsv2.h"
+#include "remote/OApiRequestIds.h"
+#include "remote/OApiRequestTrash.h"
+#include "shared/utils/Singleton.h"
+
+#include <QJsonDocument>
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// What the server answers for each resource: one valid record or page.
+const QByteArray annotationFixture = R"({"id":"an-1","text":"note","filehash":"f00d"})";
+const QByteArray annotationPageFixture = R"([{"id":"an-1"},{"id":"an-2"}])";
+const QByteArray documentFixture = R"({"id":"doc-1","title":"A title"})";
+const QByteArray documentPageFixture = R"([{"id":"doc-1"},{"id":"doc-2","title":"B"}])";
+const QByteArray folderFixture = R"({"id":"fo-1","name":"Reading","client_data":"x"})";
+const QByteArray folderPageFixture = R"([{"id":"fo-1","name":"Reading","client_data":"x"}])";
+const QByteArray objectIdsFixture = R"([{"id":"doc-1"},{"id":"doc-2"}])";
+const QByteArray groupFixture = R"({"id":"gr-1","name":"Lab","access_level":"private"})";
+const QByteArray groupPageFixture = R"([{"id":"gr-1","name":"Lab","access_level":"private"}])";
+const QByteArray membersFixture = R"([{"profile_id":"p-1","role":"owner"}])";
+const QByteArray invitationsFixture = R"([{"email":"a@example.org","status":"sent"}])";
+const QByteArray uuidToIdFixture = R"({"type":"document","id":42})";
+const QByteArray idToUuidFixture
+        = R"({"document:42":{"id":"6f1c0000-0000-0000-0000-000000000042"}})";
+const QByteArray uuidToIdMapFixture = R"({"6f1c":{"type":"document","id":42}})";
+
+const char annotationType[] = "application/vnd.corvanta-annotation.1+json";
+const char documentType[] = "application/vnd.corvanta-document.1+json";
+const char folderType[] = "application/vnd.corvanta-folder.1+json";
+const char groupType[] = "application/vnd.corvanta-group+json";
+const char formType[] = "application/x-www-form-urlencoded";
+
+// One operation as it must reach the server and come back.
+struct Case
+{
+    const char *name;
+    std::function<OpenApiRequest *()> start; // makes the object and calls the operation
+    QByteArray method;
+    QByteArray path; // as on the wire
+    QByteArray query; // items joined by "&", in any order
+    QByteArray accept;
+    QByteArray contentType;
+    QByteArray body; // JSON compared as values, anything else as bytes
+    int status; // the one accepted status
+    QByteArray answer;
+    const char *resultSignal;
+    const char *failedSignal;
+    bool headersPassed;
+    QByteArray badAnswer; // an answer that misses a required key; empty when nothing is read
+    QString parsePrefix;
+};
+
+template<typename T>
+std::function<OpenApiRequest *()> starter(std::function<void(T &)> operation)
+{
+    return [operation] {
+        auto *request = new T;
+        operation(*request);
+        return request;
+    };
+}
+
+OApiUserDocument documentWithTitle()
+{
+    OApiUserDocument document;
+    document.setId(QStringLiteral("doc-1"));
+    document.setTitle(QStringLiteral("A title"));
+    return document;
+}
+
+OApiFolder folderWithName()
+{
+    OApiFolder folder;
+    folder.setName(QStringLiteral("Reading"));
+    return folder;
+}
+
+OApiGroup groupWithName()
+{
+    OApiGroup group;
+    group.setName(QStringLiteral("Lab"));
+    return group;
+}
+
+const QByteArray folderNameAndNulls = R"({"name":"Reading","created":null,"modified":null,
+    "parent_id":null,"client_data":null,"group_id":null,"id":null})";
+const QByteArray groupNameAndNulls = R"({"member_count":null,"name":"Lab","disciplines":null,
+    "created":null,"webpage":null,"photo":null,"member_limit":null,"tags":null,
+    "access_level":null,"link":null,"url_slug":null,"role":null,"owning_profile_id":null,
+    "id":null,"description":null})";
+
+const QList<Case> &cases()
+{
+    using Ann = OApiRequestAnnotations;
+    using Docs = OApiRequestDocuments;
+    using Trash = OApiRequestTrash;
+    using Folders = OApiRequestFolders;
+    using Groups = OApiRequestGroupsv2;
+    using Ids = OApiRequestIds;
+    static const QList<Case> table = {
+            // annotations
+            {"annotations: listing, empty group, limit 20",
+             starter<Ann>([](Ann &r) { r.getAnnotations(QString(), 20); }), "GET", "/annotations/",
+             "limit=20", annotationType, "", "", 200, annotationPageFixture,
+             "getAnnotationsResult(OApiAnnotationsListResult,ApiRequest::ReplyHeaders)",
+             "getAnnotationsFailed(ApiError)", true, "[{\"text\":\"x\"}]",
+             "OApiAnnotationsListResult."},
+            {"annotations: listing with options", starter<Ann>([](Ann &r) {
+                 r.getAnnotations(QStringLiteral("g1"), 0, QStringLiteral("m1"), {},
+                                  QStringLiteral("2026-01-01T00:00:00Z"), true);
+             }),
+             "GET", "/annotations/",
+             "group_id=g1&limit=0&marker=m1&modified_since=2026-01-01T00%3A00%3A00Z&include_"
+             "trashed=true",
+             annotationType, "", "", 200, annotationPageFixture,
+             "getAnnotationsResult(OApiAnnotationsListResult,ApiRequest::ReplyHeaders)",
+             "getAnnotationsFailed(ApiError)", true, "", ""},
+            {"annotations: change writes nulls", starter<Ann>([](Ann &r) {
+                 r.updateAnnotation(OApiAnnotationUpdate(), QStringLiteral("an-1"));
+             }),
+             "PATCH", "/annotations/an-1/", "", annotationType, annotationType,
+             R"({"color":null,"text":null,"privacy_level":null,"filehash":null,"positions":null})",
+             200, annotationFixture, "updateAnnotationResult(OApiAnnotationResult)",
+             "updateAnnotationFailed(ApiError)", false, "{\"text\":\"x\"}",
+             "OApiAnnotationResult."},
+            {"annotations: removal",
+             starter<Ann>([](Ann &r) { r.deleteAnnotation(QStringLiteral("an-1")); }), "DELETE",
+             "/annotations/an-1/", "", annotationType, annotationType, "", 204, "",
+             "deleteAnnotationResult()", "deleteAnnotationFailed(ApiError)", false, "", ""},
+            {"annotations: creation leaves unset fields out", starter<Ann>([](Ann &r) {
+                 OApiAnnotationResult annotation;
+                 annotation.setId(QStringLiteral("an-1"));
+                 annotation.setText(QStringLiteral("note"));
+                 r.createAnnotation(annotation);
+             }),
+             "POST", "/annotations/", "", annotationType, annotationType,
+             R"({"id":"an-1","text":"note"})", 201, annotationFixture,
+             "createAnnotationResult(OApiAnnotationResult)", "createAnnotationFailed(ApiError)",
+             false, "{\"text\":\"x\"}", "OApiAnnotationResult."},
+            // documents
+            {"documents: trashing",
+             starter<Docs>([](Docs &r) { r.trashDocument(QStringLiteral("abc")); }), "POST",
+             "/documents/abc/trash/", "", "", formType, "", 204, "", "trashDocumentResult()",
+             "trashDocumentFailed(ApiError)", false, "", ""},
+            {"documents: creation",
+             starter<Docs>([](Docs &r) { r.createDocument(documentWithTitle()); }), "POST",
+             "/documents/", "", documentType, documentType,
+             R"({"id":"doc-1","title":"A title","type":"generic"})", 201, documentFixture,
+             "createDocumentResult(OApiUserDocument,ApiRequest::ReplyHeaders)",
+             "createDocumentFailed(ApiError)", true, "{\"title\":\"x\"}", "OApiUserDocument."},
+            {"documents: listing, limit alone", starter<Docs>([](Docs &r) { r.getDocuments(50); }),
+             "GET", "/documents/", "limit=50", documentType, "", "", 200, documentPageFixture,
+             "getDocumentsResult(OApiUserDocuments,ApiRequest::ReplyHeaders)",
+             "getDocumentsFailed(ApiError)", true, "[{\"id\":\"a\"},{\"title\":\"x\"}]",
+             "OApiUserDocuments."},
+            {"documents: listing, empty group id not sent", starter<Docs>([](Docs &r) {
+                 r.getDocuments(-1, QStringLiteral("m"), QStringLiteral("all"), QString(),
+                                QStringLiteral("t1"), QStringLiteral("t2"));
+             }),
+             "GET", "/documents/", "limit=-1&marker=m&view=all&modified_since=t1&deleted_since=t2",
+             documentType, "", "", 200, documentPageFixture,
+             "getDocumentsResult(OApiUserDocuments,ApiRequest::ReplyHeaders)",
+             "getDocumentsFailed(ApiError)", true, "", ""},
+            {"documents: removal",
+             starter<Docs>([](Docs &r) { r.deleteDocument(QStringLiteral("abc")); }), "DELETE",
+             "/documents/abc/", "", documentType, "", "", 204, "", "deleteDocumentResult()",
+             "deleteDocumentFailed(ApiError)", false, "", ""},
+            {"documents: conditional change", starter<Docs>([](Docs &r) {
+                 r.updateDocument(OApiUserDocument(), QStringLiteral("abc"),
+                                  QStringLiteral("Tue, 01 Dec 2026 10:00:00 GMT"));
+             }),
+             "PATCH", "/documents/abc/", "", documentType, documentType, "", 200, documentFixture,
+             "updateDocumentResult(OApiUserDocument,ApiRequest::ReplyHeaders)",
+             "updateDocumentFailed(ApiError)", true, "{\"title\":\"x\"}", "OApiUserDocument."},
+            {"documents: plain change", starter<Docs>([](Docs &r) {
+                 r.updateDocument(documentWithTitle(), QStringLiteral("abc"));
+             }),
+             "PATCH", "/documents/abc/", "", documentType, documentType, "", 200, documentFixture,
+             "updateDocumentResult(OApiUserDocument,ApiRequest::ReplyHeaders)",
+             "updateDocumentFailed(ApiError)", true, "", ""},
+            {"documents: read with view", starter<Docs>([](Docs &r) {
+                 r.getDocument(QStringLiteral("abc"), QStringLiteral("bib"));
+             }),
+             "GET", "/documents/abc/", "view=bib", documentType, "", "", 200, documentFixture,
+             "getDocumentResult(OApiUserDocument)", "getDocumentFailed(ApiError)", false,
+             "{\"title\":\"x\"}", "OApiUserDocument."},
+            {"documents: read, empty view not sent",
+             starter<Docs>([](Docs &r) { r.getDocument(QStringLiteral("abc"), QString()); }), "GET",
+             "/documents/abc/", "", documentType, "", "", 200, documentFixture,
+             "getDocumentResult(OApiUserDocument)", "getDocumentFailed(ApiError)", false, "", ""},
+            // trash
+            {"trash: listing, limit alone", starter<Trash>([](Trash &r) { r.getDocuments(20); }),
+             "GET", "/trash/", "limit=20", documentType, "", "", 200, documentPageFixture,
+             "getDocumentsResult(OApiUserDocuments,ApiRequest::ReplyHeaders)",
+             "getDocumentsFailed(ApiError)", true, "[{\"id\":\"a\"},{\"title\":\"x\"}]",
+             "OApiUserDocuments."},
+            {"trash: listing with options", starter<Trash>([](Trash &r) {
+                 r.getDocuments(20, {}, QStringLiteral("all"), QStringLiteral("g1"),
+                                QStringLiteral("t1"));
+             }),
+             "GET", "/trash/", "limit=20&view=all&group_id=g1&modified_since=t1", documentType, "",
+             "", 200, documentPageFixture,
+             "getDocumentsResult(OApiUserDocuments,ApiRequest::ReplyHeaders)",
+             "getDocumentsFailed(ApiError)", true, "", ""},
+            {"trash: read", starter<Trash>([](Trash &r) { r.getDocument(QStringLiteral("abc")); }),
+             "GET", "/trash/abc/", "", documentType, "", "", 200, documentFixture,
+             "getDocumentResult(OApiUserDocument)", "getDocumentFailed(ApiError)", false,
+             "{\"title\":\"x\"}", "OApiUserDocument."},
+            {"trash: restoring",
+             starter<Trash>([](Trash &r) { r.restoreDocument(QStringLiteral("abc")); }), "POST",
+             "/trash/abc/restore/", "", "", formType, "", 204, "", "restoreDocumentResult()",
+             "restoreDocumentFailed(ApiError)", false, "", ""},
+            {"trash: removal for good",
+             starter<Trash>([](Trash &r) { r.deleteDocument(QStringLiteral("abc")); }), "DELETE",
+             "/trash/abc/", "", "", "", "", 204, "", "deleteDocumentResult()",
+             "deleteDocumentFailed(ApiError)", false, "", ""},
+            // folders
+            {"folders: documents in a folder, limit 0", starter<Folders>([](Folders &r) {
+                 r.getDocumentsInFolder(QStringLiteral("fo-1"), 0);
+             }),
+             "GET", "/folders/fo-1/documents/", "limit=0", documentType, "", "", 200,
+             objectIdsFixture,
+             "getDocumentsInFolderResult(OApiObjectIdList,ApiRequest::ReplyHeaders)",
+             "getDocumentsInFolderFailed(ApiError)", true, "{\"id\":\"x\"}", "OApiObjectIdList."},
+            {"folders: documents in a folder, trashed false", starter<Folders>([](Folders &r) {
+                 r.getDocumentsInFolder(QStringLiteral("fo-1"), QStringLiteral("m"), 5, false);
+             }),
+             "GET", "/folders/fo-1/documents/", "marker=m&limit=5&include_trashed=false",
+             documentType, "", "", 200, objectIdsFixture,
+             "getDocumentsInFolderResult(OApiObjectIdList,ApiRequest::ReplyHeaders)",
+             "getDocumentsInFolderFailed(ApiError)", true, "", ""},
+            {"folders: creation sends the name alone",
+             starter<Folders>([](Folders &r) { r.createFolder(folderWithName()); }), "POST",
+             "/folders/", "", folderType, folderType, R"({"name":"Reading"})", 201, folderFixture,
+             "createFolderResult(OApiFolder)", "createFolderFailed(ApiError)", false,
+             "{\"id\":\"x\"}", "OApiFolder."},
+            {"folders: adding a document", starter<Folders>([](Folders &r) {
+                 OApiObjectId id;
+                 id.setId(QStringLiteral("doc-1"));
+                 r.putDocumentIntoFolder(QStringLiteral("fo-1"), id);
+             }),
+             "POST", "/folders/fo-1/documents/", "", "", documentType, R"({"id":"doc-1"})", 201, "",
+             "putDocumentIntoFolderResult()", "putDocumentIntoFolderFailed(ApiError)", false, "",
+             ""},
+            {"folders: change writes the name and nulls", starter<Folders>([](Folders &r) {
+                 r.updateFolder(folderWithName(), QStringLiteral("fo-1"));
+             }),
+             "PATCH", "/folders/fo-1/", "", folderType, folderType, folderNameAndNulls, 200,
+             folderFixture, "updateFolderResult(OApiFolder)", "updateFolderFailed(ApiError)", false,
+             "{\"id\":\"x\"}", "OApiFolder."},
+            {"folders: listing of a group", starter<Folders>([](Folders &r) {
+                 r.getFolders(QStringLiteral("g1"), 25, QStringLiteral("fo-0"));
+             }),
+             "GET", "/folders/", "group_id=g1&limit=25&marker=fo-0", folderType, "", "", 200,
+             folderPageFixture, "getFoldersResult(OApiFoldersList,ApiRequest::ReplyHeaders)",
+             "getFoldersFailed(ApiError)", true, "[{\"id\":\"x\"}]", "OApiFoldersList."},
+            {"folders: listing, empty group id",
+             starter<Folders>([](Folders &r) { r.getFolders(QString(), 25); }), "GET", "/folders/",
+             "limit=25", folderType, "", "", 200, folderPageFixture,
+             "getFoldersResult(OApiFoldersList,ApiRequest::ReplyHeaders)",
+             "getFoldersFailed(ApiError)", true, "", ""},
+            {"folders: removal",
+             starter<Folders>([](Folders &r) { r.removeFolder(QStringLiteral("fo-1")); }), "DELETE",
+             "/folders/fo-1/", "", "", "", "", 204, "", "removeFolderResult()",
+             "removeFolderFailed(ApiError)", false, "", ""},
+            {"folders: taking a document out", starter<Folders>([](Folders &r) {
+                 r.removeDocumentFromFolder(QStringLiteral("fo-1"), QStringLiteral("doc-1"));
+             }),
+             "DELETE", "/folders/fo-1/documents/doc-1/", "", "", "", "", 204, "",
+             "removeDocumentFromFolderResult()", "removeDocumentFromFolderFailed(ApiError)", false,
+             "", ""},
+            // groups
+            {"groups: change writes the name and nulls", starter<Groups>([](Groups &r) {
+                 r.modifyGroup(QStringLiteral("gr-1"), groupWithName());
+             }),
+             "PATCH", "/groups/v2/gr-1/", "", groupType, groupType, groupNameAndNulls, 200,
+             groupFixture, "modifyGroupResult(OApiGroup)", "modifyGroupFailed(ApiError)", false,
+             "{\"id\":\"x\"}", "OApiGroup."},
+            {"groups: creation sends the name alone",
+             starter<Groups>([](Groups &r) { r.createGroup(groupWithName()); }), "POST",
+             "/groups/v2/", "", groupType, groupType, R"({"name":"Lab"})", 201, groupFixture,
+             "createGroupResult(OApiGroup)", "createGroupFailed(ApiError)", false, "{\"id\":\"x\"}",
+             "OApiGroup."},
+            {"groups: members, limit 0", starter<Groups>([](Groups &r) {
+                 r.getMembersForGroup(QStringLiteral("gr-1"), {}, 0, {});
+             }),
+             "GET", "/groups/v2/gr-1/members/", "limit=0",
+             "application/vnd.corvanta-group-member-list+json", "", "", 200, membersFixture,
+             "getMembersForGroupResult(OApiUserRoleList)", "getMembersForGroupFailed(ApiError)",
+             false, "{\"id\":\"x\"}", "OApiUserRoleList."},
+            {"groups: members, every option", starter<Groups>([](Groups &r) {
+                 r.getMembersForGroup(QStringLiteral("gr-1"), QStringLiteral("p-1"), 10,
+                                      QStringLiteral("m"));
+             }),
+             "GET", "/groups/v2/gr-1/members/", "profile_id=p-1&limit=10&marker=m",
+             "application/vnd.corvanta-group-member-list+json", "", "", 200, membersFixture,
+             "getMembersForGroupResult(OApiUserRoleList)", "getMembersForGroupFailed(ApiError)",
+             false, "", ""},
+            {"groups: all groups", starter<Groups>([](Groups &r) { r.getAllUserGroups(); }), "GET",
+             "/groups/v2/", "", "application/vnd.corvanta-group-list+json", "", "", 200,
+             groupPageFixture, "getAllUserGroupsResult(OApiGroupList)",
+             "getAllUserGroupsFailed(ApiError)", false, "[{\"id\":\"x\"}]", "OApiGroupList."},
+            {"groups: all groups, options unset",
+             starter<Groups>([](Groups &r) { r.getAllUserGroups({}, {}); }), "GET", "/groups/v2/",
+             "", "application/vnd.corvanta-group-list+json", "", "", 200, groupPageFixture,
+             "getAllUserGroupsResult(OApiGroupList)", "getAllUserGroupsFailed(ApiError)", false, "",
+             ""},
+            {"groups: removal",
+             starter<Groups>([](Groups &r) { r.deleteGroup(QStringLiteral("gr-1")); }), "DELETE",
+             "/groups/v2/gr-1/", "", "application/none", "", "", 204, "", "deleteGroupResult()",
+             "deleteGroupFailed(ApiError)", false, "", ""},
+            {"groups: invitations", starter<Groups>([](Groups &r) {
+                 OApiGroupInvitation invitation;
+                 invitation.setEmail(QStringLiteral("a@example.org"));
+                 OApiGroupInvitationList list;
+                 list.append(invitation);
+                 OApiGroupInvitations recipients;
+                 recipients.setRecipients(list);
+                 r.createGroupInvitations(QStringLiteral("gr-1"), recipients);
+             }),
+             "POST", "/groups/v2/gr-1/invitations/", "",
+             "application/vnd.corvanta-group-invitation-response-list+json",
+             "application/vnd.corvanta-group-invitation+json",
+             R"({"recipients":[{"email":"a@example.org"}]})", 201, invitationsFixture,
+             "createGroupInvitationsResult(OApiGroupInvitationResponseList)",
+             "createGroupInvitationsFailed(ApiError)", false, "{\"id\":\"x\"}",
+             "OApiGroupInvitationResponseList."},
+            {"groups: one group",
+             starter<Groups>([](Groups &r) { r.getGroupById(QStringLiteral("gr-1")); }), "GET",
+             "/groups/v2/gr-1/", "", groupType, "", "", 200, groupFixture,
+             "getGroupByIdResult(OApiGroup)", "getGroupByIdFailed(ApiError)", false,
+             "{\"id\":\"x\"}", "OApiGroup."},
+            {"groups: removing a member", starter<Groups>([](Groups &r) {
+                 r.removeMemberOfGroup(QStringLiteral("gr-1"), QStringLiteral("p-1"));
+             }),
+             "DELETE", "/groups/v2/gr-1/members/p-1/", "", "application/none", "", "", 204, "",
+             "removeMemberOfGroupResult()", "removeMemberOfGroupFailed(ApiError)", false, "", ""},
+            {"groups: removing the followers",
+             starter<Groups>([](Groups &r) { r.removeFollowerOfGroup(QStringLiteral("gr-1")); }),
+             "DELETE", "/groups/v2/gr-1/followers/", "", "application/none", "", "", 204, "",
+             "removeFollowerOfGroupResult()", "removeFollowerOfGroupFailed(ApiError)", false, "",
+             ""},
+            // id conversion
+            {"ids: uuid to id", starter<Ids>([](Ids &r) {
+                 r.convertUuidToId(QStringLiteral("6f1c0000-0000-0000-0000-000000000042"));
+             }),
+             "GET", "/ids/6f1c0000-0000-0000-0000-000000000042/", "", "", "", "", 200,
+             uuidToIdFixture, "convertUuidToIdResult(OApiUuidToIdResult)",
+             "convertUuidToIdFailed(ApiError)", false, "{\"type\":\"document\"}",
+             "OApiUuidToIdResult."},
+            {"ids: empty list to uuids",
+             starter<Ids>([](Ids &r) { r.convertIdsToUuids(OApiIdToUuidList()); }), "POST", "/ids/",
+             "", "", "application/json", "[]", 200, idToUuidFixture,
+             "convertIdsToUuidsResult(OApiIdToUuidMap)", "convertIdsToUuidsFailed(ApiError)", false,
+             "{\"a\":{\"x\":1}}", "OApiIdToUuidMap."},
+            {"ids: list to uuids", starter<Ids>([](Ids &r) {
+                 OApiIdToUuid item;
+                 item.setType(QStringLiteral("document"));
+                 item.setId(42);
+                 OApiIdToUuidList list;
+                 list.append(item);
+                 r.convertIdsToUuids(list);
+             }),
+             "POST", "/ids/", "", "", "application/json", R"([{"type":"document","id":42}])", 200,
+             idToUuidFixture, "convertIdsToUuidsResult(OApiIdToUuidMap)",
+             "convertIdsToUuidsFailed(ApiError)", false, "", ""},
+            {"ids: all, comma list unchanged",
+             starter<Ids>([](Ids &r) { r.getAll(QStringLiteral("1,2,3")); }), "GET",
+             "/ids/all/1,2,3/", "", "", "", "", 200, uuidToIdMapFixture,
+             "getAllResult(OApiUuidToIdMap)", "getAllFailed(ApiError)", false, "{\"a\":\"text\"}",
+             "OApiUuidToIdMap."},
+            // ids from outside stay one segment of the intended resource
+            {"escaping: slash, question mark and hash",
+             starter<Docs>([](Docs &r) { r.getDocument(QStringLiteral("a/../b?view=all#x")); }),
+             "GET", "/documents/a%2F..%2Fb%3Fview%3Dall%23x/", "", documentType, "", "", 200,
+             documentFixture, "getDocumentResult(OApiUserDocument)", "getDocumentFailed(ApiError)",
+             false, "", ""},
+            {"escaping: both ids of a link", starter<Folders>([](Folders &r) {
+                 r.removeDocumentFromFolder(QStringLiteral("f/1"), QStringLiteral("d?1"));
+             }),
+             "DELETE", "/folders/f%2F1/documents/d%3F1/", "", "", "", "", 204, "",
+             "removeDocumentFromFolderResult()", "removeDocumentFromFolderFailed(ApiError)", false,
+             "", ""},
+            {"escaping: hash unchanged", starter<Trash>([](Trash &r) {
+                 r.getDocument(QStringLiteral("3f786850e387550fdab836ed7e6dc881de23001b"));
+             }),
+             "GET", "/trash/3f786850e387550fdab836ed7e6dc881de23001b/", "", documentType, "", "",
+             200, documentFixture, "getDocumentResult(OApiUserDocument)",
+             "getDocumentFailed(ApiError)", false, "", ""},
+    };
+    return table;
+}
+
+QByteArray signalText(const char *signature)
+{
+    return QByteArray::number(QSIGNAL_CODE) + signature;
+}
+
+QByteArrayList sortedItems(const QByteArray &query)
+{
+    QByteArrayList items = query.isEmpty() ? QByteArrayList() : query.split('&');
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+QByteArray queryOf(const TestHttpServer::Request &request)
+{
+    const int mark = request.target.indexOf('?');
+    return mark < 0 ? QByteArray() : request.target.mid(mark + 1);
+}
+
+QVariant jsonValue(const QByteArray &text)
+{
+    return QJsonDocument::fromJson(text).toVariant();
+}
+
+int wrongStatusFor(int accepted)
+{
+    return accepted == 200 ? 201 : 200;
+}
+
+bool tokenClientIdle()
+{
+    return QTest::qWaitFor([] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); },
+                           10000);
+}
+
+} // namespace
+
+class OApiResourceRequestsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QVERIFY(tokenClientIdle()); }
+
+    void operations_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < cases().size(); ++i)
+            QTest::newRow(cases().at(i).name) << i;
+    }
+
+    // Every operation: what goes out, what comes back on the accepted status,
+    // on another status and on an answer that misses a required key.
+    void operations()
+    {
+        QFETCH(int, row);
+        const Case &c = cases().at(row);
+        ApiTestEnvironment api;
+        const QByteArray contentType = c.answer.isEmpty() ? "text/plain" : "application/json";
+        api.server.script(c.path,
+                          {TestHttpServer::text(c.status, c.answer, contentType)
+                                   .header("Corvanta-Count", "7")
+                                   .header("date", "Sun, 13 Dec 2026 19:00:00 GMT")});
+
+        std::unique_ptr<OpenApiRequest> request(c.start());
+        QSignalSpy results(request.get(), signalText(c.resultSignal).constData());
+        QSignalSpy failures(request.get(), signalText(c.failedSignal).constData());
+        QVERIFY(results.isValid());
+        QVERIFY(failures.isValid());
+        QVERIFY(QTest::qWaitFor([&] { return results.size() + failures.size() > 0; }, 15000));
+        QCOMPARE(failures.size(), 0);
+        QCOMPARE(results.size(), 1);
+
+        const QList<TestHttpServer::Request> sent = api.server.requestsTo(c.path);
+        QCOMPARE(sent.size(), 1);
+        const TestHttpServer::Request &out = sent.first();
+        QCOMPARE(out.method, c.method);
+        QCOMPARE(out.path(), c.path);
+        QCOMPARE(sortedItems(queryOf(out)), sortedItems(c.query));
+        QCOMPARE(out.header("Accept"), c.accept);
+        QCOMPARE(out.header("Content-Type"), c.contentType);
+        QCOMPARE(out.header("Authorization"), QByteArray("Bearer access-1"));
+        if (c.body.startsWith('{') || c.body.startsWith('['))
+            QVERIFY2(jsonValue(out.body) == jsonValue(c.body), out.body.constData());
+        else if (!c.body.isEmpty())
+            QCOMPARE(out.body, c.body);
+        else if (c.method != "PATCH")
+            QVERIFY(out.body.isEmpty());
+
+        const QList<QVariant> arguments = results.first();
+        if (c.headersPassed) {
+            QCOMPARE(arguments.size(), 2);
+            const auto headers = arguments.at(1).value<ApiRequest::ReplyHeaders>();
+            QCOMPARE(headers.value(QStringLiteral("corvanta-count")).toByteArray(),
+                     QByteArray("7"));
+            QCOMPARE(headers.value(QStringLiteral("Date")).toByteArray(),
+                     QByteArray("Sun, 13 Dec 2026 19:00:00 GMT"));
+        } else {
+            QCOMPARE(arguments.size(), c.answer.isEmpty() ? 0 : 1);
+        }
+
+        // Another status than the accepted one fails.
+        api.server.script(c.path,
+                          {TestHttpServer::text(wrongStatusFor(c.status), c.answer, contentType)});
+        std::unique_ptr<OpenApiRequest> refused(c.start());
+        QSignalSpy refusedResults(refused.get(), signalText(c.resultSignal).constData());
+        QSignalSpy refusedFailures(refused.get(), signalText(c.failedSignal).constData());
+        QVERIFY(refusedFailures.wait(15000));
+        QCOMPARE(refusedResults.size(), 0);
+
+        if (c.badAnswer.isEmpty())
+            return;
+        // An answer missing a required key: one failure with the record's name.
+        api.server.script(c.path,
+                          {TestHttpServer::text(c.status, c.badAnswer, "application/json")});
+        std::unique_ptr<OpenApiRequest> unreadable(c.start());
+        QSignalSpy badResults(unreadable.get(), signalText(c.resultSignal).constData());
+        QSignalSpy badFailures(unreadable.get(), signalText(c.failedSignal).constData());
+        QSignalSpy finished(unreadable.get(), &ApiRequest::finished);
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(badResults.size(), 0);
+        QCOMPARE(badFailures.size(), 1);
+        const auto error = badFailures.first().at(0).value<ApiError>();
+        QCOMPARE(error.errorType(), ApiError::CLIENTPARSEFAILED);
+        QVERIFY2(error.errorMessage().startsWith(c.parsePrefix), qPrintable(error.errorMessage()));
+    }
+
+    void conditionalHeaderOnlyWhenSet()
+    {
+        ApiTestEnvironment api;
+        api.server.setHandler([](const TestHttpServer::Request &) {
+            return TestHttpServer::text(200, documentFixture, "application/json");
+        });
+        OApiRequestDocuments request;
+        QSignalSpy results(&request, &OApiRequestDocuments::updateDocumentResult);
+        request.updateDocument(documentWithTitle(), QStringLiteral("abc"),
+                               QStringLiteral("Tue, 01 Dec 2026 10:00:00 GMT"));
+        request.updateDocument(documentWithTitle(), QStringLiteral("abc"), {});
+        request.updateDocument(documentWithTitle(), QStringLiteral("abc"));
+        QVERIFY(QTest::qWaitFor([&] { return results.size() == 3; }, 15000));
+
+        const QList<TestHttpServer::Request> sent = api.server.requestsTo("/documents/abc/");
+        QCOMPARE(sent.size(), 3);
+        int conditional = 0;
+        for (const TestHttpServer::Request &out : sent) {
+            if (out.headers.contains("if-unmodified-since")) {
+                ++conditional;
+                QCOMPARE(out.header("if-unmodified-since"),
+                         QByteArray("Tue, 01 Dec 2026 10:00:00 GMT"));
+            }
+            // A change writes every unset field of the document as null.
+            const QVariantMap body = jsonValue(out.body).toMap();
+            QCOMPARE(body.value(QStringLiteral("title")).toString(), QStringLiteral("A title"));
+            QVERIFY(body.contains(QStringLiteral("abstract")));
+            QVERIFY(body.value(QStringLiteral("abstract")).isNull());
+        }
+        QCOMPARE(conditional, 1);
+    }
+
+    void answersInReverseOrderReachTheirOwnSignals()
+    {
+        ApiTestEnvironment api;
+        TestHttpServer::Response slow
+                = TestHttpServer::text(200, documentFixture, "application/json");
+        slow.delayMs = 400;
+        api.server.script("/documents/doc-1/", {slow});
+        api.server.script("/documents/abc/trash/", {TestHttpServer::text(204, "")});
+
+        OApiRequestDocuments request;
+        QStringList order;
+        connect(&request, &OApiRequestDocuments::getDocumentResult, this,
+                [&](const OApiUserDocument &document) { order << document.id(); });
+        connect(&request, &OApiRequestDocuments::trashDocumentResult, this,
+                [&] { order << QStringLiteral("trashed"); });
+        QSignalSpy readFailures(&request, &OApiRequestDocuments::getDocumentFailed);
+        QSignalSpy trashFailures(&request, &OApiRequestDocuments::trashDocumentFailed);
+        request.getDocument(QStringLiteral("doc-1"));
+        request.trashDocument(QStringLiteral("abc"));
+        QVERIFY(QTest::qWaitFor([&] { return order.size() == 2; }, 15000));
+        QCOMPARE(order, QStringList({QStringLiteral("trashed"), QStringLiteral("doc-1")}));
+        QCOMPARE(readFailures.size(), 0);
+        QCOMPARE(trashFailures.size(), 0);
+    }
+
+    void unknownCallTypeEmitsNothing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("annotations") << 0;
+        QTest::newRow("documents") << 1;
+        QTest::newRow("trash") << 2;
+        QTest::newRow("folders") << 3;
+        QTest::newRow("groups") << 4;
+        QTest::newRow("ids") << 5;
+    }
+
+    void unknownCallTypeEmitsNothing()
+    {
+        QFETCH(int, kind);
+        std::unique_ptr<OpenApiRequest> request;
+        switch (kind) {
+        case 0:
+            request.reset(new OApiRequestAnnotations);
+            break;
+        case 1:
+            request.reset(new OApiRequestDocuments);
+            break;
+        case 2:
+            request.reset(new OApiRequestTrash);
+            break;
+        case 3:
+            request.reset(new OApiRequestFolders);
+            break;
+        case 4:
+            request.reset(new OApiRequestGroupsv2);
+            break;
+        default:
+            request.reset(new OApiRequestIds);
+            break;
+        }
+        const QMetaObject *meta = request->metaObject();
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.methodType() == QMetaMethod::Signal)
+                spies.emplace_back(new QSignalSpy(request.get(), method));
+        }
+        QVERIFY(spies.size() >= 6);
+
+        const QVariant unknown(99);
+        const QVariantMap record {{QStringLiteral("id"), QStringLiteral("x")}};
+        QVERIFY(QMetaObject::invokeMethod(
+                request.get(), "processCallResult", Q_ARG(QUrl, QUrl()), Q_ARG(QVariant, record),
+                Q_ARG(ApiRequest::ReplyHeaders, ApiRequest::ReplyHeaders()),
+                Q_ARG(QVariant, unknown)));
+        QVERIFY(QMetaObject::invokeMethod(request.get(), "processCallFailed", Q_ARG(QUrl, QUrl()),
+                                          Q_ARG(ApiError, ApiError()), Q_ARG(QVariant, unknown)));
+        for (const auto &spy : spies)
+            QCOMPARE(spy->size(), 0);
+
+        // A plain number names its operation like the call type itself.
+        QVERIFY(QMetaObject::invokeMethod(request.get(), "processCallFailed", Q_ARG(QUrl, QUrl()),
+                                          Q_ARG(ApiError, ApiError()),
+                                          Q_ARG(QVariant, QVariant(1))));
+        int emitted = 0;
+        for (const auto &spy : spies)
+            emitted += spy->size();
+        QCOMPARE(emitted, 1);
+    }
+
+    void changeWaitsForTheToken()
+    {
+        ApiTestEnvironment api {QString(), QStringLiteral("refresh-1")};
+        api.server.script(ApiTestEnvironment::tokenPath(),
+                          {ApiTestEnvironment::tokens(QStringLiteral("access-2"),
+                                                      QStringLiteral("refresh-2"))});
+        api.server.script("/documents/abc/",
+                          {TestHttpServer::text(200, documentFixture, "application/json")});
+        OApiRequestDocuments request;
+        QSignalSpy results(&request, &OApiRequestDocuments::updateDocumentResult);
+        QSignalSpy failures(&request, &OApiRequestDocuments::updateDocumentFailed);
+        request.updateDocument(documentWithTitle(), QStringLiteral("abc"));
+        QVERIFY(results.wait(15000));
+        QCOMPARE(failures.size(), 0);
+        QCOMPARE(results.first().at(0).value<OApiUserDocument>().title(),
+                 QStringLiteral("A title"));
+
+        const QList<TestHttpServer::Request> sent = api.server.requests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).path(), ApiTestEnvironment::tokenPath());
+        QCOMPARE(sent.at(1).method, QByteArray("PATCH"));
+        QCOMPARE(sent.at(1).path(), QByteArray("/documents/abc/"));
+        QCOMPARE(sent.at(1).header("Authorization"), QByteArray("Bearer access-2"));
+    }
+};
+
+CORVANTA_TEST_CLASS(OApiResourceRequestsTest)
+
+#include "tst_OApiResourceRequests.moc"
