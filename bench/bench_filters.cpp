@@ -3,6 +3,7 @@
 // against recounting each record in every node, side by side. Then the same
 // with the real personal library, every standard entry and the trash.
 
+#include "LibraryLoadFixture.h"
 #include "data/DeletedFilter.h"
 #include "data/Document.h"
 #include "data/FakeDataStore.h"
@@ -245,12 +246,7 @@ void BM_StandardFilterCountsAfterAdding1000(benchmark::State &state)
 {
     // The library reads its settings and profile through the application: a
     // GUI one, since the search benchmark draws PDFs in the same process.
-    static int argc = 1;
-    static char name[] = "corvanta_bench";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-    Document::initClass();
+    LibraryLoadFixture::ensureApplication();
     BenchLibrary library;
     library.addBatched(BenchLibrary::makeDocuments(benchFilterLibrarySize, 0));
     benchBatchedAgainstPerDocument(state, library);

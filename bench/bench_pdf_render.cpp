@@ -3,6 +3,7 @@
 // through the text selector next to `pdftotext`, on the same file in the
 // same run.
 
+#include "LibraryLoadFixture.h"
 #include "pdfViewer/PdfImageGenerator.h"
 #include "pdfViewer/PdfTextSelector.h"
 #include "pdfnet/PdfnetPdfBackend.h"
@@ -104,11 +105,7 @@ double pdfBenchRenderAll(PdfnetPdfBackend *backend, int *failures)
 
 void BM_PdfRenderAndText(benchmark::State &state)
 {
-    static int argc = 1;
-    static char name[] = "corvanta_bench";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
+    LibraryLoadFixture::ensureApplication();
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         state.SkipWithError("the PDF is drawn with QPdfWriter, which needs a QGuiApplication");
         return;

@@ -5,6 +5,7 @@
 // the job's finished(), next to the same expressions run as bare SQLite
 // MATCH queries on the same index files.
 
+#include "LibraryLoadFixture.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentSearchParser.h"
 #include "data/DocumentSearchUtils.h"
@@ -251,11 +252,7 @@ struct SearchBenchBareReader
 
 void BM_SearchEngineQueryMix(benchmark::State &state)
 {
-    static int argc = 1;
-    static char name[] = "corvanta_bench";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
+    LibraryLoadFixture::ensureApplication();
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         state.SkipWithError("the PDFs are drawn with QPdfWriter, which needs a QGuiApplication");
         return;
