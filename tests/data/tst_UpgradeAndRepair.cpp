@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "data/UpgradeDriverRun.h"
 #include "data/LibraryTestDatabase.h"
 #include "shared/SqliteTestSupport.h"
 
@@ -46,10 +47,7 @@ Run runDriver(const LibraryTestDatabase &library, int schema, int compatible, in
                 });
     }
     StatementTrace trace(library.db);
-    QThreadPool::globalInstance()->start(
-            [&] { run.error = cleaner.upgradeAndRepair(library.db, mode, notification); });
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    run.error = runUpgradeDriver(cleaner, library.db, mode, notification);
     run.statements = trace.statements;
     return run;
 }

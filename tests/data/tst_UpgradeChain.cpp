@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "data/UpgradeDriverRun.h"
 #include "data/UpgradeFixtureDatabase.h"
 
 #include "data/DataCleaner.h"
@@ -294,14 +295,8 @@ private slots:
             ExceptionSqlQueryToLog(database).exec(
                     QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"));
         });
-        DataCleaner::Error error;
         LogCapture log;
-        QThreadPool::globalInstance()->start([&] {
-            error = cleaner.upgradeAndRepair(library.db, DataCleaner::RepairIfNeeded,
-                                             Notification::Pointer());
-        });
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        const DataCleaner::Error error = runUpgradeDriver(cleaner, library.db);
         QCOMPARE(error.code, int(DataCleaner::Error::UpgradeError));
         QVERIFY2(error.message.contains(QStringLiteral("NoSuchTable")), qPrintable(error.message));
         QVERIFY(log.text().contains(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)")));

@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "data/UpgradeDriverRun.h"
 #include "data/UpgradeFixtureDatabase.h"
 
 #include "data/DataCleaner.h"
@@ -502,13 +503,7 @@ private slots:
 
         LogCapture log;
         DataCleaner cleaner;
-        DataCleaner::Error error;
-        QThreadPool::globalInstance()->start([&] {
-            error = cleaner.upgradeAndRepair(library.db, DataCleaner::RepairIfNeeded,
-                                             Notification::Pointer());
-        });
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        const DataCleaner::Error error = runUpgradeDriver(cleaner, library.db);
 
         QCOMPARE(error.code, int(DataCleaner::Error::UpgradeError));
         QVERIFY2(error.message.contains(QStringLiteral("EventLog")), qPrintable(error.message));

@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "data/UpgradeDriverRun.h"
 #include "data/UpgradeFixture.h"
 
 #include "data/DataCleaner.h"
@@ -56,12 +57,7 @@ DriverRun runDriver(const UpgradeFixture &fixture, const QList<int> &recorded)
         cleaner.upgrader().addReplaceUpgradeStep(
                 version, [&run, version](SqliteDatabase::Pointer) { run.steps.append(version); });
     }
-    QThreadPool::globalInstance()->start([&] {
-        run.error = cleaner.upgradeAndRepair(fixture.db, DataCleaner::RepairIfNeeded,
-                                             Notification::Pointer());
-    });
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    run.error = runUpgradeDriver(cleaner, fixture.db);
     return run;
 }
 
@@ -473,12 +469,7 @@ private slots:
         cleaner.upgrader().addReplaceUpgradeStep(72, [](SqliteDatabase::Pointer db) {
             ExceptionSqlQueryToLog(db).exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"));
         });
-        DataCleaner::Error error;
-        QThreadPool::globalInstance()->start([&] {
-            error = cleaner.upgradeAndRepair(library.db, DataCleaner::RepairIfNeeded,
-                                             Notification::Pointer());
-        });
-        QThreadPool::globalInstance()->waitForDone();
+        const DataCleaner::Error error = runUpgradeDriver(cleaner, library.db);
         QCOMPARE(error.code, int(DataCleaner::Error::UpgradeError));
         QCOMPARE(library.rows(QStringLiteral("SELECT sql FROM sqlite_master")), before);
         QCOMPARE(library.rows(QStringLiteral(
