@@ -43,6 +43,8 @@ public:
         QVariant userData; // handed back unchanged with the result
         QHash<QString, QVariant> parameters;
         HttpHeaders headers;
+        // The reply's body is handed over as bytes, even when typed as JSON.
+        bool rawReply = false;
     };
 
     CallDetails() = default;

@@ -65,6 +65,18 @@ OApiRequestCall &OApiRequestCall::expect(unsigned int status)
     return *this;
 }
 
+OApiRequestCall &OApiRequestCall::rawBody(const QByteArray &bytes)
+{
+    m_attributes.parameters.insert(QString(), QVariant(bytes));
+    return *this;
+}
+
+OApiRequestCall &OApiRequestCall::rawReply()
+{
+    m_attributes.rawReply = true;
+    return *this;
+}
+
 QString OApiRequestCall::pathSegment(const QString &id)
 {
     // Commas stay: lists of ids go into one segment as they are.

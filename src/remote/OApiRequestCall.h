@@ -26,6 +26,10 @@ public:
     // The variant as JSON text, the raw body of the call.
     OApiRequestCall &jsonBody(const QVariant &value);
     OApiRequestCall &expect(unsigned int status);
+    // Bytes sent as they are, the raw body of the call.
+    OApiRequestCall &rawBody(const QByteArray &bytes);
+    // The answer's body handed back as bytes, whatever its type.
+    OApiRequestCall &rawReply();
 
     const CallDetails::Attributes &attributes() const { return m_attributes; }
 
