@@ -12,6 +12,9 @@ public:
     void sync() override {}
     void cancel() override {}
     QString selfUuid() const override { return m_selfUuid; }
+    CorvantaWebProfile::Pointer getLocalSelfProfile() override { return selfProfile; }
+
+    CorvantaWebProfile::Pointer selfProfile; // null unless a test sets one
 
 private:
     QString m_selfUuid;

@@ -8,6 +8,7 @@
 #include "remote/OApiRequestDocuments.h"
 #include "remote/OApiRequestEnrichments.h"
 #include "remote/OApiRequestEvents.h"
+#include "remote/OApiRequestFiles.h"
 #include "remote/OApiRequestFolders.h"
 #include "remote/OApiRequestGroupsv2.h"
 #include "remote/OApiRequestIds.h"
@@ -59,6 +60,8 @@ const QByteArray recentlyReadFixture = R"({"id":"r-1","file_id":"f-1","page":3})
 const QByteArray crashDump("MDMP\0\x01\xff", 7);
 const QByteArray profileFixture = R"({"id":"p-1","email":"a@example.org","client_data":"cd"})";
 const QByteArray serviceStatusFixture = "[{\"message\":" + serviceStatusMessage + "}]";
+const QByteArray fileFixture = R"({"id":"fi-1","filehash":"3f78","document_id":"doc-1"})";
+const QByteArray filePageFixture = R"([{"id":"fi-1","filehash":"3f78"},{"id":"fi-2"}])";
 
 const char annotationType[] = "application/vnd.corvanta-annotation.1+json";
 const char documentType[] = "application/vnd.corvanta-document.1+json";
@@ -68,6 +71,7 @@ const char profilesType[] = "application/vnd.corvanta-profiles.1+json";
 const char profileSettingsType[] = "application/vnd.corvanta-profile-settings+json";
 const char plainDocumentType[] = "application/vnd.corvanta-plain-document.1+json";
 const char formType[] = "application/x-www-form-urlencoded";
+const char fileType[] = "application/vnd.corvanta-file.1+json";
 
 // One operation as it must reach the server and come back.
 struct Case
@@ -168,6 +172,7 @@ const QList<Case> &cases()
     using Recent = OApiRequestRecentlyRead;
     using Canonical = OApiRequestDocument;
     using Enrich = OApiRequestEnrichments;
+    using Files = OApiRequestFiles;
     static const QList<Case> table = {
             // annotations
             {"annotations: listing, empty group, limit 20",
@@ -440,6 +445,57 @@ const QList<Case> &cases()
              "/ids/all/1,2,3/", "", "", "", "", 200, uuidToIdMapFixture,
              "getAllResult(OApiUuidToIdMap)", "getAllFailed(ApiError)", false, "{\"a\":\"text\"}",
              "OApiUuidToIdMap."},
+            // files
+            {"files: listing, every option unset",
+             starter<Files>([](Files &r) { r.getFilesList({}, {}, {}, {}, {}, {}, {}, {}); }),
+             "GET", "/files/", "", fileType, "", "", 200, filePageFixture,
+             "getFilesListResult(OApiFilesMetadataResultList,ApiRequest::ReplyHeaders)",
+             "getFilesListFailed(ApiError)", true, "[{\"filehash\":\"x\"}]",
+             "OApiFilesMetadataResultList."},
+            {"files: listing, short form", starter<Files>([](Files &r) { r.getFilesList(); }),
+             "GET", "/files/", "", fileType, "", "", 200, filePageFixture,
+             "getFilesListResult(OApiFilesMetadataResultList,ApiRequest::ReplyHeaders)",
+             "getFilesListFailed(ApiError)", true, "", ""},
+            {"files: listing, trashed true and limit 0", starter<Files>([](Files &r) {
+                 r.getFilesList(QStringLiteral("doc-1"), QStringLiteral("g1"), QStringLiteral("t1"),
+                                QStringLiteral("t2"), true, QStringLiteral("cat-1"), 0,
+                                QStringLiteral("fi-0"));
+             }),
+             "GET", "/files/",
+             "document_id=doc-1&group_id=g1&added_since=t1&deleted_since=t2&include_trashed=true&"
+             "catalog_id=cat-1&limit=0&marker=fi-0",
+             fileType, "", "", 200, filePageFixture,
+             "getFilesListResult(OApiFilesMetadataResultList,ApiRequest::ReplyHeaders)",
+             "getFilesListFailed(ApiError)", true, "", ""},
+            {"files: listing, trashed false, empty texts not sent", starter<Files>([](Files &r) {
+                 r.getFilesList(QString(), QStringLiteral("g1"), QString(), QString(), false,
+                                QString(), 100, QString());
+             }),
+             "GET", "/files/", "group_id=g1&include_trashed=false&limit=100", fileType, "", "", 200,
+             filePageFixture,
+             "getFilesListResult(OApiFilesMetadataResultList,ApiRequest::ReplyHeaders)",
+             "getFilesListFailed(ApiError)", true, "", ""},
+            {"files: download",
+             starter<Files>([](Files &r) { r.downloadFile(QStringLiteral("fi-1")); }), "GET",
+             "/files/fi-1/", "", "", "", "", 200, fileFixture,
+             "downloadFileResult(QByteArray,ApiRequest::ReplyHeaders)",
+             "downloadFileFailed(ApiError)", true, "", ""},
+            {"files: removal",
+             starter<Files>([](Files &r) { r.deleteFile(QStringLiteral("fi-1")); }), "DELETE",
+             "/files/fi-1/", "", "", "", "", 204, "", "deleteFileResult()",
+             "deleteFileFailed(ApiError)", false, "", ""},
+            {"files: upload with its type", starter<Files>([](Files &r) {
+                 r.uploadFile("%PDF-1.4 body", QStringLiteral("doc-1"),
+                              QStringLiteral("attachment; filename*=UTF-8''a.pdf"),
+                              QStringLiteral("application/pdf"));
+             }),
+             "POST", "/files/", "", fileType, "application/pdf", "%PDF-1.4 body", 201, fileFixture,
+             "uploadFileResult(OApiFileMetadata)", "uploadFileFailed(ApiError)", false,
+             "{\"filehash\":\"x\"}", "OApiFileMetadata."},
+            {"files: upload of bytes alone",
+             starter<Files>([](Files &r) { r.uploadFile("plain bytes"); }), "POST", "/files/", "",
+             fileType, formType, "plain bytes", 201, fileFixture,
+             "uploadFileResult(OApiFileMetadata)", "uploadFileFailed(ApiError)", false, "", ""},
             // ids from outside stay one segment of the intended resource
             {"escaping: slash, question mark and hash",
              starter<Docs>([](Docs &r) { r.getDocument(QStringLiteral("a/../b?view=all#x")); }),
@@ -782,6 +838,7 @@ const QList<QPair<const char *, std::function<OpenApiRequest *()>>> &requestKind
             {"recently read", [] { return new OApiRequestRecentlyRead; }},
             {"catalogue documents", [] { return new OApiRequestDocument; }},
             {"enrichments", [] { return new OApiRequestEnrichments; }},
+            {"files", [] { return new OApiRequestFiles; }},
     };
     return kinds;
 }
@@ -1051,6 +1108,60 @@ private slots:
         for (const auto &spy : spies)
             emitted += spy->size();
         QCOMPARE(emitted, 1);
+    }
+
+    void fileUploadHeaders()
+    {
+        ApiTestEnvironment api;
+        api.server.setHandler([](const TestHttpServer::Request &) {
+            return TestHttpServer::text(201, fileFixture, "application/json");
+        });
+        OApiRequestFiles request;
+        QSignalSpy results(&request, &OApiRequestFiles::uploadFileResult);
+        request.uploadFile("bytes", QStringLiteral("doc-1"),
+                           QStringLiteral("attachment; filename*=UTF-8''caf%C3%A9.pdf"), {});
+        QVERIFY(results.wait(15000));
+        request.uploadFile("bytes", {}, {}, QStringLiteral("text/plain"));
+        QVERIFY(results.wait(15000));
+
+        const QList<TestHttpServer::Request> sent = api.server.requestsTo("/files/");
+        QCOMPARE(sent.size(), 2);
+        // The document link names the API host without the test server's port.
+        QVERIFY(api.server.url().port() > 0);
+        QCOMPARE(sent.at(0).header("Link"),
+                 QByteArray("<https://127.0.0.1/documents/doc-1>; rel=\"document\""));
+        QCOMPARE(sent.at(0).header("Content-Disposition"),
+                 QByteArray("attachment; filename*=UTF-8''caf%C3%A9.pdf"));
+        QCOMPARE(sent.at(1).headers.contains("link"), false);
+        QCOMPARE(sent.at(1).headers.contains("content-disposition"), false);
+        QCOMPARE(sent.at(1).header("Content-Type"), QByteArray("text/plain"));
+        QCOMPARE(results.first().at(0).value<OApiFileMetadata>().id(), QStringLiteral("fi-1"));
+    }
+
+    void fileDownloadKeepsTheBytesWhateverTheirType_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("a .json attachment") << QByteArray("application/json") << fileFixture;
+        QTest::newRow("json that does not parse")
+                << QByteArray("application/vnd.corvanta-file.1+json") << QByteArray("{not json");
+        QTest::newRow("binary") << QByteArray("application/octet-stream")
+                                << QByteArray("%PDF-1.4\0\xff\x01", 11);
+    }
+
+    void fileDownloadKeepsTheBytesWhateverTheirType()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        ApiTestEnvironment api;
+        api.server.script("/files/fi-1/", {TestHttpServer::text(200, body, contentType)});
+        OApiRequestFiles request;
+        QSignalSpy results(&request, &OApiRequestFiles::downloadFileResult);
+        QSignalSpy failures(&request, &OApiRequestFiles::downloadFileFailed);
+        request.downloadFile(QStringLiteral("fi-1"));
+        QVERIFY(results.wait(15000));
+        QCOMPARE(failures.size(), 0);
+        QCOMPARE(results.first().at(0).toByteArray(), body);
     }
 
     void changeWaitsForTheToken()
