@@ -1,6 +1,8 @@
 #include "common/TestRegistry.h"
 
+#include "remote/FakeIdConverterService.h"
 #include "remote/FakeOApiRequestIds.h"
+#include "remote/IdConverterServiceImpl.h"
 #include "remote/FakeRemoteEventsProxy.h"
 
 #include <QSignalSpy>
@@ -98,6 +100,27 @@ private slots:
         QCOMPARE(answer.value("").id(), QStringLiteral("00000000-0000-0000-0000-000000000000"));
     }
 
+    // The real migration reads the fake's answer keys back.
+    void realMigrationOverTheFake()
+    {
+        FakeIdConverterMapper mapper;
+        mapper.addLegacyIds(IdConverterMapper::DocumentEntity, {12, 40});
+        mapper.addLegacyIds(IdConverterMapper::GroupEntity, {12});
+        FakeOApiRequestIds request;
+        IdConverterServiceImpl service(&mapper, &request);
+        QSignalSpy completed(&service, &IdConverterService::migrationCompleted);
+        QSignalSpy failed(&service, &IdConverterService::migrationFailed);
+        service.migrateIds();
+        QVERIFY(completed.count() == 1 || completed.wait());
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(mapper.remoteUuid(12, IdConverterMapper::DocumentEntity),
+                 FakeOApiRequestIds::uuidForKey("u12"));
+        QCOMPARE(mapper.remoteUuid(40, IdConverterMapper::DocumentEntity),
+                 FakeOApiRequestIds::uuidForKey("u40"));
+        QCOMPARE(mapper.remoteUuid(12, IdConverterMapper::GroupEntity),
+                 FakeOApiRequestIds::uuidForKey("g12"));
+    }
+
     void emptyList()
     {
         FakeOApiRequestIds request;
@@ -105,6 +128,48 @@ private slots:
         request.convertIdsToUuids({});
         QCOMPARE(results.count(), 1);
         QVERIFY(results.first().first().value<OApiIdToUuidMap>().isEmpty());
+    }
+};
+
+class FakeIdConverterServiceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each migration is answered on the next pass, never inside the call.
+    void migrationsCompleteOnTheNextPass()
+    {
+        FakeIdConverterService service;
+        QSignalSpy completed(&service, &IdConverterService::migrationCompleted);
+        QSignalSpy failed(&service, &IdConverterService::migrationFailed);
+        QSignalSpy progress(&service, &IdConverterService::migrationProgress);
+        service.migrateIds();
+        service.migrateIds();
+        QCOMPARE(service.migrationCount(), 2);
+        QCOMPARE(completed.count(), 0);
+        QTRY_COMPARE(completed.count(), 2);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(progress.count(), 0);
+
+        service.resetMigrationCount();
+        QCOMPARE(service.migrationCount(), 0);
+        service.migrateIds();
+        QCOMPARE(service.migrationCount(), 1);
+        QTRY_COMPARE(completed.count(), 3);
+    }
+
+    void mapperAndFakeConversions()
+    {
+        FakeIdConverterService service;
+        IdConverterMapper *mapper = service.mapper();
+        QVERIFY(mapper);
+        QCOMPARE(service.mapper(), mapper);
+        QVERIFY(mapper->remoteUuid(5, IdConverterMapper::DocumentEntity).isEmpty());
+
+        service.enableFakeConversions();
+        const QString uuid = mapper->remoteUuid(5, IdConverterMapper::DocumentEntity);
+        QVERIFY(uuid.startsWith(QLatin1String(FakeIdConverterMapper::UUID_PREFIX)));
+        QCOMPARE(mapper->remoteId(uuid, IdConverterMapper::DocumentEntity), quint64(5));
     }
 };
 
@@ -158,6 +223,7 @@ private slots:
 };
 
 CORVANTA_TEST_CLASS(FakeOApiRequestIdsTest)
+CORVANTA_TEST_CLASS(FakeIdConverterServiceTest)
 CORVANTA_TEST_CLASS(FakeRemoteEventsProxyTest)
 
 #include "tst_FakeRequests.moc"
