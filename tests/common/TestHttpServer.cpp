@@ -127,10 +127,9 @@ void TestHttpServer::incomingConnection(qintptr descriptor)
     }
     auto *socket = new QSslSocket(this);
     socket->setSocketDescriptor(descriptor);
-    socket->setLocalCertificate(
-            QSslCertificate(readResource(QStringLiteral(":/testserver/fixtures/test-server.crt"))));
-    socket->setPrivateKey(QSslKey(
-            readResource(QStringLiteral(":/testserver/fixtures/test-server.key")), QSsl::Rsa));
+    const QString fixture = QStringLiteral(":/testserver/fixtures/") + m_certificateName;
+    socket->setLocalCertificate(QSslCertificate(readResource(fixture + QStringLiteral(".crt"))));
+    socket->setPrivateKey(QSslKey(readResource(fixture + QStringLiteral(".key")), QSsl::Rsa));
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     serve(socket);
     socket->startServerEncryption();

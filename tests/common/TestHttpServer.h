@@ -59,6 +59,8 @@ public:
     explicit TestHttpServer(bool secure = false, QObject *parent = nullptr);
 
     void setHandler(const Handler &handler) { m_handler = handler; }
+    // Serves TLS with a second self-signed certificate that no client trusts.
+    void useUntrustedCertificate() { m_certificateName = QStringLiteral("untrusted-server"); }
     // Answers for requests to the path (without query), one per request in
     // this order, before the handler answers again.
     void script(const QByteArray &path, const QList<Response> &responses);
@@ -84,6 +86,7 @@ private:
     void serve(QTcpSocket *socket);
 
     bool m_secure;
+    QString m_certificateName = QStringLiteral("test-server");
     Handler m_handler;
     QHash<QByteArray, QList<Response>> m_scripts;
     QList<Request> m_requests;

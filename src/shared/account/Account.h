@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -11,6 +12,19 @@ class Settings;
 class Account
 {
 public:
+    // What a user signs in with.
+    struct Credentials
+    {
+        QString email;
+        QString password;
+
+        bool operator==(const Credentials &other) const
+        {
+            return email == other.email && password == other.password;
+        }
+        bool operator!=(const Credentials &other) const { return !(*this == other); }
+    };
+
     Account();
     Account(const QString &email, const QString &serverHost);
     Account(const QString &email, const QUrl &serverUrl);
@@ -67,3 +81,6 @@ private:
     QString m_email;
     QUrl m_serverUrl;
 };
+
+Q_DECLARE_METATYPE(Account)
+Q_DECLARE_METATYPE(Account::Credentials)
