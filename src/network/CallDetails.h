@@ -43,8 +43,9 @@ public:
         QVariant userData; // handed back unchanged with the result
         QHash<QString, QVariant> parameters;
         HttpHeaders headers;
-        // The reply's body is handed over as bytes, even when typed as JSON.
-        bool rawReply = false;
+        // The answer's body goes to the result as received, as bytes, even
+        // when the server labels it JSON (downloads of files and data).
+        bool rawResult = false;
     };
 
     CallDetails() = default;

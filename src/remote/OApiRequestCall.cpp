@@ -55,7 +55,12 @@ OApiRequestCall &OApiRequestCall::parameter(const QString &name, const Option<bo
 
 OApiRequestCall &OApiRequestCall::jsonBody(const QVariant &value)
 {
-    m_attributes.parameters.insert(QString(), QVariant(JsonUtils::formatJson(value, true)));
+    return rawBody(JsonUtils::formatJson(value, true));
+}
+
+OApiRequestCall &OApiRequestCall::rawBody(const QByteArray &bytes)
+{
+    m_attributes.parameters.insert(QString(), QVariant(bytes));
     return *this;
 }
 
@@ -65,15 +70,9 @@ OApiRequestCall &OApiRequestCall::expect(unsigned int status)
     return *this;
 }
 
-OApiRequestCall &OApiRequestCall::rawBody(const QByteArray &bytes)
+OApiRequestCall &OApiRequestCall::rawResult()
 {
-    m_attributes.parameters.insert(QString(), QVariant(bytes));
-    return *this;
-}
-
-OApiRequestCall &OApiRequestCall::rawReply()
-{
-    m_attributes.rawReply = true;
+    m_attributes.rawResult = true;
     return *this;
 }
 
@@ -81,6 +80,11 @@ QString OApiRequestCall::pathSegment(const QString &id)
 {
     // Commas stay: lists of ids go into one segment as they are.
     return QString::fromLatin1(QUrl::toPercentEncoding(id, ","));
+}
+
+QString OApiRequestCall::csvString(const QVector<QString> &ids)
+{
+    return QStringList(ids.cbegin(), ids.cend()).join(QLatin1Char(','));
 }
 
 ApiError OApiRequestCall::parseFailure(const char *recordName, const QString &error)

@@ -40,7 +40,7 @@ void OApiRequestFiles::downloadFile(const QString &fileId)
 {
     OApiRequestCall request(QVariant::fromValue(DownloadFile));
     // A ".json" attachment is a file like any other: its bytes, not a reading.
-    request.rawReply().expect(200);
+    request.rawResult().expect(200);
     call(QStringLiteral("get"), createQueryPath(OApiRequestCall::pathSegment(fileId)),
          request.attributes());
 }
