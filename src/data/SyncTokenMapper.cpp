@@ -23,18 +23,19 @@ SyncTokenMapper::~SyncTokenMapper() = default;
 
 SyncTokenMapper::SyncToken SyncTokenMapper::lastSyncToken(int groupId, TokenType type)
 {
-    SyncToken token;
-    token.groupId = groupId;
-    token.type = type;
+    SyncToken result;
+    result.groupId = groupId;
+    result.type = type;
     SqlQuery *query = cachedQuery(QStringLiteral(
             "SELECT token FROM SyncTokens WHERE type = :type and groupId = :groupId "));
     query->bindValue(":type", StoredEnumText::key(type));
     query->bindValue(":groupId", groupId);
     if (query->exec() && query->next())
-        token.token = query->value(0).toString();
+        result.token = query->value(0).toString();
     else if (type != FilesAdded)
-        token.token = QLatin1String(DEFAULT_ISO8601_TIMESTAMP);
-    return token;
+        result.token = QLatin1String(DEFAULT_ISO8601_TIMESTAMP);
+    query->reset();
+    return result;
 }
 
 SyncTokenMapper::SyncToken SyncTokenMapper::lastSyncTokenFromUuid(const QString &groupUuid,
@@ -62,9 +63,11 @@ int SyncTokenMapper::localGroupId(const QString &groupUuid)
     SqlQuery *query = cachedQuery(
             QStringLiteral("SELECT id FROM Groups WHERE remoteUuid = :remoteGroupUuid"));
     query->bindValue(":remoteGroupUuid", groupUuid);
+    int result = -1;
     if (query->exec() && query->next())
-        return query->value(0).toInt();
-    return -1;
+        result = query->value(0).toInt();
+    query->reset();
+    return result;
 }
 
 bool SyncTokenMapper::isDefaultToken(const SyncToken &token)

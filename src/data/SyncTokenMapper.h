@@ -24,14 +24,16 @@ public:
     Q_ENUM(TokenType)
 
     static const char *const DELETED_RESET_TIMESTAMP;
-    // The token of a kind that was never synced.
     static const char *const DEFAULT_ISO8601_TIMESTAMP;
 
+    using Pointer = QExplicitlySharedDataPointer<SyncTokenMapper>;
+
+    // The "since" token of one group and kind of change.
     struct SyncToken
     {
         int groupId = 0;
         TokenType type = Unknown;
-        QString token;
+        QString token; // ISO 8601, or empty
     };
 
     static QExplicitlySharedDataPointer<SyncTokenMapper> create(SqliteDatabase::Pointer database,
@@ -39,10 +41,10 @@ public:
     SyncTokenMapper(SqliteDatabase::Pointer database, SqlErrorHandler *errorHandler);
     virtual ~SyncTokenMapper();
 
-    // The stored token, else the never-synced default (empty for FilesAdded).
+    // With none stored: empty for FilesAdded, DEFAULT_ISO8601_TIMESTAMP else.
     virtual SyncToken lastSyncToken(int groupId, TokenType type);
     virtual SyncToken lastSyncTokenFromUuid(const QString &groupUuid, TokenType type);
-    // Stores the time of an HTTP "date" header value.
+    // Stores the time of an HTTP "date" header.
     virtual void setSyncTokenFromDateHeader(int groupId, TokenType type, const QString &dateHeader);
 
     // Stores an ISO-8601 time as the token, normalised to UTC with
@@ -55,8 +57,7 @@ public:
     // rewound instead, keeping their rows.
     virtual void reset(TokenType type);
 
-    // 0 for the personal library (empty uuid), -1 for a group not in the library.
+    // 0 for the empty uuid (the personal library), -1 for an unknown one.
     int localGroupId(const QString &groupUuid);
-    // Empty or the never-synced time.
     static bool isDefaultToken(const SyncToken &token);
 };

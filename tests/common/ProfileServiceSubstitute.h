@@ -19,6 +19,9 @@ public:
     void sync() override { }
     void cancel() override { }
     QString selfUuid() const override { return m_selfUuid; }
+    CorvantaWebProfile::Pointer getLocalSelfProfile() override { return selfProfile; }
+
+    CorvantaWebProfile::Pointer selfProfile; // null unless a test sets one
 
     void getProfile(const QString &profileUuid) override
     {

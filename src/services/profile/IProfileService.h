@@ -28,6 +28,9 @@ public:
 
     // The signed-in user's profile uuid; empty when none is known.
     virtual QString selfUuid() const = 0;
+    // The user's own profile as stored here, without asking the web service;
+    // null when none is known.
+    virtual CorvantaWebProfile::Pointer getLocalSelfProfile() = 0;
 
     // Hands the user's own profile to the receiver's slot, queued, so it is
     // replaced on the receiver's thread; nothing when no service is installed.
