@@ -26,7 +26,8 @@ public:
         const int start = request.target.indexOf('?');
         // Decoded, so that values read as they were sent (no value here
         // holds an encoded "&" or "=").
-        return QUrlQuery(start < 0 ? QString() : QUrl::fromPercentEncoding(request.target.mid(start + 1)));
+        return QUrlQuery(start < 0 ? QString()
+                                   : QUrl::fromPercentEncoding(request.target.mid(start + 1)));
     }
 
     QList<TestHttpServer::Request> listings() const
