@@ -1,14 +1,19 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QUndoCommand>
 #include <QVariant>
 
 #include "data/Document.h"
 
+class Folder;
+
 // One undoable edit of one document: the old and the new value of every
-// field that changed. Merges with the next edit of the same fields of the
-// same document, so that consecutive edits undo as one step.
+// field that changed, and the folders it was filed in or taken out of.
+// Merges with the next edit of the same fields of the same document, so that
+// consecutive edits undo as one step; folder changes never merge.
 class DocumentChangeCommand : public QUndoCommand
 {
 public:
@@ -16,6 +21,10 @@ public:
                           const QHash<DocumentEnums::Field, QVariant> &undoValues,
                           const QHash<DocumentEnums::Field, QVariant> &redoValues,
                           QUndoCommand *parent = nullptr);
+
+    // The folders the document entered and left during the edit.
+    void setFolderChanges(const QList<QPointer<Folder>> &entered,
+                          const QList<QPointer<Folder>> &left);
 
     void undo() override;
     void redo() override;
@@ -30,9 +39,15 @@ private:
     void adjustText();
     static void apply(const Document::Pointer &document,
                       const QHash<DocumentEnums::Field, QVariant> &values);
+    // Files the document in the first folders and takes it out of the
+    // second, through the folders so that the store hears of it.
+    static void refile(const Document::Pointer &document, const QList<QPointer<Folder>> &enter,
+                       const QList<QPointer<Folder>> &leave);
 
     QHash<DocumentEnums::Field, QVariant> m_undoValues;
     QHash<DocumentEnums::Field, QVariant> m_redoValues;
+    QList<QPointer<Folder>> m_enteredFolders;
+    QList<QPointer<Folder>> m_leftFolders;
     Document::Pointer m_document;
     QUndoCommand *m_parentCommand;
 };

@@ -1,6 +1,7 @@
 #include "data/DocumentUndoObserver.h"
 
 #include "data/DocumentChangeCommand.h"
+#include "data/Folder.h"
 
 DocumentUndoObserver::DocumentUndoObserver(const Document::Pointer &document, QObject *parent)
     : QObject(parent)
@@ -35,9 +36,24 @@ void DocumentUndoObserver::onDocumentModified(const Document::Pointer &, Documen
         m_redoValues.insert(field, newValue);
 }
 
+void DocumentUndoObserver::documentAddedToFolder(const Document::Pointer &, Folder *folder)
+{
+    if (!m_leftFolders.removeOne(folder))
+        m_enteredFolders.append(folder);
+}
+
+void DocumentUndoObserver::documentRemovedFromFolder(const Document::Pointer &, Folder *folder)
+{
+    if (!m_enteredFolders.removeOne(folder))
+        m_leftFolders.append(folder);
+}
+
 DocumentChangeCommand *DocumentUndoObserver::createDocumentChangeCommand(QUndoCommand *parent) const
 {
-    if (!m_document || m_undoValues.isEmpty())
+    if (!m_document
+        || (m_undoValues.isEmpty() && m_enteredFolders.isEmpty() && m_leftFolders.isEmpty()))
         return nullptr;
-    return new DocumentChangeCommand(m_document, m_undoValues, m_redoValues, parent);
+    auto *command = new DocumentChangeCommand(m_document, m_undoValues, m_redoValues, parent);
+    command->setFolderChanges(m_enteredFolders, m_leftFolders);
+    return command;
 }

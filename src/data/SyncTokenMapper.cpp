@@ -6,6 +6,7 @@
 #include "shared/text/DateUtils.h"
 
 const char *const SyncTokenMapper::DELETED_RESET_TIMESTAMP = "2013-01-01T00:00:00Z";
+const char *const SyncTokenMapper::DEFAULT_ISO8601_TIMESTAMP = "1970-01-01T00:00:00Z";
 
 QExplicitlySharedDataPointer<SyncTokenMapper>
 SyncTokenMapper::create(SqliteDatabase::Pointer database, SqlErrorHandler *errorHandler)
@@ -19,6 +20,60 @@ SyncTokenMapper::SyncTokenMapper(SqliteDatabase::Pointer database, SqlErrorHandl
 { }
 
 SyncTokenMapper::~SyncTokenMapper() = default;
+
+SyncTokenMapper::SyncToken SyncTokenMapper::lastSyncToken(int groupId, TokenType type)
+{
+    SyncToken result;
+    result.groupId = groupId;
+    result.type = type;
+    SqlQuery *query = cachedQuery(QStringLiteral(
+            "SELECT token FROM SyncTokens WHERE type = :type and groupId = :groupId "));
+    query->bindValue(":type", StoredEnumText::key(type));
+    query->bindValue(":groupId", groupId);
+    if (query->exec() && query->next())
+        result.token = query->value(0).toString();
+    else if (type != FilesAdded)
+        result.token = QLatin1String(DEFAULT_ISO8601_TIMESTAMP);
+    query->reset();
+    return result;
+}
+
+SyncTokenMapper::SyncToken SyncTokenMapper::lastSyncTokenFromUuid(const QString &groupUuid,
+                                                                  TokenType type)
+{
+    return lastSyncToken(localGroupId(groupUuid), type);
+}
+
+void SyncTokenMapper::setSyncTokenFromDateHeader(int groupId, TokenType type,
+                                                 const QString &dateHeader)
+{
+    setSyncTokenFromISODate(groupId, type, DateUtils::dateHeaderRFC822toISO8601(dateHeader));
+}
+
+void SyncTokenMapper::setSyncTokenFromUuid(const QString &groupUuid, TokenType type,
+                                           const QString &dateHeader)
+{
+    setSyncTokenFromDateHeader(localGroupId(groupUuid), type, dateHeader);
+}
+
+int SyncTokenMapper::localGroupId(const QString &groupUuid)
+{
+    if (groupUuid.isEmpty())
+        return 0;
+    SqlQuery *query = cachedQuery(
+            QStringLiteral("SELECT id FROM Groups WHERE remoteUuid = :remoteGroupUuid"));
+    query->bindValue(":remoteGroupUuid", groupUuid);
+    int result = -1;
+    if (query->exec() && query->next())
+        result = query->value(0).toInt();
+    query->reset();
+    return result;
+}
+
+bool SyncTokenMapper::isDefaultToken(const SyncToken &token)
+{
+    return token.token.isEmpty() || token.token == QLatin1String(DEFAULT_ISO8601_TIMESTAMP);
+}
 
 void SyncTokenMapper::setSyncTokenFromISODate(int groupId, TokenType type, const QString &isoDate)
 {

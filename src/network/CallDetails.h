@@ -43,6 +43,9 @@ public:
         QVariant userData; // handed back unchanged with the result
         QHash<QString, QVariant> parameters;
         HttpHeaders headers;
+        // The answer's body goes to the result as received, as bytes, even
+        // when the server labels it JSON (downloads of files and data).
+        bool rawResult = false;
     };
 
     CallDetails() = default;

@@ -292,7 +292,7 @@ void ApiRequest::handleReply(const NetworkReply::Pointer &reply, const QUrl &url
         const ReplyHeaders headers = headersFromReply(reply);
         const QString contentType = QString::fromLatin1(
                 headers.value(Corvanta::CaseInsensitiveString("Content-Type")).toByteArray());
-        if (isJson(contentType))
+        if (isJson(contentType) && !attributes.rawResult)
             parseReply(reply, url, data, headers, attributes.userData);
         else
             handleCallResult(url, QVariant(data), headers, attributes.userData);

@@ -55,7 +55,12 @@ OApiRequestCall &OApiRequestCall::parameter(const QString &name, const Option<bo
 
 OApiRequestCall &OApiRequestCall::jsonBody(const QVariant &value)
 {
-    m_attributes.parameters.insert(QString(), QVariant(JsonUtils::formatJson(value, true)));
+    return rawBody(JsonUtils::formatJson(value, true));
+}
+
+OApiRequestCall &OApiRequestCall::rawBody(const QByteArray &bytes)
+{
+    m_attributes.parameters.insert(QString(), QVariant(bytes));
     return *this;
 }
 
@@ -65,10 +70,21 @@ OApiRequestCall &OApiRequestCall::expect(unsigned int status)
     return *this;
 }
 
+OApiRequestCall &OApiRequestCall::rawResult()
+{
+    m_attributes.rawResult = true;
+    return *this;
+}
+
 QString OApiRequestCall::pathSegment(const QString &id)
 {
     // Commas stay: lists of ids go into one segment as they are.
     return QString::fromLatin1(QUrl::toPercentEncoding(id, ","));
+}
+
+QString OApiRequestCall::csvString(const QVector<QString> &ids)
+{
+    return QStringList(ids.cbegin(), ids.cend()).join(QLatin1Char(','));
 }
 
 ApiError OApiRequestCall::parseFailure(const char *recordName, const QString &error)

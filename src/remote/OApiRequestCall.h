@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 // The attributes of one call of a web API resource request, filled in the
 // order the request classes build them, and the reading of their answers.
@@ -25,13 +26,19 @@ public:
     OApiRequestCall &parameter(const QString &name, const Option<bool> &value);
     // The variant as JSON text, the raw body of the call.
     OApiRequestCall &jsonBody(const QVariant &value);
+    // The bytes unchanged as the raw body of the call.
+    OApiRequestCall &rawBody(const QByteArray &bytes);
     OApiRequestCall &expect(unsigned int status);
+    // The answer's body as received, never read as JSON.
+    OApiRequestCall &rawResult();
 
     const CallDetails::Attributes &attributes() const { return m_attributes; }
 
     // An id as one path segment: ids come from server records and web pages,
     // and a "/", "?" or "#" in them must not reach another resource.
     static QString pathSegment(const QString &id);
+    // Ids joined by single commas, without quoting; empty for no ids.
+    static QString csvString(const QVector<QString> &ids);
     static ApiError parseFailure(const char *recordName, const QString &error);
 
 private:

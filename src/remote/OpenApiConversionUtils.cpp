@@ -1,5 +1,22 @@
 #include "remote/OpenApiConversionUtils.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRegExp>
+#include <QUrl>
+
+#include "data/LibraryGroup.h"
+#include "data/MyPublicationsFilter.h"
+#include "data/SharedGroup.h"
+#include "libCorvanta/JsonUtils.h"
+#include "libCorvanta/Uuid.h"
+#include "remote/RemoteGroupPool.h"
+#include "services/profile/IProfileService.h"
+#include "shared/account/Account.h"
+#include "shared/account/DefaultEndpoints.h"
+#include "shared/settings/Settings.h"
+#include "shared/text/DateUtils.h"
+
 namespace {
 
 QStringList namePartsFrom(const QString &firstName, const QString &lastName)
@@ -46,4 +63,996 @@ OpenApiConversionUtils::convertStringListToOApiGroupInvitations(const QStringLis
     OApiGroupInvitations invitations;
     invitations.setRecipients(recipients);
     return invitations;
+}
+
+// Document types and identifiers
+
+template<class Record>
+QMultiHash<typename Record::Type, DocumentEnums::Type> createTypeMap()
+{
+    QMultiHash<typename Record::Type, DocumentEnums::Type> map;
+    map.insertMulti(Record::Generic, DocumentEnums::Generic);
+    map.insertMulti(Record::Bill, DocumentEnums::Bill);
+    map.insertMulti(Record::Book, DocumentEnums::Book);
+    map.insertMulti(Record::BookSection, DocumentEnums::BookSection);
+    map.insertMulti(Record::Case, DocumentEnums::Case);
+    map.insertMulti(Record::ComputerProgram, DocumentEnums::ComputerProgram);
+    map.insertMulti(Record::ConferenceProceedings, DocumentEnums::ConferenceProceedings);
+    map.insertMulti(Record::EncyclopediaArticle, DocumentEnums::EncyclopediaArticle);
+    map.insertMulti(Record::Film, DocumentEnums::Film);
+    map.insertMulti(Record::Hearing, DocumentEnums::Hearing);
+    map.insertMulti(Record::Journal, DocumentEnums::JournalArticle);
+    map.insertMulti(Record::MagazineArticle, DocumentEnums::MagazineArticle);
+    map.insertMulti(Record::NewspaperArticle, DocumentEnums::NewspaperArticle);
+    map.insertMulti(Record::Patent, DocumentEnums::Patent);
+    map.insertMulti(Record::Report, DocumentEnums::Report);
+    map.insertMulti(Record::Statute, DocumentEnums::Statute);
+    map.insertMulti(Record::Thesis, DocumentEnums::Thesis);
+    map.insertMulti(Record::TelevisionBroadcast, DocumentEnums::TelevisionBroadcast);
+    map.insertMulti(Record::WebPage, DocumentEnums::WebPage);
+    map.insertMulti(Record::WorkingPaper, DocumentEnums::WorkingPaper);
+    return map;
+}
+
+template QMultiHash<OApiUserDocument::Type, DocumentEnums::Type> createTypeMap<OApiUserDocument>();
+template QMultiHash<OApiPlainDocument::Type, DocumentEnums::Type>
+createTypeMap<OApiPlainDocument>();
+
+namespace {
+
+const QMultiHash<OApiUserDocument::Type, DocumentEnums::Type> s_userTypeMap
+        = createTypeMap<OApiUserDocument>();
+
+} // namespace
+
+DocumentEnums::Type OpenApiConversionUtils::documentTypeApiToLocal(OApiUserDocument::Type type)
+{
+    return s_userTypeMap.value(type, DocumentEnums::Generic);
+}
+
+DocumentEnums::Type OpenApiConversionUtils::documentTypeApiToLocal(OApiPlainDocument::Type type)
+{
+    // Built on first use; a function-local static is initialised once even
+    // when the first calls come from several threads.
+    static const QMultiHash<OApiPlainDocument::Type, DocumentEnums::Type> s_plainTypeMap
+            = createTypeMap<OApiPlainDocument>();
+    return s_plainTypeMap.value(type, DocumentEnums::Generic);
+}
+
+OApiUserDocument::Type OpenApiConversionUtils::documentTypeLocalToApi(DocumentEnums::Type type)
+{
+    for (auto it = s_userTypeMap.cbegin(); it != s_userTypeMap.cend(); ++it) {
+        if (it.value() == type)
+            return it.key();
+    }
+    return OApiUserDocument::Generic;
+}
+
+void docIdentifiersApiToLocal(const OApiDocumentIdentifiers &identifiers,
+                              Document::Pointer document)
+{
+    if (identifiers.arxivHasValue())
+        document->setFieldValue(DocumentEnums::ArxivIdField, identifiers.arxiv());
+    if (identifiers.doiHasValue())
+        document->setFieldValue(DocumentEnums::DoiField, identifiers.doi());
+    if (identifiers.isbnHasValue())
+        document->setFieldValue(DocumentEnums::IsbnField, identifiers.isbn());
+    if (identifiers.issnHasValue())
+        document->setFieldValue(DocumentEnums::IssnField, identifiers.issn());
+    if (identifiers.pmidHasValue()) {
+        bool ok = false;
+        const quint64 pmid = identifiers.pmid().toULongLong(&ok, 10);
+        document->setFieldValue(DocumentEnums::PmidField, ok ? pmid : quint64(0));
+    }
+}
+
+// Library documents from the web API
+
+namespace {
+
+// Writes one record's list members, converted element by element, into a
+// new document.
+template<class Record>
+class FromApiToDocFieldSetter
+{
+public:
+    FromApiToDocFieldSetter(const Record &record, const Document::Pointer &document)
+        : m_record(record)
+        , m_document(document)
+    { }
+
+    template<class List, class Converter>
+    void convertSet(bool (Record::*hasValue)() const, List (Record::*getter)() const,
+                    DocumentEnums::Field field, Converter convert)
+    {
+        if ((m_record.*hasValue)())
+            m_document->setFieldValue(field, convert((m_record.*getter)()));
+    }
+
+private:
+    const Record &m_record;
+    Document::Pointer m_document;
+};
+
+QList<QStringList> peopleApiToLocal(const OApiPersonList &people)
+{
+    QList<QStringList> result;
+    result.reserve(people.size());
+    for (const OApiPerson &person : people)
+        result.append(OpenApiConversionUtils::personApiToLocal(person));
+    return result;
+}
+
+template<class List>
+QList<QUrl> webLinksApiToLocal(const List &links)
+{
+    QList<QUrl> result;
+    result.reserve(links.size());
+    for (const QString &link : links) {
+        const QUrl url(link, QUrl::TolerantMode);
+        if (url.isValid())
+            result.append(url);
+    }
+    return result;
+}
+
+template<class List>
+QStringList stringsApiToLocal(const List &list)
+{
+    return QStringList(list.toList());
+}
+
+// A plain document's title is required, a library document's optional.
+void copyTitle(const OApiPlainDocument &record, Document &document)
+{
+    document.setFieldValue(DocumentEnums::TitleField, record.title());
+}
+
+void copyTitle(const OApiUserDocument &record, Document &document)
+{
+    if (record.titleHasValue())
+        document.setFieldValue(DocumentEnums::TitleField, record.title());
+}
+
+// Only library documents carry notes.
+void copyNotes(const OApiPlainDocument &, Document &) { }
+
+void copyNotes(const OApiUserDocument &record, Document &document)
+{
+    if (record.notesHasValue())
+        document.setFieldValue(DocumentEnums::NoteField, record.notes());
+}
+
+template<class Record, class T>
+void copyIfSet(const Record &record, bool (Record::*hasValue)() const, T (Record::*getter)() const,
+               Document &document, DocumentEnums::Field field)
+{
+    if ((record.*hasValue)())
+        document.setFieldValue(field, (record.*getter)());
+}
+
+} // namespace
+
+template<class Record>
+Document::Pointer OpenApiConversionUtils::convertDocumentMetadata(const Record &record,
+                                                                  const QString &uuid)
+{
+    const Document::Pointer document = Document::create(uuid);
+    Document &d = *document;
+    d.setType(documentTypeApiToLocal(record.type()));
+
+    copyTitle(record, d);
+    copyIfSet(record, &Record::abstractHasValue, &Record::abstract, d,
+              DocumentEnums::AbstractField);
+    copyIfSet(record, &Record::dayHasValue, &Record::day, d, DocumentEnums::DayField);
+    copyIfSet(record, &Record::monthHasValue, &Record::month, d, DocumentEnums::MonthField);
+    copyIfSet(record, &Record::yearHasValue, &Record::year, d, DocumentEnums::YearField);
+    copyIfSet(record, &Record::chapterHasValue, &Record::chapter, d, DocumentEnums::ChapterField);
+    copyIfSet(record, &Record::cityHasValue, &Record::city, d, DocumentEnums::CityField);
+    copyIfSet(record, &Record::editionHasValue, &Record::edition, d, DocumentEnums::EditionField);
+    copyIfSet(record, &Record::institutionHasValue, &Record::institution, d,
+              DocumentEnums::InstitutionField);
+    copyIfSet(record, &Record::issueHasValue, &Record::issue, d, DocumentEnums::IssueField);
+    copyIfSet(record, &Record::pagesHasValue, &Record::pages, d, DocumentEnums::PagesField);
+    copyIfSet(record, &Record::sourceHasValue, &Record::source, d, DocumentEnums::PublicationField);
+    copyIfSet(record, &Record::publisherHasValue, &Record::publisher, d,
+              DocumentEnums::PublisherField);
+    copyIfSet(record, &Record::revisionHasValue, &Record::revision, d,
+              DocumentEnums::RevisionNumberField);
+    copyIfSet(record, &Record::seriesHasValue, &Record::series, d, DocumentEnums::SeriesField);
+    copyIfSet(record, &Record::volumeHasValue, &Record::volume, d, DocumentEnums::VolumeField);
+    copyIfSet(record, &Record::citationKeyHasValue, &Record::citationKey, d,
+              DocumentEnums::CitationKeyField);
+    copyIfSet(record, &Record::languageHasValue, &Record::language, d,
+              DocumentEnums::LanguageField);
+    copyIfSet(record, &Record::sourceTypeHasValue, &Record::sourceType, d,
+              DocumentEnums::SourceTypeField);
+    copyIfSet(record, &Record::shortTitleHasValue, &Record::shortTitle, d,
+              DocumentEnums::ShortTitleField);
+    copyIfSet(record, &Record::reprintEditionHasValue, &Record::reprintEdition, d,
+              DocumentEnums::ReprintEditionField);
+    copyIfSet(record, &Record::genreHasValue, &Record::genre, d, DocumentEnums::GenreField);
+    copyIfSet(record, &Record::countryHasValue, &Record::country, d, DocumentEnums::CountryField);
+    copyIfSet(record, &Record::seriesEditorHasValue, &Record::seriesEditor, d,
+              DocumentEnums::SeriesEditorField);
+    copyIfSet(record, &Record::codeHasValue, &Record::code, d, DocumentEnums::CodeField);
+    copyIfSet(record, &Record::mediumHasValue, &Record::medium, d, DocumentEnums::MediumField);
+    copyIfSet(record, &Record::userContextHasValue, &Record::userContext, d,
+              DocumentEnums::UserTypeField);
+    copyIfSet(record, &Record::departmentHasValue, &Record::department, d,
+              DocumentEnums::DepartmentField);
+    copyIfSet(record, &Record::patentOwnerHasValue, &Record::patentOwner, d,
+              DocumentEnums::OwnerField);
+    copyIfSet(record, &Record::patentApplicationNumberHasValue, &Record::patentApplicationNumber, d,
+              DocumentEnums::ApplicationNumberField);
+    copyIfSet(record, &Record::patentLegalStatusHasValue, &Record::patentLegalStatus, d,
+              DocumentEnums::LegalStatusField);
+    // Kept as received; only the way out normalises the date.
+    copyIfSet(record, &Record::accessedHasValue, &Record::accessed, d,
+              DocumentEnums::DateAccessedField);
+    copyNotes(record, d);
+
+    FromApiToDocFieldSetter<Record> setter(record, document);
+    // Keywords keep their order and repeats, unlike Document::setKeywords.
+    setter.convertSet(&Record::keywordsHasValue, &Record::keywords, DocumentEnums::KeywordsField,
+                      stringsApiToLocal<typename Record::KeywordsList>);
+    setter.convertSet(&Record::authorsHasValue, &Record::authors, DocumentEnums::AuthorsField,
+                      peopleApiToLocal);
+    setter.convertSet(&Record::editorsHasValue, &Record::editors, DocumentEnums::EditorsField,
+                      peopleApiToLocal);
+    setter.convertSet(&Record::translatorsHasValue, &Record::translators,
+                      DocumentEnums::TranslatorsField, peopleApiToLocal);
+    setter.convertSet(&Record::websitesHasValue, &Record::websites, DocumentEnums::UrlsField,
+                      webLinksApiToLocal<typename Record::WebsitesList>);
+    docIdentifiersApiToLocal(record.identifiers(), document);
+    setter.convertSet(&Record::tagsHasValue, &Record::tags, DocumentEnums::TagsField,
+                      stringsApiToLocal<typename Record::TagsList>);
+    return document;
+}
+
+template Document::Pointer
+OpenApiConversionUtils::convertDocumentMetadata<OApiUserDocument>(const OApiUserDocument &,
+                                                                  const QString &);
+template Document::Pointer
+OpenApiConversionUtils::convertDocumentMetadata<OApiPlainDocument>(const OApiPlainDocument &,
+                                                                   const QString &);
+
+Document::Pointer OpenApiConversionUtils::plainDocumentApiToLocal(const OApiPlainDocument &record)
+{
+    return convertDocumentMetadata(record, QString());
+}
+
+Document::Pointer OpenApiConversionUtils::userDocumentApiToLocal(const OApiUserDocument &record)
+{
+    QString uuid;
+    bool parsed = false;
+    const QVariant clientData = JsonUtils::parse(record.clientData().toUtf8(), &parsed);
+    if (parsed) {
+        const QVariantMap object = clientData.toMap();
+        const auto it = object.constFind(QStringLiteral("dorazer_id"));
+        // An empty id would make the uuid "{}", shared by every such record.
+        if (it != object.constEnd() && !it.value().toString().isEmpty())
+            uuid = Corvanta::Uuid::addCurlyBrackets(it.value().toString());
+    }
+
+    const Document::Pointer document = convertDocumentMetadata(record, uuid);
+    Document &d = *document;
+    copyIfSet(record, &OApiUserDocument::confirmedHasValue, &OApiUserDocument::confirmed, d,
+              DocumentEnums::ConfirmedField);
+    copyIfSet(record, &OApiUserDocument::readHasValue, &OApiUserDocument::read, d,
+              DocumentEnums::ReadField);
+    copyIfSet(record, &OApiUserDocument::hiddenHasValue, &OApiUserDocument::hidden, d,
+              DocumentEnums::HideFromCorvantaWebIndexField);
+    copyIfSet(record, &OApiUserDocument::starredHasValue, &OApiUserDocument::starred, d,
+              DocumentEnums::FavouriteField);
+    if (record.authoredHasValue()) {
+        d.setFieldValue(DocumentEnums::PrivacyField,
+                        record.authored() ? DocumentEnums::PublishedDocument
+                                          : DocumentEnums::NormalDocument);
+    }
+    // An unset or unreadable time is invalid, which the document does not store.
+    d.setFieldValue(DocumentEnums::AddedField, DateUtils::fromISO8601(record.created()));
+    return document;
+}
+
+qint64 OpenApiConversionUtils::documentVersionFromApi(const OApiUserDocument &record)
+{
+    const QString lastModified = record.lastModified();
+    return DateUtils::msecsSinceEpochFromIso8601(lastModified.isEmpty() ? record.created()
+                                                                        : lastModified);
+}
+
+// Library documents to the web API
+
+namespace {
+
+// Fills one record (the document or its identifiers) from the document's
+// fields that have a value.
+template<class Record>
+class FromDocToApiFieldSetter
+{
+public:
+    FromDocToApiFieldSetter(const Document &document, Record &record)
+        : m_document(document)
+        , m_record(record)
+    { }
+
+    template<class T, class Param>
+    void set(void (Record::*setter)(Param), DocumentEnums::Field field)
+    {
+        if (m_document.fieldHasValue(field))
+            (m_record.*setter)(m_document.fieldValue<T>(field));
+    }
+
+    void convertSet(void (Record::*setter)(const OApiPersonList &), DocumentEnums::Field field)
+    {
+        if (!m_document.fieldHasValue(field))
+            return;
+        const QList<QStringList> people = m_document.fieldValue<QList<QStringList>>(field);
+        OApiPersonList list;
+        list.reserve(people.size());
+        for (const QStringList &person : people) {
+            // A person without any name part has no family name to send.
+            if (!person.isEmpty())
+                list.append(OpenApiConversionUtils::personLocalToApi(person));
+        }
+        (m_record.*setter)(list);
+    }
+
+private:
+    const Document &m_document;
+    Record &m_record;
+};
+
+QString dateAccessedLocalToApi(const QString &text)
+{
+    const int currentYear = QDate::currentDate().year();
+    return DateUtils::YYYYMMDDString(DateUtils::fromFreeText(text), 1900, currentYear, currentYear);
+}
+
+OApiUserDocument::WebsitesList webLinksLocalToApi(const QList<QUrl> &urls)
+{
+    OApiUserDocument::WebsitesList links;
+    links.reserve(urls.size());
+    for (const QUrl &url : urls) {
+        if (url.isValid())
+            links.append(url.toString());
+    }
+    return links;
+}
+
+} // namespace
+
+OApiUserDocument OpenApiConversionUtils::userDocumentLocalToApi(const Document::Pointer &document,
+                                                                const QString &groupId)
+{
+    document->truncateFields();
+    const Document &d = *document;
+
+    OApiUserDocument record;
+    const QString uuid
+            = Corvanta::Uuid::removeCurlyBrackets(d.fieldValue<QString>(DocumentEnums::UuidField));
+    record.setClientData(QString::fromUtf8(
+            JsonUtils::formatJson(JsonUtils::fromKeyValue(QStringLiteral("dorazer_id"), uuid), true)
+                    .constData()));
+    record.setGroupId(groupId);
+    record.setType(documentTypeLocalToApi(d.type()));
+
+    FromDocToApiFieldSetter<OApiUserDocument> setter(d, record);
+    using R = OApiUserDocument;
+    setter.set<QString>(&R::setTitle, DocumentEnums::TitleField);
+    setter.set<QString>(&R::setAbstract, DocumentEnums::AbstractField);
+    setter.set<int>(&R::setDay, DocumentEnums::DayField);
+    setter.set<int>(&R::setMonth, DocumentEnums::MonthField);
+    setter.set<int>(&R::setYear, DocumentEnums::YearField);
+    setter.set<QString>(&R::setChapter, DocumentEnums::ChapterField);
+    setter.set<QString>(&R::setCity, DocumentEnums::CityField);
+    setter.set<QString>(&R::setEdition, DocumentEnums::EditionField);
+    setter.set<QString>(&R::setInstitution, DocumentEnums::InstitutionField);
+    setter.set<QString>(&R::setIssue, DocumentEnums::IssueField);
+    setter.set<QString>(&R::setPages, DocumentEnums::PagesField);
+    setter.set<QString>(&R::setSource, DocumentEnums::PublicationField);
+    setter.set<QString>(&R::setPublisher, DocumentEnums::PublisherField);
+    setter.set<QString>(&R::setRevision, DocumentEnums::RevisionNumberField);
+    setter.set<QString>(&R::setSeries, DocumentEnums::SeriesField);
+    setter.set<QString>(&R::setVolume, DocumentEnums::VolumeField);
+    setter.set<QString>(&R::setCitationKey, DocumentEnums::CitationKeyField);
+    setter.set<QString>(&R::setLanguage, DocumentEnums::LanguageField);
+    setter.set<QString>(&R::setSourceType, DocumentEnums::SourceTypeField);
+    setter.set<QString>(&R::setShortTitle, DocumentEnums::ShortTitleField);
+    setter.set<QString>(&R::setReprintEdition, DocumentEnums::ReprintEditionField);
+    setter.set<QString>(&R::setGenre, DocumentEnums::GenreField);
+    setter.set<QString>(&R::setCountry, DocumentEnums::CountryField);
+    setter.set<QString>(&R::setSeriesEditor, DocumentEnums::SeriesEditorField);
+    setter.set<QString>(&R::setCode, DocumentEnums::CodeField);
+    setter.set<QString>(&R::setMedium, DocumentEnums::MediumField);
+    setter.set<QString>(&R::setUserContext, DocumentEnums::UserTypeField);
+    setter.set<QString>(&R::setDepartment, DocumentEnums::DepartmentField);
+    setter.set<QString>(&R::setPatentOwner, DocumentEnums::OwnerField);
+    setter.set<QString>(&R::setPatentApplicationNumber, DocumentEnums::ApplicationNumberField);
+    setter.set<QString>(&R::setPatentLegalStatus, DocumentEnums::LegalStatusField);
+    setter.set<QString>(&R::setNotes, DocumentEnums::NoteField);
+    if (d.fieldHasValue(DocumentEnums::DateAccessedField)) {
+        record.setAccessed(
+                dateAccessedLocalToApi(d.fieldValue<QString>(DocumentEnums::DateAccessedField)));
+    }
+    if (d.fieldHasValue(DocumentEnums::KeywordsField)) {
+        record.setKeywords(d.fieldValue<QStringList>(DocumentEnums::KeywordsField).toVector());
+    }
+    setter.convertSet(&R::setAuthors, DocumentEnums::AuthorsField);
+    setter.convertSet(&R::setEditors, DocumentEnums::EditorsField);
+    setter.convertSet(&R::setTranslators, DocumentEnums::TranslatorsField);
+    if (d.fieldHasValue(DocumentEnums::UrlsField))
+        record.setWebsites(webLinksLocalToApi(d.fieldValue<QList<QUrl>>(DocumentEnums::UrlsField)));
+
+    OApiDocumentIdentifiers identifiers;
+    FromDocToApiFieldSetter<OApiDocumentIdentifiers> identifierSetter(d, identifiers);
+    identifierSetter.set<QString>(&OApiDocumentIdentifiers::setArxiv, DocumentEnums::ArxivIdField);
+    identifierSetter.set<QString>(&OApiDocumentIdentifiers::setDoi, DocumentEnums::DoiField);
+    identifierSetter.set<QString>(&OApiDocumentIdentifiers::setIsbn, DocumentEnums::IsbnField);
+    identifierSetter.set<QString>(&OApiDocumentIdentifiers::setIssn, DocumentEnums::IssnField);
+    if (d.fieldHasValue(DocumentEnums::PmidField))
+        identifiers.setPmid(QString::number(d.fieldValue<quint64>(DocumentEnums::PmidField)));
+    record.setIdentifiers(identifiers);
+
+    setter.set<bool>(&R::setConfirmed, DocumentEnums::ConfirmedField);
+    setter.set<bool>(&R::setRead, DocumentEnums::ReadField);
+    setter.set<bool>(&R::setHidden, DocumentEnums::HideFromCorvantaWebIndexField);
+    setter.set<bool>(&R::setStarred, DocumentEnums::FavouriteField);
+    if (d.fieldHasValue(DocumentEnums::TagsField))
+        record.setTags(d.fieldValue<QStringList>(DocumentEnums::TagsField).toVector());
+    if (d.fieldHasValue(DocumentEnums::PrivacyField)) {
+        record.setAuthored(DocumentEnums::enumFromVariant<DocumentEnums::Privacy>(
+                                   d.fieldValue<QVariant>(DocumentEnums::PrivacyField))
+                           == DocumentEnums::PublishedDocument);
+    }
+    if (d.fieldHasValue(DocumentEnums::ModifiedField)) {
+        // The text ends in "Z": a time kept in local time is sent as UTC.
+        record.setLastModified(DateUtils::toISO8601(
+                d.fieldValue<QDateTime>(DocumentEnums::ModifiedField).toUTC()));
+    }
+    return record;
+}
+
+// Catalogue documents
+
+namespace {
+
+QList<QStringList> catalogPeopleApiToLocal(const QVector<OApi1Person> &people)
+{
+    QList<QStringList> result;
+    result.reserve(people.size());
+    for (const OApi1Person &person : people)
+        result.append(OpenApiConversionUtils::personApi1ToLocal(person));
+    return result;
+}
+
+} // namespace
+
+CanonicalDocument
+OpenApiConversionUtils::canonicalDocumentApiToLocal(const OApiCanonicalDocument &record)
+{
+    CanonicalDocument canonical(record.id());
+    const Document::Pointer document = Document::create(QString());
+    Document &d = *document;
+    d.setFieldValue(DocumentEnums::AddedField, QDateTime::currentDateTime());
+    d.setFieldValue(DocumentEnums::TitleField, record.title());
+    d.setFieldValue(DocumentEnums::AbstractField, record.abstract());
+    d.setFieldValue(DocumentEnums::PublicationField, record.publishedIn());
+    d.setFieldValue(DocumentEnums::YearField, record.year());
+    d.setFieldValue(DocumentEnums::PagesField, record.pages());
+    d.setFieldValue(DocumentEnums::VolumeField, record.volume());
+    d.setKeywords(QStringList(record.keywords().toList()));
+    d.setFieldValue(DocumentEnums::IssueField, record.issue());
+    d.setFieldValue(DocumentEnums::AuthorsField, catalogPeopleApiToLocal(record.authors()));
+    d.setType(canonicalDocumentTypeApiToLocal(record.type()));
+    if (record.identifiersHasValue())
+        docIdentifiersApiToLocal(record.identifiers(), document);
+    if (!record.website().isEmpty())
+        d.setUrls({QUrl(record.website(), QUrl::TolerantMode)});
+
+    const QString url = record.url();
+    if (!url.isEmpty()) {
+        const QUrl full(url, QUrl::TolerantMode);
+        if (full.isValid() && !full.isRelative()) {
+            canonical.setCatalogUrl(full);
+        } else {
+            const Account account = Account::fromSettings();
+            canonical.setCatalogUrl(QUrl(account.serverUrl() + QStringLiteral("/research/") + url
+                                                 + QLatin1Char('/'),
+                                         QUrl::TolerantMode));
+        }
+    }
+
+    if (!record.publicFileHash().isEmpty()) {
+        DocumentFile file(record.publicFileHash(), QUrl());
+        file.setCatalogDocumentId(canonical.id());
+        file.setDownloadRestricted(false);
+        d.setFiles({file});
+    }
+    canonical.setMetadata(document);
+    return canonical;
+}
+
+QList<CanonicalDocument>
+OpenApiConversionUtils::canonicalDocumentsSummaryApiToLocal(const OApiDocumentSummaryList &list)
+{
+    QList<CanonicalDocument> result;
+    result.reserve(list.size());
+    for (const OApiDocumentSummary &summary : list) {
+        CanonicalDocument canonical(summary.uuid());
+        const Document::Pointer document = Document::create(QString());
+        document->setFieldValue(DocumentEnums::TitleField, summary.title());
+        document->setFieldValue(DocumentEnums::PublicationField, summary.publicationOutlet());
+        document->setFieldValue(DocumentEnums::YearField, summary.year());
+        document->setFieldValue(DocumentEnums::AuthorsField,
+                                catalogPeopleApiToLocal(summary.authors()));
+        document->setFieldValue(DocumentEnums::DoiField, summary.doi());
+        canonical.setMetadata(document);
+        result.append(canonical);
+    }
+    return result;
+}
+
+DocumentEnums::Type OpenApiConversionUtils::canonicalDocumentTypeApiToLocal(const QString &type)
+{
+    // The catalogue writes its types as lower-case words; "journal" alone
+    // stands for a journal article.
+    static const QHash<QString, QString> catalogTypes {
+            {QStringLiteral("Journal"), QStringLiteral("JournalArticle")}};
+
+    const QStringList parts = type.split(QRegExp(QStringLiteral(" |_")));
+    QString name;
+    for (const QString &part : parts) {
+        // No type name comes from an empty word.
+        if (part.isEmpty())
+            return DocumentEnums::Generic;
+        name += part.at(0).toUpper() + part.mid(1);
+    }
+    return Document::typeId(catalogTypes.value(name, name));
+}
+
+// Groups and profiles
+
+namespace {
+
+// A missing or unknown role reads as the owner's.
+Group::Role groupRoleFromApi(const QString &role)
+{
+    static const QHash<QString, Group::Role> roles {
+            {QStringLiteral("normal"), Group::Member},
+            {QStringLiteral("owner"), Group::Owner},
+            {QStringLiteral("admin"), Group::Admin},
+            {QStringLiteral("member"), Group::Member},
+            {QStringLiteral("invited"), Group::Invited},
+            {QStringLiteral("follower"), Group::Follower},
+    };
+    return roles.value(role, Group::Owner);
+}
+
+QString groupRoleToApi(Group::Role role)
+{
+    static const QHash<int, QString> texts {
+            {Group::Owner, QStringLiteral("owner")},
+            {Group::Admin, QStringLiteral("admin")},
+            {Group::Member, QStringLiteral("member")},
+            {Group::Invited, QStringLiteral("invited")},
+            {Group::Follower, QStringLiteral("follower")},
+    };
+    return texts.value(role);
+}
+
+SyncedFilter::AccessType groupAccessFromApi(const QString &accessLevel)
+{
+    static const QHash<QString, SyncedFilter::AccessType> levels {
+            {QStringLiteral("public"), SyncedFilter::PublicAccess},
+            {QStringLiteral("private"), SyncedFilter::PrivateAccess},
+            {QStringLiteral("invite_only"), SyncedFilter::SubscribedAccess},
+    };
+    return levels.value(accessLevel, SyncedFilter::PrivateAccess);
+}
+
+QString groupIconNameFromApi(const QString &accessLevel)
+{
+    static const QHash<QString, QString> icons {
+            {QStringLiteral("public"), QStringLiteral("shared-public-group")},
+            {QStringLiteral("private"), QStringLiteral("shared-private-group")},
+            {QStringLiteral("invite_only"), QStringLiteral("shared-invite-group")},
+    };
+    return icons.value(accessLevel);
+}
+
+Group::Permissions groupPermissionsOfRole(Group::Role role)
+{
+    switch (role) {
+    case Group::Owner:
+    case Group::Admin:
+    case Group::Member:
+        return Group::ReadWrite;
+    default:
+        return Group::ReadOnly;
+    }
+}
+
+// A page of the group on the web site; the site is the build's own, not the
+// signed-in account's.
+QUrl groupWebPage(const QString &tab, const QString &groupId)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(DefaultEndpoints::endpoint(DefaultEndpoints::Live, DefaultEndpoints::Web));
+    url.setPath(QStringLiteral("/clientcontent/group/"));
+    url.setQuery(QStringLiteral("tab=%1&groupUUID=%2").arg(tab, groupId));
+    return url;
+}
+
+QString groupViewTitle(const char *title)
+{
+    return QCoreApplication::translate("OpenApiConversionUtils", title);
+}
+
+} // namespace
+
+QString OpenApiConversionUtils::convertAccessLevelToString(SyncedFilter::AccessType accessType)
+{
+    switch (accessType) {
+    case SyncedFilter::PublicAccess:
+        return QStringLiteral("public");
+    case SyncedFilter::PrivateAccess:
+        return QStringLiteral("private");
+    case SyncedFilter::SubscribedAccess:
+        return QStringLiteral("invite_only");
+    }
+    return QString();
+}
+
+RemoteGroup
+OpenApiConversionUtils::convertOApiGroupToRemoteGroup(const OApiGroup &apiGroup,
+                                                      CorvantaWebProfile::Pointer ownerProfile)
+{
+    const QString name = apiGroup.name();
+    const QString id = apiGroup.id();
+    const Group::Role role = groupRoleFromApi(apiGroup.role());
+
+    RemoteGroup remoteGroup;
+    remoteGroup.type = RemoteEnums::SharedGroupType;
+    remoteGroup.remoteUuid = id;
+
+    const SyncedFilter::AccessType accessType = groupAccessFromApi(apiGroup.accessLevel());
+    const Group::Privacy privacy
+            = accessType == SyncedFilter::PrivateAccess ? Group::Private : Group::Public;
+
+    RemoteGroupPool *pool = RemoteGroupPool::instance();
+    SharedGroup *group = nullptr;
+    if (pool->exists(id))
+        group = qobject_cast<SharedGroup *>(pool->fetch(id));
+    if (!group) {
+        group = new SharedGroup(name, nullptr, nullptr, nullptr);
+        pool->insert(id, group);
+    }
+
+    group->setAccessType(accessType);
+    group->setName(name);
+    group->setIsOwner(role == Group::Owner);
+    group->setOwnerWebProfile(ownerProfile);
+    group->setRole(role);
+    group->setPrivacy(privacy);
+    group->setCreated(DateUtils::fromISO8601(apiGroup.created()));
+    group->setLink(QUrl(apiGroup.link(), QUrl::TolerantMode));
+    group->setTags(apiGroup.tagsHasValue() ? QStringList(apiGroup.tags().toList()) : QStringList());
+    group->setDescription(apiGroup.descriptionHasValue() ? apiGroup.description() : QString());
+    group->setWebpage(apiGroup.webpage());
+    group->setFrozen(false);
+    group->setSpaceWarning(false);
+    group->setStatuses({});
+    group->setUuid(id);
+    remoteGroup.group = group;
+
+    const Settings *settings = Settings::global();
+    QList<Filter::View> views;
+    if (settings->value(Settings::Feature_GroupsShowOverview).toBool())
+        views.append(Filter::View(Filter::View::WebPage, groupViewTitle("Overview"),
+                                  groupWebPage(QStringLiteral("overview"), id), {}));
+    views.append(Filter::View(Filter::View::DocumentList, groupViewTitle("Documents"), QUrl()));
+    if (settings->value(Settings::Feature_GroupsShowMembers).toBool())
+        views.append(Filter::View(Filter::View::WebPage, groupViewTitle("Members"),
+                                  groupWebPage(QStringLiteral("members"), id), {}));
+    group->setViews(views);
+
+    group->setPermissions(groupPermissionsOfRole(role));
+    group->setIconName(groupIconNameFromApi(apiGroup.accessLevel()));
+    group->setPrivacy(privacy);
+    return remoteGroup;
+}
+
+RemoteGroup OpenApiConversionUtils::createPersonalRemoteGroup(CorvantaWebProfile::Pointer profile)
+{
+    const SyncedFilter::SyncPolicy libraryPolicy = profile->librarySyncPolicy();
+    const SyncedFilter::SyncPolicy publicationsPolicy = profile->myPublicationsSyncPolicy();
+
+    RemoteGroup remoteGroup;
+    remoteGroup.type = RemoteEnums::PersonalGroupType;
+    remoteGroup.ownerUuid = profile->id();
+    remoteGroup.remoteUuid = QString();
+
+    RemoteGroupPool *pool = RemoteGroupPool::instance();
+    LibraryGroup *group = qobject_cast<LibraryGroup *>(pool->fetch(QString()));
+    if (!group) {
+        group = new LibraryGroup(nullptr, nullptr);
+        pool->insert(QString(), group);
+    }
+    if (MyPublicationsFilter *publications = group->myPublicationsFilter())
+        publications->setSyncPolicy(publicationsPolicy);
+    group->setOwnerWebProfile(profile);
+    group->setSyncPolicy(libraryPolicy);
+    group->setFrozen(false);
+    group->setSpaceWarning(false);
+    group->setStatuses({});
+    group->setUuid(QString());
+    remoteGroup.group = group;
+
+    const QVector<Filter::DetailView> detailViews {
+            Filter::DetailView(1, QStringLiteral("Details"), QUrl(), false),
+            Filter::DetailView(2, QStringLiteral("Notes"), QUrl(), false),
+    };
+    group->setViews({Filter::View(Filter::View::DocumentList, QStringLiteral("Documents"), QUrl(),
+                                  detailViews)});
+    group->setPermissions(Group::ReadWrite);
+    group->setIconName(QStringLiteral("personal-group"));
+    group->setPrivacy(Group::Private);
+    return remoteGroup;
+}
+
+OApiGroup OpenApiConversionUtils::convertRemoteGroupToOApiGroup(const RemoteGroup &remoteGroup)
+{
+    OApiGroup apiGroup;
+    if (remoteGroup.remoteUuid != RemoteGroup::UnsetGroupUuid)
+        apiGroup.setId(remoteGroup.remoteUuid);
+    apiGroup.setUrlSlug(QStringLiteral(""));
+    const Group *group = remoteGroup.group;
+    if (!group)
+        return apiGroup;
+
+    apiGroup.setAccessLevel(convertAccessLevelToString(group->accessType()));
+    apiGroup.setCreated(DateUtils::toISO8601(group->created()));
+    if (!group->description().isEmpty())
+        apiGroup.setDescription(group->description());
+    if (!group->disciplines().isEmpty())
+        apiGroup.setDisciplines(OApiDisciplinesList(group->disciplines().toVector()));
+    if (!group->link().isEmpty())
+        apiGroup.setLink(
+                group->link().toDisplayString(QUrl::RemovePassword | QUrl::NormalizePathSegments));
+    apiGroup.setName(group->name());
+    QString owner = group->owningProfileId();
+    if (owner.isEmpty()) {
+        if (const IProfileService::Pointer profiles = IProfileService::instance())
+            owner = profiles->selfUuid();
+    }
+    apiGroup.setOwningProfileId(owner);
+    if (group->role() != Group::NoRoleSet)
+        apiGroup.setRole(groupRoleToApi(group->role()));
+    const Photo photo = group->photo();
+    if (!photo.originalUrl().isEmpty()) {
+        OApiPhoto apiPhoto;
+        apiPhoto.setOriginal(photo.originalUrl().toString());
+        apiPhoto.setSquare(photo.squareUrl().toString());
+        apiPhoto.setStandard(photo.standardUrl().toString());
+        apiGroup.setPhoto(apiPhoto);
+    }
+    if (!group->tags().isEmpty())
+        apiGroup.setTags(OApiTagsList(group->tags().toVector()));
+    if (!group->webpage().isEmpty())
+        apiGroup.setWebpage(group->webpage());
+    return apiGroup;
+}
+
+CorvantaWebProfile::Pointer
+OpenApiConversionUtils::convertOApiProfileToLocal(const OApiProfile &apiProfile)
+{
+    CorvantaWebProfile::Pointer profile = CorvantaWebProfile::create();
+    profile->setId(apiProfile.id());
+    profile->setFirstName(apiProfile.firstName());
+    profile->setLastName(apiProfile.lastName());
+    profile->setDisplayName(apiProfile.displayName());
+    profile->setLink(QUrl(apiProfile.link(), QUrl::TolerantMode));
+
+    const QString clientData = apiProfile.clientData();
+    if (clientData.isEmpty()) {
+        profile->setLibrarySyncPolicy(SyncedFilter::SyncPolicyNotSet);
+        profile->setMyPublicationsSyncPolicy(SyncedFilter::SyncPolicyNotSet);
+    } else {
+        const QVariantMap data = JsonUtils::parseObject(clientData);
+        profile->setLibrarySyncPolicy(SyncedFilter::syncPolicyFromString(
+                data.value(QStringLiteral("sync_files")).toString()));
+        profile->setMyPublicationsSyncPolicy(SyncedFilter::syncPolicyFromString(
+                data.value(QStringLiteral("sync_publications")).toString()));
+    }
+    if (apiProfile.photoHasValue())
+        profile->setPhotoUrl(QUrl(apiProfile.photo().square()));
+    return profile;
+}
+
+OApiProfileAmendment OpenApiConversionUtils::convertCorvantaWebProfileToOApiProfileAmendment(
+        const CorvantaWebProfile::Pointer &profile)
+{
+    OApiProfileAmendment amendment;
+    if (!profile->firstName().isEmpty())
+        amendment.setFirstName(profile->firstName());
+    if (!profile->lastName().isEmpty())
+        amendment.setLastName(profile->lastName());
+    const QVariantMap clientData {
+            {QStringLiteral("sync_files"),
+             SyncedFilter::stringFromSyncPolicy(profile->librarySyncPolicy())},
+            {QStringLiteral("sync_publications"),
+             SyncedFilter::stringFromSyncPolicy(profile->myPublicationsSyncPolicy())},
+    };
+    amendment.setClientData(QString::fromUtf8(JsonUtils::formatJson(clientData, false)));
+    return amendment;
+}
+
+// Annotations
+
+#include "localData/PdfHighlight.h"
+#include "localData/PdfNote.h"
+#include "openapi/OApiPagePositionList.h"
+#include "shared/log/ApplicationLog.h"
+
+namespace {
+
+OApiPosition annotationApiPosition(const QPointF &point)
+{
+    OApiPosition position;
+    position.setX(point.x());
+    position.setY(point.y());
+    return position;
+}
+
+OApiPagePosition annotationApiPagePosition(int page, const QPointF &topLeft,
+                                           const QPointF &bottomRight)
+{
+    OApiPagePosition position;
+    position.setPage(page);
+    position.setTopLeft(annotationApiPosition(topLeft));
+    position.setBottomRight(annotationApiPosition(bottomRight));
+    return position;
+}
+
+OApiPagePositionList OApiAnnotationPositionsList(const Annotation::Pointer &annotation)
+{
+    OApiPagePositionList positions;
+    if (!annotation)
+        return positions;
+    if (qobject_cast<const PdfNote *>(annotation.data())) {
+        const PdfPoint point = annotation->position();
+        positions.append(
+                annotationApiPagePosition(point.pageNumber(), point.point(), point.point()));
+    } else if (qobject_cast<const PdfHighlight *>(annotation.data())) {
+        for (const PdfRect &rect : annotation->region())
+            positions.append(annotationApiPagePosition(rect.pageNumber(), rect.rect().topLeft(),
+                                                       rect.rect().bottomRight()));
+    }
+    return positions;
+}
+
+// Rectangles are taken as the server gives them, not normalised; a note's
+// rectangle collapses to its bottom-left corner.
+QList<PdfRect> annotationRegionFromApi(const OApiAnnotationResult &apiAnnotation, bool isNote)
+{
+    QList<PdfRect> region;
+    const OApiPagePositionList positions = apiAnnotation.positions();
+    for (const OApiPagePosition &position : positions) {
+        const QPointF topLeft(position.topLeft().x(), position.topLeft().y());
+        const QPointF bottomRight(position.bottomRight().x(), position.bottomRight().y());
+        QRectF rect(topLeft.x(), topLeft.y(), bottomRight.x() - topLeft.x(),
+                    bottomRight.y() - topLeft.y());
+        if (isNote && (rect.width() != 0 || rect.height() != 0))
+            rect = QRectF(topLeft.x(), rect.y() + rect.height(), 0, 0);
+        region.append(PdfRect(quint16(position.page()), rect));
+    }
+    if (region.isEmpty()) {
+        LOG_VERBOSE << "Annotation without positions field: " << apiAnnotation.id();
+        region.append(PdfRect::defaultPdfRect());
+    }
+    return region;
+}
+
+QDateTime annotationTimeFromApi(bool present, const QString &text)
+{
+    return present ? DateUtils::fromISO8601(text) : QDateTime();
+}
+
+} // namespace
+
+QColor OpenApiConversionUtils::convertApiColorToColor(const OApiColor &color)
+{
+    return QColor(color.r(), color.g(), color.b(), 255);
+}
+
+OApiColor OpenApiConversionUtils::convertColorToApiColor(const QColor &color)
+{
+    OApiColor apiColor;
+    apiColor.setR(color.red());
+    apiColor.setG(color.green());
+    apiColor.setB(color.blue());
+    return apiColor;
+}
+
+RemoteAnnotation OpenApiConversionUtils::createRemoteAnnotationFromOApiAnnotationResult(
+        const OApiAnnotationResult &apiAnnotation)
+{
+    RemoteAnnotation remote;
+    const QString id = apiAnnotation.id();
+    const QString fileHash = apiAnnotation.filehash();
+    const QDateTime created
+            = annotationTimeFromApi(apiAnnotation.createdHasValue(), apiAnnotation.created());
+    const QDateTime modified = annotationTimeFromApi(apiAnnotation.lastModifiedHasValue(),
+                                                     apiAnnotation.lastModified());
+    remote.documentRemoteId = apiAnnotation.documentId();
+    const QColor color = apiAnnotation.colorHasValue()
+            ? convertApiColorToColor(apiAnnotation.color())
+            : Annotation::defaultColor();
+
+    const QString type = apiAnnotation.type();
+    const bool isNote = type == QLatin1String("sticky_note");
+    const QList<PdfRect> region = annotationRegionFromApi(apiAnnotation, isNote);
+    if (isNote) {
+        remote.annotation
+                = PdfNote::create(region.first().topLeftPoint(), fileHash, QString(), created,
+                                  modified, id, QString(), color, Annotation::Linked);
+    } else if (type == QLatin1String("highlight")) {
+        remote.annotation = PdfHighlight::create(region, fileHash, QString(), created,
+                                                 Annotation::Linked, id, color);
+    }
+    if (remote.annotation) {
+        remote.annotation->setNote(apiAnnotation.text());
+        remote.annotation->setModificationTime(modified);
+        remote.annotation->setRegion(region);
+        remote.annotation->setProfileUuid(apiAnnotation.profileId());
+    }
+    remote.revision = DateUtils::dateTimeToMSecsSinceEpoch(modified);
+    return remote;
+}
+
+OApiAnnotationUpdate OpenApiConversionUtils::createOApiAnnotationUpdateFromRemoteAnnotation(
+        const RemoteAnnotation &remote)
+{
+    OApiAnnotationUpdate update;
+    const Annotation::Pointer &annotation = remote.annotation;
+    if (!annotation)
+        return update;
+    update.setColor(convertColorToApiColor(annotation->color(false)));
+    update.setFilehash(annotation->fileHash());
+    update.setPositions(OApiAnnotationPositionsList(annotation));
+    update.setText(annotation->note());
+    return update;
+}
+
+OApiAnnotationResult OpenApiConversionUtils::createOApiAnnotationResultFromRemoteAnnotation(
+        const RemoteAnnotation &remote)
+{
+    OApiAnnotationResult result;
+    result.setPrivacyLevel(remote.groupUuid.isEmpty() ? QStringLiteral("private")
+                                                      : QStringLiteral("group"));
+    result.setDocumentId(remote.documentRemoteId);
+    const Annotation::Pointer &annotation = remote.annotation;
+    if (!annotation)
+        return result;
+    result.setProfileId(annotation->profileUuid());
+    result.setId(annotation->uuid());
+    if (qobject_cast<const PdfHighlight *>(annotation.data())
+        || qobject_cast<const PdfNote *>(annotation.data())) {
+        result.setColor(convertColorToApiColor(annotation->color(false)));
+        result.setFilehash(annotation->fileHash());
+        const QString created = annotation->creationTime().toString(Qt::ISODate);
+        result.setCreated(created);
+        result.setLastModified(created);
+        result.setPositions(OApiAnnotationPositionsList(annotation));
+    }
+    if (annotation->type() == Annotation::HighlightType) {
+        result.setType(QStringLiteral("highlight"));
+    } else {
+        result.setType(QStringLiteral("sticky_note"));
+        result.setText(annotation->note());
+    }
+    return result;
 }

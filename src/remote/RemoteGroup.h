@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDebug>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -24,6 +25,12 @@ public:
     RemoteEnums::RemoteGroupType type = RemoteEnums::PersonalGroupType;
     quint64 owner = 0;
     QString ownerUuid = UnsetUserUuid;
+
+    // Same remote uuid or same local id; records without either identity
+    // are equal, and any two records of the personal library are.
+    bool operator==(const RemoteGroup &other) const;
 };
+
+QDebug operator<<(QDebug debug, const RemoteGroup &group);
 
 Q_DECLARE_METATYPE(RemoteGroup)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSharedPointer>
 #include <QString>
 
@@ -36,6 +38,10 @@ public:
     // Announces the flag on every call.
     void setBusy(bool busy);
 
+    // One button per action, in the order added; ids are the caller's.
+    void addAction(int id, const QString &label) { m_actions.append({id, label}); }
+    QList<QPair<int, QString>> actions() const { return m_actions; }
+
     virtual void setDismissWhenSync(bool dismiss) { m_dismissWhenSync = dismiss; }
     virtual bool dismissWhenSync() const { return m_dismissWhenSync; }
 
@@ -56,6 +62,7 @@ private:
     QString m_text;
     QString m_closeActionText;
     QIcon m_icon;
+    QList<QPair<int, QString>> m_actions;
     bool m_busy;
     bool m_dismissWhenSync = false;
 };

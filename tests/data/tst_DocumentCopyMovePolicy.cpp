@@ -3,6 +3,7 @@
 
 #include "data/DeletedFilter.h"
 #include "data/DocumentCopyMovePolicy.h"
+#include "data/DocumentMapper.h"
 #include "data/FavouritesFilter.h"
 
 #include <QSignalSpy>
@@ -117,6 +118,20 @@ private slots:
         QVERIFY(added.at(0).at(0).value<CopyMap>().isEmpty());
         QCOMPARE(attachments.count(), 1);
         QCOMPARE(a->folders(), QList<Folder *> {folder});
+        // One step files both; undoing it takes them out again, and redoing
+        // it files them anew, in the store as in memory.
+        QCOMPARE(fixture.undo.count(), 1);
+        fixture.undo.undo();
+        QVERIFY(a->folders().isEmpty());
+        QVERIFY(b->folders().isEmpty());
+        QCOMPARE(fixture.store
+                         .one(QStringLiteral(
+                                      "SELECT count(*) FROM DocumentFolders WHERE status != '%1'")
+                                      .arg(DocumentMapper::statusName(RemoteEnums::ObjectRemoved)))
+                         .toInt(),
+                 0);
+        fixture.undo.redo();
+        QCOMPARE(b->folders(), QList<Folder *> {folder});
 
         fixture.model.reset();
         fixture.documents.reset();
@@ -124,6 +139,30 @@ private slots:
         LocalDataStore *reopened = fixture.store.reopen();
         QCOMPARE(reopened->documentFromUuid(uuidOf(b))->folders(),
                  QList<Folder *> {reopened->folderFromId(folderId)});
+    }
+
+    // Undoing a filing in a folder leaves the document in the sub-folder it
+    // was in before.
+    void undoingAFilingKeepsEarlierSubFolders()
+    {
+        DropFixture fixture;
+        fixture.tree();
+        const Document::Pointer a = CollectionsFixture::document(QStringLiteral("A"));
+        fixture.library->addDocuments({a});
+        Folder *outer = fixture.addFolder(fixture.library, QStringLiteral("Outer"));
+        Folder *inner = fixture.addFolder(fixture.library, QStringLiteral("Inner"), outer);
+        inner->accept({a});
+
+        QVERIFY(fixture.drop({a}, outer));
+        QCOMPARE(a->folders(), (QList<Folder *> {inner, outer}));
+        fixture.undo.undo();
+        QCOMPARE(a->folders(), QList<Folder *> {inner});
+        QCOMPARE(fixture.store
+                         .one(QStringLiteral(
+                                      "SELECT count(*) FROM DocumentFolders WHERE status != '%1'")
+                                      .arg(DocumentMapper::statusName(RemoteEnums::ObjectRemoved)))
+                         .toInt(),
+                 1);
     }
 
     void copiesIntoAWritableSharedGroupArePrivate()

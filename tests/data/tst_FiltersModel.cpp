@@ -97,6 +97,25 @@ private slots:
         QCOMPARE(order.indexOf(QStringLiteral("Create Folder...")), order.size() - 1);
         QCOMPARE(order.indexOf(QStringLiteral("Create Folder...")),
                  order.indexOf(QStringLiteral("beta")) + 1);
+
+        // The review filter hides while empty and comes back, before the
+        // folders, with its first document; the window re-filters the sorted
+        // tree when a filter's visibility changes.
+        const QString review = UnconfirmedFilter(nullptr).data(Qt::DisplayRole).toString();
+        QVERIFY(!order.contains(review));
+        // Re-filtering remaps every row: the index is taken anew each time.
+        const auto libraryOrder
+                = [&] { return childTexts(sorted, sorted.mapFromSource(model.index(0, 0))); };
+        connect(&model, &FiltersModel::filterVisibilityChanged, &sorted,
+                &QSortFilterProxyModel::invalidate, Qt::QueuedConnection);
+        Document::Pointer unconfirmed = CollectionsFixture::document(QStringLiteral("Draft"));
+        unconfirmed->setFieldValue(DocumentEnums::ConfirmedField, false);
+        fixture.library->addDocuments({unconfirmed});
+        QTRY_VERIFY(libraryOrder().contains(review));
+        const QStringList withReview = libraryOrder();
+        QVERIFY(withReview.indexOf(review) < withReview.indexOf(QStringLiteral("Alpha")));
+        unconfirmed->setFieldValue(DocumentEnums::ConfirmedField, true);
+        QTRY_VERIFY(!libraryOrder().contains(review));
         const auto groupOrder
                 = [&] { return childTexts(sorted, sorted.mapFromSource(model.index(4, 0))); };
         QCOMPARE(groupOrder(),

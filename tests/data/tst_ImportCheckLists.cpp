@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
 
 namespace {
 
@@ -68,6 +69,32 @@ private slots:
         QCOMPARE(checkStates(model),
                  QList<int>({Qt::Unchecked, Qt::PartiallyChecked, Qt::Unchecked}));
         QCOMPARE(model.documentsToImportIndexes(), QList<int>());
+    }
+
+    void changeOnAWorkerReachesTheViewsOnTheModelsThread()
+    {
+        ImportDocumentsModel model;
+        const QList<Document::Pointer> documents = checkListDocuments(3);
+        model.setDocuments(documents);
+        QThread *changedOn = nullptr;
+        QList<int> changedRows;
+        connect(
+                &model, &QAbstractItemModel::dataChanged, &model,
+                [&](const QModelIndex &from, const QModelIndex &to) {
+                    changedOn = QThread::currentThread();
+                    for (int row = from.row(); row <= to.row(); ++row)
+                        changedRows.append(row);
+                },
+                Qt::DirectConnection);
+
+        std::thread worker([&documents] {
+            documents.at(1)->setFieldValue(DocumentEnums::TitleField, QStringLiteral("changed"));
+        });
+        worker.join();
+        // Nothing reached the views on the worker.
+        QVERIFY(changedRows.isEmpty());
+        QTRY_COMPARE(changedRows, QList<int>({1}));
+        QCOMPARE(changedOn, model.thread());
     }
 
     void topNMarksAtMostTheRows()

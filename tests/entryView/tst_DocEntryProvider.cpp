@@ -1,6 +1,8 @@
 #include "common/TestRegistry.h"
 #include "data/TestLibraryStore.h"
 
+#include "data/DocumentFile.h"
+#include "data/DocumentMapper.h"
 #include "data/DocumentsModel.h"
 #include "data/Group.h"
 #include "entryView/BasicCellDelegate.h"
@@ -66,6 +68,8 @@ struct DocumentList
         window.resize(700, 400);
         controller = new EntryController(&window);
         controller->view()->setGeometry(0, 0, 700, 400);
+        // As a window does: the table listens before the store's rows arrive.
+        controller->setProvider(provider);
         window.show();
     }
     ~DocumentList() { delete controller; }
@@ -74,10 +78,6 @@ struct DocumentList
     {
         if (!QTest::qWaitForWindowExposed(&window))
             return false;
-        controller->setProvider(provider);
-        // The filter's rows were there before the provider: the main window
-        // learns of later ones through the filter's signals.
-        provider->refreshEntryCount();
         const bool ok = QTest::qWaitFor(
                 [this] { return controller->model()->rowCount() == filter.rowCount(); });
         if (!ok)
@@ -251,6 +251,65 @@ private slots:
         list.library->groupFromId(0)->addDocuments({listDocument(QStringLiteral("C"), now)});
         list.provider->refreshEntryCount();
         QCOMPARE(list.filter.sortColumn(), -1);
+    }
+
+    // Rows of a real store in a shown table: entries, boxes and buttons.
+    void rowsOfTheStoreInTheShownTable()
+    {
+        DocumentList list;
+        const QDateTime now = QDateTime::currentDateTime();
+        Document::Pointer withFile = listDocument(QStringLiteral("With file"), now);
+        withFile->setFiles({DocumentFile(QStringLiteral("0123456789abcdef0123456789abcdef01234567"),
+                                         QUrl::fromLocalFile(QStringLiteral("/tmp/paper.pdf")))});
+        Document::Pointer plain = listDocument(QStringLiteral("Plain"), now.addDays(-1));
+        list.library->groupFromId(0)->addDocuments({withFile, plain});
+        QVERIFY(list.start());
+        QCOMPARE(list.controller->model()->rowCount(), 2);
+
+        // Out of range on either side: the same invalid entry.
+        QVERIFY(!list.provider->getEntry(-1).isValid());
+        QCOMPARE(&list.provider->getEntry(-1), &list.provider->getEntry(2));
+
+        // Newest first: the document with a file is row 0.
+        const int pdf = list.provider->columnForField(DocumentEnums::AttachmentIconField);
+        QCOMPARE(list.provider->documentForRow(0), withFile);
+        QTRY_VERIFY(list.widgetIn<QPushButton>(0, pdf));
+        QVERIFY(!list.widgetIn<QPushButton>(1, pdf));
+
+        // The attachment button opens its document's file; other columns nothing.
+        QSignalSpy opened(list.provider, &DocEntryProvider::openFile);
+        QTest::mouseClick(list.widgetIn<QPushButton>(0, pdf), Qt::LeftButton);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().at(0).value<Document::Pointer>(), withFile);
+        list.provider->delegateButtonPushed(0, 3);
+        QCOMPARE(opened.count(), 1);
+
+        // A click on the favourite box reaches the document and the file.
+        const int fav = list.provider->columnForField(DocumentEnums::FavouriteField);
+        QTRY_VERIFY(list.widgetIn<QCheckBox>(1, fav));
+        QTest::mouseClick(list.widgetIn<QCheckBox>(1, fav), Qt::LeftButton);
+        QTRY_VERIFY(plain->fieldValue<bool>(DocumentEnums::FavouriteField));
+        QTRY_COMPARE(list.library
+                             .one(QStringLiteral("SELECT %1 FROM Documents WHERE id = %2")
+                                          .arg(DocumentMapper::fieldColumnName(
+                                                  DocumentEnums::FavouriteField))
+                                          .arg(list.library->idFromDocument(plain)))
+                             .toString(),
+                     QStringLiteral("true"));
+
+        // Written entries: only an exact "yes" sets a box, and the views learn
+        // of it through the change signal rather than the return value.
+        const auto entryWithFavourite = [&](const QString &value) {
+            QStringList texts = list.provider->getEntry(0).data();
+            texts[fav] = value;
+            Entry entry;
+            entry.init(texts, QIcon(), 0);
+            return entry;
+        };
+        QVERIFY(!list.provider->setEntry(0, entryWithFavourite(QStringLiteral("yes"))));
+        QVERIFY(withFile->fieldValue<bool>(DocumentEnums::FavouriteField));
+        QVERIFY(!list.provider->setEntry(0, entryWithFavourite(QStringLiteral("Yes"))));
+        QVERIFY(!withFile->fieldValue<bool>(DocumentEnums::FavouriteField));
     }
 
     void dropsAndDrags()

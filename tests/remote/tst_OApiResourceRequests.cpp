@@ -2,10 +2,23 @@
 #include "common/TestRegistry.h"
 
 #include "remote/OApiRequestAnnotations.h"
+#include "remote/OApiRequestApplicationFeatures.h"
+#include "remote/OApiRequestCrashReports.h"
+#include "remote/OApiRequestDocument.h"
 #include "remote/OApiRequestDocuments.h"
+#include "remote/OApiRequestEnrichments.h"
+#include "remote/OApiRequestEvents.h"
+#include "remote/OApiRequestFiles.h"
 #include "remote/OApiRequestFolders.h"
 #include "remote/OApiRequestGroupsv2.h"
 #include "remote/OApiRequestIds.h"
+#include "remote/OApiRequestMetadata.h"
+#include "remote/OApiRequestProfiles.h"
+#include "remote/OApiRequestRecentlyRead.h"
+#include "remote/OApiRequestRecommendations.h"
+#include "remote/OApiRequestSearchcatalog.h"
+#include "remote/OApiRequestServiceStatus.h"
+#include "remote/OApiRequestStyles.h"
 #include "remote/OApiRequestTrash.h"
 #include "shared/utils/Singleton.h"
 
@@ -35,12 +48,30 @@ const QByteArray uuidToIdFixture = R"({"type":"document","id":42})";
 const QByteArray idToUuidFixture
         = R"({"document:42":{"id":"6f1c0000-0000-0000-0000-000000000042"}})";
 const QByteArray uuidToIdMapFixture = R"({"6f1c":{"type":"document","id":42}})";
+const QByteArray stylesFilterFixture = R"({"csls":[{"id":"apa","title":"APA"}]})";
+const QByteArray stylesSearchFixture
+        = R"({"query":"apa","total":1,"offset":0,"csls":[{"id":"apa","title":"APA"}]})";
+const QByteArray serviceStatusMessage = R"({"start_time":"2026-12-13T10:00:00Z",
+    "end_time":"2026-12-13T12:00:00Z","plain_text":"Maintenance","severity":"info"})";
+const QByteArray plainDocumentFixture = R"({"title":"A paper","year":2020})";
+const QByteArray canonicalDocumentFixture
+        = R"({"title":"A paper","url":"https://catalog.example.org/c-1","stats":{"readers":4}})";
+const QByteArray recentlyReadFixture = R"({"id":"r-1","file_id":"f-1","page":3})";
+const QByteArray crashDump("MDMP\0\x01\xff", 7);
+const QByteArray profileFixture = R"({"id":"p-1","email":"a@example.org","client_data":"cd"})";
+const QByteArray serviceStatusFixture = "[{\"message\":" + serviceStatusMessage + "}]";
+const QByteArray fileFixture = R"({"id":"fi-1","filehash":"3f78","document_id":"doc-1"})";
+const QByteArray filePageFixture = R"([{"id":"fi-1","filehash":"3f78"},{"id":"fi-2"}])";
 
 const char annotationType[] = "application/vnd.corvanta-annotation.1+json";
 const char documentType[] = "application/vnd.corvanta-document.1+json";
 const char folderType[] = "application/vnd.corvanta-folder.1+json";
 const char groupType[] = "application/vnd.corvanta-group+json";
+const char profilesType[] = "application/vnd.corvanta-profiles.1+json";
+const char profileSettingsType[] = "application/vnd.corvanta-profile-settings+json";
+const char plainDocumentType[] = "application/vnd.corvanta-plain-document.1+json";
 const char formType[] = "application/x-www-form-urlencoded";
+const char fileType[] = "application/vnd.corvanta-file.1+json";
 
 // One operation as it must reach the server and come back.
 struct Case
@@ -60,6 +91,7 @@ struct Case
     bool headersPassed;
     QByteArray badAnswer; // an answer that misses a required key; empty when nothing is read
     QString parsePrefix;
+    int otherStatus = 0; // a second accepted status, when there is one
 };
 
 template<typename T>
@@ -78,6 +110,25 @@ OApiUserDocument documentWithTitle()
     document.setId(QStringLiteral("doc-1"));
     document.setTitle(QStringLiteral("A title"));
     return document;
+}
+
+OApiEventList oneEvent()
+{
+    OApiEventOrigin origin;
+    origin.setType(QStringLiteral("desktop"));
+    OApiEventProperties properties;
+    properties.insert(QStringLiteral("view"), QStringLiteral("library"));
+    OApiEvent event;
+    event.setOrigin(origin);
+    event.setName(QStringLiteral("opened"));
+    event.setTimestamp(1765650000000);
+    event.setSessionId(QStringLiteral("s-1"));
+    event.setProperties(properties);
+    event.setSequenceNumber(3);
+    event.setSentAt(1765650001000);
+    OApiEventList list;
+    list.append(event);
+    return list;
 }
 
 OApiFolder folderWithName()
@@ -109,6 +160,19 @@ const QList<Case> &cases()
     using Folders = OApiRequestFolders;
     using Groups = OApiRequestGroupsv2;
     using Ids = OApiRequestIds;
+    using Styles = OApiRequestStyles;
+    using Status = OApiRequestServiceStatus;
+    using Profiles = OApiRequestProfiles;
+    using Features = OApiRequestApplicationFeatures;
+    using Crash = OApiRequestCrashReports;
+    using Events = OApiRequestEvents;
+    using Metadata = OApiRequestMetadata;
+    using Catalog = OApiRequestSearchcatalog;
+    using Recommend = OApiRequestRecommendations;
+    using Recent = OApiRequestRecentlyRead;
+    using Canonical = OApiRequestDocument;
+    using Enrich = OApiRequestEnrichments;
+    using Files = OApiRequestFiles;
     static const QList<Case> table = {
             // annotations
             {"annotations: listing, empty group, limit 20",
@@ -381,6 +445,57 @@ const QList<Case> &cases()
              "/ids/all/1,2,3/", "", "", "", "", 200, uuidToIdMapFixture,
              "getAllResult(OApiUuidToIdMap)", "getAllFailed(ApiError)", false, "{\"a\":\"text\"}",
              "OApiUuidToIdMap."},
+            // files
+            {"files: listing, every option unset",
+             starter<Files>([](Files &r) { r.getFilesList({}, {}, {}, {}, {}, {}, {}, {}); }),
+             "GET", "/files/", "", fileType, "", "", 200, filePageFixture,
+             "getFilesListResult(OApiFilesMetadataResultList,ApiRequest::ReplyHeaders)",
+             "getFilesListFailed(ApiError)", true, "[{\"filehash\":\"x\"}]",
+             "OApiFilesMetadataResultList."},
+            {"files: listing, short form", starter<Files>([](Files &r) { r.getFilesList(); }),
+             "GET", "/files/", "", fileType, "", "", 200, filePageFixture,
+             "getFilesListResult(OApiFilesMetadataResultList,ApiRequest::ReplyHeaders)",
+             "getFilesListFailed(ApiError)", true, "", ""},
+            {"files: listing, trashed true and limit 0", starter<Files>([](Files &r) {
+                 r.getFilesList(QStringLiteral("doc-1"), QStringLiteral("g1"), QStringLiteral("t1"),
+                                QStringLiteral("t2"), true, QStringLiteral("cat-1"), 0,
+                                QStringLiteral("fi-0"));
+             }),
+             "GET", "/files/",
+             "document_id=doc-1&group_id=g1&added_since=t1&deleted_since=t2&include_trashed=true&"
+             "catalog_id=cat-1&limit=0&marker=fi-0",
+             fileType, "", "", 200, filePageFixture,
+             "getFilesListResult(OApiFilesMetadataResultList,ApiRequest::ReplyHeaders)",
+             "getFilesListFailed(ApiError)", true, "", ""},
+            {"files: listing, trashed false, empty texts not sent", starter<Files>([](Files &r) {
+                 r.getFilesList(QString(), QStringLiteral("g1"), QString(), QString(), false,
+                                QString(), 100, QString());
+             }),
+             "GET", "/files/", "group_id=g1&include_trashed=false&limit=100", fileType, "", "", 200,
+             filePageFixture,
+             "getFilesListResult(OApiFilesMetadataResultList,ApiRequest::ReplyHeaders)",
+             "getFilesListFailed(ApiError)", true, "", ""},
+            {"files: download",
+             starter<Files>([](Files &r) { r.downloadFile(QStringLiteral("fi-1")); }), "GET",
+             "/files/fi-1/", "", "", "", "", 200, fileFixture,
+             "downloadFileResult(QByteArray,ApiRequest::ReplyHeaders)",
+             "downloadFileFailed(ApiError)", true, "", ""},
+            {"files: removal",
+             starter<Files>([](Files &r) { r.deleteFile(QStringLiteral("fi-1")); }), "DELETE",
+             "/files/fi-1/", "", "", "", "", 204, "", "deleteFileResult()",
+             "deleteFileFailed(ApiError)", false, "", ""},
+            {"files: upload with its type", starter<Files>([](Files &r) {
+                 r.uploadFile("%PDF-1.4 body", QStringLiteral("doc-1"),
+                              QStringLiteral("attachment; filename*=UTF-8''a.pdf"),
+                              QStringLiteral("application/pdf"));
+             }),
+             "POST", "/files/", "", fileType, "application/pdf", "%PDF-1.4 body", 201, fileFixture,
+             "uploadFileResult(OApiFileMetadata)", "uploadFileFailed(ApiError)", false,
+             "{\"filehash\":\"x\"}", "OApiFileMetadata."},
+            {"files: upload of bytes alone",
+             starter<Files>([](Files &r) { r.uploadFile("plain bytes"); }), "POST", "/files/", "",
+             fileType, formType, "plain bytes", 201, fileFixture,
+             "uploadFileResult(OApiFileMetadata)", "uploadFileFailed(ApiError)", false, "", ""},
             // ids from outside stay one segment of the intended resource
             {"escaping: slash, question mark and hash",
              starter<Docs>([](Docs &r) { r.getDocument(QStringLiteral("a/../b?view=all#x")); }),
@@ -399,6 +514,272 @@ const QList<Case> &cases()
              "GET", "/trash/3f786850e387550fdab836ed7e6dc881de23001b/", "", documentType, "", "",
              200, documentFixture, "getDocumentResult(OApiUserDocument)",
              "getDocumentFailed(ApiError)", false, "", ""},
+            // styles
+            {"styles: filter by ids",
+             starter<Styles>([](Styles &r) { r.filter(QStringLiteral("apa,nature")); }), "GET",
+             "/styles/", "filter=apa%2Cnature", "", "", "", 200, stylesFilterFixture,
+             "filterResult(OApiStylesFilterResult)", "filterFailed(ApiError)", false, "[]",
+             "OApiStylesFilterResult."},
+            {"styles: empty filter not sent",
+             starter<Styles>([](Styles &r) { r.filter(QString()); }), "GET", "/styles/", "", "", "",
+             "", 200, stylesFilterFixture, "filterResult(OApiStylesFilterResult)",
+             "filterFailed(ApiError)", false, "", ""},
+            {"styles: search, offset 0 and limit 20",
+             starter<Styles>([](Styles &r) { r.search(QStringLiteral("apa"), 0, 20); }), "GET",
+             "/styles/search/", "query=apa&offset=0&limit=20", "", "", "", 200, stylesSearchFixture,
+             "searchResult(OApiStylesSearchResult)", "searchFailed(ApiError)", false,
+             R"({"query":"apa","offset":0,"csls":[]})", "OApiStylesSearchResult."},
+            {"styles: search, query alone",
+             starter<Styles>([](Styles &r) { r.search(QStringLiteral("a b&c")); }), "GET",
+             "/styles/search/", "query=a%20b%26c", "", "", "", 200, stylesSearchFixture,
+             "searchResult(OApiStylesSearchResult)", "searchFailed(ApiError)", false, "", ""},
+            // profiles
+            {"profiles: migrated", starter<Profiles>([](Profiles &r) { r.getSelfMigrated(); }),
+             "GET", "/profiles/me/migrated/", "", "", "", "", 200, R"({"is_migrated":true})",
+             "getSelfMigratedResult(OApiMigrated)", "getSelfMigratedFailed(ApiError)", false, "[]",
+             "OApiMigrated."},
+            {"profiles: migratable", starter<Profiles>([](Profiles &r) { r.getSelfMigratable(); }),
+             "GET", "/profiles/me/migratable/", "", "", "", "", 200,
+             R"({"status":"optional","text":"Move now"})",
+             "getSelfMigratableResult(OApiMigratable)", "getSelfMigratableFailed(ApiError)", false,
+             "[]", "OApiMigratable."},
+            {"profiles: unset privacy is sent as null", starter<Profiles>([](Profiles &r) {
+                 r.updateSelfProfilePrivacy(OApiProfilePrivacy());
+             }),
+             "PATCH", "/profiles/v1/me/settings/", "", profileSettingsType, profileSettingsType,
+             R"({"privacy":null})", 200, "", "updateSelfProfilePrivacyResult()",
+             "updateSelfProfilePrivacyFailed(ApiError)", false, "", ""},
+            {"profiles: privacy", starter<Profiles>([](Profiles &r) {
+                 OApiPrivacy privacy;
+                 privacy.setSearchEngineIndexable(false);
+                 privacy.setFollowerRestricted(true);
+                 privacy.setVisibility(QStringLiteral("private"));
+                 OApiProfilePrivacy settings;
+                 settings.setPrivacy(privacy);
+                 r.updateSelfProfilePrivacy(settings);
+             }),
+             "PATCH", "/profiles/v1/me/settings/", "", profileSettingsType, profileSettingsType,
+             R"({"privacy":{"search_engine_indexable":false,"follower_restricted":true,
+                 "visibility":"private"}})",
+             200, R"({"privacy":{}})", "updateSelfProfilePrivacyResult()",
+             "updateSelfProfilePrivacyFailed(ApiError)", false, "", ""},
+            {"profiles: own profile", starter<Profiles>([](Profiles &r) { r.getSelfProfile(); }),
+             "GET", "/profiles/me/", "", profilesType, "", "", 200, profileFixture,
+             "getSelfProfileResult(OApiProfile)", "getSelfProfileFailed(ApiError)", false,
+             R"({"id":"p-1","email":"a@example.org"})", "OApiProfile."},
+            {"profiles: empty uuid asks for the resource",
+             starter<Profiles>([](Profiles &r) { r.getUserProfile(QString()); }), "GET",
+             "/profiles/", "", profilesType, "", "", 200, profileFixture,
+             "getUserProfileResult(OApiProfile)", "getUserProfileFailed(ApiError)", false, "{}",
+             "OApiProfile."},
+            {"profiles: another user",
+             starter<Profiles>([](Profiles &r) { r.getUserProfile(QStringLiteral("p-2")); }), "GET",
+             "/profiles/p-2/", "", profilesType, "", "", 200, profileFixture,
+             "getUserProfileResult(OApiProfile)", "getUserProfileFailed(ApiError)", false, "", ""},
+            {"profiles: change sends only what is set", starter<Profiles>([](Profiles &r) {
+                 OApiProfileAmendment amendment;
+                 amendment.setFirstName(QStringLiteral("Ada"));
+                 r.updateSelfProfile(amendment);
+             }),
+             "PATCH", "/profiles/me/", "", profilesType,
+             "application/vnd.corvanta-profile-amendment.1+json", R"({"first_name":"Ada"})", 200,
+             profileFixture, "updateSelfProfileResult(OApiProfile)",
+             "updateSelfProfileFailed(ApiError)", false, "{\"id\":\"p-1\"}", "OApiProfile."},
+            // features, crash reports and events
+            {"features", starter<Features>([](Features &r) { r.getApplicationFeatures(); }), "GET",
+             "/application_features/", "", "application/vnd.corvanta-features.1+json", "", "", 200,
+             R"([{"name":"groups"},{"name":"recommendations"}])",
+             "getApplicationFeaturesResult(OApiFeaturesList)",
+             "getApplicationFeaturesFailed(ApiError)", false, R"({"name":"groups"})",
+             "OApiFeaturesList."},
+            {"crash reports: bytes unchanged",
+             starter<Crash>([](Crash &r) { r.uploadReport(crashDump); }), "POST", "/crash_reports/",
+             "", "", formType, crashDump, 201, R"({"id":"cr-1"})",
+             "uploadReportResult(OApiCrashReport)", "uploadReportFailed(ApiError)", false, "{}",
+             "OApiCrashReport."},
+            {"crash reports: no bytes still posts",
+             starter<Crash>([](Crash &r) { r.uploadReport(QByteArray()); }), "POST",
+             "/crash_reports/", "", "", formType, "", 201, R"({"id":"cr-1"})",
+             "uploadReportResult(OApiCrashReport)", "uploadReportFailed(ApiError)", false, "", ""},
+            {"events: empty batch", starter<Events>([](Events &r) { r.send(OApiEventList()); }),
+             "POST", "/events/_batch/", "", "", "application/json", "[]", 204, "", "sendResult()",
+             "sendFailed(ApiError)", false, "", ""},
+            {"events: one event", starter<Events>([](Events &r) { r.send(oneEvent()); }), "POST",
+             "/events/_batch/", "", "", "application/json",
+             R"([{"origin":{"type":"desktop"},"name":"opened","timestamp":1765650000000,
+                 "session_id":"s-1","properties":{"view":"library"},"sequence_number":3,
+                 "sent_at":1765650001000}])",
+             204, "", "sendResult()", "sendFailed(ApiError)", false, "", ""},
+            // metadata lookup
+            {"metadata: DOI lookup without a DOI",
+             starter<Metadata>([](Metadata &r) { r.lookupDoi(); }), "GET", "/metadata/doi/", "",
+             plainDocumentType, "", "", 200, plainDocumentFixture,
+             "lookupDoiResult(OApiPlainDocument)", "lookupDoiFailed(ApiError)", false,
+             R"({"year":2020})", "OApiPlainDocument."},
+            {"metadata: DOI lookup, unset option",
+             starter<Metadata>([](Metadata &r) { r.lookupDoi(Option<QString>()); }), "GET",
+             "/metadata/doi/", "", plainDocumentType, "", "", 200, plainDocumentFixture,
+             "lookupDoiResult(OApiPlainDocument)", "lookupDoiFailed(ApiError)", false, "", ""},
+            {"metadata: a DOI travels as a query value",
+             starter<Metadata>([](Metadata &r) { r.lookupDoi(QStringLiteral("10.1000/a&b=c")); }),
+             "GET", "/metadata/doi/", "doi=10.1000%2Fa%26b%3Dc", plainDocumentType, "", "", 200,
+             plainDocumentFixture, "lookupDoiResult(OApiPlainDocument)",
+             "lookupDoiFailed(ApiError)", false, "", ""},
+            {"metadata: PubMed lookup",
+             starter<Metadata>([](Metadata &r) { r.lookupPmid(QStringLiteral("12345")); }), "GET",
+             "/metadata/pmid/", "pmid=12345", plainDocumentType, "", "", 200, plainDocumentFixture,
+             "lookupPmidResult(OApiPlainDocument)", "lookupPmidFailed(ApiError)", false, "[]",
+             "OApiPlainDocument."},
+            {"metadata: arXiv lookup",
+             starter<Metadata>([](Metadata &r) { r.lookupArxiv(QStringLiteral("2101.00001")); }),
+             "GET", "/metadata/arxiv/", "arxiv=2101.00001", plainDocumentType, "", "", 200,
+             plainDocumentFixture, "lookupArxivResult(OApiPlainDocument)",
+             "lookupArxivFailed(ApiError)", false, "{}", "OApiPlainDocument."},
+            {"metadata: search by title alone", starter<Metadata>([](Metadata &r) {
+                 r.search({}, {}, {}, QStringLiteral("A paper"), {}, {}, {}, {});
+             }),
+             "GET", "/metadata/", "title=A%20paper",
+             "application/vnd.corvanta-document-lookup.1+json", "", "", 200,
+             R"({"score":90,"catalog_id":"c-1"})", "searchResult(OApiMetadataLookupResult)",
+             "searchFailed(ApiError)", false, R"({"score":90})", "OApiMetadataLookupResult."},
+            {"metadata: search, empty option dropped", starter<Metadata>([](Metadata &r) {
+                 r.search(QStringLiteral("2101.00001"), QString(), QStringLiteral("12345"),
+                          QStringLiteral("T"), QStringLiteral("f00d"), QStringLiteral("Doe"),
+                          QStringLiteral("2020"), QStringLiteral("Nature"));
+             }),
+             "GET", "/metadata/",
+             "arxiv=2101.00001&pmid=12345&title=T&filehash=f00d&authors=Doe&year=2020&source="
+             "Nature",
+             "application/vnd.corvanta-document-lookup.1+json", "", "", 200,
+             R"({"score":90,"catalog_id":"c-1"})", "searchResult(OApiMetadataLookupResult)",
+             "searchFailed(ApiError)", false, "", ""},
+            {"metadata: search without values", starter<Metadata>([](Metadata &r) { r.search(); }),
+             "GET", "/metadata/", "", "application/vnd.corvanta-document-lookup.1+json", "", "",
+             200, R"({"score":90,"catalog_id":"c-1"})", "searchResult(OApiMetadataLookupResult)",
+             "searchFailed(ApiError)", false, "", ""},
+            // catalogue search and recommendations
+            {"catalogue search, every option", starter<Catalog>([](Catalog &r) {
+                 r.search(QStringLiteral("graphene"), 20, 2010, 2020, false);
+             }),
+             "GET", "/search/catalog/",
+             "query=graphene&limit=20&min_year=2010&max_year=2020&open_access=false", documentType,
+             "", "", 200, R"([{"title":"A"},{"title":"B"}])",
+             "searchResult(OApiPlainDocumentList,ApiRequest::ReplyHeaders)",
+             "searchFailed(ApiError)", true, R"({"title":"A"})", "OApiPlainDocumentList."},
+            {"catalogue search, empty query",
+             starter<Catalog>([](Catalog &r) { r.search(QString(), 10); }), "GET",
+             "/search/catalog/", "limit=10", documentType, "", "", 200, R"([])",
+             "searchResult(OApiPlainDocumentList,ApiRequest::ReplyHeaders)",
+             "searchFailed(ApiError)", true, R"([{"title":"A"},{"year":1}])",
+             "OApiPlainDocumentList."},
+            {"recommendations of three documents", starter<Recommend>([](Recommend &r) {
+                 r.documents({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+             }),
+             "POST", "/recommendations/documents/", "", "", formType, "ids=a%2Cb%2Cc", 200,
+             R"({"recommendations":[{"id":"c-2","score":5}]})",
+             "documentsResult(OApiRecommendationsResult)", "documentsFailed(ApiError)", false,
+             R"({"recommendations":[{"id":"c-2"}]})", "OApiRecommendationsResult."},
+            {"recommendations of no documents",
+             starter<Recommend>([](Recommend &r) { r.documents({}); }), "POST",
+             "/recommendations/documents/", "", "", formType, "", 200, R"({"recommendations":[]})",
+             "documentsResult(OApiRecommendationsResult)", "documentsFailed(ApiError)", false, "",
+             ""},
+            // recently read
+            {"recently read: deleting all",
+             starter<Recent>([](Recent &r) { r.deleteRecentlyRead(); }), "DELETE",
+             "/recently_read/", "", "", "", "", 204, "", "deleteRecentlyReadResult()",
+             "deleteRecentlyReadFailed(ApiError)", false, "", ""},
+            {"recently read: deleting, unset option",
+             starter<Recent>([](Recent &r) { r.deleteRecentlyRead(Option<QString>()); }), "DELETE",
+             "/recently_read/", "", "", "", "", 204, "", "deleteRecentlyReadResult()",
+             "deleteRecentlyReadFailed(ApiError)", false, "", ""},
+            {"recently read: deleting one file", starter<Recent>([](Recent &r) {
+                 r.deleteRecentlyRead(QStringLiteral("f-1&file_id=f-2+x"));
+             }),
+             "DELETE", "/recently_read/", "file_id=f-1%26file_id%3Df-2%2Bx", "", "", "", 204, "",
+             "deleteRecentlyReadResult()", "deleteRecentlyReadFailed(ApiError)", false, "", ""},
+            {"recently read: listing, limit 0",
+             starter<Recent>([](Recent &r) { r.getRecentlyRead(0); }), "GET", "/recently_read/",
+             "limit=0", "", "", "", 200, "[" + recentlyReadFixture + "]",
+             "getRecentlyReadResult(OApiRecentlyReadList)", "getRecentlyReadFailed(ApiError)",
+             false, R"([{"file_id":"f-1"}])", "OApiRecentlyReadList."},
+            {"recently read: listing all", starter<Recent>([](Recent &r) { r.getRecentlyRead(); }),
+             "GET", "/recently_read/", "", "", "", "", 200, "[]",
+             "getRecentlyReadResult(OApiRecentlyReadList)", "getRecentlyReadFailed(ApiError)",
+             false, "", ""},
+            {"recently read: saving sends what is set", starter<Recent>([](Recent &r) {
+                 OApiRecentlyRead position;
+                 position.setFileId(QStringLiteral("f-1"));
+                 position.setPage(3);
+                 position.setVerticalPosition(0.5);
+                 r.saveRecentlyRead(position);
+             }),
+             "POST", "/recently_read/", "", "", "application/vnd.corvanta-recently-read.1+json",
+             R"({"file_id":"f-1","page":3,"vertical_position":0.5})", 201, recentlyReadFixture,
+             "saveRecentlyReadResult(OApiRecentlyRead)", "saveRecentlyReadFailed(ApiError)", false,
+             R"({"id":"r-1","file_id":"f-1"})", "OApiRecentlyRead.", 200},
+            // catalogue documents and enrichments
+            {"catalogue: canonical ids of no ids",
+             starter<Canonical>([](Canonical &r) { r.canonicalIds({}); }), "POST",
+             "/document/canonical_ids/", "", "", formType, "", 200, R"({"a":"c-1"})",
+             "canonicalIdsResult(OApiCanonicalDocumentIds)", "canonicalIdsFailed(ApiError)", false,
+             "[]", "OApiCanonicalDocumentIds."},
+            {"catalogue: canonical ids", starter<Canonical>([](Canonical &r) {
+                 r.canonicalIds({{QStringLiteral("a"), QStringLiteral("b")}});
+             }),
+             "POST", "/document/canonical_ids/", "", "", formType, "ids=a%2Cb", 200,
+             R"({"a":"c-1","b":"c-2"})", "canonicalIdsResult(OApiCanonicalDocumentIds)",
+             "canonicalIdsFailed(ApiError)", false, "", ""},
+            {"catalogue: documents of a, b, c", starter<Canonical>([](Canonical &r) {
+                 r.documents({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+             }),
+             "GET", "/document/canonical/a,b,c/", "", "", "", "", 200,
+             "{\"a\":" + canonicalDocumentFixture + "}", "documentsResult(OApiCanonicalDocuments)",
+             "documentsFailed(ApiError)", false, R"({"a":{"title":"A paper"}})",
+             "OApiCanonicalDocuments."},
+            {"catalogue: one document",
+             starter<Canonical>([](Canonical &r) { r.oneDocument(QStringLiteral("abc")); }), "GET",
+             "/document/canonical/abc/", "", "", "", "", 200, canonicalDocumentFixture,
+             "oneDocumentResult(OApiCanonicalDocument)", "oneDocumentFailed(ApiError)", false,
+             R"({"title":"A paper","url":"u"})", "OApiCanonicalDocument."},
+            {"catalogue: download location",
+             starter<Canonical>([](Canonical &r) { r.downloadUrl(QStringLiteral("f00d")); }), "GET",
+             "/document/download/hash/f00d/", "", "", "", "", 200,
+             R"({"url":"https://files.example.org/f00d"})",
+             "downloadUrlResult(QByteArray,ApiRequest::ReplyHeaders)",
+             "downloadUrlFailed(ApiError)", true, "", ""},
+            {"enrichments: contents",
+             starter<Enrich>([](Enrich &r) { r.toc(QStringLiteral("f00d")); }), "GET",
+             "/enrichments/toc/f00d/", "", "", "", "", 200,
+             R"({"elements":[{"id":1,"type":"heading","label":"Introduction"}]})",
+             "tocResult(OApiEnrichmentContentsFetchResult)", "tocFailed(ApiError)", false,
+             R"({"elements":[{"id":1}]})", "OApiEnrichmentContentsFetchResult."},
+            {"enrichments: entity search, empty text",
+             starter<Enrich>([](Enrich &r) { r.search(QString()); }), "GET",
+             "/enrichments/entity-search/", "", "", "", "", 200, R"(["graphene"])",
+             "searchResult(OApiEnrichmentEntitySearchResult)", "searchFailed(ApiError)", false,
+             R"({"q":"x"})", "OApiEnrichmentEntitySearchResult."},
+            {"enrichments: entity search",
+             starter<Enrich>([](Enrich &r) { r.search(QStringLiteral("gene x")); }), "GET",
+             "/enrichments/entity-search/", "q=gene%20x", "", "", "", 200, R"(["gene x"])",
+             "searchResult(OApiEnrichmentEntitySearchResult)", "searchFailed(ApiError)", false, "",
+             ""},
+            {"enrichments: entities",
+             starter<Enrich>([](Enrich &r) { r.entities(QStringLiteral("f00d")); }), "GET",
+             "/enrichments/entities/f00d/system/", "", "", "", "", 200,
+             R"({"entities":[{"entity":{"id":1,"type":"gene"}}]})",
+             "entitiesResult(OApiEnrichmentEntitiesFetchResult)", "entitiesFailed(ApiError)", false,
+             R"({"entities":[{}]})", "OApiEnrichmentEntitiesFetchResult."},
+            // service status
+            {"service status: an object is not a list",
+             starter<Status>([](Status &r) { r.status(); }), "GET", "/service_status/", "", "", "",
+             "", 200, serviceStatusFixture, "statusResult(OApiServiceStatusList)",
+             "statusFailed(ApiError)", false, "{\"message\":" + serviceStatusMessage + "}",
+             "OApiServiceStatusList."},
+            {"service status: an entry without its message",
+             starter<Status>([](Status &r) { r.status(); }), "GET", "/service_status/", "", "", "",
+             "", 200, serviceStatusFixture, "statusResult(OApiServiceStatusList)",
+             "statusFailed(ApiError)", false, "[{\"link\":\"x\"}]", "OApiServiceStatusList."},
     };
     return table;
 }
@@ -426,9 +807,40 @@ QVariant jsonValue(const QByteArray &text)
     return QJsonDocument::fromJson(text).toVariant();
 }
 
-int wrongStatusFor(int accepted)
+int wrongStatusFor(const Case &c)
 {
-    return accepted == 200 ? 201 : 200;
+    for (int status : {200, 201, 202}) {
+        if (status != c.status && status != c.otherStatus)
+            return status;
+    }
+    return 500;
+}
+
+// One object of every request class.
+const QList<QPair<const char *, std::function<OpenApiRequest *()>>> &requestKinds()
+{
+    static const QList<QPair<const char *, std::function<OpenApiRequest *()>>> kinds = {
+            {"annotations", [] { return new OApiRequestAnnotations; }},
+            {"documents", [] { return new OApiRequestDocuments; }},
+            {"trash", [] { return new OApiRequestTrash; }},
+            {"folders", [] { return new OApiRequestFolders; }},
+            {"groups", [] { return new OApiRequestGroupsv2; }},
+            {"ids", [] { return new OApiRequestIds; }},
+            {"styles", [] { return new OApiRequestStyles; }},
+            {"service status", [] { return new OApiRequestServiceStatus; }},
+            {"profiles", [] { return new OApiRequestProfiles; }},
+            {"features", [] { return new OApiRequestApplicationFeatures; }},
+            {"crash reports", [] { return new OApiRequestCrashReports; }},
+            {"events", [] { return new OApiRequestEvents; }},
+            {"metadata", [] { return new OApiRequestMetadata; }},
+            {"catalogue search", [] { return new OApiRequestSearchcatalog; }},
+            {"recommendations", [] { return new OApiRequestRecommendations; }},
+            {"recently read", [] { return new OApiRequestRecentlyRead; }},
+            {"catalogue documents", [] { return new OApiRequestDocument; }},
+            {"enrichments", [] { return new OApiRequestEnrichments; }},
+            {"files", [] { return new OApiRequestFiles; }},
+    };
+    return kinds;
 }
 
 bool tokenClientIdle()
@@ -500,12 +912,20 @@ private slots:
             QCOMPARE(headers.value(QStringLiteral("Date")).toByteArray(),
                      QByteArray("Sun, 13 Dec 2026 19:00:00 GMT"));
         } else {
-            QCOMPARE(arguments.size(), c.answer.isEmpty() ? 0 : 1);
+            QCOMPARE(arguments.size(), QByteArray(c.resultSignal).endsWith("()") ? 0 : 1);
+        }
+
+        if (c.otherStatus != 0) {
+            api.server.script(c.path, {TestHttpServer::text(c.otherStatus, c.answer, contentType)});
+            std::unique_ptr<OpenApiRequest> alsoAccepted(c.start());
+            QSignalSpy otherResults(alsoAccepted.get(), signalText(c.resultSignal).constData());
+            QSignalSpy otherFailures(alsoAccepted.get(), signalText(c.failedSignal).constData());
+            QVERIFY(otherResults.wait(15000));
+            QCOMPARE(otherFailures.size(), 0);
         }
 
         // Another status than the accepted one fails.
-        api.server.script(c.path,
-                          {TestHttpServer::text(wrongStatusFor(c.status), c.answer, contentType)});
+        api.server.script(c.path, {TestHttpServer::text(wrongStatusFor(c), c.answer, contentType)});
         std::unique_ptr<OpenApiRequest> refused(c.start());
         QSignalSpy refusedResults(refused.get(), signalText(c.resultSignal).constData());
         QSignalSpy refusedFailures(refused.get(), signalText(c.failedSignal).constData());
@@ -527,6 +947,65 @@ private slots:
         const auto error = badFailures.first().at(0).value<ApiError>();
         QCOMPARE(error.errorType(), ApiError::CLIENTPARSEFAILED);
         QVERIFY2(error.errorMessage().startsWith(c.parsePrefix), qPrintable(error.errorMessage()));
+    }
+
+    void downloadLocationAsReceived_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("labelled JSON")
+                << QByteArray("{ \"url\" : \"https://files.example.org/f00d\" }\n")
+                << QByteArray("application/json");
+        QTest::newRow("labelled JSON, not parsable")
+                << QByteArray("https://files.example.org/f00d") << QByteArray("application/json");
+        QTest::newRow("plain text")
+                << QByteArray("https://files.example.org/f00d") << QByteArray("text/plain");
+        QTest::newRow("binary") << QByteArray("\0\x01\xfe", 3)
+                                << QByteArray("application/octet-stream");
+    }
+
+    // The download location's answer is passed on byte for byte, whatever
+    // the server calls it.
+    void downloadLocationAsReceived()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        ApiTestEnvironment api;
+        api.server.script("/document/download/hash/f00d/",
+                          {TestHttpServer::text(200, body, contentType)});
+        OApiRequestDocument request;
+        QSignalSpy results(&request, &OApiRequestDocument::downloadUrlResult);
+        QSignalSpy failures(&request, &OApiRequestDocument::downloadUrlFailed);
+        request.downloadUrl(QStringLiteral("f00d"));
+        QVERIFY(results.wait(15000));
+        QCOMPARE(failures.size(), 0);
+        QCOMPARE(results.first().at(0).toByteArray(), body);
+        const auto headers = results.first().at(1).value<ApiRequest::ReplyHeaders>();
+        QCOMPARE(headers.value(QStringLiteral("content-type")).toByteArray(), contentType);
+    }
+
+    void idListsAsText_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("one") << QStringList {QStringLiteral("a")} << QStringLiteral("a");
+        QTest::newRow("three") << QStringList {QStringLiteral("a"), QStringLiteral("b"),
+                                               QStringLiteral("c")}
+                               << QStringLiteral("a,b,c");
+        QTest::newRow("texts unchanged")
+                << QStringList {QStringLiteral("a b"), QStringLiteral("\"c\"")}
+                << QStringLiteral("a b,\"c\"");
+    }
+
+    void idListsAsText()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QString, text);
+        const QVector<QString> vector(ids.cbegin(), ids.cend());
+        QCOMPARE(OApiRequestDocument::IdsList {vector}.toCsvString(), text);
+        QCOMPARE(OApiRequestDocument::Canonical_IdList {vector}.toCsvString(), text);
+        QCOMPARE(OApiRequestRecommendations::IdsList {vector}.toCsvString(), text);
     }
 
     void conditionalHeaderOnlyWhenSet()
@@ -589,46 +1068,26 @@ private slots:
     void unknownCallTypeEmitsNothing_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("annotations") << 0;
-        QTest::newRow("documents") << 1;
-        QTest::newRow("trash") << 2;
-        QTest::newRow("folders") << 3;
-        QTest::newRow("groups") << 4;
-        QTest::newRow("ids") << 5;
+        for (int i = 0; i < requestKinds().size(); ++i)
+            QTest::newRow(requestKinds().at(i).first) << i;
     }
 
     void unknownCallTypeEmitsNothing()
     {
         QFETCH(int, kind);
-        std::unique_ptr<OpenApiRequest> request;
-        switch (kind) {
-        case 0:
-            request.reset(new OApiRequestAnnotations);
-            break;
-        case 1:
-            request.reset(new OApiRequestDocuments);
-            break;
-        case 2:
-            request.reset(new OApiRequestTrash);
-            break;
-        case 3:
-            request.reset(new OApiRequestFolders);
-            break;
-        case 4:
-            request.reset(new OApiRequestGroupsv2);
-            break;
-        default:
-            request.reset(new OApiRequestIds);
-            break;
-        }
+        std::unique_ptr<OpenApiRequest> request(requestKinds().at(kind).second());
         const QMetaObject *meta = request->metaObject();
         std::vector<std::unique_ptr<QSignalSpy>> spies;
+        int operations = 0;
         for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
-            if (method.methodType() == QMetaMethod::Signal)
-                spies.emplace_back(new QSignalSpy(request.get(), method));
+            if (method.methodType() != QMetaMethod::Signal)
+                continue;
+            spies.emplace_back(new QSignalSpy(request.get(), method));
+            if (method.name().endsWith("Failed"))
+                ++operations;
         }
-        QVERIFY(spies.size() >= 6);
+        QVERIFY(operations >= 1);
 
         const QVariant unknown(99);
         const QVariantMap record {{QStringLiteral("id"), QStringLiteral("x")}};
@@ -644,11 +1103,65 @@ private slots:
         // A plain number names its operation like the call type itself.
         QVERIFY(QMetaObject::invokeMethod(request.get(), "processCallFailed", Q_ARG(QUrl, QUrl()),
                                           Q_ARG(ApiError, ApiError()),
-                                          Q_ARG(QVariant, QVariant(1))));
+                                          Q_ARG(QVariant, QVariant(operations - 1))));
         int emitted = 0;
         for (const auto &spy : spies)
             emitted += spy->size();
         QCOMPARE(emitted, 1);
+    }
+
+    void fileUploadHeaders()
+    {
+        ApiTestEnvironment api;
+        api.server.setHandler([](const TestHttpServer::Request &) {
+            return TestHttpServer::text(201, fileFixture, "application/json");
+        });
+        OApiRequestFiles request;
+        QSignalSpy results(&request, &OApiRequestFiles::uploadFileResult);
+        request.uploadFile("bytes", QStringLiteral("doc-1"),
+                           QStringLiteral("attachment; filename*=UTF-8''caf%C3%A9.pdf"), {});
+        QVERIFY(results.wait(15000));
+        request.uploadFile("bytes", {}, {}, QStringLiteral("text/plain"));
+        QVERIFY(results.wait(15000));
+
+        const QList<TestHttpServer::Request> sent = api.server.requestsTo("/files/");
+        QCOMPARE(sent.size(), 2);
+        // The document link names the API host without the test server's port.
+        QVERIFY(api.server.url().port() > 0);
+        QCOMPARE(sent.at(0).header("Link"),
+                 QByteArray("<https://127.0.0.1/documents/doc-1>; rel=\"document\""));
+        QCOMPARE(sent.at(0).header("Content-Disposition"),
+                 QByteArray("attachment; filename*=UTF-8''caf%C3%A9.pdf"));
+        QCOMPARE(sent.at(1).headers.contains("link"), false);
+        QCOMPARE(sent.at(1).headers.contains("content-disposition"), false);
+        QCOMPARE(sent.at(1).header("Content-Type"), QByteArray("text/plain"));
+        QCOMPARE(results.first().at(0).value<OApiFileMetadata>().id(), QStringLiteral("fi-1"));
+    }
+
+    void fileDownloadKeepsTheBytesWhateverTheirType_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("a .json attachment") << QByteArray("application/json") << fileFixture;
+        QTest::newRow("json that does not parse")
+                << QByteArray("application/vnd.corvanta-file.1+json") << QByteArray("{not json");
+        QTest::newRow("binary") << QByteArray("application/octet-stream")
+                                << QByteArray("%PDF-1.4\0\xff\x01", 11);
+    }
+
+    void fileDownloadKeepsTheBytesWhateverTheirType()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        ApiTestEnvironment api;
+        api.server.script("/files/fi-1/", {TestHttpServer::text(200, body, contentType)});
+        OApiRequestFiles request;
+        QSignalSpy results(&request, &OApiRequestFiles::downloadFileResult);
+        QSignalSpy failures(&request, &OApiRequestFiles::downloadFileFailed);
+        request.downloadFile(QStringLiteral("fi-1"));
+        QVERIFY(results.wait(15000));
+        QCOMPARE(failures.size(), 0);
+        QCOMPARE(results.first().at(0).toByteArray(), body);
     }
 
     void changeWaitsForTheToken()

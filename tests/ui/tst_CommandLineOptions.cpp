@@ -78,6 +78,8 @@ private slots:
     {
         applicationDebugLog()->setLogLevel(DebugLog::Standard);
         Settings::global()->clear();
+        // Options may choose the styling platform: later tests start unset.
+        Platform::setStylingOperatingSystem(Platform::NotSet);
     }
 
     void help_data()

@@ -2,6 +2,7 @@
 
 #include "data/CorvantaWebProfile.h"
 #include "data/sync/SyncService.h"
+#include "remote/ApiError.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QString>
@@ -27,6 +28,9 @@ public:
 
     // The signed-in user's profile uuid; empty when none is known.
     virtual QString selfUuid() const = 0;
+    // The user's own profile as stored here, without asking the web service;
+    // null when none is known.
+    virtual CorvantaWebProfile::Pointer getLocalSelfProfile() = 0;
 
     // Hands the user's own profile to the receiver's slot, queued, so it is
     // replaced on the receiver's thread; nothing when no service is installed.
@@ -39,7 +43,14 @@ public:
             connect(profiles.data(), &IProfileService::gotSelfProfile, receiver, slot, Qt::QueuedConnection);
     }
 
+public slots:
+    // Asks for another user's profile: answered by gotProfile, or by
+    // gotProfileFailed with the uuid asked for (empty for an empty uuid).
+    virtual void getProfile(const QString &profileUuid) = 0;
+
 signals:
     // The signed-in user's own profile, as the web service describes it.
     void gotSelfProfile(CorvantaWebProfile::Pointer profile);
+    void gotProfile(const CorvantaWebProfile::Pointer &profile);
+    void gotProfileFailed(const QString &profileUuid, const ApiError &error);
 };

@@ -1,0 +1,3 @@
+#include "openapi/OApiDocumentSummaryList.h"
+
+OAPI_LIST_CODEC(OApiDocumentSummaryList, Record, OApiDocumentSummary)

@@ -1,0 +1,110 @@
+#include "remote/ApiDownloadFileTasklet.h"
+
+#include <QFileInfo>
+
+#include "network/NetworkReply.h"
+#include "organizer/Organizer.h"
+#include "remote/OApiRequestFiles.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/utils/FileNameGenerator.h"
+#include "shared/utils/FileTypeDetector.h"
+
+ApiDownloadFileTasklet::ApiDownloadFileTasklet(QObject *parent)
+    : ApiFilesTasklet(parent)
+    , m_destination(QString())
+{
+    connect(this, &ApiDownloadFileTasklet::got, this, &ApiDownloadFileTasklet::emitTaskFinished);
+    connect(this, &ApiDownloadFileTasklet::getFailed, this,
+            &ApiDownloadFileTasklet::emitTaskFinished);
+}
+
+void ApiDownloadFileTasklet::run()
+{
+    LOG << "Downloading file with fileUuid: " << m_remoteFile.remoteFileUuid();
+    createFilesApiEngineForDownloading()->downloadFile(m_remoteFile.remoteFileUuid());
+}
+
+void ApiDownloadFileTasklet::setParameters(const RemoteFile &file, const QDir &destination,
+                                           Organizer *organizer)
+{
+    setRemoteFile(file);
+    m_destination = destination;
+    m_organizer = organizer;
+}
+
+void ApiDownloadFileTasklet::setDestinationPath(const QDir &destination)
+{
+    m_destination = destination;
+}
+
+QDir ApiDownloadFileTasklet::destinationPath() const
+{
+    return m_destination;
+}
+
+void ApiDownloadFileTasklet::setOrganizer(Organizer *organizer)
+{
+    m_organizer = organizer;
+}
+
+OApiRequestFiles *ApiDownloadFileTasklet::createFilesApiEngineForDownloading()
+{
+    OApiRequestFiles *request = createFilesApiEngine();
+    const auto unique = Qt::UniqueConnection;
+    connect(request, &OApiRequestFiles::downloadFileResult, this,
+            &ApiDownloadFileTasklet::downloadFileResult, unique);
+    connect(request, &OApiRequestFiles::downloadFileFailed, this,
+            &ApiDownloadFileTasklet::downloadFileFailed, unique);
+    connect(request, &ApiRequest::downloadProgress, this, &ApiDownloadFileTasklet::downloadProgress,
+            unique);
+    return request;
+}
+
+void ApiDownloadFileTasklet::downloadFileResult(QByteArray downloaded,
+                                                ApiRequest::ReplyHeaders replyHeaders)
+{
+    LOG << "Success: file size: " << downloaded.size();
+    const QString disposition = QString::fromUtf8(
+            replyHeaders.value(Corvanta::CaseInsensitiveString("content-disposition"))
+                    .toByteArray());
+    const QStringList parsed = NetworkReply::parseContentDisposition(disposition);
+    const QString serverName = parsed.isEmpty() ? QString() : parsed.first();
+
+    QDir().mkpath(m_destination.absolutePath());
+    QString suffix = QFileInfo(serverName).suffix();
+    // The suffix comes from the server: it may name nothing but a suffix.
+    FileNameGenerator::sanitizeFileName(suffix);
+    if (suffix.isEmpty())
+        suffix = FileTypeDetector::suffixForFileType(FileTypeDetector().detectFileType(downloaded));
+
+    const QString path = m_organizer
+            ? m_organizer->saveDownloadedFile(m_remoteFile.document, downloaded, m_destination,
+                                              suffix)
+            : Organizer::saveDownloadedFileWithFormat(m_remoteFile.document, downloaded,
+                                                      m_destination, suffix,
+                                                      QStringLiteral("%a - %y - %t"));
+    if (path.isEmpty()) {
+        // Telling the sync the file arrived would attach a file that is not there.
+        LOG << "Could not write the downloaded file into " << m_destination.absolutePath();
+        emit getFailed(
+                ApiError(ApiError::ClientResourceNotFound,
+                         tr("The downloaded file could not be saved in %1")
+                                 .arg(QDir::toNativeSeparators(m_destination.absolutePath()))));
+        return;
+    }
+    LOG << "Successfully Downloaded in " << path;
+    m_remoteFile.url = QUrl::fromLocalFile(path);
+    emit got(m_remoteFile);
+}
+
+void ApiDownloadFileTasklet::downloadFileFailed(ApiError apiError)
+{
+    if (apiError.networkError().httpStatus() == 403) {
+        ApiError error = apiError;
+        error.setFriendlyMessage(
+                tr("Sorry, we do not have permission to make this file downloadable"));
+        emit getFailed(error);
+        return;
+    }
+    emit getFailed(apiError);
+}

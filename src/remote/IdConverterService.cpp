@@ -1,0 +1,7 @@
+#include "remote/IdConverterService.h"
+
+IdConverterService::IdConverterService(QObject *parent)
+    : QObject(parent)
+{ }
+
+IdConverterService::~IdConverterService() = default;

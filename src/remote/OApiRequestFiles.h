@@ -1,0 +1,54 @@
+#pragma once
+
+#include "openapi/OApiFileMetadata.h"
+#include "openapi/OApiFilesMetadataResultList.h"
+#include "remote/OpenApiRequest.h"
+#include "shared/utils/Option.h"
+
+// The web API's "files" resource: the listing of attached files by document,
+// group, catalogue document and change time, and the download, upload and
+// removal of one file.
+class OApiRequestFiles : public OpenApiRequest
+{
+    Q_OBJECT
+
+public:
+    enum CallType { GetFilesList, DownloadFile, DeleteFile, UploadFile };
+    Q_ENUM(CallType)
+
+    explicit OApiRequestFiles(QNetworkAccessManager *manager = nullptr);
+
+public slots:
+    virtual void getFilesList(const Option<QString> &documentId, const Option<QString> &groupId,
+                              const Option<QString> &addedSince,
+                              const Option<QString> &deletedSince, Option<bool> includeTrashed,
+                              const Option<QString> &catalogId, Option<qint32> limit,
+                              const Option<QString> &marker);
+    virtual void getFilesList();
+    // The file's bytes as they came, whatever type the server gives them.
+    virtual void downloadFile(const QString &fileId);
+    virtual void deleteFile(const QString &fileId);
+    // documentId names the document the new file belongs to ("Link" header).
+    virtual void uploadFile(const QByteArray &file, const Option<QString> &documentId,
+                            const Option<QString> &contentDisposition,
+                            const Option<QString> &contentType);
+    virtual void uploadFile(const QByteArray &file);
+
+signals:
+    void getFilesListResult(const OApiFilesMetadataResultList &result,
+                            const ApiRequest::ReplyHeaders &replyHeaders);
+    void getFilesListFailed(const ApiError &apiError);
+    void downloadFileResult(const QByteArray &result, const ApiRequest::ReplyHeaders &replyHeaders);
+    void downloadFileFailed(const ApiError &apiError);
+    void deleteFileResult();
+    void deleteFileFailed(const ApiError &apiError);
+    void uploadFileResult(const OApiFileMetadata &result);
+    void uploadFileFailed(const ApiError &apiError);
+
+private slots:
+    void processCallResult(const QUrl &url, const QVariant &result,
+                           const ApiRequest::ReplyHeaders &replyHeaders,
+                           const QVariant &userData) override;
+    void processCallFailed(const QUrl &url, const ApiError &apiError,
+                           const QVariant &userData) override;
+};

@@ -1,0 +1,15 @@
+#include "remote/PageNotifier.h"
+
+PageNotifier::PageNotifier(QObject *parent)
+    : QObject(parent)
+{ }
+
+void PageNotifier::emitPageProgress(int numberOfObjects, int totalNumberOfObjects)
+{
+    emit pageProgress(numberOfObjects, totalNumberOfObjects);
+}
+
+void PageNotifier::emitFinished()
+{
+    emit finished();
+}
