@@ -65,6 +65,15 @@ TestHttpServer::TestHttpServer(bool secure, QObject *parent)
     listen(QHostAddress::LocalHost, 0);
 }
 
+quint16 TestHttpServer::closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
 void TestHttpServer::script(const QByteArray &path, const QList<Response> &responses)
 {
     m_scripts[path] += responses;

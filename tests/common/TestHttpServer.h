@@ -72,6 +72,9 @@ public:
     QList<Request> requests() const { return m_requests; }
     int requestCount() const { return m_requests.count(); }
 
+    // A port on 127.0.0.1 where nothing listens.
+    static quint16 closedPort();
+
     static Response text(int status, const QByteArray &body,
                          const QByteArray &contentType = "text/plain");
     static Response redirect(int status, const QByteArray &location);

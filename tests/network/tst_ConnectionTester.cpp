@@ -9,16 +9,6 @@
 
 namespace {
 
-// A port on 127.0.0.1 where nothing listens.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
 ConnectionTester::TestResult runAndWait(ConnectionTester &tester,
                                         const Option<ConnectionTester::ProxySettings> &proxy,
                                         int timeoutMs)
@@ -52,7 +42,7 @@ private slots:
         TestHttpServer plain;
         plain.setHandler(
                 [](const TestHttpServer::Request &) { return TestHttpServer::text(404, "no"); });
-        const quint16 refused = closedPort();
+        const quint16 refused = TestHttpServer::closedPort();
         ConnectionTester::setTestUrls({secure.url(QString()), plain.url(QString()),
                                        QUrl(QStringLiteral("https://127.0.0.1:%1").arg(refused))});
         ConnectionTester tester;
