@@ -2,6 +2,7 @@
 
 #include "remote/FakeIdConverterService.h"
 #include "remote/FakeOApiRequestIds.h"
+#include "remote/FakeOApiRequestProfiles.h"
 #include "remote/IdConverterServiceImpl.h"
 #include "remote/FakeRemoteEventsProxy.h"
 
@@ -173,6 +174,50 @@ private slots:
     }
 };
 
+class FakeOApiRequestProfilesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void migratedIsCountedAndNeverAnswered()
+    {
+        FakeOApiRequestProfiles request;
+        QSignalSpy result(&request, &OApiRequestProfiles::getSelfMigratedResult);
+        QSignalSpy failed(&request, &OApiRequestProfiles::getSelfMigratedFailed);
+        QSignalSpy finished(&request, &ApiRequest::finished);
+        request.getSelfMigrated();
+        request.getSelfMigrated();
+        QCOMPARE(request.getSelfMigratedCounter(), 2);
+        QCOMPARE(request.getSelfMigratableCounter(), 0);
+        // Not later either.
+        QTest::qWait(50);
+        QCOMPARE(result.count(), 0);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(finished.count(), 0);
+    }
+
+    void migratableAnswersTheSetStatus()
+    {
+        FakeOApiRequestProfiles request;
+        QSignalSpy result(&request, &OApiRequestProfiles::getSelfMigratableResult);
+        QSignalSpy failed(&request, &OApiRequestProfiles::getSelfMigratableFailed);
+
+        request.getSelfMigratable();
+        QCOMPARE(result.count(), 1);
+        QCOMPARE(result.last().first().value<OApiMigratable>().status(), OApiMigratable::Not);
+
+        request.setMigratableStatus(OApiMigratable::Required);
+        request.getSelfMigratable();
+        QCOMPARE(result.count(), 2);
+        const OApiMigratable answer = result.last().first().value<OApiMigratable>();
+        QVERIFY(answer.statusHasValue());
+        QCOMPARE(answer.status(), OApiMigratable::Required);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(request.getSelfMigratableCounter(), 2);
+        QCOMPARE(request.getSelfMigratedCounter(), 0);
+    }
+};
+
 class FakeRemoteEventsProxyTest : public QObject
 {
     Q_OBJECT
@@ -224,6 +269,7 @@ private slots:
 
 CORVANTA_TEST_CLASS(FakeOApiRequestIdsTest)
 CORVANTA_TEST_CLASS(FakeIdConverterServiceTest)
+CORVANTA_TEST_CLASS(FakeOApiRequestProfilesTest)
 CORVANTA_TEST_CLASS(FakeRemoteEventsProxyTest)
 
 #include "tst_FakeRequests.moc"
