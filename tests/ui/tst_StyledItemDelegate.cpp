@@ -1,6 +1,7 @@
 #include "common/TestRegistry.h"
 
 #include "libCorvanta/TableView.h"
+#include "shared/system/Platform.h"
 #include "ui/widgets/StyledItemDelegate.h"
 
 #include <QPainter>
@@ -23,7 +24,18 @@ class StyledItemDelegateTest : public QObject
 {
     Q_OBJECT
 
+    Platform::OperatingSystem m_stylingOs = Platform::NotSet;
+
 private slots:
+    // Other tests of the process may style the interface as another system's.
+    void initTestCase()
+    {
+        m_stylingOs = Platform::stylingOperatingSystem();
+        Platform::setStylingOperatingSystem(Platform::Linux);
+    }
+
+    void cleanupTestCase() { Platform::setStylingOperatingSystem(m_stylingOs); }
+
     void highlightedTextIsThePalettesBrush()
     {
         QWidget widget;
@@ -114,6 +126,15 @@ private slots:
         option.font.setPointSize(14);
         delegate.initStyleOption(&option, model.index(1, 0));
         QCOMPARE(option.font.pointSize(), 14);
+
+        // Styled as on a Mac, rows get the application's font a point smaller.
+        Platform::setStylingOperatingSystem(Platform::Mac);
+        BackgroundDelegate macDelegate;
+        option = QStyleOptionViewItem();
+        option.font.setPointSize(14);
+        macDelegate.initStyleOption(&option, model.index(1, 0));
+        QCOMPARE(option.font.pointSizeF(), QApplication::font().pointSizeF() - 1);
+        Platform::setStylingOperatingSystem(Platform::Linux);
     }
 };
 
