@@ -19,7 +19,12 @@ public:
     void sync() override { }
     void cancel() override { }
     QString selfUuid() const override { return m_selfUuid; }
+    const QString &selfAuthorName() const override { return m_selfUuid; }
     CorvantaWebProfile::Pointer getLocalSelfProfile() override { return selfProfile; }
+    void saveProfile(const CorvantaWebProfile::Pointer &) override { }
+    void getSelfProfile() override { }
+    void getMigrationStatus() override { }
+    void updateSelfProfile() override { }
 
     CorvantaWebProfile::Pointer selfProfile; // null unless a test sets one
 
