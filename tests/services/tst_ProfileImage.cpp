@@ -3,28 +3,13 @@
 
 #include "services/profile/ProfileImage.h"
 
-#include <QBuffer>
+#include "services/TestImages.h"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-QByteArray pngOf(const QColor &color)
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QRgb colourOf(const QPixmap &pixmap)
-{
-    return pixmap.toImage().pixel(0, 0);
-}
 
 CorvantaWebProfile::Pointer profileWithPhoto(const QString &uuid, const QUrl &photoUrl)
 {

@@ -7,27 +7,12 @@
 #include "services/profile/ProfileMapper.h"
 #include "services/profile/ProfileService.h"
 
-#include <QBuffer>
+#include "services/TestImages.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
 namespace {
-
-QByteArray pngOf(const QColor &color)
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QRgb colourOf(const QPixmap &pixmap)
-{
-    return pixmap.toImage().pixel(0, 0);
-}
 
 QString clientData(const QString &files, const QString &publications)
 {
