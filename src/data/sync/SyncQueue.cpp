@@ -256,6 +256,10 @@ void SyncQueue::actionFailed(SyncAction *action, const ApiError &error)
 
 void SyncQueue::restartSync(SyncAction *action, const SyncError &error)
 {
+    if (!m_syncing) {
+        LOG << action->name() << "asked for a restart while no sync runs";
+        return;
+    }
     // A copy: the error may be the pending restart error cleared below.
     const SyncError restartError = error;
     LOG << action->name() << ":" << restartError.toString();
