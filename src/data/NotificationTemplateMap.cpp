@@ -1,6 +1,19 @@
 #include "data/NotificationTemplateMap.h"
 
 #include <QObject>
+#include <QPixmap>
+
+#include "data/Resource.h"
+
+namespace {
+
+QHash<QString, Resource> &messagesResources()
+{
+    static QHash<QString, Resource> resources;
+    return resources;
+}
+
+} // namespace
 
 NotificationTemplateMap::NotificationTemplateMap()
 {
@@ -25,4 +38,14 @@ NotificationTemplateMap::value(RemoteEnums::RemoteMessageId id) const
 bool NotificationTemplateMap::contains(RemoteEnums::RemoteMessageId id) const
 {
     return m_templates.contains(id);
+}
+
+QPixmap NotificationTemplateMap::icon(const QString &name)
+{
+    return messagesResources().value(name).m_icon;
+}
+
+void NotificationTemplateMap::setMessagesResources(const QHash<QString, Resource> &resources)
+{
+    messagesResources() = resources;
 }

@@ -6,6 +6,9 @@
 
 #include "remote/RemoteEnums.h"
 
+class QPixmap;
+struct Resource;
+
 // The prepared messages a library shows for server states, by message id.
 class NotificationTemplateMap
 {
@@ -30,6 +33,11 @@ public:
     // An empty template when there is none for the id.
     NotificationTemplate value(RemoteEnums::RemoteMessageId id) const;
     bool contains(RemoteEnums::RemoteMessageId id) const;
+
+    // The icon of the message resource with that id; null when there is none.
+    static QPixmap icon(const QString &name);
+    // One table for the whole process, set when the synced library opens.
+    static void setMessagesResources(const QHash<QString, Resource> &resources);
 
 private:
     QHash<RemoteEnums::RemoteMessageId, NotificationTemplate> m_templates;
