@@ -104,6 +104,12 @@ public:
             events.append(QStringLiteral("groupFailed"));
             errors.append(error);
         });
+        connect(service, &GroupService::modifyGroupSucceeded, this,
+                [this](const RemoteGroup &record) {
+                    events.append(QStringLiteral("modified:") + record.remoteUuid);
+                });
+        connect(service, &GroupService::modifyGroupFailed, this,
+                [this] { events.append(QStringLiteral("modifyFailed")); });
         connect(service, &GroupService::deleteGroupSucceeded, this,
                 [this] { events.append(QStringLiteral("deleted")); });
         connect(service, &GroupService::deleteGroupFailed, this,
@@ -315,6 +321,40 @@ private slots:
         QCOMPARE(api.server.requestCount(), 1);
         QCOMPARE(api.server.requests().first().method, QByteArray("DELETE"));
         QCOMPARE(api.server.requests().first().path(), path);
+    }
+
+    // A rename must leave every other attribute on the server alone.
+    void renameSendsTheNameAlone()
+    {
+        IProfileService::setOverwritten(
+                IProfileService::Pointer(new ProfileServiceSubstitute(QStringLiteral("me-1"))));
+        ApiTestEnvironment api;
+        api.server.script(
+                "/groups/v2/g1/",
+                {ApiTestEnvironment::json(200, groupRecord(QStringLiteral("g1"), QString()))});
+        Group group(QStringLiteral("group"), nullptr, nullptr, false);
+        group.setName(QStringLiteral("Renamed"));
+        group.setRole(Group::Owner);
+        RemoteGroup record;
+        record.remoteUuid = QStringLiteral("g1");
+        record.group = &group;
+        GroupService service;
+        GroupEvents events(&service);
+
+        service.modifyGroup(record);
+        QVERIFY(events.waitFor(1));
+        QCOMPARE(events.events, QStringList({QStringLiteral("modified:g1")}));
+        QCOMPARE(api.server.requestCount(), 1);
+        const TestHttpServer::Request sent = api.server.requests().first();
+        QCOMPARE(sent.method, QByteArray("PATCH"));
+        QCOMPARE(JsonUtils::parseObject(QString::fromUtf8(sent.body), nullptr),
+                 QVariantMap({{QStringLiteral("name"), QStringLiteral("Renamed")}}));
+
+        record.group = nullptr;
+        service.modifyGroup(record);
+        QVERIFY(events.waitFor(2));
+        QCOMPARE(events.events.last(), QStringLiteral("modifyFailed"));
+        QCOMPARE(api.server.requestCount(), 1);
     }
 
     void failedInvitationsAreListed()

@@ -170,8 +170,16 @@ void GroupService::createGroupSucceededInternal(const OApiGroup &group)
 
 void GroupService::modifyGroup(const RemoteGroup &group)
 {
-    m_request->modifyGroup(group.remoteUuid,
-                           OpenApiConversionUtils::convertRemoteGroupToOApiGroup(group));
+    // Only the name: a whole record would clear on the server (as nulls)
+    // every attribute this program does not keep.
+    if (!group.group) {
+        const QString message = QStringLiteral("There is no group to rename");
+        ApiError error(ApiError::UnknownError, message);
+        error.setFriendlyMessage(message);
+        emit modifyGroupFailed(error);
+        return;
+    }
+    m_request->renameGroup(group.remoteUuid, group.group->name());
 }
 
 void GroupService::modifyGroupSucceededInternal(const OApiGroup &group)

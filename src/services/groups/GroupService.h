@@ -56,6 +56,7 @@ public slots:
     void getUserGroups();
     void getGroup(const QString &groupUuid);
     void createGroup(const RemoteGroup &group);
+    // Sends the group's new name; nothing else of the group changes.
     void modifyGroup(const RemoteGroup &group);
     // Deletes a group the user owns, stops following a followed one, and
     // leaves any other.
