@@ -7,6 +7,9 @@
 #include "data/SyncTokenMapper.h"
 #include "data/TwoWayHash.h"
 
+class RecentlyReadService;
+class SqlQuery;
+
 // The library store of a signed-in account: the local store plus the sync
 // state of its groups and documents, as far as the annotation exchange
 // needs it (the groups with their server uuids, each document's server
@@ -29,6 +32,18 @@ public:
 
     void documentsAboutToBeRemoved(const QList<Document::Pointer> &documents) override;
 
+    // Reading positions and attachments still to send
+    // Makes the recently-read service anew, releasing any earlier one.
+    void initRecentlyReadService();
+    QSharedPointer<RecentlyReadService> recentlyReadService() const;
+    // The documents of the chosen groups ("$$") with an attachment still to
+    // upload or to delete on the server.
+    static QString changesInAttachmentsQuery();
+    bool libraryHasAttachmentChanges();
+    // Whether a row of the query names a document that still has an
+    // attachment that is not a broken local link.
+    bool hasNonBrokenDocumentFile(SqlQuery *query);
+
 private:
     void loadGroups();
     void loadDocumentsSyncStatus();
@@ -39,4 +54,5 @@ private:
     // The server uuids of the documents being removed: their local ids are
     // gone by the time the removal is announced.
     QHash<Document::Pointer, QString> m_removingDocumentUuids;
+    QSharedPointer<RecentlyReadService> m_recentlyReadService;
 };
