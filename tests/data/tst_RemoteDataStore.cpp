@@ -112,6 +112,132 @@ class RemoteDataStoreTest : public QObject
 private slots:
     void initTestCase() { Document::initClass(); }
 
+private:
+    // Everything the next sync sends and every local state, read from a
+    // store: it must not change over restarts and repairs.
+    static QStringList snapshot(SyncedLibrary &library)
+    {
+        RemoteDataStore *store = library.store.data();
+        QStringList lines;
+        for (const char *title : {"Added", "Edited", "Trashed", "Plain", "Removed"}) {
+            const Document::Pointer document = library.byTitle(QString::fromLatin1(title));
+            if (!document) {
+                lines << QStringLiteral("%1 missing").arg(QLatin1String(title));
+                continue;
+            }
+            const int id = store->idFromDocument(document);
+            QStringList base;
+            for (const auto &pair : store->mergeDataMapper()->fetchBaseValues(id))
+                base << DocumentEnums::nameFromField(pair.first) + QLatin1Char('=')
+                                + pair.second.toString();
+            lines << QStringLiteral("%1 %2 %3 group=%4 added=%5 modified=%6 trash=%7 base=%8 "
+                                    "folders=%9")
+                             .arg(QLatin1String(title),
+                                  DocumentMapper::statusName(store->documentStatus(id)),
+                                  store->remoteUuidFromDocument(document))
+                             .arg(store->idFromGroup(document->group()))
+                             .arg(store->addedDocumentIds().contains(id))
+                             .arg(store->modifiedDocumentIds().contains(id))
+                             .arg(document->fieldValue<bool>(DocumentEnums::DeletionPendingField))
+                             .arg(base.join(QLatin1Char(',')))
+                             .arg(document->folders().size());
+        }
+        QStringList removed = store->removedDocumentUuids().values();
+        removed.sort();
+        lines << QStringLiteral("removed documents: ") + removed.join(QLatin1Char(','));
+        lines << QStringLiteral("removal rows: ")
+                        + library.list(QStringLiteral("SELECT remoteUuid || ':' || "
+                                                      "IFNULL(documentId, 'null') AS value FROM "
+                                                      "RemoteDocuments WHERE status = "
+                                                      "'ObjectRemoved'"));
+        for (const char *name : {"New folder", "Synced folder", "Deleted folder"}) {
+            Folder *folder = library.folder(QString::fromLatin1(name));
+            const int id = store->idFromFolder(folder);
+            lines << QStringLiteral("%1 %2 %3 group=%4")
+                             .arg(QLatin1String(name),
+                                  folder ? DocumentMapper::statusName(
+                                          store->folderSyncMap()->status(id))
+                                         : QStringLiteral("missing"),
+                                  store->folderSyncMap()->serverUuid(id))
+                             .arg(folder ? store->idFromGroup(folder->ascendToGroup()) : -2);
+        }
+        QStringList removedFolders = store->folderSyncMap()->removedFolders(0);
+        removedFolders.sort();
+        lines << QStringLiteral("removed folders: ") + removedFolders.join(QLatin1Char(','));
+        return lines;
+    }
+
+private slots:
+    void localChangesSurviveRestartsAndRepairs()
+    {
+        SyncedLibrary library;
+        RemoteDataStore *store = library.open();
+        Group *personal = store->groupFromId(0);
+        auto *newFolder
+                = new Folder(QStringLiteral("New folder"), nullptr, personal, nullptr, false);
+        auto *syncedFolder
+                = new Folder(QStringLiteral("Synced folder"), nullptr, personal, nullptr, false);
+        auto *deletedFolder
+                = new Folder(QStringLiteral("Deleted folder"), nullptr, personal, nullptr, false);
+        personal->addFolders({newFolder, syncedFolder, deletedFolder});
+        store->folderSyncMap()->createCommitted(store->idFromFolder(syncedFolder),
+                                                QStringLiteral("f-synced"), 5);
+        store->folderSyncMap()->createCommitted(store->idFromFolder(deletedFolder),
+                                                QStringLiteral("f-deleted"), 5);
+        syncedFolder->setName(QStringLiteral("Synced folder"));
+        syncedFolder->setName(QStringLiteral("Renamed"));
+        syncedFolder->setName(QStringLiteral("Synced folder"));
+        personal->removeFolder(deletedFolder);
+
+        const Document::Pointer added = library.add(QStringLiteral("Added"));
+        newFolder->addDocument(added);
+        const Document::Pointer edited
+                = library.addSynced(QStringLiteral("Edited"), QStringLiteral("d-edited"));
+        edited->setFieldValue(DocumentEnums::YearField, 2001);
+        edited->setFieldValue(DocumentEnums::YearField, 2002);
+        syncedFolder->addDocument(edited);
+        const Document::Pointer trashed
+                = library.addSynced(QStringLiteral("Trashed"), QStringLiteral("d-trashed"));
+        trashed->setFieldValue(DocumentEnums::DeletionPendingField, true);
+        library.addSynced(QStringLiteral("Plain"), QStringLiteral("d-plain"));
+        const Document::Pointer removed
+                = library.addSynced(QStringLiteral("Removed"), QStringLiteral("d-removed"));
+        personal->removeDocuments({removed});
+
+        const QStringList expected = snapshot(library);
+        QVERIFY2(expected.at(0).startsWith(QLatin1String("Added ObjectCreated")),
+                 qPrintable(expected.join(QLatin1Char('\n'))));
+        QVERIFY(expected.at(1).contains(QLatin1String("ObjectModified d-edited")));
+        QVERIFY(expected.at(1).contains(QLatin1String("base=YearField=0")));
+        QVERIFY(expected.contains(QStringLiteral("removed documents: d-removed")));
+        QVERIFY(expected.contains(QStringLiteral("removed folders: f-deleted")));
+        QVERIFY(expected.contains(QStringLiteral("Synced folder ObjectModified f-synced group=0")));
+
+        // The loads count; one of them repairs the library.
+        bool repaired = false;
+        for (int load = 1; load <= 101; ++load) {
+            const int runsBefore
+                    = library.one(QStringLiteral("SELECT COUNT(*) FROM RunsSinceLastCleanup"))
+                              .toInt();
+            library.open();
+            const int runsAfter
+                    = library.one(QStringLiteral("SELECT COUNT(*) FROM RunsSinceLastCleanup"))
+                              .toInt();
+            repaired = repaired || runsAfter < runsBefore;
+            QCOMPARE(snapshot(library), expected);
+        }
+        QVERIFY(repaired);
+
+        // A sync that did not finish leaves the repair mark.
+        DataCleaner::markForRepair(library.connection());
+        const int runsBefore
+                = library.one(QStringLiteral("SELECT COUNT(*) FROM RunsSinceLastCleanup")).toInt();
+        library.open();
+        QVERIFY(library.one(QStringLiteral("SELECT COUNT(*) FROM RunsSinceLastCleanup")).toInt()
+                < runsBefore);
+        QCOMPARE(snapshot(library), expected);
+    }
+
     void newLibraryGetsTheTwoFixedGroups()
     {
         SyncedLibrary library;
