@@ -7,6 +7,9 @@
 #include "data/GroupFolderMapper.h"
 #include "data/LibraryGroup.h"
 #include "data/MergeDataMapper.h"
+#include "data/sync/FileIdConverterImpl.h"
+#include "data/sync/RecentlyReadServiceImpl.h"
+#include "localData/PdfViewStateMapperImpl.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/SqlQuery.h"
@@ -59,6 +62,7 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
         }
         connectGroup(group);
     }
+    initRecentlyReadService();
 }
 
 RemoteDataStore::~RemoteDataStore() = default;
@@ -641,3 +645,54 @@ void RemoteDataStore::folderSyncDataChanged()
 // Sync
 
 void RemoteDataStore::scheduleSync() { }
+
+// Reading positions and attachments still to send
+
+void RemoteDataStore::initRecentlyReadService()
+{
+    const QSharedPointer<FileIdConverter> converter(
+            new FileIdConverterImpl(this, m_documentMapper.data()));
+    m_recentlyReadService = QSharedPointer<RecentlyReadService>(
+            new RecentlyReadServiceImpl(converter, m_pdfViewStateMapper.data(), this));
+}
+
+QSharedPointer<RecentlyReadService> RemoteDataStore::recentlyReadService() const
+{
+    return m_recentlyReadService;
+}
+
+QString RemoteDataStore::changesInAttachmentsQuery()
+{
+    return QStringLiteral(
+            "SELECT RemoteDocuments.documentId from Groups LEFT JOIN RemoteDocuments ON Groups.id "
+            "= RemoteDocuments.groupId LEFT JOIN DocumentFiles ON RemoteDocuments.documentId = "
+            "DocumentFiles.documentId LEFT JOIN Files ON Files.hash = DocumentFiles.hash WHERE $$ "
+            "AND (( (uploadFilesPolicy = 'true' OR uploadFilesPolicy = 1) AND "
+            "DocumentFiles.remoteFileUuid = '') OR ((DocumentFiles.unlinked = 'true' OR "
+            "DocumentFiles.unlinked = 1) AND DocumentFiles.remoteFileUuid != ''))");
+}
+
+bool RemoteDataStore::libraryHasAttachmentChanges()
+{
+    SqlQuery query(m_database, this);
+    if (!query.prepare(changesInAttachmentsQuery().replace(QLatin1String("$$"), QLatin1String("1")))
+        || !query.exec())
+        return false;
+    return hasNonBrokenDocumentFile(&query);
+}
+
+bool RemoteDataStore::hasNonBrokenDocumentFile(SqlQuery *query)
+{
+    while (query->next()) {
+        const Document::Pointer document = documentFromId(query->value(0).toInt());
+        // A synced row whose document is no longer in memory says nothing.
+        if (!document)
+            continue;
+        const QList<DocumentFile> files = document->files();
+        for (const DocumentFile &file : files) {
+            if (file.localFileState() != DocumentFile::Broken)
+                return true;
+        }
+    }
+    return false;
+}

@@ -14,6 +14,8 @@
 
 class FolderSyncMap;
 class MergeDataMapper;
+class RecentlyReadService;
+class SqlQuery;
 
 // The library store of a signed-in account: the local store plus the sync
 // state of every group, folder and document. It records local changes for
@@ -101,6 +103,18 @@ public:
     };
     bool isApplyingServerChanges() const { return m_applyingServerChanges > 0; }
 
+    // Reading positions and attachments still to send
+    // Makes the recently-read service anew, releasing any earlier one.
+    void initRecentlyReadService();
+    QSharedPointer<RecentlyReadService> recentlyReadService() const;
+    // The documents of the chosen groups ("$$") with an attachment still to
+    // upload or to delete on the server.
+    static QString changesInAttachmentsQuery();
+    bool libraryHasAttachmentChanges();
+    // Whether a row of the query names a document that still has an
+    // attachment that is not a broken local link.
+    bool hasNonBrokenDocumentFile(SqlQuery *query);
+
 protected slots:
     void addDocuments(const QList<Document::Pointer> &documents) override;
     void addFolders(const QList<Folder *> &folders) override;
@@ -141,4 +155,5 @@ private:
     // The server uuids of the documents being removed: their local ids are
     // gone by the time the removal is announced.
     QHash<Document::Pointer, QString> m_removingDocumentUuids;
+    QSharedPointer<RecentlyReadService> m_recentlyReadService;
 };

@@ -6,6 +6,7 @@
 class ListedRecentlyRead : public RecentlyReadService
 {
 public:
+    void record(const PdfViewState &state) override { activities.prepend(state); }
     QVector<PdfViewState> recentActivities() const override { return activities; }
     Option<PdfViewState> findByFileId(const DocumentFile::Id &id) const override
     {
@@ -15,6 +16,8 @@ public:
         }
         return Option<PdfViewState>();
     }
+
+    void sync() override { }
 
     PdfViewState &read(int documentId, const QString &hash)
     {
