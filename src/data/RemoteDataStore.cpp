@@ -10,12 +10,27 @@
 #include "data/sync/FileIdConverterImpl.h"
 #include "data/sync/RecentlyReadServiceImpl.h"
 #include "localData/PdfViewStateMapperImpl.h"
+#include "remote/ApiClearPersonalGroupTasklet.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/settings/Settings.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqlTransaction.h"
 
 namespace {
+
+const int AutoSyncInterval = 3600000;
+
+const QString coloredAnnotationFeatureFlag = QStringLiteral("corvanta.dorazer.colored_annotations");
+const QString groupsOverviewAnnotationFeatureFlag
+        = QStringLiteral("corvanta.dorazer.groups_overview");
+const QString groupsMembersAnnotationFeatureFlag
+        = QStringLiteral("corvanta.dorazer.groups_members");
+
+bool syncEveryHour()
+{
+    return Settings::global()->value(Settings::Feature_SyncEveryHour).toBool();
+}
 
 bool isZoteroApiImport(const Document::Pointer &document)
 {
@@ -63,9 +78,16 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
         connectGroup(group);
     }
     initRecentlyReadService();
+    m_autoSyncTimer = new QTimer(this);
+    m_autoSyncTimer->setSingleShot(true);
+    // What is left of a suspended hour is taken up exactly.
+    m_autoSyncTimer->setTimerType(Qt::PreciseTimer);
 }
 
-RemoteDataStore::~RemoteDataStore() = default;
+RemoteDataStore::~RemoteDataStore()
+{
+    m_autoSyncTimer->stop();
+}
 
 // Opening
 
@@ -645,6 +667,94 @@ void RemoteDataStore::folderSyncDataChanged()
 // Sync
 
 void RemoteDataStore::scheduleSync() { }
+
+// Sync control
+
+void RemoteDataStore::resumeAutoHourlySync(bool restart)
+{
+    if (!syncEveryHour())
+        return;
+    LOG << "Automatic Sync timer: Starting";
+    if (restart || m_autoSyncRemainingTime <= 0)
+        m_autoSyncTimer->start(AutoSyncInterval);
+    else
+        m_autoSyncTimer->start(m_autoSyncRemainingTime);
+    if (!restart)
+        m_autoSyncRemainingTime = 0;
+}
+
+void RemoteDataStore::suspendAutoHourlySync()
+{
+    if (!syncEveryHour())
+        return;
+    LOG << "Automatic Sync timer: Suspended";
+    m_autoSyncRemainingTime = m_autoSyncTimer->remainingTime();
+    m_autoSyncTimer->stop();
+}
+
+void RemoteDataStore::resetLastSyncTokens()
+{
+    LOG << "resetting last sync state";
+    m_syncTokenMapper->resetAll();
+}
+
+void RemoteDataStore::enableFeatures(const QHash<QString, bool> &features)
+{
+    Settings *settings = Settings::global();
+    if (features.contains(coloredAnnotationFeatureFlag))
+        settings->setValue(Settings::Feature_ColoredAnnotations,
+                           features.value(coloredAnnotationFeatureFlag),
+                           Settings::PersistentStorage, Settings::SyncLater);
+    settings->setValue(Settings::Feature_GroupsShowOverview,
+                       features.contains(groupsOverviewAnnotationFeatureFlag),
+                       Settings::PersistentStorage, Settings::SyncLater);
+    settings->setValue(Settings::Feature_GroupsShowMembers,
+                       features.contains(groupsMembersAnnotationFeatureFlag),
+                       Settings::PersistentStorage, Settings::SyncLater);
+}
+
+void RemoteDataStore::clearPersonal()
+{
+    m_clearingPersonalStatus = 0;
+    m_clearPersonalTasklet = QSharedPointer<ApiClearPersonalGroupTasklet>(
+            new ApiClearPersonalGroupTasklet(nullptr), &QObject::deleteLater);
+    ApiClearPersonalGroupTasklet *tasklet = m_clearPersonalTasklet.data();
+    connect(tasklet, &ApiClearPersonalGroupTasklet::clearedPersonalGroup, this,
+            &RemoteDataStore::remoteGroupsClearedPersonal);
+    connect(tasklet, &ApiClearPersonalGroupTasklet::clearPersonalFailed, this,
+            &RemoteDataStore::remoteGroupsClearPersonalError);
+    connect(tasklet, &ApiClearPersonalGroupTasklet::clearedPersonalStatus, this,
+            &RemoteDataStore::clearedPersonalStatus);
+    connect(tasklet, &ApiClearPersonalGroupTasklet::clearPersonalCanceled, this,
+            &RemoteDataStore::remoteGroupsClearPersonalCanceled);
+    tasklet->run();
+}
+
+void RemoteDataStore::cancelClearPersonal()
+{
+    if (m_clearPersonalTasklet)
+        m_clearPersonalTasklet->cancel();
+}
+
+void RemoteDataStore::remoteGroupsClearedPersonal()
+{
+    m_clearingPersonalStatus = 1;
+    emit clearedPersonalGroup();
+}
+
+void RemoteDataStore::remoteGroupsClearPersonalError(ApiError error)
+{
+    emit clearedPersonalError(error);
+    m_clearingPersonalStatus = 2;
+}
+
+void RemoteDataStore::remoteGroupsClearPersonalCanceled()
+{
+    // The reset dialog waits while the status is 0: a cancelled clear did
+    // not clear the library, so it ends like a failed one.
+    m_clearingPersonalStatus = 2;
+    emit clearPersonalCanceled();
+}
 
 // Reading positions and attachments still to send
 

@@ -4,14 +4,17 @@
 #include <QHash>
 #include <QScopedPointer>
 #include <QSet>
+#include <QTimer>
 
 #include "data/LocalDataStore.h"
 #include "data/SyncTokenMapper.h"
 #include "data/TwoWayHash.h"
+#include "remote/ApiError.h"
 #include "remote/RemoteDocument.h"
 #include "remote/RemoteEnums.h"
 #include "remote/RemoteGroup.h"
 
+class ApiClearPersonalGroupTasklet;
 class FolderSyncMap;
 class MergeDataMapper;
 class RecentlyReadService;
@@ -103,6 +106,15 @@ public:
     };
     bool isApplyingServerChanges() const { return m_applyingServerChanges > 0; }
 
+    // Sync control
+    // 0 while running or never started, 1 cleared, 2 failed or cancelled.
+    int clearingPersonalStatus() const { return m_clearingPersonalStatus; }
+    void suspendAutoHourlySync();
+    void resumeAutoHourlySync(bool restart);
+    const QTimer *autoSyncTimer() const { return m_autoSyncTimer; }
+    void resetLastSyncTokens();
+    void enableFeatures(const QHash<QString, bool> &features);
+
     // Reading positions and attachments still to send
     // Makes the recently-read service anew, releasing any earlier one.
     void initRecentlyReadService();
@@ -115,7 +127,20 @@ public:
     // attachment that is not a broken local link.
     bool hasNonBrokenDocumentFile(SqlQuery *query);
 
+public slots:
+    void clearPersonal();
+    void cancelClearPersonal();
+
+signals:
+    void clearedPersonalGroup();
+    void clearedPersonalError(ApiError error);
+    void clearedPersonalStatus(QString message);
+    void clearPersonalCanceled();
+
 protected slots:
+    void remoteGroupsClearedPersonal();
+    void remoteGroupsClearPersonalError(ApiError errorType);
+    void remoteGroupsClearPersonalCanceled();
     void addDocuments(const QList<Document::Pointer> &documents) override;
     void addFolders(const QList<Folder *> &folders) override;
     void folderRenamed() override;
@@ -144,7 +169,11 @@ protected:
     int m_applyingServerChanges = 0;
     QScopedPointer<MergeDataMapper> m_mergeDataMapper;
     QExplicitlySharedDataPointer<SyncTokenMapper> m_syncTokenMapper;
+    int m_clearingPersonalStatus = 0;
+    QSharedPointer<ApiClearPersonalGroupTasklet> m_clearPersonalTasklet;
     QHash<QString, Group *> m_remoteUuidToGroup;
+    QTimer *m_autoSyncTimer = nullptr;
+    int m_autoSyncRemainingTime = 0;
 
 private slots:
     void groupSyncDataChanged();
