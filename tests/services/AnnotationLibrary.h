@@ -25,6 +25,10 @@ public:
     {
         return static_cast<AnnotationLibraryInternals *>(store)->m_database;
     }
+    static AnnotationMapper *annotationMapper(LocalDataStore *store)
+    {
+        return static_cast<AnnotationLibraryInternals *>(store)->m_annotationMapper.data();
+    }
 };
 
 // A synced library file with a shared group "g1" (document "A", server id
