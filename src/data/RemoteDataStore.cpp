@@ -10,13 +10,27 @@
 #include "data/sync/FileIdConverterImpl.h"
 #include "data/sync/RecentlyReadServiceImpl.h"
 #include "localData/PdfViewStateMapperImpl.h"
-#include "remote/RemoteGroup.h"
+#include "remote/ApiClearPersonalGroupTasklet.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/settings/Settings.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqlTransaction.h"
 
 namespace {
+
+const int AutoSyncInterval = 3600000;
+
+const QString coloredAnnotationFeatureFlag = QStringLiteral("corvanta.dorazer.colored_annotations");
+const QString groupsOverviewAnnotationFeatureFlag
+        = QStringLiteral("corvanta.dorazer.groups_overview");
+const QString groupsMembersAnnotationFeatureFlag
+        = QStringLiteral("corvanta.dorazer.groups_members");
+
+bool syncEveryHour()
+{
+    return Settings::global()->value(Settings::Feature_SyncEveryHour).toBool();
+}
 
 bool isZoteroApiImport(const Document::Pointer &document)
 {
@@ -55,7 +69,6 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
     loadGroups();
     linkFoldersToGroups();
     loadDocumentsSyncStatus();
-    initRecentlyReadService();
     const QList<Group *> groups = m_groups.values();
     for (Group *group : groups) {
         if (!group) {
@@ -64,9 +77,17 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
         }
         connectGroup(group);
     }
+    initRecentlyReadService();
+    m_autoSyncTimer = new QTimer(this);
+    m_autoSyncTimer->setSingleShot(true);
+    // What is left of a suspended hour is taken up exactly.
+    m_autoSyncTimer->setTimerType(Qt::PreciseTimer);
 }
 
-RemoteDataStore::~RemoteDataStore() = default;
+RemoteDataStore::~RemoteDataStore()
+{
+    m_autoSyncTimer->stop();
+}
 
 // Opening
 
@@ -449,56 +470,6 @@ QString RemoteDataStore::remoteUuidFromDocumentLocalId(int localId) const
     return m_localToRemoteUuidMap.value(localId);
 }
 
-// Reading positions and attachments still to send
-
-void RemoteDataStore::initRecentlyReadService()
-{
-    const QSharedPointer<FileIdConverter> converter(
-            new FileIdConverterImpl(this, m_documentMapper.data()));
-    m_recentlyReadService = QSharedPointer<RecentlyReadService>(
-            new RecentlyReadServiceImpl(converter, m_pdfViewStateMapper.data(), this));
-}
-
-QSharedPointer<RecentlyReadService> RemoteDataStore::recentlyReadService() const
-{
-    return m_recentlyReadService;
-}
-
-QString RemoteDataStore::changesInAttachmentsQuery()
-{
-    return QStringLiteral(
-            "SELECT RemoteDocuments.documentId from Groups LEFT JOIN RemoteDocuments ON Groups.id "
-            "= RemoteDocuments.groupId LEFT JOIN DocumentFiles ON RemoteDocuments.documentId = "
-            "DocumentFiles.documentId LEFT JOIN Files ON Files.hash = DocumentFiles.hash WHERE $$ "
-            "AND (( (uploadFilesPolicy = 'true' OR uploadFilesPolicy = 1) AND "
-            "DocumentFiles.remoteFileUuid = '') OR ((DocumentFiles.unlinked = 'true' OR "
-            "DocumentFiles.unlinked = 1) AND DocumentFiles.remoteFileUuid != ''))");
-}
-
-bool RemoteDataStore::libraryHasAttachmentChanges()
-{
-    SqlQuery query(m_database, this);
-    if (!query.prepare(changesInAttachmentsQuery().replace(QLatin1String("$$"), QLatin1String("1")))
-        || !query.exec())
-        return false;
-    return hasNonBrokenDocumentFile(&query);
-}
-
-bool RemoteDataStore::hasNonBrokenDocumentFile(SqlQuery *query)
-{
-    while (query->next()) {
-        const Document::Pointer document = documentFromId(query->value(0).toInt());
-        // A synced row whose document is no longer in memory says nothing.
-        if (!document)
-            continue;
-        const QList<DocumentFile> files = document->files();
-        for (const DocumentFile &file : files) {
-            if (file.localFileState() != DocumentFile::Broken)
-                return true;
-        }
-    }
-    return false;
-}
 bool RemoteDataStore::isDocumentSynced(const Document::Pointer &document) const
 {
     return !m_localToRemoteUuidMap.value(idFromDocument(document)).isEmpty();
@@ -696,3 +667,142 @@ void RemoteDataStore::folderSyncDataChanged()
 // Sync
 
 void RemoteDataStore::scheduleSync() { }
+
+// Sync control
+
+void RemoteDataStore::resumeAutoHourlySync(bool restart)
+{
+    if (!syncEveryHour())
+        return;
+    LOG << "Automatic Sync timer: Starting";
+    if (restart || m_autoSyncRemainingTime <= 0)
+        m_autoSyncTimer->start(AutoSyncInterval);
+    else
+        m_autoSyncTimer->start(m_autoSyncRemainingTime);
+    if (!restart)
+        m_autoSyncRemainingTime = 0;
+}
+
+void RemoteDataStore::suspendAutoHourlySync()
+{
+    if (!syncEveryHour())
+        return;
+    LOG << "Automatic Sync timer: Suspended";
+    m_autoSyncRemainingTime = m_autoSyncTimer->remainingTime();
+    m_autoSyncTimer->stop();
+}
+
+void RemoteDataStore::resetLastSyncTokens()
+{
+    LOG << "resetting last sync state";
+    m_syncTokenMapper->resetAll();
+}
+
+void RemoteDataStore::enableFeatures(const QHash<QString, bool> &features)
+{
+    Settings *settings = Settings::global();
+    if (features.contains(coloredAnnotationFeatureFlag))
+        settings->setValue(Settings::Feature_ColoredAnnotations,
+                           features.value(coloredAnnotationFeatureFlag),
+                           Settings::PersistentStorage, Settings::SyncLater);
+    settings->setValue(Settings::Feature_GroupsShowOverview,
+                       features.contains(groupsOverviewAnnotationFeatureFlag),
+                       Settings::PersistentStorage, Settings::SyncLater);
+    settings->setValue(Settings::Feature_GroupsShowMembers,
+                       features.contains(groupsMembersAnnotationFeatureFlag),
+                       Settings::PersistentStorage, Settings::SyncLater);
+}
+
+void RemoteDataStore::clearPersonal()
+{
+    m_clearingPersonalStatus = 0;
+    m_clearPersonalTasklet = QSharedPointer<ApiClearPersonalGroupTasklet>(
+            new ApiClearPersonalGroupTasklet(nullptr), &QObject::deleteLater);
+    ApiClearPersonalGroupTasklet *tasklet = m_clearPersonalTasklet.data();
+    connect(tasklet, &ApiClearPersonalGroupTasklet::clearedPersonalGroup, this,
+            &RemoteDataStore::remoteGroupsClearedPersonal);
+    connect(tasklet, &ApiClearPersonalGroupTasklet::clearPersonalFailed, this,
+            &RemoteDataStore::remoteGroupsClearPersonalError);
+    connect(tasklet, &ApiClearPersonalGroupTasklet::clearedPersonalStatus, this,
+            &RemoteDataStore::clearedPersonalStatus);
+    connect(tasklet, &ApiClearPersonalGroupTasklet::clearPersonalCanceled, this,
+            &RemoteDataStore::remoteGroupsClearPersonalCanceled);
+    tasklet->run();
+}
+
+void RemoteDataStore::cancelClearPersonal()
+{
+    if (m_clearPersonalTasklet)
+        m_clearPersonalTasklet->cancel();
+}
+
+void RemoteDataStore::remoteGroupsClearedPersonal()
+{
+    m_clearingPersonalStatus = 1;
+    emit clearedPersonalGroup();
+}
+
+void RemoteDataStore::remoteGroupsClearPersonalError(ApiError error)
+{
+    emit clearedPersonalError(error);
+    m_clearingPersonalStatus = 2;
+}
+
+void RemoteDataStore::remoteGroupsClearPersonalCanceled()
+{
+    // The reset dialog waits while the status is 0: a cancelled clear did
+    // not clear the library, so it ends like a failed one.
+    m_clearingPersonalStatus = 2;
+    emit clearPersonalCanceled();
+}
+
+// Reading positions and attachments still to send
+
+void RemoteDataStore::initRecentlyReadService()
+{
+    const QSharedPointer<FileIdConverter> converter(
+            new FileIdConverterImpl(this, m_documentMapper.data()));
+    m_recentlyReadService = QSharedPointer<RecentlyReadService>(
+            new RecentlyReadServiceImpl(converter, m_pdfViewStateMapper.data(), this));
+}
+
+QSharedPointer<RecentlyReadService> RemoteDataStore::recentlyReadService() const
+{
+    return m_recentlyReadService;
+}
+
+QString RemoteDataStore::changesInAttachmentsQuery()
+{
+    return QStringLiteral(
+            "SELECT RemoteDocuments.documentId from Groups LEFT JOIN RemoteDocuments ON Groups.id "
+            "= RemoteDocuments.groupId LEFT JOIN DocumentFiles ON RemoteDocuments.documentId = "
+            "DocumentFiles.documentId LEFT JOIN Files ON Files.hash = DocumentFiles.hash WHERE $$ "
+            "AND (( (uploadFilesPolicy = 'true' OR uploadFilesPolicy = 1) AND "
+            "DocumentFiles.remoteFileUuid = '') OR ((DocumentFiles.unlinked = 'true' OR "
+            "DocumentFiles.unlinked = 1) AND DocumentFiles.remoteFileUuid != ''))");
+}
+
+bool RemoteDataStore::libraryHasAttachmentChanges()
+{
+    SqlQuery query(m_database, this);
+    if (!query.prepare(changesInAttachmentsQuery().replace(QLatin1String("$$"), QLatin1String("1")))
+        || !query.exec())
+        return false;
+    return hasNonBrokenDocumentFile(&query);
+}
+
+bool RemoteDataStore::hasNonBrokenDocumentFile(SqlQuery *query)
+{
+    while (query->next()) {
+        const Document::Pointer document = documentFromId(query->value(0).toInt());
+        // A synced row whose document is no longer in memory says nothing.
+        if (!document)
+            continue;
+        const QList<DocumentFile> files = document->files();
+        for (const DocumentFile &file : files) {
+            if (file.localFileState() != DocumentFile::Broken)
+                return true;
+        }
+    }
+    return false;
+}

@@ -4,17 +4,19 @@
 #include <QHash>
 #include <QScopedPointer>
 #include <QSet>
+#include <QTimer>
 
 #include "data/LocalDataStore.h"
 #include "data/SyncTokenMapper.h"
 #include "data/TwoWayHash.h"
+#include "remote/ApiError.h"
 #include "remote/RemoteDocument.h"
 #include "remote/RemoteEnums.h"
 #include "remote/RemoteGroup.h"
 
+class ApiClearPersonalGroupTasklet;
 class FolderSyncMap;
 class MergeDataMapper;
-
 class RecentlyReadService;
 class SqlQuery;
 
@@ -66,18 +68,6 @@ public:
     void markDocumentAsUnmodified(int localId);
     void markDocumentAsUnmodified(const Document::Pointer &document);
 
-    // Reading positions and attachments still to send
-    // Makes the recently-read service anew, releasing any earlier one.
-    void initRecentlyReadService();
-    QSharedPointer<RecentlyReadService> recentlyReadService() const;
-    // The documents of the chosen groups ("$$") with an attachment still to
-    // upload or to delete on the server.
-    static QString changesInAttachmentsQuery();
-    bool libraryHasAttachmentChanges();
-    // Whether a row of the query names a document that still has an
-    // attachment that is not a broken local link.
-    bool hasNonBrokenDocumentFile(SqlQuery *query);
-
     // Document ids
     Document::Pointer documentFromLocalId(int localId) const;
     int localIdFromDocument(const Document::Pointer &document) const;
@@ -116,7 +106,41 @@ public:
     };
     bool isApplyingServerChanges() const { return m_applyingServerChanges > 0; }
 
+    // Sync control
+    // 0 while running or never started, 1 cleared, 2 failed or cancelled.
+    int clearingPersonalStatus() const { return m_clearingPersonalStatus; }
+    void suspendAutoHourlySync();
+    void resumeAutoHourlySync(bool restart);
+    const QTimer *autoSyncTimer() const { return m_autoSyncTimer; }
+    void resetLastSyncTokens();
+    void enableFeatures(const QHash<QString, bool> &features);
+
+    // Reading positions and attachments still to send
+    // Makes the recently-read service anew, releasing any earlier one.
+    void initRecentlyReadService();
+    QSharedPointer<RecentlyReadService> recentlyReadService() const;
+    // The documents of the chosen groups ("$$") with an attachment still to
+    // upload or to delete on the server.
+    static QString changesInAttachmentsQuery();
+    bool libraryHasAttachmentChanges();
+    // Whether a row of the query names a document that still has an
+    // attachment that is not a broken local link.
+    bool hasNonBrokenDocumentFile(SqlQuery *query);
+
+public slots:
+    void clearPersonal();
+    void cancelClearPersonal();
+
+signals:
+    void clearedPersonalGroup();
+    void clearedPersonalError(ApiError error);
+    void clearedPersonalStatus(QString message);
+    void clearPersonalCanceled();
+
 protected slots:
+    void remoteGroupsClearedPersonal();
+    void remoteGroupsClearPersonalError(ApiError errorType);
+    void remoteGroupsClearPersonalCanceled();
     void addDocuments(const QList<Document::Pointer> &documents) override;
     void addFolders(const QList<Folder *> &folders) override;
     void folderRenamed() override;
@@ -145,7 +169,11 @@ protected:
     int m_applyingServerChanges = 0;
     QScopedPointer<MergeDataMapper> m_mergeDataMapper;
     QExplicitlySharedDataPointer<SyncTokenMapper> m_syncTokenMapper;
+    int m_clearingPersonalStatus = 0;
+    QSharedPointer<ApiClearPersonalGroupTasklet> m_clearPersonalTasklet;
     QHash<QString, Group *> m_remoteUuidToGroup;
+    QTimer *m_autoSyncTimer = nullptr;
+    int m_autoSyncRemainingTime = 0;
 
 private slots:
     void groupSyncDataChanged();

@@ -1,5 +1,7 @@
+#include "common/ApiTestEnvironment.h"
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "remote/PagedListing.h"
 
 #include "data/DataCleaner.h"
 #include "data/DatabaseLoaderImpl.h"
@@ -13,8 +15,10 @@
 #include "libCorvanta/Uuid.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
+#include "shared/settings/Settings.h"
 #include "shared/sqlite/SqliteUtils.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -111,6 +115,267 @@ class RemoteDataStoreTest : public QObject
 
 private slots:
     void initTestCase() { Document::initClass(); }
+
+    // The reset dialog waits while the status is 0 and treats 2 as failure.
+    void clearingThePersonalLibrary_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("status");
+        QTest::newRow("cleared") << QString() << false << 1;
+        QTest::newRow("refused") << QStringLiteral("doc-2") << false << 2;
+        QTest::newRow("cancelled") << QString() << true << 2;
+    }
+
+    void clearingThePersonalLibrary()
+    {
+        QFETCH(QString, failing);
+        QFETCH(bool, cancel);
+        QFETCH(int, status);
+        ApiTestEnvironment api;
+        const PagedListing documents = PagedListing::documents(cancel ? 30 : 3);
+        const PagedListing empty;
+        api.server.setHandler([&](const TestHttpServer::Request &request) {
+            const QByteArray path = request.path();
+            if (request.method == "GET")
+                return path == "/documents/" ? documents.page(request) : empty.page(request);
+            TestHttpServer::Response response = TestHttpServer::text(204, "");
+            if (!failing.isEmpty() && path.contains("/" + failing.toUtf8() + "/"))
+                response = ApiTestEnvironment::json(500, QVariantMap());
+            response.delayMs = cancel ? 100 : 0;
+            return response;
+        });
+
+        SyncedLibrary library;
+        RemoteDataStore *store = library.open();
+        const Document::Pointer kept = library.add(QStringLiteral("Local"));
+        QSignalSpy cleared(store, &RemoteDataStore::clearedPersonalGroup);
+        QSignalSpy failed(store, &RemoteDataStore::clearedPersonalError);
+        QSignalSpy canceled(store, &RemoteDataStore::clearPersonalCanceled);
+        QSignalSpy statuses(store, &RemoteDataStore::clearedPersonalStatus);
+        store->clearPersonal();
+        QCOMPARE(store->clearingPersonalStatus(), 0);
+        if (cancel) {
+            QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        for (const TestHttpServer::Request &request : api.server.requests()) {
+                            if (request.method == "DELETE")
+                                return true;
+                        }
+                        return false;
+                    },
+                    15000));
+            store->cancelClearPersonal();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return store->clearingPersonalStatus() != 0; }, 15000));
+        QCOMPARE(store->clearingPersonalStatus(), status);
+        QCOMPARE(cleared.count(), status == 1 ? 1 : 0);
+        QCOMPARE(canceled.count(), cancel ? 1 : 0);
+        QCOMPARE(failed.isEmpty(), failing.isEmpty());
+        QVERIFY(!statuses.isEmpty());
+        // The local library is not touched.
+        QCOMPARE(store->documentFromId(store->idFromDocument(kept)), kept);
+    }
+
+    void hourlyTimer()
+    {
+        SyncedLibrary library;
+        RemoteDataStore *store = library.open();
+        const QTimer *timer = store->autoSyncTimer();
+        QVERIFY(!timer->isActive());
+        QVERIFY(timer->isSingleShot());
+        store->resumeAutoHourlySync(false);
+        QVERIFY(!timer->isActive()); // the setting is off
+
+        Settings::global()->setValue(Settings::Feature_SyncEveryHour, true,
+                                     Settings::RunOnlyStorage);
+        store->resumeAutoHourlySync(false);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 3600000);
+        QTest::qWait(30);
+        store->suspendAutoHourlySync();
+        QVERIFY(!timer->isActive());
+        store->resumeAutoHourlySync(false);
+        QVERIFY(timer->interval() < 3600000 && timer->interval() > 3500000);
+        store->resumeAutoHourlySync(true);
+        QCOMPARE(timer->interval(), 3600000);
+        Settings::global()->remove(Settings::Feature_SyncEveryHour);
+    }
+
+    void featureFlags_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<bool>("colored");
+        QTest::addColumn<bool>("overview");
+        QTest::addColumn<bool>("members");
+        QTest::newRow("none") << QStringList() << true << false << false;
+        QTest::newRow("all") << QStringList {"corvanta.dorazer.colored_annotations",
+                                             "corvanta.dorazer.groups_overview",
+                                             "corvanta.dorazer.groups_members"}
+                             << false << true << true;
+    }
+
+    void featureFlags()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(bool, colored);
+        QFETCH(bool, overview);
+        QFETCH(bool, members);
+        SyncedLibrary library;
+        RemoteDataStore *store = library.open();
+        Settings *settings = Settings::global();
+        // Listed flags carry false here, to tell the value from its presence.
+        settings->setValue(Settings::Feature_ColoredAnnotations, true);
+        QHash<QString, bool> features;
+        for (const QString &name : listed)
+            features.insert(name, false);
+        store->enableFeatures(features);
+        QCOMPARE(settings->value(Settings::Feature_ColoredAnnotations).toBool(), colored);
+        QCOMPARE(settings->value(Settings::Feature_GroupsShowOverview).toBool(), overview);
+        QCOMPARE(settings->value(Settings::Feature_GroupsShowMembers).toBool(), members);
+    }
+
+    void resettingTheSyncTokens()
+    {
+        SyncedLibrary library;
+        RemoteDataStore *store = library.open();
+        store->syncTokenMapper()->setSyncTokenFromISODate(0, SyncTokenMapper::DocumentsModified,
+                                                          QStringLiteral("2020-01-01T00:00:00Z"));
+        store->syncTokenMapper()->setSyncTokenFromISODate(0, SyncTokenMapper::DocumentsDeleted,
+                                                          QStringLiteral("2020-01-01T00:00:00Z"));
+        store->resetLastSyncTokens();
+        QVERIFY(SyncTokenMapper::isDefaultToken(
+                store->syncTokenMapper()->lastSyncToken(0, SyncTokenMapper::DocumentsModified)));
+        QCOMPARE(
+                store->syncTokenMapper()->lastSyncToken(0, SyncTokenMapper::DocumentsDeleted).token,
+                QStringLiteral("2013-01-01T00:00:00Z"));
+    }
+
+private:
+    // Everything the next sync sends and every local state, read from a
+    // store: it must not change over restarts and repairs.
+    static QStringList snapshot(SyncedLibrary &library)
+    {
+        RemoteDataStore *store = library.store.data();
+        QStringList lines;
+        for (const char *title : {"Added", "Edited", "Trashed", "Plain", "Removed"}) {
+            const Document::Pointer document = library.byTitle(QString::fromLatin1(title));
+            if (!document) {
+                lines << QStringLiteral("%1 missing").arg(QLatin1String(title));
+                continue;
+            }
+            const int id = store->idFromDocument(document);
+            QStringList base;
+            for (const auto &pair : store->mergeDataMapper()->fetchBaseValues(id))
+                base << DocumentEnums::nameFromField(pair.first) + QLatin1Char('=')
+                                + pair.second.toString();
+            lines << QStringLiteral("%1 %2 %3 group=%4 added=%5 modified=%6 trash=%7 base=%8 "
+                                    "folders=%9")
+                             .arg(QLatin1String(title),
+                                  DocumentMapper::statusName(store->documentStatus(id)),
+                                  store->remoteUuidFromDocument(document))
+                             .arg(store->idFromGroup(document->group()))
+                             .arg(store->addedDocumentIds().contains(id))
+                             .arg(store->modifiedDocumentIds().contains(id))
+                             .arg(document->fieldValue<bool>(DocumentEnums::DeletionPendingField))
+                             .arg(base.join(QLatin1Char(',')))
+                             .arg(document->folders().size());
+        }
+        QStringList removed = store->removedDocumentUuids().values();
+        removed.sort();
+        lines << QStringLiteral("removed documents: ") + removed.join(QLatin1Char(','));
+        lines << QStringLiteral("removal rows: ")
+                        + library.list(QStringLiteral("SELECT remoteUuid || ':' || "
+                                                      "IFNULL(documentId, 'null') AS value FROM "
+                                                      "RemoteDocuments WHERE status = "
+                                                      "'ObjectRemoved'"));
+        for (const char *name : {"New folder", "Synced folder", "Deleted folder"}) {
+            Folder *folder = library.folder(QString::fromLatin1(name));
+            const int id = store->idFromFolder(folder);
+            lines << QStringLiteral("%1 %2 %3 group=%4")
+                             .arg(QLatin1String(name),
+                                  folder ? DocumentMapper::statusName(
+                                          store->folderSyncMap()->status(id))
+                                         : QStringLiteral("missing"),
+                                  store->folderSyncMap()->serverUuid(id))
+                             .arg(folder ? store->idFromGroup(folder->ascendToGroup()) : -2);
+        }
+        QStringList removedFolders = store->folderSyncMap()->removedFolders(0);
+        removedFolders.sort();
+        lines << QStringLiteral("removed folders: ") + removedFolders.join(QLatin1Char(','));
+        return lines;
+    }
+
+private slots:
+    void localChangesSurviveRestartsAndRepairs()
+    {
+        SyncedLibrary library;
+        RemoteDataStore *store = library.open();
+        Group *personal = store->groupFromId(0);
+        auto *newFolder
+                = new Folder(QStringLiteral("New folder"), nullptr, personal, nullptr, false);
+        auto *syncedFolder
+                = new Folder(QStringLiteral("Synced folder"), nullptr, personal, nullptr, false);
+        auto *deletedFolder
+                = new Folder(QStringLiteral("Deleted folder"), nullptr, personal, nullptr, false);
+        personal->addFolders({newFolder, syncedFolder, deletedFolder});
+        store->folderSyncMap()->createCommitted(store->idFromFolder(syncedFolder),
+                                                QStringLiteral("f-synced"), 5);
+        store->folderSyncMap()->createCommitted(store->idFromFolder(deletedFolder),
+                                                QStringLiteral("f-deleted"), 5);
+        syncedFolder->setName(QStringLiteral("Synced folder"));
+        syncedFolder->setName(QStringLiteral("Renamed"));
+        syncedFolder->setName(QStringLiteral("Synced folder"));
+        personal->removeFolder(deletedFolder);
+
+        const Document::Pointer added = library.add(QStringLiteral("Added"));
+        newFolder->addDocument(added);
+        const Document::Pointer edited
+                = library.addSynced(QStringLiteral("Edited"), QStringLiteral("d-edited"));
+        edited->setFieldValue(DocumentEnums::YearField, 2001);
+        edited->setFieldValue(DocumentEnums::YearField, 2002);
+        syncedFolder->addDocument(edited);
+        const Document::Pointer trashed
+                = library.addSynced(QStringLiteral("Trashed"), QStringLiteral("d-trashed"));
+        trashed->setFieldValue(DocumentEnums::DeletionPendingField, true);
+        library.addSynced(QStringLiteral("Plain"), QStringLiteral("d-plain"));
+        const Document::Pointer removed
+                = library.addSynced(QStringLiteral("Removed"), QStringLiteral("d-removed"));
+        personal->removeDocuments({removed});
+
+        const QStringList expected = snapshot(library);
+        QVERIFY2(expected.at(0).startsWith(QLatin1String("Added ObjectCreated")),
+                 qPrintable(expected.join(QLatin1Char('\n'))));
+        QVERIFY(expected.at(1).contains(QLatin1String("ObjectModified d-edited")));
+        QVERIFY(expected.at(1).contains(QLatin1String("base=YearField=0")));
+        QVERIFY(expected.contains(QStringLiteral("removed documents: d-removed")));
+        QVERIFY(expected.contains(QStringLiteral("removed folders: f-deleted")));
+        QVERIFY(expected.contains(QStringLiteral("Synced folder ObjectModified f-synced group=0")));
+
+        // The loads count; one of them repairs the library.
+        bool repaired = false;
+        for (int load = 1; load <= 101; ++load) {
+            const int runsBefore
+                    = library.one(QStringLiteral("SELECT COUNT(*) FROM RunsSinceLastCleanup"))
+                              .toInt();
+            library.open();
+            const int runsAfter
+                    = library.one(QStringLiteral("SELECT COUNT(*) FROM RunsSinceLastCleanup"))
+                              .toInt();
+            repaired = repaired || runsAfter < runsBefore;
+            QCOMPARE(snapshot(library), expected);
+        }
+        QVERIFY(repaired);
+
+        // A sync that did not finish leaves the repair mark.
+        DataCleaner::markForRepair(library.connection());
+        const int runsBefore
+                = library.one(QStringLiteral("SELECT COUNT(*) FROM RunsSinceLastCleanup")).toInt();
+        library.open();
+        QVERIFY(library.one(QStringLiteral("SELECT COUNT(*) FROM RunsSinceLastCleanup")).toInt()
+                < runsBefore);
+        QCOMPARE(snapshot(library), expected);
+    }
 
     void newLibraryGetsTheTwoFixedGroups()
     {
