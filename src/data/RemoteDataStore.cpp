@@ -123,6 +123,26 @@ bool RemoteDataStore::libraryHasAttachmentChanges()
     return hasNonBrokenDocumentFile(&query);
 }
 
+bool RemoteDataStore::personalLibraryHasAttachmentChanges()
+{
+    // The personal library is the group without a server uuid: nothing to
+    // ask the server.
+    return groupHasAttachmentChanges(QString());
+}
+
+bool RemoteDataStore::groupHasAttachmentChanges(const QString &groupUuid)
+{
+    SqlQuery query(m_database, this);
+    if (!query.prepare(changesInAttachmentsQuery().replace(
+                QLatin1String("$$"), QLatin1String("Groups.remoteUuid = :remoteUuid"))))
+        return false;
+    // Bound as text: the personal library's uuid is the empty one, not NULL.
+    query.bindValue(":remoteUuid", groupUuid.isNull() ? QStringLiteral("") : groupUuid);
+    if (!query.exec())
+        return false;
+    return hasNonBrokenDocumentFile(&query);
+}
+
 bool RemoteDataStore::hasNonBrokenDocumentFile(SqlQuery *query)
 {
     while (query->next()) {

@@ -40,6 +40,7 @@ public:
     // upload or to delete on the server.
     static QString changesInAttachmentsQuery();
     bool libraryHasAttachmentChanges();
+    bool personalLibraryHasAttachmentChanges();
     // Whether a row of the query names a document that still has an
     // attachment that is not a broken local link.
     bool hasNonBrokenDocumentFile(SqlQuery *query);
@@ -47,6 +48,7 @@ public:
 private:
     void loadGroups();
     void loadDocumentsSyncStatus();
+    bool groupHasAttachmentChanges(const QString &groupUuid);
 
     TwoWayHash<int, QString> m_localToRemoteUuidMap;
     QExplicitlySharedDataPointer<SyncTokenMapper> m_syncTokenMapper;

@@ -94,6 +94,27 @@ private slots:
         QCOMPARE(library.store->libraryHasAttachmentChanges(), changes);
     }
 
+    void personalLibraryAnswersForItselfOnly()
+    {
+        SyncedFilesLibrary library;
+        QVERIFY(library.addDocument(QStringLiteral("Shared"),
+                                    attachments(library, {PresentNotUploaded}), 7,
+                                    QStringLiteral("rdoc-1"))
+                != 0);
+        QVERIFY(library.addDocument(QStringLiteral("Mine"), attachments(library, {PresentUploaded}),
+                                    0, QStringLiteral("rdoc-2"))
+                != 0);
+        library.reopen();
+        QVERIFY(library.store->libraryHasAttachmentChanges());
+        QVERIFY(!library.store->personalLibraryHasAttachmentChanges());
+
+        QVERIFY(library.addDocument(QStringLiteral("Mine too"),
+                                    attachments(library, {UnlinkedUploaded}), 0,
+                                    QStringLiteral("rdoc-3"))
+                != 0);
+        QVERIFY(library.store->personalLibraryHasAttachmentChanges());
+    }
+
     void emptyLibraryHasNoChanges()
     {
         SyncedFilesLibrary library;
