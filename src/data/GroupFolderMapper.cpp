@@ -340,12 +340,15 @@ void GroupFolderMapper::removeGroup(int id)
     query.exec();
 }
 
-QList<RemoteGroup> GroupFolderMapper::fetchAllGroups(DataStore *store)
+QList<RemoteGroup> GroupFolderMapper::fetchAllGroups(DataStore *store, bool *ok)
 {
     QList<RemoteGroup> result;
     LibraryGroup *libraryGroup = nullptr;
     SqlQuery query(database(), nullptr);
-    if (!query.exec(groupColumns))
+    const bool executed = query.exec(groupColumns);
+    if (ok)
+        *ok = executed;
+    if (!executed)
         return result;
     while (query.next()) {
         RemoteGroup remote = remoteGroupFromRow(query);

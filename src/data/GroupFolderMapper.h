@@ -56,7 +56,8 @@ public:
     void saveUpdatedGroup(const Group *group, const RemoteGroup &remote,
                           RemoteEnums::RemoteStatusType status, int id);
     void removeGroup(int id);
-    QList<RemoteGroup> fetchAllGroups(DataStore *store);
+    // ok tells whether the table could be read.
+    QList<RemoteGroup> fetchAllGroups(DataStore *store, bool *ok = nullptr);
     // Sets the row's values on the external library group of the current store.
     RemoteGroup fetchExternalLibraryGroup();
     QStringList fetchAllGroupRemoteUuids();

@@ -114,6 +114,8 @@ LocalDataStore::LocalDataStore(const QString &path, const Account &account, QStr
     m_openError = open(usedLoader.data(), path, key);
     if (m_openError.code != DatabaseLoader::OpenError::NoError)
         open(usedLoader.data(), path, SqliteDatabase::MEMORY_DATABASE_FILE_NAME);
+    if (auto *loaderImpl = qobject_cast<DatabaseLoaderImpl *>(usedLoader.data()))
+        m_databaseCreated = loaderImpl->actions() & DatabaseLoaderImpl::DatabaseCreated;
 
     m_settings.reset(new Settings(m_settingStore.data(), this));
 

@@ -204,6 +204,8 @@ protected:
     bool m_inModificationBatch = false;
     QVector<PendingChange> m_pendingChanges;
     DatabaseLoader::OpenError m_openError;
+    // The load made the library file (a new library).
+    bool m_databaseCreated = false;
     QScopedPointer<DocumentMapper> m_documentMapper;
     QScopedPointer<DocumentFolderMapper> m_documentFolderMapper;
     QScopedPointer<AnnotationMapper> m_annotationMapper;

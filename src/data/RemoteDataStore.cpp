@@ -1,8 +1,12 @@
 #include "data/RemoteDataStore.h"
 
 #include "data/DatabaseLoaderImpl.h"
+#include "data/ExternalLibraryGroup.h"
+#include "data/Folder.h"
+#include "data/FolderSyncMap.h"
 #include "data/GroupFolderMapper.h"
 #include "data/LibraryGroup.h"
+#include "data/MergeDataMapper.h"
 #include "data/sync/FileIdConverterImpl.h"
 #include "data/sync/RecentlyReadServiceImpl.h"
 #include "localData/PdfViewStateMapperImpl.h"
@@ -10,6 +14,31 @@
 #include "services/database/IDatabaseService.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/SqlQuery.h"
+#include "shared/sqlite/SqlTransaction.h"
+
+namespace {
+
+bool isZoteroApiImport(const Document::Pointer &document)
+{
+    return document
+            && document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField)
+            == DocumentEnums::ZoteroApiImporter;
+}
+
+} // namespace
+
+const QString RemoteDataStore::ExternalGroupUuid = QString(QChar(0xFFFF));
+
+RemoteDataStore::ApplyingServerChanges::ApplyingServerChanges(RemoteDataStore *store)
+    : m_store(store)
+{
+    ++m_store->m_applyingServerChanges;
+}
+
+RemoteDataStore::ApplyingServerChanges::~ApplyingServerChanges()
+{
+    --m_store->m_applyingServerChanges;
+}
 
 RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QObject *parent,
                                  const QSharedPointer<Notification> &notification)
@@ -17,15 +46,395 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
                      QSharedPointer<DatabaseLoader>(new DatabaseLoaderImpl(notification, {})))
 {
     m_syncTokenMapper = SyncTokenMapper::create(m_database, this);
+    m_folderSyncMap.reset(new FolderSyncMap(m_groupFolderMapper.data()));
     const IDatabaseService::Pointer holder = IDatabaseService::instance();
     holder->setDatabase(m_database);
     holder->setErrorHandler(this);
+    m_mergeDataMapper.reset(new MergeDataMapper(m_database, this));
+
     loadGroups();
+    linkFoldersToGroups();
     loadDocumentsSyncStatus();
     initRecentlyReadService();
+    const QList<Group *> groups = m_groups.values();
+    for (Group *group : groups) {
+        if (!group) {
+            LOG << "ASSERT: (group)";
+            continue;
+        }
+        connectGroup(group);
+    }
 }
 
 RemoteDataStore::~RemoteDataStore() = default;
+
+// Opening
+
+bool RemoteDataStore::loadGroups()
+{
+    bool read = false;
+    const QList<RemoteGroup> rows = m_groupFolderMapper->fetchAllGroups(this, &read);
+    if (!read) {
+        // Nothing may be created or emptied on a library whose groups cannot
+        // be read: the store stays on the base's groups, closed, and the
+        // documents stay where they are.
+        LOG << "Cannot read the groups of the library";
+        if (m_openError.code == DatabaseLoader::OpenError::NoError)
+            m_openError = {DatabaseLoader::OpenError::OpenFailedError,
+                           tr("Unable to read the groups of your library")};
+        if (Group *library = m_groups.value(0))
+            insertGroup(QString(), 0, library);
+        if (Group *external = m_groups.value(-1))
+            insertGroup(ExternalGroupUuid, -1, external);
+        return false;
+    }
+
+    // The base store's placeholders give way to the groups of the table.
+    const QList<Group *> placeholders = m_groups.values();
+    m_groups.clear();
+    qDeleteAll(placeholders);
+
+    bool hasExternalGroup = false;
+    for (const RemoteGroup &row : rows) {
+        insertGroup(row.remoteUuid, row.localId, row.group);
+        if (qobject_cast<ExternalLibraryGroup *>(row.group))
+            hasExternalGroup = true;
+    }
+
+    bool hadRows = true;
+    if (m_groups.isEmpty()) {
+        createDefaultGroups();
+        // Documents without a group cannot be in a new library; a library
+        // that only lost its group rows keeps its documents.
+        if (m_databaseCreated) {
+            SqlQuery query(m_database, nullptr);
+            query.exec(QStringLiteral("DELETE FROM Documents"));
+        }
+        hadRows = false;
+    }
+    if (!hasExternalGroup)
+        createExternalGroups();
+    return hadRows;
+}
+
+void RemoteDataStore::linkFoldersToGroups()
+{
+    const QVector<RemoteFolder> remoteFolders = m_folderSyncMap->loadAll();
+    for (const RemoteFolder &remoteFolder : remoteFolders) {
+        if (!m_groups.containsKey(remoteFolder.localGroupId))
+            LOG << "ASSERT: (m_groups.contains(remoteFolder.localGroupId))";
+        Group *group = m_groups.value(remoteFolder.localGroupId);
+        if (!group) {
+            LOG << "ASSERT: (group)";
+            continue;
+        }
+        if (remoteFolder.status == RemoteEnums::ObjectRemoved)
+            continue;
+        if (Folder *folder = folderFromId(remoteFolder.localId))
+            group->addFolder(folder);
+        else
+            LOG << "ASSERT: (folder)";
+    }
+}
+
+void RemoteDataStore::loadDocumentsSyncStatus()
+{
+    const QSet<int> ids = m_documentMapper->allIds();
+    const QVector<DocumentMapper::SyncData> rows = m_documentMapper->fetchSyncInfo();
+    for (const DocumentMapper::SyncData &row : rows) {
+        Group *group = m_groups.value(row.groupId);
+        if (row.status == RemoteEnums::ObjectRemoved) {
+            if (!row.remoteUuid.isEmpty()) {
+                m_removedDocumentUuids.insert(row.remoteUuid);
+            } else if (ids.contains(row.documentId)) {
+                if (!isZoteroApiImport(documentFromId(row.documentId)))
+                    LOG << "ASSERT: (!syncData.remoteUuid.isEmpty())";
+            } else {
+                LOG << "Warning: Shouldn't reach here. Inconsistent data between documents and "
+                       "remote documents.";
+            }
+            continue;
+        }
+        if (!group) {
+            LOG << "ASSERT: (group)";
+            continue;
+        }
+        if (ids.contains(row.documentId)) {
+            if (const Document::Pointer document = documentFromId(row.documentId))
+                group->addDocument(document);
+        }
+        if (row.documentId != 0 && !row.remoteUuid.isEmpty())
+            m_localToRemoteUuidMap.insert(row.documentId, row.remoteUuid);
+        if (row.documentId != 0)
+            m_documentStatus.insert(row.documentId, row.status);
+        if (row.status == RemoteEnums::ObjectModified) {
+            if (m_localToRemoteUuidMap.value(row.documentId).isEmpty())
+                LOG << "ASSERT: (!m_localToRemoteUuidMap.value(syncData.localId).isEmpty())";
+            else
+                markDocumentAsModified(row.documentId);
+        } else if (row.status == RemoteEnums::ObjectCreated) {
+            m_addedDocumentIds.insert(row.documentId);
+            markDocumentAsModified(row.documentId);
+        }
+    }
+}
+
+QStringList RemoteDataStore::groupRemoteUuids()
+{
+    return m_groupFolderMapper->fetchAllGroupRemoteUuids();
+}
+
+QString RemoteDataStore::remoteUuidFromFilter(Filter *filter) const
+{
+    if (!filter)
+        return QString();
+    if (auto *group = qobject_cast<Group *>(filter))
+        return group->hasValidRemoteUuid() ? group->remoteUuid() : QString();
+    if (auto *folder = qobject_cast<Folder *>(filter)) {
+        const int id = idFromFolder(folder);
+        if (id != 0)
+            return m_folderSyncMap->serverUuid(id);
+    }
+    return QString();
+}
+
+// Groups
+
+void RemoteDataStore::insertGroup(const QString &remoteUuid, int localId, Group *group)
+{
+    group->setRemoteUuid(remoteUuid);
+    m_groups.insert(localId, group);
+    m_remoteUuidToGroup.insert(remoteUuid, group);
+}
+
+void RemoteDataStore::createDefaultGroups()
+{
+    auto *group = new LibraryGroup(this, this);
+    RemoteGroup remote;
+    remote.group = group;
+    remote.localId = 0;
+    remote.remoteUuid = QString(QLatin1String(""));
+    remote.status = RemoteEnums::ObjectUnchanged;
+    remote.type = RemoteEnums::PersonalGroupType;
+    m_groupFolderMapper->saveNewGroup(group, remote, RemoteEnums::ObjectUnchanged,
+                                      RemoteEnums::PersonalGroupType);
+    insertGroup(remote.remoteUuid, 0, group);
+}
+
+void RemoteDataStore::createExternalGroups()
+{
+    auto *group = new ExternalLibraryGroup(this, this);
+    RemoteGroup remote;
+    remote.group = group;
+    remote.localId = -1;
+    remote.remoteUuid = ExternalGroupUuid;
+    remote.status = RemoteEnums::ObjectUnchanged;
+    remote.type = RemoteEnums::ExternalGroupType;
+    m_groupFolderMapper->saveNewGroup(group, remote, RemoteEnums::ObjectUnchanged,
+                                      RemoteEnums::ExternalGroupType);
+    insertGroup(ExternalGroupUuid, -1, group);
+}
+
+void RemoteDataStore::connectGroup(Group *group)
+{
+    LocalDataStore::connectGroup(group);
+    if (group)
+        connect(group, &SyncedFilter::syncDataChanged, this, &RemoteDataStore::groupSyncDataChanged,
+                Qt::UniqueConnection);
+}
+
+Group *RemoteDataStore::groupFromRemoteUuid(const QString &remoteUuid) const
+{
+    return m_remoteUuidToGroup.value(remoteUuid);
+}
+
+void RemoteDataStore::groupSyncDataChanged()
+{
+    auto *group = qobject_cast<Group *>(sender());
+    saveSyncData(QStringLiteral("Groups"), m_groups.key(group, 0), group);
+}
+
+// Document change tracking
+
+void RemoteDataStore::documentAboutToBeModified(const Document::Pointer &document,
+                                                DocumentEnums::Field field, const QVariant &value)
+{
+    const int localId = localIdFromDocument(document);
+    if (documentStatus(localId) == RemoteEnums::ObjectCreated)
+        return;
+    if (m_applyingServerChanges == 0)
+        m_mergeDataMapper->recordBaseValue(localId, field, value);
+}
+
+void RemoteDataStore::onDocumentModified(const Document::Pointer &document,
+                                         DocumentEnums::Field field, const QVariant &value)
+{
+    if (!document) {
+        LOG << "ASSERT: (document)";
+        return;
+    }
+    LocalDataStore::onDocumentModified(document, field, value);
+    if (m_applyingServerChanges > 0)
+        return;
+    switch (field) {
+    case DocumentEnums::CitationField:
+    case DocumentEnums::DeletionPendingField:
+    case DocumentEnums::ModifiedField:
+    case DocumentEnums::FilesField:
+        return;
+    default:
+        break;
+    }
+    if (isZoteroApiImport(document))
+        return;
+    markDocumentAsModified(document);
+}
+
+void RemoteDataStore::markDocumentAsModified(int localId)
+{
+    RemoteEnums::RemoteStatusType &status = m_documentStatus[localId];
+    const QString uuid = m_localToRemoteUuidMap.value(localId);
+    if (status != RemoteEnums::ObjectCreated && status != RemoteEnums::ObjectModified) {
+        status = RemoteEnums::ObjectModified;
+        m_documentMapper->updateSyncStatus(localId, RemoteEnums::ObjectModified);
+        if (uuid.isEmpty())
+            return;
+    }
+    if (status == RemoteEnums::ObjectCreated) {
+        m_addedDocumentIds.insert(localId);
+        scheduleSync();
+        return;
+    }
+    m_modifiedDocumentIds.insert(localId);
+    if (!uuid.isEmpty())
+        scheduleSync();
+    else
+        LOG << "ASSERT: (!remoteUuid.isEmpty())";
+}
+
+void RemoteDataStore::markDocumentAsModified(const Document::Pointer &document)
+{
+    markDocumentAsModified(idFromDocument(document));
+}
+
+void RemoteDataStore::markDocumentAsUnmodified(int localId)
+{
+    m_documentStatus.insert(localId, RemoteEnums::ObjectUnchanged);
+    m_modifiedDocumentIds.remove(localId);
+    m_documentMapper->updateSyncStatus(localId, RemoteEnums::ObjectUnchanged);
+}
+
+void RemoteDataStore::markDocumentAsUnmodified(const Document::Pointer &document)
+{
+    markDocumentAsUnmodified(idFromDocument(document));
+}
+
+RemoteEnums::RemoteStatusType RemoteDataStore::documentStatus(int localId) const
+{
+    return m_documentStatus.value(localId, RemoteEnums::ObjectUnchanged);
+}
+
+void RemoteDataStore::addDocuments(const QList<Document::Pointer> &documents)
+{
+    auto *group = qobject_cast<Group *>(sender());
+    if (!group) {
+        LOG << "ASSERT: (group)";
+        return;
+    }
+    addDocuments(documents, group);
+}
+
+void RemoteDataStore::addDocuments(const QList<Document::Pointer> &documents, Group *group)
+{
+    // A document and its sync row commit together: a document row without
+    // a sync row is deleted by the next repair of the library.
+    SqlTransaction transaction(m_database);
+    LocalDataStore::addDocuments(documents);
+    // A group without its server identity yet still records its documents:
+    // the row names the group's local id, and the upload sends them once the
+    // group has its uuid.
+    const int groupId = m_groups.key(group, 0);
+    bool recorded = false;
+    for (const Document::Pointer &document : documents) {
+        if (!document) {
+            LOG << "ASSERT: (document)";
+            continue;
+        }
+        const int localId = idFromDocument(document);
+        if (localId == 0 || m_localToRemoteUuidMap.containsKey(localId))
+            continue;
+        document->setGroup(group);
+        m_addedDocumentIds.insert(localId);
+        const RemoteEnums::RemoteStatusType status = isZoteroApiImport(document)
+                ? RemoteEnums::ObjectUnchanged
+                : RemoteEnums::ObjectCreated;
+        m_documentStatus.insert(localId, status);
+        DocumentMapper::SyncData row;
+        row.documentId = localId;
+        row.groupId = groupId;
+        row.status = status;
+        row.inTrash = document->fieldValue<bool>(DocumentEnums::DeletionPendingField);
+        m_documentMapper->saveSyncInfo(row);
+        recorded = true;
+    }
+    if (!transaction.end()) {
+        LOG << "Adding documents to the library failed";
+        return;
+    }
+    if (recorded && group->hasValidRemoteUuid())
+        scheduleSync();
+}
+
+void RemoteDataStore::documentsAboutToBeRemoved(const QList<Document::Pointer> &documents)
+{
+    SqlTransaction transaction(m_database);
+    LocalDataStore::documentsAboutToBeRemoved(documents);
+    for (const Document::Pointer &document : documents) {
+        if (!document) {
+            LOG << "ASSERT: (document)";
+            continue;
+        }
+        const int localId = localIdFromDocument(document);
+        const QString uuid = m_localToRemoteUuidMap.value(localId);
+        const RemoteEnums::RemoteStatusType status = documentStatus(localId);
+        m_modifiedDocumentIds.remove(localId);
+        m_addedDocumentIds.remove(localId);
+        m_mergeDataMapper->deleteMergeData(localId);
+        if (status == RemoteEnums::ObjectCreated) {
+            m_documentMapper->removeSyncInfo(localId);
+        } else {
+            m_documentMapper->markAsRemoved(localId);
+            if (!isZoteroApiImport(document) && !uuid.isEmpty())
+                m_removedDocumentUuids.insert(uuid);
+        }
+        if (!uuid.isEmpty())
+            m_removingDocumentUuids.insert(document, uuid);
+        m_localToRemoteUuidMap.removeKey(localId);
+        m_documentStatus.remove(localId);
+    }
+    // The uuids stay known while the removal is announced.
+    QMetaObject::invokeMethod(
+            this, [this] { m_removingDocumentUuids.clear(); }, Qt::QueuedConnection);
+    scheduleSync();
+}
+
+// Document ids
+
+Document::Pointer RemoteDataStore::documentFromLocalId(int localId) const
+{
+    return documentFromId(localId);
+}
+
+int RemoteDataStore::localIdFromDocument(const Document::Pointer &document) const
+{
+    return idFromDocument(document);
+}
+
+Document::Pointer RemoteDataStore::documentFromRemoteUuid(const QString &remoteUuid) const
+{
+    const int localId = m_localToRemoteUuidMap.key(remoteUuid, 0);
+    return localId == 0 ? Document::Pointer() : documentFromId(localId);
+}
 
 QString RemoteDataStore::remoteUuidFromDocument(Document::Pointer document) const
 {
@@ -35,57 +444,9 @@ QString RemoteDataStore::remoteUuidFromDocument(Document::Pointer document) cons
     return m_removingDocumentUuids.value(document);
 }
 
-void RemoteDataStore::documentsAboutToBeRemoved(const QList<Document::Pointer> &documents)
+QString RemoteDataStore::remoteUuidFromDocumentLocalId(int localId) const
 {
-    LocalDataStore::documentsAboutToBeRemoved(documents);
-    for (const Document::Pointer &document : documents) {
-        const QString uuid = remoteUuidFromDocument(document);
-        if (!uuid.isEmpty())
-            m_removingDocumentUuids.insert(document, uuid);
-    }
-    // Kept while the removal is announced, dropped from the event loop.
-    QMetaObject::invokeMethod(
-            this, [this] { m_removingDocumentUuids.clear(); }, Qt::QueuedConnection);
-}
-
-void RemoteDataStore::loadGroups()
-{
-    // The personal library and the external library group are the base
-    // store's own objects (ids 0 and -1); the rows add the shared groups.
-    const QList<RemoteGroup> rows = m_groupFolderMapper->fetchAllGroups(this);
-    for (const RemoteGroup &row : rows) {
-        if (row.type != RemoteEnums::SharedGroupType || row.localId <= 0) {
-            delete row.group;
-            continue;
-        }
-        row.group->setRemoteUuid(row.remoteUuid);
-        m_groups.insert(row.localId, row.group);
-        m_remoteUuidToGroup.insert(row.remoteUuid, row.group);
-        connectGroup(row.group);
-    }
-    // The personal library is the server's group without a uuid.
-    if (Group *library = m_groups.value(0)) {
-        library->setRemoteUuid(QString());
-        m_remoteUuidToGroup.insert(QString(), library);
-    }
-}
-
-void RemoteDataStore::loadDocumentsSyncStatus()
-{
-    const QVector<DocumentMapper::SyncData> rows = m_documentMapper->fetchSyncInfo();
-    for (const DocumentMapper::SyncData &row : rows) {
-        if (row.status == RemoteEnums::ObjectRemoved)
-            continue;
-        Group *group = m_groups.value(row.groupId);
-        if (!group) {
-            LOG << "ASSERT: (group)";
-            continue;
-        }
-        if (const Document::Pointer document = documentFromId(row.documentId))
-            group->addDocument(document);
-        if (row.documentId != 0 && !row.remoteUuid.isEmpty())
-            m_localToRemoteUuidMap.insert(row.documentId, row.remoteUuid);
-    }
+    return m_localToRemoteUuidMap.value(localId);
 }
 
 // Reading positions and attachments still to send
@@ -158,3 +519,200 @@ bool RemoteDataStore::hasNonBrokenDocumentFile(SqlQuery *query)
     }
     return false;
 }
+bool RemoteDataStore::isDocumentSynced(const Document::Pointer &document) const
+{
+    return !m_localToRemoteUuidMap.value(idFromDocument(document)).isEmpty();
+}
+
+// Sync records
+
+RemoteDocument RemoteDataStore::createRemoteDocument(int localId) const
+{
+    RemoteDocument record;
+    record.localId = localId;
+    record.remoteUuid = m_localToRemoteUuidMap.value(localId);
+    record.status = documentStatus(localId);
+    if (Group *group = m_groups.value(localGroupIdForDocument(localId)))
+        record.remoteGroupUuid = group->remoteUuid();
+    return record;
+}
+
+int RemoteDataStore::localGroupIdForDocument(int localId) const
+{
+    if (const Document::Pointer document = documentFromId(localId))
+        return document->group() ? m_groups.key(document->group(), 0) : 0;
+    SqlQuery query(m_database, nullptr);
+    query.prepare(
+            QStringLiteral("SELECT groupId FROM RemoteDocuments WHERE documentId = :documentId"));
+    query.bindValue(":documentId", localId);
+    if (query.exec() && query.next())
+        return query.value(0).toInt();
+    return 0;
+}
+
+Document::Pointer RemoteDataStore::documentForRemoteDocument(const RemoteDocument &record) const
+{
+    if (record.localId != 0)
+        return documentFromId(record.localId);
+    if (record.document)
+        return record.document;
+    if (!record.remoteUuid.isEmpty())
+        return documentFromRemoteUuid(record.remoteUuid);
+    return Document::Pointer();
+}
+
+void RemoteDataStore::saveRemoteDocuments(const QList<RemoteDocument> &records)
+{
+    for (const RemoteDocument &record : records) {
+        if (!record.groupIsValid()) {
+            LOG << "ASSERT: (document.groupIsValid())";
+            return;
+        }
+        const Document::Pointer document = documentForRemoteDocument(record);
+        Group *group = document ? document->group() : nullptr;
+        if (!group)
+            group = groupFromRemoteUuid(record.remoteGroupUuid);
+        DocumentMapper::SyncData row;
+        row.documentId = record.localId;
+        row.groupId = m_groups.key(group, 0);
+        row.status = record.status;
+        row.inTrash = record.trashed;
+        m_documentMapper->saveSyncInfo(row);
+    }
+    scheduleSync();
+}
+
+void RemoteDataStore::linkLocalServerDocumentIds(int localId, const QString &remoteUuid,
+                                                 bool inTrash)
+{
+    RemoteEnums::RemoteStatusType status = documentStatus(localId);
+    if (status == RemoteEnums::ObjectCreated)
+        status = RemoteEnums::ObjectUnchanged;
+    m_documentMapper->updateSyncStatus(localId, remoteUuid, status);
+    m_documentMapper->updateSyncTrashStatus(remoteUuid, inTrash);
+    m_localToRemoteUuidMap.insert(localId, remoteUuid);
+    m_documentStatus.insert(localId, status);
+    m_addedDocumentIds.remove(localId);
+}
+
+// Folders
+
+void RemoteDataStore::addFolders(const QList<Folder *> &folders)
+{
+    SqlTransaction transaction(m_database);
+    auto *parent = qobject_cast<Filter *>(sender());
+    if (!parent) {
+        LOG << "ASSERT: (parent)";
+        return;
+    }
+    Group *group = parent->ascendToGroup();
+    if (!group)
+        return;
+    if (!group->hasValidRemoteUuid()) {
+        LOG << "ASSERT: (group->hasValidRemoteUuid())";
+        return;
+    }
+    const int groupId = m_groups.key(group, 0);
+    const bool external = qobject_cast<ExternalLibraryGroup *>(group);
+    if (external && groupId != -1) {
+        LOG << "ASSERT: (groupId == EXTERNAL_GROUP_ID)";
+        return;
+    }
+    if (!external && groupId < 0) {
+        LOG << "ASSERT: (groupId >= 0)";
+        return;
+    }
+    QList<Folder *> added;
+    for (Folder *folder : folders) {
+        if (folder && idFromFolder(folder) == 0 && !added.contains(folder))
+            added.append(folder);
+    }
+    if (added.isEmpty())
+        return;
+    LocalDataStore::addFolders(added);
+    for (Folder *folder : qAsConst(added)) {
+        const int id = idFromFolder(folder);
+        if (id != 0)
+            m_folderSyncMap->markAsCreated(id, groupId, external);
+    }
+}
+
+void RemoteDataStore::removeFolder(Folder *folder)
+{
+    if (!folder) {
+        LOG << "ASSERT: (folder)";
+        return;
+    }
+    const int id = idFromFolder(folder);
+    if (id == 0) {
+        LOG << "ASSERT: (idFromFolder(folder))";
+        return;
+    }
+    auto *parent = qobject_cast<Filter *>(sender());
+    if (!parent) {
+        LOG << "ASSERT: (parent)";
+        return;
+    }
+    Group *group = parent->ascendToGroup();
+    if (!group) {
+        LOG << "called with sender() which is not a Group*";
+        return;
+    }
+    if (!group->hasValidRemoteUuid()) {
+        LOG << "ASSERT: (group->hasValidRemoteUuid())";
+        return;
+    }
+    SqlTransaction transaction(m_database);
+    m_mergeDataMapper->removeBaseFoldersByFolderId(id);
+    m_folderSyncMap->markAsRemoved(id, qobject_cast<ExternalLibraryGroup *>(group) != nullptr);
+    LocalDataStore::removeFolder(folder);
+}
+
+bool RemoteDataStore::isSyncedFolderChange(Folder *folder) const
+{
+    return m_applyingServerChanges == 0 && folder && !folder->isFromZoteroApi();
+}
+
+void RemoteDataStore::markFolderAsModified(Folder *folder)
+{
+    if (!folder || folder->isFromZoteroApi())
+        return;
+    const int id = idFromFolder(folder);
+    if (m_folderSyncMap->isSynced(id))
+        m_folderSyncMap->markAsModified(id);
+    scheduleSync();
+}
+
+void RemoteDataStore::folderRenamed()
+{
+    auto *folder = qobject_cast<Folder *>(sender());
+    if (!folder) {
+        LOG << "ASSERT: (folder)";
+        return;
+    }
+    LocalDataStore::folderRenamed();
+    if (isSyncedFolderChange(folder))
+        markFolderAsModified(folder);
+}
+
+void RemoteDataStore::folderParentChanged(Folder *newParent)
+{
+    LocalDataStore::folderParentChanged(newParent);
+    auto *folder = qobject_cast<Folder *>(sender());
+    if (!folder || !folder->ascendToGroup())
+        return;
+    if (isSyncedFolderChange(folder))
+        markFolderAsModified(folder);
+}
+
+void RemoteDataStore::folderSyncDataChanged()
+{
+    LocalDataStore::folderSyncDataChanged();
+    auto *folder = qobject_cast<Folder *>(sender());
+    if (isSyncedFolderChange(folder))
+        markFolderAsModified(folder);
+}
+
+// Sync
+
+void RemoteDataStore::scheduleSync() { }

@@ -2,35 +2,69 @@
 
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
+#include <QScopedPointer>
+#include <QSet>
 
 #include "data/LocalDataStore.h"
 #include "data/SyncTokenMapper.h"
 #include "data/TwoWayHash.h"
+#include "remote/RemoteDocument.h"
+#include "remote/RemoteEnums.h"
+#include "remote/RemoteGroup.h"
+
+class FolderSyncMap;
+class MergeDataMapper;
 
 class RecentlyReadService;
 class SqlQuery;
 
 // The library store of a signed-in account: the local store plus the sync
-// state of its groups and documents, as far as the annotation exchange
-// needs it (the groups with their server uuids, each document's server
-// uuid) and the sync tokens.
+// state of every group, folder and document. It records local changes for
+// the next upload (each in the transaction of the change itself, so that a
+// crash never leaves a document without its sync row), keeps the merge base
+// values and the sync tokens, and applies what the server returns.
 class RemoteDataStore : public LocalDataStore
 {
     Q_OBJECT
 
 public:
+    // The uuid under which the store registers the external library group
+    // when it creates its row.
+    static const QString ExternalGroupUuid;
+
     RemoteDataStore(const QString &path, const Account &account, QObject *parent = nullptr,
                     const QSharedPointer<Notification> &notification = {});
     ~RemoteDataStore() override;
 
-    // The document's server uuid; empty when it has none.
-    QString remoteUuidFromDocument(Document::Pointer document) const;
     QExplicitlySharedDataPointer<SyncTokenMapper> syncTokenMapper() const
     {
         return m_syncTokenMapper;
     }
+    MergeDataMapper *mergeDataMapper() const { return m_mergeDataMapper.data(); }
+    FolderSyncMap *folderSyncMap() const { return m_folderSyncMap.data(); }
+    QStringList groupRemoteUuids();
+    // The server uuid of a group or folder filter; empty when it has none.
+    QString remoteUuidFromFilter(Filter *filter) const;
 
+    // Groups
+    void insertGroup(const QString &remoteUuid, int localId, Group *group);
+    void createDefaultGroups();
+    void createExternalGroups();
+    void connectGroup(Group *group) override;
+    // Null when none; the empty uuid names the personal library.
+    Group *groupFromRemoteUuid(const QString &remoteUuid) const;
+
+    // Document change tracking
+    void documentAboutToBeModified(const Document::Pointer &document, DocumentEnums::Field field,
+                                   const QVariant &value) override;
+    void onDocumentModified(const Document::Pointer &document, DocumentEnums::Field field,
+                            const QVariant &value) override;
     void documentsAboutToBeRemoved(const QList<Document::Pointer> &documents) override;
+    void addDocuments(const QList<Document::Pointer> &documents, Group *group);
+    void markDocumentAsModified(int localId);
+    void markDocumentAsModified(const Document::Pointer &document);
+    void markDocumentAsUnmodified(int localId);
+    void markDocumentAsUnmodified(const Document::Pointer &document);
 
     // Reading positions and attachments still to send
     // Makes the recently-read service anew, releasing any earlier one.
@@ -45,14 +79,82 @@ public:
     // attachment that is not a broken local link.
     bool hasNonBrokenDocumentFile(SqlQuery *query);
 
-private:
-    void loadGroups();
+    // Document ids
+    Document::Pointer documentFromLocalId(int localId) const;
+    int localIdFromDocument(const Document::Pointer &document) const;
+    Document::Pointer documentFromRemoteUuid(const QString &remoteUuid) const;
+    // The document's server uuid; empty when it has none.
+    QString remoteUuidFromDocument(Document::Pointer document) const;
+    QString remoteUuidFromDocumentLocalId(int localId) const;
+    bool isDocumentSynced(const Document::Pointer &document) const;
+
+    // Sync records
+    RemoteDocument createRemoteDocument(int localId) const;
+    int localGroupIdForDocument(int localId) const;
+    void saveRemoteDocuments(const QList<RemoteDocument> &documents);
+    Document::Pointer documentForRemoteDocument(const RemoteDocument &document) const;
+    void linkLocalServerDocumentIds(int localId, const QString &remoteUuid, bool inTrash);
+
+    // What waits for the next upload.
+    QSet<int> addedDocumentIds() const { return m_addedDocumentIds; }
+    QSet<int> modifiedDocumentIds() const { return m_modifiedDocumentIds; }
+    QSet<QString> removedDocumentUuids() const { return m_removedDocumentUuids; }
+    // ObjectUnchanged for a document without an entry.
+    RemoteEnums::RemoteStatusType documentStatus(int localId) const;
+
+    // While at least one is alive, changes are the server's: none is
+    // recorded for upload.
+    class ApplyingServerChanges
+    {
+    public:
+        explicit ApplyingServerChanges(RemoteDataStore *store);
+        ~ApplyingServerChanges();
+        ApplyingServerChanges(const ApplyingServerChanges &) = delete;
+        ApplyingServerChanges &operator=(const ApplyingServerChanges &) = delete;
+
+    private:
+        RemoteDataStore *m_store;
+    };
+    bool isApplyingServerChanges() const { return m_applyingServerChanges > 0; }
+
+protected slots:
+    void addDocuments(const QList<Document::Pointer> &documents) override;
+    void addFolders(const QList<Folder *> &folders) override;
+    void folderRenamed() override;
+    void folderSyncDataChanged() override;
+    void folderParentChanged(Folder *newParent) override;
+
+public:
+    void removeFolder(Folder *folder) override;
+    void markFolderAsModified(Folder *folder);
+
+protected:
+    // Asks for a push sync after a local change.
+    void scheduleSync();
+
+    // Returns whether the Groups table had rows.
+    bool loadGroups();
+    void linkFoldersToGroups();
     void loadDocumentsSyncStatus();
     bool groupHasAttachmentChanges(const QString &groupUuid);
 
+    QSet<int> m_addedDocumentIds;
+    QSet<int> m_modifiedDocumentIds;
     TwoWayHash<int, QString> m_localToRemoteUuidMap;
+    QHash<int, RemoteEnums::RemoteStatusType> m_documentStatus;
+    QSet<QString> m_removedDocumentUuids;
+    QScopedPointer<FolderSyncMap> m_folderSyncMap;
+    int m_applyingServerChanges = 0;
+    QScopedPointer<MergeDataMapper> m_mergeDataMapper;
     QExplicitlySharedDataPointer<SyncTokenMapper> m_syncTokenMapper;
     QHash<QString, Group *> m_remoteUuidToGroup;
+
+private slots:
+    void groupSyncDataChanged();
+
+private:
+    bool isSyncedFolderChange(Folder *folder) const;
+
     // The server uuids of the documents being removed: their local ids are
     // gone by the time the removal is announced.
     QHash<Document::Pointer, QString> m_removingDocumentUuids;

@@ -103,3 +103,12 @@ void SyncTokenMapper::reset(TokenType type)
             : cachedQuery(QStringLiteral("DELETE FROM SyncTokens WHERE type = '%2'").arg(name));
     query->exec();
 }
+
+void SyncTokenMapper::resetAll()
+{
+    const QMetaEnum types = QMetaEnum::fromType<TokenType>();
+    for (int i = 0; i < types.keyCount(); ++i) {
+        if (types.value(i) != Unknown)
+            reset(static_cast<TokenType>(types.value(i)));
+    }
+}

@@ -56,6 +56,8 @@ public:
     // Forgets the tokens of one kind for all groups; the deleted kinds are
     // rewound instead, keeping their rows.
     virtual void reset(TokenType type);
+    // reset() for every kind but Unknown.
+    void resetAll();
 
     // 0 for the empty uuid (the personal library), -1 for an unknown one.
     int localGroupId(const QString &groupUuid);

@@ -50,6 +50,12 @@ RemoteAnnotation FakeOpenApiAnnotations::createOnServer(const RemoteAnnotation &
     return copy;
 }
 
+void FakeOpenApiAnnotations::putOnServer(const RemoteAnnotation &annotation)
+{
+    if (annotation.annotation)
+        m_serverAnnotations.insert(annotation.annotation->uuid(), annotation);
+}
+
 void FakeOpenApiAnnotations::updateNote(const QString &uuid, const QString &text)
 {
     const auto it = m_serverAnnotations.find(uuid);

@@ -40,6 +40,10 @@ public:
     void removeOnServerByDocumentId(const QString &documentId);
     void changeDocumentId(const QString &from, const QString &to);
 
+    // Stores the record as it is, under its annotation's own uuid: one the
+    // server already had before the harness began.
+    void putOnServer(const RemoteAnnotation &annotation);
+    QList<RemoteAnnotation> serverAnnotations() const { return m_serverAnnotations.values(); }
     bool existsOnServer(const QString &uuid) const { return m_serverAnnotations.contains(uuid); }
     RemoteAnnotation getServerAnnotation(const QString &uuid) const;
     int count() const { return m_serverAnnotations.size(); }

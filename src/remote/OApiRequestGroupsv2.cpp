@@ -30,6 +30,17 @@ void OApiRequestGroupsv2::modifyGroup(const QString &id, const OApiGroup &group)
          request.attributes());
 }
 
+void OApiRequestGroupsv2::renameGroup(const QString &id, const QString &name)
+{
+    OApiRequestCall request(QVariant::fromValue(ModifyGroup));
+    request.contentType(groupMediaType)
+            .accept(groupMediaType)
+            .jsonBody(QVariantMap {{QStringLiteral("name"), name}})
+            .expect(200);
+    call(QStringLiteral("patch"), createQueryPath(OApiRequestCall::pathSegment(id)),
+         request.attributes());
+}
+
 void OApiRequestGroupsv2::createGroup(const OApiGroup &group)
 {
     OApiRequestCall request(QVariant::fromValue(CreateGroup));

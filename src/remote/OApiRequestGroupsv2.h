@@ -32,6 +32,9 @@ public:
 
 public slots:
     virtual void modifyGroup(const QString &id, const OApiGroup &group);
+    // A change of the name alone: the body holds nothing else, so the
+    // server keeps every other attribute. Answers as modifyGroup does.
+    virtual void renameGroup(const QString &id, const QString &name);
     virtual void createGroup(const OApiGroup &group);
     virtual void getMembersForGroup(const QString &groupId, const Option<QString> &profileId,
                                     Option<qint32> limit, const Option<QString> &marker);

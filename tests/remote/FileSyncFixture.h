@@ -53,8 +53,19 @@ private:
 class RecordingErrorHandler : public SyncErrorHandler
 {
 public:
+    SyncNotification::Severity processError(const SyncError &error) override
+    {
+        fatalErrors.append(error);
+        return SyncNotification::UserWarning;
+    }
+    SyncNotification::Severity
+    processError(const QSharedPointer<SyncNotification> &notification) override
+    {
+        return notification->severity();
+    }
     void reportNonFatalError(const SyncError &error) override { errors.append(error); }
     QList<SyncError> errors;
+    QList<SyncError> fatalErrors;
 };
 
 // A signed-in user with the given library and My Publications policies, for

@@ -25,6 +25,10 @@ public:
     {
         return static_cast<AnnotationLibraryInternals *>(store)->m_database;
     }
+    static AnnotationMapper *annotationMapper(LocalDataStore *store)
+    {
+        return static_cast<AnnotationLibraryInternals *>(store)->m_annotationMapper.data();
+    }
 };
 
 // A synced library file with a shared group "g1" (document "A", server id
@@ -126,6 +130,9 @@ private:
             store->groupFromId(0)->addDocuments({document});
             ids.insert(title, document->id());
         }
+        // The rows the store wrote for the new documents give way to these:
+        // C is left without one, outside every group.
+        QVERIFY(SqliteUtils::exec(database(), QStringLiteral("DELETE FROM RemoteDocuments")));
         const QList<QStringList> rows {{"A", "7", "rdoc-a"}, {"B", "0", "rdoc-b"}};
         for (const QStringList &row : rows) {
             QVERIFY(SqliteUtils::exec(

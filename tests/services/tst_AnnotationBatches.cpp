@@ -61,6 +61,10 @@ private slots:
         QCOMPARE(query.queryItemValue(QStringLiteral("include_trashed")), QStringLiteral("true"));
         QVERIFY(!query.hasQueryItem(QStringLiteral("marker")));
         QVERIFY(query.hasQueryItem(QStringLiteral("modified_since")));
+        // The token moves only once the owner saved what the listing brought.
+        QCOMPARE(token(QStringLiteral("g1"), SyncTokenMapper::AnnotationsModified),
+                 QStringLiteral("1970-01-01T00:00:00Z"));
+        batch->saveSyncToken();
         QCOMPARE(token(QStringLiteral("g1"), SyncTokenMapper::AnnotationsModified),
                  QString::fromLatin1(AnnotationPageServer::DateToken));
         // The first full fetch of changes also starts the deletions.
@@ -92,6 +96,9 @@ private slots:
                  QStringLiteral("2025-05-05T00:00:00.000Z"));
         QVERIFY(!second.hasQueryItem(QStringLiteral("modified_since")));
         QCOMPARE(token(QString(), SyncTokenMapper::AnnotationsDeleted),
+                 QStringLiteral("2025-05-05T00:00:00.000Z"));
+        batch->saveSyncToken();
+        QCOMPARE(token(QString(), SyncTokenMapper::AnnotationsDeleted),
                  QString::fromLatin1(AnnotationPageServer::DateToken));
         // The deleted kind leaves the changes' token alone.
         QCOMPARE(token(QString(), SyncTokenMapper::AnnotationsModified),
@@ -111,6 +118,7 @@ private slots:
         QVERIFY(failed.wait(10000));
         QCOMPARE(failed.first().at(0).toString(), QStringLiteral("g1"));
         QCOMPARE(finished.count(), 0);
+        batch->saveSyncToken();
         QCOMPARE(token(QStringLiteral("g1"), SyncTokenMapper::AnnotationsModified),
                  QStringLiteral("1970-01-01T00:00:00Z"));
     }

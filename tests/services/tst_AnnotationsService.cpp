@@ -282,6 +282,39 @@ private slots:
                  QList<QString>({"g1-0", "g1-1", "g1-2"}));
     }
 
+    void listingsMoveTheTokensOnlyWhenTheCallerSavedThem()
+    {
+        AnnotationLibrary library;
+        library.open();
+        ApiTestEnvironment environment;
+        AnnotationPageServer server(environment);
+        server.annotationCounts.insert(QStringLiteral("g1"), 1);
+        const auto token = [&](SyncTokenMapper::TokenType type) {
+            return library.store->syncTokenMapper()->lastSyncTokenFromUuid("g1", type).token;
+        };
+        const QString unset = token(SyncTokenMapper::AnnotationsModified);
+
+        QSignalSpy modified(service().data(),
+                            &AnnotationsService::getAnnotationsOnServerForGroupResult);
+        service()->getAnnotationsOnServerForGroup(QStringLiteral("g1"));
+        QVERIFY(modified.wait(10000));
+        QCOMPARE(token(SyncTokenMapper::AnnotationsModified), unset);
+        // The other kind's listing, or another group, moves nothing.
+        service()->saveSyncTokens(SyncTokenMapper::AnnotationsDeleted, {QStringLiteral("g1")});
+        service()->saveSyncTokens(SyncTokenMapper::AnnotationsModified, {QString()});
+        QCOMPARE(token(SyncTokenMapper::AnnotationsModified), unset);
+
+        service()->saveSyncTokens(SyncTokenMapper::AnnotationsModified, {QStringLiteral("g1")});
+        QCOMPARE(token(SyncTokenMapper::AnnotationsModified),
+                 QString::fromLatin1(AnnotationPageServer::DateToken));
+        // The next listing asks from there.
+        service()->getAnnotationsOnServerForGroup(QStringLiteral("g1"));
+        QVERIFY(modified.wait(10000));
+        QCOMPARE(AnnotationPageServer::query(server.listings().last())
+                         .queryItemValue(QStringLiteral("modified_since")),
+                 QString::fromLatin1(AnnotationPageServer::DateToken));
+    }
+
     void cancelledGetsAreNotAnswered()
     {
         AnnotationLibrary library;

@@ -53,18 +53,19 @@ void AnnotationSyncEngine::notifyAdded(Annotation::Pointer annotation)
 
 void AnnotationSyncEngine::notifyModified(Annotation::Pointer annotation)
 {
+    // The server's version being applied is no local change.
+    if (annotation->uuid() == m_updatingUuid)
+        return;
     if (annotation->isReadOnly()) {
         LOG << "attempted to modify an annotation owned by another user" << annotation->uuid()
             << "owned by" << annotation->author();
         return;
     }
-    if (annotation->uuid() != m_updatingUuid) {
-        SyncData &data = m_syncData[annotation->uuid()];
-        if (data.status == RemoteEnums::ObjectUnchanged) {
-            data.status = RemoteEnums::ObjectModified;
-            m_annotationMapper->saveSyncInfo(annotation->uuid(), annotation->type(), data.status,
-                                             data.revision);
-        }
+    SyncData &data = m_syncData[annotation->uuid()];
+    if (data.status == RemoteEnums::ObjectUnchanged) {
+        data.status = RemoteEnums::ObjectModified;
+        m_annotationMapper->saveSyncInfo(annotation->uuid(), annotation->type(), data.status,
+                                         data.revision);
     }
     emit requestPushSync();
 }

@@ -1,7 +1,5 @@
 #include "data/sync/SyncError.h"
 
-#include <QMetaEnum>
-
 #include "localData/Event.h"
 
 SyncError::SyncError(const QString &reason)
@@ -33,11 +31,8 @@ QString SyncError::toString() const
 
 void SyncError::saveToEvent(Event &event) const
 {
-    if (m_action.hasValue()) {
-        const QMetaEnum actions = QMetaEnum::fromType<SynchronizeJob::Action>();
-        event.set(Event::SyncAction,
-                  QString::fromLatin1(actions.valueToKey(int(m_action.value()))));
-    }
+    if (m_action.hasValue())
+        event.set(Event::SyncAction, SynchronizeJob::actionName(m_action.value()));
     if (m_apiError.hasValue()) {
         const ApiError &error = m_apiError.value();
         const Option<int> status = error.httpStatus();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 #include "data/sync/SynchronizeJob.h"
@@ -13,6 +14,8 @@ class Event;
 class SyncError
 {
 public:
+    // No step, no API error, no reason.
+    SyncError() = default;
     SyncError(const SyncError &other) = default;
     SyncError &operator=(const SyncError &other) = default;
     explicit SyncError(const QString &reason);
@@ -33,3 +36,5 @@ private:
     Option<ApiError> m_apiError;
     Option<QString> m_reason;
 };
+
+Q_DECLARE_METATYPE(SyncError)

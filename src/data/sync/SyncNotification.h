@@ -3,6 +3,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include "data/sync/SyncError.h"
+#include "shared/utils/Option.h"
 #include "ui/Notification.h"
 
 // A notification about the sync or a web service: its kind decides the
@@ -27,6 +29,8 @@ public:
         GetHelpAction = 2
     };
 
+    // Texts chosen from the kind of error; always a UserWarning.
+    SyncNotification(const SyncError &error, ApiProvider provider);
     SyncNotification(MessageType type, const QString &summary, const QString &details,
                      Severity severity, ApiProvider provider);
 
@@ -35,15 +39,19 @@ public:
     MessageType type() const { return m_type; }
     ApiProvider apiProvider() const { return m_apiProvider; }
 
+    // The host name of the account's web service, for messages.
+    static QString webServiceHost();
+
 public slots:
     void trigger(int id) override;
 
 signals:
     void showConnectionSettings();
     void showSignIn();
-    void showHelp(QString summary, QString details);
+    void showHelp(QString summary, QString details, Option<SyncError> error);
 
 private:
+    void initFromApiError(const ApiError &error);
     void init(MessageType type, const QString &summary, const QString &details, Severity severity);
 
     MessageType m_type = Unknown;
@@ -51,7 +59,9 @@ private:
     Severity m_severity = Unexpected;
     QString m_helpSummary;
     QString m_helpDetails;
+    Option<SyncError> m_error;
     ApiProvider m_apiProvider;
 };
 
 Q_DECLARE_METATYPE(QSharedPointer<SyncNotification>)
+Q_DECLARE_METATYPE(Option<SyncError>)

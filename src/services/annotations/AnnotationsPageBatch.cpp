@@ -57,6 +57,16 @@ void AnnotationsPageBatch::gotPage(const OApiAnnotationsListResult &page,
         return;
     }
 
+    m_complete = true;
+    const QExplicitlySharedDataPointer<AnnotationsPageBatch> keep(this);
+    emit batchCompleted(m_groupUuid, m_annotations);
+    finish();
+}
+
+void AnnotationsPageBatch::saveSyncToken()
+{
+    if (!m_complete)
+        return;
     m_syncTokenMapper->setSyncTokenFromUuid(m_groupUuid, getTokenType(), m_serverDate);
     // A first full fetch of the changes also starts the deletions from here.
     if (getTokenType() == SyncTokenMapper::AnnotationsModified
@@ -64,9 +74,6 @@ void AnnotationsPageBatch::gotPage(const OApiAnnotationsListResult &page,
                 m_groupUuid, SyncTokenMapper::AnnotationsDeleted)))
         m_syncTokenMapper->setSyncTokenFromUuid(m_groupUuid, SyncTokenMapper::AnnotationsDeleted,
                                                 m_serverDate);
-    const QExplicitlySharedDataPointer<AnnotationsPageBatch> keep(this);
-    emit batchCompleted(m_groupUuid, m_annotations);
-    finish();
 }
 
 void AnnotationsPageBatch::onGetAnnotationsFailed(const ApiError &error)

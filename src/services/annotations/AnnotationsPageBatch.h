@@ -12,18 +12,26 @@
 class OApiRequestAnnotations;
 
 // Pages through one group's annotations on the server since the group's
-// token of the batch's kind, until a page comes back empty; then stores the
-// server's date as the new token. A failed page stalls the batch.
+// token of the batch's kind, until a page comes back empty. The server's date
+// becomes the new token only through saveSyncToken(), which the owner calls
+// once the annotations are saved: changes that were fetched but not applied
+// are fetched again. A failed page stalls the batch.
 class AnnotationsPageBatch : public ServiceBatch
 {
     Q_OBJECT
 
 public:
+    using Pointer = QExplicitlySharedDataPointer<AnnotationsPageBatch>;
+
     static const unsigned int ANNOTATIONS_PAGE_BATCH_LIMIT;
 
     ~AnnotationsPageBatch() override;
 
     virtual SyncTokenMapper::TokenType getTokenType() const = 0;
+    // Stores the server's date of a completed listing as the group's token;
+    // nothing before the listing completed.
+    void saveSyncToken();
+    QString groupUuid() const { return m_groupUuid; }
 
 signals:
     void batchCompleted(const QString &groupUuid, const QList<OApiAnnotationResult> &annotations);
@@ -58,4 +66,5 @@ protected:
     QExplicitlySharedDataPointer<SyncTokenMapper> m_syncTokenMapper;
     QString m_since;
     QString m_serverDate;
+    bool m_complete = false;
 };

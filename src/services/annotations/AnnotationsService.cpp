@@ -122,6 +122,7 @@ void AnnotationsService::onDatabaseChanged(const SqliteDatabase::Pointer &newDat
 {
     cancel();
     m_annotations.clear();
+    m_receivedTokens.clear();
     if (!newDatabase)
         return;
     // Only the synced library's annotations have a server side.
@@ -400,8 +401,13 @@ void AnnotationsService::getAnnotationsOnServerForGroup(const QString &groupUuid
     const AnnotationsModifiedPageBatch::Pointer batch = AnnotationsModifiedPageBatch::create(
             groupUuid, SyncTokenMapper::create(holder->database(), holder->errorHandler()),
             AnnotationsPageBatch::ANNOTATIONS_PAGE_BATCH_LIMIT, nullptr);
-    connect(batch.data(), &AnnotationsPageBatch::batchCompleted, this,
-            &AnnotationsService::getAnnotationsOnServerForGroupResultInternal,
+    AnnotationsPageBatch *listing = batch.data();
+    connect(
+            listing, &AnnotationsPageBatch::batchCompleted, this,
+            [this, listing](const QString &groupUuid, const QList<OApiAnnotationResult> &found) {
+                holdReceivedToken(listing);
+                getAnnotationsOnServerForGroupResultInternal(groupUuid, found);
+            },
             Qt::QueuedConnection);
     connect(batch.data(), &AnnotationsPageBatch::pageFailed, this,
             &AnnotationsService::getAnnotationsOnServerForGroupFailed, Qt::QueuedConnection);
@@ -415,8 +421,13 @@ void AnnotationsService::getAnnotationsDeletedOnServerForGroup(const QString &gr
     const AnnotationsDeletedPageBatch::Pointer batch = AnnotationsDeletedPageBatch::create(
             groupUuid, SyncTokenMapper::create(holder->database(), holder->errorHandler()),
             AnnotationsPageBatch::ANNOTATIONS_PAGE_BATCH_LIMIT, nullptr);
-    connect(batch.data(), &AnnotationsPageBatch::batchCompleted, this,
-            &AnnotationsService::getAnnotationsDeletedOnServerForGroupResultInternal,
+    AnnotationsPageBatch *listing = batch.data();
+    connect(
+            listing, &AnnotationsPageBatch::batchCompleted, this,
+            [this, listing](const QString &groupUuid, const QList<OApiAnnotationResult> &found) {
+                holdReceivedToken(listing);
+                getAnnotationsDeletedOnServerForGroupResultInternal(groupUuid, found);
+            },
             Qt::QueuedConnection);
     connect(batch.data(), &AnnotationsPageBatch::pageFailed, this,
             &AnnotationsService::getAnnotationsDeletedOnServerForGroupFailed, Qt::QueuedConnection);
@@ -444,6 +455,22 @@ void AnnotationsService::getAnnotationsDeletedOnServerForGroupResultInternal(
     for (const OApiAnnotationResult &annotation : annotations)
         ids.append(annotation.id());
     emit getAnnotationsDeletedOnServerForGroupResult(groupUuid, ids);
+}
+
+void AnnotationsService::holdReceivedToken(AnnotationsPageBatch *listing)
+{
+    m_receivedTokens.insert({listing->getTokenType(), listing->groupUuid()},
+                            AnnotationsPageBatch::Pointer(listing));
+}
+
+void AnnotationsService::saveSyncTokens(SyncTokenMapper::TokenType type,
+                                        const QStringList &groupUuids)
+{
+    for (const QString &groupUuid : groupUuids) {
+        const AnnotationsPageBatch::Pointer listing = m_receivedTokens.take({type, groupUuid});
+        if (listing)
+            listing->saveSyncToken();
+    }
 }
 
 void AnnotationsService::createAnnotationsOnServer(const QList<QString> &uuids)

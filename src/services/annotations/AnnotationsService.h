@@ -7,6 +7,7 @@
 #include <QSharedPointer>
 
 #include "data/DataStore.h"
+#include "data/SyncTokenMapper.h"
 #include "data/Document.h"
 #include "data/sync/SyncService.h"
 #include "localData/Annotation.h"
@@ -14,6 +15,7 @@
 #include "remote/ApiError.h"
 #include "remote/NetworkIdTracker.h"
 #include "remote/RemoteAnnotation.h"
+#include "services/annotations/AnnotationsPageBatch.h"
 #include "services/annotations/ServiceBatch.h"
 #include "shared/sqlite/SqliteDatabase.h"
 
@@ -37,6 +39,11 @@ public:
     static Pointer instance();
     static void setOverwritten(Pointer substitute);
     ~AnnotationsService() override;
+
+    // The listings answer without moving the groups' tokens on: the caller
+    // stores them here once it saved what they brought, so that changes it
+    // could not apply are listed again by the next sync.
+    void saveSyncTokens(SyncTokenMapper::TokenType type, const QStringList &groupUuids);
 
 signals:
     void getAnnotationsOnServerForGroupResult(const QString &groupUuid,
@@ -110,6 +117,8 @@ private:
     void track(const QString &uuid, const RemoteAnnotation &record);
     // Kept until its finished() arrives.
     void holdBatch(const ServiceBatch::Pointer &batch);
+    // Keeps a completed listing for saveSyncTokens.
+    void holdReceivedToken(AnnotationsPageBatch *listing);
     // The tracker of the answer being delivered; removed from the waiting ones.
     QExplicitlySharedDataPointer<NetworkIdTracker> takeDeliveredTracker();
     QExplicitlySharedDataPointer<NetworkIdTracker> sendTagged(const QString &uuid);
@@ -119,4 +128,5 @@ private:
     QHash<QString, RemoteAnnotation> m_annotations;
     QList<QExplicitlySharedDataPointer<NetworkIdTracker>> m_trackers;
     QHash<QString, int> m_documentIds;
+    QHash<QPair<int, QString>, AnnotationsPageBatch::Pointer> m_receivedTokens;
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "remote/RemoteDocument.h"
+
+// The documents side of the synced library store, as the document download
+// and upload steps see it. Each get operation returns what the matching
+// upload step sends; each updateSynced operation records what the server
+// accepted.
+class DocumentsSyncProcessor
+{
+public:
+    virtual ~DocumentsSyncProcessor() = default;
+
+    virtual QStringList groupRemoteUuids() = 0;
+    // False only when the page names a group or folder that the library lacks.
+    virtual bool processNewOrModifiedDocuments(const QList<RemoteDocument> &documents) = 0;
+    virtual void processRemovedDocuments(const QList<QString> &remoteUuids) = 0;
+    virtual bool processTrashedDocuments(const QList<RemoteDocument> &documents) = 0;
+    // True when documents with unresolved conflicts remain.
+    virtual bool updateSyncedDocumentConflicts() = 0;
+    virtual QList<RemoteDocument> getAddedDocumentsToSync() = 0;
+    virtual void updateSyncedAddedDocuments(const QList<RemoteDocument> &documents) = 0;
+    virtual QList<RemoteDocument> getModifiedDocumentsToSync() = 0;
+    virtual void updateSyncedModifiedDocuments(const QList<RemoteDocument> &documents) = 0;
+    virtual QList<RemoteDocument> getRemovedDocumentsToSync() = 0;
+    virtual void updateSyncedRemovedDocuments(const QList<RemoteDocument> &documents) = 0;
+    virtual QList<RemoteDocument> getTrashedDocumentsToSync() = 0;
+    virtual void updateSyncedTrashedDocuments(const QList<RemoteDocument> &documents) = 0;
+    virtual QList<RemoteDocument> getUntrashedDocumentsToSync() = 0;
+    virtual void updateSyncedUntrashedDocuments(const QList<RemoteDocument> &documents) = 0;
+};

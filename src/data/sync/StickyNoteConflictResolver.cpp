@@ -1,0 +1,3 @@
+#include "data/sync/StickyNoteConflictResolver.h"
+
+StickyNoteConflictResolver::~StickyNoteConflictResolver() = default;
