@@ -470,6 +470,76 @@ QString RemoteDataStore::remoteUuidFromDocumentLocalId(int localId) const
     return m_localToRemoteUuidMap.value(localId);
 }
 
+// Reading positions and attachments still to send
+
+void RemoteDataStore::initRecentlyReadService()
+{
+    const QSharedPointer<FileIdConverter> converter(
+            new FileIdConverterImpl(this, m_documentMapper.data()));
+    m_recentlyReadService = QSharedPointer<RecentlyReadService>(
+            new RecentlyReadServiceImpl(converter, m_pdfViewStateMapper.data(), this));
+}
+
+QSharedPointer<RecentlyReadService> RemoteDataStore::recentlyReadService() const
+{
+    return m_recentlyReadService;
+}
+
+QString RemoteDataStore::changesInAttachmentsQuery()
+{
+    return QStringLiteral(
+            "SELECT RemoteDocuments.documentId from Groups LEFT JOIN RemoteDocuments ON Groups.id "
+            "= RemoteDocuments.groupId LEFT JOIN DocumentFiles ON RemoteDocuments.documentId = "
+            "DocumentFiles.documentId LEFT JOIN Files ON Files.hash = DocumentFiles.hash WHERE $$ "
+            "AND (( (uploadFilesPolicy = 'true' OR uploadFilesPolicy = 1) AND "
+            "DocumentFiles.remoteFileUuid = '') OR ((DocumentFiles.unlinked = 'true' OR "
+            "DocumentFiles.unlinked = 1) AND DocumentFiles.remoteFileUuid != ''))");
+}
+
+bool RemoteDataStore::libraryHasAttachmentChanges()
+{
+    SqlQuery query(m_database, this);
+    if (!query.prepare(changesInAttachmentsQuery().replace(QLatin1String("$$"), QLatin1String("1")))
+        || !query.exec())
+        return false;
+    return hasNonBrokenDocumentFile(&query);
+}
+
+bool RemoteDataStore::personalLibraryHasAttachmentChanges()
+{
+    // The personal library is the group without a server uuid: nothing to
+    // ask the server.
+    return groupHasAttachmentChanges(QString());
+}
+
+bool RemoteDataStore::groupHasAttachmentChanges(const QString &groupUuid)
+{
+    SqlQuery query(m_database, this);
+    if (!query.prepare(changesInAttachmentsQuery().replace(
+                QLatin1String("$$"), QLatin1String("Groups.remoteUuid = :remoteUuid"))))
+        return false;
+    // Bound as text: the personal library's uuid is the empty one, not NULL.
+    query.bindValue(":remoteUuid", groupUuid.isNull() ? QStringLiteral("") : groupUuid);
+    if (!query.exec())
+        return false;
+    return hasNonBrokenDocumentFile(&query);
+}
+
+bool RemoteDataStore::hasNonBrokenDocumentFile(SqlQuery *query)
+{
+    while (query->next()) {
+        const Document::Pointer document = documentFromId(query->value(0).toInt());
+        // A synced row whose document is no longer in memory says nothing.
+        if (!document)
+            continue;
+        const QList<DocumentFile> files = document->files();
+        for (const DocumentFile &file : files) {
+            if (file.localFileState() != DocumentFile::Broken)
+                return true;
+        }
+    }
+    return false;
+}
 bool RemoteDataStore::isDocumentSynced(const Document::Pointer &document) const
 {
     return !m_localToRemoteUuidMap.value(idFromDocument(document)).isEmpty();
@@ -754,55 +824,4 @@ void RemoteDataStore::remoteGroupsClearPersonalCanceled()
     // not clear the library, so it ends like a failed one.
     m_clearingPersonalStatus = 2;
     emit clearPersonalCanceled();
-}
-
-// Reading positions and attachments still to send
-
-void RemoteDataStore::initRecentlyReadService()
-{
-    const QSharedPointer<FileIdConverter> converter(
-            new FileIdConverterImpl(this, m_documentMapper.data()));
-    m_recentlyReadService = QSharedPointer<RecentlyReadService>(
-            new RecentlyReadServiceImpl(converter, m_pdfViewStateMapper.data(), this));
-}
-
-QSharedPointer<RecentlyReadService> RemoteDataStore::recentlyReadService() const
-{
-    return m_recentlyReadService;
-}
-
-QString RemoteDataStore::changesInAttachmentsQuery()
-{
-    return QStringLiteral(
-            "SELECT RemoteDocuments.documentId from Groups LEFT JOIN RemoteDocuments ON Groups.id "
-            "= RemoteDocuments.groupId LEFT JOIN DocumentFiles ON RemoteDocuments.documentId = "
-            "DocumentFiles.documentId LEFT JOIN Files ON Files.hash = DocumentFiles.hash WHERE $$ "
-            "AND (( (uploadFilesPolicy = 'true' OR uploadFilesPolicy = 1) AND "
-            "DocumentFiles.remoteFileUuid = '') OR ((DocumentFiles.unlinked = 'true' OR "
-            "DocumentFiles.unlinked = 1) AND DocumentFiles.remoteFileUuid != ''))");
-}
-
-bool RemoteDataStore::libraryHasAttachmentChanges()
-{
-    SqlQuery query(m_database, this);
-    if (!query.prepare(changesInAttachmentsQuery().replace(QLatin1String("$$"), QLatin1String("1")))
-        || !query.exec())
-        return false;
-    return hasNonBrokenDocumentFile(&query);
-}
-
-bool RemoteDataStore::hasNonBrokenDocumentFile(SqlQuery *query)
-{
-    while (query->next()) {
-        const Document::Pointer document = documentFromId(query->value(0).toInt());
-        // A synced row whose document is no longer in memory says nothing.
-        if (!document)
-            continue;
-        const QList<DocumentFile> files = document->files();
-        for (const DocumentFile &file : files) {
-            if (file.localFileState() != DocumentFile::Broken)
-                return true;
-        }
-    }
-    return false;
 }

@@ -68,6 +68,19 @@ public:
     void markDocumentAsUnmodified(int localId);
     void markDocumentAsUnmodified(const Document::Pointer &document);
 
+    // Reading positions and attachments still to send
+    // Makes the recently-read service anew, releasing any earlier one.
+    void initRecentlyReadService();
+    QSharedPointer<RecentlyReadService> recentlyReadService() const;
+    // The documents of the chosen groups ("$$") with an attachment still to
+    // upload or to delete on the server.
+    static QString changesInAttachmentsQuery();
+    bool libraryHasAttachmentChanges();
+    bool personalLibraryHasAttachmentChanges();
+    // Whether a row of the query names a document that still has an
+    // attachment that is not a broken local link.
+    bool hasNonBrokenDocumentFile(SqlQuery *query);
+
     // Document ids
     Document::Pointer documentFromLocalId(int localId) const;
     int localIdFromDocument(const Document::Pointer &document) const;
@@ -115,18 +128,6 @@ public:
     void resetLastSyncTokens();
     void enableFeatures(const QHash<QString, bool> &features);
 
-    // Reading positions and attachments still to send
-    // Makes the recently-read service anew, releasing any earlier one.
-    void initRecentlyReadService();
-    QSharedPointer<RecentlyReadService> recentlyReadService() const;
-    // The documents of the chosen groups ("$$") with an attachment still to
-    // upload or to delete on the server.
-    static QString changesInAttachmentsQuery();
-    bool libraryHasAttachmentChanges();
-    // Whether a row of the query names a document that still has an
-    // attachment that is not a broken local link.
-    bool hasNonBrokenDocumentFile(SqlQuery *query);
-
 public slots:
     void clearPersonal();
     void cancelClearPersonal();
@@ -159,6 +160,7 @@ protected:
     bool loadGroups();
     void linkFoldersToGroups();
     void loadDocumentsSyncStatus();
+    bool groupHasAttachmentChanges(const QString &groupUuid);
 
     QSet<int> m_addedDocumentIds;
     QSet<int> m_modifiedDocumentIds;

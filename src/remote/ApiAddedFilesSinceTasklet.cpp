@@ -80,9 +80,9 @@ void ApiAddedFilesSinceTasklet::getFilesListResult(OApiFilesMetadataResultList r
     emit progressChanged(m_processed, m_total);
 
     // A file of a document this library does not have: nothing of the page
-    // is applied.
+    // is applied, unless such files are to be skipped.
     for (const OApiFileMetadata &record : result) {
-        if (!m_knownDocuments.contains(record.documentId())) {
+        if (!m_knownDocuments.contains(record.documentId()) && !m_skipFilesOfUnsyncedDocuments) {
             ApiError error(ApiError::ReferencedResourceNotFound, QString());
             error.setFriendlyMessage(
                     tr("File %1 references a document %2which has not been synced.")
@@ -99,6 +99,11 @@ void ApiAddedFilesSinceTasklet::getFilesListResult(OApiFilesMetadataResultList r
         const QString documentId = record.documentId();
         const QString hash = record.filehash();
         marker = id;
+        if (!m_knownDocuments.contains(documentId)) {
+            LOG << "skipping added file " << id << " of document " << documentId
+                << " which has not been synced";
+            continue;
+        }
         if (m_locallyRemovedFileIds.contains(id)) {
             LOG << "ignoring added file " << id << " which has been removed locally";
             continue;

@@ -36,6 +36,10 @@ public:
                                GroupsSyncProcessor *remoteGroupsList,
                                SyncTokenMapper::Pointer syncTokenMapper);
 
+    // A file of a document not in the table is logged and skipped instead
+    // of failing the listing.
+    void setSkipFilesOfUnsyncedDocuments(bool skip) { m_skipFilesOfUnsyncedDocuments = skip; }
+
     void processFirstPage();
     void nextPageGetFilesList(const QString &groupId, const QString &since, const QString &marker,
                               int limit);
@@ -62,4 +66,5 @@ private:
     GroupsSyncProcessor *m_groupsProcessor = nullptr;
     int m_processed = 0;
     int m_total = 0;
+    bool m_skipFilesOfUnsyncedDocuments = false;
 };

@@ -94,6 +94,7 @@ void RemoteFilesProxy::getFilesAddedSince(
             &RemoteFilesProxy::fileMetadataReceived);
     task->setParameters(group, idConvertToLocalId, localDataStore, filesSyncProcessor,
                         remoteGroupsList, syncTokenMapper);
+    task->setSkipFilesOfUnsyncedDocuments(m_skipFilesOfUnsyncedDocuments);
     m_workQueue->addTask(tasklet);
 }
 

@@ -33,6 +33,10 @@ public:
     void cancel();
     // Names downloaded files by its rename pattern.
     void setOrganizer(Organizer *organizer);
+    // Off: a file of a document missing from the conversion table fails the
+    // added-files listing; on: it is logged and skipped, and the listing
+    // goes on. For the listings started from here on.
+    void setSkipFilesOfUnsyncedDocuments(bool skip) { m_skipFilesOfUnsyncedDocuments = skip; }
 
 public slots:
     virtual void get(const RemoteFile &file, const QDir &destination);
@@ -75,5 +79,6 @@ private:
     RemoteFile senderFile() const;
 
     Organizer *m_organizer = nullptr;
+    bool m_skipFilesOfUnsyncedDocuments = false;
     ApiWorkQueue *m_workQueue;
 };

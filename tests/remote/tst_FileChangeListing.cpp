@@ -225,6 +225,28 @@ private slots:
         QVERIFY(listing.token(SyncTokenMapper::FilesAdded).isEmpty());
     }
 
+    void unknownDocumentSkippedWhenAsked()
+    {
+        Listing listing;
+        LogCapture log;
+        listing.proxy.setSkipFilesOfUnsyncedDocuments(true);
+        listing.api.server.script("/files/",
+                                  {page({fileRecord(QStringLiteral("fi-2"), QStringLiteral("doc-x"),
+                                                    QStringLiteral("h2")),
+                                         fileRecord(QStringLiteral("fi-1"), QStringLiteral("doc-1"),
+                                                    QStringLiteral("h1"))}),
+                                   page({})});
+        QVERIFY(listing.added());
+        // The known document's file is applied, the listing completes and
+        // the token moves on.
+        const QList<DocumentFile> files = listing.paper->files();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().remoteFileUuid(), QStringLiteral("fi-1"));
+        QCOMPARE(listing.token(SyncTokenMapper::FilesAdded), firstDateIso);
+        QVERIFY(log.text().contains(QRegularExpression(
+                QStringLiteral("skipping added file +fi-2 +of document +doc-x"))));
+    }
+
     void skippedRecords()
     {
         Listing listing;

@@ -13,6 +13,7 @@ namespace {
 const int SubmitQuietDelayMs = 5000;
 const int SubmitMaximumDelayMs = 20000;
 const int MaxRecentActivities = 20;
+const char sentStateProperty[] = "sentState";
 
 QString statusCreated()
 {
@@ -173,6 +174,7 @@ void RecentlyReadServiceImpl::submitUpdates()
             continue;
         auto *request = new OApiRequestRecentlyRead;
         m_requests.insert(request, state.fileId());
+        request->setProperty(sentStateProperty, QVariant::fromValue(state));
         connect(request, &OApiRequestRecentlyRead::saveRecentlyReadResult, this,
                 &RecentlyReadServiceImpl::updateRecentlyReadResult);
         connect(request, &OApiRequestRecentlyRead::saveRecentlyReadFailed, this,
@@ -221,15 +223,24 @@ void RecentlyReadServiceImpl::updateRecentlyReadResult(const OApiRecentlyRead &r
     Q_UNUSED(result)
     auto *request = static_cast<OApiRequestRecentlyRead *>(sender());
     const DocumentFile::Id fileId = m_requests.take(request);
+    const PdfViewState sent = request->property(sentStateProperty).value<PdfViewState>();
+    bool newerUnsent = false;
     for (PdfViewState &state : m_activities) {
         if (state.fileId() != fileId)
             continue;
+        // A position recorded while this one was on its way has not reached
+        // the server: it stays to be sent.
+        if (state.timestamp() != sent.timestamp() || !state.equalSpatially(sent)) {
+            newerUnsent = state.status() == statusCreated();
+            break;
+        }
         state.setStatus(statusUnchanged());
         if (m_viewStateMapper)
             m_viewStateMapper->save(state);
         break;
     }
-    m_pendingUpdates.remove(fileId);
+    if (!newerUnsent)
+        m_pendingUpdates.remove(fileId);
     emit clientUpdatesSent();
 }
 
