@@ -11,7 +11,11 @@
 #include "data/Folder.h"
 #include "data/FolderDocumentsFilter.h"
 #include "data/Group.h"
-#include "data/LocalDataStore.h"
+#include "data/DatabaseLoaderImpl.h"
+#include "data/DocumentMapper.h"
+#include "data/RemoteDataStore.h"
+#include "shared/sqlite/LocalDatabaseHandler.h"
+#include "shared/sqlite/SqliteUtils.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -24,14 +28,29 @@
 
 namespace {
 
-// The generated library opened once, with its documents model and a folder
-// "Half" above half of the generated folders.
+// The generated library opened once as the program opens it, by the synced
+// store, with its documents model and a folder "Half" above half of the
+// generated folders.
 struct OpenedLibrary
 {
     OpenedLibrary()
     {
-        store.reset(new LocalDataStore(generated.dir.path(), generated.account, generated.name(),
-                                       nullptr, LibraryLoadFixture::makeLoader()));
+        // The synced store files each document in its group by the
+        // document's sync row: the generated documents get theirs, as
+        // documents of the personal library after a sync.
+        {
+            SqliteDatabase::Pointer db = LocalDatabaseHandler::loadDatabase(
+                    generated.dir.path(), generated.account, generated.name(),
+                    DatabaseLoaderImpl::schemaPaths(), nullptr);
+            SqliteUtils::exec(
+                    db,
+                    QStringLiteral("INSERT INTO RemoteDocuments (documentId, groupId, "
+                                   "status, inTrash) SELECT id, 0, '%1', 0 FROM "
+                                   "Documents")
+                            .arg(DocumentMapper::statusName(RemoteEnums::ObjectUnchanged)));
+            LocalDatabaseHandler::unloadDatabase(db);
+        }
+        store.reset(new RemoteDataStore(generated.dir.path(), generated.account));
         Group *library = store->groupFromId(0);
         const QList<Folder *> folders = library->topLevelFolders();
         half = new Folder(QStringLiteral("Half"), nullptr, library, nullptr, false);
@@ -46,7 +65,7 @@ struct OpenedLibrary
     }
 
     LibraryLoadFixture generated;
-    QScopedPointer<LocalDataStore> store;
+    QScopedPointer<RemoteDataStore> store;
     QScopedPointer<DocumentsModel> model;
     Folder *half = nullptr;
     double modelBytesPerRow = 0;
@@ -57,6 +76,15 @@ OpenedLibrary &openedLibrary()
     LibraryLoadFixture::ensureApplication();
     static OpenedLibrary library;
     return library;
+}
+
+// A figure over a library that did not load would measure nothing.
+bool libraryLoaded(benchmark::State &state, const OpenedLibrary &library)
+{
+    if (library.model->rowCount() == LibraryLoadFixture::documentCount)
+        return true;
+    state.SkipWithError("the generated library did not load into the documents model");
+    return false;
 }
 
 // The order of the sort proxy's own comparison for the kinds of sort value
@@ -73,6 +101,8 @@ bool sortKeyLessThan(const QVariant &left, const QVariant &right)
 void BM_SortDocumentsBySortRole(benchmark::State &state)
 {
     OpenedLibrary &library = openedLibrary();
+    if (!libraryLoaded(state, library))
+        return;
     const auto field = static_cast<DocumentEnums::Field>(state.range(0));
     const int column = library.model->columnForField(field);
     std::vector<QVariant> keys;
@@ -119,6 +149,8 @@ BENCHMARK(BM_SortDocumentsBySortRole)
 void BM_FolderDocumentsFilterOnHalfTheLibrary(benchmark::State &state)
 {
     OpenedLibrary &library = openedLibrary();
+    if (!libraryLoaded(state, library))
+        return;
     QList<Filter *> filters {library.half};
     for (Filter *child : library.half->childFilters())
         filters.append(child);

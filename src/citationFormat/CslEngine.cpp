@@ -238,7 +238,9 @@ void CslEngine::formatCitationsAndBibliographyAsync(
 
     QHash<Document::Pointer, int> index;
     const QString items = DocumentToCiteprocJson::convert(clusters, &index, m_showAccess);
-    const QString clusterScript = prepareClusters(clusters, index);
+    QStringList clusterJsons;
+    const QString clusterScript = prepareClusters(clusters, index, &clusterJsons);
+    writeCiteprocUnitTestToVerboseLog(clusterJsons, items);
     executeJavascript(QStringLiteral("var journalAbbreviations = %1;")
                               .arg(journalAbbreviationsJson(clusters)));
     executeJavascript(QStringLiteral("var locales = %1;").arg(localesJson()));
@@ -254,8 +256,9 @@ void CslEngine::formatCitationsAndBibliographyAsync(
                            options.testFlag(FreshProcessor) ? QStringLiteral("false")
                                                             : QStringLiteral("true"),
                            m_resultsInvalidated ? QStringLiteral("true") : QStringLiteral("false"),
-                           scriptString(rtf ? QStringLiteral("rtf") : QStringLiteral("html")))
-                      .arg(m_pendingRequest);
+                           scriptString(rtf ? QStringLiteral("rtf") : QStringLiteral("html")),
+                           // One pass: a "%1" inside the items must stay text.
+                           QString::number(m_pendingRequest));
     m_bridge->setBibliographyFormat(rtf ? JSCitations::Rtf : JSCitations::Html);
     m_resultsInvalidated = false;
 
@@ -271,7 +274,8 @@ void CslEngine::formatCitationsAndBibliographyAsync(
 }
 
 QString CslEngine::prepareClusters(const QList<QSharedPointer<CitationCluster>> &clusters,
-                                   const QHash<Document::Pointer, int> &index)
+                                   const QHash<Document::Pointer, int> &index,
+                                   QStringList *clusterJsons)
 {
     QString script = QStringLiteral("var Corvanta_citationClusters = [];\n");
     for (int i = 0; i < clusters.size(); ++i) {
@@ -295,11 +299,58 @@ QString CslEngine::prepareClusters(const QList<QSharedPointer<CitationCluster>> 
         QVariantMap json = cluster->jsonData();
         json.insert(QStringLiteral("citationItems"), items);
         json.insert(QStringLiteral("citationID"), id);
+        const QString text = DocumentToCiteprocJson::serialize(json);
+        clusterJsons->append(text);
         script += QStringLiteral("Corvanta_citationClusters[%1] = %2;\n")
-                          .arg(i)
-                          .arg(DocumentToCiteprocJson::serialize(json));
+                          .arg(QString::number(i), text);
     }
     return script;
+}
+
+void CslEngine::writeCiteprocUnitTestToVerboseLog(const QStringList &clusterJsons,
+                                                  const QString &items) const
+{
+    if (!applicationDebugLog()->isEnabled(DebugLog::Verbose))
+        return;
+    // Laid out as the processor's own test fixtures, so that a logged
+    // request can be replayed as one.
+    QString style;
+    QFile file(m_styleFilePath);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        style = QString::fromUtf8(file.readAll());
+
+    QString citations = QStringLiteral("[");
+    for (int i = 0; i < clusterJsons.size(); ++i)
+        citations += (i ? QStringLiteral(",[") : QStringLiteral("[")) + clusterJsons.at(i)
+                + QLatin1Char(']');
+    citations += QLatin1Char(']');
+
+    // The items object becomes the fixture's list of items: without the
+    // item keys and without the object's own braces.
+    static const QRegularExpression itemKey(QStringLiteral("\"ITEM-[0-9]+\" : "));
+    QString input = items;
+    input.remove(itemKey);
+    if (input.startsWith(QLatin1Char('{')) && input.endsWith(QLatin1Char('}')))
+        input = input.mid(1, input.size() - 2);
+    input = QStringLiteral("[\n%1\n]").arg(input);
+
+    const QStringList record {QStringLiteral(">>===== MODE =====>>"),
+                              QStringLiteral("bibliography"),
+                              QStringLiteral("<<===== MODE =====<<"),
+                              QStringLiteral(">>===== RESULT =====>>"),
+                              QStringLiteral("unknown at the time of writing it"),
+                              QStringLiteral("<<===== RESULT =====<<"),
+                              QStringLiteral(">>===== CSL =====>>"),
+                              style,
+                              QStringLiteral("<<===== CSL =====<<"),
+                              QStringLiteral(">>===== CITATIONS =====>>"),
+                              citations,
+                              QStringLiteral("<<===== CITATIONS =====<<"),
+                              QStringLiteral(">>===== INPUT =====>>"),
+                              input,
+                              QStringLiteral("<<===== INPUT =====<<")};
+    for (const QString &text : record)
+        LOG_VERBOSE << text;
 }
 
 QString

@@ -7,7 +7,12 @@
 
 #include "data/DataRescue.h"
 #include "data/DocumentMapper.h"
+#include "data/IdConverterMapperImpl.h"
 #include "libCorvanta/Uuid.h"
+#include "remote/ApplicationOAuth2.h"
+#include "remote/IdConverterServiceImpl.h"
+#include "remote/OApiRequestIds.h"
+#include "shared/account/OAuth2Session.h"
 #include "shared/account/Account.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -72,6 +77,7 @@ bool DatabaseLoaderImpl::load(const QString &dataDirectory, const Account &accou
     m_finished = false;
     m_error = OpenError();
     m_databaseName = databaseName;
+    dropIdMigration();
     resetDatabase();
     m_actions = 0;
     open(dataDirectory, account, databaseName, schemaPaths());
@@ -225,11 +231,87 @@ void DatabaseLoaderImpl::schemaMigrationComplete(const DataCleaner::Error &resul
         LOG << "Database has been renamed to" << filePath;
         emit databaseRenamed(baseName);
     }
+    if (m_error.code != OpenError::NoError
+        || ApplicationOAuth2::session().accessToken().isEmpty()) {
+        // Without a session the migration waits for a later load.
+        finish();
+        return;
+    }
+    try {
+        if (DataCleaner::getSchemaVersion(m_database, ONLINE_DATA_VERSION_KEY)
+            >= CURRENT_ONLINE_DATA_VERSION) {
+            finish();
+            return;
+        }
+        startIdMigration();
+    } catch (const ExceptionSqlQuery::Exception &exception) {
+        m_error = {OpenError::IdMigrationError, exception.error()};
+        finish();
+    }
+}
+
+OApiRequestIds *DatabaseLoaderImpl::createIdRequest()
+{
+    return new OApiRequestIds(nullptr);
+}
+
+void DatabaseLoaderImpl::startIdMigration()
+{
+    m_actions |= IdMigrationStarted;
+    m_idRequest.reset(createIdRequest());
+    m_idMapper = std::make_unique<IdConverterMapperImpl>(m_database, nullptr);
+    m_idConverter = std::make_unique<IdConverterServiceImpl>(m_idMapper.get(), m_idRequest.get());
+    connect(m_idConverter.get(), &IdConverterService::migrationProgress, this,
+            &DatabaseLoaderImpl::idMigrationProgress);
+    connect(m_idConverter.get(), &IdConverterService::migrationCompleted, this,
+            &DatabaseLoaderImpl::idMigrationComplete);
+    connect(m_idConverter.get(), &IdConverterService::migrationFailed, this,
+            &DatabaseLoaderImpl::idMigrationFailed);
+    m_notification->setText(tr("Migrating sync data for documents and groups..."));
+    m_notification->setBusy(true);
+    m_idConverter->migrateIds();
+}
+
+void DatabaseLoaderImpl::dropIdMigration()
+{
+    if (!m_idConverter)
+        return;
+    m_idConverter->disconnect(this);
+    // The service may be inside one of its signals, and its mapper holds the
+    // database: all three go together from the event loop.
+    IdConverterService *service = m_idConverter.release();
+    m_idRequest.release()->setParent(service);
+    connect(service, &QObject::destroyed, [mapper = m_idMapper.release()] { delete mapper; });
+    service->deleteLater();
+}
+
+void DatabaseLoaderImpl::idMigrationProgress(int done, int total)
+{
+    m_notification->setText(tr("Migrating sync data for documents and groups (%1 of %2 done)...")
+                                    .arg(done)
+                                    .arg(total));
+}
+
+void DatabaseLoaderImpl::idMigrationComplete()
+{
+    try {
+        DataCleaner::setSchemaVersion(m_database, QString::fromLatin1(ONLINE_DATA_VERSION_KEY),
+                                      CURRENT_ONLINE_DATA_VERSION);
+    } catch (const ExceptionSqlQuery::Exception &exception) {
+        m_error = {OpenError::IdMigrationError, exception.error()};
+    }
+    finish();
+}
+
+void DatabaseLoaderImpl::idMigrationFailed(const ApiError &error)
+{
+    m_error = {OpenError::IdMigrationError, error.toString()};
     finish();
 }
 
 void DatabaseLoaderImpl::finish()
 {
+    dropIdMigration();
     m_notification->setBusy(false);
     if (m_error.code != OpenError::NoError) {
         LOG << "Opening database failed" << m_error.message;

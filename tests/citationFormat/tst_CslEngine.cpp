@@ -1,3 +1,4 @@
+#include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 
 #include "StyleFixtures.h"
@@ -241,6 +242,118 @@ private slots:
         Settings::global()->store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
         QVERIFY(timer.elapsed() >= 500);
         QVERIFY(!engine.errorMessage().isEmpty());
+    }
+
+    void lateAnswerOfATimedOutRequestIsDropped()
+    {
+        // The first call is answered after 800 ms, the second after 1200 ms.
+        GlueFolder glue(
+                QByteArray(reportingGlue).replace("function processCitations", "function unused")
+                + R"(
+var calls = 0;
+function processCitations(a, b, c, d, e, f, g, request) {
+    var call = ++calls;
+    setTimeout(function () {
+        bridge.setRequest(request);
+        bridge.setCitation(0, "answer " + call, "CITATION-0");
+        bridge.setBibliography([], false, false);
+    }, call == 1 ? 800 : 1200);
+}
+)");
+        CslEngine engine(nullptr, nullptr, glue.path());
+        QVERIFY(waitUntilSettled(engine));
+        const Document::Pointer document = article("T", {{"A", "Lopes"}}, 2019);
+        Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
+                                              300);
+        const QStringList timedOut = engine.formattedCitationsAndBibliography(
+                {clusterOf(document)}, CslEngine::NoOutputOption);
+        Settings::global()->store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
+        QVERIFY(timedOut.isEmpty());
+        QCOMPARE(engine.errorMessage(), CslEngine::renderingTimeoutMessage(300));
+
+        QSignalSpy results(&engine, SIGNAL(formattedCitationsAndBibliography(QStringList)));
+        engine.formatCitationsAndBibliographyAsync({clusterOf(document)},
+                                                   CslEngine::NoOutputOption);
+        QVERIFY(results.wait(10000));
+        QCOMPARE(results.at(0).at(0).toStringList(), (QStringList {"answer 2", "answer 2"}));
+        // Nothing more comes: the first answer was not taken for the second.
+        QTest::qWait(300);
+        QCOMPARE(results.count(), 1);
+    }
+
+    void reproductionRecordInTheVerboseLog()
+    {
+        GlueFolder glue(reportingGlue);
+        glue.write(QStringLiteral("style.csl"), "<style>one</style>");
+        CslEngine engine(nullptr, nullptr, glue.path());
+        QVERIFY(waitUntilSettled(engine));
+        engine.loadStyle(glue.dir.filePath(QStringLiteral("style.csl")));
+        // Texts that look like placeholders stay as they are.
+        const Document::Pointer first = article("Rate %1 of %7", {{"A", "Lopes"}}, 2019);
+        const Document::Pointer second = article("Second", {{"B", "Okafor"}}, 2020);
+        const QList<QSharedPointer<CitationCluster>> clusters {clusterOf(first), clusterOf(second)};
+
+        QString quiet;
+        {
+            LogCapture log;
+            // The reporting glue answers with one citation and the bibliography.
+            QCOMPARE(engine.formattedCitationsAndBibliography(clusters, CslEngine::NoOutputOption)
+                             .size(),
+                     2);
+            quiet = log.text();
+        }
+        QVERIFY(!quiet.contains(QLatin1String("===== MODE =====")));
+
+        QString text;
+        QStringList result;
+        {
+            LogCapture log;
+            applicationDebugLog()->setLogLevel(DebugLog::Verbose);
+            result = engine.formattedCitationsAndBibliography(clusters, CslEngine::NoOutputOption);
+            applicationDebugLog()->setLogLevel(DebugLog::Standard);
+            text = log.text();
+        }
+        QCOMPARE(report(result).value("items").toMap().value("ITEM-1").toMap().value("title"),
+                 QVariant(QStringLiteral("Rate %1 of %7")));
+
+        const QStringList markers {"MODE", "RESULT", "CSL", "CITATIONS", "INPUT"};
+        int at = 0;
+        QStringList sections;
+        for (const QString &marker : markers) {
+            const QString open = QStringLiteral(">>===== %1 =====>>").arg(marker);
+            const QString close = QStringLiteral("<<===== %1 =====<<").arg(marker);
+            const int start = text.indexOf(open, at);
+            QVERIFY2(start >= 0, qPrintable(marker));
+            const int end = text.indexOf(close, start);
+            QVERIFY2(end > start, qPrintable(marker));
+            sections << text.mid(start + open.size(), end - start - open.size());
+            at = end;
+        }
+        QVERIFY(sections.at(0).contains(QLatin1String("bibliography")));
+        QVERIFY(sections.at(1).contains(QLatin1String("unknown at the time of writing it")));
+        QVERIFY(sections.at(2).contains(QLatin1String("<style>one</style>")));
+
+        // Each section's content follows the log line's head, which ends in ":".
+        const auto content = [](const QString &section) {
+            const int brace = section.indexOf(QLatin1String(": [")) + 2;
+            const int end = section.lastIndexOf(QLatin1Char(']'));
+            return section.mid(brace, end - brace + 1);
+        };
+        bool ok = false;
+        const QVariantList citations
+                = JsonUtils::parse(content(sections.at(3)).toUtf8(), &ok).toList();
+        QVERIFY(ok);
+        QCOMPARE(citations.size(), 2);
+        QCOMPARE(citations.at(1).toList().value(0).toMap().value("citationID").toString(),
+                 QStringLiteral("CITATION-1"));
+        const QString input = content(sections.at(4));
+        QVERIFY2(input.startsWith(QLatin1String("[\n{")), qPrintable(input));
+        QVERIFY(!input.contains(QLatin1String("ITEM-1\" : ")));
+        const QVariantList items = JsonUtils::parse(input.toUtf8(), &ok).toList();
+        QVERIFY(ok);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).toMap().value("title").toString(), QStringLiteral("Rate %1 of %7"));
+        QCOMPARE(items.at(1).toMap().value("id").toString(), QStringLiteral("ITEM-2"));
     }
 
     void decodedCitations_data()

@@ -86,6 +86,33 @@ private slots:
         QCOMPARE(bridge.bibliographyFormat(), JSCitations::NotSet);
     }
 
+    void answersOfAnEndedRequestAreDropped()
+    {
+        JSCitations bridge;
+        QSignalSpy set(&bridge, &JSCitations::bibliographySet);
+        bridge.clean(1);
+        bridge.setRequest(1);
+        bridge.setCitation(0, QStringLiteral("first"), QStringLiteral("CITATION-0"));
+
+        // Request 1 was given up; its answer comes in while 2 is awaited.
+        bridge.clean(2);
+        bridge.setCitation(0, QStringLiteral("late"), QStringLiteral("CITATION-0"));
+        bridge.setBibliography({QStringLiteral("late entry")}, false, true);
+        QCOMPARE(set.count(), 0);
+        QCOMPARE(bridge.citationsAndBibliography(), QStringList {QString()});
+
+        bridge.setRequest(2);
+        bridge.setCitation(0, QStringLiteral("second"), QStringLiteral("CITATION-0"));
+        bridge.setBibliography({QStringLiteral("entry")}, false, true);
+        QCOMPARE(set.count(), 1);
+        QCOMPARE(bridge.citationsAndBibliography(), (QStringList {"second", "entry"}));
+
+        // After the engine has moved on, nothing of request 2 lands either.
+        bridge.clean(3);
+        bridge.setBibliography({QStringLiteral("again")}, false, true);
+        QCOMPARE(set.count(), 1);
+    }
+
     void unitTestsAndCompare()
     {
         JSCitations bridge;

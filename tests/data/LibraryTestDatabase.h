@@ -42,6 +42,26 @@ public:
     QVariant one(const QString &sql) const { return SqliteUtils::queryResultOneData(db, sql); }
     int count(const QString &table) const { return SqliteUtils::countRows(db, table); }
 
+    // Sync rows of an older library, known to the server by number only:
+    // documents 1000 + i and groups i, counting from 1.
+    bool insertLegacySyncRows(int documents, int groups) const
+    {
+        bool ok = exec(QStringLiteral("BEGIN"));
+        for (int i = 1; ok && i <= documents; ++i)
+            ok = exec(QStringLiteral("INSERT INTO RemoteDocuments (documentId, remoteId, "
+                                     "remoteUuid, groupId, status, inTrash) VALUES "
+                                     "(%1, %2, NULL, 0, 'x', 0)")
+                              .arg(i)
+                              .arg(1000 + i));
+        for (int i = 1; ok && i <= groups; ++i)
+            ok = exec(QStringLiteral("INSERT INTO Groups (remoteId, remoteUuid, name, groupType, "
+                                     "status, access, syncPolicy, downloadFilesPolicy, "
+                                     "uploadFilesPolicy, isOwner, isReadOnly, isPrivate) VALUES "
+                                     "(%1, NULL, 'g', 'Private', 'x', 'x', 'x', 0, 0, 0, 0, 0)")
+                              .arg(i));
+        return ok && exec(QStringLiteral("COMMIT"));
+    }
+
     SqliteDatabase::Pointer db;
 
 private:

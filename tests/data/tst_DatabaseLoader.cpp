@@ -5,6 +5,9 @@
 #include "data/DataCleaner.h"
 #include "data/DataRescue.h"
 #include "data/DatabaseLoaderImpl.h"
+#include "remote/ApplicationOAuth2.h"
+#include "remote/FakeOApiRequestIds.h"
+#include "shared/account/InMemoryOAuth2Session.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 
@@ -63,18 +66,109 @@ Account newAccount()
     return account;
 }
 
+void setRepairRequested(bool requested)
+{
+    Settings::global()->setValue(Settings::General_RepairDatabase, requested,
+                                 Settings::RunOnlyStorage);
+}
+
+// Installs a process-wide session with the given access token while it lives.
+class SignedInSession
+{
+public:
+    explicit SignedInSession(const QString &accessToken)
+    {
+        m_session.setAccessToken(accessToken);
+        current() = &m_session;
+        ApplicationOAuth2::setSessionProvider([]() -> OAuth2Session & { return *current(); });
+    }
+    ~SignedInSession()
+    {
+        ApplicationOAuth2::setSessionProvider(nullptr);
+        current() = nullptr;
+    }
+
+private:
+    static InMemoryOAuth2Session *&current()
+    {
+        static InMemoryOAuth2Session *session = nullptr;
+        return session;
+    }
+
+    InMemoryOAuth2Session m_session;
+};
+
+// The fake ids resource, writing down the size of every batch; the batch
+// numbered failOnBatch (from 1) is refused.
+class RecordingIdRequest : public FakeOApiRequestIds
+{
+public:
+    RecordingIdRequest(QList<int> *batchSizes, int failOnBatch)
+        : m_batchSizes(batchSizes)
+        , m_failOnBatch(failOnBatch)
+    { }
+
+    void convertIdsToUuids(const OApiIdToUuidList &legacyIds) override
+    {
+        m_batchSizes->append(legacyIds.size());
+        if (m_batchSizes->size() == m_failOnBatch)
+            emit convertIdsToUuidsFailed(
+                    ApiError(ApiError::ServerError, QStringLiteral("refused")));
+        else
+            FakeOApiRequestIds::convertIdsToUuids(legacyIds);
+    }
+
+private:
+    QList<int> *m_batchSizes;
+    int m_failOnBatch;
+};
+
+// The loader with the fake ids resource in place of the web API's.
+class FakeIdsLoader : public DatabaseLoaderImpl
+{
+public:
+    using DatabaseLoaderImpl::DatabaseLoaderImpl;
+
+    int failOnBatch = 0;
+    QList<int> batchSizes;
+    int migrations = 0;
+
+protected:
+    OApiRequestIds *createIdRequest() override
+    {
+        ++migrations;
+        return new RecordingIdRequest(&batchSizes, failOnBatch);
+    }
+};
+
+// The texts a notification showed, in order, also those set from a worker.
+class NotificationTexts : public QObject
+{
+public:
+    explicit NotificationTexts(const Notification::Pointer &notification)
+    {
+        connect(notification.data(), &Notification::textChanged, this,
+                [this](const QString &text) { texts.append(text); });
+    }
+
+    QStringList texts;
+};
+
+int legacyRowCount(const SqliteDatabase::Pointer &database)
+{
+    return SqliteUtils::queryResultOneData(
+                   database,
+                   QStringLiteral("SELECT (SELECT COUNT(*) FROM RemoteDocuments WHERE remoteUuid "
+                                  "IS NULL) + (SELECT COUNT(*) FROM Groups WHERE remoteUuid IS "
+                                  "NULL)"))
+            .toInt();
+}
+
 } // namespace
 
 class DatabaseLoaderTest : public QObject
 {
     Q_OBJECT
-
-private:
-    void setRepairRequested(bool requested)
-    {
-        Settings::global()->setValue(Settings::General_RepairDatabase, requested,
-                                     Settings::RunOnlyStorage);
-    }
 
 private slots:
     void init() { setRepairRequested(false); }
@@ -297,6 +391,162 @@ private slots:
     }
 };
 
+// Moving an older library from numeric server ids to uuids during the load.
+class DatabaseLoaderIdMigrationTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // An up-to-date library with 1244 documents and 3 groups known by
+    // number only; onlineVersion < 0 leaves "onlineDataVersion" out.
+    static void prepareLegacyLibrary(LibraryTestDatabase &library, int onlineVersion)
+    {
+        DataCleaner().markAsUpToDate(library.db);
+        QVERIFY(library.insertLegacySyncRows(1244, 3));
+        // The documents themselves, so that a repair keeps their sync rows.
+        QVERIFY(library.exec(QStringLiteral("INSERT INTO Documents (id, uuid) SELECT documentId, "
+                                            "'document-' || documentId FROM RemoteDocuments")));
+        if (onlineVersion >= 0)
+            DataCleaner::setSchemaVersion(library.db, QStringLiteral("onlineDataVersion"),
+                                          onlineVersion);
+        library.db.reset();
+    }
+
+private slots:
+    void init() { setRepairRequested(false); }
+    void cleanup() { setRepairRequested(false); }
+
+    void legacyIdsMigrateWhenSignedIn_data()
+    {
+        QTest::addColumn<bool>("repairRequested");
+        QTest::addColumn<int>("onlineVersion");
+        QTest::newRow("version missing") << false << -1;
+        QTest::newRow("version 1") << false << 1;
+        QTest::newRow("after the upgrade task") << true << -1;
+    }
+
+    void legacyIdsMigrateWhenSignedIn()
+    {
+        QFETCH(bool, repairRequested);
+        QFETCH(int, onlineVersion);
+        LibraryTestDatabase library;
+        prepareLegacyLibrary(library, onlineVersion);
+        setRepairRequested(repairRequested);
+        SignedInSession session(QStringLiteral("token"));
+
+        const Notification::Pointer notification = Notification::create(QString(), false);
+        NotificationTexts shown(notification);
+        FakeIdsLoader loader(notification, {});
+        const LoadResult result
+                = runLoad(loader, library.folder(), library.account(), QStringLiteral("library"));
+
+        QCOMPARE(result.error.code, int(DatabaseLoader::OpenError::NoError));
+        QCOMPARE(result.finishedCount, 1);
+        // The fake answers inside the call, so only the upgrade task makes
+        // the load go on in the background.
+        QCOMPARE(result.returned, repairRequested);
+        QVERIFY(result.actions & DatabaseLoaderImpl::IdMigrationStarted);
+        QCOMPARE(bool(result.actions & DatabaseLoaderImpl::UpgradeTaskRan), repairRequested);
+        QCOMPARE(loader.migrations, 1);
+        QCOMPARE(loader.batchSizes, (QList<int> {500, 500, 247}));
+
+        const QStringList expectedTexts {
+                QStringLiteral("Migrating sync data for documents and groups..."),
+                QStringLiteral("Migrating sync data for documents and groups (0 of 1247 done)..."),
+                QStringLiteral(
+                        "Migrating sync data for documents and groups (500 of 1247 done)..."),
+                QStringLiteral(
+                        "Migrating sync data for documents and groups (1000 of 1247 done)..."),
+                QStringLiteral(
+                        "Migrating sync data for documents and groups (1247 of 1247 done)...")};
+        // The upgrade task's own texts, when it ran, all come before.
+        QCOMPARE(shown.texts.size() > expectedTexts.size(), repairRequested);
+        QCOMPARE(shown.texts.mid(shown.texts.size() - expectedTexts.size()), expectedTexts);
+        QVERIFY(!notification->isBusy());
+
+        QVERIFY(result.database && result.database->isOpen());
+        QCOMPARE(legacyRowCount(result.database), 0);
+        QCOMPARE(SqliteUtils::queryResultOneData(
+                         result.database,
+                         QStringLiteral("SELECT remoteUuid FROM RemoteDocuments WHERE remoteId = "
+                                        "1001"))
+                         .toString(),
+                 FakeOApiRequestIds::uuidForKey(QStringLiteral("u1001")));
+        QCOMPARE(SqliteUtils::queryResultOneData(
+                         result.database,
+                         QStringLiteral("SELECT remoteUuid FROM Groups WHERE remoteId = 3"))
+                         .toString(),
+                 FakeOApiRequestIds::uuidForKey(QStringLiteral("g3")));
+        QCOMPARE(DataCleaner::getSchemaVersion(result.database, "onlineDataVersion"), 2);
+    }
+
+    void noMigrationWithoutTokenOrWhenCurrent_data()
+    {
+        QTest::addColumn<QString>("accessToken");
+        QTest::addColumn<int>("onlineVersion");
+        QTest::newRow("signed out") << QString() << -1;
+        QTest::newRow("already migrated") << QStringLiteral("token") << 2;
+    }
+
+    void noMigrationWithoutTokenOrWhenCurrent()
+    {
+        QFETCH(QString, accessToken);
+        QFETCH(int, onlineVersion);
+        LibraryTestDatabase library;
+        prepareLegacyLibrary(library, onlineVersion);
+        SignedInSession session(accessToken);
+
+        FakeIdsLoader loader(Notification::Pointer(), {});
+        const LoadResult result
+                = runLoad(loader, library.folder(), library.account(), QStringLiteral("library"));
+
+        QVERIFY(!result.returned);
+        QCOMPARE(result.error.code, int(DatabaseLoader::OpenError::NoError));
+        QVERIFY(!(result.actions & DatabaseLoaderImpl::IdMigrationStarted));
+        QCOMPARE(loader.migrations, 0);
+        QCOMPARE(legacyRowCount(result.database), 1247);
+        // Signed out, the version stays below 2 so that a later load migrates.
+        QCOMPARE(DataCleaner::getSchemaVersion(result.database, "onlineDataVersion"),
+                 qMax(onlineVersion, 0));
+    }
+
+    void refusedBatchFailsTheLoadAndKeepsTheLibrary()
+    {
+        LibraryTestDatabase library;
+        prepareLegacyLibrary(library, -1);
+        SignedInSession session(QStringLiteral("token"));
+
+        const Notification::Pointer notification = Notification::create(QString(), false);
+        FakeIdsLoader loader(notification, {});
+        loader.failOnBatch = 2;
+        LogCapture log;
+        const LoadResult result
+                = runLoad(loader, library.folder(), library.account(), QStringLiteral("library"));
+
+        QVERIFY(!result.returned);
+        QCOMPARE(result.finishedCount, 1);
+        QCOMPARE(result.error.code, int(DatabaseLoader::OpenError::IdMigrationError));
+        QCOMPARE(result.error.message,
+                 ApiError(ApiError::ServerError, QStringLiteral("refused")).toString());
+        QVERIFY(result.database && !result.database->isOpen());
+        QVERIFY(!notification->isBusy());
+        QVERIFY(log.text().contains(QStringLiteral("Opening database failed")));
+
+        // Once the migration is gone, the file opens again, unchanged: the
+        // first batch's answers were not written.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LocalDatabaseHandler::OpenError status = LocalDatabaseHandler::NoError;
+        // The load had moved the file to the account's current name.
+        const SqliteDatabase::Pointer reopened = LocalDatabaseHandler::loadDatabase(
+                library.folder(), library.account(), library.account().newDatabaseKey(),
+                DatabaseLoaderImpl::schemaPaths(), &status);
+        QCOMPARE(int(status), int(LocalDatabaseHandler::NoError));
+        QVERIFY(reopened && reopened->isOpen());
+        QCOMPARE(legacyRowCount(reopened), 1247);
+        QCOMPARE(DataCleaner::getSchemaVersion(reopened, "onlineDataVersion"), 0);
+    }
+};
+
 class DataRescueTest : public QObject
 {
     Q_OBJECT
@@ -354,5 +604,6 @@ private slots:
 };
 
 CORVANTA_TEST_CLASS(DatabaseLoaderTest)
+CORVANTA_TEST_CLASS(DatabaseLoaderIdMigrationTest)
 CORVANTA_TEST_CLASS(DataRescueTest)
 #include "tst_DatabaseLoader.moc"

@@ -285,6 +285,62 @@ private slots:
         QVERIFY(!model.dropMimeData(one.data(), Qt::IgnoreAction, -1, -1, model.index(outer)));
     }
 
+    void selectedDocumentHighlightsItsCollections()
+    {
+        CollectionsFixture fixture;
+        FiltersModel model(fixture.store.store.data(), nullptr);
+        fixture.joinSharedGroup();
+        Folder *papers = fixture.addFolder(fixture.library, QStringLiteral("Papers"));
+        Folder *reviews = fixture.addFolder(fixture.library, QStringLiteral("Reviews"), papers);
+        Folder *other = fixture.addFolder(fixture.library, QStringLiteral("Other"));
+        const Document::Pointer reviewed = CollectionsFixture::document(QStringLiteral("A"));
+        const Document::Pointer elsewhere = CollectionsFixture::document(QStringLiteral("B"));
+        fixture.library->addDocuments({reviewed, elsewhere});
+        papers->addDocument(reviewed);
+        reviews->addDocument(reviewed);
+        other->addDocument(elsewhere);
+        const auto highlighted = [&model](const Filter *filter) {
+            return model.index(filter).data(FiltersModel::HighlightRole).toBool();
+        };
+        QSignalSpy spy(&model, &FiltersModel::extraDataChanged);
+        const auto emitted = [&spy]() {
+            QList<Filter *> filters;
+            for (const QList<QVariant> &call : qAsConst(spy)) {
+                if (call.at(1).toInt() != Qt::BackgroundRole)
+                    return QList<Filter *> {nullptr};
+                filters.append(FiltersModel::filter(call.at(0).toModelIndex()));
+            }
+            spy.clear();
+            return filters;
+        };
+
+        // Nothing was selected: only the new rows change, parents first.
+        model.setSelectedDocument(reviewed);
+        const QList<Filter *> first = emitted();
+        QVERIFY(first.contains(fixture.library));
+        QVERIFY(first.indexOf(fixture.library) < first.indexOf(papers));
+        QVERIFY(first.indexOf(papers) < first.indexOf(reviews));
+        QVERIFY(!first.contains(other));
+        QVERIFY(!first.contains(fixture.shared.data()));
+        // Only collections of their own kind show it, not the library row.
+        QVERIFY(highlighted(papers) && highlighted(reviews));
+        QVERIFY(!highlighted(other) && !highlighted(fixture.library));
+
+        // Moving the selection repaints the old rows, then the new ones.
+        model.setSelectedDocument(elsewhere);
+        const QList<Filter *> second = emitted();
+        QCOMPARE(second.mid(0, first.size()), first);
+        const QList<Filter *> now = second.mid(first.size());
+        QVERIFY(now.contains(other));
+        QVERIFY(!now.contains(papers) && !now.contains(reviews));
+        QVERIFY(highlighted(other) && !highlighted(papers));
+
+        model.setSelectedDocument(Document::Pointer());
+        QCOMPARE(emitted(), now);
+        QVERIFY(model.highlightFilters(nullptr).isEmpty());
+        QVERIFY(!highlighted(other));
+    }
+
     void pathsFindRows()
     {
         CollectionsFixture fixture;

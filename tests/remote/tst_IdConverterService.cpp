@@ -55,27 +55,6 @@ public:
     QList<QPair<EntityType, QHash<quint64, QString>>> saved;
 };
 
-bool insertLegacyRecords(LibraryTestDatabase &library, int documents, int groups)
-{
-    bool ok = library.exec(QStringLiteral("BEGIN"));
-    for (int i = 1; ok && i <= documents; ++i)
-        ok = library.exec(QStringLiteral("INSERT INTO RemoteDocuments (documentId, remoteId, "
-                                         "remoteUuid, groupId, status, inTrash) VALUES "
-                                         "(%1, %2, NULL, 0, 'x', 0)")
-                                  .arg(i)
-                                  .arg(1000 + i));
-    for (int i = 1; ok && i <= groups; ++i)
-        ok = library.exec(
-                QStringLiteral(
-                        "INSERT INTO Groups (remoteId, remoteUuid, name, groupType, status, "
-                        "access, "
-                        "syncPolicy, downloadFilesPolicy, uploadFilesPolicy, isOwner, isReadOnly, "
-                        "isPrivate) VALUES (%1, NULL, 'g', 'Private', 'x', 'x', 'x', 0, 0, 0, 0, "
-                        "0)")
-                        .arg(i));
-    return ok && library.exec(QStringLiteral("COMMIT"));
-}
-
 } // namespace
 
 class IdConverterServiceTest : public QObject
@@ -88,7 +67,7 @@ private slots:
         ApiTestEnvironment api;
         api.server.setHandler([](const TestHttpServer::Request &r) { return convertAll(r); });
         LibraryTestDatabase library;
-        QVERIFY(insertLegacyRecords(library, 1234, 10));
+        QVERIFY(library.insertLegacySyncRows(1234, 10));
 
         IdConverterMapperImpl mapper(library.db, nullptr);
         OApiRequestIds ids;
@@ -200,7 +179,7 @@ private slots:
                             QVariantMap {{QStringLiteral("message"), QStringLiteral("broken")}});
         });
         LibraryTestDatabase library;
-        QVERIFY(insertLegacyRecords(library, 600, 0));
+        QVERIFY(library.insertLegacySyncRows(600, 0));
         IdConverterMapperImpl mapper(library.db, nullptr);
         OApiRequestIds ids;
         IdConverterServiceImpl service(&mapper, &ids);
