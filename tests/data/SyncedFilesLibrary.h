@@ -32,7 +32,8 @@ public:
     }
 };
 
-// A synced library file in a temporary folder: the personal library (row 0)
+// A synced library file in a temporary folder: the personal library (row 0,
+// set to sync every file whatever the store created on first open)
 // and a shared group "g1" (row 7, uploads on unless asked otherwise), with
 // documents added through the store and their sync rows written as the sync
 // would. Real attachment files lie in the same folder.
@@ -44,7 +45,7 @@ public:
         m_account.setProfileUuid(
                 Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
         open();
-        exec(QStringLiteral("INSERT OR IGNORE INTO Groups (id, remoteUuid, name, groupType, "
+        exec(QStringLiteral("INSERT OR REPLACE INTO Groups (id, remoteUuid, name, groupType, "
                             "status, access, syncPolicy, downloadFilesPolicy, uploadFilesPolicy, "
                             "isOwner, isReadOnly, isPrivate) VALUES (0, '', 'My Library', "
                             "'PersonalGroupType', 'ObjectUnchanged', 'PrivateAccess', "
@@ -119,6 +120,13 @@ public:
         document->setFiles(files);
         store->groupFromId(0)->addDocuments({document});
         const int id = store->idFromDocument(document);
+        // The store has written its own row (created, personal library):
+        // this one takes its place.
+        SqlQuery removal(database(), nullptr);
+        removal.prepare(QStringLiteral("DELETE FROM RemoteDocuments WHERE documentId = :id"));
+        removal.bindValue(":id", id);
+        if (!removal.exec())
+            return 0;
         SqlQuery query(database(), nullptr);
         query.prepare(QStringLiteral("INSERT OR REPLACE INTO RemoteDocuments (documentId, "
                                      "remoteUuid, groupId, status, inTrash) VALUES (:id, :uuid, "
