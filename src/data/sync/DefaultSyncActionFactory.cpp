@@ -1,6 +1,8 @@
 #include "data/sync/DefaultSyncActionFactory.h"
 
+#include "data/sync/FilesSyncProcessor.h"
 #include "data/sync/SyncAction.h"
+#include "remote/RemoteFilesProxy.h"
 
 SyncAction *DefaultSyncActionFactory::createSyncAction(SynchronizeJob::Action action,
                                                        SyncDriver *driver,
@@ -79,4 +81,17 @@ SyncAction *DefaultSyncActionFactory::createSyncAction(SynchronizeJob::Action ac
         break;
     }
     return nullptr;
+}
+
+RemoteFilesProxy *DefaultSyncActionFactory::remoteFilesProxy(const QString &groupUuid) const
+{
+    const QSharedPointer<FilesSyncProcessor> processor = filesSyncProcessorForGroup(groupUuid);
+    if (!processor)
+        return nullptr;
+    if (const QSharedPointer<RemoteFilesProxy> proxy = processor->remoteFilesProxy())
+        return proxy.data();
+    const QSharedPointer<RemoteFilesProxy> proxy(new RemoteFilesProxy, &QObject::deleteLater);
+    proxy->setOrganizer(m_organizer.data());
+    processor->setRemoteFilesProxy(proxy);
+    return proxy.data();
 }

@@ -1,6 +1,8 @@
 #include "data/sync/SyncActionFactory.h"
 
 #include "data/SyncTokenMapper.h"
+#include "data/sync/FilesSyncProcessor.h"
+#include "data/sync/FilesSyncProcessorPerGroup.h"
 
 SyncActionFactory::SyncActionFactory() = default;
 
@@ -27,4 +29,12 @@ void SyncActionFactory::setParameters(
     m_annotationSyncEngine = annotationSyncEngine;
     m_errorHandler = errorHandler;
     m_appFeatures = appFeatures;
+}
+
+QSharedPointer<FilesSyncProcessor>
+SyncActionFactory::filesSyncProcessorForGroup(const QString &groupUuid) const
+{
+    if (!m_filesSyncProcessors)
+        return {};
+    return m_filesSyncProcessors->filesSyncProcessorForGroup(groupUuid);
 }

@@ -8,6 +8,7 @@
 
 class AnnotationSyncEngine;
 class AppFeatures;
+class FilesSyncProcessor;
 class DocumentFileDatabaseOperations;
 class DocumentRemoteIdMapper;
 class DocumentsSyncProcessor;
@@ -42,6 +43,10 @@ public:
                        QSharedPointer<Organizer> organizer,
                        AnnotationSyncEngine *annotationSyncEngine, SyncErrorHandler *errorHandler,
                        AppFeatures *appFeatures);
+
+    // The group's processor, kept by the per-group processors; null before
+    // the parameters are set.
+    QSharedPointer<FilesSyncProcessor> filesSyncProcessorForGroup(const QString &groupUuid) const;
 
 protected:
     QExplicitlySharedDataPointer<SyncTokenMapper> m_syncTokenMapper;
