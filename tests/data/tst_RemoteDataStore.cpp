@@ -116,6 +116,9 @@ class RemoteDataStoreTest : public QObject
 
 private slots:
     void initTestCase() { Document::initClass(); }
+    // A repair that failed in an earlier test of this process would keep
+    // the next one from running.
+    void init() { Settings::global()->remove(Settings::General_RepairDatabaseFailed); }
 
     // The sync steps are scripted; the store drives them through its own
     // sync manager.
