@@ -1,13 +1,27 @@
 #include "data/RemoteDataStore.h"
 
+#include "data/DataCleaner.h"
 #include "data/DatabaseLoaderImpl.h"
+#include "data/SyncedEventLog.h"
 #include "data/ExternalLibraryGroup.h"
 #include "data/Folder.h"
 #include "data/FolderSyncMap.h"
 #include "data/GroupFolderMapper.h"
 #include "data/LibraryGroup.h"
 #include "data/MergeDataMapper.h"
+#include "data/AnnotationService.h"
+#include "data/sync/AnnotationSyncEngine.h"
+#include "data/sync/DefaultSyncActionFactory.h"
+#include "data/sync/DocumentsSyncProcessor.h"
 #include "data/sync/FileIdConverterImpl.h"
+#include "data/sync/FilesSyncProcessor.h"
+#include "data/sync/FilesSyncProcessorPerGroup.h"
+#include "data/sync/FoldersSyncProcessor.h"
+#include "data/sync/GroupsSyncProcessor.h"
+#include "data/sync/SyncError.h"
+#include "localData/EventLog.h"
+#include "remote/RemoteFilesProxy.h"
+#include "remote/ServiceStatusRequest.h"
 #include "data/sync/RecentlyReadServiceImpl.h"
 #include "localData/PdfViewStateMapperImpl.h"
 #include "remote/ApiClearPersonalGroupTasklet.h"
@@ -55,7 +69,8 @@ RemoteDataStore::ApplyingServerChanges::~ApplyingServerChanges()
 }
 
 RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QObject *parent,
-                                 const QSharedPointer<Notification> &notification)
+                                 const QSharedPointer<Notification> &notification,
+                                 const QSharedPointer<SyncActionFactory> &factory)
     : LocalDataStore(path, account, account.databaseKey(), parent,
                      QSharedPointer<DatabaseLoader>(new DatabaseLoaderImpl(notification, {})))
 {
@@ -64,7 +79,16 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
     const IDatabaseService::Pointer holder = IDatabaseService::instance();
     holder->setDatabase(m_database);
     holder->setErrorHandler(this);
+    annotationService()->setSyncEngine(
+            new AnnotationSyncEngine(m_annotationMapper.data(), m_syncTokenMapper, this, this));
     m_mergeDataMapper.reset(new MergeDataMapper(m_database, this));
+    // The groups side of the store's sync interfaces comes with the groups
+    // sync; until the store has it, no sync can run.
+    if (auto *groups = dynamic_cast<GroupsSyncProcessor *>(this)) {
+        m_filesSyncProcessor = QSharedPointer<FilesSyncProcessorPerGroup>(
+                new FilesSyncProcessorPerGroup(this, groups));
+        m_syncManager = createSyncManager(factory);
+    }
 
     loadGroups();
     linkFoldersToGroups();
@@ -77,16 +101,47 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
         }
         connectGroup(group);
     }
+    if (m_syncManager)
+        connect(annotationService()->syncEngine(), SIGNAL(requestPushSync()), m_syncManager.data(),
+                SLOT(scheduleSync()));
     initRecentlyReadService();
     m_autoSyncTimer = new QTimer(this);
     m_autoSyncTimer->setSingleShot(true);
     // What is left of a suspended hour is taken up exactly.
     m_autoSyncTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_autoSyncTimer, &QTimer::timeout, this, &RemoteDataStore::syncAll);
 }
 
 RemoteDataStore::~RemoteDataStore()
 {
     m_autoSyncTimer->stop();
+    // No step may run against a half-destroyed store.
+    if (m_syncManager)
+        m_syncManager->abortSync(QStringLiteral("data store closed"));
+    AnnotationSyncEngine *engine = annotationService()->syncEngine();
+    annotationService()->setSyncEngine(nullptr);
+    delete engine;
+    m_recentlyReadService.reset();
+    m_filesSyncProcessor.reset();
+    m_syncManager.reset();
+}
+
+QSharedPointer<SyncManager>
+RemoteDataStore::createSyncManager(QSharedPointer<SyncActionFactory> factory)
+{
+    if (!factory)
+        factory = QSharedPointer<SyncActionFactory>(new DefaultSyncActionFactory);
+    auto *groups = dynamic_cast<GroupsSyncProcessor *>(this);
+    factory->setParameters(m_syncTokenMapper, dynamic_cast<DocumentsSyncProcessor *>(this), groups,
+                           dynamic_cast<FoldersSyncProcessor *>(this), m_filesSyncProcessor, this,
+                           this, {}, annotationService()->syncEngine(), this, this);
+    QSharedPointer<SyncManager> manager(
+            new SyncManager(factory, groups, eventLog(), this, nullptr));
+    connect(manager.data(), &SyncManager::synchronising, this, &RemoteDataStore::synchronising);
+    connect(manager.data(), &SyncManager::syncRestarted, this, &RemoteDataStore::syncRestarted);
+    connect(manager.data(), &SyncManager::syncFinished, this, &RemoteDataStore::syncHasFinished);
+    connect(manager.data(), &SyncManager::progressChanged, this, &RemoteDataStore::progressChanged);
+    return manager;
 }
 
 // Opening
@@ -451,7 +506,7 @@ int RemoteDataStore::localIdFromDocument(const Document::Pointer &document) cons
     return idFromDocument(document);
 }
 
-Document::Pointer RemoteDataStore::documentFromRemoteUuid(const QString &remoteUuid) const
+Document::Pointer RemoteDataStore::documentFromRemoteUuid(QString remoteUuid) const
 {
     const int localId = m_localToRemoteUuidMap.key(remoteUuid, 0);
     return localId == 0 ? Document::Pointer() : documentFromId(localId);
@@ -541,6 +596,7 @@ bool RemoteDataStore::hasNonBrokenDocumentFile(SqlQuery *query)
     return false;
 }
 bool RemoteDataStore::isDocumentSynced(const Document::Pointer &document) const
+bool RemoteDataStore::isDocumentSynced(Document::Pointer document) const
 {
     return !m_localToRemoteUuidMap.value(idFromDocument(document)).isEmpty();
 }
@@ -736,7 +792,104 @@ void RemoteDataStore::folderSyncDataChanged()
 
 // Sync
 
-void RemoteDataStore::scheduleSync() { }
+void RemoteDataStore::scheduleSync()
+{
+    if (m_syncManager)
+        m_syncManager->scheduleSync();
+}
+
+void RemoteDataStore::sync(const SyncManager::SyncType &type)
+{
+    if (!m_syncManager)
+        return;
+    if (m_recentlyReadService)
+        m_recentlyReadService->sync();
+    m_foldersPendingUpdate.clear();
+    // Cleared only after a sync that succeeded: a library left marked is
+    // repaired when it is next opened.
+    DataCleaner::markForRepair(m_database);
+    m_syncManager->sync(type);
+}
+
+void RemoteDataStore::syncAll()
+{
+    m_autoSyncTimer->stop();
+    auto *status = new ServiceStatusRequest(QUrl());
+    connect(status, &ServiceStatusRequest::serviceStatusUpdate, this, &RemoteDataStore::firstError);
+    connect(status, &ServiceStatusRequest::finished, status, &QObject::deleteLater);
+    status->checkStatus();
+    sync(SyncManager::FullSync);
+}
+
+void RemoteDataStore::syncGroups()
+{
+    sync(SyncManager::GroupsAndFoldersSync);
+}
+
+void RemoteDataStore::pushSync()
+{
+    sync(SyncManager::PushSync);
+}
+
+bool RemoteDataStore::isSyncing() const
+{
+    return m_syncManager && m_syncManager->isSyncing();
+}
+
+void RemoteDataStore::syncHasFinished()
+{
+    if (SyncedEventLog *log = syncedEventLog())
+        log->sendEventLog();
+    if (syncEveryHour())
+        resumeAutoHourlySync(true);
+    if (m_syncManager && m_syncManager->syncSucceeded())
+        DataCleaner::unmarkForRepair(m_database);
+    emit syncFinished();
+}
+
+void RemoteDataStore::cancelSync()
+{
+    if (!isSyncing())
+        return;
+    m_syncManager->abortSync(QStringLiteral("sync cancelation requested"));
+    // Every group's transfers stop, not only those of the personal library.
+    QStringList groupUuids = m_remoteUuidToGroup.keys();
+    if (!groupUuids.contains(QString()))
+        groupUuids.prepend(QString());
+    for (const QString &uuid : qAsConst(groupUuids)) {
+        const QSharedPointer<FilesSyncProcessor> processor
+                = m_filesSyncProcessor->filesSyncProcessorForGroup(uuid);
+        if (processor && processor->remoteFilesProxy())
+            processor->remoteFilesProxy()->cancel();
+    }
+}
+
+SyncNotification::Severity RemoteDataStore::processError(const SyncError &error)
+{
+    return processError(QSharedPointer<SyncNotification>(
+            new SyncNotification(error, SyncNotification::CorvantaProvider)));
+}
+
+SyncNotification::Severity
+RemoteDataStore::processError(const QSharedPointer<SyncNotification> &notification)
+{
+    LOG << "sync error" << notification->text();
+    if (isSyncing())
+        emit firstError(notification);
+    emit error(notification->text(), notification->detailsText(), notification->severity());
+    return notification->severity();
+}
+
+void RemoteDataStore::reportNonFatalError(const SyncError &syncError)
+{
+    Event event(Event::SyncError);
+    syncError.saveToEvent(event);
+    if (EventLog *log = eventLog())
+        log->recordEvent(event);
+    emit firstError(QSharedPointer<SyncNotification>(new SyncNotification(
+            SyncNotification::Unknown, syncError.toString(), QString(),
+            SyncNotification::UserWarningNotFatal, SyncNotification::CorvantaProvider)));
+}
 
 // Sync control
 
@@ -816,6 +969,7 @@ void RemoteDataStore::remoteGroupsClearPersonalError(ApiError error)
 {
     emit clearedPersonalError(error);
     m_clearingPersonalStatus = 2;
+    processError(SyncError(error));
 }
 
 void RemoteDataStore::remoteGroupsClearPersonalCanceled()

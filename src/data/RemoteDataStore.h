@@ -9,13 +9,20 @@
 #include "data/LocalDataStore.h"
 #include "data/SyncTokenMapper.h"
 #include "data/TwoWayHash.h"
+#include "data/sync/AppFeatures.h"
+#include "data/sync/DocumentRemoteIdMapper.h"
+#include "data/sync/SyncDebugTools.h"
+#include "data/sync/SyncErrorHandler.h"
+#include "data/sync/SyncManager.h"
 #include "remote/ApiError.h"
 #include "remote/RemoteDocument.h"
 #include "remote/RemoteEnums.h"
 #include "remote/RemoteGroup.h"
 
 class ApiClearPersonalGroupTasklet;
+class FilesSyncProcessorPerGroup;
 class FolderSyncMap;
+class SyncActionFactory;
 class MergeDataMapper;
 class RecentlyReadService;
 class SqlQuery;
@@ -25,7 +32,11 @@ class SqlQuery;
 // the next upload (each in the transaction of the change itself, so that a
 // crash never leaves a document without its sync row), keeps the merge base
 // values and the sync tokens, and applies what the server returns.
-class RemoteDataStore : public LocalDataStore
+class RemoteDataStore : public LocalDataStore,
+                        public DocumentRemoteIdMapper,
+                        public SyncErrorHandler,
+                        public SyncDebugTools,
+                        public AppFeatures
 {
     Q_OBJECT
 
@@ -34,8 +45,10 @@ public:
     // when it creates its row.
     static const QString ExternalGroupUuid;
 
+    // A null factory makes the store use the DefaultSyncActionFactory.
     RemoteDataStore(const QString &path, const Account &account, QObject *parent = nullptr,
-                    const QSharedPointer<Notification> &notification = {});
+                    const QSharedPointer<Notification> &notification = {},
+                    const QSharedPointer<SyncActionFactory> &factory = {});
     ~RemoteDataStore() override;
 
     QExplicitlySharedDataPointer<SyncTokenMapper> syncTokenMapper() const
@@ -84,11 +97,11 @@ public:
     // Document ids
     Document::Pointer documentFromLocalId(int localId) const;
     int localIdFromDocument(const Document::Pointer &document) const;
-    Document::Pointer documentFromRemoteUuid(const QString &remoteUuid) const;
-    // The document's server uuid; empty when it has none.
-    QString remoteUuidFromDocument(Document::Pointer document) const;
+    // DocumentRemoteIdMapper
+    QString remoteUuidFromDocument(Document::Pointer document) const override;
+    Document::Pointer documentFromRemoteUuid(QString remoteUuid) const override;
+    bool isDocumentSynced(Document::Pointer document) const override;
     QString remoteUuidFromDocumentLocalId(int localId) const;
-    bool isDocumentSynced(const Document::Pointer &document) const;
 
     // Sync records
     RemoteDocument createRemoteDocument(int localId) const;
@@ -120,19 +133,41 @@ public:
     bool isApplyingServerChanges() const { return m_applyingServerChanges > 0; }
 
     // Sync control
+    void sync(const SyncManager::SyncType &type);
+    bool isSyncing() const;
+    // Aborts a running sync and stops the file transfers of every group.
+    void cancelSync();
+    SyncManager *syncManager() const { return m_syncManager.data(); }
     // 0 while running or never started, 1 cleared, 2 failed or cancelled.
     int clearingPersonalStatus() const { return m_clearingPersonalStatus; }
     void suspendAutoHourlySync();
     void resumeAutoHourlySync(bool restart);
     const QTimer *autoSyncTimer() const { return m_autoSyncTimer; }
-    void resetLastSyncTokens();
-    void enableFeatures(const QHash<QString, bool> &features);
+    void resetLastSyncTokens() override;
+    void enableFeatures(const QHash<QString, bool> &features) override;
+
+    // SyncErrorHandler
+    SyncNotification::Severity processError(const SyncError &error) override;
+    SyncNotification::Severity
+    processError(const QSharedPointer<SyncNotification> &notification) override;
+    void reportNonFatalError(const SyncError &error) override;
 
 public slots:
+    void syncAll();
+    void syncGroups();
+    void pushSync();
+    void syncHasFinished();
     void clearPersonal();
     void cancelClearPersonal();
 
 signals:
+    void synchronising(bool running, SynchronizeJob::Pointer job);
+    void progressChanged(QSet<SynchronizeJob::Action> done, QSet<SynchronizeJob::Action> doing,
+                         QSet<SynchronizeJob::Action> todo);
+    void syncRestarted();
+    void syncFinished();
+    void error(QString errorMessage, QString errorDebugMessage, int severity);
+    void firstError(QSharedPointer<SyncNotification> notification);
     void clearedPersonalGroup();
     void clearedPersonalError(ApiError error);
     void clearedPersonalStatus(QString message);
@@ -174,6 +209,9 @@ protected:
     int m_clearingPersonalStatus = 0;
     QSharedPointer<ApiClearPersonalGroupTasklet> m_clearPersonalTasklet;
     QHash<QString, Group *> m_remoteUuidToGroup;
+    QSharedPointer<SyncManager> m_syncManager;
+    QHash<QString, quint64> m_foldersPendingUpdate;
+    QSharedPointer<FilesSyncProcessorPerGroup> m_filesSyncProcessor;
     QTimer *m_autoSyncTimer = nullptr;
     int m_autoSyncRemainingTime = 0;
 
@@ -182,6 +220,7 @@ private slots:
 
 private:
     bool isSyncedFolderChange(Folder *folder) const;
+    QSharedPointer<SyncManager> createSyncManager(QSharedPointer<SyncActionFactory> factory);
 
     // The server uuids of the documents being removed: their local ids are
     // gone by the time the removal is announced.

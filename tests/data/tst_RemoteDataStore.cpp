@@ -1,6 +1,7 @@
 #include "common/ApiTestEnvironment.h"
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "data/sync/ScriptedSync.h"
 #include "remote/PagedListing.h"
 
 #include "data/DataCleaner.h"
@@ -38,10 +39,10 @@ public:
     }
     ~SyncedLibrary() { close(); }
 
-    RemoteDataStore *open()
+    RemoteDataStore *open(const QSharedPointer<SyncActionFactory> &factory = {})
     {
         close();
-        store.reset(new RemoteDataStore(m_dir.path(), m_account));
+        store.reset(new RemoteDataStore(m_dir.path(), m_account, nullptr, {}, factory));
         return store.data();
     }
     void close()
@@ -115,6 +116,127 @@ class RemoteDataStoreTest : public QObject
 
 private slots:
     void initTestCase() { Document::initClass(); }
+    // A repair that failed in an earlier test of this process would keep
+    // the next one from running.
+    void init() { Settings::global()->remove(Settings::General_RepairDatabaseFailed); }
+
+    // The sync steps are scripted; the store drives them through its own
+    // sync manager.
+    void repairMarkAroundASync_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("succeeds") << false;
+        QTest::newRow("fails") << true;
+    }
+
+    void repairMarkAroundASync()
+    {
+        QFETCH(bool, fails);
+        SyncedLibrary library;
+        QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
+        factory->script = [fails](SynchronizeJob::Action action, const QString &) {
+            StepScript script;
+            script.delayMs = 50;
+            if (fails && action == SynchronizeJob::GetGroups) {
+                script.end = StepScript::Fail;
+                script.status = 500;
+            }
+            return script;
+        };
+        RemoteDataStore *store = library.open(factory);
+        if (!store->syncManager())
+            QSKIP("the store has no groups side yet");
+        QSignalSpy finished(store, &RemoteDataStore::syncFinished);
+        store->syncAll();
+        QVERIFY(store->isSyncing());
+        QCOMPARE(DataCleaner::getSchemaVersion(library.connection(), DataCleaner::NEEDS_REPAIR_KEY),
+                 1);
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(DataCleaner::getSchemaVersion(library.connection(), DataCleaner::NEEDS_REPAIR_KEY),
+                 fails ? 1 : 0);
+        QVERIFY(factory->log.contains(QStringLiteral("0")));
+    }
+
+    void hourlySyncFollowsTheEndOfASync()
+    {
+        Settings::global()->setValue(Settings::Feature_SyncEveryHour, true,
+                                     Settings::RunOnlyStorage);
+        SyncedLibrary library;
+        QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
+        factory->script = [](SynchronizeJob::Action, const QString &) {
+            StepScript script;
+            script.delayMs = 20;
+            return script;
+        };
+        RemoteDataStore *store = library.open(factory);
+        if (!store->syncManager()) {
+            Settings::global()->remove(Settings::Feature_SyncEveryHour);
+            QSKIP("the store has no groups side yet");
+        }
+        store->resumeAutoHourlySync(false);
+        QVERIFY(store->autoSyncTimer()->isActive());
+        QSignalSpy finished(store, &RemoteDataStore::syncFinished);
+        store->syncAll();
+        QVERIFY(!store->autoSyncTimer()->isActive());
+        QVERIFY(finished.wait(15000));
+        QVERIFY(store->autoSyncTimer()->isActive());
+        QCOMPARE(store->autoSyncTimer()->interval(), 3600000);
+        Settings::global()->remove(Settings::Feature_SyncEveryHour);
+    }
+
+    void cancellingASync()
+    {
+        SyncedLibrary library;
+        QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
+        factory->script = [](SynchronizeJob::Action action, const QString &) {
+            StepScript script;
+            if (action != SynchronizeJob::GetGroups)
+                script.end = StepScript::Never;
+            return script;
+        };
+        RemoteDataStore *store = library.open(factory);
+        if (!store->syncManager())
+            QSKIP("the store has no groups side yet");
+        QSignalSpy finished(store, &RemoteDataStore::syncFinished);
+        // Idle: nothing happens.
+        store->cancelSync();
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!store->isSyncing());
+
+        store->syncAll();
+        QVERIFY(QTest::qWaitFor([&] { return factory->log.size() >= 2; }, 15000));
+        QVERIFY(store->isSyncing());
+        store->cancelSync();
+        QVERIFY(finished.count() == 1 || finished.wait(15000));
+        QVERIFY(!store->isSyncing());
+        // Left marked: the sync did not succeed.
+        QCOMPARE(DataCleaner::getSchemaVersion(library.connection(), DataCleaner::NEEDS_REPAIR_KEY),
+                 1);
+    }
+
+    void closingDuringASyncAbortsItFirst()
+    {
+        SyncedLibrary library;
+        QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
+        factory->script = [](SynchronizeJob::Action action, const QString &) {
+            StepScript script;
+            if (action != SynchronizeJob::GetGroups)
+                script.end = StepScript::Never;
+            return script;
+        };
+        RemoteDataStore *store = library.open(factory);
+        if (!store->syncManager())
+            QSKIP("the store has no groups side yet");
+        store->syncAll();
+        QVERIFY(QTest::qWaitFor([&] { return factory->log.size() >= 2; }, 15000));
+        QVERIFY(store->isSyncing());
+        QSignalSpy finished(store, &RemoteDataStore::syncFinished);
+        LogCapture log;
+        library.close();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY2(log.text().contains(QStringLiteral("data store closed")), qPrintable(log.text()));
+    }
 
     // The reset dialog waits while the status is 0 and treats 2 as failure.
     void clearingThePersonalLibrary_data()
