@@ -1,5 +1,6 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "data/sync/StepReportDriver.h"
 
 #include "data/DocumentConflictResolver.h"
 #include "data/DocumentMapper.h"
@@ -18,32 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-class DownloadDriver : public SyncDriver
-{
-public:
-    SynchronizeJob::Pointer syncJob() const override { return {}; }
-    bool isSyncing() const override { return true; }
-    bool pendingCancel() const override { return false; }
-    bool actionError(SyncAction *, const ApiError &) override { return false; }
-    void actionFailed(SyncAction *, const ApiError &) override { reports.append("failed"); }
-    void actionDone(SyncAction *) override { reports.append("done"); }
-    void reportConflictResolutionAbortedError() override { reports.append("conflicts"); }
-    void abortSync(const SyncError &error) override { reports.append("abort:" + error.toString()); }
-    void abortSync(SyncAction *, const SyncError &error) override
-    {
-        reports.append("abort:" + error.toString());
-    }
-    void restartSync(SyncAction *, const SyncError &error) override
-    {
-        reports.append("restart:" + error.toString());
-    }
-    void dataFetched(qint64, qint64) override { }
-    void dataSent(qint64, qint64) override { }
-    void progress(int, int) override { }
-
-    QStringList reports;
-};
 
 // The store's documents side as the download step sees it; the upload
 // operations have nothing to send here.
@@ -119,7 +94,7 @@ struct Library
 
     QStringList run(SynchronizeJob::Action action)
     {
-        DownloadDriver driver;
+        StepReportDriver driver;
         auto *step = new DocumentsPagedSyncAction(action, QString(), processor.data(),
                                                   store->syncTokenMapper(), &driver, nullptr);
         step->setInProgress(true);

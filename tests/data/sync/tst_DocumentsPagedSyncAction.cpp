@@ -1,6 +1,7 @@
 #include "common/LogCapture.h"
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "data/sync/StepReportDriver.h"
 #include "data/LibraryTestDatabase.h"
 
 #include "data/SyncTokenMapper.h"
@@ -13,48 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-class StepDriver : public SyncDriver
-{
-public:
-    SynchronizeJob::Pointer syncJob() const override { return {}; }
-    bool isSyncing() const override { return true; }
-    bool pendingCancel() const override { return false; }
-    bool actionError(SyncAction *, const ApiError &) override { return false; }
-    void actionFailed(SyncAction *, const ApiError &error) override
-    {
-        reports.append(QStringLiteral("failed"));
-        errors.append(error);
-    }
-    void actionDone(SyncAction *) override { reports.append(QStringLiteral("done")); }
-    void reportConflictResolutionAbortedError() override
-    {
-        reports.append(QStringLiteral("conflicts"));
-    }
-    void abortSync(const SyncError &error) override
-    {
-        reports.append(QStringLiteral("abort:") + error.toString());
-    }
-    void abortSync(SyncAction *, const SyncError &error) override
-    {
-        reports.append(QStringLiteral("abort:") + error.toString());
-    }
-    void restartSync(SyncAction *, const SyncError &error) override
-    {
-        reports.append(QStringLiteral("restart:") + error.toString());
-    }
-    void dataFetched(qint64, qint64) override { }
-    void dataSent(qint64, qint64) override { }
-    void progress(int, int) override { }
-
-    bool waitForReport() const
-    {
-        return QTest::qWaitFor([this] { return !reports.isEmpty(); }, 30000);
-    }
-
-    QStringList reports;
-    QList<ApiError> errors;
-};
 
 // The store's documents side, writing down every page it is handed.
 class PageRecorder : public DocumentsSyncProcessor
@@ -116,7 +75,7 @@ struct DownloadFixture
     // Runs one step for the personal library until it reports.
     QStringList run(SynchronizeJob::Action action)
     {
-        StepDriver driver;
+        StepReportDriver driver;
         auto *step = new DocumentsPagedSyncAction(action, QString(), &processor, tokens, &driver,
                                                   nullptr);
         step->setInProgress(true);

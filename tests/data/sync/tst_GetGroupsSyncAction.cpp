@@ -1,5 +1,6 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "data/sync/StepReportDriver.h"
 
 #include "data/SharedGroup.h"
 #include "data/sync/AppFeatures.h"
@@ -14,45 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-// Writes down what the step reports; a step must report exactly once.
-class RecordingDriver : public SyncDriver
-{
-public:
-    SynchronizeJob::Pointer syncJob() const override { return {}; }
-    bool isSyncing() const override { return true; }
-    bool pendingCancel() const override { return false; }
-    bool actionError(SyncAction *, const ApiError &) override
-    {
-        reports.append(QStringLiteral("error"));
-        return false;
-    }
-    void actionFailed(SyncAction *, const ApiError &error) override
-    {
-        reports.append(QStringLiteral("failed"));
-        errors.append(error);
-    }
-    void actionDone(SyncAction *) override { reports.append(QStringLiteral("done")); }
-    void reportConflictResolutionAbortedError() override
-    {
-        reports.append(QStringLiteral("conflicts"));
-    }
-    void abortSync(const SyncError &) override { reports.append(QStringLiteral("abort")); }
-    void abortSync(SyncAction *, const SyncError &) override
-    {
-        reports.append(QStringLiteral("abort"));
-    }
-    void restartSync(SyncAction *, const SyncError &) override
-    {
-        reports.append(QStringLiteral("restart"));
-    }
-    void dataFetched(qint64, qint64) override { }
-    void dataSent(qint64, qint64) override { }
-    void progress(int, int) override { }
-
-    QStringList reports;
-    QList<ApiError> errors;
-};
 
 // Keeps the group lists and feature flags handed to the store.
 class RecordingStore : public GroupsSyncProcessor, public AppFeatures
@@ -121,7 +83,7 @@ private slots:
                    StatefulWebService::groupRecord(QStringLiteral("g2"), QStringLiteral("Reading"),
                                                    QStringLiteral("owner-2"),
                                                    QStringLiteral("member"))};
-        RecordingDriver driver;
+        StepReportDriver driver;
         RecordingStore store;
         auto *action = new GetGroupsSyncAction(&store, &driver, &store);
 
@@ -161,7 +123,7 @@ private slots:
         service.groups = {StatefulWebService::groupRecord(
                 QStringLiteral("g1"), QStringLiteral("Lab"), QStringLiteral("self-1"))};
         service.fault(path, 1, ApiTestEnvironment::json(status, QVariantMap()));
-        RecordingDriver driver;
+        StepReportDriver driver;
         RecordingStore store;
         auto *action = new GetGroupsSyncAction(&store, &driver, &store);
 
@@ -180,7 +142,7 @@ private slots:
         StatefulWebService service;
         service.fault(StatefulWebService::featuresPath(), 1,
                       ApiTestEnvironment::json(500, QVariantMap()));
-        RecordingDriver driver;
+        StepReportDriver driver;
         RecordingStore store;
         auto *action = new GetGroupsSyncAction(&store, &driver, &store);
 
@@ -200,7 +162,7 @@ private slots:
         TestHttpServer::Response slowProfile = ApiTestEnvironment::json(200, service.selfProfile);
         slowProfile.delayMs = 400;
         service.fault(StatefulWebService::selfProfilePath(), 1, slowProfile);
-        RecordingDriver driver;
+        StepReportDriver driver;
         RecordingStore store;
         auto *action = new GetGroupsSyncAction(&store, &driver, &store);
 

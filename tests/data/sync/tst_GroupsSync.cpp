@@ -1,5 +1,6 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "data/sync/StepReportDriver.h"
 
 #include "data/Group.h"
 #include "data/RemoteDataStore.h"
@@ -20,26 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-class GroupsDriver : public SyncDriver
-{
-public:
-    SynchronizeJob::Pointer syncJob() const override { return {}; }
-    bool isSyncing() const override { return true; }
-    bool pendingCancel() const override { return false; }
-    bool actionError(SyncAction *, const ApiError &) override { return false; }
-    void actionFailed(SyncAction *, const ApiError &) override { reports.append("failed"); }
-    void actionDone(SyncAction *) override { reports.append("done"); }
-    void reportConflictResolutionAbortedError() override { }
-    void abortSync(const SyncError &) override { }
-    void abortSync(SyncAction *, const SyncError &) override { }
-    void restartSync(SyncAction *, const SyncError &) override { }
-    void dataFetched(qint64, qint64) override { }
-    void dataSent(qint64, qint64) override { }
-    void progress(int, int) override { }
-
-    QStringList reports;
-};
 
 // The store's groups side as the groups step sees it.
 class StoreGroups : public GroupsSyncProcessor, public AppFeatures
@@ -101,7 +82,7 @@ struct GroupsLibrary
 
     QStringList sync()
     {
-        GroupsDriver driver;
+        StepReportDriver driver;
         auto *step = new GetGroupsSyncAction(groups.data(), &driver, groups.data());
         step->start();
         if (!QTest::qWaitFor([&] { return !driver.reports.isEmpty(); }, 30000))
