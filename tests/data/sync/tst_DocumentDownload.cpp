@@ -92,10 +92,10 @@ struct Library
         processor.reset(new StoreDocuments(store.data()));
     }
 
-    QStringList run(SynchronizeJob::Action action)
+    QStringList run(SynchronizeJob::Action action, const QString &groupUuid = QString())
     {
         StepReportDriver driver;
-        auto *step = new DocumentsPagedSyncAction(action, QString(), processor.data(),
+        auto *step = new DocumentsPagedSyncAction(action, groupUuid, processor.data(),
                                                   store->syncTokenMapper(), &driver, nullptr);
         step->setInProgress(true);
         step->start();
@@ -229,6 +229,21 @@ private slots:
             QVERIFY(l.byRemote("srv-1")->fieldValue<QString>(DocumentEnums::UuidField)
                     != localUuid);
         }
+    }
+
+    void aPageOfAnUnknownGroupIsRefusedWhole()
+    {
+        Library l;
+        for (const char *id : {"u1", "u2"}) {
+            QVariantMap record = serverDocument(id, id);
+            record.insert("group_id", "g-unknown");
+            l.service.putDocument(record);
+        }
+        QCOMPARE(l.run(SynchronizeJob::GetNewAndModifiedDocuments, "g-unknown"),
+                 QStringList {"restart:failed to save updates to group documents"});
+        QCOMPARE(l.documentCount(), 0);
+        QVERIFY(!l.byRemote("u1"));
+        QCOMPARE(l.remoteRows("u1"), 0);
     }
 
     void serverDeletions()
