@@ -1,31 +1,41 @@
 #include "data/RemoteDataStore.h"
 
+#include <QElapsedTimer>
+
+#include "data/AnnotationService.h"
 #include "data/DataCleaner.h"
 #include "data/DatabaseLoaderImpl.h"
-#include "data/SyncedEventLog.h"
 #include "data/ExternalLibraryGroup.h"
 #include "data/Folder.h"
 #include "data/FolderSyncMap.h"
 #include "data/GroupFolderMapper.h"
 #include "data/LibraryGroup.h"
 #include "data/MergeDataMapper.h"
-#include "data/AnnotationService.h"
+#include "data/MyPublicationsFilter.h"
+#include "data/SharedGroup.h"
+#include "data/SimpleGroup.h"
+#include "data/SyncedEventLog.h"
 #include "data/sync/AnnotationSyncEngine.h"
 #include "data/sync/DefaultSyncActionFactory.h"
+#include "data/sync/DocumentMerger.h"
 #include "data/sync/DocumentsSyncProcessor.h"
 #include "data/sync/FileIdConverterImpl.h"
 #include "data/sync/FilesSyncProcessor.h"
 #include "data/sync/FilesSyncProcessorPerGroup.h"
 #include "data/sync/FoldersSyncProcessor.h"
 #include "data/sync/GroupsSyncProcessor.h"
-#include "data/sync/SyncError.h"
-#include "localData/EventLog.h"
-#include "remote/RemoteFilesProxy.h"
-#include "remote/ServiceStatusRequest.h"
 #include "data/sync/RecentlyReadServiceImpl.h"
+#include "data/sync/RemoteDataStoreDocumentConflictResolver.h"
+#include "data/sync/SyncError.h"
+#include "libCorvanta/Uuid.h"
+#include "localData/EventLog.h"
 #include "localData/PdfViewStateMapperImpl.h"
 #include "remote/ApiClearPersonalGroupTasklet.h"
+#include "remote/RemoteFilesProxy.h"
+#include "remote/ServiceStatusRequest.h"
 #include "services/database/IDatabaseService.h"
+#include "services/groups/GroupService.h"
+#include "services/profile/IProfileService.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/SqlQuery.h"
@@ -978,4 +988,476 @@ void RemoteDataStore::remoteGroupsClearPersonalCanceled()
     // not clear the library, so it ends like a failed one.
     m_clearingPersonalStatus = 2;
     emit clearPersonalCanceled();
+}
+
+// Documents from the server
+
+bool RemoteDataStore::verifyDocumentUpdateRelationships(
+        const QList<RemoteDocument> &documents) const
+{
+    for (const RemoteDocument &record : documents) {
+        if (!record.document)
+            continue;
+        if (!groupFromRemoteUuid(record.remoteGroupUuid))
+            return false;
+    }
+    return true;
+}
+
+Document::Pointer RemoteDataStore::unconfirmedLocalCounterpart(const RemoteDocument &record)
+{
+    const QString uuid = record.document->fieldValue<QString>(DocumentEnums::UuidField);
+    const Document::Pointer candidate = documentFromUuid(uuid);
+    if (!candidate)
+        return {};
+    const int localId = localIdFromDocument(candidate);
+    if (localId == 0 || documentStatus(localId) != RemoteEnums::ObjectCreated
+        || m_localToRemoteUuidMap.containsKey(localId))
+        return {};
+    if (candidate->group() != groupFromRemoteUuid(record.remoteGroupUuid))
+        return {};
+    return candidate;
+}
+
+bool RemoteDataStore::processNewOrModifiedDocuments(const QList<RemoteDocument> &documents)
+{
+    if (!verifyDocumentUpdateRelationships(documents))
+        return false;
+    SqlTransaction transaction(m_database);
+    QElapsedTimer timer;
+    timer.start();
+
+    QList<RemoteDocument> newDocuments;
+    QList<RemoteDocument> pendingRemoval;
+    QList<ModifiedDocInfo> modified;
+    QList<int> linkedIds;
+    for (RemoteDocument record : documents) {
+        int localId = m_localToRemoteUuidMap.key(record.remoteUuid);
+        if (m_removedDocumentUuids.contains(record.remoteUuid)) {
+            pendingRemoval.append(record);
+            continue;
+        }
+        if (localId == 0) {
+            // A document whose creation reached the server while the answer
+            // was lost: it is linked, and its own values stay to be sent.
+            if (const Document::Pointer local = unconfirmedLocalCounterpart(record)) {
+                localId = localIdFromDocument(local);
+                linkLocalServerDocumentIds(localId, record.remoteUuid, record.trashed);
+                m_mergeDataMapper->recordVersion(localId, quint64(record.version));
+                linkedIds.append(localId);
+                continue;
+            }
+            // Any other document of that uuid stays the user's own: the
+            // server's record comes in as a document of its own.
+            const QString uuid = record.document->fieldValue<QString>(DocumentEnums::UuidField);
+            if (!uuid.isEmpty() && documentFromUuid(uuid))
+                record.document->setFieldValue(
+                        DocumentEnums::UuidField,
+                        Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithCurlyBrackets));
+            newDocuments.append(record);
+            continue;
+        }
+        if (record.status != RemoteEnums::ObjectModified)
+            continue;
+        m_mergeDataMapper->recordVersion(localId, quint64(record.version));
+        ModifiedDocInfo info;
+        info.remote = record;
+        info.local = documentFromLocalId(localId);
+        if (!info.local) {
+            LOG << "ASSERT: (document)";
+            continue;
+        }
+        const bool localTrash = info.local->fieldValue<bool>(DocumentEnums::DeletionPendingField);
+        const bool serverTrash = record.trashed;
+        const bool syncedTrash = m_documentMapper->getSyncTrashStatus(record.remoteUuid);
+        info.keepLocalTrashState
+                = info.local->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField)
+                        != DocumentEnums::ZoteroApiImporter
+                && ((localTrash && !serverTrash && !syncedTrash)
+                    || (!localTrash && serverTrash && syncedTrash));
+        modified.append(info);
+    }
+
+    processNewDocuments(newDocuments);
+    LOG_VERBOSE << "processNewOrModifiedDocuments() - processing new and finding modified took"
+                << timer.restart() << "ms";
+    LOG_VERBOSE << "received" << modified.size() << "updated documents from server";
+
+    startModificationBatch();
+    for (const ModifiedDocInfo &info : qAsConst(modified)) {
+        const ApplyingServerChanges applying(this);
+        const bool localTrash = info.local->fieldValue<bool>(DocumentEnums::DeletionPendingField);
+        if (info.keepLocalTrashState)
+            info.remote.document->setFieldValue(DocumentEnums::DeletionPendingField, localTrash);
+        else
+            info.local->setFieldValue(
+                    DocumentEnums::DeletionPendingField,
+                    info.remote.document->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        m_documentMapper->updateSyncTrashStatus(info.remote.remoteUuid, info.remote.trashed);
+        mergeClientServerDocuments(info.remote.document, info.local);
+    }
+    for (const RemoteDocument &record : qAsConst(pendingRemoval))
+        m_documentMapper->updateSyncTrashStatus(record.remoteUuid, record.trashed);
+    // Linked documents keep their values: the next upload sends them.
+    for (int localId : qAsConst(linkedIds))
+        markDocumentAsModified(localId);
+    endModificationBatch();
+    LOG_VERBOSE << "processNewOrModifiedDocuments() - modifying documents locally took"
+                << timer.elapsed() << "ms";
+    return transaction.end();
+}
+
+void RemoteDataStore::processNewDocuments(const QList<RemoteDocument> &documents)
+{
+    QHash<Group *, QList<Document::Pointer>> byGroup;
+    QList<Group *> order;
+    for (const RemoteDocument &record : documents) {
+        Group *group = groupFromRemoteUuid(record.remoteGroupUuid);
+        if (!byGroup.contains(group))
+            order.append(group);
+        byGroup[group].append(record.document);
+    }
+    for (Group *group : qAsConst(order))
+        group->addDocuments(byGroup.value(group));
+    for (const RemoteDocument &record : documents) {
+        const int localId = localIdFromDocument(record.document);
+        if (localId == 0) {
+            LOG << "ASSERT: (localId)";
+            continue;
+        }
+        linkLocalServerDocumentIds(localId, record.remoteUuid, record.trashed);
+        m_mergeDataMapper->recordVersion(localId, quint64(record.version));
+    }
+}
+
+bool RemoteDataStore::processTrashedDocuments(const QList<RemoteDocument> &documents)
+{
+    return processNewOrModifiedDocuments(documents);
+}
+
+void RemoteDataStore::processRemovedDocuments(const QList<QString> &remoteUuids)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<int> selected;
+    for (const QString &uuid : remoteUuids) {
+        if (m_removedDocumentUuids.contains(uuid))
+            continue;
+        const int localId = m_localToRemoteUuidMap.key(uuid);
+        if (localId == 0 || documentStatus(localId) == RemoteEnums::ObjectCreated)
+            continue;
+        selected.append(localId);
+    }
+    QHash<Group *, QList<Document::Pointer>> byGroup;
+    QList<Group *> order;
+    QStringList purge;
+    for (int localId : qAsConst(selected)) {
+        const Document::Pointer document = documentFromLocalId(localId);
+        if (!document) {
+            LOG << "ASSERT: (document)";
+            continue;
+        }
+        Group *group = document->group();
+        if (!group) {
+            LOG << "ASSERT: (document->group())";
+            continue;
+        }
+        if (!byGroup.contains(group))
+            order.append(group);
+        byGroup[group].append(document);
+        if (m_localToRemoteUuidMap.containsKey(localId))
+            purge.append(m_localToRemoteUuidMap.value(localId));
+        else
+            LOG << "ASSERT: (m_localToRemoteUuidMap.containsKey(localId))";
+    }
+    LOG_VERBOSE << "marking for removal took" << timer.restart() << "ms";
+    for (Group *group : qAsConst(order))
+        group->removeDocuments(byGroup.value(group));
+    LOG_VERBOSE << "removing from groups took" << timer.restart() << "ms";
+    // Already gone on the server: nothing to send back.
+    for (const QString &uuid : qAsConst(purge)) {
+        m_removedDocumentUuids.remove(uuid);
+        m_documentMapper->removeSyncInfoByRemoteUuid(uuid);
+    }
+    LOG_VERBOSE << "removing remote id data took" << timer.elapsed() << "ms";
+}
+
+bool RemoteDataStore::mergeClientServerDocuments(Document::Pointer server, Document::Pointer local)
+{
+    const int documentId = localIdFromDocument(local);
+    return DocumentMerger(m_mergeDataMapper.data())
+            .merge(documentId, local, server)
+            .conflicts.isEmpty();
+}
+
+bool RemoteDataStore::updateSyncedDocumentConflicts()
+{
+    const int count = m_mergeDataMapper->countDocumentsWithConflicts();
+    if (count <= 0)
+        return false;
+    LOG << count << "documents have conflicting changes on server and desktop";
+    RemoteDataStoreDocumentConflictResolver resolver(this, m_mergeDataMapper.data(), this);
+    emit conflictResolutionRequested(&resolver);
+    return m_mergeDataMapper->countDocumentsWithConflicts() > 0;
+}
+
+// Groups from the server
+
+void RemoteDataStore::processListedRemoteGroups(const QList<RemoteGroup> &serverGroups)
+{
+    SqlTransaction transaction(m_database);
+    QHash<QString, RemoteGroup> localGroups;
+    const QList<Group *> groups = m_groups.values();
+    for (Group *group : groups) {
+        const RemoteGroup record = remoteGroupFromGroup(group);
+        if (record.type == RemoteEnums::PersonalGroupType
+            || (record.type == RemoteEnums::SharedGroupType && !record.remoteUuid.isEmpty()))
+            localGroups.insert(record.remoteUuid, record);
+    }
+    {
+        const ApplyingServerChanges applying(this);
+        processNewOrModifiedGroups(localGroups, serverGroups);
+        processRemovedGroups(localGroups, serverGroups);
+    }
+    transaction.end();
+}
+
+void RemoteDataStore::processNewOrModifiedGroups(const QHash<QString, RemoteGroup> &localGroups,
+                                                 const QList<RemoteGroup> &serverGroups)
+{
+    for (const RemoteGroup &serverGroup : serverGroups) {
+        const auto local = localGroups.constFind(serverGroup.remoteUuid);
+        if (local != localGroups.constEnd())
+            processModifiedGroup(local->group, serverGroup, local->status);
+        else
+            processNewGroup(serverGroup);
+    }
+}
+
+void RemoteDataStore::processRemovedGroups(const QHash<QString, RemoteGroup> &localGroups,
+                                           const QList<RemoteGroup> &serverGroups)
+{
+    QSet<QString> gone;
+    for (auto it = localGroups.cbegin(); it != localGroups.cend(); ++it)
+        gone.insert(it.key());
+    for (const RemoteGroup &serverGroup : serverGroups)
+        gone.remove(serverGroup.remoteUuid);
+    for (const QString &uuid : qAsConst(gone))
+        processRemovedGroup(localGroups.value(uuid));
+}
+
+void RemoteDataStore::processNewGroup(const RemoteGroup &serverGroup)
+{
+    auto *sharedServerGroup = qobject_cast<SharedGroup *>(serverGroup.group);
+    if (!sharedServerGroup) {
+        LOG << "ASSERT: (serverGroup)";
+        return;
+    }
+    if (serverGroup.remoteUuid.isEmpty()) {
+        LOG << "ASSERT: (!remoteGroup.remoteUuid.isEmpty())";
+        return;
+    }
+    auto *library = qobject_cast<LibraryGroup *>(groupFromRemoteUuid(QString()));
+    auto *group = new SharedGroup(sharedServerGroup->name(), library, this, this);
+    const int localId = m_groupFolderMapper->saveNewGroup(
+            group, serverGroup, RemoteEnums::ObjectUnchanged, serverGroup.type);
+    if (localId == GroupFolderMapper::NoGroupId) {
+        delete group;
+        return;
+    }
+    insertGroup(serverGroup.remoteUuid, localId, group);
+    connectGroup(group);
+    processModifiedGroup(group, serverGroup, RemoteEnums::ObjectUnchanged);
+    emit groupsAdded({group});
+}
+
+void RemoteDataStore::processModifiedGroup(Group *group, RemoteGroup serverGroup,
+                                           RemoteEnums::RemoteStatusType status)
+{
+    serverGroup.status = status;
+    const Group *server = serverGroup.group;
+    if (!group || !server)
+        return;
+    group->setFrozen(server->isFrozen());
+    group->setSpaceWarning(server->hasSpaceWarning());
+    group->setStatuses(server->statuses());
+    group->setRecentlyAddedDuration(server->recentlyAddedDuration());
+    group->setViews(server->views());
+    group->setPermissions(server->permissions());
+    group->setIconName(server->iconName());
+    group->setPrivacy(server->privacy());
+    group->setUuid(server->uuid());
+    group->setRole(server->role());
+    group->setAccessType(server->accessType());
+    // The server's records carry no file-sync policy: the user's own stays.
+    if (const auto *simple = qobject_cast<const SimpleGroup *>(server)) {
+        if (simple->myPublicationsSyncPolicy() != SyncedFilter::SyncPolicyNotSet) {
+            if (auto *library = qobject_cast<LibraryGroup *>(m_groups.value(0)))
+                library->myPublicationsFilter()->setSyncPolicy(simple->myPublicationsSyncPolicy());
+        }
+    }
+    if (status != RemoteEnums::ObjectRemoved) {
+        if (auto *shared = qobject_cast<SharedGroup *>(group)) {
+            const auto *sharedServer = qobject_cast<const SharedGroup *>(server);
+            if (!sharedServer) {
+                LOG << "ASSERT: (sharedRemoteGroup)";
+                return;
+            }
+            const ApplyingServerChanges applying(this);
+            shared->setOwnerWebProfile(sharedServer->ownerWebProfile());
+            shared->setIsOwner(sharedServer->isOwner());
+            shared->setName(sharedServer->name());
+        }
+    }
+    if (serverGroup.status == RemoteEnums::ObjectUnchanged)
+        saveRemoteGroup(remoteGroupFromGroup(group));
+}
+
+void RemoteDataStore::processRemovedGroup(const RemoteGroup &remoteGroup)
+{
+    Group *group = remoteGroup.group;
+    if (!group) {
+        LOG << "ASSERT: (remoteGroup.group)";
+        return;
+    }
+    if (qobject_cast<LibraryGroup *>(group) || qobject_cast<SimpleGroup *>(group))
+        return;
+    const QSet<Document::Pointer> documents = group->documents();
+    for (const Document::Pointer &document : documents) {
+        if (!document) {
+            LOG << "ASSERT: (document)";
+            continue;
+        }
+        const int localId = localIdFromDocument(document);
+        const QString uuid = m_localToRemoteUuidMap.value(localId);
+        document->remove();
+        m_addedDocumentIds.remove(localId);
+        m_modifiedDocumentIds.remove(localId);
+        // Gone on the server with its group: nothing to delete there.
+        m_removedDocumentUuids.remove(uuid);
+    }
+    const QList<Folder *> folders = childFoldersOfFilter(group);
+    for (Folder *folder : folders) {
+        if (!folder) {
+            LOG << "ASSERT: (folder)";
+            continue;
+        }
+        folder->remove();
+        delete folder;
+    }
+    const int localId = m_groups.key(group, 0);
+    SqlQuery query(m_database, this);
+    query.prepare(QStringLiteral("DELETE FROM RemoteDocuments WHERE groupId = :groupId"));
+    query.bindValue(":groupId", localId);
+    query.exec();
+    emit groupsRemoved({group});
+    m_groupFolderMapper->removeGroup(localId);
+    m_folderSyncMap->groupRemoved(localId);
+    m_groups.removeValue(group);
+    m_remoteUuidToGroup.remove(remoteGroup.remoteUuid);
+    delete group;
+}
+
+RemoteGroup RemoteDataStore::remoteGroupFromGroup(Group *group) const
+{
+    RemoteGroup record;
+    record.group = group;
+    if (!group)
+        return record;
+    record.localId = m_groups.key(group, 0);
+    record.remoteUuid = group->remoteUuid();
+    auto *self = const_cast<RemoteDataStore *>(this);
+    if (qobject_cast<LibraryGroup *>(group) || qobject_cast<ExternalLibraryGroup *>(group)) {
+        record.type = qobject_cast<LibraryGroup *>(group) ? RemoteEnums::PersonalGroupType
+                                                          : RemoteEnums::ExternalGroupType;
+        record.owner = self->readSetting(Settings::PersonalLibrary_OwnerId).toULongLong();
+        record.ownerUuid = self->readSetting(Settings::PersonalLibrary_OwnerUuid).toString();
+    } else {
+        record.type = RemoteEnums::SharedGroupType;
+    }
+    record.status = RemoteEnums::ObjectUnchanged;
+    const QList<Folder *> folders = group->allFolders();
+    for (Folder *folder : folders) {
+        RemoteFolder remoteFolder;
+        remoteFolder.folder = folder;
+        remoteFolder.localId = idFromFolder(folder);
+        m_folderSyncMap->fillRemoteFolder(remoteFolder.localId, &remoteFolder);
+        record.folders.append(remoteFolder);
+    }
+    const QStringList removed = m_folderSyncMap->removedFolders(record.localId);
+    for (const QString &uuid : removed) {
+        RemoteFolder remoteFolder;
+        remoteFolder.status = RemoteEnums::ObjectRemoved;
+        remoteFolder.remoteUuid = uuid;
+        record.folders.append(remoteFolder);
+    }
+    return record;
+}
+
+RemoteGroup RemoteDataStore::remoteGroupFromRemoteUuid(const QString &remoteUuid) const
+{
+    return remoteGroupFromGroup(groupFromRemoteUuid(remoteUuid));
+}
+
+QList<RemoteGroup>
+RemoteDataStore::remoteGroups(QFlags<GroupsSyncProcessor::Permission> flags) const
+{
+    QList<RemoteGroup> records;
+    const QList<Group *> groups = m_groups.values();
+    for (Group *group : groups) {
+        if (flags.testFlag(GroupsSyncProcessor::AllGroups) || group->canSyncDocuments())
+            records.append(remoteGroupFromGroup(group));
+    }
+    return records;
+}
+
+void RemoteDataStore::saveRemoteGroup(const RemoteGroup &remoteGroup)
+{
+    if (remoteGroup.status == RemoteEnums::ObjectCreated) {
+        if (!remoteGroup.remoteUuid.isEmpty()) {
+            LOG << "ASSERT: (group.remoteUuid.isEmpty())";
+            return;
+        }
+    } else if (remoteGroup.type == RemoteEnums::SharedGroupType
+               && remoteGroup.remoteUuid.isEmpty()) {
+        LOG << "ASSERT: (!group.remoteUuid.isEmpty())";
+        return;
+    } else if (remoteGroup.type == RemoteEnums::PersonalGroupType
+               && !remoteGroup.remoteUuid.isEmpty()) {
+        LOG << "ASSERT: (group.remoteUuid.isEmpty())";
+        return;
+    }
+    saveUpdatedGroup(remoteGroup.group, remoteGroup, remoteGroup.status, remoteGroup.localId);
+}
+
+void RemoteDataStore::saveUpdatedGroup(const Group *group, const RemoteGroup &remoteGroup,
+                                       RemoteEnums::RemoteStatusType status, int localId)
+{
+    const bool isLoaded = m_groups.containsValue(const_cast<Group *>(group));
+    int id = localId;
+    if (isLoaded)
+        id = m_groups.key(const_cast<Group *>(group));
+    else if (status != RemoteEnums::ObjectRemoved) {
+        LOG << "ASSERT: (isLoaded)";
+        return;
+    }
+    m_groupFolderMapper->saveUpdatedGroup(group, remoteGroup, status, id);
+}
+
+void RemoteDataStore::groupRenamed(Group *group)
+{
+    const IProfileService::Pointer profiles = IProfileService::instance();
+    // The owner as the server named it; a group read from the server knows
+    // it by its owner's profile, or at least by the user's role.
+    QString owner = group->owningProfileId();
+    const auto *shared = qobject_cast<const SharedGroup *>(group);
+    if (owner.isEmpty() && shared && shared->ownerWebProfile())
+        owner = shared->ownerWebProfile()->id();
+    const bool ownedByUser = owner.isEmpty() ? (!shared || shared->isOwner())
+                                             : (profiles && owner == profiles->selfUuid());
+    // Another owner's group keeps its new name here only; a name that came
+    // from the server is not sent back.
+    if (m_applyingServerChanges == 0 && ownedByUser)
+        GroupService::instance()->modifyGroup(remoteGroupFromGroup(group));
+    LocalDataStore::groupRenamed(group);
 }

@@ -11,6 +11,7 @@
 #include "data/TwoWayHash.h"
 #include "data/sync/AppFeatures.h"
 #include "data/sync/DocumentRemoteIdMapper.h"
+#include "data/sync/GroupsSyncProcessor.h"
 #include "data/sync/SyncDebugTools.h"
 #include "data/sync/SyncErrorHandler.h"
 #include "data/sync/SyncManager.h"
@@ -20,6 +21,7 @@
 #include "remote/RemoteGroup.h"
 
 class ApiClearPersonalGroupTasklet;
+class DocumentConflictResolver;
 class FilesSyncProcessorPerGroup;
 class FolderSyncMap;
 class SyncActionFactory;
@@ -173,6 +175,38 @@ signals:
     void clearedPersonalStatus(QString message);
     void clearPersonalCanceled();
 
+    // Documents from the server, and their three-way merge with local edits.
+    // False, with nothing changed, when the page names a group or folder the
+    // library lacks.
+    bool processNewOrModifiedDocuments(const QList<RemoteDocument> &documents);
+    void processRemovedDocuments(const QList<QString> &remoteUuids);
+    bool processTrashedDocuments(const QList<RemoteDocument> &documents);
+    // Merges the server's version into the library's document; false when
+    // fields were left in conflict.
+    bool mergeClientServerDocuments(Document::Pointer server, Document::Pointer local);
+    // Puts the documents in conflict to the user; true when some remain.
+    bool updateSyncedDocumentConflicts();
+
+    // Groups from the server
+    // The groups the server lists, applied in one transaction: new ones are
+    // created, known ones follow the server, missing shared ones go with
+    // their documents and folders. The personal library and the external
+    // library group stay.
+    void processListedRemoteGroups(const QList<RemoteGroup> &serverGroups);
+    // The groups that can sync documents; every group with AllGroups.
+    QList<RemoteGroup> remoteGroups(QFlags<GroupsSyncProcessor::Permission> flags) const;
+    RemoteGroup remoteGroupFromGroup(Group *group) const;
+    RemoteGroup remoteGroupFromRemoteUuid(const QString &remoteUuid) const;
+    void saveRemoteGroup(const RemoteGroup &remoteGroup);
+    void saveUpdatedGroup(const Group *group, const RemoteGroup &remoteGroup,
+                          RemoteEnums::RemoteStatusType status, int localId);
+    // Sends a rename of a group the user owns to the server.
+    void groupRenamed(Group *group) override;
+
+signals:
+    // Handled within the emission: the resolver lives for that call only.
+    void conflictResolutionRequested(DocumentConflictResolver *resolver);
+
 protected slots:
     void remoteGroupsClearedPersonal();
     void remoteGroupsClearPersonalError(ApiError errorType);
@@ -219,6 +253,30 @@ private slots:
     void groupSyncDataChanged();
 
 private:
+    // Documents from the server
+    struct ModifiedDocInfo
+    {
+        RemoteDocument remote;
+        Document::Pointer local;
+        bool keepLocalTrashState = false;
+    };
+    void processNewDocuments(const QList<RemoteDocument> &documents);
+    bool verifyDocumentUpdateRelationships(const QList<RemoteDocument> &documents) const;
+    // The local document a server record may take over: only one the upload
+    // created in the same group and whose creation the server has not yet
+    // confirmed.
+    Document::Pointer unconfirmedLocalCounterpart(const RemoteDocument &record);
+
+    // Groups from the server
+    void processNewOrModifiedGroups(const QHash<QString, RemoteGroup> &localGroups,
+                                    const QList<RemoteGroup> &serverGroups);
+    void processRemovedGroups(const QHash<QString, RemoteGroup> &localGroups,
+                              const QList<RemoteGroup> &serverGroups);
+    void processNewGroup(const RemoteGroup &serverGroup);
+    void processModifiedGroup(Group *group, RemoteGroup serverGroup,
+                              RemoteEnums::RemoteStatusType status);
+    void processRemovedGroup(const RemoteGroup &remoteGroup);
+
     bool isSyncedFolderChange(Folder *folder) const;
     QSharedPointer<SyncManager> createSyncManager(QSharedPointer<SyncActionFactory> factory);
 

@@ -1,6 +1,8 @@
 #include "data/sync/DefaultSyncActionFactory.h"
 
+#include "data/sync/DocumentsPagedSyncAction.h"
 #include "data/sync/FilesSyncProcessor.h"
+#include "data/sync/GetGroupsSyncAction.h"
 #include "data/sync/SyncAction.h"
 #include "remote/RemoteFilesProxy.h"
 
@@ -15,12 +17,17 @@ SyncAction *DefaultSyncActionFactory::createSyncAction(SynchronizeJob::Action ac
     switch (action) {
     // Groups
     case SynchronizeJob::GetGroups:
+        if (m_groupsProcessor)
+            return new GetGroupsSyncAction(m_groupsProcessor, driver, m_appFeatures);
         break;
 
     // Documents download
     case SynchronizeJob::GetNewAndModifiedDocuments:
     case SynchronizeJob::GetRemovedDocuments:
     case SynchronizeJob::GetTrashedDocuments:
+        if (m_documentsProcessor && m_syncTokenMapper)
+            return new DocumentsPagedSyncAction(action, groupUuid, m_documentsProcessor,
+                                                m_syncTokenMapper, driver, m_groupsProcessor);
         break;
 
     // Documents upload

@@ -1,0 +1,269 @@
+#pragma once
+
+#include "common/ApiTestEnvironment.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QMap>
+#include <QUrlQuery>
+
+#include <functional>
+
+// The web service as a sync sees it, with state: features, the own profile
+// and other profiles, the user's groups, the documents of the library and
+// of each group, the trash, and the deletions. Listings page with "limit"
+// and "marker" (records in id order, those after the marker), filter by
+// "group_id", "modified_since" and "deleted_since", and carry "Date" (the
+// service's clock) and "Corvanta-Count" (the records matching before
+// paging). The clock moves one second before every change, so a listing's
+// "Date" is a token that names exactly the changes made after it.
+// Faults are scripted per request: the n-th request to a path, counted from
+// the service's start, gets the given answer instead.
+class StatefulWebService
+{
+public:
+    struct StoredDocument
+    {
+        QVariantMap record; // as listed; "last_modified" kept up to date
+        bool trashed = false;
+        bool deleted = false;
+        QDateTime changed; // last change, trashing or deletion
+    };
+
+    static QByteArray documentsPath() { return "/documents/"; }
+    static QByteArray trashPath() { return "/trash/"; }
+    static QByteArray groupsPath() { return "/groups/v2/"; }
+    static QByteArray featuresPath() { return "/application_features/"; }
+    static QByteArray selfProfilePath() { return "/profiles/me/"; }
+
+    StatefulWebService()
+        : m_clock(QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC))
+    {
+        selfProfile = profileRecord(QStringLiteral("self-1"), QStringLiteral("Self"));
+        api.server.setHandler(
+                [this](const TestHttpServer::Request &request) { return answer(request); });
+    }
+
+    static QVariantMap profileRecord(const QString &id, const QString &name)
+    {
+        return {{QStringLiteral("id"), id},
+                {QStringLiteral("first_name"), name},
+                {QStringLiteral("last_name"), QStringLiteral("Tester")},
+                {QStringLiteral("display_name"), name + QStringLiteral(" Tester")},
+                {QStringLiteral("client_data"), QString()}};
+    }
+
+    static QVariantMap groupRecord(const QString &id, const QString &name, const QString &owner,
+                                   const QString &role = QStringLiteral("owner"))
+    {
+        return {{QStringLiteral("id"), id},
+                {QStringLiteral("name"), name},
+                {QStringLiteral("access_level"), QStringLiteral("private")},
+                {QStringLiteral("role"), role},
+                {QStringLiteral("owning_profile_id"), owner}};
+    }
+
+    // The service's time as an HTTP date and as the ISO 8601 token form.
+    QDateTime clock() const { return m_clock; }
+    static QByteArray httpDate(const QDateTime &time)
+    {
+        return QLocale::c()
+                .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                .toLatin1();
+    }
+
+    // Adds or replaces a document; the record needs "id" and, in a group,
+    // "group_id".
+    void putDocument(QVariantMap record, bool trashed = false)
+    {
+        tick();
+        record.insert(QStringLiteral("last_modified"), iso(m_clock));
+        if (!record.contains(QStringLiteral("created")))
+            record.insert(QStringLiteral("created"), iso(m_clock));
+        StoredDocument &stored = m_documents[record.value(QStringLiteral("id")).toString()];
+        stored.record = record;
+        stored.trashed = trashed;
+        stored.deleted = false;
+        stored.changed = m_clock;
+    }
+
+    void changeDocument(const QString &id, const QVariantMap &changes)
+    {
+        QVariantMap record = m_documents.value(id).record;
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            record.insert(it.key(), it.value());
+        putDocument(record, m_documents.value(id).trashed);
+    }
+
+    void deleteDocument(const QString &id)
+    {
+        tick();
+        StoredDocument &stored = m_documents[id];
+        stored.deleted = true;
+        stored.changed = m_clock;
+    }
+
+    const QMap<QString, StoredDocument> &documents() const { return m_documents; }
+
+    // The n-th request to the path (1 for the first) gets this answer.
+    void fault(const QByteArray &path, int occurrence, const TestHttpServer::Response &response)
+    {
+        m_faults[path].insert(occurrence, response);
+    }
+
+    // Every request as it arrived, with the query decoded.
+    static QString query(const TestHttpServer::Request &request, const QString &key)
+    {
+        const int mark = request.target.indexOf('?');
+        if (mark < 0)
+            return QString();
+        return QUrlQuery(QString::fromUtf8(request.target.mid(mark + 1)))
+                .queryItemValue(key, QUrl::FullyDecoded);
+    }
+    static bool hasQuery(const TestHttpServer::Request &request, const QString &key)
+    {
+        const int mark = request.target.indexOf('?');
+        return mark >= 0
+                && QUrlQuery(QString::fromUtf8(request.target.mid(mark + 1))).hasQueryItem(key);
+    }
+
+    QStringList features;
+    QVariantMap selfProfile;
+    QHash<QString, QVariantMap> profiles;
+    QList<QVariantMap> groups;
+    // Renames and other group changes the program sent, by group id.
+    QList<QPair<QString, QVariantMap>> groupChanges;
+
+    ApiTestEnvironment api;
+
+private:
+    static QString iso(const QDateTime &time)
+    {
+        return time.toUTC().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzzZ"));
+    }
+
+    void tick() { m_clock = m_clock.addSecs(1); }
+
+    TestHttpServer::Response listing(const QVariantList &records, int matching) const
+    {
+        TestHttpServer::Response response = ApiTestEnvironment::json(200, records);
+        response.header("Corvanta-Count", QByteArray::number(matching));
+        return response;
+    }
+
+    // One page of the records in id order after the marker.
+    template<typename Records>
+    TestHttpServer::Response page(const TestHttpServer::Request &request,
+                                  const Records &records) const
+    {
+        const QString marker = query(request, QStringLiteral("marker"));
+        const int limit = hasQuery(request, QStringLiteral("limit"))
+                ? query(request, QStringLiteral("limit")).toInt()
+                : 20;
+        QVariantList out;
+        for (const QVariantMap &record : records) {
+            if (!marker.isEmpty() && record.value(QStringLiteral("id")).toString() <= marker)
+                continue;
+            if (out.size() < limit)
+                out.append(record);
+        }
+        return listing(out, records.size());
+    }
+
+    QList<QVariantMap> selectDocuments(const TestHttpServer::Request &request, bool trash) const
+    {
+        const bool grouped = hasQuery(request, QStringLiteral("group_id"));
+        const QString group = query(request, QStringLiteral("group_id"));
+        const bool deletions = !trash && hasQuery(request, QStringLiteral("deleted_since"));
+        const QString sinceText = query(request,
+                                        deletions ? QStringLiteral("deleted_since")
+                                                  : QStringLiteral("modified_since"));
+        const QDateTime since = QDateTime::fromString(sinceText, Qt::ISODateWithMs);
+        QList<QVariantMap> selected;
+        for (auto it = m_documents.cbegin(); it != m_documents.cend(); ++it) {
+            const StoredDocument &stored = it.value();
+            const QString documentGroup
+                    = stored.record.value(QStringLiteral("group_id")).toString();
+            if (grouped ? documentGroup != group : !documentGroup.isEmpty())
+                continue;
+            if (since.isValid() && stored.changed <= since)
+                continue;
+            if (deletions) {
+                if (stored.deleted)
+                    selected.append({{QStringLiteral("id"), it.key()}});
+            } else if (!stored.deleted && stored.trashed == trash) {
+                selected.append(stored.record);
+            }
+        }
+        return selected;
+    }
+
+    TestHttpServer::Response answer(const TestHttpServer::Request &request)
+    {
+        const QByteArray path = request.path();
+        const int occurrence = ++m_requestCounts[path];
+        TestHttpServer::Response response = m_faults.value(path).contains(occurrence)
+                ? m_faults.value(path).value(occurrence)
+                : serve(request, path);
+        response.header("Date", httpDate(m_clock));
+        return response;
+    }
+
+    TestHttpServer::Response serve(const TestHttpServer::Request &request, const QByteArray &path)
+    {
+        if (path == featuresPath()) {
+            QVariantList list;
+            for (const QString &name : qAsConst(features))
+                list.append(QVariantMap {{QStringLiteral("name"), name}});
+            return ApiTestEnvironment::json(200, list);
+        }
+        if (path == selfProfilePath()) {
+            if (request.method == "PATCH") {
+                const QVariantMap changes = JsonUtils::parseObject(request.body);
+                for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                    selfProfile.insert(it.key(), it.value());
+            }
+            return ApiTestEnvironment::json(200, selfProfile);
+        }
+        if (path.startsWith("/profiles/")) {
+            const QString id = QString::fromUtf8(path.mid(10)).remove(QLatin1Char('/'));
+            if (id == selfProfile.value(QStringLiteral("id")).toString())
+                return ApiTestEnvironment::json(200, selfProfile);
+            if (profiles.contains(id))
+                return ApiTestEnvironment::json(200, profiles.value(id));
+            return ApiTestEnvironment::json(404, QVariantMap());
+        }
+        if (path == groupsPath() && request.method == "GET") {
+            QList<QVariantMap> sorted = groups;
+            std::sort(sorted.begin(), sorted.end(), [](const QVariantMap &a, const QVariantMap &b) {
+                return a.value(QStringLiteral("id")).toString()
+                        < b.value(QStringLiteral("id")).toString();
+            });
+            return page(request, sorted);
+        }
+        if (path.startsWith(groupsPath()) && request.method == "PATCH") {
+            const QString id
+                    = QString::fromUtf8(path.mid(groupsPath().size())).remove(QLatin1Char('/'));
+            const QVariantMap changes = JsonUtils::parseObject(request.body);
+            groupChanges.append({id, changes});
+            for (QVariantMap &group : groups) {
+                if (group.value(QStringLiteral("id")).toString() != id)
+                    continue;
+                for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                    group.insert(it.key(), it.value());
+                return ApiTestEnvironment::json(200, group);
+            }
+            return ApiTestEnvironment::json(404, QVariantMap());
+        }
+        if (path == documentsPath() && request.method == "GET")
+            return page(request, selectDocuments(request, false));
+        if (path == trashPath() && request.method == "GET")
+            return page(request, selectDocuments(request, true));
+        return TestHttpServer::text(404, "not served here");
+    }
+
+    QDateTime m_clock;
+    QMap<QString, StoredDocument> m_documents;
+    QHash<QByteArray, QHash<int, TestHttpServer::Response>> m_faults;
+    QHash<QByteArray, int> m_requestCounts;
+};
