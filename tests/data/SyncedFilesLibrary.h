@@ -49,6 +49,9 @@ public:
                             "isOwner, isReadOnly, isPrivate) VALUES (0, '', 'My Library', "
                             "'PersonalGroupType', 'ObjectUnchanged', 'PrivateAccess', "
                             "'SyncAllFiles', 1, 1, 1, 0, 1)"));
+        // The store may have made the row itself, with its own defaults.
+        exec(QStringLiteral("UPDATE Groups SET uploadFilesPolicy = 1, downloadFilesPolicy = 1 "
+                            "WHERE id = 0"));
         exec(QStringLiteral("INSERT INTO Groups (id, remoteUuid, name, groupType, status, access, "
                             "syncPolicy, downloadFilesPolicy, uploadFilesPolicy, isOwner, "
                             "isReadOnly, isPrivate) VALUES (7, 'g1', 'Lab', 'SharedGroupType', "
@@ -119,8 +122,14 @@ public:
         document->setFiles(files);
         store->groupFromId(0)->addDocuments({document});
         const int id = store->idFromDocument(document);
+        // The store wrote its own row for a new local document: replaced.
+        SqlQuery clear(database(), nullptr);
+        clear.prepare(QStringLiteral("DELETE FROM RemoteDocuments WHERE documentId = :id"));
+        clear.bindValue(":id", id);
+        if (!clear.exec())
+            return 0;
         SqlQuery query(database(), nullptr);
-        query.prepare(QStringLiteral("INSERT OR REPLACE INTO RemoteDocuments (documentId, "
+        query.prepare(QStringLiteral("INSERT INTO RemoteDocuments (documentId, "
                                      "remoteUuid, groupId, status, inTrash) VALUES (:id, :uuid, "
                                      ":group, :status, 0)"));
         query.bindValue(":id", id);
