@@ -50,6 +50,9 @@ public:
                             "isOwner, isReadOnly, isPrivate) VALUES (0, '', 'My Library', "
                             "'PersonalGroupType', 'ObjectUnchanged', 'PrivateAccess', "
                             "'SyncAllFiles', 1, 1, 1, 0, 1)"));
+        // The store may have made the row itself, with its own defaults.
+        exec(QStringLiteral("UPDATE Groups SET uploadFilesPolicy = 1, downloadFilesPolicy = 1 "
+                            "WHERE id = 0"));
         exec(QStringLiteral("INSERT INTO Groups (id, remoteUuid, name, groupType, status, access, "
                             "syncPolicy, downloadFilesPolicy, uploadFilesPolicy, isOwner, "
                             "isReadOnly, isPrivate) VALUES (7, 'g1', 'Lab', 'SharedGroupType', "
@@ -128,7 +131,7 @@ public:
         if (!removal.exec())
             return 0;
         SqlQuery query(database(), nullptr);
-        query.prepare(QStringLiteral("INSERT OR REPLACE INTO RemoteDocuments (documentId, "
+        query.prepare(QStringLiteral("INSERT INTO RemoteDocuments (documentId, "
                                      "remoteUuid, groupId, status, inTrash) VALUES (:id, :uuid, "
                                      ":group, :status, 0)"));
         query.bindValue(":id", id);

@@ -2,6 +2,7 @@
 
 #include "common/ProfileServiceSubstitute.h"
 #include "data/CollectionsFixture.h"
+#include "data/sync/DocumentRemoteIdMapper.h"
 #include "data/sync/GroupsSyncProcessor.h"
 #include "data/sync/SyncError.h"
 #include "data/sync/SyncErrorHandler.h"
@@ -47,6 +48,26 @@ public:
 
 private:
     CollectionsFixture *m_collections;
+};
+
+// Server uuids of the test's documents, as the synced store keeps them.
+class DocumentUuids : public DocumentRemoteIdMapper
+{
+public:
+    QString remoteUuidFromDocument(Document::Pointer document) const override
+    {
+        return uuids.value(document);
+    }
+    Document::Pointer documentFromRemoteUuid(QString remoteUuid) const override
+    {
+        return uuids.key(remoteUuid);
+    }
+    bool isDocumentSynced(Document::Pointer document) const override
+    {
+        return uuids.contains(document);
+    }
+
+    QHash<Document::Pointer, QString> uuids;
 };
 
 // Writes down the errors a sync step reports.

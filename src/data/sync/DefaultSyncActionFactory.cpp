@@ -1,9 +1,16 @@
 #include "data/sync/DefaultSyncActionFactory.h"
 
 #include "data/sync/DocumentsPagedSyncAction.h"
+#include "data/sync/DownloadFilesSyncAction.h"
 #include "data/sync/FilesSyncProcessor.h"
+#include "data/sync/FilesSyncProcessorPerGroup.h"
+#include "data/sync/GetAddedFilesSinceSyncAction.h"
+#include "data/sync/GetDeletedFilesSinceSyncAction.h"
 #include "data/sync/GetGroupsSyncAction.h"
+#include "data/sync/PrepareFileSyncQueueSyncAction.h"
 #include "data/sync/SyncAction.h"
+#include "data/sync/UnlinkFilesSyncAction.h"
+#include "data/sync/UploadFilesSyncAction.h"
 #include "remote/RemoteFilesProxy.h"
 
 SyncAction *DefaultSyncActionFactory::createSyncAction(SynchronizeJob::Action action,
@@ -40,24 +47,49 @@ SyncAction *DefaultSyncActionFactory::createSyncAction(SynchronizeJob::Action ac
 
     // Files changed since a token
     case SynchronizeJob::GetFilesAddedSince:
-        break;
+        if (!m_filesSyncProcessors)
+            break;
+        return new GetAddedFilesSinceSyncAction(
+                remoteFilesProxy(groupUuid), m_fileDatabaseOperations,
+                filesSyncProcessorForGroup(groupUuid), m_groupsProcessor, m_syncTokenMapper, driver,
+                groupUuid);
 
     case SynchronizeJob::GetFilesDeletedSince:
-        break;
+        if (!m_filesSyncProcessors)
+            break;
+        return new GetDeletedFilesSinceSyncAction(
+                remoteFilesProxy(groupUuid), m_fileDatabaseOperations,
+                filesSyncProcessorForGroup(groupUuid), m_syncTokenMapper, driver, groupUuid);
 
     // File sync queue
     case SynchronizeJob::PrepareFiles:
-        break;
+        if (!m_filesSyncProcessors)
+            break;
+        return new PrepareFileSyncQueueSyncAction(
+                filesSyncProcessorForGroup(groupUuid), m_documentRemoteIdMapper,
+                m_fileDatabaseOperations, m_groupsProcessor, driver, groupUuid);
 
     // File transfers
     case SynchronizeJob::DownloadFiles:
-        break;
+        if (!m_filesSyncProcessors)
+            break;
+        return new DownloadFilesSyncAction(remoteFilesProxy(groupUuid),
+                                           filesSyncProcessorForGroup(groupUuid), m_errorHandler,
+                                           driver);
 
     case SynchronizeJob::UploadFiles:
-        break;
+        if (!m_filesSyncProcessors)
+            break;
+        return new UploadFilesSyncAction(remoteFilesProxy(groupUuid),
+                                         filesSyncProcessorForGroup(groupUuid),
+                                         m_documentRemoteIdMapper, m_groupsProcessor, driver);
 
     case SynchronizeJob::UnlinkFiles:
-        break;
+        if (!m_filesSyncProcessors)
+            break;
+        return new UnlinkFilesSyncAction(remoteFilesProxy(groupUuid),
+                                         filesSyncProcessorForGroup(groupUuid),
+                                         m_documentRemoteIdMapper, driver);
 
     // Annotations: the engine's own actions
     case SynchronizeJob::GetAnnotations:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSharedPointer>
+
 #include "data/sync/SyncActionFactory.h"
 
 class RemoteFilesProxy;
