@@ -2,6 +2,7 @@
 
 #include "common/AnnotationWebService.h"
 #include "services/AnnotationLibrary.h"
+#include "services/RecordingSyncDriver.h"
 
 #include "data/AnnotationService.h"
 #include "data/sync/AnnotationSyncEngine.h"
@@ -11,8 +12,8 @@
 // What a group's token reads before any listing was saved.
 inline const QString unsetToken = QStringLiteral("1970-01-01T00:00:00Z");
 
-// The synced library of AnnotationLibrary, its annotation sync engine, and
-// the web service's annotation routes, which already hold the library's note
+// The synced library of AnnotationLibrary, its annotation sync engine with a
+// recording driver, and the web service's annotation routes, which already hold the library's note
 // "note-a" at the revision the library recorded.
 struct AnnotationSyncFixture
 {
@@ -46,6 +47,7 @@ struct AnnotationSyncFixture
             engine = ownEngine.data();
             annotations()->setSyncEngine(engine);
         }
+        engine->setSyncDriver(&driver);
     }
 
     // Closes and opens the library file again, as the next run would.
@@ -62,6 +64,36 @@ struct AnnotationSyncFixture
     AnnotationMapper *mapper() const
     {
         return AnnotationLibraryInternals::annotationMapper(library.store.data());
+    }
+
+    // Starts the step as the sync queue would and waits until the driver
+    // heard its end (done, restart or abort).
+    bool run(SynchronizeJob::Action action)
+    {
+        driver.events.clear();
+        SyncAction *step = engine->syncActionQueue().value(action);
+        if (!step)
+            return false;
+        start(action);
+        const QString done = QStringLiteral("done ") + step->name();
+        return QTest::qWaitFor(
+                [&] {
+                    return driver.saw(done) || driver.saw(QStringLiteral("restart"))
+                            || driver.saw(QStringLiteral("abort"));
+                },
+                15000);
+    }
+
+    // Starts the step and returns at once: its requests are on their way.
+    void start(SynchronizeJob::Action action)
+    {
+        driver.events.clear();
+        engine->syncActionQueue().value(action)->start();
+    }
+
+    bool waitUntilDone()
+    {
+        return QTest::qWaitFor([&] { return driver.saw(QStringLiteral("done")); }, 15000);
     }
 
     Annotation::Pointer fetch(const QString &uuid) const { return annotations()->fetch(uuid); }
@@ -109,4 +141,5 @@ struct AnnotationSyncFixture
     AnnotationLibrary library;
     QScopedPointer<AnnotationSyncEngine> ownEngine;
     AnnotationSyncEngine *engine = nullptr;
+    RecordingSyncDriver driver;
 };

@@ -1,8 +1,34 @@
 #include "data/sync/AnnotationSyncEngine.h"
 
+#include <utility>
+
 #include "data/AnnotationMapper.h"
+#include "data/AnnotationService.h"
+#include "data/ExternalLibraryGroup.h"
+#include "data/Group.h"
+#include "data/RemoteDataStore.h"
 #include "data/SyncTokenMapper.h"
+#include "data/sync/AnnotationSyncConflictResolver.h"
+#include "data/sync/SyncDriver.h"
+#include "data/sync/SyncEngineAction.h"
+#include "data/sync/SyncError.h"
+#include "localData/PdfNote.h"
+#include "services/annotations/AnnotationsService.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/sqlite/SqlTransaction.h"
+
+namespace {
+
+// Each answer handler is connected once, whatever the number of steps run.
+const Qt::ConnectionType annotationAnswerQueuedOnce
+        = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
+
+bool annotationErrorHasStatus(const ApiError &error, int status)
+{
+    return error.networkError().httpStatus() == status;
+}
+
+} // namespace
 
 AnnotationSyncEngine::AnnotationSyncEngine(AnnotationMapper *mapper,
                                            QExplicitlySharedDataPointer<SyncTokenMapper> tokens,
@@ -10,13 +36,118 @@ AnnotationSyncEngine::AnnotationSyncEngine(AnnotationMapper *mapper,
     : QObject(parent)
     , m_annotationMapper(mapper)
     , m_remoteDataStore(store)
+    , m_getAnnotationsAction(
+              new SyncEngineAction(this, nullptr, this, SynchronizeJob::GetAnnotations))
+    , m_unlinkAnnotationsAction(
+              new SyncEngineAction(this, nullptr, this, SynchronizeJob::UnlinkAnnotations))
+    , m_createAnnotationsAction(
+              new SyncEngineAction(this, nullptr, this, SynchronizeJob::CreateAnnotations))
+    , m_updateAnnotationsAction(
+              new SyncEngineAction(this, nullptr, this, SynchronizeJob::UpdateAnnotations))
+    , m_getRemovedAnnotationsAction(
+              new SyncEngineAction(this, nullptr, this, SynchronizeJob::GetRemovedAnnotations))
     , m_syncTokenMapper(tokens)
+{
+    qRegisterMetaType<ApiError>("ApiError");
+    qRegisterMetaType<RemoteAnnotation>("RemoteAnnotation");
+    qRegisterMetaType<QList<RemoteAnnotation>>("QList<RemoteAnnotation>");
+    qRegisterMetaType<QList<QString>>("QList<QString>");
+    qRegisterMetaType<StickyNoteConflictResolver *>("StickyNoteConflictResolver*");
+    loadSyncStatus();
+    connect(AnnotationsService::instance().data(), &SyncService::syncCancelled, this,
+            &AnnotationSyncEngine::onSyncCancelled, Qt::DirectConnection);
+}
+
+AnnotationSyncEngine::~AnnotationSyncEngine() = default;
+
+// Steps and driver
+
+QHash<SynchronizeJob::Action, SyncAction *> AnnotationSyncEngine::syncActionQueue() const
+{
+    return {{SynchronizeJob::GetAnnotations, m_getAnnotationsAction},
+            {SynchronizeJob::UnlinkAnnotations, m_unlinkAnnotationsAction},
+            {SynchronizeJob::CreateAnnotations, m_createAnnotationsAction},
+            {SynchronizeJob::UpdateAnnotations, m_updateAnnotationsAction},
+            {SynchronizeJob::GetRemovedAnnotations, m_getRemovedAnnotationsAction}};
+}
+
+SyncAction *AnnotationSyncEngine::stepAction(SynchronizeJob::Action action) const
+{
+    return syncActionQueue().value(action);
+}
+
+void AnnotationSyncEngine::performAction(const SynchronizeJob::Action &action)
+{
+    switch (action) {
+    case SynchronizeJob::GetAnnotations:
+        getAllAnnotations();
+        break;
+    case SynchronizeJob::UnlinkAnnotations:
+        unlink();
+        break;
+    case SynchronizeJob::CreateAnnotations:
+        create();
+        break;
+    case SynchronizeJob::UpdateAnnotations:
+        update();
+        break;
+    case SynchronizeJob::GetRemovedAnnotations:
+        getAllDeletedAnnotations();
+        break;
+    default:
+        break;
+    }
+}
+
+void AnnotationSyncEngine::setSyncDriver(SyncDriver *driver)
+{
+    if (m_syncDriver)
+        disconnect(m_syncDriver, &QObject::destroyed, this, &AnnotationSyncEngine::clearSyncDriver);
+    m_syncDriver = driver;
+    if (m_syncDriver)
+        connect(m_syncDriver, &QObject::destroyed, this, &AnnotationSyncEngine::clearSyncDriver);
+}
+
+void AnnotationSyncEngine::clearSyncDriver()
+{
+    if (!m_syncDriver || sender() != m_syncDriver)
+        return;
+    disconnect(m_syncDriver, &QObject::destroyed, this, &AnnotationSyncEngine::clearSyncDriver);
+    m_syncDriver = nullptr;
+}
+
+void AnnotationSyncEngine::actionDone(SyncAction *action)
+{
+    if (m_syncDriver)
+        m_syncDriver->actionDone(action);
+}
+
+void AnnotationSyncEngine::actionFailed(SyncAction *action, const ApiError &error)
+{
+    if (m_syncDriver)
+        m_syncDriver->actionFailed(action, error);
+}
+
+void AnnotationSyncEngine::progressChanged(int processed, int total)
+{
+    if (m_syncDriver)
+        m_syncDriver->progress(processed, total);
+}
+
+void AnnotationSyncEngine::onSyncCancelled()
+{
+    const QHash<SynchronizeJob::Action, SyncAction *> actions = syncActionQueue();
+    for (SyncAction *action : actions)
+        actionDone(action);
+}
+
+// Records
+
+void AnnotationSyncEngine::loadSyncStatus()
 {
     loadSyncStatus(Annotation::HighlightType);
     loadSyncStatus(Annotation::NoteType);
 }
-
-AnnotationSyncEngine::~AnnotationSyncEngine() = default;
 
 void AnnotationSyncEngine::loadSyncStatus(Annotation::Type type)
 {
@@ -38,10 +169,32 @@ AnnotationSyncEngine::SyncData AnnotationSyncEngine::syncData(const QString &uui
     return m_syncData.value(uuid);
 }
 
+QSet<QString> AnnotationSyncEngine::getAllLocalIds() const
+{
+    QSet<QString> uuids;
+    for (auto it = m_syncData.cbegin(); it != m_syncData.cend(); ++it)
+        uuids.insert(it.key());
+    return uuids;
+}
+
+void AnnotationSyncEngine::saveSyncData(const QString &uuid, Annotation::Type type)
+{
+    const SyncData data = m_syncData.value(uuid);
+    m_annotationMapper->saveSyncInfo(uuid, type, data.status, data.revision);
+}
+
+void AnnotationSyncEngine::removeSyncData(const QString &uuid, Annotation::Type type)
+{
+    m_syncData.remove(uuid);
+    m_annotationMapper->removeSyncInfo(uuid, type);
+}
+
 void AnnotationSyncEngine::setAnnotationService(AnnotationService *service)
 {
     m_annotationService = service;
 }
+
+// Local changes
 
 void AnnotationSyncEngine::notifyAdded(Annotation::Pointer annotation)
 {
@@ -53,20 +206,22 @@ void AnnotationSyncEngine::notifyAdded(Annotation::Pointer annotation)
 
 void AnnotationSyncEngine::notifyModified(Annotation::Pointer annotation)
 {
+    const QString uuid = annotation->uuid();
     // The server's version being applied is no local change.
-    if (annotation->uuid() == m_updatingUuid)
+    if (uuid == m_updatingUuid)
         return;
     if (annotation->isReadOnly()) {
-        LOG << "attempted to modify an annotation owned by another user" << annotation->uuid()
-            << "owned by" << annotation->author();
+        LOG << "attempted to modify an annotation owned by another user" << uuid << "owned by"
+            << annotation->author();
         return;
     }
-    SyncData &data = m_syncData[annotation->uuid()];
+    SyncData &data = m_syncData[uuid];
     if (data.status == RemoteEnums::ObjectUnchanged) {
         data.status = RemoteEnums::ObjectModified;
-        m_annotationMapper->saveSyncInfo(annotation->uuid(), annotation->type(), data.status,
-                                         data.revision);
+        m_annotationMapper->saveSyncInfo(uuid, annotation->type(), data.status, data.revision);
     }
+    if (m_pendingRequests.contains(uuid))
+        m_changedInFlight.insert(uuid);
     emit requestPushSync();
 }
 
@@ -75,8 +230,7 @@ void AnnotationSyncEngine::notifyRemoved(Annotation::Pointer annotation)
     const QString uuid = annotation->uuid();
     SyncData &data = m_syncData[uuid];
     if (data.status == RemoteEnums::ObjectCreated) {
-        m_syncData.remove(uuid);
-        m_annotationMapper->removeSyncInfo(uuid, annotation->type());
+        removeSyncData(uuid, annotation->type());
         return;
     }
     // Kept until the server confirms the deletion.
@@ -86,6 +240,581 @@ void AnnotationSyncEngine::notifyRemoved(Annotation::Pointer annotation)
 
 void AnnotationSyncEngine::notifyDocumentRemoved(Annotation::Pointer annotation)
 {
-    m_syncData.remove(annotation->uuid());
-    m_annotationMapper->removeSyncInfo(annotation->uuid(), annotation->type());
+    removeSyncData(annotation->uuid(), annotation->type());
+}
+
+// Selecting what to send
+
+bool AnnotationSyncEngine::canSyncChanges(Annotation::Pointer annotation) const
+{
+    if (!annotation || annotation->isReadOnly() || !m_annotationService)
+        return false;
+    const Document::Pointer document = m_annotationService->document(annotation);
+    if (!document)
+        return false;
+    const Group *group = document->group();
+    return group && group->canSyncDocuments() && !document->isReadOnly();
+}
+
+QList<RemoteAnnotation>
+AnnotationSyncEngine::syncableAnnotationsWithStatus(RemoteEnums::RemoteStatusType status) const
+{
+    if (!m_annotationService)
+        return {};
+    QStringList uuids;
+    for (auto it = m_syncData.cbegin(); it != m_syncData.cend(); ++it) {
+        if (it->status != status)
+            continue;
+        const Annotation::Pointer annotation = m_annotationService->fetch(it.key());
+        if (annotation && canSyncChanges(annotation))
+            uuids.append(it.key());
+    }
+    return remoteAnnotations(uuids);
+}
+
+QList<RemoteAnnotation> AnnotationSyncEngine::remoteAnnotations(const QStringList &uuids) const
+{
+    QList<RemoteAnnotation> records;
+    if (!m_annotationService || !m_remoteDataStore)
+        return records;
+    for (const QString &uuid : uuids) {
+        RemoteAnnotation record;
+        record.annotation = m_annotationService->fetch(uuid);
+        record.revision = m_syncData.value(uuid).revision;
+        const int documentId = m_annotationService->documentId(record.annotation);
+        const Document::Pointer document = m_remoteDataStore->documentFromId(documentId);
+        if (!record.annotation || !document) {
+            LOG << "Unable to sync annotation" << uuid << "linked document" << documentId
+                << "not found";
+            continue;
+        }
+        record.documentRemoteId = m_remoteDataStore->remoteUuidFromDocument(document);
+        const Group *group = document->group();
+        if (group)
+            record.groupUuid = group->remoteUuid();
+        if (!group || group->isFrozen() || group->isReadOnly() || record.annotation->isReadOnly()) {
+            LOG << "Unable to sync annotation" << uuid
+                << "user does not have permission to modify annotation";
+            continue;
+        }
+        records.append(record);
+    }
+    return records;
+}
+
+QStringList AnnotationSyncEngine::groupUuids() const
+{
+    QStringList uuids;
+    if (m_remoteDataStore) {
+        const QList<Group *> groups = m_remoteDataStore->groups();
+        for (const Group *group : groups) {
+            if (dynamic_cast<const ExternalLibraryGroup *>(group))
+                continue;
+            if (!group->remoteUuid().isEmpty() && group->hasValidRemoteUuid())
+                uuids.append(group->remoteUuid());
+        }
+    }
+    // The personal library.
+    uuids.append(QString());
+    return uuids;
+}
+
+// Running steps
+
+void AnnotationSyncEngine::checkIfDone(SynchronizeJob::Action action)
+{
+    const QList<QString> keys = m_pendingRequests.keys();
+    if (m_completedKeys.size() < keys.size())
+        return;
+    for (const QString &key : qAsConst(m_completedKeys)) {
+        if (!keys.contains(key))
+            return;
+    }
+    mergeReceivedAnnotations();
+    m_completedKeys.clear();
+    m_pendingRequests.clear();
+    actionDone(stepAction(action));
+}
+
+void AnnotationSyncEngine::mergeReceivedAnnotations()
+{
+    const QList<RemoteAnnotation> received = std::exchange(m_receivedAnnotations, {});
+    const QStringList groups = std::exchange(m_receivedGroups, {});
+    // A merge that stopped leaves the tokens: the next sync lists the same
+    // changes again.
+    if (!received.isEmpty() && !saveAnnotations(received))
+        return;
+    AnnotationsService::instance()->saveSyncTokens(SyncTokenMapper::AnnotationsModified, groups);
+}
+
+void AnnotationSyncEngine::sync()
+{
+    getAllAnnotations();
+}
+
+void AnnotationSyncEngine::getAllAnnotations()
+{
+    const AnnotationsService::Pointer service = AnnotationsService::instance();
+    connect(service.data(), &AnnotationsService::getAnnotationsOnServerForGroupResult, this,
+            &AnnotationSyncEngine::getAnnotationsResult,
+            Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+    connect(service.data(), &AnnotationsService::getAnnotationsOnServerForGroupFailed, this,
+            &AnnotationSyncEngine::getAnnotationsFailed, annotationAnswerQueuedOnce);
+    askEveryGroup(&AnnotationsService::getAnnotationsOnServerForGroup);
+}
+
+void AnnotationSyncEngine::getAllDeletedAnnotations()
+{
+    const AnnotationsService::Pointer service = AnnotationsService::instance();
+    connect(service.data(), &AnnotationsService::getAnnotationsDeletedOnServerForGroupResult, this,
+            &AnnotationSyncEngine::getAnnotationsDeletedResult, annotationAnswerQueuedOnce);
+    connect(service.data(), &AnnotationsService::getAnnotationsDeletedOnServerForGroupFailed, this,
+            &AnnotationSyncEngine::getAnnotationsDeletedFailed, annotationAnswerQueuedOnce);
+    askEveryGroup(&AnnotationsService::getAnnotationsDeletedOnServerForGroup);
+}
+
+void AnnotationSyncEngine::askEveryGroup(void (AnnotationsService::*request)(const QString &))
+{
+    m_completedKeys.clear();
+    m_pendingRequests.clear();
+    const AnnotationsService::Pointer service = AnnotationsService::instance();
+    const QStringList groups = groupUuids();
+    for (const QString &groupUuid : groups) {
+        m_pendingRequests.insert(groupUuid, RemoteAnnotation());
+        (service.data()->*request)(groupUuid);
+    }
+}
+
+void AnnotationSyncEngine::unlink()
+{
+    const AnnotationsService::Pointer service = AnnotationsService::instance();
+    connect(service.data(), &AnnotationsService::removeAnnotationOnServerResult, this,
+            &AnnotationSyncEngine::removeAnnotationOnServerResult, annotationAnswerQueuedOnce);
+    connect(service.data(), &AnnotationsService::removeAnnotationOnServerFailed, this,
+            &AnnotationSyncEngine::removeAnnotationOnServerFailed, annotationAnswerQueuedOnce);
+    sendRecords(SynchronizeJob::UnlinkAnnotations, RemoteEnums::ObjectRemoved);
+}
+
+void AnnotationSyncEngine::create()
+{
+    const AnnotationsService::Pointer service = AnnotationsService::instance();
+    connect(service.data(), &AnnotationsService::createAnnotationOnServerResult, this,
+            &AnnotationSyncEngine::createAnnotationOnServerResult, annotationAnswerQueuedOnce);
+    connect(service.data(), &AnnotationsService::createAnnotationOnServerFailed, this,
+            &AnnotationSyncEngine::createAnnotationOnServerFailed, annotationAnswerQueuedOnce);
+    sendRecords(SynchronizeJob::CreateAnnotations, RemoteEnums::ObjectCreated);
+}
+
+void AnnotationSyncEngine::update()
+{
+    const AnnotationsService::Pointer service = AnnotationsService::instance();
+    connect(service.data(), &AnnotationsService::modifyAnnotationOnServerResult, this,
+            &AnnotationSyncEngine::modifyAnnotationOnServerResult, annotationAnswerQueuedOnce);
+    connect(service.data(), &AnnotationsService::modifyAnnotationOnServerFailed, this,
+            &AnnotationSyncEngine::modifyAnnotationOnServerFailed, annotationAnswerQueuedOnce);
+    sendRecords(SynchronizeJob::UpdateAnnotations, RemoteEnums::ObjectModified);
+}
+
+void AnnotationSyncEngine::sendRecords(SynchronizeJob::Action action,
+                                       RemoteEnums::RemoteStatusType status)
+{
+    const QList<RemoteAnnotation> records = syncableAnnotationsWithStatus(status);
+    if (records.isEmpty()) {
+        actionDone(stepAction(action));
+        return;
+    }
+    m_completedKeys.clear();
+    m_pendingRequests.clear();
+    m_changedInFlight.clear();
+    const AnnotationsService::Pointer service = AnnotationsService::instance();
+    for (const RemoteAnnotation &record : records) {
+        m_pendingRequests.insert(record.annotation->uuid(), record);
+        switch (action) {
+        case SynchronizeJob::UnlinkAnnotations:
+            service->removeAnnotationOnServer(record);
+            break;
+        case SynchronizeJob::CreateAnnotations:
+            service->createAnnotationOnServer(record);
+            break;
+        default:
+            service->modifyAnnotationOnServer(record);
+            break;
+        }
+    }
+}
+
+// Answers of the download steps
+
+void AnnotationSyncEngine::getAnnotationsResult(const QString &groupUuid,
+                                                const QList<RemoteAnnotation> &annotations)
+{
+    if (!m_completedKeys.contains(groupUuid)) {
+        m_completedKeys.append(groupUuid);
+        m_receivedAnnotations.append(annotations);
+        m_receivedGroups.append(groupUuid);
+    }
+    checkIfDone(SynchronizeJob::GetAnnotations);
+}
+
+void AnnotationSyncEngine::getAnnotationsFailed(const QString &groupUuid, const ApiError &error)
+{
+    if (!m_pendingRequests.contains(groupUuid))
+        return;
+    m_pendingRequests.remove(groupUuid);
+    actionFailed(m_getAnnotationsAction, error);
+    checkIfDone(SynchronizeJob::GetAnnotations);
+}
+
+void AnnotationSyncEngine::getAnnotationsDeletedResult(const QString &groupUuid,
+                                                       const QList<QString> &annotationUuids)
+{
+    if (m_pendingRequests.contains(groupUuid))
+        m_completedKeys.append(groupUuid);
+    // The deletions are committed before the token moves and before the
+    // driver starts the next step.
+    if (removeDeletedOnServer(annotationUuids))
+        AnnotationsService::instance()->saveSyncTokens(SyncTokenMapper::AnnotationsDeleted,
+                                                       {groupUuid});
+    checkIfDone(SynchronizeJob::GetRemovedAnnotations);
+}
+
+void AnnotationSyncEngine::getAnnotationsDeletedFailed(const QString &groupUuid,
+                                                       const ApiError &error)
+{
+    if (!m_pendingRequests.contains(groupUuid))
+        return;
+    m_pendingRequests.remove(groupUuid);
+    actionFailed(m_getRemovedAnnotationsAction, error);
+    checkIfDone(SynchronizeJob::GetRemovedAnnotations);
+}
+
+void AnnotationSyncEngine::gotRemovedOnServer(const QStringList &annotationUuids)
+{
+    removeDeletedOnServer(annotationUuids);
+    actionDone(m_getRemovedAnnotationsAction);
+}
+
+bool AnnotationSyncEngine::removeDeletedOnServer(const QList<QString> &annotationUuids)
+{
+    SqlTransaction transaction(m_annotationMapper->database());
+    for (const QString &uuid : annotationUuids) {
+        const Annotation::Pointer annotation
+                = m_annotationService ? m_annotationService->fetch(uuid) : Annotation::Pointer();
+        if (!annotation)
+            continue;
+        const Annotation::Type type = annotation->type();
+        // A deletion on the server wins over every local state.
+        emit removedOnServer(uuid);
+        removeSyncData(uuid, type);
+    }
+    return transaction.end();
+}
+
+// The merge
+
+bool AnnotationSyncEngine::saveAnnotations(const QList<RemoteAnnotation> &annotations)
+{
+    // Documents: an annotation of a document the library lacks saves nothing.
+    QList<Document::Pointer> documents;
+    for (const RemoteAnnotation &record : annotations) {
+        const Document::Pointer document = m_remoteDataStore
+                ? m_remoteDataStore->documentFromRemoteUuid(record.documentRemoteId)
+                : Document::Pointer();
+        if (!document) {
+            const QString message
+                    = QStringLiteral("Annotation %1 references a document %2 which has not "
+                                     "been synced")
+                              .arg(record.annotation ? record.annotation->uuid() : QString(),
+                                   record.documentRemoteId);
+            LOG << message;
+            if (m_syncDriver)
+                m_syncDriver->restartSync(m_getAnnotationsAction,
+                                          SyncError(SynchronizeJob::GetAnnotations, message));
+            return false;
+        }
+        documents.append(document);
+    }
+
+    // Conflicts: sticky notes changed here and, to another text, on the server.
+    QHash<QString, StickyNoteConflictResolver::ConflictData> conflicts;
+    for (int i = 0; i < annotations.size(); ++i) {
+        const RemoteAnnotation &record = annotations.at(i);
+        if (!record.annotation)
+            continue;
+        const QString uuid = record.annotation->uuid();
+        const auto data = m_syncData.constFind(uuid);
+        if (data == m_syncData.constEnd() || data->status != RemoteEnums::ObjectModified
+            || data->revision == record.revision
+            || record.annotation->type() == Annotation::HighlightType)
+            continue;
+        const Annotation::Pointer local
+                = m_annotationService ? m_annotationService->fetch(uuid) : Annotation::Pointer();
+        if (!local || !hasServerChanges(local, record.annotation)
+            || record.annotation->type() != Annotation::NoteType)
+            continue;
+        conflicts.insert(uuid,
+                         {PdfNote::Pointer(qobject_cast<PdfNote *>(local.data())),
+                          PdfNote::Pointer(qobject_cast<PdfNote *>(record.annotation.data())),
+                          documents.at(i)});
+    }
+
+    // Resolution. Asked with no transaction open: the answer may take a
+    // modal dialog, and what was written before it must not wait on it.
+    if (!conflicts.isEmpty()) {
+        AnnotationSyncConflictResolver resolver(conflicts);
+        emit conflictResolutionRequested(&resolver);
+        const int unresolved = resolver.unresolvedConflicts();
+        if (unresolved > 0) {
+            const QString message
+                    = QStringLiteral("%1 unresolved sticky note conflicts").arg(unresolved);
+            LOG << message;
+            if (m_syncDriver) {
+                m_syncDriver->reportConflictResolutionAbortedError();
+                m_syncDriver->abortSync(m_getAnnotationsAction,
+                                        SyncError(SynchronizeJob::GetAnnotations, message));
+            }
+            return false;
+        }
+    }
+
+    // Applying: every write of the merge commits together.
+    SqlTransaction transaction(m_annotationMapper->database());
+    for (int i = 0; i < annotations.size(); ++i) {
+        const RemoteAnnotation &record = annotations.at(i);
+        if (!record.annotation)
+            continue;
+        const QString uuid = record.annotation->uuid();
+        const auto found = m_syncData.find(uuid);
+        if (found == m_syncData.end()) {
+            saveNewAnnotationFromServer(record.annotation, documents.at(i), record.revision);
+        } else if (found->status == RemoteEnums::ObjectCreated
+                   || found->status == RemoteEnums::ObjectRemoved) {
+            // The local creation or deletion is still to be sent.
+            continue;
+        } else {
+            found->revision = record.revision;
+            if (found->status == RemoteEnums::ObjectUnchanged) {
+                m_updatingUuid = uuid;
+                emit updatedOnServer(record.annotation);
+                m_updatingUuid.clear();
+            }
+        }
+        const SyncData data = m_syncData.value(uuid);
+        m_annotationMapper->saveSyncInfo(uuid, record.annotation->type(), data.status,
+                                         data.revision);
+        saveLastSyncedContents(record.annotation);
+    }
+    if (!transaction.end()) {
+        LOG << "The annotations received from the server could not be saved";
+        return false;
+    }
+    return true;
+}
+
+bool AnnotationSyncEngine::hasServerChanges(Annotation::Pointer local,
+                                            Annotation::Pointer server) const
+{
+    const Option<QString> base = m_annotationMapper->fetchLastSyncedNote(local);
+    if (!base.hasValue())
+        return true;
+    return base.value() != server->note();
+}
+
+void AnnotationSyncEngine::saveNewAnnotationFromServer(Annotation::Pointer annotation,
+                                                       Document::Pointer document, quint64 revision)
+{
+    // Recorded first, so that the addition is not taken for a local one.
+    m_syncData.insert(annotation->uuid(), {RemoteEnums::ObjectUnchanged, revision});
+    m_annotationMapper->saveNewSyncInfo(annotation, RemoteEnums::ObjectUnchanged);
+    emit addedOnServer(annotation, document);
+}
+
+// Answers of the upload steps
+
+void AnnotationSyncEngine::removeAnnotationOnServerResult(const QString &uuid)
+{
+    if (m_pendingRequests.contains(uuid)) {
+        m_completedKeys.append(uuid);
+        unlinkLocalData({m_pendingRequests.value(uuid)});
+    }
+    checkIfDone(SynchronizeJob::UnlinkAnnotations);
+}
+
+void AnnotationSyncEngine::removeAnnotationOnServerFailed(const QString &uuid,
+                                                          const ApiError &error)
+{
+    if (!m_pendingRequests.contains(uuid))
+        return;
+    // Already gone on the server.
+    if (annotationErrorHasStatus(error, 404)) {
+        removeAnnotationOnServerResult(uuid);
+        return;
+    }
+    m_pendingRequests.remove(uuid);
+    actionFailed(m_unlinkAnnotationsAction, error);
+    checkIfDone(SynchronizeJob::UnlinkAnnotations);
+}
+
+void AnnotationSyncEngine::createAnnotationOnServerResult(const QString &uuid,
+                                                          const RemoteAnnotation &created)
+{
+    if (m_pendingRequests.contains(uuid)) {
+        m_pendingRequests.remove(uuid);
+        if (created.annotation) {
+            updateIdForCreatedAnnotation(created.annotation, created.sentUuid, created.revision);
+            saveLastSyncedContents(created.annotation);
+        }
+    }
+    checkIfDone(SynchronizeJob::CreateAnnotations);
+}
+
+void AnnotationSyncEngine::createAnnotationOnServerFailed(const QString &uuid,
+                                                          const ApiError &error)
+{
+    if (!m_pendingRequests.contains(uuid))
+        return;
+    m_pendingRequests.remove(uuid);
+    m_changedInFlight.remove(uuid);
+    actionFailed(m_createAnnotationsAction, error);
+    checkIfDone(SynchronizeJob::CreateAnnotations);
+}
+
+void AnnotationSyncEngine::modifyAnnotationOnServerResult(const QString &uuid,
+                                                          const RemoteAnnotation &modified)
+{
+    if (m_pendingRequests.contains(uuid)) {
+        m_completedKeys.append(uuid);
+        if (modified.annotation)
+            updated({modified});
+    }
+    checkIfDone(SynchronizeJob::UpdateAnnotations);
+}
+
+void AnnotationSyncEngine::modifyAnnotationOnServerFailed(const QString &uuid,
+                                                          const ApiError &error)
+{
+    if (!m_pendingRequests.contains(uuid))
+        return;
+    m_pendingRequests.remove(uuid);
+    m_changedInFlight.remove(uuid);
+    if (annotationErrorHasStatus(error, 409)) {
+        // The server's version changed meanwhile: fetch it before sending.
+        if (m_syncDriver)
+            m_syncDriver->restartSync(
+                    m_updateAnnotationsAction,
+                    SyncError(SynchronizeJob::UpdateAnnotations, error.errorMessage()));
+    } else {
+        actionFailed(m_updateAnnotationsAction, error);
+    }
+    checkIfDone(SynchronizeJob::UpdateAnnotations);
+}
+
+void AnnotationSyncEngine::unlinkLocalData(const QList<RemoteAnnotation> &records)
+{
+    SqlTransaction transaction(m_annotationMapper->database());
+    const AnnotationsService::Pointer service = AnnotationsService::instance();
+    for (const RemoteAnnotation &record : records) {
+        if (!record.annotation)
+            continue;
+        const QString uuid = record.annotation->uuid();
+        service->onAnnotationRemoved(record.annotation);
+        removeSyncData(uuid, record.annotation->type());
+        // The store kept the deleted annotation only for this confirmation.
+        if (m_annotationService)
+            m_annotationService->removeLocalData(uuid);
+    }
+}
+
+void AnnotationSyncEngine::updated(const QList<RemoteAnnotation> &records)
+{
+    SqlTransaction transaction(m_annotationMapper->database());
+    for (const RemoteAnnotation &record : records) {
+        const QString uuid = record.annotation->uuid();
+        SyncData &data = m_syncData[uuid];
+        data.revision = record.revision;
+        // An edit or a deletion made while the update was on its way is not
+        // in what the server agreed to: it stays to be sent.
+        if (m_changedInFlight.remove(uuid) || data.status == RemoteEnums::ObjectRemoved) {
+            if (data.status == RemoteEnums::ObjectUnchanged)
+                data.status = RemoteEnums::ObjectModified;
+        } else {
+            data.status = RemoteEnums::ObjectUnchanged;
+        }
+        m_annotationMapper->saveSyncInfo(uuid, record.annotation->type(), data.status,
+                                         data.revision);
+        saveLastSyncedContents(record.annotation);
+    }
+}
+
+void AnnotationSyncEngine::updateIdForCreatedAnnotation(Annotation::Pointer created,
+                                                        const QString &oldUuid, quint64 revision)
+{
+    SqlTransaction transaction(m_annotationMapper->database());
+    if (!m_syncData.contains(oldUuid))
+        return;
+    const QString newUuid = created->uuid();
+    const RemoteEnums::RemoteStatusType oldStatus = m_syncData.value(oldUuid).status;
+    const bool changedInFlight = m_changedInFlight.remove(oldUuid);
+    if (m_annotationService)
+        m_annotationService->changeId(oldUuid, newUuid);
+    // The copy carries the local content: an edit made while the creation was
+    // on its way is still to be sent.
+    SyncData &data = m_syncData[newUuid];
+    data = {changedInFlight ? RemoteEnums::ObjectModified : RemoteEnums::ObjectUnchanged, revision};
+    m_annotationMapper->saveSyncInfo(newUuid, created->type(), data.status, data.revision);
+    if (oldStatus != RemoteEnums::ObjectCreated && m_annotationService)
+        m_annotationService->removeLocalData(oldUuid);
+}
+
+void AnnotationSyncEngine::saveLastSyncedContents(Annotation::Pointer annotation)
+{
+    if (annotation->type() != Annotation::HighlightType)
+        m_annotationMapper->saveLastSyncedNote(annotation, annotation->note());
+}
+
+// Result lists
+
+QList<OpenApiAnnotations::AnnotationOperationResult>
+filterAnnotationsByStatus(const QList<OpenApiAnnotations::AnnotationOperationResult> &results,
+                          bool successful)
+{
+    QList<OpenApiAnnotations::AnnotationOperationResult> kept;
+    for (const OpenApiAnnotations::AnnotationOperationResult &result : results) {
+        if (result.error.hasValue() != successful)
+            kept.append(result);
+    }
+    return kept;
+}
+
+QList<RemoteAnnotation>
+filterSuccessfulAnnotations(const QList<OpenApiAnnotations::AnnotationOperationResult> &results)
+{
+    return convertToRemoteAnnotation(filterAnnotationsByStatus(results, true));
+}
+
+QList<OpenApiAnnotations::AnnotationOperationResult>
+filterFailedAnnotations(const QList<OpenApiAnnotations::AnnotationOperationResult> &results)
+{
+    return filterAnnotationsByStatus(results, false);
+}
+
+QList<OpenApiAnnotations::AnnotationOperationResult>
+filterAnnotationsWithHttpError(const QList<OpenApiAnnotations::AnnotationOperationResult> &results,
+                               HttpStatus::Status status)
+{
+    QList<OpenApiAnnotations::AnnotationOperationResult> kept;
+    for (const OpenApiAnnotations::AnnotationOperationResult &result : results) {
+        if (result.error.hasValue() && annotationErrorHasStatus(result.error.value(), int(status)))
+            kept.append(result);
+    }
+    return kept;
+}
+
+QList<RemoteAnnotation>
+convertToRemoteAnnotation(const QList<OpenApiAnnotations::AnnotationOperationResult> &results)
+{
+    QList<RemoteAnnotation> records;
+    for (const OpenApiAnnotations::AnnotationOperationResult &result : results)
+        records.append(result.annotation);
+    return records;
 }

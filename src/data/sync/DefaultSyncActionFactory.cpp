@@ -1,5 +1,6 @@
 #include "data/sync/DefaultSyncActionFactory.h"
 
+#include "data/sync/AnnotationSyncEngine.h"
 #include "data/sync/DocumentsPagedSyncAction.h"
 #include "data/sync/DownloadFilesSyncAction.h"
 #include "data/sync/FilesSyncProcessor.h"
@@ -97,6 +98,11 @@ SyncAction *DefaultSyncActionFactory::createSyncAction(SynchronizeJob::Action ac
     case SynchronizeJob::CreateAnnotations:
     case SynchronizeJob::UpdateAnnotations:
     case SynchronizeJob::GetRemovedAnnotations:
+        // Every annotation step covers all groups at once.
+        if (m_annotationSyncEngine) {
+            m_annotationSyncEngine->setSyncDriver(driver);
+            return m_annotationSyncEngine->syncActionQueue().value(action);
+        }
         break;
 
     // Folder download

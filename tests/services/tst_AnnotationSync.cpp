@@ -1,0 +1,490 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+#include "services/AnnotationSyncFixture.h"
+#include "services/RecordingSyncDriver.h"
+
+#include "data/sync/StickyNoteConflictResolver.h"
+
+#include <QtTest>
+
+class AnnotationSyncTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        AnnotationsService::instance()->cancel();
+        QTest::qWait(50); // finished batches leave the service
+    }
+
+    void withNothingPendingTheUploadStepsSendNothing()
+    {
+        AnnotationSyncFixture fixture;
+        // Added and deleted before any sync; and a document removed with its
+        // synced note.
+        fixture.addNote(QStringLiteral("brief"), QStringLiteral("B"), "short-lived")->unlink();
+        fixture.library.store->removeDocument(fixture.library.document(QStringLiteral("A")));
+
+        for (SynchronizeJob::Action step :
+             {SynchronizeJob::UnlinkAnnotations, SynchronizeJob::CreateAnnotations,
+              SynchronizeJob::UpdateAnnotations}) {
+            QVERIFY(fixture.run(step));
+            QCOMPARE(fixture.driver.events.size(), 1);
+        }
+        QCOMPARE(fixture.environment.server.requestCount(), 0);
+        QVERIFY(fixture.server.annotations.existsOnServer(QStringLiteral("note-a")));
+    }
+
+    void aCreationTakesTheServersUuidAndKeepsTheLocalContent()
+    {
+        AnnotationSyncFixture fixture;
+        fixture.addNote(QStringLiteral("local-1"), QStringLiteral("A"), "my words");
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QCOMPARE(fixture.driver.events, QStringList({"done CreateAnnotations"}));
+
+        const QString serverUuid = fixture.server.annotations.updatedUuid("local-1");
+        QVERIFY(serverUuid != QStringLiteral("local-1"));
+        const RemoteAnnotation stored = fixture.server.annotations.getServerAnnotation(serverUuid);
+        QCOMPARE(stored.groupUuid, QStringLiteral("g1"));
+        QCOMPARE(stored.annotation->note(), QStringLiteral("my words"));
+
+        QVERIFY(!fixture.fetch(QStringLiteral("local-1")));
+        QCOMPARE(fixture.noteRows(QStringLiteral("local-1")), 0);
+        QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("local-1")));
+        const Annotation::Pointer renamed = fixture.fetch(serverUuid);
+        QVERIFY(renamed);
+        QCOMPARE(renamed->note(), QStringLiteral("my words"));
+        QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectUnchanged"));
+        QCOMPARE(fixture.revision(serverUuid), stored.revision);
+        QCOMPARE(fixture.mapper()->fetchLastSyncedNote(renamed).value(),
+                 QStringLiteral("my words"));
+    }
+
+    void anEditWhileTheCreationIsOnItsWayIsSentNext()
+    {
+        AnnotationSyncFixture fixture;
+        const Annotation::Pointer note
+                = fixture.addNote(QStringLiteral("local-1"), QStringLiteral("A"), "draft");
+        fixture.start(SynchronizeJob::CreateAnnotations);
+        AnnotationSyncFixture::edit(note, QStringLiteral("final"));
+        QVERIFY(fixture.waitUntilDone());
+
+        const QString serverUuid = fixture.server.annotations.updatedUuid("local-1");
+        QCOMPARE(fixture.server.annotations.getServerAnnotation(serverUuid).annotation->note(),
+                 QStringLiteral("draft"));
+        QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectModified"));
+        QCOMPARE(fixture.fetch(serverUuid)->note(), QStringLiteral("final"));
+
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.driver.events, QStringList({"done UpdateAnnotations"}));
+        QCOMPARE(fixture.server.annotations.getServerAnnotation(serverUuid).annotation->note(),
+                 QStringLiteral("final"));
+        QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectUnchanged"));
+    }
+
+    void anEditWhileTheUpdateIsOnItsWayIsSentNext()
+    {
+        AnnotationSyncFixture fixture;
+        const Annotation::Pointer note = fixture.fetch(QStringLiteral("note-a"));
+        AnnotationSyncFixture::edit(note, QStringLiteral("first edit"));
+        fixture.start(SynchronizeJob::UpdateAnnotations);
+        AnnotationSyncFixture::edit(note, QStringLiteral("second edit"));
+        QVERIFY(fixture.waitUntilDone());
+
+        const RemoteAnnotation stored
+                = fixture.server.annotations.getServerAnnotation(QStringLiteral("note-a"));
+        QCOMPARE(stored.annotation->note(), QStringLiteral("first edit"));
+        QCOMPARE(fixture.status(QStringLiteral("note-a")), QStringLiteral("ObjectModified"));
+        QCOMPARE(fixture.revision(QStringLiteral("note-a")), stored.revision);
+
+        // The next download of the same revision does not overwrite it.
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QCOMPARE(note->note(), QStringLiteral("second edit"));
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.server.annotations.getServerAnnotation("note-a").annotation->note(),
+                 QStringLiteral("second edit"));
+    }
+
+    void aCreationAnsweredAfterALocalDeletionRecordsNothing()
+    {
+        AnnotationSyncFixture fixture;
+        const Annotation::Pointer note
+                = fixture.addNote(QStringLiteral("local-1"), QStringLiteral("A"), "gone soon");
+        fixture.start(SynchronizeJob::CreateAnnotations);
+        note->unlink();
+        QVERIFY(fixture.waitUntilDone());
+
+        const QString serverUuid = fixture.server.annotations.updatedUuid("local-1");
+        QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("local-1")));
+        QVERIFY(!fixture.engine->hasSyncData(serverUuid));
+        QVERIFY(fixture.status(serverUuid).isEmpty());
+        QVERIFY(!fixture.fetch(serverUuid));
+    }
+
+    void removalsAndTheirAnswers()
+    {
+        AnnotationSyncFixture fixture;
+        // One already gone on the server (404), one refused.
+        const Annotation::Pointer gone = fixture.fetch(QStringLiteral("note-a"));
+        fixture.server.annotations.removeOnServer(QStringLiteral("note-a"));
+        gone->unlink();
+        Annotation::Pointer refused = AnnotationLibrary::note(QStringLiteral("refused"));
+        fixture.annotations()->addAnnotation(fixture.library.document("B"), refused);
+        fixture.mapper()->saveSyncInfo(QStringLiteral("refused"), Annotation::NoteType,
+                                       RemoteEnums::ObjectUnchanged, 5);
+        fixture.reopen();
+        fixture.fetch(QStringLiteral("refused"))->unlink();
+        fixture.environment.server.script("/annotations/refused/",
+                                          {ApiTestEnvironment::json(403, QVariantMap())});
+
+        QVERIFY(fixture.run(SynchronizeJob::UnlinkAnnotations));
+        QCOMPARE(fixture.driver.events,
+                 QStringList({"failed UnlinkAnnotations 403", "done UnlinkAnnotations"}));
+        // The 404 counts as done: record, row and local data are gone.
+        QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("note-a")));
+        QVERIFY(fixture.status(QStringLiteral("note-a")).isEmpty());
+        QCOMPARE(fixture.noteRows(QStringLiteral("note-a")), 0);
+        QVERIFY(!fixture.fetch(QStringLiteral("note-a")));
+        // The refused one is sent again next time.
+        QCOMPARE(fixture.status(QStringLiteral("refused")), QStringLiteral("ObjectRemoved"));
+    }
+
+    void anUpdateAnsweredWithAConflictRestartsTheSync()
+    {
+        AnnotationSyncFixture fixture;
+        AnnotationSyncFixture::edit(fixture.fetch(QStringLiteral("note-a")), "mine");
+        fixture.environment.server.script(
+                "/annotations/note-a/",
+                {ApiTestEnvironment::json(409, QVariantMap {{"message", "changed meanwhile"}})});
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.driver.events.size(), 2);
+        QVERIFY(fixture.driver.events.first().startsWith("restart UpdateAnnotations"));
+        QCOMPARE(fixture.driver.events.last(), QStringLiteral("done UpdateAnnotations"));
+        QCOMPARE(fixture.status(QStringLiteral("note-a")), QStringLiteral("ObjectModified"));
+    }
+
+    void everyFailedRequestIsReportedBeforeTheStepEnds()
+    {
+        AnnotationSyncFixture fixture;
+        fixture.addNote(QStringLiteral("one"), QStringLiteral("A"), "1");
+        fixture.addNote(QStringLiteral("two"), QStringLiteral("B"), "2");
+        const TestHttpServer::Response failure = ApiTestEnvironment::json(500, QVariantMap());
+        fixture.environment.server.script("/annotations/", {failure, failure});
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QCOMPARE(fixture.driver.events,
+                 QStringList({"failed CreateAnnotations 500", "failed CreateAnnotations 500",
+                              "done CreateAnnotations"}));
+        QCOMPARE(fixture.status(QStringLiteral("one")), QStringLiteral("ObjectCreated"));
+        QCOMPARE(fixture.status(QStringLiteral("two")), QStringLiteral("ObjectCreated"));
+    }
+
+    void anAnswerThatIsNotPendingChangesNothing()
+    {
+        AnnotationSyncFixture fixture;
+        fixture.addNote(QStringLiteral("local-1"), QStringLiteral("A"), "text");
+        const AnnotationsService::Pointer service = AnnotationsService::instance();
+        RemoteAnnotation created;
+        created.annotation = AnnotationLibrary::note(QStringLiteral("server-1"));
+        created.sentUuid = QStringLiteral("local-1");
+        created.revision = 99;
+        emit service->createAnnotationOnServerResult(QStringLiteral("local-1"), created);
+        emit service->modifyAnnotationOnServerFailed(QStringLiteral("note-a"), ApiError());
+        QTest::qWait(50);
+        QCOMPARE(fixture.status(QStringLiteral("local-1")), QStringLiteral("ObjectCreated"));
+        QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("server-1")));
+        QVERIFY(!fixture.driver.saw("failed"));
+    }
+
+    void aFrozenOrReadOnlyGroupsAnnotationWaits_data()
+    {
+        QTest::addColumn<bool>("frozen");
+        QTest::newRow("frozen") << true;
+        QTest::newRow("read-only") << false;
+    }
+
+    void aFrozenOrReadOnlyGroupsAnnotationWaits()
+    {
+        QFETCH(bool, frozen);
+        AnnotationSyncFixture fixture;
+        AnnotationSyncFixture::edit(fixture.fetch(QStringLiteral("note-a")), "waiting");
+        Group *group = fixture.library.document(QStringLiteral("A"))->group();
+        QCOMPARE(group->remoteUuid(), QStringLiteral("g1"));
+        if (frozen)
+            group->setFrozen(true);
+        else
+            group->setPermissions(Group::ReadOnly);
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.server.requests("PATCH").size(), 0);
+        QCOMPARE(fixture.status(QStringLiteral("note-a")), QStringLiteral("ObjectModified"));
+    }
+
+    // Download and merge
+
+    void everyGroupIsAskedOnceAndTheLibraryAlways()
+    {
+        AnnotationSyncFixture fixture;
+        QCOMPARE(fixture.engine->groupUuids(), QStringList({"g1", ""}));
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QStringList asked; // the first page of each listing
+        for (const TestHttpServer::Request &request : fixture.server.requests("GET")) {
+            const QUrlQuery query = AnnotationWebService::query(request);
+            if (!query.hasQueryItem(QStringLiteral("marker")))
+                asked << query.queryItemValue(QStringLiteral("group_id"));
+        }
+        asked.sort();
+        QCOMPARE(asked, QStringList({"", "g1"}));
+
+        // Without shared groups only the personal library is asked.
+        QVERIFY(SqliteUtils::exec(fixture.library.database(),
+                                  QStringLiteral("DELETE FROM Groups WHERE id = 7")));
+        fixture.reopen();
+        QCOMPARE(fixture.engine->groupUuids(), QStringList({""}));
+    }
+
+    void newAndChangedServerAnnotationsAreMerged()
+    {
+        AnnotationSyncFixture fixture;
+        QSignalSpy pushes(fixture.engine, &AnnotationSyncEngine::requestPushSync);
+        fixture.server.changeNoteOnServer(QStringLiteral("note-a"), QStringLiteral("theirs"));
+        Annotation::Pointer incoming = AnnotationLibrary::note(QStringLiteral("incoming"));
+        incoming->setNote(QStringLiteral("from elsewhere"));
+        fixture.server.putOnServer(QStringLiteral("rdoc-b"), incoming);
+
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QCOMPARE(fixture.driver.events, QStringList({"done GetAnnotations"}));
+        const RemoteAnnotation stored = fixture.server.annotations.getServerAnnotation("note-a");
+        // Applying the server's version marks nothing and asks no push.
+        QCOMPARE(fixture.fetch(QStringLiteral("note-a"))->note(), QStringLiteral("theirs"));
+        QCOMPARE(fixture.status(QStringLiteral("note-a")), QStringLiteral("ObjectUnchanged"));
+        QCOMPARE(fixture.revision(QStringLiteral("note-a")), stored.revision);
+        QCOMPARE(pushes.count(), 0);
+        const Annotation::Pointer added = fixture.fetch(QStringLiteral("incoming"));
+        QVERIFY(added);
+        QCOMPARE(added->note(), QStringLiteral("from elsewhere"));
+        QCOMPARE(fixture.annotations()->documentId(added),
+                 int(fixture.library.document(QStringLiteral("B"))->id()));
+        QCOMPARE(fixture.status(QStringLiteral("incoming")), QStringLiteral("ObjectUnchanged"));
+        // The tokens moved: the same changes are not listed again.
+        QVERIFY(fixture.token(QStringLiteral("g1"), SyncTokenMapper::AnnotationsModified)
+                != unsetToken);
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.server.requests("PATCH").size(), 0);
+    }
+
+    void aSecondResultForAGroupIsIgnored()
+    {
+        AnnotationSyncFixture fixture;
+        const AnnotationsService::Pointer service = AnnotationsService::instance();
+        auto record = [](const QString &uuid) {
+            RemoteAnnotation remote;
+            remote.annotation = AnnotationLibrary::note(uuid);
+            remote.documentRemoteId = QStringLiteral("rdoc-a");
+            remote.revision = 7;
+            return remote;
+        };
+        fixture.start(SynchronizeJob::GetAnnotations);
+        emit service->getAnnotationsOnServerForGroupResult(QStringLiteral("g1"),
+                                                           {record(QStringLiteral("first"))});
+        emit service->getAnnotationsOnServerForGroupResult(QStringLiteral("g1"),
+                                                           {record(QStringLiteral("second"))});
+        QVERIFY(fixture.waitUntilDone());
+        QTest::qWait(100); // the real answer for g1 comes too
+        QVERIFY(fixture.fetch(QStringLiteral("first")));
+        QVERIFY(!fixture.fetch(QStringLiteral("second")));
+    }
+
+    void aFailedGroupLetsTheOthersMerge()
+    {
+        AnnotationSyncFixture fixture;
+        fixture.server.failingGroups.insert(QStringLiteral("g1"));
+        fixture.server.putOnServer(QStringLiteral("rdoc-b"),
+                                   AnnotationLibrary::note(QStringLiteral("incoming")));
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QCOMPARE(fixture.driver.events,
+                 QStringList({"failed GetAnnotations 400", "done GetAnnotations"}));
+        QVERIFY(fixture.fetch(QStringLiteral("incoming")));
+        QCOMPARE(fixture.token(QStringLiteral("g1"), SyncTokenMapper::AnnotationsModified),
+                 unsetToken);
+        QVERIFY(fixture.token(QString(), SyncTokenMapper::AnnotationsModified) != unsetToken);
+    }
+
+    void anAnnotationOfAnUnknownDocumentRestartsAndSavesNothing()
+    {
+        AnnotationSyncFixture fixture;
+        fixture.server.putOnServer(QStringLiteral("rdoc-b"),
+                                   AnnotationLibrary::note(QStringLiteral("fine")));
+        fixture.server.putOnServer(QStringLiteral("rdoc-unknown"),
+                                   AnnotationLibrary::note(QStringLiteral("orphan")));
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QCOMPARE(fixture.driver.events.first(),
+                 QStringLiteral("restart GetAnnotations: Annotation orphan references a document "
+                                "rdoc-unknown which has not been synced"));
+        QVERIFY(!fixture.fetch(QStringLiteral("fine")));
+        QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("fine")));
+
+        // The tokens stayed: once the document is there, the next sync gets
+        // the same changes.
+        QCOMPARE(fixture.token(QString(), SyncTokenMapper::AnnotationsModified), unsetToken);
+        fixture.server.annotations.changeDocumentId(QStringLiteral("rdoc-unknown"),
+                                                    QStringLiteral("rdoc-b"));
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QCOMPARE(fixture.driver.events, QStringList({"done GetAnnotations"}));
+        QVERIFY(fixture.fetch(QStringLiteral("fine")));
+        QVERIFY(fixture.fetch(QStringLiteral("orphan")));
+    }
+
+    void aNoteChangedOnlyHereIsNoConflict()
+    {
+        AnnotationSyncFixture fixture;
+        const Annotation::Pointer note = fixture.fetch(QStringLiteral("note-a"));
+        fixture.mapper()->saveLastSyncedNote(note, QStringLiteral("agreed"));
+        AnnotationSyncFixture::edit(note, QStringLiteral("mine"));
+        // A newer server revision whose text is still the agreed one.
+        fixture.server.changeNoteOnServer(QStringLiteral("note-a"), QStringLiteral("agreed"));
+        QSignalSpy asked(fixture.engine, &AnnotationSyncEngine::conflictResolutionRequested);
+
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QCOMPARE(asked.count(), 0);
+        QCOMPARE(note->note(), QStringLiteral("mine"));
+        QCOMPARE(fixture.status(QStringLiteral("note-a")), QStringLiteral("ObjectModified"));
+        QCOMPARE(fixture.revision(QStringLiteral("note-a")),
+                 fixture.server.annotations.getServerAnnotation("note-a").revision);
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.server.annotations.getServerAnnotation("note-a").annotation->note(),
+                 QStringLiteral("mine"));
+    }
+
+    void anUnansweredConflictAbortsAndSavesNothing()
+    {
+        AnnotationSyncFixture fixture;
+        const Annotation::Pointer note = fixture.fetch(QStringLiteral("note-a"));
+        fixture.mapper()->saveLastSyncedNote(note, QStringLiteral("agreed"));
+        AnnotationSyncFixture::edit(note, QStringLiteral("mine"));
+        fixture.server.changeNoteOnServer(QStringLiteral("note-a"), QStringLiteral("theirs"));
+        fixture.server.putOnServer(QStringLiteral("rdoc-b"),
+                                   AnnotationLibrary::note(QStringLiteral("incoming")));
+        int conflicts = -1;
+        connect(fixture.engine, &AnnotationSyncEngine::conflictResolutionRequested, this,
+                [&](StickyNoteConflictResolver *resolver) {
+                    conflicts = resolver->unresolvedConflicts();
+                });
+
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QCOMPARE(conflicts, 1);
+        QVERIFY(fixture.driver.events.size() >= 2);
+        QCOMPARE(fixture.driver.events.at(0), QStringLiteral("conflicts aborted"));
+        QCOMPARE(fixture.driver.events.at(1),
+                 QStringLiteral("abort GetAnnotations: 1 unresolved sticky note conflicts"));
+        QCOMPARE(fixture.revision(QStringLiteral("note-a")), quint64(1234));
+        QCOMPARE(note->note(), QStringLiteral("mine"));
+        QVERIFY(!fixture.fetch(QStringLiteral("incoming")));
+        QCOMPARE(fixture.token(QString(), SyncTokenMapper::AnnotationsModified), unsetToken);
+    }
+
+    void aResolvedConflictIsAskedOutsideAnyTransactionAndSent()
+    {
+        AnnotationSyncFixture fixture;
+        const Annotation::Pointer note = fixture.fetch(QStringLiteral("note-a"));
+        fixture.mapper()->saveLastSyncedNote(note, QStringLiteral("agreed"));
+        AnnotationSyncFixture::edit(note, QStringLiteral("mine"));
+        fixture.server.changeNoteOnServer(QStringLiteral("note-a"), QStringLiteral("theirs"));
+        bool transactionOpen = true;
+        connect(fixture.engine, &AnnotationSyncEngine::conflictResolutionRequested, this,
+                [&](StickyNoteConflictResolver *resolver) {
+                    transactionOpen = fixture.library.database()->hasActiveTransaction();
+                    for (const QString &uuid : resolver->conflictingUuids()) {
+                        const auto data = resolver->conflictData(uuid);
+                        QCOMPARE(data.remoteNote->note(), QStringLiteral("theirs"));
+                        QCOMPARE(data.document, fixture.library.document("A"));
+                        // Both texts, as the user might join them.
+                        AnnotationSyncFixture::edit(data.localNote,
+                                                    data.localNote->note() + " + "
+                                                            + data.remoteNote->note());
+                        resolver->setResolved(uuid);
+                    }
+                });
+
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QVERIFY(!transactionOpen);
+        QCOMPARE(fixture.driver.events, QStringList({"done GetAnnotations"}));
+        QCOMPARE(fixture.status(QStringLiteral("note-a")), QStringLiteral("ObjectModified"));
+        QCOMPARE(fixture.mapper()->fetchLastSyncedNote(note).value(), QStringLiteral("theirs"));
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.server.annotations.getServerAnnotation("note-a").annotation->note(),
+                 QStringLiteral("mine + theirs"));
+    }
+
+    void aHighlightChangedOnBothSidesKeepsTheLocalOne()
+    {
+        AnnotationSyncFixture fixture;
+        const Annotation::Pointer highlight = fixture.fetch(QStringLiteral("highlight-a"));
+        fixture.server.putOnServer(QStringLiteral("rdoc-a"), highlight);
+        fixture.mapper()->saveNewSyncInfo(highlight, RemoteEnums::ObjectUnchanged);
+        fixture.mapper()->saveSyncInfo(QStringLiteral("highlight-a"), Annotation::HighlightType,
+                                       RemoteEnums::ObjectUnchanged, 10);
+        fixture.reopen();
+        const Annotation::Pointer local = fixture.fetch(QStringLiteral("highlight-a"));
+        local->setColor(QColor(Qt::green));
+        QSignalSpy asked(fixture.engine, &AnnotationSyncEngine::conflictResolutionRequested);
+
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QCOMPARE(asked.count(), 0);
+        QCOMPARE(local->color(false), QColor(Qt::green));
+        QCOMPARE(fixture.status(QStringLiteral("highlight-a"), "RemoteFileHighlights"),
+                 QStringLiteral("ObjectModified"));
+        QCOMPARE(fixture.engine->syncData(QStringLiteral("highlight-a")).revision,
+                 fixture.server.annotations.getServerAnnotation("highlight-a").revision);
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.driver.events, QStringList({"done UpdateAnnotations"}));
+        QCOMPARE(fixture.server.requests("PATCH").size(), 1);
+    }
+
+    void aServerDeletionWinsOverALocalChange()
+    {
+        AnnotationSyncFixture fixture;
+        AnnotationSyncFixture::edit(fixture.fetch(QStringLiteral("note-a")), "mine");
+        fixture.server.removeOnServer(QStringLiteral("note-a"));
+        // A uuid the library does not have changes nothing.
+        fixture.server.putOnServer(QStringLiteral("rdoc-a"),
+                                   AnnotationLibrary::note(QStringLiteral("unknown")));
+        fixture.server.removeOnServer(QStringLiteral("unknown"));
+
+        QVERIFY(fixture.run(SynchronizeJob::GetRemovedAnnotations));
+        QCOMPARE(fixture.driver.events, QStringList({"done GetRemovedAnnotations"}));
+        QVERIFY(!fixture.fetch(QStringLiteral("note-a")));
+        QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("note-a")));
+        QCOMPARE(fixture.noteRows(QStringLiteral("note-a")), 0);
+        QVERIFY(fixture.token(QStringLiteral("g1"), SyncTokenMapper::AnnotationsDeleted)
+                != unsetToken);
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QVERIFY(fixture.run(SynchronizeJob::UnlinkAnnotations));
+        QCOMPARE(fixture.server.requests("PATCH").size() + fixture.server.requests("DELETE").size(),
+                 0);
+    }
+
+    void resultListsAreFiltered()
+    {
+        RemoteAnnotation first;
+        first.revision = 1;
+        RemoteAnnotation second;
+        second.revision = 2;
+        const QList<OpenApiAnnotations::AnnotationOperationResult> clean {
+                {first, Option<ApiError>()}, {second, Option<ApiError>()}};
+        QCOMPARE(filterAnnotationsByStatus(clean, true).size(), 2);
+        QCOMPARE(filterSuccessfulAnnotations(clean).at(1).revision, quint64(2));
+        QVERIFY(filterFailedAnnotations(clean).isEmpty());
+
+        const QList<OpenApiAnnotations::AnnotationOperationResult> mixed {
+                {first, Option<ApiError>()},
+                {second,
+                 ApiError(NetworkError(409, QNetworkReply::UnknownContentError),
+                          ApiError::UnknownError, QString())}};
+        QCOMPARE(filterFailedAnnotations(mixed).size(), 1);
+        QCOMPARE(filterAnnotationsWithHttpError(mixed, HttpStatus::Status(409)).size(), 1);
+        QVERIFY(filterAnnotationsWithHttpError(mixed, HttpStatus::Status(404)).isEmpty());
+    }
+};
+
+CORVANTA_TEST_CLASS(AnnotationSyncTest)
+#include "tst_AnnotationSync.moc"
