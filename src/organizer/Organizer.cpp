@@ -30,10 +30,10 @@ QString Organizer::saveDownloadedFileWithFormat(const Document::Pointer &documen
                                                 const QByteArray &data, const QDir &directory,
                                                 const QString &extension, const QString &format)
 {
-    const QString desired = QStringLiteral("%1/%2.%3")
-                                    .arg(directory.absolutePath())
-                                    .arg(parseName(document, format))
-                                    .arg(extension);
+    // All three at once: a "%1" in a title must not take the suffix's place.
+    const QString desired
+            = QStringLiteral("%1/%2.%3")
+                      .arg(directory.absolutePath(), parseName(document, format), extension);
     const QString path = FileNameGenerator::generateUniqueFilePath(desired, QString());
     if (path.isEmpty())
         return QString();

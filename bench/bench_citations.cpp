@@ -1,0 +1,209 @@
+// Formatting with the CSL engine: 1,000 citations, and a bibliography of
+// 1,000 documents, in APA and IEEE (en-US), each next to the same processor
+// script under node on the same items, style and locale; and the engine's
+// start-up until it is ready.
+
+#include "LibraryLoadFixture.h"
+
+#include "citationFormat/CitationCluster.h"
+#include "citationFormat/CslEngine.h"
+#include "citationFormat/DocumentToCiteprocJson.h"
+#include "citationFormat/StyleLocales.h"
+#include "libCorvanta/JsonUtils.h"
+#include "shared/account/Account.h"
+#include "shared/settings/Locations.h"
+#include "shared/settings/SettingStore.h"
+#include "shared/settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const int documentCount = 1000;
+
+QList<Document::Pointer> citedDocuments()
+{
+    QList<Document::Pointer> documents;
+    for (int i = 0; i < documentCount; ++i)
+        documents.append(LibraryLoadFixture::libraryLoadDocument(i));
+    return documents;
+}
+
+QString stylePath(const QString &name)
+{
+    return Locations::findResource(QStringLiteral("citationStyles-1.0/%1.csl").arg(name));
+}
+
+bool waitForEngine(const CslEngine &engine)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (engine.engineLoadedStatus() == CslEngine::Loading && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return engine.engineLoadedStatus() == CslEngine::Ready;
+}
+
+// Milliseconds of each node run of the request, or an empty list with the
+// reason in error.
+QList<double> nodeRuns(const QList<QSharedPointer<CitationCluster>> &clusters, const QString &style,
+                       bool citations, int runs, QString *error)
+{
+    QHash<Document::Pointer, int> index;
+    const QString items = DocumentToCiteprocJson::convert(clusters, &index, true);
+    QVariantList clusterList;
+    if (citations) {
+        for (int i = 0; i < clusters.size(); ++i) {
+            const Document::Pointer document = clusters.at(i)->documents().value(0);
+            clusterList << QVariantMap {
+                    {QStringLiteral("citationID"), QStringLiteral("CITATION-%1").arg(i)},
+                    {QStringLiteral("citationItems"),
+                     QVariantList {
+                             QVariantMap {{QStringLiteral("id"),
+                                           QStringLiteral("ITEM-%1").arg(index.value(document))}}}},
+                    {QStringLiteral("properties"), QVariantMap {{QStringLiteral("noteIndex"), 0}}}};
+        }
+    }
+    QVariantMap locales;
+    for (const StyleLocales::LocaleInfo &locale : StyleLocales::readLocales())
+        locales.insert(locale.code, StyleLocales::localeContent(locale.code));
+    QFile styleFile(style);
+    if (!styleFile.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("no style");
+        return {};
+    }
+    const QVariantMap request {{QStringLiteral("style"), QString::fromUtf8(styleFile.readAll())},
+                               {QStringLiteral("locale"), QStringLiteral("en-US")},
+                               {QStringLiteral("locales"), locales},
+                               {QStringLiteral("items"), JsonUtils::parse(items.toUtf8())},
+                               {QStringLiteral("clusters"), clusterList},
+                               {QStringLiteral("runs"), runs}};
+    QTemporaryDir dir;
+    QFile requestFile(dir.filePath(QStringLiteral("request.json")));
+    if (!requestFile.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write the request");
+        return {};
+    }
+    requestFile.write(JsonUtils::formatJson(request, false));
+    requestFile.close();
+
+    const QString combined = QDir(Locations::findResourceDir(QStringLiteral("citeproc-js")))
+                                     .filePath(QStringLiteral("src/corvanta-combined.js"));
+    QProcess node;
+    node.start(QStringLiteral("node"),
+               {QStringLiteral(CORVANTA_BENCH_SOURCE_DIR "/citeproc-node.js"), combined,
+                requestFile.fileName()});
+    if (!node.waitForFinished(600000) || node.exitCode() != 0) {
+        *error = QStringLiteral("node failed: ") + QString::fromUtf8(node.readAllStandardError());
+        return {};
+    }
+    const QVariantMap answer = JsonUtils::parseObject(node.readAllStandardOutput());
+    if (answer.value(QStringLiteral("texts")).toInt() == 0) {
+        *error = QStringLiteral("node formatted nothing");
+        return {};
+    }
+    QList<double> times;
+    for (const QVariant &time : answer.value(QStringLiteral("times")).toList())
+        times << time.toDouble();
+    return times;
+}
+
+// range(0): 0 APA, 1 IEEE; range(1): 1 for 1,000 citations, 0 for the
+// bibliography of 1,000 documents alone.
+void BM_FormatWithCslEngine(benchmark::State &state)
+{
+    LibraryLoadFixture::ensureApplication();
+    static const QList<Document::Pointer> documents = citedDocuments();
+    const QString style
+            = stylePath(state.range(0) == 0 ? QStringLiteral("apa") : QStringLiteral("ieee"));
+    const bool citations = state.range(1) == 1;
+    QList<QSharedPointer<CitationCluster>> clusters;
+    if (citations) {
+        for (const Document::Pointer &document : documents)
+            clusters << QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {document},
+                                                                Account());
+    } else {
+        clusters << QSharedPointer<CitationCluster>::create(documents, Account());
+    }
+    const CslEngine::OutputOptions options = citations
+            ? CslEngine::OutputOptions(CslEngine::FreshProcessor)
+            : CslEngine::FreshProcessor | CslEngine::BibliographyOnly;
+
+    CslEngine engine(nullptr);
+    if (!waitForEngine(engine)) {
+        state.SkipWithError("the citation processor did not load");
+        return;
+    }
+    engine.loadStyle(style);
+    engine.setLocaleCode(QStringLiteral("en-US"));
+    Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
+                                          600000);
+
+    double engineSeconds = 0;
+    int texts = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList result = engine.formattedCitationsAndBibliography(clusters, options);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        texts = result.size();
+        engineSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    Settings::global()->store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
+    if (texts == 0) {
+        state.SkipWithError(qPrintable(engine.errorMessage()));
+        return;
+    }
+
+    QString error;
+    const QList<double> nodeTimes
+            = nodeRuns(clusters, style, citations, int(state.iterations()), &error);
+    if (nodeTimes.isEmpty()) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    double nodeMs = 0;
+    for (const double time : nodeTimes)
+        nodeMs += time;
+    nodeMs /= nodeTimes.size();
+    const double engineMs = engineSeconds / double(state.iterations()) * 1000;
+    state.counters["engine_ms"] = engineMs;
+    state.counters["node_ms"] = nodeMs;
+    state.counters["engine_to_node_ratio"] = engineMs / nodeMs;
+    state.counters["texts"] = texts;
+}
+BENCHMARK(BM_FormatWithCslEngine)
+        ->ArgNames({"ieee", "citations"})
+        ->Args({0, 1})
+        ->Args({0, 0})
+        ->Args({1, 1})
+        ->Args({1, 0})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseManualTime();
+
+void BM_CslEngineStartUp(benchmark::State &state)
+{
+    LibraryLoadFixture::ensureApplication();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        CslEngine engine(nullptr);
+        const bool ready = waitForEngine(engine);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (!ready) {
+            state.SkipWithError("the citation processor did not load");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_CslEngineStartUp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+} // namespace

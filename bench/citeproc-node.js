@@ -1,0 +1,39 @@
+// Runs the citation processor page's script (citeproc-js and its glue, the
+// very file the engine loads) under node, on a request written by the
+// citation benchmark: style, locale, locales, items and clusters. Prints
+// one JSON line: the milliseconds of each run and the texts handed back.
+"use strict";
+const fs = require("fs");
+const vm = require("vm");
+
+const [combinedPath, requestPath] = process.argv.slice(2);
+const request = JSON.parse(fs.readFileSync(requestPath, "utf8"));
+
+let texts = 0;
+const bridge = {
+    setRequest() {},
+    setEngineReady() {},
+    setCitation() { ++texts; },
+    setBibliography(entries) { texts += entries.length; },
+};
+const context = vm.createContext({
+    console,
+    qt : {webChannelTransport : null},
+    QWebChannel : function(transport, ready) { ready({objects : {CorvantaDorazer : bridge}}); },
+});
+vm.runInContext(fs.readFileSync(combinedPath, "utf8"), context);
+context.journalAbbreviations = {};
+context.locales = request.locales;
+context.global_tags = {};
+
+const times = [];
+for (let run = 0; run < request.runs; ++run) {
+    // The glue adds properties to the clusters: each run gets its own.
+    const clusters = JSON.parse(JSON.stringify(request.clusters));
+    texts = 0;
+    const start = process.hrtime.bigint();
+    context.processCitations(request.style, request.locale, clusters, request.items, false, false,
+                             "html", run + 1);
+    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+}
+console.log(JSON.stringify({times : times, texts : texts}));
