@@ -605,7 +605,7 @@ bool RemoteDataStore::hasNonBrokenDocumentFile(SqlQuery *query)
     }
     return false;
 }
-bool RemoteDataStore::isDocumentSynced(const Document::Pointer &document) const
+
 bool RemoteDataStore::isDocumentSynced(Document::Pointer document) const
 {
     return !m_localToRemoteUuidMap.value(idFromDocument(document)).isEmpty();

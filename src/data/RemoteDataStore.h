@@ -175,6 +175,7 @@ signals:
     void clearedPersonalStatus(QString message);
     void clearPersonalCanceled();
 
+public:
     // Documents from the server, and their three-way merge with local edits.
     // False, with nothing changed, when the page names a group or folder the
     // library lacks.
