@@ -92,13 +92,9 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
     annotationService()->setSyncEngine(
             new AnnotationSyncEngine(m_annotationMapper.data(), m_syncTokenMapper, this, this));
     m_mergeDataMapper.reset(new MergeDataMapper(m_database, this));
-    // The groups side of the store's sync interfaces comes with the groups
-    // sync; until the store has it, no sync can run.
-    if (auto *groups = dynamic_cast<GroupsSyncProcessor *>(this)) {
-        m_filesSyncProcessor = QSharedPointer<FilesSyncProcessorPerGroup>(
-                new FilesSyncProcessorPerGroup(this, groups));
-        m_syncManager = createSyncManager(factory);
-    }
+    m_filesSyncProcessor = QSharedPointer<FilesSyncProcessorPerGroup>(
+            new FilesSyncProcessorPerGroup(this, this));
+    m_syncManager = createSyncManager(factory);
 
     loadGroups();
     linkFoldersToGroups();
@@ -141,7 +137,7 @@ RemoteDataStore::createSyncManager(QSharedPointer<SyncActionFactory> factory)
 {
     if (!factory)
         factory = QSharedPointer<SyncActionFactory>(new DefaultSyncActionFactory);
-    auto *groups = dynamic_cast<GroupsSyncProcessor *>(this);
+    GroupsSyncProcessor *groups = this;
     factory->setParameters(m_syncTokenMapper, dynamic_cast<DocumentsSyncProcessor *>(this), groups,
                            dynamic_cast<FoldersSyncProcessor *>(this), m_filesSyncProcessor, this,
                            this, {}, annotationService()->syncEngine(), this, this);

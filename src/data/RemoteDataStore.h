@@ -35,6 +35,7 @@ class SqlQuery;
 // crash never leaves a document without its sync row), keeps the merge base
 // values and the sync tokens, and applies what the server returns.
 class RemoteDataStore : public LocalDataStore,
+                        public GroupsSyncProcessor,
                         public DocumentRemoteIdMapper,
                         public SyncErrorHandler,
                         public SyncDebugTools,
@@ -69,7 +70,7 @@ public:
     void createExternalGroups();
     void connectGroup(Group *group) override;
     // Null when none; the empty uuid names the personal library.
-    Group *groupFromRemoteUuid(const QString &remoteUuid) const;
+    Group *groupFromRemoteUuid(const QString &remoteUuid) const override;
 
     // Document change tracking
     void documentAboutToBeModified(const Document::Pointer &document, DocumentEnums::Field field,
@@ -193,11 +194,11 @@ public:
     // created, known ones follow the server, missing shared ones go with
     // their documents and folders. The personal library and the external
     // library group stay.
-    void processListedRemoteGroups(const QList<RemoteGroup> &serverGroups);
+    void processListedRemoteGroups(const QList<RemoteGroup> &serverGroups) override;
     // The groups that can sync documents; every group with AllGroups.
-    QList<RemoteGroup> remoteGroups(QFlags<GroupsSyncProcessor::Permission> flags) const;
-    RemoteGroup remoteGroupFromGroup(Group *group) const;
-    RemoteGroup remoteGroupFromRemoteUuid(const QString &remoteUuid) const;
+    QList<RemoteGroup> remoteGroups(QFlags<GroupsSyncProcessor::Permission> flags) const override;
+    RemoteGroup remoteGroupFromGroup(Group *group) const override;
+    RemoteGroup remoteGroupFromRemoteUuid(const QString &remoteUuid) const override;
     void saveRemoteGroup(const RemoteGroup &remoteGroup);
     void saveUpdatedGroup(const Group *group, const RemoteGroup &remoteGroup,
                           RemoteEnums::RemoteStatusType status, int localId);

@@ -144,8 +144,7 @@ private slots:
             return script;
         };
         RemoteDataStore *store = library.open(factory);
-        if (!store->syncManager())
-            QSKIP("the store has no groups side yet");
+        QVERIFY(store->syncManager());
         QSignalSpy finished(store, &RemoteDataStore::syncFinished);
         store->syncAll();
         QVERIFY(store->isSyncing());
@@ -169,10 +168,7 @@ private slots:
             return script;
         };
         RemoteDataStore *store = library.open(factory);
-        if (!store->syncManager()) {
-            Settings::global()->remove(Settings::Feature_SyncEveryHour);
-            QSKIP("the store has no groups side yet");
-        }
+        QVERIFY(store->syncManager());
         store->resumeAutoHourlySync(false);
         QVERIFY(store->autoSyncTimer()->isActive());
         QSignalSpy finished(store, &RemoteDataStore::syncFinished);
@@ -195,8 +191,7 @@ private slots:
             return script;
         };
         RemoteDataStore *store = library.open(factory);
-        if (!store->syncManager())
-            QSKIP("the store has no groups side yet");
+        QVERIFY(store->syncManager());
         QSignalSpy finished(store, &RemoteDataStore::syncFinished);
         // Idle: nothing happens.
         store->cancelSync();
@@ -226,8 +221,7 @@ private slots:
             return script;
         };
         RemoteDataStore *store = library.open(factory);
-        if (!store->syncManager())
-            QSKIP("the store has no groups side yet");
+        QVERIFY(store->syncManager());
         store->syncAll();
         QVERIFY(QTest::qWaitFor([&] { return factory->log.size() >= 2; }, 15000));
         QVERIFY(store->isSyncing());
