@@ -13,6 +13,9 @@
 #include "data/LibraryGroup.h"
 #include "data/MergeDataMapper.h"
 #include "data/RemoteDataStore.h"
+#include "localData/EventLog.h"
+#include "data/sync/SyncNotification.h"
+#include "data/sync/SyncError.h"
 #include "libCorvanta/Uuid.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
@@ -154,6 +157,53 @@ private slots:
         QCOMPARE(DataCleaner::getSchemaVersion(library.connection(), DataCleaner::NEEDS_REPAIR_KEY),
                  fails ? 1 : 0);
         QVERIFY(factory->log.contains(QStringLiteral("0")));
+    }
+
+    // The window hears of every sync error; only those of a running sync
+    // (and warnings that let it go on) reach the notification bar.
+    void errorHandlerReportsToTheWindow()
+    {
+        SyncedLibrary library;
+        QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
+        factory->script = [](SynchronizeJob::Action, const QString &) {
+            StepScript script;
+            script.delayMs = 300;
+            return script;
+        };
+        RemoteDataStore *store = library.open(factory);
+        QVERIFY(store->syncManager());
+        QSignalSpy errors(store, &RemoteDataStore::error);
+        QSignalSpy firstErrors(store, &RemoteDataStore::firstError);
+
+        store->processError(SyncError(QStringLiteral("idle failure")));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(firstErrors.count(), 0);
+
+        QSignalSpy finished(store, &RemoteDataStore::syncFinished);
+        store->syncAll();
+        QVERIFY(store->isSyncing());
+        store->processError(SyncError(QStringLiteral("failure during a sync")));
+        QCOMPARE(errors.count(), 2);
+        QCOMPARE(firstErrors.count(), 1);
+        QVERIFY(firstErrors.at(0).at(0).value<QSharedPointer<SyncNotification>>()->text().contains(
+                QStringLiteral("failure during a sync")));
+        QVERIFY(finished.wait(15000));
+
+        EventLog *log = store->eventLog();
+        QVERIFY(log);
+        // The log keeps events from the program's start on, as in a session.
+        log->recordEvent(Event(Event::StartApplication));
+        const int before = log->count();
+        store->reportNonFatalError(SyncError(SynchronizeJob::DownloadFiles,
+                                             QStringLiteral("disk full")));
+        QCOMPARE(errors.count(), 2);
+        QCOMPARE(firstErrors.count(), 2);
+        QCOMPARE(log->count(), before + 1);
+        const Event event = log->fetchEvent(log->count() - 1);
+        QCOMPARE(event.type(), Event::SyncError);
+        QVERIFY(event.get(Event::ErrorMessage).toString().contains(QStringLiteral("disk full")));
+        QCOMPARE(event.get(Event::SyncAction).toString(),
+                 SynchronizeJob::actionName(SynchronizeJob::DownloadFiles));
     }
 
     void hourlySyncFollowsTheEndOfASync()
