@@ -194,8 +194,8 @@ private slots:
         // The log keeps events from the program's start on, as in a session.
         log->recordEvent(Event(Event::StartApplication));
         const int before = log->count();
-        store->reportNonFatalError(SyncError(SynchronizeJob::DownloadFiles,
-                                             QStringLiteral("disk full")));
+        store->reportNonFatalError(
+                SyncError(SynchronizeJob::DownloadFiles, QStringLiteral("disk full")));
         QCOMPARE(errors.count(), 2);
         QCOMPARE(firstErrors.count(), 2);
         QCOMPARE(log->count(), before + 1);
