@@ -1,5 +1,6 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "data/sync/DownloadOnlyDocuments.h"
 #include "data/sync/StepReportDriver.h"
 
 #include "data/DocumentConflictResolver.h"
@@ -22,7 +23,7 @@ namespace {
 
 // The store's documents side as the download step sees it; the upload
 // operations have nothing to send here.
-class StoreDocuments : public DocumentsSyncProcessor
+class StoreDocuments : public DownloadOnlyDocuments
 {
 public:
     explicit StoreDocuments(RemoteDataStore *store)
@@ -45,16 +46,6 @@ public:
     {
         return m_store->updateSyncedDocumentConflicts();
     }
-    QList<RemoteDocument> getAddedDocumentsToSync() override { return {}; }
-    void updateSyncedAddedDocuments(const QList<RemoteDocument> &) override { }
-    QList<RemoteDocument> getModifiedDocumentsToSync() override { return {}; }
-    void updateSyncedModifiedDocuments(const QList<RemoteDocument> &) override { }
-    QList<RemoteDocument> getRemovedDocumentsToSync() override { return {}; }
-    void updateSyncedRemovedDocuments(const QList<RemoteDocument> &) override { }
-    QList<RemoteDocument> getTrashedDocumentsToSync() override { return {}; }
-    void updateSyncedTrashedDocuments(const QList<RemoteDocument> &) override { }
-    QList<RemoteDocument> getUntrashedDocumentsToSync() override { return {}; }
-    void updateSyncedUntrashedDocuments(const QList<RemoteDocument> &) override { }
 
 private:
     RemoteDataStore *m_store;

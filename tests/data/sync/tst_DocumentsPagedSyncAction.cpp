@@ -1,6 +1,7 @@
 #include "common/LogCapture.h"
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "data/sync/DownloadOnlyDocuments.h"
 #include "data/sync/StepReportDriver.h"
 #include "data/LibraryTestDatabase.h"
 
@@ -16,7 +17,7 @@
 namespace {
 
 // The store's documents side, writing down every page it is handed.
-class PageRecorder : public DocumentsSyncProcessor
+class PageRecorder : public DownloadOnlyDocuments
 {
 public:
     QStringList groupRemoteUuids() override { return {}; }
@@ -34,16 +35,6 @@ public:
         return processNewOrModifiedDocuments(documents);
     }
     bool updateSyncedDocumentConflicts() override { return conflictsRemain; }
-    QList<RemoteDocument> getAddedDocumentsToSync() override { return {}; }
-    void updateSyncedAddedDocuments(const QList<RemoteDocument> &) override { }
-    QList<RemoteDocument> getModifiedDocumentsToSync() override { return {}; }
-    void updateSyncedModifiedDocuments(const QList<RemoteDocument> &) override { }
-    QList<RemoteDocument> getRemovedDocumentsToSync() override { return {}; }
-    void updateSyncedRemovedDocuments(const QList<RemoteDocument> &) override { }
-    QList<RemoteDocument> getTrashedDocumentsToSync() override { return {}; }
-    void updateSyncedTrashedDocuments(const QList<RemoteDocument> &) override { }
-    QList<RemoteDocument> getUntrashedDocumentsToSync() override { return {}; }
-    void updateSyncedUntrashedDocuments(const QList<RemoteDocument> &) override { }
 
     QStringList uuids() const
     {
