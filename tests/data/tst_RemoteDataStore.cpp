@@ -13,6 +13,9 @@
 #include "data/LibraryGroup.h"
 #include "data/MergeDataMapper.h"
 #include "data/RemoteDataStore.h"
+#include "remote/RemoteFilesProxy.h"
+#include "remote/RemoteFile.h"
+#include "data/sync/FilesSyncProcessor.h"
 #include "localData/EventLog.h"
 #include "data/sync/SyncNotification.h"
 #include "data/sync/SyncError.h"
@@ -280,6 +283,63 @@ private slots:
         library.close();
         QCOMPARE(finished.count(), 1);
         QVERIFY2(log.text().contains(QStringLiteral("data store closed")), qPrintable(log.text()));
+    }
+
+    // Cancelling a sync stops the file transfers of every group, shared
+    // groups included, not only those of the personal library.
+    void cancellingStopsEveryGroupsTransfers()
+    {
+        ApiTestEnvironment api;
+        api.server.setHandler([](const TestHttpServer::Request &) {
+            TestHttpServer::Response response = TestHttpServer::text(204, "");
+            response.delayMs = 1500;
+            return response;
+        });
+        SyncedLibrary library;
+        library.open();
+        library.close();
+        QVERIFY(library.exec(QStringLiteral(
+                "INSERT INTO Groups (id, remoteUuid, name, groupType, status, access, syncPolicy, "
+                "downloadFilesPolicy, uploadFilesPolicy, isOwner, isReadOnly, isPrivate) VALUES "
+                "(7, 'g1', 'Lab', 'SharedGroupType', 'ObjectUnchanged', 'PrivateAccess', "
+                "'SyncAllFiles', 1, 1, 1, 0, 1)")));
+        QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
+        factory->script = [](SynchronizeJob::Action action, const QString &) {
+            StepScript script;
+            if (action != SynchronizeJob::GetGroups)
+                script.end = StepScript::Never;
+            return script;
+        };
+        RemoteDataStore *store = library.open(factory);
+        QVERIFY(store->groupFromRemoteUuid(QStringLiteral("g1")));
+        store->syncAll();
+        QVERIFY(QTest::qWaitFor([&] { return factory->log.size() >= 2; }, 15000));
+
+        // One deletion under way in each group's files proxy.
+        QList<QSharedPointer<RemoteFilesProxy>> proxies;
+        QList<QSharedPointer<QSignalSpy>> unlinked;
+        for (const QString &group : {QString(), QStringLiteral("g1")}) {
+            const QSharedPointer<FilesSyncProcessor> processor
+                    = factory->filesSyncProcessorForGroup(group);
+            QVERIFY(processor);
+            QSharedPointer<RemoteFilesProxy> proxy(new RemoteFilesProxy);
+            processor->setRemoteFilesProxy(proxy);
+            unlinked.append(QSharedPointer<QSignalSpy>(
+                    new QSignalSpy(proxy.data(), &RemoteFilesProxy::unlinked)));
+            RemoteFile file;
+            file.hash = QStringLiteral("%1").arg(proxies.size(), 40, 10, QLatin1Char('a'));
+            file.setRemoteFileUuid(QStringLiteral("file-%1").arg(proxies.size()));
+            file.setRemoteDocumentUuid(QStringLiteral("doc-%1").arg(proxies.size()));
+            file.setRemoteDocumentGroupUuid(group);
+            proxy->unlink(file);
+            proxies.append(proxy);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return api.server.requests().size() >= 2; }, 15000));
+
+        store->cancelSync();
+        QTest::qWait(2500);
+        QCOMPARE(unlinked.at(0)->count(), 0);
+        QCOMPARE(unlinked.at(1)->count(), 0);
     }
 
     // The reset dialog waits while the status is 0 and treats 2 as failure.
