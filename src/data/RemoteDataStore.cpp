@@ -31,6 +31,7 @@
 #include "localData/EventLog.h"
 #include "localData/PdfViewStateMapperImpl.h"
 #include "remote/ApiClearPersonalGroupTasklet.h"
+#include "remote/InstantIdConverter.h"
 #include "remote/RemoteFilesProxy.h"
 #include "remote/ServiceStatusRequest.h"
 #include "services/database/IDatabaseService.h"
@@ -571,6 +572,17 @@ bool RemoteDataStore::personalLibraryHasAttachmentChanges()
     // The personal library is the group without a server uuid: nothing to
     // ask the server.
     return groupHasAttachmentChanges(QString());
+}
+
+bool RemoteDataStore::sharedGroupHasAttachmentChanges(quint64 groupRemoteId)
+{
+    if (!m_instantIdConverter)
+        m_instantIdConverter = new InstantIdConverter(this);
+    const QString groupUuid = m_instantIdConverter->remoteGroupUuidFromRemoteId(groupRemoteId);
+    // The empty uuid names the personal library, which this number is not.
+    if (groupUuid.isEmpty())
+        return false;
+    return groupHasAttachmentChanges(groupUuid);
 }
 
 bool RemoteDataStore::groupHasAttachmentChanges(const QString &groupUuid)

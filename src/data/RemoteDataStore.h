@@ -24,6 +24,7 @@ class ApiClearPersonalGroupTasklet;
 class DocumentConflictResolver;
 class FilesSyncProcessorPerGroup;
 class FolderSyncMap;
+class InstantIdConverter;
 class SyncActionFactory;
 class MergeDataMapper;
 class RecentlyReadService;
@@ -93,6 +94,9 @@ public:
     static QString changesInAttachmentsQuery();
     bool libraryHasAttachmentChanges();
     bool personalLibraryHasAttachmentChanges();
+    // A shared group named by its legacy number; false when the server
+    // knows no group of that number.
+    bool sharedGroupHasAttachmentChanges(quint64 groupRemoteId);
     // Whether a row of the query names a document that still has an
     // attachment that is not a broken local link.
     bool hasNonBrokenDocumentFile(SqlQuery *query);
@@ -286,4 +290,5 @@ private:
     // gone by the time the removal is announced.
     QHash<Document::Pointer, QString> m_removingDocumentUuids;
     QSharedPointer<RecentlyReadService> m_recentlyReadService;
+    InstantIdConverter *m_instantIdConverter = nullptr;
 };

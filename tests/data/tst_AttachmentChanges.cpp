@@ -1,3 +1,4 @@
+#include "common/ApiTestEnvironment.h"
 #include "common/TestRegistry.h"
 #include "data/SyncedFilesLibrary.h"
 
@@ -113,6 +114,35 @@ private slots:
                                     QStringLiteral("rdoc-3"))
                 != 0);
         QVERIFY(library.store->personalLibraryHasAttachmentChanges());
+    }
+
+    // The group settings page names shared groups by their legacy number;
+    // the store asks the server for the group's uuid.
+    void sharedGroupAnswersThroughItsNumber()
+    {
+        ApiTestEnvironment api;
+        const auto uuidOf = [](const QString &key, const QString &uuid) {
+            return ApiTestEnvironment::json(
+                    200, QVariantMap {{key, QVariantMap {{QStringLiteral("id"), uuid}}}});
+        };
+        api.server.script("/ids/",
+                          {uuidOf(QStringLiteral("g7"), QStringLiteral("g1")),
+                           ApiTestEnvironment::json(200, QVariantMap())});
+        SyncedFilesLibrary library;
+        QVERIFY(library.addDocument(QStringLiteral("Shared"),
+                                    attachments(library, {PresentNotUploaded}), 7,
+                                    QStringLiteral("rdoc-1"))
+                != 0);
+        QVERIFY(library.addDocument(QStringLiteral("Mine"),
+                                    attachments(library, {PresentNotUploaded}), 0,
+                                    QStringLiteral("rdoc-2"))
+                != 0);
+        library.reopen();
+        QVERIFY(library.store->sharedGroupHasAttachmentChanges(7));
+        // A number the server does not know is no group, not the personal
+        // library (whose changes are pending here).
+        QVERIFY(library.store->personalLibraryHasAttachmentChanges());
+        QVERIFY(!library.store->sharedGroupHasAttachmentChanges(8));
     }
 
     void emptyLibraryHasNoChanges()
