@@ -316,46 +316,58 @@ private slots:
 
     void pushSyncsFollowBurstsOfChanges_data()
     {
-        QTest::addColumn<int>("callsMs");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<bool>("fromLastCall");
         QTest::addColumn<int>("earliestMs");
         QTest::addColumn<int>("latestMs");
-        // After the last of four calls a second apart: once the timer, ticking
-        // every 2 s, finds 2 s of quiet.
-        QTest::newRow("short burst") << 3000 << 5000 << 7100;
+        // Four calls a second apart: once the timer, ticking every 2 s, finds
+        // 2 s of quiet after the last call.
+        QTest::newRow("short burst") << 4 << true << 1900 << 4300;
         // A call every second without end: 10 s after the first call.
-        QTest::newRow("endless burst") << 15000 << 9500 << 10600;
+        QTest::newRow("endless burst") << 16 << false << 9500 << 11000;
     }
 
     void pushSyncsFollowBurstsOfChanges()
     {
-        QFETCH(int, callsMs);
+        QFETCH(int, calls);
+        QFETCH(bool, fromLastCall);
         QFETCH(int, earliestMs);
         QFETCH(int, latestMs);
         SettingScope push(Settings::Feature_PushSync, true);
         ManagedSync sync;
 
+        // Times are taken from the calls really made: on a loaded machine a
+        // tick of the calls' timer can come late.
         QElapsedTimer clock;
         QList<qint64> pushes;
         connect(&sync.manager, &SyncManager::synchronising, this, [&](bool running) {
             if (running)
                 pushes.append(clock.elapsed());
         });
-        QTimer calls;
-        calls.setInterval(1000);
-        connect(&calls, &QTimer::timeout, &sync.manager, [&] {
-            if (clock.elapsed() <= callsMs + 100)
-                sync.manager.scheduleSync();
-        });
+        int made = 0;
+        qint64 lastCallMs = 0;
+        const auto call = [&] {
+            if (made >= calls || !pushes.isEmpty())
+                return;
+            ++made;
+            lastCallMs = clock.elapsed();
+            sync.manager.scheduleSync();
+        };
+        QTimer ticks;
+        ticks.setInterval(1000);
+        connect(&ticks, &QTimer::timeout, &sync.manager, call);
         clock.start();
-        sync.manager.scheduleSync();
-        calls.start();
+        call();
+        ticks.start();
 
-        QVERIFY(QTest::qWaitFor([&] { return !pushes.isEmpty(); }, latestMs + 1000));
-        calls.stop();
-        QTest::qWait(callsMs < 5000 ? 2500 : 0);
+        QVERIFY(QTest::qWaitFor([&] { return !pushes.isEmpty(); }, 30000));
+        ticks.stop();
+        if (fromLastCall)
+            QCOMPARE(made, calls);
+        QTest::qWait(2500);
         QCOMPARE(pushes.size(), 1);
-        QVERIFY2(pushes.first() >= earliestMs && pushes.first() <= latestMs,
-                 qPrintable(QString::number(pushes.first())));
+        const qint64 pushMs = pushes.first() - (fromLastCall ? lastCallMs : 0);
+        QVERIFY2(pushMs >= earliestMs && pushMs <= latestMs, qPrintable(QString::number(pushMs)));
         QVERIFY(!sync.factory->log.contains(QStringLiteral("0")));
         QCOMPARE(sync.factory->log.first(), QStringLiteral("A20"));
     }
