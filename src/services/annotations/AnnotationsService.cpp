@@ -398,40 +398,39 @@ void AnnotationsService::holdBatch(const ServiceBatch::Pointer &batch)
 void AnnotationsService::getAnnotationsOnServerForGroup(const QString &groupUuid)
 {
     const IDatabaseService::Pointer holder = IDatabaseService::instance();
-    const AnnotationsModifiedPageBatch::Pointer batch = AnnotationsModifiedPageBatch::create(
+    const AnnotationsPageBatch::Pointer batch = AnnotationsModifiedPageBatch::create(
             groupUuid, SyncTokenMapper::create(holder->database(), holder->errorHandler()),
             AnnotationsPageBatch::ANNOTATIONS_PAGE_BATCH_LIMIT, nullptr);
-    AnnotationsPageBatch *listing = batch.data();
-    connect(
-            listing, &AnnotationsPageBatch::batchCompleted, this,
-            [this, listing](const QString &groupUuid, const QList<OApiAnnotationResult> &found) {
-                holdReceivedToken(listing);
-                getAnnotationsOnServerForGroupResultInternal(groupUuid, found);
-            },
-            Qt::QueuedConnection);
-    connect(batch.data(), &AnnotationsPageBatch::pageFailed, this,
-            &AnnotationsService::getAnnotationsOnServerForGroupFailed, Qt::QueuedConnection);
-    holdBatch(ServiceBatch::Pointer(batch.data()));
-    batch->start();
+    startPageBatch(batch, &AnnotationsService::getAnnotationsOnServerForGroupResultInternal,
+                   &AnnotationsService::getAnnotationsOnServerForGroupFailed);
 }
 
 void AnnotationsService::getAnnotationsDeletedOnServerForGroup(const QString &groupUuid)
 {
     const IDatabaseService::Pointer holder = IDatabaseService::instance();
-    const AnnotationsDeletedPageBatch::Pointer batch = AnnotationsDeletedPageBatch::create(
+    const AnnotationsPageBatch::Pointer batch = AnnotationsDeletedPageBatch::create(
             groupUuid, SyncTokenMapper::create(holder->database(), holder->errorHandler()),
             AnnotationsPageBatch::ANNOTATIONS_PAGE_BATCH_LIMIT, nullptr);
+    startPageBatch(batch, &AnnotationsService::getAnnotationsDeletedOnServerForGroupResultInternal,
+                   &AnnotationsService::getAnnotationsDeletedOnServerForGroupFailed);
+}
+
+void AnnotationsService::startPageBatch(const AnnotationsPageBatch::Pointer &batch,
+                                        PageResult result, PageFailure failure)
+{
     AnnotationsPageBatch *listing = batch.data();
+    // The listing's token is kept for the engine, which saves it only once
+    // the annotations are merged.
     connect(
             listing, &AnnotationsPageBatch::batchCompleted, this,
-            [this, listing](const QString &groupUuid, const QList<OApiAnnotationResult> &found) {
+            [this, listing, result](const QString &groupUuid,
+                                    const QList<OApiAnnotationResult> &found) {
                 holdReceivedToken(listing);
-                getAnnotationsDeletedOnServerForGroupResultInternal(groupUuid, found);
+                (this->*result)(groupUuid, found);
             },
             Qt::QueuedConnection);
-    connect(batch.data(), &AnnotationsPageBatch::pageFailed, this,
-            &AnnotationsService::getAnnotationsDeletedOnServerForGroupFailed, Qt::QueuedConnection);
-    holdBatch(ServiceBatch::Pointer(batch.data()));
+    connect(listing, &AnnotationsPageBatch::pageFailed, this, failure, Qt::QueuedConnection);
+    holdBatch(ServiceBatch::Pointer(listing));
     batch->start();
 }
 

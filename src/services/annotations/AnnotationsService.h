@@ -117,6 +117,13 @@ private:
     void track(const QString &uuid, const RemoteAnnotation &record);
     // Kept until its finished() arrives.
     void holdBatch(const ServiceBatch::Pointer &batch);
+    using PageResult
+            = void (AnnotationsService::*)(const QString &, const QList<OApiAnnotationResult> &);
+    using PageFailure = void (AnnotationsService::*)(const QString &, const ApiError &);
+    // Starts a listing of the group's annotations: its result goes to
+    // result, its failure to the signal failure.
+    void startPageBatch(const AnnotationsPageBatch::Pointer &batch, PageResult result,
+                        PageFailure failure);
     // Keeps a completed listing for saveSyncTokens.
     void holdReceivedToken(AnnotationsPageBatch *listing);
     // The tracker of the answer being delivered; removed from the waiting ones.
