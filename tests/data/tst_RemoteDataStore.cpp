@@ -33,6 +33,32 @@ Q_DECLARE_METATYPE(RemoteEnums::RemoteStatusType)
 
 namespace {
 
+// Sync steps that each end done after delayMs.
+QSharedPointer<ScriptedFactory> stepsTaking(int delayMs)
+{
+    QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
+    factory->script = [delayMs](SynchronizeJob::Action, const QString &) {
+        StepScript script;
+        script.delayMs = delayMs;
+        return script;
+    };
+    return factory;
+}
+
+// A sync whose steps after the groups step never end: it runs until
+// cancelled.
+QSharedPointer<ScriptedFactory> stuckAfterTheGroupsStep()
+{
+    QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
+    factory->script = [](SynchronizeJob::Action action, const QString &) {
+        StepScript script;
+        if (action != SynchronizeJob::GetGroups)
+            script.end = StepScript::Never;
+        return script;
+    };
+    return factory;
+}
+
 // A synced library file in a temporary folder, opened through the real
 // loader as the program opens the signed-in account's library.
 class SyncedLibrary
@@ -167,12 +193,7 @@ private slots:
     void errorHandlerReportsToTheWindow()
     {
         SyncedLibrary library;
-        QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
-        factory->script = [](SynchronizeJob::Action, const QString &) {
-            StepScript script;
-            script.delayMs = 300;
-            return script;
-        };
+        const QSharedPointer<ScriptedFactory> factory = stepsTaking(300);
         RemoteDataStore *store = library.open(factory);
         QVERIFY(store->syncManager());
         QSignalSpy errors(store, &RemoteDataStore::error);
@@ -214,12 +235,7 @@ private slots:
         Settings::global()->setValue(Settings::Feature_SyncEveryHour, true,
                                      Settings::RunOnlyStorage);
         SyncedLibrary library;
-        QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
-        factory->script = [](SynchronizeJob::Action, const QString &) {
-            StepScript script;
-            script.delayMs = 20;
-            return script;
-        };
+        const QSharedPointer<ScriptedFactory> factory = stepsTaking(20);
         RemoteDataStore *store = library.open(factory);
         QVERIFY(store->syncManager());
         store->resumeAutoHourlySync(false);
@@ -236,13 +252,7 @@ private slots:
     void cancellingASync()
     {
         SyncedLibrary library;
-        QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
-        factory->script = [](SynchronizeJob::Action action, const QString &) {
-            StepScript script;
-            if (action != SynchronizeJob::GetGroups)
-                script.end = StepScript::Never;
-            return script;
-        };
+        const QSharedPointer<ScriptedFactory> factory = stuckAfterTheGroupsStep();
         RemoteDataStore *store = library.open(factory);
         QVERIFY(store->syncManager());
         QSignalSpy finished(store, &RemoteDataStore::syncFinished);
@@ -266,13 +276,7 @@ private slots:
     void closingDuringASyncAbortsItFirst()
     {
         SyncedLibrary library;
-        QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
-        factory->script = [](SynchronizeJob::Action action, const QString &) {
-            StepScript script;
-            if (action != SynchronizeJob::GetGroups)
-                script.end = StepScript::Never;
-            return script;
-        };
+        const QSharedPointer<ScriptedFactory> factory = stuckAfterTheGroupsStep();
         RemoteDataStore *store = library.open(factory);
         QVERIFY(store->syncManager());
         store->syncAll();
@@ -303,13 +307,7 @@ private slots:
                 "downloadFilesPolicy, uploadFilesPolicy, isOwner, isReadOnly, isPrivate) VALUES "
                 "(7, 'g1', 'Lab', 'SharedGroupType', 'ObjectUnchanged', 'PrivateAccess', "
                 "'SyncAllFiles', 1, 1, 1, 0, 1)")));
-        QSharedPointer<ScriptedFactory> factory(new ScriptedFactory);
-        factory->script = [](SynchronizeJob::Action action, const QString &) {
-            StepScript script;
-            if (action != SynchronizeJob::GetGroups)
-                script.end = StepScript::Never;
-            return script;
-        };
+        const QSharedPointer<ScriptedFactory> factory = stuckAfterTheGroupsStep();
         RemoteDataStore *store = library.open(factory);
         QVERIFY(store->groupFromRemoteUuid(QStringLiteral("g1")));
         store->syncAll();
