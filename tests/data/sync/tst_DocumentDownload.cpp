@@ -1,6 +1,5 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
-#include "data/sync/DownloadOnlyDocuments.h"
 #include "data/sync/StepReportDriver.h"
 
 #include "data/DocumentConflictResolver.h"
@@ -9,7 +8,7 @@
 #include "data/MergeDataMapper.h"
 #include "data/RemoteDataStore.h"
 #include "data/sync/DocumentsPagedSyncAction.h"
-#include "data/sync/DocumentsSyncProcessor.h"
+#include "data/sync/DocumentsBatchSyncAction.h"
 #include "data/sync/SyncDriver.h"
 #include "data/sync/SyncError.h"
 #include "libCorvanta/JsonUtils.h"
@@ -20,36 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-// The store's documents side as the download step sees it; the upload
-// operations have nothing to send here.
-class StoreDocuments : public DownloadOnlyDocuments
-{
-public:
-    explicit StoreDocuments(RemoteDataStore *store)
-        : m_store(store)
-    { }
-    QStringList groupRemoteUuids() override { return m_store->groupRemoteUuids(); }
-    bool processNewOrModifiedDocuments(const QList<RemoteDocument> &documents) override
-    {
-        return m_store->processNewOrModifiedDocuments(documents);
-    }
-    void processRemovedDocuments(const QList<QString> &uuids) override
-    {
-        m_store->processRemovedDocuments(uuids);
-    }
-    bool processTrashedDocuments(const QList<RemoteDocument> &documents) override
-    {
-        return m_store->processTrashedDocuments(documents);
-    }
-    bool updateSyncedDocumentConflicts() override
-    {
-        return m_store->updateSyncedDocumentConflicts();
-    }
-
-private:
-    RemoteDataStore *m_store;
-};
 
 QVariantMap serverDocument(const QString &id, const QString &title,
                            const QString &localUuid = QString())
@@ -80,14 +49,17 @@ struct Library
         account.setProfileUuid(
                 Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
         store.reset(new RemoteDataStore(dir.path(), account));
-        processor.reset(new StoreDocuments(store.data()));
     }
 
     QStringList run(SynchronizeJob::Action action, const QString &groupUuid = QString())
     {
         StepReportDriver driver;
-        auto *step = new DocumentsPagedSyncAction(action, groupUuid, processor.data(),
-                                                  store->syncTokenMapper(), &driver, nullptr);
+        SyncAction *step = nullptr;
+        if (action <= SynchronizeJob::GetTrashedDocuments)
+            step = new DocumentsPagedSyncAction(action, groupUuid, store.data(),
+                                                store->syncTokenMapper(), &driver, nullptr);
+        else
+            step = new DocumentsBatchSyncAction(action, groupUuid, store.data(), &driver);
         step->setInProgress(true);
         step->start();
         if (!QTest::qWaitFor([&] { return !driver.reports.isEmpty(); }, 30000))
@@ -145,7 +117,6 @@ struct Library
     Account account;
     StatefulWebService service;
     QScopedPointer<RemoteDataStore> store;
-    QScopedPointer<StoreDocuments> processor;
 };
 
 } // namespace
@@ -213,6 +184,10 @@ private slots:
             QCOMPARE(l.store->remoteUuidFromDocument(local), QStringLiteral("srv-1"));
             // The local values go out with the next upload.
             QVERIFY(l.store->modifiedDocumentIds().contains(localId));
+            QCOMPARE(l.run(SynchronizeJob::ModifyDocuments), QStringList {"done"});
+            QCOMPARE(l.service.documents().value("srv-1").record.value("title").toString(),
+                     QStringLiteral("Local title"));
+            QCOMPARE(l.store->documentStatus(localId), RemoteEnums::ObjectUnchanged);
         } else {
             QCOMPARE(l.documentCount(), 2);
             QCOMPARE(l.store->remoteUuidFromDocument(local), QStringLiteral("other-1"));
@@ -335,6 +310,18 @@ private slots:
                  QStringLiteral("Chosen"));
         QVERIFY(l.store->modifiedDocumentIds().contains(id));
         QCOMPARE(l.store->mergeDataMapper()->countDocumentsWithConflicts(), 0);
+
+        // The chosen value goes out with the next upload, and stays.
+        QCOMPARE(l.run(SynchronizeJob::ModifyDocuments), QStringList {"done"});
+        QCOMPARE(l.service.documents().value("d1").record.value("title").toString(),
+                 QStringLiteral("Chosen"));
+        QCOMPARE(l.service.documentChanges.size(), 1);
+        QCOMPARE(l.service.documentChanges.first().second.keys(), QStringList {"title"});
+        QCOMPARE(l.store->documentStatus(id), RemoteEnums::ObjectUnchanged);
+        QCOMPARE(l.run(SynchronizeJob::GetNewAndModifiedDocuments), QStringList {"done"});
+        QCOMPARE(asked, 2);
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("Chosen"));
     }
 
     // A broken page 3 of 5 leaves nothing of it; the next sync ends with

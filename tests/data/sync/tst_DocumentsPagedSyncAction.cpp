@@ -1,7 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
-#include "data/sync/DownloadOnlyDocuments.h"
 #include "data/sync/StepReportDriver.h"
 #include "data/LibraryTestDatabase.h"
 
@@ -16,10 +15,24 @@
 
 namespace {
 
-// The store's documents side, writing down every page it is handed.
-class PageRecorder : public DownloadOnlyDocuments
+// The store's documents side, writing down every page it is handed; the
+// upload operations have nothing to send and take nothing back.
+class PageRecorder : public DocumentsSyncProcessor
 {
 public:
+    void documentsDownloaded(const QString &groupUuid) override { downloaded.append(groupUuid); }
+    QList<RemoteDocument> getAddedDocumentsToSync() override { return {}; }
+    void addedDocumentSent(const RemoteDocument &) override { }
+    void updateSyncedAddedDocuments(const QList<RemoteDocument> &) override { }
+    QList<RemoteDocument> getModifiedDocumentsToSync() override { return {}; }
+    void updateSyncedModifiedDocuments(const QList<RemoteDocument> &) override { }
+    QList<RemoteDocument> getRemovedDocumentsToSync() override { return {}; }
+    void updateSyncedRemovedDocuments(const QList<RemoteDocument> &) override { }
+    QList<RemoteDocument> getTrashedDocumentsToSync() override { return {}; }
+    void updateSyncedTrashedDocuments(const QList<RemoteDocument> &) override { }
+    QList<RemoteDocument> getUntrashedDocumentsToSync() override { return {}; }
+    void updateSyncedUntrashedDocuments(const QList<RemoteDocument> &) override { }
+
     QStringList groupRemoteUuids() override { return {}; }
     bool processNewOrModifiedDocuments(const QList<RemoteDocument> &documents) override
     {
@@ -47,6 +60,7 @@ public:
 
     QList<QList<RemoteDocument>> pages;
     QList<QString> removed;
+    QStringList downloaded;
     int refusePage = 0; // 1 for the first
     bool conflictsRemain = false;
 };
@@ -133,6 +147,8 @@ private slots:
         // The first page's date, for the deletions too on a first listing.
         QCOMPARE(f.token(SyncTokenMapper::DocumentsModified), isoOf(listed));
         QCOMPARE(f.token(SyncTokenMapper::DocumentsDeleted), isoOf(listed));
+        // Only a whole listing of the changes lets the upload count on it.
+        QCOMPARE(f.processor.downloaded, QStringList {QString()});
         const RemoteDocument first = f.processor.pages.first().first();
         QCOMPARE(first.remoteUuid, QStringLiteral("d001"));
         QCOMPARE(first.status, RemoteEnums::ObjectModified);
@@ -195,6 +211,7 @@ private slots:
         f.processor.refusePage = 2;
         QCOMPARE(f.run(SynchronizeJob::Action(action)), QStringList {"restart:" + reason});
         QCOMPARE(f.processor.pages.size(), 2);
+        QVERIFY(f.processor.downloaded.isEmpty());
         QVERIFY(SyncTokenMapper::isDefaultToken(
                 f.tokens->lastSyncToken(0, SyncTokenMapper::DocumentsModified)));
         QVERIFY(SyncTokenMapper::isDefaultToken(
