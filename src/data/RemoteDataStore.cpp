@@ -1324,12 +1324,14 @@ void RemoteDataStore::updateSyncedAddedDocuments(const QList<RemoteDocument> &do
         m_unconfirmedCreations.remove(record.localId);
         if (localId == 0) {
             // Removed while its creation was under way: the server's copy
-            // goes too.
+            // goes too. Its row names the removed id, as any removal's does.
             DocumentMapper::SyncData row;
-            row.remoteUuid = record.remoteUuid;
+            row.documentId = record.localId;
             row.groupId = m_groups.key(groupFromRemoteUuid(record.remoteGroupUuid), 0);
             row.status = RemoteEnums::ObjectRemoved;
             m_documentMapper->saveSyncInfo(row);
+            m_documentMapper->updateSyncStatus(record.localId, record.remoteUuid,
+                                               RemoteEnums::ObjectRemoved);
             m_removedDocumentUuids.insert(record.remoteUuid);
             transaction.end();
             scheduleSync();
