@@ -1756,6 +1756,7 @@ void RemoteDataStore::updateSyncedAddedDocuments(const QList<RemoteDocument> &do
             continue;
         }
         linkLocalServerDocumentIds(localId, record.remoteUuid, false);
+        m_mergeDataMapper->recordBaseFolders(localId, documentFolderIdList(document));
         m_mergeDataMapper->recordBaseValue(localId, DocumentEnums::FilesField,
                                            QVariant::fromValue(QList<DocumentFile>()));
         if (record.version > 0)
@@ -1849,6 +1850,7 @@ void RemoteDataStore::updateSyncedModifiedDocuments(const QList<RemoteDocument> 
                 pending = true;
             }
         }
+        m_mergeDataMapper->recordBaseFolders(localId, documentFolderIdList(document));
         if (record.version > 0)
             m_mergeDataMapper->recordVersion(localId, quint64(record.version));
         if (pending)

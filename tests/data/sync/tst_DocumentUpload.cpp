@@ -2,6 +2,7 @@
 #include "common/TestRegistry.h"
 #include "data/sync/StepReportDriver.h"
 
+#include "data/Folder.h"
 #include "data/Group.h"
 #include "data/MergeDataMapper.h"
 #include "data/RemoteDataStore.h"
@@ -279,6 +280,9 @@ private slots:
     {
         Library l;
         const Document::Pointer document = l.addLocal(QStringLiteral("Mine"));
+        auto *folder = new Folder(QStringLiteral("Reading"), nullptr, l.library(), nullptr, false);
+        l.library()->addFolder(folder);
+        document->addToFolder(folder);
         const Document::Pointer imported = l.addLocal(QStringLiteral("From Zotero"));
         {
             const RemoteDataStore::ApplyingServerChanges applying(l.store.data());
@@ -301,6 +305,8 @@ private slots:
         QVERIFY(!l.store->modifiedDocumentIds().contains(l.id(document)));
         QVERIFY(!l.store->addedDocumentIds().contains(l.id(document)));
         QVERIFY(l.store->mergeDataMapper()->fetchVersion(l.id(document)) > 0);
+        QCOMPARE(l.store->mergeDataMapper()->fetchBaseFolders(l.id(document)),
+                 QList<int> {l.store->idFromFolder(folder)});
         QCOMPARE(l.rows(QStringLiteral("SELECT COUNT(*) FROM RemoteDocuments WHERE remoteUuid = "
                                        "'new-0001' AND status = 'ObjectUnchanged'")),
                  1);
