@@ -1,127 +1,12 @@
-#include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
-#include "data/sync/StepReportDriver.h"
+#include "data/sync/SyncedLibrary.h"
 
 #include "data/DocumentConflictResolver.h"
-#include "data/DocumentMapper.h"
-#include "data/Group.h"
 #include "data/LibraryGroup.h"
-#include "data/SharedGroup.h"
 #include "data/MergeDataMapper.h"
-#include "data/RemoteDataStore.h"
-#include "data/sync/DocumentsPagedSyncAction.h"
-#include "data/sync/DocumentsBatchSyncAction.h"
-#include "data/sync/SyncDriver.h"
-#include "data/sync/SyncError.h"
-#include "libCorvanta/JsonUtils.h"
-#include "libCorvanta/Uuid.h"
-#include "shared/sqlite/SqliteUtils.h"
+#include "data/SharedGroup.h"
 
-#include <QTemporaryDir>
-#include <QtTest>
-
-namespace {
-
-QVariantMap serverDocument(const QString &id, const QString &title,
-                           const QString &localUuid = QString())
-{
-    QVariantMap record {{"id", id}, {"title", title}, {"type", "journal"}};
-    if (!localUuid.isEmpty())
-        record.insert("client_data",
-                      JsonUtils::formatJson(QVariantMap {{"dorazer_id", localUuid}}, false));
-    return record;
-}
-
-// The store's own connection, for reading what reached the file.
-class LibraryFile : public RemoteDataStore
-{
-public:
-    static SqliteDatabase::Pointer database(RemoteDataStore *store)
-    {
-        return static_cast<LibraryFile *>(store)->m_database;
-    }
-};
-
-// A synced library file and the web service, with the download steps of the
-// personal library run against them.
-struct Library
-{
-    Library()
-    {
-        account.setProfileUuid(
-                Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
-        store.reset(new RemoteDataStore(dir.path(), account));
-    }
-
-    QStringList run(SynchronizeJob::Action action, const QString &groupUuid = QString())
-    {
-        StepReportDriver driver;
-        SyncAction *step = nullptr;
-        if (action <= SynchronizeJob::GetTrashedDocuments)
-            step = new DocumentsPagedSyncAction(action, groupUuid, store.data(),
-                                                store->syncTokenMapper(), &driver, nullptr);
-        else
-            step = new DocumentsBatchSyncAction(action, groupUuid, store.data(), &driver);
-        step->setInProgress(true);
-        step->start();
-        if (!QTest::qWaitFor([&] { return !driver.reports.isEmpty(); }, 30000))
-            return {"no report"};
-        QTest::qWait(20);
-        return driver.reports;
-    }
-
-    QStringList sync()
-    {
-        QStringList reports;
-        for (auto action :
-             {SynchronizeJob::GetNewAndModifiedDocuments, SynchronizeJob::GetRemovedDocuments,
-              SynchronizeJob::GetTrashedDocuments})
-            reports += run(action);
-        return reports;
-    }
-
-    Group *library() const { return store->groupFromRemoteUuid(QString()); }
-
-    Document::Pointer addLocal(const QString &title)
-    {
-        const Document::Pointer document = Document::create();
-        document->setFieldValue(DocumentEnums::TitleField, title);
-        library()->addDocuments({document});
-        return document;
-    }
-
-    Document::Pointer byRemote(const QString &remoteUuid) const
-    {
-        return store->documentFromRemoteUuid(remoteUuid);
-    }
-
-    QString title(const QString &remoteUuid) const
-    {
-        const Document::Pointer document = byRemote(remoteUuid);
-        return document ? document->fieldValue<QString>(DocumentEnums::TitleField) : "<missing>";
-    }
-
-    int documentCount() const { return library()->documents().size(); }
-
-    // The sync rows of a server uuid, read from the file itself.
-    int remoteRows(const QString &remoteUuid) const
-    {
-        store->commitAutoTransaction();
-        return SqliteUtils::queryResultOneData(
-                       LibraryFile::database(store.data()),
-                       QStringLiteral(
-                               "SELECT COUNT(*) FROM RemoteDocuments WHERE remoteUuid = '%1'")
-                               .arg(remoteUuid))
-                .toInt();
-    }
-
-    QTemporaryDir dir;
-    Account account;
-    StatefulWebService service;
-    QScopedPointer<RemoteDataStore> store;
-};
-
-} // namespace
+using namespace SyncedLibrary;
 
 class DocumentDownloadTest : public QObject
 {
@@ -135,7 +20,7 @@ private slots:
             l.service.putDocument(
                     serverDocument(QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0')),
                                    QStringLiteral("Paper %1").arg(i)));
-        QCOMPARE(l.sync(), (QStringList {"done", "done", "done"}));
+        QCOMPARE(l.download(), (QStringList {"done", "done", "done"}));
         QCOMPARE(l.documentCount(), 120);
         QCOMPARE(l.title("d077"), QStringLiteral("Paper 77"));
         const int id = l.store->localIdFromDocument(l.byRemote("d077"));
@@ -145,11 +30,11 @@ private slots:
         // A change the user never touched is taken as it comes, an emptied
         // field too.
         l.service.changeDocument("d077", {{"abstract", "Text"}});
-        QCOMPARE(l.sync(), (QStringList {"done", "done", "done"}));
+        QCOMPARE(l.download(), (QStringList {"done", "done", "done"}));
         QCOMPARE(l.byRemote("d077")->fieldValue<QString>(DocumentEnums::AbstractField),
                  QStringLiteral("Text"));
         l.service.changeDocument("d077", {{"abstract", ""}});
-        QCOMPARE(l.sync(), (QStringList {"done", "done", "done"}));
+        QCOMPARE(l.download(), (QStringList {"done", "done", "done"}));
         QCOMPARE(l.byRemote("d077")->fieldValue<QString>(DocumentEnums::AbstractField), QString());
         QCOMPARE(l.documentCount(), 120);
         QVERIFY(!l.store->modifiedDocumentIds().contains(id));
@@ -251,7 +136,7 @@ private slots:
         Library l;
         for (const char *id : {"d1", "d2", "d3"})
             l.service.putDocument(serverDocument(id, id));
-        QCOMPARE(l.sync(), (QStringList {"done", "done", "done"}));
+        QCOMPARE(l.download(), (QStringList {"done", "done", "done"}));
         const Document::Pointer pending = l.byRemote("d2");
         l.library()->removeDocuments({pending}); // deletion not yet sent
         QVERIFY(l.store->removedDocumentUuids().contains("d2"));
@@ -282,7 +167,7 @@ private slots:
         QFETCH(bool, staysTrashed);
         Library l;
         l.service.putDocument(serverDocument("d1", "One"));
-        QCOMPARE(l.sync(), (QStringList {"done", "done", "done"}));
+        QCOMPARE(l.download(), (QStringList {"done", "done", "done"}));
         const Document::Pointer document = l.byRemote("d1");
         if (zoteroImport) {
             const RemoteDataStore::ApplyingServerChanges applying(l.store.data());
@@ -301,7 +186,7 @@ private slots:
     {
         Library l;
         l.service.putDocument(serverDocument("d1", "Base"));
-        QCOMPARE(l.sync(), (QStringList {"done", "done", "done"}));
+        QCOMPARE(l.download(), (QStringList {"done", "done", "done"}));
         const Document::Pointer document = l.byRemote("d1");
         const int id = l.store->localIdFromDocument(document);
         int asked = 0;
@@ -384,7 +269,7 @@ private slots:
         QVERIFY(SyncTokenMapper::isDefaultToken(
                 l.store->syncTokenMapper()->lastSyncToken(0, SyncTokenMapper::DocumentsModified)));
 
-        QCOMPARE(l.sync(), (QStringList {"done", "done", "done"}));
+        QCOMPARE(l.download(), (QStringList {"done", "done", "done"}));
         QCOMPARE(l.documentCount(), 450);
         QSet<QString> uuids;
         for (const Document::Pointer &document : l.library()->documents())

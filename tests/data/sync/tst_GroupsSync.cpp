@@ -1,6 +1,7 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
 #include "data/sync/StepReportDriver.h"
+#include "data/sync/SyncedLibrary.h"
 
 #include "data/Group.h"
 #include "data/RemoteDataStore.h"
@@ -57,14 +58,7 @@ private:
     RemoteDataStore *m_store;
 };
 
-class LibraryFileAccess : public RemoteDataStore
-{
-public:
-    static SqliteDatabase::Pointer database(RemoteDataStore *store)
-    {
-        return static_cast<LibraryFileAccess *>(store)->m_database;
-    }
-};
+using SyncedLibrary::LibraryFile;
 
 struct GroupsLibrary
 {
@@ -96,7 +90,7 @@ struct GroupsLibrary
     int rows(const QString &sql) const
     {
         store->commitAutoTransaction();
-        return SqliteUtils::queryResultOneData(LibraryFileAccess::database(store.data()), sql)
+        return SqliteUtils::queryResultOneData(LibraryFile::database(store.data()), sql)
                 .toInt();
     }
 
@@ -284,7 +278,7 @@ private slots:
         const int importedId = l.store->localIdFromDocument(imported);
         QVERIFY(importedId != 0);
         SqliteUtils::queryResultOneData(
-                LibraryFileAccess::database(l.store.data()),
+                LibraryFile::database(l.store.data()),
                 QStringLiteral("INSERT INTO ZoteroDocumentsApi (documentId, zoteroKey, "
                                "zoteroVersion) VALUES (%1, 'K1', 3)")
                         .arg(importedId));
