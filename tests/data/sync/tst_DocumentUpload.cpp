@@ -2,7 +2,9 @@
 #include "data/sync/SyncedLibrary.h"
 
 #include "data/Folder.h"
+#include "data/LibraryGroup.h"
 #include "data/MergeDataMapper.h"
+#include "data/SharedGroup.h"
 #include "remote/OApiRequestDocuments.h"
 
 #include <QPointer>
@@ -226,6 +228,52 @@ private slots:
         QCOMPARE(l.upload(), allDone(5));
         QCOMPARE(l.service.api.server.requestsTo("/trash/d3/restore/").size(), 1);
         QVERIFY(!l.service.documents().value("d4").trashed);
+    }
+
+    // A group that may not sync documents sends only removals; the rest
+    // waits until it may.
+    void aFrozenGroupSendsOnlyRemovals()
+    {
+        Library l;
+        auto *group = new SharedGroup("Lab", qobject_cast<LibraryGroup *>(l.library()), nullptr,
+                                      l.store.data());
+        QVERIFY(l.store->addGroupForTests(group));
+        const QString uuid = group->remoteUuid();
+        for (const char *id : {"g1", "g2", "g3"}) {
+            QVariantMap record = serverDocument(id, id);
+            record.insert("group_id", uuid);
+            l.service.putDocument(record);
+        }
+        QCOMPARE(l.run(SynchronizeJob::GetNewAndModifiedDocuments, uuid), QStringList {"done"});
+        const Document::Pointer added = Document::create();
+        added->setFieldValue(DocumentEnums::TitleField, QStringLiteral("New"));
+        group->addDocuments({added});
+        l.byRemote("g1")->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Edited"));
+        l.byRemote("g2")->setFieldValue(DocumentEnums::DeletionPendingField, true);
+        group->removeDocuments({l.byRemote("g3")});
+        group->setFrozen(true);
+
+        const auto uploadGroup = [&] {
+            QStringList reports;
+            for (auto action :
+                 {SynchronizeJob::CreateDocuments, SynchronizeJob::UntrashDocuments,
+                  SynchronizeJob::ModifyDocuments, SynchronizeJob::RemoveDocuments,
+                  SynchronizeJob::TrashDocuments})
+                reports += l.run(action, uuid);
+            return reports;
+        };
+        QCOMPARE(uploadGroup(), allDone(5));
+        QCOMPARE(l.requests("POST") + l.requests("PATCH"), 0);
+        QVERIFY(l.service.documents().value("g3").deleted);
+        QVERIFY(!l.service.documents().value("g2").trashed);
+        QCOMPARE(l.service.documents().size(), 3);
+
+        group->setFrozen(false);
+        QCOMPARE(uploadGroup(), allDone(5));
+        QCOMPARE(l.service.documents().size(), 4);
+        QCOMPARE(l.onServer("g1").value("title").toString(), QStringLiteral("Edited"));
+        QVERIFY(l.service.documents().value("g2").trashed);
+        QCOMPARE(l.onServer(l.remoteUuid(added)).value("group_id").toString(), uuid);
     }
 
     // A change sends the keys of the fields changed since the last exchange
