@@ -680,6 +680,48 @@ private slots:
             QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField).size(), 255);
     }
 
+    // A change carries the keys of the changed fields only: null for an
+    // emptied field or a value the server cannot take, every identifier
+    // when one changed, nothing for fields the server does not keep.
+    void changesToApi_data()
+    {
+        QTest::addColumn<QList<int>>("changed");
+        QTest::addColumn<QByteArray>("expected");
+
+        using F = DocumentEnums;
+        QTest::newRow("set values") << QList<int> {F::VolumeField, F::TitleField}
+                                    << QByteArray(R"({"volume":"7","title":"Title"})");
+        QTest::newRow("emptied field")
+                << QList<int> {F::PagesField} << QByteArray(R"({"pages":null})");
+        QTest::newRow("emptied list") << QList<int> {F::TagsField} << QByteArray(R"({"tags":null})");
+        QTest::newRow("incomplete access date")
+                << QList<int> {F::DateAccessedField} << QByteArray(R"({"accessed":null})");
+        QTest::newRow("one identifier sends all")
+                << QList<int> {F::DoiField}
+                << QByteArray(R"({"identifiers":{"doi":"10.1/x","isbn":"123"}})");
+        QTest::newRow("fields the server does not keep")
+                << QList<int> {F::ModifiedField, F::FilesField, F::UuidField, F::AddedField}
+                << QByteArray("{}");
+    }
+
+    void changesToApi()
+    {
+        QFETCH(QList<int>, changed);
+        QFETCH(QByteArray, expected);
+        const Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Title"));
+        document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("7"));
+        document->setFieldValue(DocumentEnums::DateAccessedField, QStringLiteral("May 2020"));
+        document->setFieldValue(DocumentEnums::DoiField, QStringLiteral("10.1/x"));
+        document->setFieldValue(DocumentEnums::IsbnField, QStringLiteral("123"));
+        QList<DocumentEnums::Field> fields;
+        for (int field : changed)
+            fields.append(DocumentEnums::Field(field));
+        const QVariantMap body
+                = OpenApiConversionUtils::userDocumentChangesLocalToApi(document, "g1", fields);
+        QCOMPARE(normalisedJson(JsonUtils::formatJson(body)), normalisedJson(expected));
+    }
+
     void catalogueUrl_data()
     {
         QTest::addColumn<QString>("url");
