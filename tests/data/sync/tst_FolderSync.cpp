@@ -1,5 +1,6 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "data/sync/ScriptedSync.h"
 #include "data/sync/StepReportDriver.h"
 
 #include "data/DocumentFolderMapper.h"
@@ -13,6 +14,7 @@
 #include "libCorvanta/JsonUtils.h"
 #include "libCorvanta/Uuid.h"
 #include "services/database/IDatabaseService.h"
+#include "shared/settings/Settings.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqliteUtils.h"
 
@@ -43,10 +45,11 @@ struct FolderLibrary
     }
     ~FolderLibrary() { close(); }
 
-    void open()
+    // The store's own sync runs the steps of `syncSteps` when given.
+    void open(const QSharedPointer<SyncActionFactory> &syncSteps = {})
     {
         close();
-        store.reset(new RemoteDataStore(dir.path(), account));
+        store.reset(new RemoteDataStore(dir.path(), account, nullptr, {}, syncSteps));
         factory.setParameters(store->syncTokenMapper(), nullptr, store.data(), store.data(), {},
                               store.data(), store.data(), {}, nullptr, store.data(), store.data());
     }
@@ -504,15 +507,20 @@ private slots:
     {
         QTest::addColumn<int>("patchFault");
         QTest::addColumn<bool>("reopen");
-        QTest::newRow("same run") << 0 << false;
-        QTest::newRow("after a failure") << 500 << false;
-        QTest::newRow("after reopening") << 500 << true;
+        QTest::addColumn<QString>("report");
+        QTest::newRow("same run") << 0 << false << "done";
+        QTest::newRow("after a failure") << 500 << false << "failed";
+        QTest::newRow("after reopening") << 500 << true << "failed";
+        // A second conflict of the same folder restarts the sync.
+        QTest::newRow("after a restart")
+                << 409 << false << "restart:Folder create or update failed due to conflict: ";
     }
 
     void nameTakenOnTheServerIsResolved()
     {
         QFETCH(int, patchFault);
         QFETCH(bool, reopen);
+        QFETCH(QString, report);
         FolderLibrary l;
         Folder *folder = l.add("Conflict");
         l.service.fault(StatefulWebService::foldersPath(), 1,
@@ -521,10 +529,11 @@ private slots:
             // The temporary creation is the second request; its name goes
             // back by an update of the new folder, which fails.
             l.service.fault(StatefulWebService::folderPath("srv-0001"), 1,
-                            TestHttpServer::text(patchFault, "down"));
+                            ApiTestEnvironment::json(patchFault, QVariantMap()));
         }
         const QStringList reports = l.run(SynchronizeJob::CreateRemoveAndModifyFolders);
-        QCOMPARE(reports, QStringList {patchFault ? "failed" : "done"});
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.at(0).startsWith(report), qPrintable(reports.at(0)));
         QCOMPARE(folder->name(), QStringLiteral("Conflict"));
         QVERIFY(l.service.folderCalls.value(0).contains(".renaming Conflict "));
         QVERIFY(ModifyFoldersSyncActionImpl::isTemporaryNameOf(
@@ -617,6 +626,28 @@ private slots:
         QCOMPARE(l.map()->status(l.id(l.byUuid("a1"))), RemoteEnums::ObjectUnchanged);
     }
 
+    void localChangesAskForAPushSync()
+    {
+        Settings::global()->setValue(Settings::Feature_PushSync, true);
+        QSharedPointer<ScriptedFactory> steps(new ScriptedFactory);
+        FolderLibrary l;
+        l.open(steps);
+        Folder *folder = l.addSynced("Synced", "s1");
+        {
+            RemoteDataStore::ApplyingServerChanges applying(l.store.data());
+            folder->setName("From the server");
+        }
+        QTest::qWait(3000);
+        const bool quietWhileApplying = steps->log.isEmpty();
+        folder->setName("Mine");
+        const bool pushed = QTest::qWaitFor([&] { return !steps->log.isEmpty(); }, 15000);
+        Settings::global()->remove(Settings::Feature_PushSync);
+        QVERIFY(quietWhileApplying);
+        QVERIFY(pushed);
+        // A push has no groups step.
+        QVERIFY(!steps->log.contains(QString::number(int(SynchronizeJob::GetGroups))));
+    }
+
     // ---- Document-folder links --------------------------------------------
 
     void linksFromTheServer()
@@ -664,6 +695,8 @@ private slots:
         QCOMPARE(l.map()->clientVersion(l.id(big)), l.version("f-big"));
         QVERIFY(l.store->foldersPendingUpdate().isEmpty());
 
+        // The link the user made is on the server already: nothing to send.
+        QVERIFY(l.store->documentFoldersToCreate(QString()).isEmpty());
         QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders), QStringList {"done"});
         QCOMPARE(l.run(SynchronizeJob::RemoveDocumentsFromFolders), QStringList {"done"});
         QVERIFY(!l.service.folders().value("f-big").documents.contains("e-removed"));
@@ -706,13 +739,21 @@ private slots:
         gone->removeFromFolder(folder);
         fresh->addToFolder(folder);
         already->addToFolder(folder);
+        // Links wait while their document or folder is not on the server.
+        const Document::Pointer unsent = Document::create();
+        l.personal()->addDocuments({unsent});
+        unsent->addToFolder(folder);
+        Folder *newFolder = l.add("New");
+        already->addToFolder(newFolder);
 
         QCOMPARE(l.run(SynchronizeJob::RemoveDocumentsFromFolders), QStringList {"done"});
         // The server holding the link already (409) counts as sent.
         QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders), QStringList {"done"});
         QCOMPARE(l.service.folders().value("f1").documents, (QStringList {"d-already", "d-fresh"}));
         QCOMPARE(l.links(folder),
-                 (QStringList {"d-already:ObjectUnchanged", "d-fresh:ObjectUnchanged"}));
+                 (QStringList {":ObjectCreated", "d-already:ObjectUnchanged",
+                               "d-fresh:ObjectUnchanged"}));
+        QCOMPARE(l.links(newFolder), QStringList {"d-already:ObjectCreated"});
         QVERIFY(l.store->documentFoldersToCreate(QString()).isEmpty());
         QVERIFY(l.store->documentFoldersToRemove(QString()).isEmpty());
     }
