@@ -240,6 +240,40 @@ private slots:
         QCOMPARE(l.map()->clientVersion(l.id(l.byUuid("f1"))), quint64(version));
     }
 
+    void listingFailures_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("folders gone") << int(SynchronizeJob::GetFolders) << 404 << "restart:";
+        QTest::newRow("folders failing") << int(SynchronizeJob::GetFolders) << 500 << "failed";
+        QTest::newRow("folder documents failing")
+                << int(SynchronizeJob::GetDocumentsInFolders) << 404 << "failed";
+    }
+
+    void listingFailures()
+    {
+        QFETCH(int, action);
+        QFETCH(int, status);
+        QFETCH(QString, report);
+        FolderLibrary l;
+        l.addSynced("Folder", "f1");
+        l.service.changeFolder("f1", {});
+        if (action == SynchronizeJob::GetDocumentsInFolders) {
+            QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+            l.service.fault(StatefulWebService::folderDocumentsPath("f1"), 1,
+                            ApiTestEnvironment::json(status, QVariantMap()));
+        } else {
+            l.service.fault(StatefulWebService::foldersPath(), 1,
+                            ApiTestEnvironment::json(status, QVariantMap()));
+        }
+        const QStringList reports = l.run(SynchronizeJob::Action(action));
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.at(0).startsWith(report), qPrintable(reports.at(0)));
+        // Nothing was taken over: the folder is as it was.
+        QCOMPARE(l.named("Folder"), l.byUuid("f1"));
+    }
+
     void unchangedVersionLeavesTheFolderAlone()
     {
         FolderLibrary l;
@@ -551,6 +585,38 @@ private slots:
         QCOMPARE(l.serverName("srv-0001"), QStringLiteral("Conflict"));
         QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
         QCOMPARE(l.service.folders().size(), 1);
+    }
+
+    void temporaryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("serverName");
+        QTest::addColumn<bool>("temporary");
+        const QString longName(200, QLatin1Char('n'));
+        QTest::newRow("built") << "Reports"
+                               << ModifyFoldersSyncActionImpl::temporaryName("Reports", 17) << true;
+        QTest::newRow("long name, cut")
+                << longName << ModifyFoldersSyncActionImpl::temporaryName(longName, 5) << true;
+        QTest::newRow("no time") << "Reports"
+                                 << ".renaming Reports " << false;
+        QTest::newRow("not a time") << "Reports"
+                                    << ".renaming Reports x1" << false;
+        QTest::newRow("other name") << "Report"
+                                    << ".renaming Reports 1" << false;
+        QTest::newRow("the name itself") << "Reports"
+                                         << "Reports" << false;
+    }
+
+    void temporaryNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, serverName);
+        QFETCH(bool, temporary);
+        QCOMPARE(ModifyFoldersSyncActionImpl::isTemporaryNameOf(serverName, name), temporary);
+        if (temporary)
+            QVERIFY(serverName.size() <= 10 + 150 + 1 + 13);
+        QCOMPARE(ModifyFoldersSyncActionImpl::temporaryName("Reports", 17),
+                 QStringLiteral(".renaming Reports 17"));
     }
 
     void secondConflictRestartsTheSync()
