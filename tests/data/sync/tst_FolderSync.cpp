@@ -14,10 +14,14 @@
 #include "libCorvanta/JsonUtils.h"
 #include "libCorvanta/Uuid.h"
 #include "services/database/IDatabaseService.h"
+#include "services/features/FeatureService.h"
+#include "services/groups/GroupService.h"
+#include "services/profile/ProfileService.h"
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqliteUtils.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -648,6 +652,39 @@ private slots:
         QCOMPARE(l.status(next), RemoteEnums::ObjectUnchanged);
         QCOMPARE(l.service.folderIdsNamed("Short-lived"), QStringList());
         QCOMPARE(l.service.folderIdsNamed("Next").size(), 1);
+    }
+
+    // The store's own sync runs the folder steps for every group.
+    void groupsAndFoldersSyncCarriesTheFoldersOfEachGroup()
+    {
+        FeatureService::setOverwritten(FeatureService::Pointer(new FeatureService));
+        IProfileService::setOverwritten(IProfileService::Pointer(new ProfileService));
+        GroupService::setOverwritten(GroupService::Pointer(new GroupService));
+        FolderLibrary l;
+        l.service.groups = {StatefulWebService::groupRecord("g1", "Lab", "self-1")};
+        l.service.putFolder({{"id", "gf1"}, {"name", "Lab folder"}, {"group_id", "g1"}});
+        l.service.putFolder(folderRecord("pf1", "Personal folder"));
+        Folder *local = l.add("Local");
+        QSignalSpy finished(l.store.data(), &RemoteDataStore::syncFinished);
+        l.store->syncGroups();
+        const bool ended = finished.wait(60000);
+        Group *lab = l.store->groupFromRemoteUuid("g1");
+        const bool labHasItsFolder = lab && lab->allFolders().size() == 1
+                && lab->allFolders().first()->name() == QLatin1String("Lab folder")
+                && l.byUuid("gf1") == lab->allFolders().first();
+        const QString localUuid = l.map()->serverUuid(l.id(local));
+        const QString serverGroupOfLocal
+                = l.service.folders().value(localUuid).record.value("group_id").toString();
+        GroupService::setOverwritten({});
+        IProfileService::setOverwritten({});
+        FeatureService::setOverwritten({});
+        QVERIFY(ended);
+        QVERIFY(labHasItsFolder);
+        QVERIFY(l.named("Personal folder"));
+        QCOMPARE(l.byUuid("pf1"), l.named("Personal folder"));
+        QVERIFY(!localUuid.isEmpty());
+        QCOMPARE(serverGroupOfLocal, QString());
+        QCOMPARE(l.status(local), RemoteEnums::ObjectUnchanged);
     }
 
     // ---- Local changes ----------------------------------------------------
