@@ -1742,12 +1742,14 @@ void RemoteDataStore::updateSyncedAddedDocuments(const QList<RemoteDocument> &do
         m_unconfirmedCreations.remove(record.localId);
         if (localId == 0) {
             // Removed while its creation was under way: the server's copy
-            // goes too.
+            // goes too. Its row names the removed id, as any removal's does.
             DocumentMapper::SyncData row;
-            row.remoteUuid = record.remoteUuid;
+            row.documentId = record.localId;
             row.groupId = m_groups.key(groupFromRemoteUuid(record.remoteGroupUuid), 0);
             row.status = RemoteEnums::ObjectRemoved;
             m_documentMapper->saveSyncInfo(row);
+            m_documentMapper->updateSyncStatus(record.localId, record.remoteUuid,
+                                               RemoteEnums::ObjectRemoved);
             m_removedDocumentUuids.insert(record.remoteUuid);
             transaction.end();
             scheduleSync();
@@ -2094,11 +2096,86 @@ void RemoteDataStore::processRemovedGroup(const RemoteGroup &remoteGroup)
     query.bindValue(":groupId", localId);
     query.exec();
     emit groupsRemoved({group});
-    m_groupFolderMapper->removeGroup(localId);
-    m_folderSyncMap->groupRemoved(localId);
+    deleteGroupMetaData(localId);
     m_groups.removeValue(group);
     m_remoteUuidToGroup.remove(remoteGroup.remoteUuid);
     delete group;
+}
+
+// Group bookkeeping
+
+void RemoteDataStore::resetExternalGroup()
+{
+    SqlTransaction transaction(m_database);
+    Group *group = m_groups.value(-1);
+    if (group) {
+        const QSet<Document::Pointer> documents = group->documents();
+        for (const Document::Pointer &document : documents) {
+            if (!document) {
+                LOG << "ASSERT: (document)";
+                continue;
+            }
+            document->remove();
+        }
+    }
+    SqlQuery query(m_database, this);
+    query.exec(QStringLiteral("DELETE FROM RemoteDocuments WHERE groupId = %1").arg(-1));
+    if (group) {
+        const QList<Folder *> folders = group->topLevelFolders();
+        for (Folder *folder : folders) {
+            if (!folder) {
+                LOG << "ASSERT: (folder)";
+                continue;
+            }
+            folder->remove();
+            delete folder;
+        }
+    }
+    for (const char *table : {"ZoteroFilesApi", "ZoteroFoldersApi", "ZoteroDocumentsApi",
+                              "ZoteroInformationApi", "ZoteroNotesApi"})
+        query.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    query.exec(QStringLiteral("DELETE FROM RemoteFolders WHERE groupId = %1").arg(-1));
+    if (!transaction.end())
+        LOG << "Emptying the external library group failed";
+}
+
+void RemoteDataStore::deleteGroupMetaData(int localId)
+{
+    m_groupFolderMapper->removeGroup(localId);
+    m_folderSyncMap->groupRemoved(localId);
+}
+
+bool RemoteDataStore::addGroupForTests(Group *group)
+{
+    auto *shared = qobject_cast<SharedGroup *>(group);
+    if (!shared)
+        return false;
+    addSharedGroupForTests(shared);
+    return true;
+}
+
+void RemoteDataStore::addSharedGroupForTests(SharedGroup *group)
+{
+    if (!group) {
+        LOG << "ASSERT: (group)";
+        return;
+    }
+    SqlTransaction transaction(m_database);
+    group->setParent(this);
+    RemoteGroup remote;
+    remote.group = group;
+    remote.remoteUuid = Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets);
+    remote.status = RemoteEnums::ObjectUnchanged;
+    remote.type = RemoteEnums::SharedGroupType;
+    const int localId = m_groupFolderMapper->saveNewGroup(group, remote, remote.status, remote.type);
+    if (localId == GroupFolderMapper::NoGroupId)
+        return;
+    // The group keeps its uuid: an empty one is the personal library's.
+    insertGroup(remote.remoteUuid, localId, group);
+    connectGroup(group);
+    if (!transaction.end())
+        LOG << "Adding a group for tests failed";
+    emit groupsAdded({group});
 }
 
 RemoteGroup RemoteDataStore::remoteGroupFromGroup(Group *group) const

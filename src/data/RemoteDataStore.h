@@ -31,6 +31,7 @@ class InstantIdConverter;
 class SyncActionFactory;
 class MergeDataMapper;
 class RecentlyReadService;
+class SharedGroup;
 class SqlQuery;
 
 // The library store of a signed-in account: the local store plus the sync
@@ -231,6 +232,18 @@ public:
                           RemoteEnums::RemoteStatusType status, int localId);
     // Sends a rename of a group the user owns to the server.
     void groupRenamed(Group *group) override;
+
+    // Group bookkeeping
+    // Empties the external library group and the Zotero web library
+    // bookkeeping; the group and its row stay.
+    void resetExternalGroup();
+    // Drops the group's row and its folders' sync rows.
+    void deleteGroupMetaData(int localId);
+    // Registers a shared group made by a test as a group of the library,
+    // with a row of its own and a new random server uuid; false for any
+    // other kind of group.
+    bool addGroupForTests(Group *group) override;
+    void addSharedGroupForTests(SharedGroup *group);
 
 signals:
     // Handled within the emission: the resolver lives for that call only.

@@ -5,6 +5,8 @@
 #include "data/DocumentConflictResolver.h"
 #include "data/DocumentMapper.h"
 #include "data/Group.h"
+#include "data/LibraryGroup.h"
+#include "data/SharedGroup.h"
 #include "data/MergeDataMapper.h"
 #include "data/RemoteDataStore.h"
 #include "data/sync/DocumentsPagedSyncAction.h"
@@ -195,6 +197,38 @@ private slots:
             QVERIFY(l.byRemote("srv-1")->fieldValue<QString>(DocumentEnums::UuidField)
                     != localUuid);
         }
+    }
+
+    // A record of another group never takes over the document, even with
+    // the document's uuid: the local creation is still sent on its own.
+    void aRecordOfAnotherGroupIsNotLinked()
+    {
+        Library l;
+        const Document::Pointer local = l.addLocal(QStringLiteral("Local title"));
+        const QString localUuid = local->fieldValue<QString>(DocumentEnums::UuidField);
+        const int localId = l.store->localIdFromDocument(local);
+        auto *group = new SharedGroup("Lab", qobject_cast<LibraryGroup *>(l.library()), nullptr,
+                                      l.store.data());
+        QVERIFY(l.store->addGroupForTests(group));
+        QVariantMap record = serverDocument("srv-1", "Server title", localUuid);
+        record.insert("group_id", group->remoteUuid());
+        l.service.putDocument(record);
+
+        QCOMPARE(l.run(SynchronizeJob::GetNewAndModifiedDocuments, group->remoteUuid()),
+                 QStringList {"done"});
+        QVERIFY(l.store->remoteUuidFromDocument(local).isEmpty());
+        QCOMPARE(l.store->documentStatus(localId), RemoteEnums::ObjectCreated);
+        QCOMPARE(local->group(), l.library());
+        const Document::Pointer server = l.byRemote("srv-1");
+        QVERIFY(server);
+        QCOMPARE(server->group(), group);
+        QVERIFY(server->fieldValue<QString>(DocumentEnums::UuidField) != localUuid);
+
+        QCOMPARE(l.run(SynchronizeJob::CreateDocuments), QStringList {"done"});
+        const QString created = l.store->remoteUuidFromDocument(local);
+        QVERIFY(!created.isEmpty() && created != QLatin1String("srv-1"));
+        QCOMPARE(l.title(created), QStringLiteral("Local title"));
+        QCOMPARE(l.title("srv-1"), QStringLiteral("Server title"));
     }
 
     void aPageOfAnUnknownGroupIsRefusedWhole()

@@ -529,6 +529,32 @@ private slots:
         QCOMPARE(l.store->documentStatus(l.id(document)), RemoteEnums::ObjectUnchanged);
     }
 
+    // A document removed while its creation is under way does not stay on
+    // the server.
+    void aDocumentRemovedDuringItsCreationGoesFromTheServer()
+    {
+        Library l;
+        const Document::Pointer document = l.addLocal(QStringLiteral("Short-lived"));
+        l.service.intercept = [&](const TestHttpServer::Request &request,
+                                  TestHttpServer::Response *) {
+            if (request.method == "POST") {
+                l.library()->removeDocuments({document});
+                l.service.intercept = nullptr;
+            }
+            return false;
+        };
+        QCOMPARE(l.run(SynchronizeJob::CreateDocuments), QStringList {"done"});
+        QCOMPARE(l.service.documents().size(), 1);
+        QVERIFY(l.store->removedDocumentUuids().contains("new-0001"));
+        l.open();
+        QCOMPARE(l.store->removedDocumentUuids(), QSet<QString> {"new-0001"});
+
+        QCOMPARE(l.upload(), allDone(5));
+        QVERIFY(l.service.documents().value("new-0001").deleted);
+        QVERIFY(l.store->removedDocumentUuids().isEmpty());
+        QCOMPARE(l.rows("SELECT COUNT(*) FROM RemoteDocuments"), 0);
+    }
+
     // A field edited while its document's request is under way is not lost:
     // it stays pending against the value sent and goes with the next sync,
     // and the download in between keeps it.

@@ -4,7 +4,9 @@
 
 #include "data/Group.h"
 #include "data/RemoteDataStore.h"
+#include "data/LibraryGroup.h"
 #include "data/SharedGroup.h"
+#include "data/SimpleGroup.h"
 #include "data/sync/AppFeatures.h"
 #include "data/sync/GetGroupsSyncAction.h"
 #include "data/sync/GroupsSyncProcessor.h"
@@ -234,6 +236,69 @@ private slots:
         QCOMPARE(l.sync(), QStringList {"done"});
         QCOMPARE(l.sharedNames(), (QStringList {"g1:Lab notes", "g2:Reading"}));
         QCOMPARE(l.service.groupChanges.size(), 1);
+    }
+
+    // A test's group becomes a group of the library with a row and a server
+    // uuid of its own; its row goes with deleteGroupMetaData.
+    void groupsAddedForTests()
+    {
+        GroupsLibrary l;
+        auto *library = qobject_cast<LibraryGroup *>(l.store->groupFromRemoteUuid(QString()));
+        QSignalSpy added(l.store.data(), &DataStore::groupsAdded);
+        auto *group = new SharedGroup("Test group", library, nullptr, l.store.data());
+        QVERIFY(l.store->addGroupForTests(group));
+        QCOMPARE(group->parent(), l.store.data());
+        QCOMPARE(added.count(), 1);
+        const QString uuid = group->remoteUuid();
+        QVERIFY(!uuid.isEmpty());
+        QCOMPARE(l.store->groupFromRemoteUuid(uuid), group);
+        const int id = l.store->remoteGroupFromGroup(group).localId;
+        QVERIFY(id > 0);
+        QCOMPARE(l.rows(QStringLiteral("SELECT COUNT(*) FROM Groups WHERE id = %1").arg(id)), 1);
+        QCOMPARE(l.sharedNames(), QStringList {uuid + ":Test group"});
+
+        SimpleGroup plain("Plain", nullptr);
+        QVERIFY(!l.store->addGroupForTests(&plain));
+        QCOMPARE(added.count(), 1);
+
+        l.open();
+        QCOMPARE(l.sharedNames(), QStringList {uuid + ":Test group"});
+        l.store->deleteGroupMetaData(id);
+        QCOMPARE(l.rows(QStringLiteral("SELECT COUNT(*) FROM Groups WHERE id = %1").arg(id)), 0);
+    }
+
+    // Emptying the external library group takes its documents and the
+    // Zotero web library bookkeeping; the group, its row and the other
+    // groups' documents stay.
+    void resettingTheExternalGroup()
+    {
+        GroupsLibrary l;
+        Group *external = l.store->groupFromRemoteUuid(RemoteDataStore::ExternalGroupUuid);
+        QVERIFY(external);
+        const Document::Pointer imported = Document::create();
+        imported->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Imported"));
+        external->addDocuments({imported});
+        const Document::Pointer own = Document::create();
+        own->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Own"));
+        l.store->groupFromRemoteUuid(QString())->addDocuments({own});
+        const int importedId = l.store->localIdFromDocument(imported);
+        QVERIFY(importedId != 0);
+        SqliteUtils::queryResultOneData(
+                LibraryFileAccess::database(l.store.data()),
+                QStringLiteral("INSERT INTO ZoteroDocumentsApi (documentId, zoteroKey, "
+                               "zoteroVersion) VALUES (%1, 'K1', 3)")
+                        .arg(importedId));
+        QCOMPARE(l.rows("SELECT COUNT(*) FROM ZoteroDocumentsApi"), 1);
+
+        l.store->resetExternalGroup();
+        QVERIFY(external->documents().isEmpty());
+        QCOMPARE(l.store->localIdFromDocument(imported), 0);
+        QCOMPARE(l.rows("SELECT COUNT(*) FROM RemoteDocuments WHERE groupId = -1"), 0);
+        QCOMPARE(l.rows("SELECT COUNT(*) FROM ZoteroDocumentsApi"), 0);
+        QCOMPARE(l.rows("SELECT COUNT(*) FROM Groups WHERE id = -1"), 1);
+        QVERIFY(l.store->localIdFromDocument(own) != 0);
+        // Nothing to tell the server.
+        QVERIFY(l.store->removedDocumentUuids().isEmpty());
     }
 };
 
