@@ -1,5 +1,6 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "data/sync/ScriptedSync.h"
 #include "data/sync/StepReportDriver.h"
 
 #include "data/DocumentFolderMapper.h"
@@ -13,9 +14,14 @@
 #include "libCorvanta/JsonUtils.h"
 #include "libCorvanta/Uuid.h"
 #include "services/database/IDatabaseService.h"
+#include "services/features/FeatureService.h"
+#include "services/groups/GroupService.h"
+#include "services/profile/ProfileService.h"
+#include "shared/settings/Settings.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqliteUtils.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,10 +49,11 @@ struct FolderLibrary
     }
     ~FolderLibrary() { close(); }
 
-    void open()
+    // The store's own sync runs the steps of `syncSteps` when given.
+    void open(const QSharedPointer<SyncActionFactory> &syncSteps = {})
     {
         close();
-        store.reset(new RemoteDataStore(dir.path(), account));
+        store.reset(new RemoteDataStore(dir.path(), account, nullptr, {}, syncSteps));
         factory.setParameters(store->syncTokenMapper(), nullptr, store.data(), store.data(), {},
                               store.data(), store.data(), {}, nullptr, store.data(), store.data());
     }
@@ -235,6 +242,40 @@ private slots:
                 {{"id", "f1"}, {"name", "A"}, {"created", created}, {"modified", modified}});
         QCOMPARE(l.download(), (QStringList {"done", "done"}));
         QCOMPARE(l.map()->clientVersion(l.id(l.byUuid("f1"))), quint64(version));
+    }
+
+    void listingFailures_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("folders gone") << int(SynchronizeJob::GetFolders) << 404 << "restart:";
+        QTest::newRow("folders failing") << int(SynchronizeJob::GetFolders) << 500 << "failed";
+        QTest::newRow("folder documents failing")
+                << int(SynchronizeJob::GetDocumentsInFolders) << 404 << "failed";
+    }
+
+    void listingFailures()
+    {
+        QFETCH(int, action);
+        QFETCH(int, status);
+        QFETCH(QString, report);
+        FolderLibrary l;
+        l.addSynced("Folder", "f1");
+        l.service.changeFolder("f1", {});
+        if (action == SynchronizeJob::GetDocumentsInFolders) {
+            QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+            l.service.fault(StatefulWebService::folderDocumentsPath("f1"), 1,
+                            ApiTestEnvironment::json(status, QVariantMap()));
+        } else {
+            l.service.fault(StatefulWebService::foldersPath(), 1,
+                            ApiTestEnvironment::json(status, QVariantMap()));
+        }
+        const QStringList reports = l.run(SynchronizeJob::Action(action));
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.at(0).startsWith(report), qPrintable(reports.at(0)));
+        // Nothing was taken over: the folder is as it was.
+        QCOMPARE(l.named("Folder"), l.byUuid("f1"));
     }
 
     void unchangedVersionLeavesTheFolderAlone()
@@ -504,15 +545,20 @@ private slots:
     {
         QTest::addColumn<int>("patchFault");
         QTest::addColumn<bool>("reopen");
-        QTest::newRow("same run") << 0 << false;
-        QTest::newRow("after a failure") << 500 << false;
-        QTest::newRow("after reopening") << 500 << true;
+        QTest::addColumn<QString>("report");
+        QTest::newRow("same run") << 0 << false << "done";
+        QTest::newRow("after a failure") << 500 << false << "failed";
+        QTest::newRow("after reopening") << 500 << true << "failed";
+        // A second conflict of the same folder restarts the sync.
+        QTest::newRow("after a restart")
+                << 409 << false << "restart:Folder create or update failed due to conflict: ";
     }
 
     void nameTakenOnTheServerIsResolved()
     {
         QFETCH(int, patchFault);
         QFETCH(bool, reopen);
+        QFETCH(QString, report);
         FolderLibrary l;
         Folder *folder = l.add("Conflict");
         l.service.fault(StatefulWebService::foldersPath(), 1,
@@ -521,10 +567,11 @@ private slots:
             // The temporary creation is the second request; its name goes
             // back by an update of the new folder, which fails.
             l.service.fault(StatefulWebService::folderPath("srv-0001"), 1,
-                            TestHttpServer::text(patchFault, "down"));
+                            ApiTestEnvironment::json(patchFault, QVariantMap()));
         }
         const QStringList reports = l.run(SynchronizeJob::CreateRemoveAndModifyFolders);
-        QCOMPARE(reports, QStringList {patchFault ? "failed" : "done"});
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.at(0).startsWith(report), qPrintable(reports.at(0)));
         QCOMPARE(folder->name(), QStringLiteral("Conflict"));
         QVERIFY(l.service.folderCalls.value(0).contains(".renaming Conflict "));
         QVERIFY(ModifyFoldersSyncActionImpl::isTemporaryNameOf(
@@ -542,6 +589,38 @@ private slots:
         QCOMPARE(l.serverName("srv-0001"), QStringLiteral("Conflict"));
         QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
         QCOMPARE(l.service.folders().size(), 1);
+    }
+
+    void temporaryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("serverName");
+        QTest::addColumn<bool>("temporary");
+        const QString longName(200, QLatin1Char('n'));
+        QTest::newRow("built") << "Reports"
+                               << ModifyFoldersSyncActionImpl::temporaryName("Reports", 17) << true;
+        QTest::newRow("long name, cut")
+                << longName << ModifyFoldersSyncActionImpl::temporaryName(longName, 5) << true;
+        QTest::newRow("no time") << "Reports"
+                                 << ".renaming Reports " << false;
+        QTest::newRow("not a time") << "Reports"
+                                    << ".renaming Reports x1" << false;
+        QTest::newRow("other name") << "Report"
+                                    << ".renaming Reports 1" << false;
+        QTest::newRow("the name itself") << "Reports"
+                                         << "Reports" << false;
+    }
+
+    void temporaryNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, serverName);
+        QFETCH(bool, temporary);
+        QCOMPARE(ModifyFoldersSyncActionImpl::isTemporaryNameOf(serverName, name), temporary);
+        if (temporary)
+            QVERIFY(serverName.size() <= 10 + 150 + 1 + 13);
+        QCOMPARE(ModifyFoldersSyncActionImpl::temporaryName("Reports", 17),
+                 QStringLiteral(".renaming Reports 17"));
     }
 
     void secondConflictRestartsTheSync()
@@ -573,6 +652,39 @@ private slots:
         QCOMPARE(l.status(next), RemoteEnums::ObjectUnchanged);
         QCOMPARE(l.service.folderIdsNamed("Short-lived"), QStringList());
         QCOMPARE(l.service.folderIdsNamed("Next").size(), 1);
+    }
+
+    // The store's own sync runs the folder steps for every group.
+    void groupsAndFoldersSyncCarriesTheFoldersOfEachGroup()
+    {
+        FeatureService::setOverwritten(FeatureService::Pointer(new FeatureService));
+        IProfileService::setOverwritten(IProfileService::Pointer(new ProfileService));
+        GroupService::setOverwritten(GroupService::Pointer(new GroupService));
+        FolderLibrary l;
+        l.service.groups = {StatefulWebService::groupRecord("g1", "Lab", "self-1")};
+        l.service.putFolder({{"id", "gf1"}, {"name", "Lab folder"}, {"group_id", "g1"}});
+        l.service.putFolder(folderRecord("pf1", "Personal folder"));
+        Folder *local = l.add("Local");
+        QSignalSpy finished(l.store.data(), &RemoteDataStore::syncFinished);
+        l.store->syncGroups();
+        const bool ended = finished.wait(60000);
+        Group *lab = l.store->groupFromRemoteUuid("g1");
+        const bool labHasItsFolder = lab && lab->allFolders().size() == 1
+                && lab->allFolders().first()->name() == QLatin1String("Lab folder")
+                && l.byUuid("gf1") == lab->allFolders().first();
+        const QString localUuid = l.map()->serverUuid(l.id(local));
+        const QString serverGroupOfLocal
+                = l.service.folders().value(localUuid).record.value("group_id").toString();
+        GroupService::setOverwritten({});
+        IProfileService::setOverwritten({});
+        FeatureService::setOverwritten({});
+        QVERIFY(ended);
+        QVERIFY(labHasItsFolder);
+        QVERIFY(l.named("Personal folder"));
+        QCOMPARE(l.byUuid("pf1"), l.named("Personal folder"));
+        QVERIFY(!localUuid.isEmpty());
+        QCOMPARE(serverGroupOfLocal, QString());
+        QCOMPARE(l.status(local), RemoteEnums::ObjectUnchanged);
     }
 
     // ---- Local changes ----------------------------------------------------
@@ -615,6 +727,28 @@ private slots:
         l.open();
         QCOMPARE(l.map()->status(l.id(l.byUuid("s1"))), RemoteEnums::ObjectModified);
         QCOMPARE(l.map()->status(l.id(l.byUuid("a1"))), RemoteEnums::ObjectUnchanged);
+    }
+
+    void localChangesAskForAPushSync()
+    {
+        Settings::global()->setValue(Settings::Feature_PushSync, true);
+        QSharedPointer<ScriptedFactory> steps(new ScriptedFactory);
+        FolderLibrary l;
+        l.open(steps);
+        Folder *folder = l.addSynced("Synced", "s1");
+        {
+            RemoteDataStore::ApplyingServerChanges applying(l.store.data());
+            folder->setName("From the server");
+        }
+        QTest::qWait(3000);
+        const bool quietWhileApplying = steps->log.isEmpty();
+        folder->setName("Mine");
+        const bool pushed = QTest::qWaitFor([&] { return !steps->log.isEmpty(); }, 15000);
+        Settings::global()->remove(Settings::Feature_PushSync);
+        QVERIFY(quietWhileApplying);
+        QVERIFY(pushed);
+        // A push has no groups step.
+        QVERIFY(!steps->log.contains(QString::number(int(SynchronizeJob::GetGroups))));
     }
 
     // ---- Document-folder links --------------------------------------------
@@ -664,6 +798,8 @@ private slots:
         QCOMPARE(l.map()->clientVersion(l.id(big)), l.version("f-big"));
         QVERIFY(l.store->foldersPendingUpdate().isEmpty());
 
+        // The link the user made is on the server already: nothing to send.
+        QVERIFY(l.store->documentFoldersToCreate(QString()).isEmpty());
         QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders), QStringList {"done"});
         QCOMPARE(l.run(SynchronizeJob::RemoveDocumentsFromFolders), QStringList {"done"});
         QVERIFY(!l.service.folders().value("f-big").documents.contains("e-removed"));
@@ -706,13 +842,21 @@ private slots:
         gone->removeFromFolder(folder);
         fresh->addToFolder(folder);
         already->addToFolder(folder);
+        // Links wait while their document or folder is not on the server.
+        const Document::Pointer unsent = Document::create();
+        l.personal()->addDocuments({unsent});
+        unsent->addToFolder(folder);
+        Folder *newFolder = l.add("New");
+        already->addToFolder(newFolder);
 
         QCOMPARE(l.run(SynchronizeJob::RemoveDocumentsFromFolders), QStringList {"done"});
         // The server holding the link already (409) counts as sent.
         QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders), QStringList {"done"});
         QCOMPARE(l.service.folders().value("f1").documents, (QStringList {"d-already", "d-fresh"}));
         QCOMPARE(l.links(folder),
-                 (QStringList {"d-already:ObjectUnchanged", "d-fresh:ObjectUnchanged"}));
+                 (QStringList {":ObjectCreated", "d-already:ObjectUnchanged",
+                               "d-fresh:ObjectUnchanged"}));
+        QCOMPARE(l.links(newFolder), QStringList {"d-already:ObjectCreated"});
         QVERIFY(l.store->documentFoldersToCreate(QString()).isEmpty());
         QVERIFY(l.store->documentFoldersToRemove(QString()).isEmpty());
     }
