@@ -4,6 +4,7 @@
 #include "data/sync/LeavingOutSteps.h"
 #include "data/sync/DocumentsSyncProcessor.h"
 
+#include "data/Folder.h"
 #include "data/Group.h"
 #include "data/RemoteDataStore.h"
 #include "libCorvanta/JsonUtils.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 
 // A child process drives a synced library store against the tests' web
@@ -37,6 +39,7 @@ const char *const KillDirVariable = "CORVANTA_SYNC_KILL_DIR";
 const char *const KillProfileVariable = "CORVANTA_SYNC_KILL_PROFILE";
 const char *const KillEndpointVariable = "CORVANTA_SYNC_KILL_ENDPOINT";
 const char *const KillRoundVariable = "CORVANTA_SYNC_KILL_ROUND";
+const char *const KillAtChangeVariable = "CORVANTA_SYNC_KILL_AT_CHANGE";
 
 Account killAccount(const QString &profileUuid)
 {
@@ -98,6 +101,15 @@ bool isTrashed(const Document::Pointer &document)
     return document->fieldValue<bool>(DocumentEnums::DeletionPendingField);
 }
 
+// The folders of the personal library by local id.
+QMap<int, Folder *> killFolders(RemoteDataStore *store)
+{
+    QMap<int, Folder *> folders;
+    for (Folder *folder : store->allFolders())
+        folders.insert(store->idFromFolder(folder), folder);
+    return folders;
+}
+
 int syncKillWorker()
 {
     Document::initClass();
@@ -117,9 +129,12 @@ int syncKillWorker()
     QStringList uuids = store->documentsModifiedSince(QDateTime(), {});
     QRandomGenerator random(quint32(round.toUInt() * 7919 + 17));
     int counter = 0;
-    const auto nextTitle = [&round, &counter] {
-        return QStringLiteral("r%1t%2").arg(QString::fromLatin1(round)).arg(++counter);
+    const auto nextName = [&round, &counter](char kind) {
+        return QStringLiteral("r%1%2%3").arg(QString::fromLatin1(round)).arg(kind).arg(++counter);
     };
+    const auto anyDocument = [&] { return uuids.at(int(random.bounded(uuids.size()))); };
+    const int killAtChange = qEnvironmentVariableIntValue(KillAtChangeVariable);
+    int changes = 0;
     killWrite("ready");
 
     QElapsedTimer running;
@@ -127,13 +142,24 @@ int syncKillWorker()
     while (running.elapsed() < 20000) {
         // The syncs run on this thread: their requests and answers move on
         // while the child waits between its changes.
-        QTest::qWait(int(random.bounded(25)));
-        const int choice = uuids.size() < 3 ? 0 : int(random.bounded(10));
+        if (random.bounded(4) == 0)
+            QTest::qWait(int(random.bounded(25)));
+        else
+            QCoreApplication::processEvents();
+        const QMap<int, Folder *> folders = killFolders(store.data());
+        int choice = uuids.size() < 3 ? 0 : int(random.bounded(20));
+        if ((choice >= 10 && choice <= 14 && folders.isEmpty())
+            || (choice == 9 && folders.size() > 8) || (choice == 12 && folders.size() < 4))
+            choice = 4;
+        const int anyFolderId
+                = folders.isEmpty() ? 0 : folders.keys().at(int(random.bounded(folders.size())));
+        Folder *anyFolder = folders.value(anyFolderId);
         QByteArray line = "B ";
-        std::function<void()> operation;
-        if (choice <= 2) {
+        // Returns what the report of the finished change adds: a new id.
+        std::function<QByteArray()> operation;
+        if (choice <= 3) {
             const Document::Pointer document = Document::create();
-            document->setFieldValue(DocumentEnums::TitleField, nextTitle());
+            document->setFieldValue(DocumentEnums::TitleField, nextName('t'));
             document->setFieldValue(DocumentEnums::TypeField, DocumentEnums::JournalArticle);
             const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
             line += "A " + uuid.toLatin1() + ' '
@@ -141,17 +167,19 @@ int syncKillWorker()
             operation = [library, document, uuid, &uuids] {
                 library->addDocuments({document});
                 uuids.append(uuid);
+                return QByteArray();
             };
-        } else if (choice <= 5) {
-            const QString uuid = uuids.at(int(random.bounded(uuids.size())));
-            const QString title = nextTitle();
+        } else if (choice <= 6) {
+            const QString uuid = anyDocument();
+            const QString title = nextName('t');
             const Document::Pointer document = store->documentFromUuid(uuid);
             line += "T " + uuid.toLatin1() + ' ' + title.toLatin1();
             operation = [document, title] {
                 document->setFieldValue(DocumentEnums::TitleField, title);
+                return QByteArray();
             };
-        } else if (choice == 6) {
-            const QString uuid = uuids.at(int(random.bounded(uuids.size())));
+        } else if (choice == 7) {
+            const QString uuid = anyDocument();
             const Document::Pointer document = store->documentFromUuid(uuid);
             const bool trash = !isTrashed(document);
             line += (trash ? "X " : "Y ") + uuid.toLatin1();
@@ -160,32 +188,93 @@ int syncKillWorker()
                     library->stopAccepting({document});
                 else
                     library->accept({document});
+                return QByteArray();
             };
-        } else if (choice == 7) {
-            const QString uuid = uuids.at(int(random.bounded(uuids.size())));
+        } else if (choice == 8) {
+            const QString uuid = anyDocument();
             line += "R " + uuid.toLatin1();
             operation = [&store, library, uuid, &uuids] {
                 library->removeDocuments({store->documentFromUuid(uuid)});
                 uuids.removeAll(uuid);
+                return QByteArray();
+            };
+        } else if (choice == 9) {
+            // A top-level folder, or one inside another.
+            const QString name = nextName('f');
+            Folder *parent = random.bounded(2) ? anyFolder : nullptr;
+            line += "C " + name.toLatin1() + ' '
+                    + QByteArray::number(parent ? store->idFromFolder(parent) : 0);
+            operation = [&store, library, name, parent] {
+                store->startTransaction();
+                auto *folder = new Folder(name, nullptr, library, nullptr, false);
+                library->addFolders({folder});
+                if (parent)
+                    parent->addChild(folder);
+                store->endTransaction();
+                return QByteArray::number(store->idFromFolder(folder));
+            };
+        } else if (choice == 10) {
+            const QString name = nextName('f');
+            line += "N " + QByteArray::number(anyFolderId) + ' ' + name.toLatin1();
+            operation = [anyFolder, name] {
+                anyFolder->setName(name);
+                return QByteArray();
+            };
+        } else if (choice == 11) {
+            // Into another folder outside its own branch, or to the top.
+            QList<int> targets {0};
+            for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+                if (it.value() != anyFolder && !anyFolder->isParentOf(it.value()))
+                    targets.append(it.key());
+            }
+            const int target = targets.at(int(random.bounded(targets.size())));
+            line += "M " + QByteArray::number(anyFolderId) + ' ' + QByteArray::number(target);
+            Folder *parent = folders.value(target);
+            operation = [anyFolder, parent] {
+                anyFolder->setParentFolder(parent);
+                return QByteArray();
+            };
+        } else if (choice == 12) {
+            line += "E " + QByteArray::number(anyFolderId);
+            operation = [library, anyFolder] {
+                library->removeFolder(anyFolder);
+                return QByteArray();
+            };
+        } else if (choice <= 14) {
+            const QString uuid = anyDocument();
+            const Document::Pointer document = store->documentFromUuid(uuid);
+            const bool link = !document->folders().contains(anyFolder);
+            line += (link ? "L " : "U ") + uuid.toLatin1() + ' ' + QByteArray::number(anyFolderId);
+            operation = [anyFolder, document, link] {
+                if (link)
+                    anyFolder->addDocument(document);
+                else
+                    anyFolder->removeDocument(document);
+                return QByteArray();
             };
         } else {
             if (store->isSyncing())
                 continue;
-            const bool full = choice == 8;
+            const bool full = choice <= 16;
             line += full ? "S full" : "S push";
             operation = [&store, full] {
                 if (full)
                     store->sync(SyncManager::FullSync);
                 else
                     store->pushSync();
+                return QByteArray();
             };
         }
         killWrite(line);
-        operation();
+        const QByteArray made = operation();
+        // A kill between a change and its commit, which a kill from outside
+        // seldom hits.
+        if (++changes == killAtChange)
+            ::raise(SIGKILL);
         store->commitAutoTransaction();
         if (database->hasActiveTransaction())
             return 3;
-        killWrite("D");
+        killWrite(made.isEmpty() ? QByteArray("D") : "D " + made);
     }
     return 0;
 }
@@ -196,50 +285,148 @@ struct KillDocument
 {
     QString title;
     bool trashed = false;
+    QSet<int> folders;
     bool operator==(const KillDocument &other) const
     {
-        return title == other.title && trashed == other.trashed;
+        return title == other.title && trashed == other.trashed && folders == other.folders;
     }
-    bool operator!=(const KillDocument &other) const { return !(*this == other); }
 };
 
-// The documents by client uuid.
-using KillLibrary = QMap<QString, KillDocument>;
-
-void applyKillChange(KillLibrary *library, const QList<QByteArray> &change)
+struct KillFolder
 {
-    const QByteArray kind = change.value(0);
-    const QString uuid = QString::fromLatin1(change.value(1));
-    if (kind == "A")
-        library->insert(uuid, {QString::fromLatin1(change.value(2)), false});
-    else if (kind == "T")
-        (*library)[uuid].title = QString::fromLatin1(change.value(2));
-    else if (kind == "X" || kind == "Y")
-        (*library)[uuid].trashed = kind == "X";
-    else if (kind == "R")
-        library->remove(uuid);
-}
+    QString name;
+    int parent = 0;
+    bool operator==(const KillFolder &other) const
+    {
+        return name == other.name && parent == other.parent;
+    }
+};
 
-QString describe(const KillLibrary &library)
+// The documents by client uuid, the folders by local id.
+struct KillLibrary
 {
-    QStringList parts;
-    for (auto it = library.cbegin(); it != library.cend(); ++it)
-        parts.append(QStringLiteral("%1=%2%3").arg(it.key(), it.value().title,
-                                                   it.value().trashed ? "(trash)" : ""));
-    return parts.join(QLatin1Char(' '));
-}
+    QMap<QString, KillDocument> documents;
+    QMap<int, KillFolder> folders;
 
-// The library's documents; a client uuid held twice is written down.
+    bool operator==(const KillLibrary &other) const
+    {
+        return documents == other.documents && folders == other.folders;
+    }
+    bool operator!=(const KillLibrary &other) const { return !(*this == other); }
+
+    // A deleted folder takes its sub-folders and its links along.
+    void removeFolder(int id)
+    {
+        QList<int> children;
+        for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+            if (it.value().parent == id)
+                children.append(it.key());
+        }
+        for (int child : children)
+            removeFolder(child);
+        folders.remove(id);
+        for (KillDocument &document : documents)
+            document.folders.remove(id);
+    }
+
+    // `made` is the new folder's id of a finished creation.
+    void apply(const QList<QByteArray> &change, int made)
+    {
+        const QByteArray kind = change.value(0);
+        const QString uuid = QString::fromLatin1(change.value(1));
+        const int id = change.value(1).toInt();
+        if (kind == "A")
+            documents.insert(uuid, {QString::fromLatin1(change.value(2)), false, {}});
+        else if (kind == "T")
+            documents[uuid].title = QString::fromLatin1(change.value(2));
+        else if (kind == "X" || kind == "Y")
+            documents[uuid].trashed = kind == "X";
+        else if (kind == "R")
+            documents.remove(uuid);
+        else if (kind == "C")
+            folders.insert(made, {QString::fromLatin1(change.value(1)), change.value(2).toInt()});
+        else if (kind == "N")
+            folders[id].name = QString::fromLatin1(change.value(2));
+        else if (kind == "M")
+            folders[id].parent = change.value(2).toInt();
+        else if (kind == "E")
+            removeFolder(id);
+        else if (kind == "L") {
+            // A document put into a folder leaves the trash.
+            documents[uuid].folders.insert(change.value(2).toInt());
+            documents[uuid].trashed = false;
+        } else if (kind == "U")
+            documents[uuid].folders.remove(change.value(2).toInt());
+    }
+
+    static QString describe(const KillDocument &document)
+    {
+        QStringList in;
+        for (int folder : document.folders)
+            in.append(QString::number(folder));
+        std::sort(in.begin(), in.end());
+        return QStringLiteral("%1%2[%3]")
+                .arg(document.title, document.trashed ? "(trash)" : "", in.join(','));
+    }
+    static QString describe(const KillFolder &folder)
+    {
+        return QStringLiteral("%1 in %2").arg(folder.name).arg(folder.parent);
+    }
+
+    QString folderTree() const
+    {
+        QStringList lines;
+        for (auto it = folders.cbegin(); it != folders.cend(); ++it)
+            lines.append(QStringLiteral("%1=%2").arg(it.key()).arg(describe(it.value())));
+        return lines.join(QLatin1Char(' '));
+    }
+
+    // The entries that differ, as "key: this | other".
+    QString difference(const KillLibrary &other) const
+    {
+        QStringList lines;
+        const auto compare = [&lines](const auto &mine, const auto &theirs, const QString &kind) {
+            auto keys = mine.keys() + theirs.keys();
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            for (const auto &key : keys) {
+                if (mine.contains(key) && theirs.contains(key)
+                    && mine.value(key) == theirs.value(key))
+                    continue;
+                lines.append(QStringLiteral("%1 %2: %3 | %4")
+                                     .arg(kind, QVariant(key).toString(),
+                                          mine.contains(key) ? describe(mine.value(key))
+                                                             : QStringLiteral("-"),
+                                          theirs.contains(key) ? describe(theirs.value(key))
+                                                               : QStringLiteral("-")));
+            }
+        };
+        compare(documents, other.documents, QStringLiteral("document"));
+        compare(folders, other.folders, QStringLiteral("folder"));
+        return lines.join(QLatin1Char('\n'));
+    }
+};
+
+// The library's documents and folders; a client uuid held twice is written
+// down.
 KillLibrary readLocal(RemoteDataStore *store, QStringList *twice)
 {
     KillLibrary library;
     for (const QString &uuid : store->documentsModifiedSince(QDateTime(), {})) {
         const Document::Pointer document = store->documentFromUuid(uuid);
-        if (library.contains(uuid))
+        if (library.documents.contains(uuid))
             twice->append(uuid);
-        library.insert(
-                uuid,
-                {document->fieldValue<QString>(DocumentEnums::TitleField), isTrashed(document)});
+        KillDocument read {
+                document->fieldValue<QString>(DocumentEnums::TitleField), isTrashed(document), {}};
+        for (Folder *folder : document->folders())
+            read.folders.insert(store->idFromFolder(folder));
+        library.documents.insert(uuid, read);
+    }
+    const QMap<int, Folder *> folders = killFolders(store);
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+        Folder *parent = it.value()->parentFolder();
+        library.folders.insert(it.key(),
+                               {it.value()->name(), parent ? store->idFromFolder(parent) : 0});
     }
     return library;
 }
@@ -251,21 +438,38 @@ QString clientUuid(const QVariantMap &record)
             .toString();
 }
 
-// The live documents of the server by client uuid; a client uuid held by
-// more than one record is written down.
-KillLibrary readServer(const StatefulWebService &service, QStringList *twice)
+// The live documents of the server by client uuid (their folders left
+// empty); a client uuid held by more than one record is written down.
+QMap<QString, KillDocument> readServerDocuments(const StatefulWebService &service,
+                                                QStringList *twice)
 {
-    KillLibrary library;
+    QMap<QString, KillDocument> documents;
     for (const StatefulWebService::StoredDocument &stored : service.documents()) {
         if (stored.deleted)
             continue;
         const QString uuid = clientUuid(stored.record);
-        if (library.contains(uuid))
+        if (documents.contains(uuid))
             twice->append(uuid);
-        library.insert(uuid,
-                       {stored.record.value(QStringLiteral("title")).toString(), stored.trashed});
+        documents.insert(
+                uuid,
+                {stored.record.value(QStringLiteral("title")).toString(), stored.trashed, {}});
     }
-    return library;
+    return documents;
+}
+
+// The reported changes that name a key of the differences, for the failure
+// message.
+QString historyOf(const QList<QByteArray> &reports, const QString &difference)
+{
+    QStringList lines;
+    for (const QString &line : difference.split(QLatin1Char('\n'))) {
+        const QByteArray key = line.section(QLatin1Char(' '), 1, 1).chopped(1).toLatin1();
+        for (const QByteArray &report : reports) {
+            if (report.split(' ').contains(key))
+                lines.append(QString::fromLatin1(report));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString integrity(RemoteDataStore *store)
@@ -296,6 +500,7 @@ private slots:
         qputenv(KillEndpointVariable, service.api.server.url(QString()).toString().toLocal8Bit());
 
         KillLibrary expected;
+        QList<QByteArray> reports;
         int finishedChanges = 0;
         int interruptedChanges = 0;
         int killsDuringSync = 0;
@@ -303,6 +508,11 @@ private slots:
         const int rounds = 30;
         for (int round = 1; round <= rounds; ++round) {
             qputenv(KillRoundVariable, QByteArray::number(round));
+            // Every third child kills itself within a change.
+            qputenv(KillAtChangeVariable,
+                    QByteArray::number(round % 3 == 0
+                                               ? 20 + int(QRandomGenerator::global()->bounded(150))
+                                               : 0));
             QProcess child;
             TestRegistry::startChild(QStringLiteral("syncKillWorker"), &child);
             // The child's syncs need this process's event loop to be served.
@@ -316,20 +526,22 @@ private slots:
                              30000),
                      "the child did not start");
             QVERIFY2(output.startsWith("ready\n"), child.readAllStandardError().constData());
-            QTest::qWait(300 + int(QRandomGenerator::global()->bounded(1200)));
-            QCOMPARE(child.state(), QProcess::Running);
-            child.kill();
-            QVERIFY(child.waitForFinished(30000));
+            QTest::qWait(300 + int(QRandomGenerator::global()->bounded(1000)));
+            if (child.state() != QProcess::NotRunning) {
+                child.kill();
+                QVERIFY(child.waitForFinished(30000));
+            }
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
             output += child.readAllStandardOutput();
 
             QList<QByteArray> inFlight;
             bool syncRunning = false;
             for (const QByteArray &line : output.split('\n').mid(1)) {
+                reports.append(QByteArray::number(round) + ' ' + line);
                 if (line.startsWith("B ")) {
                     inFlight = line.mid(2).split(' ');
-                } else if (line == "D") {
-                    applyKillChange(&expected, inFlight);
+                } else if (line.startsWith("D")) {
+                    expected.apply(inFlight, line.mid(2).toInt());
                     if (inFlight.value(0) == "S")
                         syncRunning = true;
                     inFlight.clear();
@@ -341,30 +553,44 @@ private slots:
             }
             if (syncRunning)
                 ++killsDuringSync;
-            KillLibrary withInFlight = expected;
-            if (!inFlight.isEmpty()) {
-                applyKillChange(&withInFlight, inFlight);
+            if (!inFlight.isEmpty())
                 ++interruptedChanges;
-            }
 
             // Opening repairs a library that a sync left marked; no document
-            // may be lost or doubled by that, nor by what the syncs applied.
+            // or folder may be lost or doubled by that, nor by what the syncs
+            // applied.
             QScopedPointer<RemoteDataStore> store(openKillLibrary(dir.path(), profile));
             QVERIFY(store->isOpen());
             QStringList twice;
             const KillLibrary actual = readLocal(store.data(), &twice);
             QVERIFY2(twice.isEmpty(), qPrintable(twice.join(' ')));
             if (actual != expected) {
-                // The interrupted change committed whole before the kill.
-                QVERIFY2(actual == withInFlight,
-                         qPrintable(QStringLiteral("round %1\nlocal:    %2\nexpected: %3")
+                // The interrupted change committed whole before the kill; a
+                // folder it created has the id the library gave it.
+                KillLibrary withInFlight = expected;
+                int made = 0;
+                for (auto it = actual.folders.cbegin(); it != actual.folders.cend(); ++it) {
+                    if (inFlight.value(0) == "C"
+                        && it.value().name == QString::fromLatin1(inFlight.value(1)))
+                        made = it.key();
+                }
+                withInFlight.apply(inFlight, made);
+                QVERIFY2(!inFlight.isEmpty() && actual == withInFlight,
+                         qPrintable(QStringLiteral("round %1, in flight: %2, local | reported:\n%3")
                                             .arg(round)
-                                            .arg(describe(actual), describe(expected))));
+                                            .arg(QString::fromLatin1(inFlight.join(' ')),
+                                                 actual.difference(expected))
+                                    + QStringLiteral("\nreports:\n")
+                                    + historyOf(reports, actual.difference(expected))
+                                    + QStringLiteral("\nfolders:\n") + actual.folderTree()
+                                    + QStringLiteral("\nreported:\n") + expected.folderTree()));
                 expected = withInFlight;
             }
             QCOMPARE(integrity(store.data()), QStringLiteral("ok"));
             closeKillLibrary(&store);
         }
+        qInfo("%d changes reported, %d kills during a change, %d during a sync, %d syncs ended",
+              finishedChanges, interruptedChanges, killsDuringSync, syncsFinished);
         // The kills must have landed among the changes and during syncs.
         QVERIFY(finishedChanges > rounds);
         QVERIFY(interruptedChanges > 0);
@@ -384,23 +610,32 @@ private slots:
         const KillLibrary local = readLocal(store.data(), &twice);
         QVERIFY2(twice.isEmpty(), qPrintable(twice.join(' ')));
         QVERIFY2(local == expected,
-                 qPrintable(QStringLiteral("local:    %1\nexpected: %2")
-                                    .arg(describe(local), describe(expected))));
+                 qPrintable(QStringLiteral("local | reported:\n") + local.difference(expected)
+                            + QStringLiteral("\nreports:\n")
+                            + historyOf(reports, local.difference(expected))));
+        QCOMPARE(integrity(store.data()), QStringLiteral("ok"));
+
         if (!dynamic_cast<DocumentsSyncProcessor *>(store.data()))
             QSKIP("the store sends no documents yet");
-        const KillLibrary server = readServer(service, &twice);
+        KillLibrary server;
+        server.documents = readServerDocuments(service, &twice);
         QVERIFY2(twice.isEmpty(),
                  qPrintable(QStringLiteral("held twice on the server: ") + twice.join(' ')));
-        QVERIFY2(server == expected,
-                 qPrintable(QStringLiteral("server:   %1\nexpected: %2")
-                                    .arg(describe(server), describe(expected))));
-        QCOMPARE(integrity(store.data()), QStringLiteral("ok"));
+        KillLibrary documentsOnly = expected;
+        for (KillDocument &document : documentsOnly.documents)
+            document.folders.clear();
+        documentsOnly.folders.clear();
+        QVERIFY2(server == documentsOnly,
+                 qPrintable(QStringLiteral("server | reported:\n")
+                            + server.difference(documentsOnly) + QStringLiteral("\nreports:\n")
+                            + historyOf(reports, server.difference(documentsOnly))));
         closeKillLibrary(&store);
 
         qunsetenv(KillDirVariable);
         qunsetenv(KillProfileVariable);
         qunsetenv(KillEndpointVariable);
         qunsetenv(KillRoundVariable);
+        qunsetenv(KillAtChangeVariable);
     }
 };
 
