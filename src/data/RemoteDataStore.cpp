@@ -24,6 +24,7 @@
 #include "data/sync/FilesSyncProcessorPerGroup.h"
 #include "data/sync/FoldersSyncProcessor.h"
 #include "data/sync/GroupsSyncProcessor.h"
+#include "data/sync/ModifyFoldersSyncActionImpl.h"
 #include "data/sync/RecentlyReadServiceImpl.h"
 #include "data/sync/RemoteDataStoreDocumentConflictResolver.h"
 #include "data/sync/SyncError.h"
@@ -808,6 +809,420 @@ void RemoteDataStore::folderSyncDataChanged()
         markFolderAsModified(folder);
 }
 
+// Folders and document-folder links with the server
+
+void RemoteDataStore::updateSyncedCreatedFolder(int localId, const QString &remoteUuid,
+                                                quint64 version)
+{
+    m_folderSyncMap->createCommitted(localId, remoteUuid, version);
+}
+
+void RemoteDataStore::updateSyncedRemovedFolder(const QString &remoteUuid)
+{
+    m_folderSyncMap->removeCommitted(remoteUuid);
+}
+
+void RemoteDataStore::updateSyncedModifiedFolder(const QString &remoteUuid, quint64 version)
+{
+    addFolderPendingUpdate(remoteUuid, version);
+    m_folderSyncMap->modifyCommitted(m_folderSyncMap->localId(remoteUuid), version);
+}
+
+void RemoteDataStore::markFolderAsCreated(int localId, int groupId)
+{
+    m_folderSyncMap->updateSyncAsCreated(localId, groupId);
+}
+
+QString RemoteDataStore::remoteIdFromFolder(int localId)
+{
+    return m_folderSyncMap->serverUuid(localId);
+}
+
+Folder *RemoteDataStore::folderFromRemoteUuid(const QString &uuid) const
+{
+    const int localId = m_folderSyncMap->localId(uuid);
+    return localId == 0 ? nullptr : folderFromId(localId);
+}
+
+RemoteFolder RemoteDataStore::remoteFolderFromFolder(Folder *folder) const
+{
+    RemoteFolder remote;
+    remote.folder = folder;
+    remote.localId = folder ? idFromFolder(folder) : 0;
+    m_folderSyncMap->fillRemoteFolder(remote.localId, &remote);
+    if (Folder *parent = folder ? folder->parentFolder() : nullptr) {
+        remote.parentLocalId = idFromFolder(parent);
+        remote.parentRemoteUuid = m_folderSyncMap->serverUuid(remote.parentLocalId);
+    }
+    return remote;
+}
+
+QStringList RemoteDataStore::foldersPendingUpdate(const QString &groupUuid)
+{
+    QStringList uuids;
+    for (auto it = m_foldersPendingUpdate.cbegin(); it != m_foldersPendingUpdate.cend(); ++it) {
+        const int groupId = m_folderSyncMap->groupIdFromFolder(m_folderSyncMap->localId(it.key()));
+        Group *group = m_groups.value(groupId, nullptr);
+        if (group && group->remoteUuid() == groupUuid)
+            uuids.append(it.key());
+    }
+    return uuids;
+}
+
+QStringList RemoteDataStore::foldersPendingUpdate()
+{
+    return m_foldersPendingUpdate.keys();
+}
+
+void RemoteDataStore::addFolderPendingUpdate(const QString &uuid, quint64 version)
+{
+    m_foldersPendingUpdate.insert(uuid, version);
+}
+
+QList<QList<RemoteFolder>> RemoteDataStore::buildFolderTree(const QList<RemoteFolder> &folders)
+{
+    QList<QList<RemoteFolder>> levels;
+    QSet<QString> known {QString()};
+    QList<RemoteFolder> rest = folders;
+    while (!rest.isEmpty()) {
+        QList<RemoteFolder> level;
+        QList<RemoteFolder> nextRest;
+        QSet<QString> nextKnown;
+        for (const RemoteFolder &folder : qAsConst(rest)) {
+            if (known.contains(folder.parentRemoteUuid)) {
+                level.prepend(folder);
+                nextKnown.insert(folder.remoteUuid);
+            } else {
+                nextRest.prepend(folder);
+            }
+        }
+        if (level.isEmpty()) {
+            // No listed parent will ever come: an unknown parent or a cycle.
+            levels.append(nextRest);
+            break;
+        }
+        levels.append(level);
+        rest = nextRest;
+        known = nextKnown;
+    }
+    return levels;
+}
+
+void RemoteDataStore::processNewOrModifiedGroupFolders(const QString &groupUuid,
+                                                       const QList<RemoteFolder> &serverFolders)
+{
+    Group *group = groupFromRemoteUuid(groupUuid);
+    if (!group) {
+        LOG << "ASSERT: (group)";
+        return;
+    }
+    SqlTransaction transaction(m_database);
+    QHash<QString, Folder *> index;
+    const QList<Folder *> localFolders = group->allFolders();
+    for (Folder *folder : localFolders) {
+        const QString uuid = m_folderSyncMap->serverUuid(idFromFolder(folder));
+        if (!uuid.isEmpty())
+            index.insert(uuid, folder);
+    }
+    QList<RemoteFolder> changed;
+    QList<RemoteFolder> added;
+    const QList<QList<RemoteFolder>> levels = buildFolderTree(serverFolders);
+    for (const QList<RemoteFolder> &level : levels) {
+        for (const RemoteFolder &folder : level) {
+            if (m_folderSyncMap->isRemoved(folder.remoteUuid))
+                continue;
+            if (index.contains(folder.remoteUuid))
+                changed.append(folder);
+            else
+                added.append(folder);
+        }
+    }
+    for (const RemoteFolder &folder : qAsConst(changed)) {
+        processModifiedFolder(index, folder);
+        index.remove(folder.remoteUuid);
+    }
+    const QStringList gone = index.keys();
+    for (const QString &uuid : gone)
+        processRemovedFolder(uuid);
+    for (RemoteFolder folder : qAsConst(added)) {
+        ApplyingServerChanges applying(this);
+        const QString serverName = folder.folder ? folder.folder->name() : QString();
+        processNewFolder(group, folder);
+        folder.localId = m_folderSyncMap->localId(folder.remoteUuid);
+        if (!folder.parentRemoteUuid.isEmpty())
+            folder.parentLocalId = m_folderSyncMap->localId(folder.parentRemoteUuid);
+        updateFolderParent(folder);
+        // The local tree may have made the name unique on the way in: the
+        // adjusted name goes to the server.
+        Folder *local = folderFromRemoteUuid(folder.remoteUuid);
+        if (local && local->name() != serverName)
+            m_folderSyncMap->markAsModified(folder.localId);
+    }
+}
+
+void RemoteDataStore::processModifiedFolder(const QHash<QString, Folder *> &index,
+                                            const RemoteFolder &serverFolder)
+{
+    Folder *local = index.value(serverFolder.remoteUuid);
+    const int localId = idFromFolder(local);
+    if (serverFolder.version == m_folderSyncMap->clientVersion(localId))
+        return;
+    LOG << "folder" << serverFolder.remoteUuid << "was modified on server";
+    addFolderPendingUpdate(serverFolder.remoteUuid, serverFolder.version);
+    ApplyingServerChanges applying(this);
+    if (m_folderSyncMap->isModified(localId)) {
+        LOG << "conflicting local and remote updates to folder" << serverFolder.remoteUuid
+            << "using client changes";
+        return;
+    }
+    const QString serverName = serverFolder.folder ? serverFolder.folder->name() : local->name();
+    if (ModifyFoldersSyncActionImpl::isTemporaryNameOf(serverName, local->name())) {
+        // The server holds the name an interrupted upload gave for a while:
+        // the folder's own name goes back.
+        m_folderSyncMap->markAsModified(localId);
+    } else {
+        local->setName(serverName);
+        if (local->name() != serverName)
+            m_folderSyncMap->markAsModified(localId);
+    }
+    if (serverFolder.folder) {
+        local->cloneSynchronizedData(serverFolder.folder);
+        if (serverFolder.folder->syncPolicy() != SyncedFilter::SyncPolicyNotSet)
+            local->setSyncPolicy(serverFolder.folder->syncPolicy());
+    }
+    updateFolderParent(serverFolder);
+}
+
+Folder *RemoteDataStore::unconfirmedLocalTwin(Group *group, const RemoteFolder &serverFolder) const
+{
+    if (!serverFolder.folder)
+        return nullptr;
+    const QString serverName = serverFolder.folder->name();
+    Folder *serverParent = serverFolder.parentRemoteUuid.isEmpty()
+            ? nullptr
+            : folderFromRemoteUuid(serverFolder.parentRemoteUuid);
+    if (!serverFolder.parentRemoteUuid.isEmpty() && !serverParent)
+        return nullptr;
+    const QList<Folder *> folders = group->allFolders();
+    for (Folder *folder : folders) {
+        if (folder->parentFolder() != serverParent
+            || !m_folderSyncMap->isCreated(idFromFolder(folder)))
+            continue;
+        if (folder->name() == serverName
+            || ModifyFoldersSyncActionImpl::isTemporaryNameOf(serverName, folder->name()))
+            return folder;
+    }
+    return nullptr;
+}
+
+void RemoteDataStore::processMergedFolder(Folder *folder, const RemoteFolder &serverFolder)
+{
+    m_folderSyncMap->createCommitted(idFromFolder(folder), serverFolder.remoteUuid, 0);
+}
+
+void RemoteDataStore::processNewFolder(Group *group, const RemoteFolder &serverFolder)
+{
+    LOG << "folder" << serverFolder.remoteUuid << "added on server";
+    addFolderPendingUpdate(serverFolder.remoteUuid, serverFolder.version);
+    if (Folder *existing = folderFromRemoteUuid(serverFolder.remoteUuid)) {
+        const int id = idFromFolder(existing);
+        if (m_folderSyncMap->isCreated(id)) {
+            m_folderSyncMap->createCommitted(id, serverFolder.remoteUuid, 0);
+            return;
+        }
+    }
+    if (Folder *twin = unconfirmedLocalTwin(group, serverFolder)) {
+        processMergedFolder(twin, serverFolder);
+        return;
+    }
+    Folder *folder = serverFolder.folder;
+    if (!folder)
+        return;
+    folder->setParent(group);
+    if (auto *other = qobject_cast<Group *>(folder->parentFilter())) {
+        if (other != group)
+            other->removeFolder(folder);
+    }
+    const QString name = folder->name();
+    if (!serverFolder.parentRemoteUuid.isEmpty())
+        folder->setParentGroupFilter(group);
+    group->addFolder(folder);
+    const int id = idFromFolder(folder);
+    m_folderSyncMap->createCommitted(id, serverFolder.remoteUuid, 0);
+    addFolderPendingUpdate(serverFolder.remoteUuid, serverFolder.version);
+    if (folder->name() != name)
+        m_folderSyncMap->markAsModified(id);
+}
+
+void RemoteDataStore::updateFolderParent(const RemoteFolder &serverFolder)
+{
+    Folder *folder = folderFromRemoteUuid(serverFolder.remoteUuid);
+    if (!folder)
+        return;
+    Folder *current = folder->parentFolder();
+    if (!serverFolder.parentRemoteUuid.isEmpty()) {
+        Folder *parent = folderFromRemoteUuid(serverFolder.parentRemoteUuid);
+        if (!parent) {
+            folder->remove();
+            return;
+        }
+        if (!parent->addChild(folder) && !folder->isFromZoteroApi()) {
+            const int id = idFromFolder(folder);
+            if (m_folderSyncMap->isSynced(id))
+                m_folderSyncMap->markAsModified(id);
+            scheduleSync();
+        }
+    } else if (current) {
+        current->removeChild(folder);
+    }
+}
+
+void RemoteDataStore::processRemovedFolder(const QString &uuid)
+{
+    LOG << "folder" << uuid << "removed on server";
+    if (Folder *folder = folderFromRemoteUuid(uuid)) {
+        folder->remove();
+        m_folderSyncMap->removeCommitted(uuid);
+    } else {
+        LOG_VERBOSE << "Removed folder that was already removed";
+    }
+}
+
+QList<DocumentFolderMapper::Link>
+RemoteDataStore::documentFolderLinksWithStatus(RemoteEnums::RemoteStatusType status,
+                                               const QString &groupUuid)
+{
+    QList<DocumentFolderMapper::Link> links;
+    const QList<DocumentFolderMapper::Link> all = m_documentFolderMapper->documentFolders(status);
+    for (const DocumentFolderMapper::Link &link : all) {
+        const Document::Pointer document = documentFromId(link.documentId);
+        Group *group = document ? document->group() : nullptr;
+        if (!group || !group->canSyncDocuments() || group->remoteUuid() != groupUuid)
+            continue;
+        // A link waits while its document or folder is not on the server yet.
+        if (remoteUuidFromDocumentLocalId(link.documentId).isEmpty()
+            || m_folderSyncMap->serverUuid(link.folderId).isEmpty())
+            continue;
+        links.append(link);
+    }
+    return links;
+}
+
+QList<DocumentFolderMapper::Link> RemoteDataStore::documentFoldersToCreate(const QString &groupUuid)
+{
+    return documentFolderLinksWithStatus(RemoteEnums::ObjectCreated, groupUuid);
+}
+
+QList<DocumentFolderMapper::Link> RemoteDataStore::documentFoldersToRemove(const QString &groupUuid)
+{
+    return documentFolderLinksWithStatus(RemoteEnums::ObjectRemoved, groupUuid);
+}
+
+void RemoteDataStore::markDocumentFolderAsUnmodified(int documentId, int folderId)
+{
+    m_documentFolderMapper->markDocumentFolderAsUnmodified(documentId, folderId);
+}
+
+void RemoteDataStore::deleteDocumentFolder(int documentId, int folderId)
+{
+    m_documentFolderMapper->deleteDocumentFolder(documentId, folderId);
+}
+
+Option<QSet<int>> RemoteDataStore::documentRemoteUuidsToLocalIds(const QStringList &uuids) const
+{
+    QSet<int> ids;
+    for (const QString &uuid : uuids) {
+        const int id = m_localToRemoteUuidMap.key(uuid, 0);
+        if (id == 0) {
+            LOG << "No local document exists for" << uuid;
+            return {};
+        }
+        ids.insert(id);
+    }
+    return ids;
+}
+
+bool RemoteDataStore::addDocumentToFolder(int documentId, int folderId)
+{
+    const Document::Pointer document = documentFromId(documentId);
+    Folder *folder = folderFromId(folderId);
+    if (!document || !folder)
+        return false;
+    document->addToFolder(folder);
+    return true;
+}
+
+bool RemoteDataStore::removeDocumentFromFolder(int documentId, int folderId)
+{
+    const Document::Pointer document = documentFromId(documentId);
+    Folder *folder = folderFromId(folderId);
+    if (!document || !folder)
+        return false;
+    folder->stopAccepting({document});
+    return true;
+}
+
+bool RemoteDataStore::processGotDocumentUuidsForFolder(const QStringList &documentUuids,
+                                                       const QString &folderUuid)
+{
+    SqlTransaction transaction(m_database);
+    const int folderId = m_folderSyncMap->localId(folderUuid);
+    const Option<QSet<int>> serverDocs = documentRemoteUuidsToLocalIds(documentUuids);
+    if (!serverDocs.hasValue())
+        return false;
+    ApplyingServerChanges applying(this);
+    const auto withStatus = [&](RemoteEnums::RemoteStatusType status) {
+        const QList<int> ids
+                = m_documentFolderMapper->documentsFromFolderWithStatus(folderId, status);
+        return QSet<int>(ids.cbegin(), ids.cend());
+    };
+    const QSet<int> created = withStatus(RemoteEnums::ObjectCreated);
+    const QSet<int> removed = withStatus(RemoteEnums::ObjectRemoved);
+    const QSet<int> unchanged = withStatus(RemoteEnums::ObjectUnchanged);
+    for (int documentId : unchanged) {
+        if (!serverDocs.value().contains(documentId)
+            && removeDocumentFromFolder(documentId, folderId))
+            m_documentFolderMapper->deleteDocumentFolder(documentId, folderId);
+    }
+    for (int documentId : serverDocs.value()) {
+        if (removed.contains(documentId) || unchanged.contains(documentId))
+            continue;
+        if (created.contains(documentId)) {
+            markDocumentFolderAsUnmodified(documentId, folderId);
+            continue;
+        }
+        const Document::Pointer document = documentFromId(documentId);
+        const bool pending = document
+                ? document->fieldValue<bool>(DocumentEnums::DeletionPendingField)
+                : false;
+        if (addDocumentToFolder(documentId, folderId)) {
+            markDocumentFolderAsUnmodified(documentId, folderId);
+            document->setFieldValue(DocumentEnums::DeletionPendingField, pending);
+        }
+    }
+    updateSyncedFetchedDocumentsFromFolder(folderUuid);
+    return true;
+}
+
+void RemoteDataStore::updateSyncedFetchedDocumentsFromFolder(const QString &folderUuid)
+{
+    if (m_folderSyncMap->exists(folderUuid))
+        m_folderSyncMap->modifyCommitted(m_folderSyncMap->localId(folderUuid),
+                                         m_foldersPendingUpdate.value(folderUuid, 0));
+    m_foldersPendingUpdate.remove(folderUuid);
+}
+
+QList<int> RemoteDataStore::documentFolderIdList(const Document::Pointer &document) const
+{
+    QList<int> ids;
+    if (!document)
+        return ids;
+    const QList<Folder *> folders = document->folders();
+    for (Folder *folder : folders)
+        ids.append(idFromFolder(folder));
+    return ids;
+}
+
 // Sync
 
 void RemoteDataStore::scheduleSync()
@@ -1385,13 +1800,8 @@ RemoteGroup RemoteDataStore::remoteGroupFromGroup(Group *group) const
     }
     record.status = RemoteEnums::ObjectUnchanged;
     const QList<Folder *> folders = group->allFolders();
-    for (Folder *folder : folders) {
-        RemoteFolder remoteFolder;
-        remoteFolder.folder = folder;
-        remoteFolder.localId = idFromFolder(folder);
-        m_folderSyncMap->fillRemoteFolder(remoteFolder.localId, &remoteFolder);
-        record.folders.append(remoteFolder);
-    }
+    for (Folder *folder : folders)
+        record.folders.append(remoteFolderFromFolder(folder));
     const QStringList removed = m_folderSyncMap->removedFolders(record.localId);
     for (const QString &uuid : removed) {
         RemoteFolder remoteFolder;

@@ -11,6 +11,7 @@
 #include "data/TwoWayHash.h"
 #include "data/sync/AppFeatures.h"
 #include "data/sync/DocumentRemoteIdMapper.h"
+#include "data/sync/FoldersSyncProcessor.h"
 #include "data/sync/GroupsSyncProcessor.h"
 #include "data/sync/SyncDebugTools.h"
 #include "data/sync/SyncErrorHandler.h"
@@ -19,6 +20,7 @@
 #include "remote/RemoteDocument.h"
 #include "remote/RemoteEnums.h"
 #include "remote/RemoteGroup.h"
+#include "shared/utils/Option.h"
 
 class ApiClearPersonalGroupTasklet;
 class DocumentConflictResolver;
@@ -38,6 +40,7 @@ class SqlQuery;
 class RemoteDataStore : public LocalDataStore,
                         public GroupsSyncProcessor,
                         public DocumentRemoteIdMapper,
+                        public FoldersSyncProcessor,
                         public SyncErrorHandler,
                         public SyncDebugTools,
                         public AppFeatures
@@ -103,12 +106,12 @@ public:
 
     // Document ids
     Document::Pointer documentFromLocalId(int localId) const;
-    int localIdFromDocument(const Document::Pointer &document) const;
+    int localIdFromDocument(const Document::Pointer &document) const override;
     // DocumentRemoteIdMapper
     QString remoteUuidFromDocument(Document::Pointer document) const override;
     Document::Pointer documentFromRemoteUuid(QString remoteUuid) const override;
     bool isDocumentSynced(Document::Pointer document) const override;
-    QString remoteUuidFromDocumentLocalId(int localId) const;
+    QString remoteUuidFromDocumentLocalId(int localId) const override;
 
     // Sync records
     RemoteDocument createRemoteDocument(int localId) const;
@@ -213,6 +216,56 @@ signals:
     // Handled within the emission: the resolver lives for that call only.
     void conflictResolutionRequested(DocumentConflictResolver *resolver);
 
+public:
+    // Folders and document-folder links with the server
+    void updateSyncedCreatedFolder(int localId, const QString &remoteUuid,
+                                   quint64 version) override;
+    void updateSyncedRemovedFolder(const QString &remoteUuid) override;
+    void updateSyncedModifiedFolder(const QString &remoteUuid, quint64 version) override;
+    // Takes over the server's folders of the group: new ones are added
+    // parents first, changed ones follow the server unless changed locally
+    // too, and synced ones the server no longer lists are deleted.
+    void processNewOrModifiedGroupFolders(const QString &groupUuid,
+                                          const QList<RemoteFolder> &folders) override;
+    QList<DocumentFolderMapper::Link> documentFoldersToCreate(const QString &groupUuid) override;
+    QList<DocumentFolderMapper::Link> documentFoldersToRemove(const QString &groupUuid) override;
+    void markDocumentFolderAsUnmodified(int documentId, int folderId) override;
+    void deleteDocumentFolder(int documentId, int folderId) override;
+    bool processGotDocumentUuidsForFolder(const QStringList &documentUuids,
+                                          const QString &folderUuid) override;
+    void markFolderAsCreated(int localId, int groupId) override;
+    QString remoteIdFromFolder(int localId) override;
+    RemoteFolder remoteFolderFromFolder(Folder *folder) const override;
+    QStringList foldersPendingUpdate(const QString &groupUuid) override;
+    QStringList foldersPendingUpdate() override;
+    void addFolderPendingUpdate(const QString &uuid, quint64 version);
+    // Null when no local folder has the uuid.
+    Folder *folderFromRemoteUuid(const QString &uuid) const;
+    // The server folders in levels: top-level folders first, then their
+    // children, and so on. Folders whose parent is not listed, or whose
+    // parents form a cycle, make up a last level.
+    static QList<QList<RemoteFolder>> buildFolderTree(const QList<RemoteFolder> &folders);
+    QList<DocumentFolderMapper::Link>
+    documentFolderLinksWithStatus(RemoteEnums::RemoteStatusType status, const QString &groupUuid);
+    // None when one of the uuids has no local document.
+    Option<QSet<int>> documentRemoteUuidsToLocalIds(const QStringList &uuids) const;
+    bool addDocumentToFolder(int documentId, int folderId);
+    bool removeDocumentFromFolder(int documentId, int folderId);
+    void updateSyncedFetchedDocumentsFromFolder(const QString &folderUuid);
+    QList<int> documentFolderIdList(const Document::Pointer &document) const;
+
+private:
+    void processModifiedFolder(const QHash<QString, Folder *> &index,
+                               const RemoteFolder &serverFolder);
+    void processNewFolder(Group *group, const RemoteFolder &serverFolder);
+    void processRemovedFolder(const QString &uuid);
+    // Records a local folder as the server folder.
+    void processMergedFolder(Folder *folder, const RemoteFolder &serverFolder);
+    // A local folder still to be created whose name and parent are those of
+    // the server folder: its creation reached the server, the answer did not.
+    Folder *unconfirmedLocalTwin(Group *group, const RemoteFolder &serverFolder) const;
+    void updateFolderParent(const RemoteFolder &serverFolder);
+
 protected slots:
     void remoteGroupsClearedPersonal();
     void remoteGroupsClearPersonalError(ApiError errorType);
@@ -225,7 +278,7 @@ protected slots:
 
 public:
     void removeFolder(Folder *folder) override;
-    void markFolderAsModified(Folder *folder);
+    void markFolderAsModified(Folder *folder) override;
 
 protected:
     // Asks for a push sync after a local change.

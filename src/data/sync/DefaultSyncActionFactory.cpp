@@ -6,11 +6,15 @@
 #include "data/sync/FilesSyncProcessor.h"
 #include "data/sync/FilesSyncProcessorPerGroup.h"
 #include "data/sync/GetAddedFilesSinceSyncAction.h"
+#include "data/sync/GetDocumentsInFoldersSyncActionImpl.h"
+#include "data/sync/GetFoldersSyncActionImpl.h"
 #include "data/sync/GetDeletedFilesSinceSyncAction.h"
 #include "data/sync/GetGroupsSyncAction.h"
+#include "data/sync/ModifyFoldersSyncActionImpl.h"
 #include "data/sync/PrepareFileSyncQueueSyncAction.h"
 #include "data/sync/SyncAction.h"
 #include "data/sync/UnlinkFilesSyncAction.h"
+#include "data/sync/UpdateDocumentFolderLinksSyncAction.h"
 #include "data/sync/UploadFilesSyncAction.h"
 #include "remote/RemoteFilesProxy.h"
 
@@ -107,18 +111,30 @@ SyncAction *DefaultSyncActionFactory::createSyncAction(SynchronizeJob::Action ac
 
     // Folder download
     case SynchronizeJob::GetFolders:
+        if (m_foldersProcessor)
+            return new GetFoldersSyncActionImpl(groupUuid, m_groupsProcessor, m_foldersProcessor,
+                                                driver);
         break;
 
     // Folder upload
     case SynchronizeJob::CreateRemoveAndModifyFolders:
+        if (m_foldersProcessor && m_groupsProcessor)
+            return new ModifyFoldersSyncActionImpl(groupUuid, m_groupsProcessor, m_foldersProcessor,
+                                                   driver);
         break;
 
     // Document-folder links
     case SynchronizeJob::RemoveDocumentsFromFolders:
     case SynchronizeJob::PutDocumentsIntoFolders:
+        if (m_foldersProcessor)
+            return new UpdateDocumentFolderLinksSyncAction(m_groupsProcessor, groupUuid,
+                                                           m_foldersProcessor, driver, action);
         break;
 
     case SynchronizeJob::GetDocumentsInFolders:
+        if (m_foldersProcessor)
+            return new GetDocumentsInFoldersSyncActionImpl(m_groupsProcessor, groupUuid,
+                                                           m_foldersProcessor, driver);
         break;
 
     // No step of its own.

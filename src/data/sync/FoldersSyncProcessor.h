@@ -37,10 +37,13 @@ public:
     virtual QString remoteIdFromFolder(int localId) = 0;
     virtual RemoteFolder remoteFolderFromFolder(Folder *folder) const = 0;
     // 0 when the document is not in the library.
-    virtual int localIdFromDocument(Document::Pointer document) const = 0;
+    virtual int localIdFromDocument(const Document::Pointer &document) const = 0;
     // Empty when the document has no server uuid.
     virtual QString remoteUuidFromDocumentLocalId(int localId) const = 0;
     // Server uuids of the folders whose documents are to be fetched again.
     virtual QStringList foldersPendingUpdate(const QString &groupUuid) = 0;
     virtual QStringList foldersPendingUpdate() = 0;
+    // Records a change of a synced folder for the upload, also while server
+    // changes are being taken over.
+    virtual void markFolderAsModified(Folder *folder) = 0;
 };
