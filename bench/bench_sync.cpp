@@ -84,7 +84,8 @@ struct SyncedLibrary
         store.reset(new RemoteDataStore(
                 dir.path(), account, nullptr, {},
                 QSharedPointer<SyncActionFactory>(new LeavingOutSteps(
-                        LeavingOutSteps::fileSteps() + LeavingOutSteps::annotationSteps()))));
+                        LeavingOutSteps::fileSteps() + LeavingOutSteps::annotationSteps()
+                        + LeavingOutSteps::folderSteps()))));
     }
     ~SyncedLibrary()
     {

@@ -26,6 +26,13 @@ public:
                 SynchronizeJob::GetRemovedAnnotations};
     }
 
+    static QSet<SynchronizeJob::Action> folderSteps()
+    {
+        return {SynchronizeJob::GetFolders, SynchronizeJob::CreateRemoveAndModifyFolders,
+                SynchronizeJob::RemoveDocumentsFromFolders, SynchronizeJob::PutDocumentsIntoFolders,
+                SynchronizeJob::GetDocumentsInFolders};
+    }
+
     SyncAction *createSyncAction(SynchronizeJob::Action action, SyncDriver *driver,
                                  const QString &groupUuid) const override
     {
