@@ -28,11 +28,13 @@
 #include "data/sync/RecentlyReadServiceImpl.h"
 #include "data/sync/RemoteDataStoreDocumentConflictResolver.h"
 #include "data/sync/SyncError.h"
+#include "data/FieldValues.h"
 #include "libCorvanta/Uuid.h"
 #include "localData/EventLog.h"
 #include "localData/PdfViewStateMapperImpl.h"
 #include "remote/ApiClearPersonalGroupTasklet.h"
 #include "remote/InstantIdConverter.h"
+#include "remote/OpenApiConversionUtils.h"
 #include "remote/RemoteFilesProxy.h"
 #include "remote/ServiceStatusRequest.h"
 #include "services/database/IDatabaseService.h"
@@ -258,6 +260,8 @@ void RemoteDataStore::loadDocumentsSyncStatus()
                 markDocumentAsModified(row.documentId);
         } else if (row.status == RemoteEnums::ObjectCreated) {
             m_addedDocumentIds.insert(row.documentId);
+            // Its creation may have reached the server before the program stopped.
+            m_unconfirmedCreations.insert(row.documentId);
             markDocumentAsModified(row.documentId);
         }
     }
@@ -1271,6 +1275,7 @@ bool RemoteDataStore::isSyncing() const
 
 void RemoteDataStore::syncHasFinished()
 {
+    m_downloadedGroups.clear();
     if (SyncedEventLog *log = syncedEventLog())
         log->sendEventLog();
     if (syncEveryHour())
@@ -1467,7 +1472,16 @@ bool RemoteDataStore::processNewOrModifiedDocuments(const QList<RemoteDocument> 
                 localId = localIdFromDocument(local);
                 linkLocalServerDocumentIds(localId, record.remoteUuid, record.trashed);
                 m_mergeDataMapper->recordVersion(localId, quint64(record.version));
-                linkedIds.append(localId);
+                m_unconfirmedCreations.remove(localId);
+                // What differs from the server's copy is a local change
+                // against the server's value.
+                const QList<DocumentEnums::Field> differences
+                        = serverFieldDifferences(uploadSnapshot(local), record.document);
+                for (DocumentEnums::Field field : differences)
+                    m_mergeDataMapper->recordBaseValue(
+                            localId, field, record.document->fieldValue<QVariant>(field));
+                if (!differences.isEmpty())
+                    linkedIds.append(localId);
                 continue;
             }
             // Any other document of that uuid stays the user's own: the
@@ -1622,6 +1636,309 @@ bool RemoteDataStore::updateSyncedDocumentConflicts()
     RemoteDataStoreDocumentConflictResolver resolver(this, m_mergeDataMapper.data(), this);
     emit conflictResolutionRequested(&resolver);
     return m_mergeDataMapper->countDocumentsWithConflicts() > 0;
+}
+
+// Local document changes to the server
+
+bool RemoteDataStore::canUploadDocument(const Document::Pointer &document) const
+{
+    if (!document || isZoteroApiImport(document))
+        return false;
+    Group *group = document->group();
+    return group && group->canSyncDocuments() && group->hasValidRemoteUuid();
+}
+
+Document::Pointer RemoteDataStore::uploadSnapshot(const Document::Pointer &document) const
+{
+    const QHash<DocumentEnums::Field, QVariant> values = document->fields();
+    const Document::Pointer snapshot
+            = Document::create(document->fieldValue<QString>(DocumentEnums::UuidField));
+    const QHash<DocumentEnums::Field, QVariant> defaults = snapshot->fields();
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        if (!values.contains(it.key()))
+            snapshot->setFieldValue(it.key(), QVariant());
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        snapshot->setFieldValue(it.key(), it.value());
+    snapshot->truncateFields();
+    return snapshot;
+}
+
+QList<DocumentEnums::Field> RemoteDataStore::serverFieldDifferences(const Document::Pointer &a,
+                                                                    const Document::Pointer &b)
+{
+    const QHash<DocumentEnums::Field, QVariant> aValues = a->fields();
+    const QHash<DocumentEnums::Field, QVariant> bValues = b->fields();
+    QList<DocumentEnums::Field> differences;
+    for (int f = DocumentEnums::ConfirmedField; f <= DocumentEnums::LastField; ++f) {
+        const auto field = DocumentEnums::Field(f);
+        if (OpenApiConversionUtils::userDocumentKeyOfField(field).isEmpty())
+            continue;
+        if (!Corvanta::valueEquals(aValues.value(field), bValues.value(field)))
+            differences.append(field);
+    }
+    return differences;
+}
+
+QList<DocumentEnums::Field> RemoteDataStore::changedServerFields(int localId)
+{
+    QList<DocumentEnums::Field> fields;
+    const MergeDataMapper::FieldValues base = m_mergeDataMapper->fetchBaseValues(localId);
+    for (const auto &entry : base) {
+        if (!OpenApiConversionUtils::userDocumentKeyOfField(entry.first).isEmpty())
+            fields.append(entry.first);
+    }
+    return fields;
+}
+
+void RemoteDataStore::documentsDownloaded(const QString &groupUuid)
+{
+    m_downloadedGroups.insert(groupUuid);
+}
+
+QList<RemoteDocument> RemoteDataStore::getAddedDocumentsToSync()
+{
+    QList<RemoteDocument> list;
+    for (int localId : qAsConst(m_addedDocumentIds)) {
+        const Document::Pointer document = documentFromId(localId);
+        if (!canUploadDocument(document) || documentStatus(localId) != RemoteEnums::ObjectCreated)
+            continue;
+        RemoteDocument record = createRemoteDocument(localId);
+        // Sent again only where the download could have linked the server's
+        // copy, so that the server never holds it twice.
+        if (m_unconfirmedCreations.contains(localId)
+            && !m_downloadedGroups.contains(record.remoteGroupUuid))
+            continue;
+        record.document = uploadSnapshot(document);
+        list.append(record);
+    }
+    return list;
+}
+
+void RemoteDataStore::addedDocumentSent(const RemoteDocument &document)
+{
+    if (document.localId != 0)
+        m_unconfirmedCreations.insert(document.localId);
+}
+
+void RemoteDataStore::updateSyncedAddedDocuments(const QList<RemoteDocument> &documents)
+{
+    for (const RemoteDocument &record : documents) {
+        if (record.remoteUuid.isEmpty() || !record.document) {
+            LOG << "ASSERT: (!remoteDocument.remoteUuid.isEmpty())";
+            continue;
+        }
+        const QString uuid = record.document->fieldValue<QString>(DocumentEnums::UuidField);
+        if (uuid.isEmpty()) {
+            LOG << "ASSERT: (!uuid.isEmpty())";
+            continue;
+        }
+        SqlTransaction transaction(m_database);
+        const Document::Pointer document = documentFromUuid(uuid);
+        const int localId = document ? localIdFromDocument(document) : 0;
+        m_unconfirmedCreations.remove(record.localId);
+        if (localId == 0) {
+            // Removed while its creation was under way: the server's copy
+            // goes too.
+            DocumentMapper::SyncData row;
+            row.remoteUuid = record.remoteUuid;
+            row.groupId = m_groups.key(groupFromRemoteUuid(record.remoteGroupUuid), 0);
+            row.status = RemoteEnums::ObjectRemoved;
+            m_documentMapper->saveSyncInfo(row);
+            m_removedDocumentUuids.insert(record.remoteUuid);
+            transaction.end();
+            scheduleSync();
+            continue;
+        }
+        linkLocalServerDocumentIds(localId, record.remoteUuid, false);
+        m_mergeDataMapper->recordBaseValue(localId, DocumentEnums::FilesField,
+                                           QVariant::fromValue(QList<DocumentFile>()));
+        if (record.version > 0)
+            m_mergeDataMapper->recordVersion(localId, quint64(record.version));
+        // Edits made while the request was under way differ from what was
+        // sent: what was sent is their base, and they go with the next sync.
+        const QList<DocumentEnums::Field> edited
+                = serverFieldDifferences(uploadSnapshot(document), record.document);
+        for (DocumentEnums::Field field : edited)
+            m_mergeDataMapper->recordBaseValue(localId, field,
+                                               record.document->fieldValue<QVariant>(field));
+        {
+            const ApplyingServerChanges applying(this);
+            const QDateTime added
+                    = record.document->fieldValue<QDateTime>(DocumentEnums::AddedField);
+            if (added.isValid())
+                document->setFieldValue(DocumentEnums::AddedField, added);
+        }
+        if (!edited.isEmpty())
+            markDocumentAsModified(localId);
+        if (!transaction.end())
+            LOG << "Recording the creation of a document failed";
+    }
+}
+
+QList<RemoteDocument> RemoteDataStore::getModifiedDocumentsToSync()
+{
+    QList<RemoteDocument> list;
+    const QSet<int> ids = m_modifiedDocumentIds;
+    for (int localId : ids) {
+        const Document::Pointer document = documentFromId(localId);
+        // Changes of a document in the trash wait until it leaves the trash.
+        if (!document || document->fieldValue<bool>(DocumentEnums::DeletionPendingField))
+            continue;
+        if (!document->group() || !document->group()->canSyncDocuments()
+            || !document->group()->hasValidRemoteUuid())
+            continue;
+        RemoteDocument record = createRemoteDocument(localId);
+        if (record.remoteUuid.isEmpty())
+            continue;
+        const QList<DocumentEnums::Field> changed = changedServerFields(localId);
+        if (changed.isEmpty()) {
+            // Nothing the server keeps changed.
+            SqlTransaction transaction(m_database);
+            m_mergeDataMapper->clearBaseValues(localId, MergeDataMapper::AllFieldsExceptFiles);
+            markDocumentAsUnmodified(localId);
+            transaction.end();
+            continue;
+        }
+        record.document = uploadSnapshot(document);
+        record.version = qint64(m_mergeDataMapper->fetchVersion(localId));
+        record.payload = OpenApiConversionUtils::userDocumentChangesLocalToApi(
+                record.document, record.remoteGroupUuid, changed);
+        list.append(record);
+    }
+    return list;
+}
+
+void RemoteDataStore::updateSyncedModifiedDocuments(const QList<RemoteDocument> &documents)
+{
+    for (const RemoteDocument &record : documents) {
+        if (record.remoteUuid.isEmpty()) {
+            LOG << "ASSERT: (!remoteDocument.remoteUuid.isEmpty())";
+            continue;
+        }
+        const int localId = m_localToRemoteUuidMap.key(record.remoteUuid, 0);
+        const Document::Pointer document = localId ? documentFromId(localId) : Document::Pointer();
+        if (!document || !record.document)
+            continue;
+        SqlTransaction transaction(m_database);
+        // A sent field whose value is still the one sent is synced; one
+        // edited meanwhile keeps the sent value as its base. A field first
+        // changed while the request was under way keeps its base.
+        const Document::Pointer current = uploadSnapshot(document);
+        const QList<DocumentEnums::Field> edited = serverFieldDifferences(current, record.document);
+        const MergeDataMapper::FieldValues base = m_mergeDataMapper->fetchBaseValues(localId);
+        bool pending = false;
+        for (const auto &entry : base) {
+            const DocumentEnums::Field field = entry.first;
+            if (field == DocumentEnums::FilesField)
+                continue;
+            const QString key = OpenApiConversionUtils::userDocumentKeyOfField(field);
+            if (!key.isEmpty() && !record.payload.contains(key)) {
+                pending = true;
+                continue;
+            }
+            m_mergeDataMapper->clearBaseValue(localId, field);
+            if (edited.contains(field)) {
+                m_mergeDataMapper->recordBaseValue(localId, field,
+                                                   record.document->fieldValue<QVariant>(field));
+                pending = true;
+            }
+        }
+        if (record.version > 0)
+            m_mergeDataMapper->recordVersion(localId, quint64(record.version));
+        if (pending)
+            markDocumentAsModified(localId);
+        else
+            markDocumentAsUnmodified(localId);
+        if (!transaction.end())
+            LOG << "Recording the change of a document failed";
+    }
+}
+
+QList<RemoteDocument> RemoteDataStore::getRemovedDocumentsToSync()
+{
+    QList<RemoteDocument> list;
+    for (const QString &uuid : qAsConst(m_removedDocumentUuids)) {
+        if (uuid.isEmpty()) {
+            LOG << "ASSERT: (!remoteUuid.isEmpty())";
+            continue;
+        }
+        RemoteDocument record;
+        record.remoteUuid = uuid;
+        record.status = RemoteEnums::ObjectRemoved;
+        record.trashed = m_documentMapper->getSyncTrashStatus(uuid);
+        if (Group *group = m_groups.value(m_documentMapper->getGroupIdFromRemoteDocumentUuid(uuid)))
+            record.remoteGroupUuid = group->remoteUuid();
+        list.append(record);
+    }
+    return list;
+}
+
+void RemoteDataStore::updateSyncedRemovedDocuments(const QList<RemoteDocument> &documents)
+{
+    SqlTransaction transaction(m_database);
+    for (const RemoteDocument &record : documents) {
+        if (record.remoteUuid.isEmpty()) {
+            LOG << "ASSERT: (!remoteDocument.remoteUuid.isEmpty())";
+            continue;
+        }
+        m_removedDocumentUuids.remove(record.remoteUuid);
+        m_documentMapper->removeSyncInfoByRemoteUuid(record.remoteUuid);
+    }
+    transaction.end();
+}
+
+void RemoteDataStore::getTrashedDocumentsToSyncHelper(QList<RemoteDocument> &list, bool untrash)
+{
+    const QVector<DocumentMapper::SyncData> rows
+            = m_documentMapper->getTrashedOrUntrashedToSync(untrash);
+    for (const DocumentMapper::SyncData &row : rows) {
+        if (row.remoteUuid.isEmpty())
+            continue;
+        const Document::Pointer document = documentFromId(row.documentId);
+        if (!canUploadDocument(document))
+            continue;
+        RemoteDocument record;
+        record.localId = row.documentId;
+        record.remoteUuid = row.remoteUuid;
+        record.remoteGroupUuid = document->group()->remoteUuid();
+        record.trashed = untrash;
+        record.status = RemoteEnums::ObjectModified;
+        list.append(record);
+    }
+}
+
+QList<RemoteDocument> RemoteDataStore::getTrashedDocumentsToSync()
+{
+    QList<RemoteDocument> list;
+    getTrashedDocumentsToSyncHelper(list, false);
+    return list;
+}
+
+QList<RemoteDocument> RemoteDataStore::getUntrashedDocumentsToSync()
+{
+    QList<RemoteDocument> list;
+    getTrashedDocumentsToSyncHelper(list, true);
+    return list;
+}
+
+void RemoteDataStore::updateSyncedTrashedDocumentsHelper(const QList<RemoteDocument> &list,
+                                                         bool inTrash)
+{
+    SqlTransaction transaction(m_database);
+    for (const RemoteDocument &record : list)
+        m_documentMapper->updateSyncTrashStatus(record.remoteUuid, inTrash);
+    transaction.end();
+}
+
+void RemoteDataStore::updateSyncedTrashedDocuments(const QList<RemoteDocument> &documents)
+{
+    updateSyncedTrashedDocumentsHelper(documents, true);
+}
+
+void RemoteDataStore::updateSyncedUntrashedDocuments(const QList<RemoteDocument> &documents)
+{
+    updateSyncedTrashedDocumentsHelper(documents, false);
 }
 
 // Groups from the server

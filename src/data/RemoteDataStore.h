@@ -11,6 +11,7 @@
 #include "data/TwoWayHash.h"
 #include "data/sync/AppFeatures.h"
 #include "data/sync/DocumentRemoteIdMapper.h"
+#include "data/sync/DocumentsSyncProcessor.h"
 #include "data/sync/FoldersSyncProcessor.h"
 #include "data/sync/GroupsSyncProcessor.h"
 #include "data/sync/SyncDebugTools.h"
@@ -41,6 +42,7 @@ class RemoteDataStore : public LocalDataStore,
                         public GroupsSyncProcessor,
                         public DocumentRemoteIdMapper,
                         public FoldersSyncProcessor,
+                        public DocumentsSyncProcessor,
                         public SyncErrorHandler,
                         public SyncDebugTools,
                         public AppFeatures
@@ -64,7 +66,7 @@ public:
     }
     MergeDataMapper *mergeDataMapper() const { return m_mergeDataMapper.data(); }
     FolderSyncMap *folderSyncMap() const { return m_folderSyncMap.data(); }
-    QStringList groupRemoteUuids();
+    QStringList groupRemoteUuids() override;
     // The server uuid of a group or folder filter; empty when it has none.
     QString remoteUuidFromFilter(Filter *filter) const;
 
@@ -187,14 +189,32 @@ public:
     // Documents from the server, and their three-way merge with local edits.
     // False, with nothing changed, when the page names a group or folder the
     // library lacks.
-    bool processNewOrModifiedDocuments(const QList<RemoteDocument> &documents);
-    void processRemovedDocuments(const QList<QString> &remoteUuids);
-    bool processTrashedDocuments(const QList<RemoteDocument> &documents);
+    bool processNewOrModifiedDocuments(const QList<RemoteDocument> &documents) override;
+    void processRemovedDocuments(const QList<QString> &remoteUuids) override;
+    bool processTrashedDocuments(const QList<RemoteDocument> &documents) override;
     // Merges the server's version into the library's document; false when
     // fields were left in conflict.
     bool mergeClientServerDocuments(Document::Pointer server, Document::Pointer local);
     // Puts the documents in conflict to the user; true when some remain.
-    bool updateSyncedDocumentConflicts();
+    bool updateSyncedDocumentConflicts() override;
+
+    // Local document changes to the server
+    void documentsDownloaded(const QString &groupUuid) override;
+    QList<RemoteDocument> getAddedDocumentsToSync() override;
+    void addedDocumentSent(const RemoteDocument &document) override;
+    void updateSyncedAddedDocuments(const QList<RemoteDocument> &documents) override;
+    QList<RemoteDocument> getModifiedDocumentsToSync() override;
+    void updateSyncedModifiedDocuments(const QList<RemoteDocument> &documents) override;
+    QList<RemoteDocument> getRemovedDocumentsToSync() override;
+    void updateSyncedRemovedDocuments(const QList<RemoteDocument> &documents) override;
+    QList<RemoteDocument> getTrashedDocumentsToSync() override;
+    void updateSyncedTrashedDocuments(const QList<RemoteDocument> &documents) override;
+    QList<RemoteDocument> getUntrashedDocumentsToSync() override;
+    void updateSyncedUntrashedDocuments(const QList<RemoteDocument> &documents) override;
+    // Created documents whose creation may have reached the server without
+    // its answer being recorded: only a full sync sends them, once their
+    // group's download had the chance to link the server's copy.
+    QSet<int> unconfirmedCreations() const { return m_unconfirmedCreations; }
 
     // Groups from the server
     // The groups the server lists, applied in one transaction: new ones are
@@ -338,6 +358,21 @@ private:
 
     bool isSyncedFolderChange(Folder *folder) const;
     QSharedPointer<SyncManager> createSyncManager(QSharedPointer<SyncActionFactory> factory);
+
+    // Local document changes to the server
+    void getTrashedDocumentsToSyncHelper(QList<RemoteDocument> &list, bool untrash);
+    void updateSyncedTrashedDocumentsHelper(const QList<RemoteDocument> &list, bool inTrash);
+    // The document's values as they stand, fields cut to the lengths the
+    // server takes: what an upload sends, and what its answer is compared with.
+    Document::Pointer uploadSnapshot(const Document::Pointer &document) const;
+    // The fields the server keeps whose values differ between the two.
+    static QList<DocumentEnums::Field> serverFieldDifferences(const Document::Pointer &a,
+                                                              const Document::Pointer &b);
+    // The locally changed fields the server keeps: the base rows.
+    QList<DocumentEnums::Field> changedServerFields(int localId);
+    bool canUploadDocument(const Document::Pointer &document) const;
+    QSet<int> m_unconfirmedCreations;
+    QSet<QString> m_downloadedGroups;
 
     // The server uuids of the documents being removed: their local ids are
     // gone by the time the removal is announced.

@@ -61,11 +61,17 @@ void OApiRequestDocuments::deleteDocument(const QString &id)
 void OApiRequestDocuments::updateDocument(const OApiUserDocument &document, const QString &id,
                                           const Option<QString> &ifUnmodifiedSince)
 {
+    updateDocument(OApiUserDocument::toQVariant(document, true), id, ifUnmodifiedSince);
+}
+
+void OApiRequestDocuments::updateDocument(const QVariantMap &body, const QString &id,
+                                          const Option<QString> &ifUnmodifiedSince)
+{
     OApiRequestCall request(QVariant::fromValue(UpdateDocument));
     request.contentType(documentsMediaType).accept(documentsMediaType);
     if (ifUnmodifiedSince.hasValue())
         request.header(QStringLiteral("if-unmodified-since"), ifUnmodifiedSince.value());
-    request.jsonBody(OApiUserDocument::toQVariant(document, true)).expect(200);
+    request.jsonBody(body).expect(200);
     call(QStringLiteral("patch"), createQueryPath(OApiRequestCall::pathSegment(id)),
          request.attributes());
 }

@@ -38,6 +38,9 @@ public slots:
     virtual void updateDocument(const OApiUserDocument &document, const QString &id,
                                 const Option<QString> &ifUnmodifiedSince);
     virtual void updateDocument(const OApiUserDocument &document, const QString &id);
+    // Sends the prepared body as it stands: only the keys it holds change.
+    virtual void updateDocument(const QVariantMap &body, const QString &id,
+                                const Option<QString> &ifUnmodifiedSince);
     virtual void getDocument(const QString &id, const Option<QString> &view);
     virtual void getDocument(const QString &id);
 

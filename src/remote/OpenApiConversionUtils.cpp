@@ -1056,3 +1056,86 @@ OApiAnnotationResult OpenApiConversionUtils::createOApiAnnotationResultFromRemot
     }
     return result;
 }
+
+// Document changes to the web API
+
+QString OpenApiConversionUtils::userDocumentKeyOfField(DocumentEnums::Field field)
+{
+    static const QHash<DocumentEnums::Field, QString> keys {
+            {DocumentEnums::TitleField, QStringLiteral("title")},
+            {DocumentEnums::TypeField, QStringLiteral("type")},
+            {DocumentEnums::AbstractField, QStringLiteral("abstract")},
+            {DocumentEnums::DayField, QStringLiteral("day")},
+            {DocumentEnums::MonthField, QStringLiteral("month")},
+            {DocumentEnums::YearField, QStringLiteral("year")},
+            {DocumentEnums::ChapterField, QStringLiteral("chapter")},
+            {DocumentEnums::CityField, QStringLiteral("city")},
+            {DocumentEnums::EditionField, QStringLiteral("edition")},
+            {DocumentEnums::InstitutionField, QStringLiteral("institution")},
+            {DocumentEnums::IssueField, QStringLiteral("issue")},
+            {DocumentEnums::PagesField, QStringLiteral("pages")},
+            {DocumentEnums::PublicationField, QStringLiteral("source")},
+            {DocumentEnums::PublisherField, QStringLiteral("publisher")},
+            {DocumentEnums::RevisionNumberField, QStringLiteral("revision")},
+            {DocumentEnums::SeriesField, QStringLiteral("series")},
+            {DocumentEnums::VolumeField, QStringLiteral("volume")},
+            {DocumentEnums::CitationKeyField, QStringLiteral("citation_key")},
+            {DocumentEnums::LanguageField, QStringLiteral("language")},
+            {DocumentEnums::SourceTypeField, QStringLiteral("source_type")},
+            {DocumentEnums::ShortTitleField, QStringLiteral("short_title")},
+            {DocumentEnums::ReprintEditionField, QStringLiteral("reprint_edition")},
+            {DocumentEnums::GenreField, QStringLiteral("genre")},
+            {DocumentEnums::CountryField, QStringLiteral("country")},
+            {DocumentEnums::SeriesEditorField, QStringLiteral("series_editor")},
+            {DocumentEnums::CodeField, QStringLiteral("code")},
+            {DocumentEnums::MediumField, QStringLiteral("medium")},
+            {DocumentEnums::UserTypeField, QStringLiteral("user_context")},
+            {DocumentEnums::DepartmentField, QStringLiteral("department")},
+            {DocumentEnums::OwnerField, QStringLiteral("patent_owner")},
+            {DocumentEnums::ApplicationNumberField, QStringLiteral("patent_application_number")},
+            {DocumentEnums::LegalStatusField, QStringLiteral("patent_legal_status")},
+            {DocumentEnums::NoteField, QStringLiteral("notes")},
+            {DocumentEnums::DateAccessedField, QStringLiteral("accessed")},
+            {DocumentEnums::KeywordsField, QStringLiteral("keywords")},
+            {DocumentEnums::AuthorsField, QStringLiteral("authors")},
+            {DocumentEnums::EditorsField, QStringLiteral("editors")},
+            {DocumentEnums::TranslatorsField, QStringLiteral("translators")},
+            {DocumentEnums::UrlsField, QStringLiteral("websites")},
+            {DocumentEnums::ArxivIdField, QStringLiteral("identifiers")},
+            {DocumentEnums::DoiField, QStringLiteral("identifiers")},
+            {DocumentEnums::IsbnField, QStringLiteral("identifiers")},
+            {DocumentEnums::IssnField, QStringLiteral("identifiers")},
+            {DocumentEnums::PmidField, QStringLiteral("identifiers")},
+            {DocumentEnums::ConfirmedField, QStringLiteral("confirmed")},
+            {DocumentEnums::ReadField, QStringLiteral("read")},
+            {DocumentEnums::HideFromCorvantaWebIndexField, QStringLiteral("hidden")},
+            {DocumentEnums::FavouriteField, QStringLiteral("starred")},
+            {DocumentEnums::TagsField, QStringLiteral("tags")},
+            {DocumentEnums::PrivacyField, QStringLiteral("authored")},
+    };
+    return keys.value(field);
+}
+
+QVariantMap
+OpenApiConversionUtils::userDocumentChangesLocalToApi(const Document::Pointer &document,
+                                                      const QString &groupId,
+                                                      const QList<DocumentEnums::Field> &fields)
+{
+    const QVariantMap whole
+            = OApiUserDocument::toQVariant(userDocumentLocalToApi(document, groupId), false);
+    QVariantMap body;
+    for (DocumentEnums::Field field : fields) {
+        const QString key = userDocumentKeyOfField(field);
+        if (key.isEmpty())
+            continue;
+        QVariant value = whole.value(key);
+        // An emptied field, or a value the server cannot take (an
+        // incomplete date), is cleared rather than sent as empty text.
+        const bool empty = !value.isValid()
+                || (value.type() == QVariant::String && value.toString().isEmpty())
+                || (value.type() == QVariant::Map && value.toMap().isEmpty())
+                || (value.type() == QVariant::List && value.toList().isEmpty());
+        body.insert(key, empty ? QVariant() : value);
+    }
+    return body;
+}

@@ -130,3 +130,18 @@ QList<CanonicalDocument> canonicalDocumentsSummaryApiToLocal(const OApiDocumentS
 DocumentEnums::Type canonicalDocumentTypeApiToLocal(const QString &type);
 
 } // namespace OpenApiConversionUtils
+
+// Document changes to the web API
+namespace OpenApiConversionUtils {
+
+// The key that carries the field in a document record; empty for a field
+// the server does not keep ("identifiers" for every identifier).
+QString userDocumentKeyOfField(DocumentEnums::Field field);
+// The body of a change: for each field given, its key with the document's
+// value, or null when the field is now empty; the identifiers go whole.
+// Fields the server does not keep are left out. Like the whole record, it
+// cuts the document's fields to their maximum lengths first.
+QVariantMap userDocumentChangesLocalToApi(const Document::Pointer &document, const QString &groupId,
+                                          const QList<DocumentEnums::Field> &fields);
+
+} // namespace OpenApiConversionUtils

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include "data/Document.h"
 #include "remote/RemoteEnums.h"
@@ -22,6 +23,9 @@ public:
     RemoteEnums::RemoteStatusType status = RemoteEnums::ObjectUnchanged;
     // The server's last change (or creation) in milliseconds since the epoch.
     qint64 version = 0;
+    // What a change sends: the keys of the fields changed since the last
+    // exchange, as the server takes them.
+    QVariantMap payload;
 
     // Whether the local and remote ids fit the status: a created document
     // has no remote id yet, a removed one no local id any more.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ApiTestEnvironment.h"
+#include "libCorvanta/JsonUtils.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -136,7 +137,100 @@ public:
 
     ApiTestEnvironment api;
 
+    // Document changes: creation (POST "/documents/"), change (PATCH
+    // "/documents/<id>/", refused with 412 when the document changed after
+    // "if-unmodified-since", compared at second precision as HTTP dates
+    // allow), removal (DELETE "/documents/<id>/" for a document outside
+    // the trash, "/trash/<id>/" for one inside), trashing (POST
+    // "/documents/<id>/trash/") and restoring (POST "/trash/<id>/restore/").
+    // An unknown or unsuitable document answers 404. New ids count up
+    // ("new-0001") so that tests can tell the creations apart.
+    // The bodies of the changes received, by document id, in order.
+    QList<QPair<QString, QVariantMap>> documentChanges;
+    // Answers a request the test picks out: true when it filled the answer.
+    std::function<bool(const TestHttpServer::Request &, TestHttpServer::Response *)> intercept;
+
+    // The created documents carrying the local uuid in "client_data".
+    QStringList idsOfLocalDocument(const QString &localUuid) const
+    {
+        QStringList ids;
+        for (auto it = m_documents.cbegin(); it != m_documents.cend(); ++it) {
+            if (!it.value().deleted
+                && JsonUtils::parseObject(
+                           it.value().record.value(QStringLiteral("client_data")).toString())
+                                .value(QStringLiteral("dorazer_id"))
+                                .toString()
+                        == localUuid)
+                ids.append(it.key());
+        }
+        return ids;
+    }
+
 private:
+    TestHttpServer::Response serveDocumentChange(const TestHttpServer::Request &request,
+                                                 const QByteArray &path)
+    {
+        const bool trash = path.startsWith(trashPath());
+        const QList<QByteArray> parts
+                = path.mid((trash ? trashPath() : documentsPath()).size()).split('/');
+        const QString id = QUrl::fromPercentEncoding(parts.value(0));
+        const QByteArray verb = parts.value(1);
+        const QVariantMap none;
+        if (!trash && id.isEmpty() && request.method == "POST") {
+            QVariantMap record = JsonUtils::parseObject(request.body);
+            const QString newId
+                    = QStringLiteral("new-%1").arg(++m_createdCount, 4, 10, QLatin1Char('0'));
+            record.insert(QStringLiteral("id"), newId);
+            record.remove(QStringLiteral("created"));
+            putDocument(record);
+            return ApiTestEnvironment::json(201, m_documents.value(newId).record);
+        }
+        if (!m_documents.contains(id) || m_documents.value(id).deleted)
+            return ApiTestEnvironment::json(404, none);
+        StoredDocument &stored = m_documents[id];
+        if (!trash && verb.isEmpty() && request.method == "PATCH") {
+            const QByteArray since = request.header("if-unmodified-since");
+            if (!since.isEmpty()) {
+                const QDateTime limit
+                        = QLocale::c().toDateTime(QString::fromLatin1(since).chopped(4),
+                                                  QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"));
+                QDateTime changed = stored.changed;
+                changed.setTime(QTime(changed.time().hour(), changed.time().minute(),
+                                      changed.time().second()));
+                if (!limit.isValid() || changed > QDateTime(limit.date(), limit.time(), Qt::UTC))
+                    return ApiTestEnvironment::json(412, none);
+            }
+            const QVariantMap changes = JsonUtils::parseObject(request.body);
+            documentChanges.append({id, changes});
+            QVariantMap record = stored.record;
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+                if (it.value().isNull())
+                    record.remove(it.key());
+                else
+                    record.insert(it.key(), it.value());
+            }
+            putDocument(record, stored.trashed);
+            return ApiTestEnvironment::json(200, m_documents.value(id).record);
+        }
+        if (verb.isEmpty() && request.method == "DELETE") {
+            if (stored.trashed != trash)
+                return ApiTestEnvironment::json(404, none);
+            deleteDocument(id);
+            return TestHttpServer::text(204, QByteArray());
+        }
+        if (request.method == "POST" && verb == (trash ? "restore" : "trash")) {
+            if (stored.trashed != trash)
+                return ApiTestEnvironment::json(404, none);
+            tick();
+            stored.trashed = !trash;
+            stored.changed = m_clock;
+            return TestHttpServer::text(204, QByteArray());
+        }
+        return TestHttpServer::text(404, "not served here");
+    }
+
+    int m_createdCount = 0;
+
     static QString iso(const QDateTime &time)
     {
         return time.toUTC().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzzZ"));
@@ -202,9 +296,11 @@ private:
     {
         const QByteArray path = request.path();
         const int occurrence = ++m_requestCounts[path];
-        TestHttpServer::Response response = m_faults.value(path).contains(occurrence)
-                ? m_faults.value(path).value(occurrence)
-                : serve(request, path);
+        TestHttpServer::Response response;
+        if (m_faults.value(path).contains(occurrence))
+            response = m_faults.value(path).value(occurrence);
+        else if (!(intercept && intercept(request, &response)))
+            response = serve(request, path);
         response.header("Date", httpDate(m_clock));
         return response;
     }
@@ -259,6 +355,8 @@ private:
             return page(request, selectDocuments(request, false));
         if (path == trashPath() && request.method == "GET")
             return page(request, selectDocuments(request, true));
+        if (path.startsWith(documentsPath()) || path.startsWith(trashPath()))
+            return serveDocumentChange(request, path);
         return TestHttpServer::text(404, "not served here");
     }
 

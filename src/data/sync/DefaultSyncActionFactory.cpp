@@ -1,6 +1,7 @@
 #include "data/sync/DefaultSyncActionFactory.h"
 
 #include "data/sync/AnnotationSyncEngine.h"
+#include "data/sync/DocumentsBatchSyncAction.h"
 #include "data/sync/DocumentsPagedSyncAction.h"
 #include "data/sync/DownloadFilesSyncAction.h"
 #include "data/sync/FilesSyncProcessor.h"
@@ -48,6 +49,8 @@ SyncAction *DefaultSyncActionFactory::createSyncAction(SynchronizeJob::Action ac
     case SynchronizeJob::RemoveDocuments:
     case SynchronizeJob::TrashDocuments:
     case SynchronizeJob::UntrashDocuments:
+        if (m_documentsProcessor)
+            return new DocumentsBatchSyncAction(action, groupUuid, m_documentsProcessor, driver);
         break;
 
     // Files changed since a token

@@ -154,6 +154,7 @@ void DocumentsPagedSyncAction::getDocumentsAllPagesFinished()
                     m_groupUuid, SyncTokenMapper::DocumentsDeleted)))
             m_tokenMapper->setSyncTokenFromUuid(m_groupUuid, SyncTokenMapper::DocumentsDeleted,
                                                 m_dateHeader);
+        m_processor->documentsDownloaded(m_groupUuid);
         if (m_processor->updateSyncedDocumentConflicts()) {
             driver()->reportConflictResolutionAbortedError();
             driver()->abortSync(

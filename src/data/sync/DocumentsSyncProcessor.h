@@ -22,7 +22,12 @@ public:
     virtual bool processTrashedDocuments(const QList<RemoteDocument> &documents) = 0;
     // True when documents with unresolved conflicts remain.
     virtual bool updateSyncedDocumentConflicts() = 0;
+    // The group's new and changed documents were all taken in this run.
+    virtual void documentsDownloaded(const QString &groupUuid) = 0;
     virtual QList<RemoteDocument> getAddedDocumentsToSync() = 0;
+    // The creation's request is under way: until its answer is recorded the
+    // server may hold the document.
+    virtual void addedDocumentSent(const RemoteDocument &document) = 0;
     virtual void updateSyncedAddedDocuments(const QList<RemoteDocument> &documents) = 0;
     virtual QList<RemoteDocument> getModifiedDocumentsToSync() = 0;
     virtual void updateSyncedModifiedDocuments(const QList<RemoteDocument> &documents) = 0;

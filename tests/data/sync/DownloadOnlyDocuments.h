@@ -7,7 +7,9 @@
 class DownloadOnlyDocuments : public DocumentsSyncProcessor
 {
 public:
+    void documentsDownloaded(const QString &) override { }
     QList<RemoteDocument> getAddedDocumentsToSync() override { return {}; }
+    void addedDocumentSent(const RemoteDocument &) override { }
     void updateSyncedAddedDocuments(const QList<RemoteDocument> &) override { }
     QList<RemoteDocument> getModifiedDocumentsToSync() override { return {}; }
     void updateSyncedModifiedDocuments(const QList<RemoteDocument> &) override { }
