@@ -864,10 +864,11 @@ RemoteFolder RemoteDataStore::remoteFolderFromFolder(Folder *folder) const
 QStringList RemoteDataStore::foldersPendingUpdate(const QString &groupUuid)
 {
     QStringList uuids;
+    Group *wanted = groupFromRemoteUuid(groupUuid);
     for (auto it = m_foldersPendingUpdate.cbegin(); it != m_foldersPendingUpdate.cend(); ++it) {
         const int groupId = m_folderSyncMap->groupIdFromFolder(m_folderSyncMap->localId(it.key()));
         Group *group = m_groups.value(groupId, nullptr);
-        if (group && group->remoteUuid() == groupUuid)
+        if (group && group == wanted)
             uuids.append(it.key());
     }
     return uuids;
@@ -1101,7 +1102,7 @@ RemoteDataStore::documentFolderLinksWithStatus(RemoteEnums::RemoteStatusType sta
     for (const DocumentFolderMapper::Link &link : all) {
         const Document::Pointer document = documentFromId(link.documentId);
         Group *group = document ? document->group() : nullptr;
-        if (!group || !group->canSyncDocuments() || group->remoteUuid() != groupUuid)
+        if (!group || !group->canSyncDocuments() || group != groupFromRemoteUuid(groupUuid))
             continue;
         // A link waits while its document or folder is not on the server yet.
         if (remoteUuidFromDocumentLocalId(link.documentId).isEmpty()
@@ -1162,7 +1163,9 @@ bool RemoteDataStore::removeDocumentFromFolder(int documentId, int folderId)
     Folder *folder = folderFromId(folderId);
     if (!document || !folder)
         return false;
-    folder->stopAccepting({document});
+    // Only this link: the folder's own removal would take the document out
+    // of its sub-folders too, whose links the server still holds.
+    document->removeFromFolder(folder);
     return true;
 }
 

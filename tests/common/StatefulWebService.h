@@ -351,6 +351,8 @@ private:
             }
             return ApiTestEnvironment::json(404, QVariantMap());
         }
+        if (path.startsWith(foldersPath()))
+            return serveFolders(request, path);
         if (path == documentsPath() && request.method == "GET")
             return page(request, selectDocuments(request, false));
         if (path == trashPath() && request.method == "GET")
@@ -359,6 +361,200 @@ private:
             return serveDocumentChange(request, path);
         return TestHttpServer::text(404, "not served here");
     }
+
+    // ---- Folders and the documents in them --------------------------------
+    // Folders page in id order by "group_id" (empty for the personal
+    // library). A name taken by a sibling (same group and parent, ignoring
+    // case) answers 409; an unknown folder 404. Deleting a folder deletes
+    // its sub-folders too. Putting a document into a folder that holds it
+    // answers 409.
+public:
+    struct StoredFolder
+    {
+        QVariantMap record; // "id", "name", "parent_id", "group_id", "client_data", times
+        QStringList documents; // in id order
+    };
+
+    static QByteArray foldersPath() { return "/folders/"; }
+    static QByteArray folderPath(const QString &id) { return "/folders/" + id.toUtf8() + '/'; }
+    static QByteArray folderDocumentsPath(const QString &id)
+    {
+        return folderPath(id) + "documents/";
+    }
+
+    // Adds or replaces a folder; the record needs "id" and "name".
+    void putFolder(QVariantMap record, const QStringList &documents = {})
+    {
+        tick();
+        // Times given with the record stay as they are.
+        if (!record.contains(QStringLiteral("modified")))
+            record.insert(QStringLiteral("modified"), iso(m_clock));
+        if (!record.contains(QStringLiteral("created")))
+            record.insert(QStringLiteral("created"), iso(m_clock));
+        if (!record.contains(QStringLiteral("client_data")))
+            record.insert(QStringLiteral("client_data"), QString());
+        StoredFolder &stored = m_folders[record.value(QStringLiteral("id")).toString()];
+        stored.record = record;
+        stored.documents = documents;
+        stored.documents.sort();
+    }
+    void changeFolder(const QString &id, const QVariantMap &changes)
+    {
+        tick();
+        QVariantMap &record = m_folders[id].record;
+        record.insert(QStringLiteral("modified"), iso(m_clock));
+        // A change given with its own time keeps that time.
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            record.insert(it.key(), it.value());
+    }
+    void deleteFolder(const QString &id)
+    {
+        tick();
+        const QStringList children = childFolderIds(id);
+        m_folders.remove(id);
+        for (const QString &child : children)
+            deleteFolder(child);
+    }
+    // Links made elsewhere change the folder's time, as the service does.
+    void linkDocument(const QString &folderId, const QString &documentId)
+    {
+        QStringList &documents = m_folders[folderId].documents;
+        if (!documents.contains(documentId))
+            documents.append(documentId);
+        documents.sort();
+        changeFolder(folderId, {});
+    }
+    void unlinkDocument(const QString &folderId, const QString &documentId)
+    {
+        m_folders[folderId].documents.removeAll(documentId);
+        changeFolder(folderId, {});
+    }
+    const QMap<QString, StoredFolder> &folders() const { return m_folders; }
+    // The folders of that name, in any group.
+    QStringList folderIdsNamed(const QString &name) const
+    {
+        QStringList ids;
+        for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
+            if (it.value().record.value(QStringLiteral("name")).toString() == name)
+                ids.append(it.key());
+        }
+        return ids;
+    }
+    // Every create, change and removal of a folder as it arrived: "POST
+    // <body>", "PATCH <id> <body>", "DELETE <id>".
+    QStringList folderCalls;
+    // The marker of every listing of folders ("<none>" without one), and the
+    // listings of each folder's documents.
+    QStringList folderListingMarkers;
+    QHash<QString, int> folderDocumentListings;
+
+private:
+    static QString parentOf(const QVariantMap &record)
+    {
+        const QString parent = record.value(QStringLiteral("parent_id")).toString();
+        return parent == QLatin1String("root") ? QString() : parent;
+    }
+    QStringList childFolderIds(const QString &id) const
+    {
+        QStringList ids;
+        for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
+            if (parentOf(it.value().record) == id)
+                ids.append(it.key());
+        }
+        return ids;
+    }
+    bool nameTaken(const QVariantMap &record, const QString &exceptId) const
+    {
+        const QString name = record.value(QStringLiteral("name")).toString();
+        for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
+            const QVariantMap &other = it.value().record;
+            if (it.key() != exceptId
+                && other.value(QStringLiteral("group_id"))
+                        == record.value(QStringLiteral("group_id"))
+                && parentOf(other) == parentOf(record)
+                && other.value(QStringLiteral("name")).toString().compare(name, Qt::CaseInsensitive)
+                        == 0)
+                return true;
+        }
+        return false;
+    }
+
+    TestHttpServer::Response serveFolders(const TestHttpServer::Request &request,
+                                          const QByteArray &path)
+    {
+        const QVariantMap body = JsonUtils::parseObject(request.body);
+        if (path == foldersPath() && request.method == "GET") {
+            const QString group = query(request, QStringLiteral("group_id"));
+            folderListingMarkers.append(hasQuery(request, QStringLiteral("marker"))
+                                                ? query(request, QStringLiteral("marker"))
+                                                : QStringLiteral("<none>"));
+            QList<QVariantMap> selected;
+            for (const StoredFolder &stored : qAsConst(m_folders)) {
+                if (stored.record.value(QStringLiteral("group_id")).toString() == group)
+                    selected.append(stored.record);
+            }
+            return page(request, selected);
+        }
+        if (path == foldersPath() && request.method == "POST") {
+            folderCalls.append(QStringLiteral("POST ") + QString::fromUtf8(request.body));
+            QVariantMap record = body;
+            record.insert(
+                    QStringLiteral("id"),
+                    QStringLiteral("srv-%1").arg(++m_createdFolders, 4, 10, QLatin1Char('0')));
+            if (nameTaken(record, QString()))
+                return ApiTestEnvironment::json(409, QVariantMap());
+            putFolder(record);
+            return ApiTestEnvironment::json(201,
+                                            m_folders.value(record.value("id").toString()).record);
+        }
+        const QStringList parts = QString::fromUtf8(path.mid(foldersPath().size()))
+                                          .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const QString id = parts.value(0);
+        if (!m_folders.contains(id))
+            return ApiTestEnvironment::json(404, QVariantMap());
+        StoredFolder &stored = m_folders[id];
+        if (parts.size() == 1 && request.method == "PATCH") {
+            folderCalls.append(
+                    QStringLiteral("PATCH %1 %2").arg(id, QString::fromUtf8(request.body)));
+            QVariantMap record = stored.record;
+            for (auto it = body.cbegin(); it != body.cend(); ++it)
+                record.insert(it.key(), it.value());
+            if (nameTaken(record, id))
+                return ApiTestEnvironment::json(409, QVariantMap());
+            changeFolder(id, body);
+            return ApiTestEnvironment::json(200, m_folders.value(id).record);
+        }
+        if (parts.size() == 1 && request.method == "DELETE") {
+            folderCalls.append(QStringLiteral("DELETE %1").arg(id));
+            deleteFolder(id);
+            return TestHttpServer::text(204, QByteArray());
+        }
+        if (parts.size() == 2 && request.method == "GET") {
+            ++folderDocumentListings[id];
+            QList<QVariantMap> ids;
+            for (const QString &document : qAsConst(stored.documents))
+                ids.append({{QStringLiteral("id"), document}});
+            return page(request, ids);
+        }
+        if (parts.size() == 2 && request.method == "POST") {
+            const QString document = body.value(QStringLiteral("id")).toString();
+            if (stored.documents.contains(document))
+                return ApiTestEnvironment::json(409, QVariantMap());
+            linkDocument(id, document);
+            return TestHttpServer::text(201, QByteArray());
+        }
+        if (parts.size() == 3 && request.method == "DELETE") {
+            if (!stored.documents.contains(parts.at(2)))
+                return ApiTestEnvironment::json(404, QVariantMap());
+            unlinkDocument(id, parts.at(2));
+            return TestHttpServer::text(204, QByteArray());
+        }
+        return TestHttpServer::text(404, "not served here");
+    }
+
+    QMap<QString, StoredFolder> m_folders;
+    int m_createdFolders = 0;
+    // ---- end of folders ----------------------------------------------------
 
     QDateTime m_clock;
     QMap<QString, StoredDocument> m_documents;

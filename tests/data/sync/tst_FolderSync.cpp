@@ -1,0 +1,773 @@
+#include "common/StatefulWebService.h"
+#include "common/TestRegistry.h"
+#include "data/sync/StepReportDriver.h"
+
+#include "data/DocumentFolderMapper.h"
+#include "data/Folder.h"
+#include "data/FolderSyncMap.h"
+#include "data/Group.h"
+#include "data/RemoteDataStore.h"
+#include "data/sync/DefaultSyncActionFactory.h"
+#include "data/sync/ModifyFoldersSyncActionImpl.h"
+#include "data/sync/SyncAction.h"
+#include "libCorvanta/JsonUtils.h"
+#include "libCorvanta/Uuid.h"
+#include "services/database/IDatabaseService.h"
+#include "shared/sqlite/SqlQuery.h"
+#include "shared/sqlite/SqliteUtils.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The store's own connection, for reading what reached the file.
+class LibraryFile : public RemoteDataStore
+{
+public:
+    static SqliteDatabase::Pointer database(RemoteDataStore *store)
+    {
+        return static_cast<LibraryFile *>(store)->m_database;
+    }
+};
+
+// A synced library file and the web service, with the folder steps of the
+// personal library built by the program's factory and run one at a time.
+struct FolderLibrary
+{
+    FolderLibrary()
+    {
+        account.setProfileUuid(
+                Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
+        open();
+    }
+    ~FolderLibrary() { close(); }
+
+    void open()
+    {
+        close();
+        store.reset(new RemoteDataStore(dir.path(), account));
+        factory.setParameters(store->syncTokenMapper(), nullptr, store.data(), store.data(), {},
+                              store.data(), store.data(), {}, nullptr, store.data(), store.data());
+    }
+    void close()
+    {
+        store.reset();
+        IDatabaseService::instance()->setDatabase({});
+        IDatabaseService::instance()->setErrorHandler(nullptr);
+    }
+
+    // Runs one step and gives its reports; `during` runs right after the
+    // step started, before any answer arrived.
+    QStringList run(SynchronizeJob::Action action, const std::function<void()> &during = {})
+    {
+        StepReportDriver driver;
+        SyncAction *step = factory.createSyncAction(action, &driver, QString());
+        if (!step)
+            return {"no step"};
+        step->setInProgress(true);
+        step->start();
+        if (during)
+            during();
+        if (!driver.waitForReport())
+            return {"no report"};
+        return driver.reports;
+    }
+    QStringList download()
+    {
+        // One after the other: the operands of + may run in any order.
+        QStringList reports = run(SynchronizeJob::GetFolders);
+        reports += run(SynchronizeJob::GetDocumentsInFolders);
+        return reports;
+    }
+
+    Group *personal() const { return store->groupFromRemoteUuid(QString()); }
+    FolderSyncMap *map() const { return store->folderSyncMap(); }
+    int id(Folder *folder) const { return store->idFromFolder(folder); }
+    RemoteEnums::RemoteStatusType status(Folder *folder) const { return map()->status(id(folder)); }
+
+    Folder *add(const QString &name, Folder *parent = nullptr)
+    {
+        auto *folder = new Folder(name, nullptr, personal(), nullptr, false);
+        personal()->addFolder(folder);
+        if (parent)
+            parent->addChild(folder);
+        return folder;
+    }
+    // A folder known to both sides.
+    Folder *addSynced(const QString &name, const QString &uuid, Folder *parent = nullptr)
+    {
+        QVariantMap record {{"id", uuid}, {"name", name}};
+        if (parent)
+            record.insert("parent_id", map()->serverUuid(id(parent)));
+        service.putFolder(record);
+        Folder *folder = add(name, parent);
+        map()->createCommitted(id(folder), uuid, version(uuid));
+        return folder;
+    }
+    quint64 version(const QString &uuid) const
+    {
+        return quint64(QDateTime::fromString(
+                               service.folders().value(uuid).record.value("modified").toString(),
+                               Qt::ISODateWithMs)
+                               .toMSecsSinceEpoch());
+    }
+
+    Folder *named(const QString &name) const
+    {
+        Folder *found = nullptr;
+        for (Folder *folder : personal()->allFolders()) {
+            if (folder->name() == name) {
+                if (found)
+                    return nullptr; // twice is as wrong as never
+                found = folder;
+            }
+        }
+        return found;
+    }
+    Folder *byUuid(const QString &uuid) const { return store->folderFromRemoteUuid(uuid); }
+    QString serverName(const QString &uuid) const
+    {
+        return service.folders().value(uuid).record.value("name").toString();
+    }
+
+    Document::Pointer addDocument(const QString &uuid)
+    {
+        const Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::TitleField, uuid);
+        personal()->addDocuments({document});
+        store->linkLocalServerDocumentIds(store->idFromDocument(document), uuid, false);
+        return document;
+    }
+    // The links of the folder as "<document uuid>:<status>", in uuid order.
+    QStringList links(Folder *folder) const
+    {
+        store->commitAutoTransaction();
+        QStringList result;
+        SqlQuery query(LibraryFile::database(store.data()), nullptr);
+        query.prepare("SELECT documentId, status FROM DocumentFolders WHERE folderId = :id");
+        query.bindValue(":id", id(folder));
+        query.exec();
+        while (query.next())
+            result.append(store->remoteUuidFromDocumentLocalId(query.value(0).toInt()) + ":"
+                          + query.value(1).toString());
+        result.sort();
+        return result;
+    }
+
+    QTemporaryDir dir;
+    Account account;
+    StatefulWebService service;
+    QScopedPointer<RemoteDataStore> store;
+    DefaultSyncActionFactory factory;
+};
+
+QVariantMap folderRecord(const QString &id, const QString &name, const QString &parent = {})
+{
+    QVariantMap record {{"id", id}, {"name", name}};
+    if (!parent.isEmpty())
+        record.insert("parent_id", parent);
+    return record;
+}
+
+QVariantMap body(const QString &call)
+{
+    return JsonUtils::parseObject(call.mid(call.indexOf('{')));
+}
+
+} // namespace
+
+class FolderSyncTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    // ---- Download ---------------------------------------------------------
+
+    void downloadPagesThroughTheGroupsFolders_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("markers");
+        // The request layer leaves out the first page's empty marker.
+        QTest::newRow("a full page") << 200 << QStringList {"<none>", "f200"};
+        QTest::newRow("none") << 0 << QStringList {"<none>"};
+    }
+
+    void downloadPagesThroughTheGroupsFolders()
+    {
+        QFETCH(int, count);
+        QFETCH(QStringList, markers);
+        FolderLibrary l;
+        for (int i = 1; i <= count; ++i)
+            l.service.putFolder(folderRecord(QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0')),
+                                             QStringLiteral("Folder %1").arg(i)));
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(l.service.folderListingMarkers, markers);
+        QCOMPARE(l.personal()->allFolders().size(), count);
+        if (count) {
+            QCOMPARE(l.byUuid("f077")->name(), QStringLiteral("Folder 77"));
+            QCOMPARE(l.status(l.byUuid("f077")), RemoteEnums::ObjectUnchanged);
+        }
+    }
+
+    void downloadTakesTheVersionFromTheNewestTime_data()
+    {
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<QString>("modified");
+        QTest::addColumn<qint64>("version");
+        QTest::newRow("modified") << "2024-01-01T00:00:00.000Z"
+                                  << "2024-02-01T00:00:00.000Z" << qint64(1706745600000);
+        QTest::newRow("created only") << "2024-01-01T00:00:00.000Z"
+                                      << "" << qint64(1704067200000);
+        QTest::newRow("neither") << ""
+                                 << "" << qint64(0);
+    }
+
+    void downloadTakesTheVersionFromTheNewestTime()
+    {
+        QFETCH(QString, created);
+        QFETCH(QString, modified);
+        QFETCH(qint64, version);
+        FolderLibrary l;
+        l.service.putFolder(
+                {{"id", "f1"}, {"name", "A"}, {"created", created}, {"modified", modified}});
+        QCOMPARE(l.download(), (QStringList {"done", "done"}));
+        QCOMPARE(l.map()->clientVersion(l.id(l.byUuid("f1"))), quint64(version));
+    }
+
+    void unchangedVersionLeavesTheFolderAlone()
+    {
+        FolderLibrary l;
+        Folder *parent = l.addSynced("Parent", "p1");
+        Folder *folder = l.addSynced("Mine", "f1");
+        const QString modified
+                = l.service.folders().value("f1").record.value("modified").toString();
+        l.service.changeFolder("f1",
+                               {{"name", "Theirs"},
+                                {"parent_id", "p1"},
+                                {"client_data", "{\"sync_files\":\"nosync\"}"},
+                                {"modified", modified}});
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(folder->name(), QStringLiteral("Mine"));
+        QCOMPARE(folder->parentFolder(), static_cast<Folder *>(nullptr));
+        QVERIFY(folder->syncPolicy() != SyncedFilter::SyncNoFiles);
+        QVERIFY(l.store->foldersPendingUpdate().isEmpty());
+
+        // With a new time every change comes in.
+        l.service.changeFolder("f1", {});
+        QCOMPARE(l.download(), (QStringList {"done", "done"}));
+        QCOMPARE(folder->name(), QStringLiteral("Theirs"));
+        QCOMPARE(folder->parentFolder(), parent);
+        QCOMPARE(folder->syncPolicy(), SyncedFilter::SyncNoFiles);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+        QCOMPARE(l.map()->clientVersion(l.id(folder)), l.version("f1"));
+    }
+
+    void newFoldersComeInParentsFirst()
+    {
+        FolderLibrary l;
+        // Listed in id order: the child before its parent.
+        l.service.putFolder(folderRecord("a-child", "Child", "b-parent"));
+        l.service.putFolder({{"id", "b-parent"},
+                             {"name", "Parent"},
+                             {"client_data", "{\"sync_files\":\"nosync\"}"}});
+        l.service.putFolder({{"id", "c-plain"}, {"name", "Plain"}, {"client_data", ""}});
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        Folder *parent = l.byUuid("b-parent");
+        QVERIFY(parent);
+        QCOMPARE(l.byUuid("a-child")->parentFolder(), parent);
+        QCOMPARE(parent->syncPolicy(), SyncedFilter::SyncNoFiles);
+        QCOMPARE(l.byUuid("c-plain")->syncPolicy(), SyncedFilter::SyncAllFiles);
+        for (const char *uuid : {"a-child", "b-parent", "c-plain"})
+            QCOMPARE(l.status(l.byUuid(uuid)), RemoteEnums::ObjectUnchanged);
+        // Taking them over is no local change.
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QVERIFY(l.service.folderCalls.isEmpty());
+    }
+
+    // Levels: top-level folders first, then their children; folders no
+    // listed parent leads to make up a last level, so the building ends.
+    void buildFolderTree_data()
+    {
+        QTest::addColumn<QStringList>("folders"); // "uuid<parent"
+        QTest::addColumn<QString>("levels");
+        QTest::newRow("flat") << QStringList {"a<", "b<"} << "b a";
+        QTest::newRow("child listed first") << QStringList {"c<p", "p<"} << "p | c";
+        QTest::newRow("three deep") << QStringList {"g<c", "c<p", "p<"} << "p | c | g";
+        QTest::newRow("unknown parent") << QStringList {"a<", "x<gone"} << "a | x";
+        QTest::newRow("cycle") << QStringList {"a<", "c1<c2", "c2<c1"} << "a | c1 c2";
+        QTest::newRow("nothing") << QStringList {} << "";
+    }
+
+    void buildFolderTree()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QString, levels);
+        QList<RemoteFolder> input;
+        for (const QString &spec : folders) {
+            RemoteFolder folder;
+            folder.remoteUuid = spec.section('<', 0, 0);
+            folder.parentRemoteUuid = spec.section('<', 1);
+            input.append(folder);
+        }
+        QStringList out;
+        for (const QList<RemoteFolder> &level : RemoteDataStore::buildFolderTree(input)) {
+            QStringList uuids;
+            for (const RemoteFolder &folder : level)
+                uuids.append(folder.remoteUuid);
+            out.append(uuids.join(' '));
+        }
+        QCOMPARE(out.join(" | "), levels);
+    }
+
+    void foldersWithoutListedParentDoNotStopTheDownload()
+    {
+        FolderLibrary l;
+        l.service.putFolder(folderRecord("a", "Kept"));
+        l.service.putFolder(folderRecord("c1", "Loop one", "c2"));
+        l.service.putFolder(folderRecord("c2", "Loop two", "c1"));
+        l.service.putFolder(folderRecord("x", "Orphan", "gone"));
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QVERIFY(l.named("Kept"));
+        for (const char *name : {"Loop one", "Loop two", "Orphan"})
+            QVERIFY2(!l.named(name), name);
+    }
+
+    void folderDeletedLocallyIsNotCreatedAgain()
+    {
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Gone", "f1");
+        folder->remove();
+        QVERIFY(l.map()->isRemoved("f1"));
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QVERIFY(!l.named("Gone"));
+        // The deletion is sent next.
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QCOMPARE(l.service.folderCalls, QStringList {"DELETE f1"});
+        QVERIFY(!l.map()->isRemoved("f1"));
+        QVERIFY(l.service.folders().isEmpty());
+    }
+
+    void foldersGoneFromTheServerGoLocally()
+    {
+        FolderLibrary l;
+        Folder *kept = l.addSynced("Kept", "f1");
+        l.addSynced("Gone", "f2");
+        Folder *created = l.add("Not sent yet");
+        l.service.deleteFolder("f2");
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QVERIFY(!l.named("Gone"));
+        QVERIFY(!l.map()->isRemoved("f2"));
+        QCOMPARE(l.named("Kept"), kept);
+        QCOMPARE(l.named("Not sent yet"), created);
+    }
+
+    void bothSidesChangedKeepsTheLocalName()
+    {
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Old", "f1");
+        folder->setName("Local");
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectModified);
+        l.service.changeFolder("f1", {{"name", "Server"}});
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(folder->name(), QStringLiteral("Local"));
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QCOMPARE(l.serverName("f1"), QStringLiteral("Local"));
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+    }
+
+    // A creation that reached the server while its answer was lost: the
+    // server's folder is the local one, under its name or the temporary one.
+    void unconfirmedCreationIsRecognised_data()
+    {
+        QTest::addColumn<QString>("serverName");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("own name") << "Reports" << QStringList();
+        QTest::newRow("temporary name")
+                << ".renaming Reports 1700000000000" << QStringList {"PATCH srv Reports"};
+    }
+
+    void unconfirmedCreationIsRecognised()
+    {
+        QFETCH(QString, serverName);
+        QFETCH(QStringList, calls);
+        FolderLibrary l;
+        Folder *parent = l.addSynced("Parent", "p1");
+        Folder *folder = l.add("Reports", parent);
+        l.service.putFolder(folderRecord("srv", serverName, "p1"));
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(l.named("Reports"), folder);
+        QCOMPARE(l.personal()->allFolders().size(), 2);
+        QCOMPARE(l.map()->serverUuid(l.id(folder)), QStringLiteral("srv"));
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QStringList made;
+        for (const QString &call : qAsConst(l.service.folderCalls))
+            made.append(call.section(' ', 0, 1) + ' ' + body(call).value("name").toString());
+        QCOMPARE(made, calls);
+        QCOMPARE(l.service.folderIdsNamed("Reports"), QStringList {"srv"});
+    }
+
+    // ---- Upload -----------------------------------------------------------
+
+    void uploadSendsParentsFirst()
+    {
+        FolderLibrary l;
+        Folder *synced = l.addSynced("Synced", "s1");
+        Folder *syncedChild = l.addSynced("Synced child", "s2", synced);
+        Folder *parent = l.add("New parent");
+        Folder *child = l.add("New child", parent);
+        l.addSynced("Deleted", "d1")->remove();
+        syncedChild->setName("Renamed child");
+        synced->setName("Renamed");
+
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        const QStringList calls = l.service.folderCalls;
+        QCOMPARE(calls.size(), 5);
+        // Top-level folders in list order, the deletion, then sub-folders.
+        QVERIFY2(calls.at(0).startsWith("PATCH s1 "), qPrintable(calls.join('\n')));
+        QVERIFY(calls.at(1).startsWith("POST "));
+        QCOMPARE(calls.at(2), QStringLiteral("DELETE d1"));
+        QVERIFY(calls.at(3).startsWith("PATCH s2 "));
+        QVERIFY(calls.at(4).startsWith("POST "));
+
+        const QVariantMap modifiedTop = body(calls.at(0));
+        QCOMPARE(modifiedTop.value("parent_id").toString(), QStringLiteral("root"));
+        QCOMPARE(modifiedTop.value("name").toString(), QStringLiteral("Renamed"));
+        QCOMPARE(JsonUtils::parseObject(modifiedTop.value("client_data").toString()),
+                 (QVariantMap {{"sync_files", "sync"}}));
+        const QVariantMap createdTop = body(calls.at(1));
+        QVERIFY(!createdTop.contains("parent_id"));
+        QVERIFY(!createdTop.contains("id"));
+        QCOMPARE(body(calls.at(3)).value("parent_id").toString(), QStringLiteral("s1"));
+        const QString parentUuid = l.map()->serverUuid(l.id(parent));
+        QVERIFY(!parentUuid.isEmpty());
+        QCOMPARE(body(calls.at(4)).value("parent_id").toString(), parentUuid);
+
+        for (Folder *folder : {synced, syncedChild, parent, child})
+            QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+        QCOMPARE(l.serverName(l.map()->serverUuid(l.id(child))), QStringLiteral("New child"));
+        QVERIFY(!l.service.folders().contains("d1"));
+        // Changed folders have their documents fetched again.
+        QStringList pending = l.store->foldersPendingUpdate();
+        pending.sort();
+        QCOMPARE(pending, (QStringList {"s1", "s2"}));
+    }
+
+    void uploadAfterTheServerLostTheFolder()
+    {
+        FolderLibrary l;
+        Folder *updated = l.addSynced("Updated", "u1");
+        l.addSynced("Deleted", "d1")->remove();
+        updated->setName("Updated again");
+        l.service.deleteFolder("u1");
+        l.service.deleteFolder("d1");
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QVERIFY(!l.map()->isRemoved("d1"));
+        const QString uuid = l.map()->serverUuid(l.id(updated));
+        QVERIFY(!uuid.isEmpty() && uuid != "u1");
+        QCOMPARE(l.serverName(uuid), QStringLiteral("Updated again"));
+        QCOMPARE(l.status(updated), RemoteEnums::ObjectUnchanged);
+    }
+
+    void uploadFailureFailsTheStep()
+    {
+        FolderLibrary l;
+        Folder *folder = l.add("New");
+        l.service.fault(StatefulWebService::foldersPath(), 1, TestHttpServer::text(500, "down"));
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"failed"});
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectCreated);
+    }
+
+    void nameClashWithALocalSiblingMakesTheNameUnique()
+    {
+        FolderLibrary l;
+        l.addSynced("Draft", "f1");
+        Folder *folder = l.add("Other");
+        folder->setName("Draft"); // a plain rename does not look at siblings
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QVERIFY(folder->name() != QLatin1String("Draft"));
+        // Refused under the sibling's name, then sent under the unique one.
+        QCOMPARE(l.service.folderCalls.size(), 2);
+        QCOMPARE(body(l.service.folderCalls.at(0)).value("name").toString(),
+                 QStringLiteral("Draft"));
+        QCOMPARE(body(l.service.folderCalls.at(1)).value("name").toString(), folder->name());
+        QCOMPARE(l.service.folderIdsNamed("Draft"), QStringList {"f1"});
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+    }
+
+    // A name only the server holds: the folder goes out under a temporary
+    // name and gets its own back in the same run, or after a failure, a
+    // restart or a reopened library.
+    void nameTakenOnTheServerIsResolved_data()
+    {
+        QTest::addColumn<int>("patchFault");
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("same run") << 0 << false;
+        QTest::newRow("after a failure") << 500 << false;
+        QTest::newRow("after reopening") << 500 << true;
+    }
+
+    void nameTakenOnTheServerIsResolved()
+    {
+        QFETCH(int, patchFault);
+        QFETCH(bool, reopen);
+        FolderLibrary l;
+        Folder *folder = l.add("Conflict");
+        l.service.fault(StatefulWebService::foldersPath(), 1,
+                        ApiTestEnvironment::json(409, QVariantMap()));
+        if (patchFault) {
+            // The temporary creation is the second request; its name goes
+            // back by an update of the new folder, which fails.
+            l.service.fault(StatefulWebService::folderPath("srv-0001"), 1,
+                            TestHttpServer::text(patchFault, "down"));
+        }
+        const QStringList reports = l.run(SynchronizeJob::CreateRemoveAndModifyFolders);
+        QCOMPARE(reports, QStringList {patchFault ? "failed" : "done"});
+        QCOMPARE(folder->name(), QStringLiteral("Conflict"));
+        QVERIFY(l.service.folderCalls.value(0).contains(".renaming Conflict "));
+        QVERIFY(ModifyFoldersSyncActionImpl::isTemporaryNameOf(
+                body(l.service.folderCalls.value(0)).value("name").toString(), "Conflict"));
+        QCOMPARE(l.map()->serverUuid(l.id(folder)), QStringLiteral("srv-0001"));
+        if (patchFault) {
+            QCOMPARE(l.status(folder), RemoteEnums::ObjectModified);
+            if (reopen) {
+                l.open();
+                folder = l.byUuid("srv-0001");
+                QCOMPARE(folder->name(), QStringLiteral("Conflict"));
+            }
+            QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        }
+        QCOMPARE(l.serverName("srv-0001"), QStringLiteral("Conflict"));
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+        QCOMPARE(l.service.folders().size(), 1);
+    }
+
+    void secondConflictRestartsTheSync()
+    {
+        FolderLibrary l;
+        l.add("Taken");
+        l.service.fault(StatefulWebService::foldersPath(), 1,
+                        ApiTestEnvironment::json(409, QVariantMap()));
+        l.service.fault(StatefulWebService::foldersPath(), 2,
+                        ApiTestEnvironment::json(409, QVariantMap()));
+        const QStringList reports = l.run(SynchronizeJob::CreateRemoveAndModifyFolders);
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.at(0).startsWith("restart:")
+                         && reports.at(0).contains(
+                                 "Folder create or update failed due to conflict: "),
+                 qPrintable(reports.join('\n')));
+        QCOMPARE(l.named("Taken")->name(), QStringLiteral("Taken"));
+        QCOMPARE(l.status(l.named("Taken")), RemoteEnums::ObjectCreated);
+    }
+
+    void creationConfirmedForADeletedFolderIsUndone()
+    {
+        FolderLibrary l;
+        Folder *folder = l.add("Short-lived");
+        Folder *next = l.add("Next");
+        const QStringList reports
+                = l.run(SynchronizeJob::CreateRemoveAndModifyFolders, [&] { folder->remove(); });
+        QCOMPARE(reports, QStringList {"done"});
+        QCOMPARE(l.status(next), RemoteEnums::ObjectUnchanged);
+        QCOMPARE(l.service.folderIdsNamed("Short-lived"), QStringList());
+        QCOMPARE(l.service.folderIdsNamed("Next").size(), 1);
+    }
+
+    // ---- Local changes ----------------------------------------------------
+
+    void localChangesOfFolders_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rename") << "rename";
+        QTest::newRow("move") << "move";
+        QTest::newRow("sync setting") << "policy";
+    }
+
+    void localChangesOfFolders()
+    {
+        QFETCH(QString, change);
+        FolderLibrary l;
+        Folder *target = l.addSynced("Target", "t1");
+        Folder *synced = l.addSynced("Synced", "s1");
+        Folder *created = l.add("Created");
+        Folder *applied = l.addSynced("Applied", "a1");
+        const auto apply = [&](Folder *folder) {
+            if (change == "rename")
+                folder->setName(folder->name() + " 2");
+            else if (change == "move")
+                target->addChild(folder);
+            else
+                folder->setSyncPolicy(SyncedFilter::SyncNoFiles);
+        };
+        apply(synced);
+        apply(created);
+        {
+            RemoteDataStore::ApplyingServerChanges applying(l.store.data());
+            apply(applied);
+        }
+        QCOMPARE(l.status(synced), RemoteEnums::ObjectModified);
+        QCOMPARE(l.status(created), RemoteEnums::ObjectCreated);
+        QCOMPARE(l.status(applied), RemoteEnums::ObjectUnchanged);
+        QCOMPARE(l.status(target), RemoteEnums::ObjectUnchanged);
+        // Recorded in the file too.
+        l.open();
+        QCOMPARE(l.map()->status(l.id(l.byUuid("s1"))), RemoteEnums::ObjectModified);
+        QCOMPARE(l.map()->status(l.id(l.byUuid("a1"))), RemoteEnums::ObjectUnchanged);
+    }
+
+    // ---- Document-folder links --------------------------------------------
+
+    void linksFromTheServer()
+    {
+        FolderLibrary l;
+        Folder *big = l.addSynced("Big", "f-big");
+        Folder *empty = l.addSynced("Empty", "f-empty");
+        QStringList uuids;
+        // 197 and three more make one full page.
+        for (int i = 1; i <= 197; ++i) {
+            const QString uuid = QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0'));
+            l.addDocument(uuid);
+            uuids.append(uuid);
+        }
+        // A link the server lost goes locally; one the user made and one the
+        // user removed stay for the upload.
+        const Document::Pointer lost = l.addDocument("e-lost");
+        const Document::Pointer made = l.addDocument("e-made");
+        const Document::Pointer removed = l.addDocument("e-removed");
+        const Document::Pointer pending = l.addDocument("e-pending");
+        pending->setFieldValue(DocumentEnums::DeletionPendingField, true);
+        lost->addToFolder(empty);
+        l.store->markDocumentFolderAsUnmodified(l.store->idFromDocument(lost), l.id(empty));
+        made->addToFolder(big);
+        removed->addToFolder(big);
+        l.store->markDocumentFolderAsUnmodified(l.store->idFromDocument(removed), l.id(big));
+        removed->removeFromFolder(big);
+        l.service.putFolder(folderRecord("f-big", "Big"),
+                            uuids + QStringList {"e-made", "e-removed", "e-pending"});
+        l.service.changeFolder("f-empty", {});
+
+        QCOMPARE(l.download(), (QStringList {"done", "done"}));
+        QCOMPARE(l.service.folderDocumentListings.value("f-big"), 2);
+        QCOMPARE(l.service.folderDocumentListings.value("f-empty"), 1);
+        QCOMPARE(l.links(empty), QStringList());
+        QVERIFY(!lost->folders().contains(empty));
+        const QStringList bigLinks = l.links(big);
+        QCOMPARE(bigLinks.size(), 200);
+        QVERIFY(bigLinks.contains("d077:ObjectUnchanged"));
+        QVERIFY(bigLinks.contains("e-made:ObjectUnchanged"));
+        QVERIFY(bigLinks.contains("e-removed:ObjectRemoved"));
+        QVERIFY(bigLinks.contains("e-pending:ObjectUnchanged"));
+        QVERIFY(pending->folders().contains(big));
+        QCOMPARE(pending->fieldValue<bool>(DocumentEnums::DeletionPendingField), true);
+        QCOMPARE(l.map()->clientVersion(l.id(big)), l.version("f-big"));
+        QVERIFY(l.store->foldersPendingUpdate().isEmpty());
+
+        QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders), QStringList {"done"});
+        QCOMPARE(l.run(SynchronizeJob::RemoveDocumentsFromFolders), QStringList {"done"});
+        QVERIFY(!l.service.folders().value("f-big").documents.contains("e-removed"));
+        QVERIFY(!l.links(big).contains("e-removed:ObjectRemoved"));
+        QCOMPARE(l.service.folders().value("f-big").documents.size(), 199);
+    }
+
+    void linkRemovedOnTheServerLeavesTheSubFolders()
+    {
+        FolderLibrary l;
+        Folder *parent = l.addSynced("Parent", "p1");
+        Folder *child = l.addSynced("Child", "c1", parent);
+        const Document::Pointer document = l.addDocument("d1");
+        for (Folder *folder : {parent, child}) {
+            document->addToFolder(folder);
+            l.store->markDocumentFolderAsUnmodified(l.store->idFromDocument(document),
+                                                    l.id(folder));
+        }
+        l.service.linkDocument("c1", "d1");
+        l.service.changeFolder("p1", {});
+        QCOMPARE(l.download(), (QStringList {"done", "done"}));
+        QCOMPARE(l.links(parent), QStringList());
+        QCOMPARE(l.links(child), QStringList {"d1:ObjectUnchanged"});
+        QVERIFY(document->folders().contains(child));
+        QCOMPARE(l.run(SynchronizeJob::RemoveDocumentsFromFolders), QStringList {"done"});
+        QCOMPARE(l.service.folders().value("c1").documents, QStringList {"d1"});
+    }
+
+    void linksToTheServer()
+    {
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Folder", "f1");
+        const Document::Pointer fresh = l.addDocument("d-fresh");
+        const Document::Pointer already = l.addDocument("d-already");
+        const Document::Pointer gone = l.addDocument("d-gone");
+        l.service.linkDocument("f1", "d-already");
+        l.service.linkDocument("f1", "d-gone");
+        gone->addToFolder(folder);
+        l.store->markDocumentFolderAsUnmodified(l.store->idFromDocument(gone), l.id(folder));
+        gone->removeFromFolder(folder);
+        fresh->addToFolder(folder);
+        already->addToFolder(folder);
+
+        QCOMPARE(l.run(SynchronizeJob::RemoveDocumentsFromFolders), QStringList {"done"});
+        // The server holding the link already (409) counts as sent.
+        QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders), QStringList {"done"});
+        QCOMPARE(l.service.folders().value("f1").documents, (QStringList {"d-already", "d-fresh"}));
+        QCOMPARE(l.links(folder),
+                 (QStringList {"d-already:ObjectUnchanged", "d-fresh:ObjectUnchanged"}));
+        QVERIFY(l.store->documentFoldersToCreate(QString()).isEmpty());
+        QVERIFY(l.store->documentFoldersToRemove(QString()).isEmpty());
+    }
+
+    void linksOfGroupsThatMayNotSyncStay_data()
+    {
+        QTest::addColumn<bool>("frozen");
+        QTest::newRow("frozen") << true;
+        QTest::newRow("read-only") << false;
+    }
+
+    void linksOfGroupsThatMayNotSyncStay()
+    {
+        QFETCH(bool, frozen);
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Folder", "f1");
+        l.addDocument("d1")->addToFolder(folder);
+        if (frozen)
+            l.personal()->setFrozen(true);
+        else
+            l.personal()->setPermissions(Group::ReadOnly);
+        QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders), QStringList {"done"});
+        QVERIFY(l.service.folders().value("f1").documents.isEmpty());
+        QCOMPARE(l.links(folder), QStringList {"d1:ObjectCreated"});
+    }
+
+    void linkFailuresOtherThanConflictFailTheStep()
+    {
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Folder", "f1");
+        l.addDocument("d1")->addToFolder(folder);
+        l.service.fault(StatefulWebService::folderDocumentsPath("f1"), 1,
+                        ApiTestEnvironment::json(404, QVariantMap()));
+        QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders), QStringList {"failed"});
+        QCOMPARE(l.links(folder), QStringList {"d1:ObjectCreated"});
+    }
+
+    void unknownListedDocumentRefusesTheFolder()
+    {
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Folder", "f1");
+        l.addDocument("d1");
+        const Document::Pointer kept = l.addDocument("d2");
+        kept->addToFolder(folder);
+        l.store->markDocumentFolderAsUnmodified(l.store->idFromDocument(kept), l.id(folder));
+        const quint64 before = l.map()->clientVersion(l.id(folder));
+        l.service.putFolder(folderRecord("f1", "Folder"), {"d1", "d-unknown"});
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(
+                l.run(SynchronizeJob::GetDocumentsInFolders),
+                QStringList {"restart:failed to save document/folder relationships for folder f1"});
+        QCOMPARE(l.links(folder), QStringList {"d2:ObjectUnchanged"});
+        QCOMPARE(l.map()->clientVersion(l.id(folder)), before);
+    }
+};
+
+CORVANTA_TEST_CLASS(FolderSyncTest)
+#include "tst_FolderSync.moc"
