@@ -84,8 +84,7 @@ struct SyncedLibrary
         store.reset(new RemoteDataStore(
                 dir.path(), account, nullptr, {},
                 QSharedPointer<SyncActionFactory>(new LeavingOutSteps(
-                        LeavingOutSteps::fileSteps() + LeavingOutSteps::annotationSteps()
-                        + LeavingOutSteps::folderSteps()))));
+                        LeavingOutSteps::fileSteps() + LeavingOutSteps::annotationSteps()))));
     }
     ~SyncedLibrary()
     {
