@@ -209,8 +209,8 @@ struct PlainTransfers
         fill = [&] {
             while (running < syncBenchmarkInFlight && !waiting.isEmpty()) {
                 const QString id = waiting.takeFirst();
-                const Document::Pointer change = Document::create();
-                change->setFieldValue(DocumentEnums::TitleField, titles.value(id));
+                // Only the changed key, as the sync sends it.
+                const QVariantMap change {{QStringLiteral("title"), titles.value(id)}};
                 auto *request = new OApiRequestDocuments;
                 QObject::connect(request, &ApiRequest::finished, request, &QObject::deleteLater);
                 QObject::connect(
@@ -232,8 +232,7 @@ struct PlainTransfers
                 });
                 ++running;
                 ++requests;
-                request->updateDocument(
-                        OpenApiConversionUtils::userDocumentLocalToApi(change, QString()), id);
+                request->updateDocument(change, id, Option<QString>());
             }
         };
         fill();
@@ -291,8 +290,8 @@ void BM_FirstFullSync(benchmark::State &state)
         PlainTransfers plain;
         QElapsedTimer timer;
         timer.start();
+        // A first sync lists no deletions: none made before its listing count.
         const bool listed = plain.list(PlainTransfers::Changed, QString())
-                && plain.list(PlainTransfers::Removed, QString())
                 && plain.list(PlainTransfers::Trash, QString());
         const double plainMs = double(timer.nsecsElapsed()) / 1e6;
         if (!listed || plain.byServerId.size() != syncBenchmarkDocuments) {
@@ -316,13 +315,6 @@ void BM_IncrementalSync100Changes(benchmark::State &state)
         state.SkipWithError("the first sync failed");
         return;
     }
-    Group *group = library.store->groupFromId(0);
-    QList<Document::Pointer> local = group->documents().values();
-    std::sort(local.begin(), local.end(),
-              [](const Document::Pointer &a, const Document::Pointer &b) {
-                  return a->fieldValue<QString>(DocumentEnums::UuidField)
-                          < b->fieldValue<QString>(DocumentEnums::UuidField);
-              });
     const QStringList serverIds = service.documents().keys();
     int round = 0;
     for (auto _ : state) {
@@ -335,10 +327,11 @@ void BM_IncrementalSync100Changes(benchmark::State &state)
                                      QStringLiteral("Server title %1.%2").arg(round).arg(i)}});
         QHash<QString, QString> localTitles;
         for (int i = 0; i < 50; ++i) {
-            const Document::Pointer document = local.at(round * 100 + 50 + i);
+            const QString serverId = serverIds.at(round * 100 + 50 + i);
+            const Document::Pointer document = library.store->documentFromRemoteUuid(serverId);
             const QString title = QStringLiteral("Local title %1.%2").arg(round).arg(i);
             document->setFieldValue(DocumentEnums::TitleField, title);
-            localTitles.insert(library.store->remoteUuidFromDocument(document), title);
+            localTitles.insert(serverId, title);
         }
         library.store->commitAutoTransaction();
 
