@@ -59,6 +59,7 @@ public:
     explicit TestHttpServer(bool secure = false, QObject *parent = nullptr);
 
     void setHandler(const Handler &handler) { m_handler = handler; }
+    Handler handler() const { return m_handler; }
     // Serves TLS with a second self-signed certificate that no client trusts.
     void useUntrustedCertificate() { m_certificateName = QStringLiteral("untrusted-server"); }
     // Answers for requests to the path (without query), one per request in
