@@ -255,8 +255,12 @@ void ServiceScheduler::relayDocuments(const QList<Document::Pointer> &documents,
             continue;
         ++m_pendingChanges[service];
         HandOverOrder::post(service, [&] {
+            // A list of its own, let go of while posting: Qt frees its copy
+            // on the service's thread.
+            QStringList posted = ids;
+            posted.detach();
             QMetaObject::invokeMethod(service, slot, Qt::QueuedConnection,
-                                      Q_ARG(ServiceScheduler *, this), Q_ARG(QStringList, ids));
+                                      Q_ARG(ServiceScheduler *, this), Q_ARG(QStringList, posted));
         });
     }
 }

@@ -11,12 +11,15 @@ extern "C" void __tsan_ignore_thread_end();
 
 namespace {
 
-// Threads Qt starts for itself, with the first network access manager, that
-// run no code of ours: bearer management and its D-Bus connection. Qt
-// hands data to and from them under its own locks; what they touch is Qt's.
+// Threads Qt starts for itself, for network access managers, that run no
+// code of ours: bearer management, its D-Bus connection, and the one that
+// runs the HTTP connections. Qt hands data to and from them under its own
+// locks; what they touch is Qt's.
 bool isQtServiceThread(const QThread *thread)
 {
-    return thread->objectName() == QLatin1String("Qt bearer thread")
+    const QString name = thread->objectName();
+    return name == QLatin1String("Qt bearer thread")
+            || name == QLatin1String("QNetworkAccessManager thread")
             || qstrcmp(thread->metaObject()->className(), "QDBusConnectionManager") == 0;
 }
 

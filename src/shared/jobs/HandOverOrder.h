@@ -22,8 +22,8 @@ namespace HandOverOrder {
 
 #ifdef CORVANTA_HAND_OVER_ORDER
 // Marks every event delivered as received on its receiver, and leaves the
-// threads Qt runs for itself (network bearer management, D-Bus) out of the
-// sanitizer's view. Posting installs it; so does whatever starts those
+// threads Qt runs for itself (network bearer management, D-Bus, HTTP) out of
+// the sanitizer's view. Posting installs it; so does whatever starts those
 // threads, before it starts them.
 void installDeliveryHook();
 // For a hand-over of another kind, such as the answer to a blocking call: the
