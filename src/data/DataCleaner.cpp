@@ -22,6 +22,7 @@
 #include "data/ExceptionSqlQueryToLog.h"
 #include "data/SyncTokenMapper.h"
 #include "shared/eventloop/StatusHandler.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
@@ -45,10 +46,13 @@ namespace {
 void onStatusThread(std::function<void()> change)
 {
     QCoreApplication *application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread())
+    if (!application || QThread::currentThread() == application->thread()) {
         change();
-    else
-        QMetaObject::invokeMethod(application, std::move(change), Qt::QueuedConnection);
+    } else {
+        HandOverOrder::post(application, [&] {
+            QMetaObject::invokeMethod(application, std::move(change), Qt::QueuedConnection);
+        });
+    }
 }
 
 class QueuedStatusMessage

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "data/ServiceScheduler.h"
+#include "shared/jobs/HandOverOrder.h"
 
 DataStoreService::DataStoreService(QObject *parent)
     : QObject(parent)
@@ -82,5 +83,8 @@ void DataStoreService::settingsChanged(ServiceScheduler *scheduler)
 
 void DataStoreService::acknowledge(ServiceScheduler *scheduler, const char *slot)
 {
-    QMetaObject::invokeMethod(scheduler, slot, Qt::AutoConnection, Q_ARG(DataStoreService *, this));
+    HandOverOrder::post(scheduler, [&] {
+        QMetaObject::invokeMethod(scheduler, slot, Qt::AutoConnection,
+                                  Q_ARG(DataStoreService *, this));
+    });
 }

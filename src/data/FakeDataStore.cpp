@@ -1,8 +1,5 @@
 #include "data/FakeDataStore.h"
 
-#include <QReadLocker>
-#include <QWriteLocker>
-
 #include <algorithm>
 
 #include "data/Folder.h"
@@ -73,13 +70,13 @@ QStringList FakeDataStore::documentsFromContentHash(const QString &hash) const
 
 Document::Pointer FakeDataStore::documentFromUuid(const QString &uuid)
 {
-    QReadLocker locker(&m_lock);
+    std::shared_lock<std::shared_mutex> locker(m_lock);
     return m_documentsByUuid.value(uuid);
 }
 
 QStringList FakeDataStore::documentsModifiedSince(const QDateTime &time, QueryFlags)
 {
-    QReadLocker locker(&m_lock);
+    std::shared_lock<std::shared_mutex> locker(m_lock);
     QStringList uuids;
     for (auto it = m_documentsByUuid.cbegin(); it != m_documentsByUuid.cend(); ++it) {
         if (it.value()->fieldValue<QDateTime>(DocumentEnums::ModifiedField) > time)
@@ -159,7 +156,7 @@ void FakeDataStore::removeGroups(
         QList<Group *> groups) // NOLINT(performance-unnecessary-value-param)
 {
     {
-        QWriteLocker locker(&m_lock);
+        std::lock_guard<std::shared_mutex> locker(m_lock);
         for (Group *group : groups) {
             m_groups.removeAll(group);
             for (const Document::Pointer &document : group->documents())
@@ -206,7 +203,7 @@ void FakeDataStore::connectGroup(Group *group)
 void FakeDataStore::groupDocumentsAdded(QList<Document::Pointer> documents)
 {
     {
-        QWriteLocker locker(&m_lock);
+        std::lock_guard<std::shared_mutex> locker(m_lock);
         for (const Document::Pointer &document : qAsConst(documents))
             m_documentsByUuid.insert(document->fieldValue<QString>(DocumentEnums::UuidField),
                                      document);
@@ -221,7 +218,7 @@ void FakeDataStore::groupDocumentsAdded(QList<Document::Pointer> documents)
 
 void FakeDataStore::groupDocumentsRemoved(QList<Document::Pointer> documents)
 {
-    QWriteLocker locker(&m_lock);
+    std::lock_guard<std::shared_mutex> locker(m_lock);
     for (const Document::Pointer &document : qAsConst(documents))
         m_documentsByUuid.remove(document->fieldValue<QString>(DocumentEnums::UuidField));
 }

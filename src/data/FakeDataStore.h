@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QHash>
-#include <QReadWriteLock>
+
+#include <shared_mutex>
 
 #include "data/DataStore.h"
 #include "data/DocumentObserver.h"
@@ -74,7 +75,8 @@ private:
     QHash<QString, Document::Pointer> m_documentsByUuid;
     QHash<Settings::Key, QVariant> m_settings;
     int m_settingsSyncs = 0;
-    mutable QReadWriteLock m_lock;
+    // A standard lock: the thread sanitizer sees it, unlike QReadWriteLock.
+    mutable std::shared_mutex m_lock;
     QString m_key;
     bool m_inTransaction = false;
     bool m_inModificationBatch = false;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "data/Filter.h"
+#include "shared/jobs/HandOverOrder.h"
 
 namespace {
 
@@ -76,9 +77,12 @@ void FilterCallQueue::post(const Document::Pointer &document, std::function<void
             {m_filter, m_filter->thread(), document, std::move(call), whileObserved});
     // Every filter with pending calls has a run posted to it; the first run
     // on its thread takes the calls of all the thread's filters.
-    if (++pending.countPerFilter[m_filter] == 1)
-        QMetaObject::invokeMethod(
-                m_filter, [] { runPending(); }, Qt::QueuedConnection);
+    if (++pending.countPerFilter[m_filter] == 1) {
+        HandOverOrder::post(m_filter, [this] {
+            QMetaObject::invokeMethod(
+                    m_filter, [] { runPending(); }, Qt::QueuedConnection);
+        });
+    }
 }
 
 int FilterCallQueue::runPending()

@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include "shared/jobs/HandOverOrder.h"
+
 QueuedObserverHandOver::QueuedObserverHandOver(DocumentObserver *observer, QObject *context)
     : m_observer(observer)
     , m_ownContext(context ? nullptr : new QObject)
@@ -19,11 +21,13 @@ void QueuedObserverHandOver::post(const Document::Pointer &document, std::functi
                                   bool whileObserved)
 {
     DocumentObserver *observer = m_observer;
-    QMetaObject::invokeMethod(
-            m_context,
-            [observer, document, call, whileObserved] {
-                if (!whileObserved || observer->observes(document.data()))
-                    call();
-            },
-            Qt::QueuedConnection);
+    HandOverOrder::post(m_context, [&] {
+        QMetaObject::invokeMethod(
+                m_context,
+                [observer, document, call, whileObserved] {
+                    if (!whileObserved || observer->observes(document.data()))
+                        call();
+                },
+                Qt::QueuedConnection);
+    });
 }

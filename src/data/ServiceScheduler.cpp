@@ -14,6 +14,7 @@
 #include "libCorvanta/Uuid.h"
 #include "localData/AbbreviationsStore.h"
 #include "shared/eventloop/UpdateTimer.h"
+#include "shared/jobs/HandOverOrder.h"
 
 namespace {
 
@@ -89,27 +90,80 @@ void ServiceScheduler::disconnectStore(DataStore *store)
                &ServiceScheduler::storeFolderChanged);
 }
 
+// A blocking queued call, with the order of the hand-over both ways marked
+// for the thread sanitizer: the service reads what this thread wrote once the
+// call returns, and this thread reads the request's arguments.
+template<typename Call>
+void ServiceScheduler::answerRequest(const Call &call)
+{
+    if (QThread::currentThread() == thread()) {
+        call();
+        return;
+    }
+    HandOverOrder::post(this, [this, &call] {
+        QMetaObject::invokeMethod(
+                this,
+                [this, &call] {
+                    call();
+                    HandOverOrder::sent(this);
+                },
+                Qt::BlockingQueuedConnection);
+    });
+    HandOverOrder::received(this);
+}
+
 void ServiceScheduler::addService(DataStoreService *service)
 {
     m_services.append(service);
     service->setParent(nullptr);
     service->moveToThread(m_thread);
-    const auto blocking = Qt::BlockingQueuedConnection;
-    connect(service, &DataStoreService::updateDocument, this, &ServiceScheduler::updateDocument,
-            blocking);
-    connect(service, &DataStoreService::fetchFilterList, this,
-            qOverload<QList<FilterId> *, QStringList *>(&ServiceScheduler::fetchFilterList),
-            blocking);
-    connect(service, &DataStoreService::fetchFilterDocuments, this,
-            &ServiceScheduler::fetchFilterDocuments, blocking);
-    connect(service, &DataStoreService::fetchDocumentsById, this,
-            &ServiceScheduler::fetchDocumentsById, blocking);
-    connect(service, &DataStoreService::fetchDocumentIds, this, &ServiceScheduler::fetchDocumentIds,
-            blocking);
-    connect(service, &DataStoreService::fetchDocumentFieldValues, this,
-            &ServiceScheduler::fetchDocumentFieldValues, blocking);
-    connect(service, &DataStoreService::fetchPublicationAbbreviations, this,
-            &ServiceScheduler::fetchPublicationAbbreviations, blocking);
+    // Run on the service's thread, which each blocks until answered here.
+    const auto direct = Qt::DirectConnection;
+    connect(
+            service, &DataStoreService::updateDocument, this,
+            [this](const QString &uuid, Document::Field field, const QVariant &newValue) {
+                answerRequest([&] { updateDocument(uuid, field, newValue); });
+            },
+            direct);
+    connect(
+            service, &DataStoreService::fetchFilterList, this,
+            [this](QList<FilterId> *filterIds, QStringList *names) {
+                answerRequest([&] { fetchFilterList(filterIds, names); });
+            },
+            direct);
+    connect(
+            service, &DataStoreService::fetchFilterDocuments, this,
+            [this](const FilterId &filterId, QStringList *documentIds) {
+                answerRequest([&] { fetchFilterDocuments(filterId, documentIds); });
+            },
+            direct);
+    connect(
+            service, &DataStoreService::fetchDocumentsById, this,
+            [this](const QStringList &ids, QList<Document::Pointer> *documents) {
+                answerRequest([&] { fetchDocumentsById(ids, documents); });
+            },
+            direct);
+    connect(
+            service, &DataStoreService::fetchDocumentIds, this,
+            [this](QStringList *documentIds) {
+                answerRequest([&] { fetchDocumentIds(documentIds); });
+            },
+            direct);
+    connect(
+            service, &DataStoreService::fetchDocumentFieldValues, this,
+            [this](const QStringList &ids, Document::Field field, QVariantList *values) {
+                answerRequest([&] { fetchDocumentFieldValues(ids, field, values); });
+            },
+            direct);
+    connect(
+            service, &DataStoreService::fetchPublicationAbbreviations, this,
+            [this](const QList<Document::Pointer> &documents,
+                   QHash<QString, QString> *publicationAbbreviations) {
+                answerRequest([&] {
+                    fetchPublicationAbbreviations(documents, publicationAbbreviations);
+                });
+            },
+            direct);
 }
 
 void ServiceScheduler::removeService(DataStoreService *service)
@@ -145,8 +199,10 @@ int ServiceScheduler::activeServiceCount() const
 void ServiceScheduler::notifySettingsChanged(DataStoreService *service)
 {
     ++m_pendingChanges[service];
-    QMetaObject::invokeMethod(service, "settingsChanged", Qt::QueuedConnection,
-                              Q_ARG(ServiceScheduler *, this));
+    HandOverOrder::post(service, [&] {
+        QMetaObject::invokeMethod(service, "settingsChanged", Qt::QueuedConnection,
+                                  Q_ARG(ServiceScheduler *, this));
+    });
 }
 
 bool ServiceScheduler::hasWork() const
@@ -192,14 +248,20 @@ void ServiceScheduler::cancelAll()
 
 void ServiceScheduler::relayDocuments(const QList<Document::Pointer> &documents, const char *slot)
 {
+    const QStringList ids = documentIdList(documents);
     const QList<DataStoreService *> services = m_services;
     for (DataStoreService *service : services) {
         if (!service->isEnabled())
             continue;
         ++m_pendingChanges[service];
-        QMetaObject::invokeMethod(service, slot, Qt::QueuedConnection,
-                                  Q_ARG(ServiceScheduler *, this),
-                                  Q_ARG(QStringList, documentIdList(documents)));
+        HandOverOrder::post(service, [&] {
+            // A list of its own, let go of while posting: Qt frees its copy
+            // on the service's thread.
+            QStringList posted = ids;
+            posted.detach();
+            QMetaObject::invokeMethod(service, slot, Qt::QueuedConnection,
+                                      Q_ARG(ServiceScheduler *, this), Q_ARG(QStringList, posted));
+        });
     }
 }
 
@@ -223,8 +285,10 @@ void ServiceScheduler::storeFolderChanged(Folder *folder)
         if (!service->isEnabled())
             continue;
         ++m_pendingChanges[service];
-        QMetaObject::invokeMethod(service, "storeFolderChanged", Qt::QueuedConnection,
-                                  Q_ARG(ServiceScheduler *, this), Q_ARG(int, folderId));
+        HandOverOrder::post(service, [&] {
+            QMetaObject::invokeMethod(service, "storeFolderChanged", Qt::QueuedConnection,
+                                      Q_ARG(ServiceScheduler *, this), Q_ARG(int, folderId));
+        });
     }
 }
 

@@ -88,6 +88,10 @@ private:
     void acknowledged(DataStoreService *service);
     bool hasWork() const;
     void runEventsUntilIdle();
+    // Runs a service's request on this object's thread while the service's
+    // thread waits for it.
+    template<typename Call>
+    void answerRequest(const Call &call);
 
     FilterId filterIdFromFilter(Filter *filter) const;
     QString filterName(Filter *filter) const;

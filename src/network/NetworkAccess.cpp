@@ -19,6 +19,7 @@
 #include "network/ResourceFetcher.h"
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/application/BuildConfiguration.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
 
@@ -68,6 +69,14 @@ void deleteProcessWideManagers()
     delete webViewInstance();
     webViewInstance() = nullptr;
 }
+
+// The first manager starts Qt's own network threads; the thread sanitizer
+// build has to know them before.
+void prepareForQtNetworkThreads()
+{
+    HandOverOrder::installDeliveryHook();
+}
+Q_COREAPP_STARTUP_FUNCTION(prepareForQtNetworkThreads)
 
 NetworkAccess *makeProcessWideManager(NetworkAccess *&slot)
 {

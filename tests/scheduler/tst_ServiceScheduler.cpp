@@ -8,6 +8,7 @@
 #include "data/Folder.h"
 #include "data/Group.h"
 #include "data/ServiceScheduler.h"
+#include "shared/jobs/HandOverOrder.h"
 
 #include "common/RecordingDocumentObserver.h"
 #include "common/ThreadGate.h"
@@ -374,14 +375,16 @@ private slots:
         QPointer<RecordingService> guard(service);
         // A regression deadlocks the two threads: fail in seconds.
         const Watchdog watchdog("shutdown with a queued request");
-        QMetaObject::invokeMethod(
-                service,
-                [&, service] {
-                    requesting = true;
-                    emit service->fetchDocumentIds(&ids);
-                    answered = true;
-                },
-                Qt::QueuedConnection);
+        HandOverOrder::post(service, [&] {
+            QMetaObject::invokeMethod(
+                    service,
+                    [&, service] {
+                        requesting = true;
+                        emit service->fetchDocumentIds(&ids);
+                        answered = true;
+                    },
+                    Qt::QueuedConnection);
+        });
         // This thread serves no events until the request has been posted.
         while (!requesting)
             QThread::msleep(1);
