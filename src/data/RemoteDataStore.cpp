@@ -1818,7 +1818,8 @@ void RemoteDataStore::updateSyncedAddedDocuments(const QList<RemoteDocument> &do
         m_unconfirmedCreations.remove(record.localId);
         if (localId == 0) {
             // Removed while its creation was under way: the server's copy
-            // goes too. Its row names the removed id, as any removal's does.
+            // goes too. Its row keeps no document id, as any removal's does:
+            // the repair of a library drops rows naming missing documents.
             DocumentMapper::SyncData row;
             row.documentId = record.localId;
             row.groupId = m_groups.key(groupFromRemoteUuid(record.remoteGroupUuid), 0);
@@ -1826,6 +1827,7 @@ void RemoteDataStore::updateSyncedAddedDocuments(const QList<RemoteDocument> &do
             m_documentMapper->saveSyncInfo(row);
             m_documentMapper->updateSyncStatus(record.localId, record.remoteUuid,
                                                RemoteEnums::ObjectRemoved);
+            m_documentMapper->markAsRemoved(record.localId);
             m_removedDocumentUuids.insert(record.remoteUuid);
             removeServerCopyOfRemovedCreation(record);
             transaction.end();

@@ -1,6 +1,7 @@
 #include "common/TestRegistry.h"
 #include "data/sync/SyncedLibrary.h"
 
+#include "data/DataCleaner.h"
 #include "data/Folder.h"
 #include "data/LibraryGroup.h"
 #include "data/MergeDataMapper.h"
@@ -376,6 +377,8 @@ private slots:
         QCOMPARE(l.run(SynchronizeJob::CreateDocuments), QStringList {"done"});
         QCOMPARE(l.service.documents().size(), 1);
         QVERIFY(l.store->removedDocumentUuids().contains("new-0001"));
+        // It survives the repair after an interrupted sync.
+        DataCleaner::markForRepair(LibraryFile::database(l.store.data()));
         l.open();
         QCOMPARE(l.store->removedDocumentUuids(), QSet<QString> {"new-0001"});
 
@@ -460,8 +463,10 @@ private slots:
             l.open();
         QCOMPARE(l.documentCount(), 1);
         l.library()->removeDocuments(l.library()->documents().values());
-        if (restartAfterRemoval)
+        if (restartAfterRemoval) {
+            DataCleaner::markForRepair(LibraryFile::database(l.store.data()));
             l.open();
+        }
 
         QVERIFY(l.sync(SyncManager::FullSync));
         QCOMPARE(l.documentCount(), 0);
