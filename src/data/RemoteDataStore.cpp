@@ -103,6 +103,7 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
     loadGroups();
     linkFoldersToGroups();
     loadDocumentsSyncStatus();
+    loadRemovedUnconfirmedCreations();
     const QList<Group *> groups = m_groups.values();
     for (Group *group : groups) {
         if (!group) {
@@ -489,6 +490,8 @@ void RemoteDataStore::documentsAboutToBeRemoved(const QList<Document::Pointer> &
         m_addedDocumentIds.remove(localId);
         m_mergeDataMapper->deleteMergeData(localId);
         if (status == RemoteEnums::ObjectCreated) {
+            if (m_unconfirmedCreations.remove(localId))
+                keepRemovedUnconfirmedCreation(document, m_groups.key(document->group(), 0));
             m_documentMapper->removeSyncInfo(localId);
         } else {
             m_documentMapper->markAsRemoved(localId);
@@ -504,6 +507,75 @@ void RemoteDataStore::documentsAboutToBeRemoved(const QList<Document::Pointer> &
     QMetaObject::invokeMethod(
             this, [this] { m_removingDocumentUuids.clear(); }, Qt::QueuedConnection);
     scheduleSync();
+}
+
+// Removed documents whose creation is unconfirmed
+
+namespace {
+
+const char RemovedCreationsTable[] = "RemovedUnconfirmedDocuments";
+
+} // namespace
+
+void RemoteDataStore::keepRemovedUnconfirmedCreation(const Document::Pointer &document, int groupId)
+{
+    const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+    if (uuid.isEmpty())
+        return;
+    SqlQuery query(m_database, this);
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (uuid, groupId) VALUES (:uuid, "
+                                 ":groupId)")
+                          .arg(QLatin1String(RemovedCreationsTable)));
+    query.bindValue(":uuid", uuid);
+    query.bindValue(":groupId", groupId);
+    if (query.exec())
+        m_removedUnconfirmedCreations.insert(uuid, groupId);
+}
+
+void RemoteDataStore::loadRemovedUnconfirmedCreations()
+{
+    // Kept apart from the sync rows: those name existing documents, and the
+    // repair of a library drops rows that name missing ones.
+    SqlQuery query(m_database, this);
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (uuid VARCHAR NOT NULL PRIMARY "
+                              "KEY, groupId INTEGER NOT NULL DEFAULT 0)")
+                       .arg(QLatin1String(RemovedCreationsTable)));
+    if (!query.exec(QStringLiteral("SELECT uuid, groupId FROM %1")
+                            .arg(QLatin1String(RemovedCreationsTable))))
+        return;
+    while (query.next())
+        m_removedUnconfirmedCreations.insert(query.value(0).toString(), query.value(1).toInt());
+}
+
+bool RemoteDataStore::removeServerCopyOfRemovedCreation(const RemoteDocument &record)
+{
+    if (!record.document || record.remoteUuid.isEmpty())
+        return false;
+    const QString uuid = record.document->fieldValue<QString>(DocumentEnums::UuidField);
+    if (uuid.isEmpty() || !m_removedUnconfirmedCreations.contains(uuid))
+        return false;
+    const int groupId = m_removedUnconfirmedCreations.take(uuid);
+    SqlQuery query(m_database, this);
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE uuid = :uuid")
+                          .arg(QLatin1String(RemovedCreationsTable)));
+    query.bindValue(":uuid", uuid);
+    query.exec();
+    if (m_removedDocumentUuids.contains(record.remoteUuid))
+        return true;
+    // The server's copy goes as any removal does: a row without a document
+    // until the server confirms.
+    SqlQuery row(m_database, this);
+    row.prepare(QStringLiteral("INSERT INTO RemoteDocuments (documentId, groupId, remoteUuid, "
+                               "status, inTrash) VALUES (NULL, :groupId, :remoteUuid, :status, "
+                               ":inTrash)"));
+    row.bindValue(":groupId", groupId);
+    row.bindValue(":remoteUuid", record.remoteUuid);
+    row.bindValue(":status", DocumentMapper::statusName(RemoteEnums::ObjectRemoved));
+    row.bindValue(":inTrash", record.trashed);
+    row.exec();
+    m_removedDocumentUuids.insert(record.remoteUuid);
+    scheduleSync();
+    return true;
 }
 
 // Document ids
@@ -1468,6 +1540,10 @@ bool RemoteDataStore::processNewOrModifiedDocuments(const QList<RemoteDocument> 
             pendingRemoval.append(record);
             continue;
         }
+        if (localId == 0 && removeServerCopyOfRemovedCreation(record)) {
+            pendingRemoval.append(record);
+            continue;
+        }
         if (localId == 0) {
             // A document whose creation reached the server while the answer
             // was lost: it is linked, and its own values stay to be sent.
@@ -1742,7 +1818,8 @@ void RemoteDataStore::updateSyncedAddedDocuments(const QList<RemoteDocument> &do
         m_unconfirmedCreations.remove(record.localId);
         if (localId == 0) {
             // Removed while its creation was under way: the server's copy
-            // goes too. Its row names the removed id, as any removal's does.
+            // goes too. Its row keeps no document id, as any removal's does:
+            // the repair of a library drops rows naming missing documents.
             DocumentMapper::SyncData row;
             row.documentId = record.localId;
             row.groupId = m_groups.key(groupFromRemoteUuid(record.remoteGroupUuid), 0);
@@ -1750,7 +1827,9 @@ void RemoteDataStore::updateSyncedAddedDocuments(const QList<RemoteDocument> &do
             m_documentMapper->saveSyncInfo(row);
             m_documentMapper->updateSyncStatus(record.localId, record.remoteUuid,
                                                RemoteEnums::ObjectRemoved);
+            m_documentMapper->markAsRemoved(record.localId);
             m_removedDocumentUuids.insert(record.remoteUuid);
+            removeServerCopyOfRemovedCreation(record);
             transaction.end();
             scheduleSync();
             continue;

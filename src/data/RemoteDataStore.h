@@ -387,6 +387,14 @@ private:
     QSet<int> m_unconfirmedCreations;
     QSet<QString> m_downloadedGroups;
 
+    // Removed documents whose creation may have reached the server unseen:
+    // kept by the document's own uuid, which the server's copy carries,
+    // until the download finds that copy and it is removed on the server.
+    void keepRemovedUnconfirmedCreation(const Document::Pointer &document, int groupId);
+    void loadRemovedUnconfirmedCreations();
+    bool removeServerCopyOfRemovedCreation(const RemoteDocument &record);
+    QHash<QString, int> m_removedUnconfirmedCreations; // uuid to local group id
+
     // The server uuids of the documents being removed: their local ids are
     // gone by the time the removal is announced.
     QHash<Document::Pointer, QString> m_removingDocumentUuids;

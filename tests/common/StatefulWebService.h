@@ -221,9 +221,12 @@ private:
         if (request.method == "POST" && verb == (trash ? "restore" : "trash")) {
             if (stored.trashed != trash)
                 return ApiTestEnvironment::json(404, none);
+            // A move is a change like any other: listed again, with the time
+            // that a later "if-unmodified-since" is checked against.
             tick();
             stored.trashed = !trash;
             stored.changed = m_clock;
+            stored.record.insert(QStringLiteral("last_modified"), iso(m_clock));
             return TestHttpServer::text(204, QByteArray());
         }
         return TestHttpServer::text(404, "not served here");

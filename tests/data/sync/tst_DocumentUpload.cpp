@@ -1,6 +1,7 @@
 #include "common/TestRegistry.h"
 #include "data/sync/SyncedLibrary.h"
 
+#include "data/DataCleaner.h"
 #include "data/Folder.h"
 #include "data/LibraryGroup.h"
 #include "data/MergeDataMapper.h"
@@ -376,6 +377,8 @@ private slots:
         QCOMPARE(l.run(SynchronizeJob::CreateDocuments), QStringList {"done"});
         QCOMPARE(l.service.documents().size(), 1);
         QVERIFY(l.store->removedDocumentUuids().contains("new-0001"));
+        // It survives the repair after an interrupted sync.
+        DataCleaner::markForRepair(LibraryFile::database(l.store.data()));
         l.open();
         QCOMPARE(l.store->removedDocumentUuids(), QSet<QString> {"new-0001"});
 
@@ -383,6 +386,98 @@ private slots:
         QVERIFY(l.service.documents().value("new-0001").deleted);
         QVERIFY(l.store->removedDocumentUuids().isEmpty());
         QCOMPARE(l.rows("SELECT COUNT(*) FROM RemoteDocuments"), 0);
+    }
+
+    // A move into or out of the trash is a change of the server's copy: a
+    // later edit of that document is accepted once the download brought
+    // the moved copy back, instead of being refused at every sync.
+    void anEditAfterATrashMoveIsSent_data()
+    {
+        QTest::addColumn<bool>("trashed");
+        QTest::newRow("moved to the trash") << true;
+        QTest::newRow("taken out of the trash") << false;
+    }
+
+    void anEditAfterATrashMoveIsSent()
+    {
+        QFETCH(bool, trashed);
+        Library l;
+        l.service.putDocument(serverDocument("d1", "Title"), !trashed);
+        QVERIFY(l.sync(SyncManager::FullSync));
+        const Document::Pointer document = l.store->documentFromRemoteUuid("d1");
+        QVERIFY(document);
+        document->setFieldValue(DocumentEnums::DeletionPendingField, trashed);
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QCOMPARE(l.service.documents().value("d1").trashed, trashed);
+
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Edited"));
+        QVERIFY(l.sync(SyncManager::FullSync));
+        if (trashed) {
+            // An edit in the trash waits until the document leaves it.
+            QCOMPARE(l.onServer("d1").value("title").toString(), QStringLiteral("Title"));
+            document->setFieldValue(DocumentEnums::DeletionPendingField, false);
+            QVERIFY(l.sync(SyncManager::FullSync));
+        }
+        QCOMPARE(l.onServer("d1").value("title").toString(), QStringLiteral("Edited"));
+        QVERIFY(!l.service.documents().value("d1").trashed);
+        QCOMPARE(l.store->documentStatus(l.id(document)), RemoteEnums::ObjectUnchanged);
+    }
+
+    // A document removed before the download linked the copy that its lost
+    // creation left on the server does not come back: the server's copy is
+    // removed, and the removal is kept across restarts until then.
+    void aRemovedUnconfirmedCreationGoesFromTheServer_data()
+    {
+        QTest::addColumn<bool>("restartBeforeRemoval");
+        QTest::addColumn<bool>("restartAfterRemoval");
+        QTest::addColumn<bool>("trashedOnServer");
+        QTest::newRow("same session") << false << false << false;
+        QTest::newRow("removed after a restart") << true << false << false;
+        QTest::newRow("restarted after the removal") << true << true << false;
+        QTest::newRow("server copy in the trash") << true << true << true;
+    }
+
+    void aRemovedUnconfirmedCreationGoesFromTheServer()
+    {
+        QFETCH(bool, restartBeforeRemoval);
+        QFETCH(bool, restartAfterRemoval);
+        QFETCH(bool, trashedOnServer);
+        Library l;
+        l.addLocal(QStringLiteral("Short-lived"));
+        l.service.intercept
+                = [&](const TestHttpServer::Request &request, TestHttpServer::Response *response) {
+                      if (request.method != "POST")
+                          return false;
+                      // The document is created, then the answer is lost.
+                      QVariantMap record = JsonUtils::parseObject(request.body);
+                      record.insert("id", "lost-1");
+                      l.service.putDocument(record, trashedOnServer);
+                      *response = ApiTestEnvironment::json(500, QVariantMap());
+                      return true;
+                  };
+        QCOMPARE(l.run(SynchronizeJob::CreateDocuments), (QStringList {"error:500", "failed"}));
+        l.service.intercept = nullptr;
+        QCOMPARE(l.service.documents().size(), 1);
+
+        if (restartBeforeRemoval)
+            l.open();
+        QCOMPARE(l.documentCount(), 1);
+        l.library()->removeDocuments(l.library()->documents().values());
+        if (restartAfterRemoval) {
+            DataCleaner::markForRepair(LibraryFile::database(l.store.data()));
+            l.open();
+        }
+
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QCOMPARE(l.documentCount(), 0);
+        QVERIFY(l.service.documents().value("lost-1").deleted);
+        QCOMPARE(l.rows("SELECT COUNT(*) FROM RemoteDocuments"), 0);
+        QCOMPARE(l.rows("SELECT COUNT(*) FROM RemovedUnconfirmedDocuments"), 0);
+
+        // Nothing comes back later, after a restart either.
+        l.open();
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QCOMPARE(l.documentCount(), 0);
     }
 
     // A field edited while its document's request is under way is not lost:
