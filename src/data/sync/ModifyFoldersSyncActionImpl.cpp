@@ -92,6 +92,7 @@ Option<RemoteFolder> ModifyFoldersSyncActionImpl::getNextFolder()
         };
         int best = -1;
         int bestDepth = 0;
+        bool bestRemoved = false;
         for (int i = 0; i < folders.size(); ++i) {
             const RemoteFolder &folder = folders.at(i);
             if (folder.status != RemoteEnums::ObjectCreated
@@ -101,10 +102,15 @@ Option<RemoteFolder> ModifyFoldersSyncActionImpl::getNextFolder()
             const FolderName *waiting = folder.folder ? deferredRename(folder.folder) : nullptr;
             if (waiting && waiting->sent)
                 continue;
+            // Deletions go last: the server deletes a folder with what it
+            // still holds inside, which may be a folder moved out of it here.
+            const bool removed = folder.status == RemoteEnums::ObjectRemoved;
             const int folderDepth = depth(folder.localId);
-            if (best < 0 || folderDepth < bestDepth) {
+            if (best < 0 || (removed == bestRemoved && folderDepth < bestDepth)
+                || (bestRemoved && !removed)) {
                 best = i;
                 bestDepth = folderDepth;
+                bestRemoved = removed;
             }
         }
         if (best >= 0)

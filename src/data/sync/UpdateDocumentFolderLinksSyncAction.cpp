@@ -70,5 +70,11 @@ void UpdateDocumentFolderLinksSyncAction::linkUpdateFailed(const ApiError &error
         linkUpdated();
         return;
     }
+    // A link to take away that the server no longer holds (an earlier answer
+    // was cut off, or its folder is gone there) is taken away already.
+    if (!putting() && error.networkError().httpStatus() == 404) {
+        linkUpdated();
+        return;
+    }
     fail(error);
 }
