@@ -920,6 +920,24 @@ private slots:
         QVERIFY(l.store->documentFoldersToRemove(QString()).isEmpty());
     }
 
+    void linkWhoseFolderGoesDuringTheStepWaits()
+    {
+        FolderLibrary l;
+        Folder *kept = l.addSynced("Kept", "f1");
+        Folder *deleted = l.addSynced("Deleted", "f2");
+        const Document::Pointer first = l.addDocument("d1");
+        const Document::Pointer second = l.addDocument("d2");
+        first->addToFolder(kept);
+        second->addToFolder(deleted);
+        // The folder goes while the first link is on its way: no request may
+        // name a folder without its server id.
+        QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders, [&] { deleted->remove(); }),
+                 QStringList {"done"});
+        QCOMPARE(l.service.folders().value("f1").documents, QStringList {"d1"});
+        QVERIFY(l.service.folders().value("f2").documents.isEmpty());
+        QCOMPARE(l.links(kept), QStringList {"d1:ObjectUnchanged"});
+    }
+
     void linksOfGroupsThatMayNotSyncStay_data()
     {
         QTest::addColumn<bool>("frozen");
