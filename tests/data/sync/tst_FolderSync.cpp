@@ -422,6 +422,29 @@ private slots:
         QVERIFY(!l.map()->isRemoved("f1") && !l.map()->isRemoved("f2"));
     }
 
+    void rootParentMeansTopLevel()
+    {
+        FolderLibrary l;
+        Folder *moved = l.addSynced("Moved to the top", "t1");
+        Folder *child = l.addSynced("Child", "t2", moved);
+        const Document::Pointer document = l.addDocument("d1");
+        document->addToFolder(child);
+        l.store->markDocumentFolderAsUnmodified(l.store->idFromDocument(document), l.id(child));
+        l.service.linkDocument("t2", "d1");
+        // As the upload writes a top-level place, with a later change there.
+        l.service.changeFolder("t1", {{"parent_id", "root"}, {"name", "Renamed"}});
+        l.service.putFolder(folderRecord("n1", "New at the top", "root"));
+        QCOMPARE(l.download(), (QStringList {"done", "done"}));
+        QCOMPARE(l.byUuid("t1"), moved);
+        QCOMPARE(moved->name(), QStringLiteral("Renamed"));
+        QVERIFY(!moved->parentFolder());
+        QCOMPARE(l.byUuid("t2"), child);
+        QCOMPARE(child->parentFolder(), moved);
+        QCOMPARE(l.links(child), QStringList {"d1:ObjectUnchanged"});
+        QVERIFY(l.byUuid("n1") && !l.byUuid("n1")->parentFolder());
+        QVERIFY(!l.map()->isRemoved("t1") && !l.map()->isRemoved("t2"));
+    }
+
     void bothSidesChangedKeepsTheLocalName()
     {
         FolderLibrary l;
