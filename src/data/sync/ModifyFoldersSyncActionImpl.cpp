@@ -187,6 +187,7 @@ void ModifyFoldersSyncActionImpl::processNextFolder()
         connect(m_request.data(), &OApiRequestFolders::updateFolderFailed, this,
                 &ModifyFoldersSyncActionImpl::operationFailed);
         const OApiFolder record = remoteFolderToOApiFolder(folder);
+        m_sent = record;
         m_request->updateFolder(record, record.id());
         break;
     }
@@ -230,8 +231,15 @@ void ModifyFoldersSyncActionImpl::folderUpdated(const OApiFolder &folder)
 {
     const quint64 version = quint64(DateUtils::msecsSinceEpochFromIso8601(folder.modified()));
     m_foldersProcessor->updateSyncedModifiedFolder(folder.id(), version);
-    if (m_folder)
+    if (m_folder) {
+        // A change made while this one was on its way goes out too.
+        const OApiFolder now
+                = remoteFolderToOApiFolder(m_foldersProcessor->remoteFolderFromFolder(m_folder));
+        if (now.name() != m_sent.name() || now.parentId() != m_sent.parentId()
+            || now.clientData() != m_sent.clientData())
+            m_foldersProcessor->markFolderAsModified(m_folder);
         temporaryNameSent(m_folder, m_foldersProcessor->remoteFolderFromFolder(m_folder).localId);
+    }
     processNextFolder();
 }
 

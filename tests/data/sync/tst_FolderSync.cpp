@@ -580,6 +580,19 @@ private slots:
         QCOMPARE(child->parentFolder(), moved);
     }
 
+    void renameDuringTheUploadGoesOutToo()
+    {
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Old", "f1");
+        folder->setName("Sent");
+        // Renamed again while the first rename is on its way.
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders,
+                       [folder] { folder->setName("Newest"); }),
+                 QStringList {"done"});
+        QCOMPARE(l.serverName("f1"), QStringLiteral("Newest"));
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+    }
+
     void uploadFailureFailsTheStep()
     {
         FolderLibrary l;
