@@ -1,5 +1,7 @@
 #include "data/RemoteDataStore.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 
 #include "data/AnnotationService.h"
@@ -1014,10 +1016,20 @@ void RemoteDataStore::processNewOrModifiedGroupFolders(const QString &groupUuid,
                 added.append(folder);
         }
     }
+    // A known folder moved into a folder new to this library waits for that
+    // folder: without its parent here it would be taken for an orphan.
+    QList<RemoteFolder> movedIntoNew;
     for (const RemoteFolder &folder : qAsConst(changed)) {
-        processModifiedFolder(index, folder);
-        index.remove(folder.remoteUuid);
+        if (!folder.parentRemoteUuid.isEmpty() && !index.contains(folder.parentRemoteUuid)
+            && std::any_of(added.cbegin(), added.cend(), [&folder](const RemoteFolder &other) {
+                   return other.remoteUuid == folder.parentRemoteUuid;
+               }))
+            movedIntoNew.append(folder);
+        else
+            processModifiedFolder(index, folder);
     }
+    for (const RemoteFolder &folder : qAsConst(changed))
+        index.remove(folder.remoteUuid);
     const QStringList gone = index.keys();
     for (const QString &uuid : gone)
         processRemovedFolder(uuid);
@@ -1034,6 +1046,13 @@ void RemoteDataStore::processNewOrModifiedGroupFolders(const QString &groupUuid,
         Folder *local = folderFromRemoteUuid(folder.remoteUuid);
         if (local && local->name() != serverName)
             m_folderSyncMap->markAsModified(folder.localId);
+    }
+    for (const RemoteFolder &folder : qAsConst(movedIntoNew)) {
+        QHash<QString, Folder *> known;
+        if (Folder *local = folderFromRemoteUuid(folder.remoteUuid))
+            known.insert(folder.remoteUuid, local);
+        if (!known.isEmpty())
+            processModifiedFolder(known, folder);
     }
 }
 

@@ -68,7 +68,10 @@ RemoteFolder GetFoldersSyncActionImpl::remoteFolderFromOApiFolder(const OApiFold
     local->setName(folder.name());
     remote.folder = local;
     remote.remoteUuid = folder.id();
-    if (!folder.parentId().isEmpty())
+    // "root" is how a top-level place is written (and sent by the upload):
+    // taken for a parent id, no such folder would be found and the folder
+    // would go with its sub-folders and links.
+    if (!folder.parentId().isEmpty() && folder.parentId() != QLatin1String("root"))
         remote.parentRemoteUuid = folder.parentId();
     remote.status = RemoteEnums::ObjectUnchanged;
     if (!folder.modified().isEmpty())

@@ -92,6 +92,7 @@ Option<RemoteFolder> ModifyFoldersSyncActionImpl::getNextFolder()
         };
         int best = -1;
         int bestDepth = 0;
+        bool bestRemoved = false;
         for (int i = 0; i < folders.size(); ++i) {
             const RemoteFolder &folder = folders.at(i);
             if (folder.status != RemoteEnums::ObjectCreated
@@ -101,10 +102,15 @@ Option<RemoteFolder> ModifyFoldersSyncActionImpl::getNextFolder()
             const FolderName *waiting = folder.folder ? deferredRename(folder.folder) : nullptr;
             if (waiting && waiting->sent)
                 continue;
+            // Deletions go last: the server deletes a folder with what it
+            // still holds inside, which may be a folder moved out of it here.
+            const bool removed = folder.status == RemoteEnums::ObjectRemoved;
             const int folderDepth = depth(folder.localId);
-            if (best < 0 || folderDepth < bestDepth) {
+            if (best < 0 || (removed == bestRemoved && folderDepth < bestDepth)
+                || (bestRemoved && !removed)) {
                 best = i;
                 bestDepth = folderDepth;
+                bestRemoved = removed;
             }
         }
         if (best >= 0)
@@ -181,6 +187,7 @@ void ModifyFoldersSyncActionImpl::processNextFolder()
         connect(m_request.data(), &OApiRequestFolders::updateFolderFailed, this,
                 &ModifyFoldersSyncActionImpl::operationFailed);
         const OApiFolder record = remoteFolderToOApiFolder(folder);
+        m_sent = record;
         m_request->updateFolder(record, record.id());
         break;
     }
@@ -224,8 +231,15 @@ void ModifyFoldersSyncActionImpl::folderUpdated(const OApiFolder &folder)
 {
     const quint64 version = quint64(DateUtils::msecsSinceEpochFromIso8601(folder.modified()));
     m_foldersProcessor->updateSyncedModifiedFolder(folder.id(), version);
-    if (m_folder)
+    if (m_folder) {
+        // A change made while this one was on its way goes out too.
+        const OApiFolder now
+                = remoteFolderToOApiFolder(m_foldersProcessor->remoteFolderFromFolder(m_folder));
+        if (now.name() != m_sent.name() || now.parentId() != m_sent.parentId()
+            || now.clientData() != m_sent.clientData())
+            m_foldersProcessor->markFolderAsModified(m_folder);
         temporaryNameSent(m_folder, m_foldersProcessor->remoteFolderFromFolder(m_folder).localId);
+    }
     processNextFolder();
 }
 

@@ -76,4 +76,6 @@ private:
     QString m_folderUuid;
     QSharedPointer<OApiRequestFolders> m_request;
     RemoteEnums::RemoteStatusType m_status = RemoteEnums::ObjectUnchanged;
+    // The change on its way, to tell whether the folder changed meanwhile.
+    OApiFolder m_sent;
 };

@@ -27,12 +27,19 @@ void UpdateDocumentFolderLinksSyncAction::processNextLink()
         done();
         return;
     }
-    auto *request = new OApiRequestFolders;
-    connect(request, &ApiRequest::finished, request, &QObject::deleteLater);
     const DocumentFolderMapper::Link link = m_links.takeFirst();
-    m_link = link;
     const QString documentUuid = m_foldersProcessor->remoteUuidFromDocumentLocalId(link.documentId);
     const QString folderUuid = m_foldersProcessor->remoteIdFromFolder(link.folderId);
+    if (documentUuid.isEmpty() || folderUuid.isEmpty()) {
+        // Its document or folder was deleted here (or lost its server id)
+        // since the list was made: the link waits, as it would have then.
+        incrementProgress(1, QString());
+        processNextLink();
+        return;
+    }
+    auto *request = new OApiRequestFolders;
+    connect(request, &ApiRequest::finished, request, &QObject::deleteLater);
+    m_link = link;
     if (putting()) {
         connect(request, &OApiRequestFolders::putDocumentIntoFolderResult, this,
                 &UpdateDocumentFolderLinksSyncAction::linkUpdated);
@@ -67,6 +74,12 @@ void UpdateDocumentFolderLinksSyncAction::linkUpdateFailed(const ApiError &error
 {
     // The server already holds what was asked for.
     if (error.networkError().httpStatus() == 409) {
+        linkUpdated();
+        return;
+    }
+    // A link to take away that the server no longer holds (an earlier answer
+    // was cut off, or its folder is gone there) is taken away already.
+    if (!putting() && error.networkError().httpStatus() == 404) {
         linkUpdated();
         return;
     }

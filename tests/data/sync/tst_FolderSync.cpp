@@ -405,6 +405,46 @@ private slots:
         QCOMPARE(l.named("Not sent yet"), created);
     }
 
+    void knownFolderMovedIntoANewServerFolderStays()
+    {
+        FolderLibrary l;
+        Folder *moved = l.addSynced("Moved", "f1");
+        Folder *child = l.addSynced("Child", "f2", moved);
+        l.service.putFolder(folderRecord("n1", "New parent"));
+        l.service.changeFolder("f1", {{"parent_id", "n1"}});
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(l.byUuid("f1"), moved);
+        QCOMPARE(l.byUuid("f2"), child);
+        QVERIFY(l.byUuid("n1"));
+        QCOMPARE(moved->parentFolder(), l.byUuid("n1"));
+        QCOMPARE(child->parentFolder(), moved);
+        QCOMPARE(l.status(moved), RemoteEnums::ObjectUnchanged);
+        QVERIFY(!l.map()->isRemoved("f1") && !l.map()->isRemoved("f2"));
+    }
+
+    void rootParentMeansTopLevel()
+    {
+        FolderLibrary l;
+        Folder *moved = l.addSynced("Moved to the top", "t1");
+        Folder *child = l.addSynced("Child", "t2", moved);
+        const Document::Pointer document = l.addDocument("d1");
+        document->addToFolder(child);
+        l.store->markDocumentFolderAsUnmodified(l.store->idFromDocument(document), l.id(child));
+        l.service.linkDocument("t2", "d1");
+        // As the upload writes a top-level place, with a later change there.
+        l.service.changeFolder("t1", {{"parent_id", "root"}, {"name", "Renamed"}});
+        l.service.putFolder(folderRecord("n1", "New at the top", "root"));
+        QCOMPARE(l.download(), (QStringList {"done", "done"}));
+        QCOMPARE(l.byUuid("t1"), moved);
+        QCOMPARE(moved->name(), QStringLiteral("Renamed"));
+        QVERIFY(!moved->parentFolder());
+        QCOMPARE(l.byUuid("t2"), child);
+        QCOMPARE(child->parentFolder(), moved);
+        QCOMPARE(l.links(child), QStringList {"d1:ObjectUnchanged"});
+        QVERIFY(l.byUuid("n1") && !l.byUuid("n1")->parentFolder());
+        QVERIFY(!l.map()->isRemoved("t1") && !l.map()->isRemoved("t2"));
+    }
+
     void bothSidesChangedKeepsTheLocalName()
     {
         FolderLibrary l;
@@ -466,12 +506,12 @@ private slots:
         QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
         const QStringList calls = l.service.folderCalls;
         QCOMPARE(calls.size(), 5);
-        // Top-level folders in list order, the deletion, then sub-folders.
+        // Top-level folders in list order, then sub-folders, the deletion last.
         QVERIFY2(calls.at(0).startsWith("PATCH s1 "), qPrintable(calls.join('\n')));
         QVERIFY(calls.at(1).startsWith("POST "));
-        QCOMPARE(calls.at(2), QStringLiteral("DELETE d1"));
-        QVERIFY(calls.at(3).startsWith("PATCH s2 "));
-        QVERIFY(calls.at(4).startsWith("POST "));
+        QVERIFY(calls.at(2).startsWith("PATCH s2 "));
+        QVERIFY(calls.at(3).startsWith("POST "));
+        QCOMPARE(calls.at(4), QStringLiteral("DELETE d1"));
 
         const QVariantMap modifiedTop = body(calls.at(0));
         QCOMPARE(modifiedTop.value("parent_id").toString(), QStringLiteral("root"));
@@ -481,10 +521,10 @@ private slots:
         const QVariantMap createdTop = body(calls.at(1));
         QVERIFY(!createdTop.contains("parent_id"));
         QVERIFY(!createdTop.contains("id"));
-        QCOMPARE(body(calls.at(3)).value("parent_id").toString(), QStringLiteral("s1"));
+        QCOMPARE(body(calls.at(2)).value("parent_id").toString(), QStringLiteral("s1"));
         const QString parentUuid = l.map()->serverUuid(l.id(parent));
         QVERIFY(!parentUuid.isEmpty());
-        QCOMPARE(body(calls.at(4)).value("parent_id").toString(), parentUuid);
+        QCOMPARE(body(calls.at(3)).value("parent_id").toString(), parentUuid);
 
         for (Folder *folder : {synced, syncedChild, parent, child})
             QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
@@ -510,6 +550,47 @@ private slots:
         QVERIFY(!uuid.isEmpty() && uuid != "u1");
         QCOMPARE(l.serverName(uuid), QStringLiteral("Updated again"));
         QCOMPARE(l.status(updated), RemoteEnums::ObjectUnchanged);
+    }
+
+    void uploadMovesFoldersOutBeforeDeletingTheirOldParent()
+    {
+        FolderLibrary l;
+        Folder *old = l.addSynced("Old parent", "p1");
+        Folder *moved = l.addSynced("Moved", "m1", old);
+        Folder *child = l.addSynced("Child", "c1", moved);
+        Folder *other = l.addSynced("Other", "o1");
+        moved->setParentFolder(other);
+        // Nearer the top than the moved folder: a deletion sent first would
+        // take the moved folder and its child along on the server.
+        old->remove();
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        const QStringList calls = l.service.folderCalls;
+        QCOMPARE(calls.size(), 2);
+        QVERIFY2(calls.at(0).startsWith("PATCH m1 "), qPrintable(calls.join('\n')));
+        QCOMPARE(calls.at(1), QStringLiteral("DELETE p1"));
+        QVERIFY(!l.service.folders().contains("p1"));
+        QCOMPARE(l.service.folders().value("m1").record.value("parent_id").toString(),
+                 QStringLiteral("o1"));
+        QCOMPARE(l.service.folders().value("c1").record.value("parent_id").toString(),
+                 QStringLiteral("m1"));
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(l.byUuid("m1"), moved);
+        QCOMPARE(l.byUuid("c1"), child);
+        QCOMPARE(moved->parentFolder(), other);
+        QCOMPARE(child->parentFolder(), moved);
+    }
+
+    void renameDuringTheUploadGoesOutToo()
+    {
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Old", "f1");
+        folder->setName("Sent");
+        // Renamed again while the first rename is on its way.
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders,
+                       [folder] { folder->setName("Newest"); }),
+                 QStringList {"done"});
+        QCOMPARE(l.serverName("f1"), QStringLiteral("Newest"));
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
     }
 
     void uploadFailureFailsTheStep()
@@ -859,6 +940,38 @@ private slots:
         QCOMPARE(l.links(newFolder), QStringList {"d-already:ObjectCreated"});
         QVERIFY(l.store->documentFoldersToCreate(QString()).isEmpty());
         QVERIFY(l.store->documentFoldersToRemove(QString()).isEmpty());
+    }
+
+    void linkTheServerNoLongerHoldsIsTakenAway()
+    {
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Folder", "f1");
+        const Document::Pointer document = l.addDocument("d1");
+        document->addToFolder(folder);
+        l.store->markDocumentFolderAsUnmodified(l.store->idFromDocument(document), l.id(folder));
+        document->removeFromFolder(folder);
+        // The server answers 404: its link went with an earlier, cut-off call.
+        QCOMPARE(l.run(SynchronizeJob::RemoveDocumentsFromFolders), QStringList {"done"});
+        QCOMPARE(l.links(folder), QStringList());
+        QVERIFY(l.store->documentFoldersToRemove(QString()).isEmpty());
+    }
+
+    void linkWhoseFolderGoesDuringTheStepWaits()
+    {
+        FolderLibrary l;
+        Folder *kept = l.addSynced("Kept", "f1");
+        Folder *deleted = l.addSynced("Deleted", "f2");
+        const Document::Pointer first = l.addDocument("d1");
+        const Document::Pointer second = l.addDocument("d2");
+        first->addToFolder(kept);
+        second->addToFolder(deleted);
+        // The folder goes while the first link is on its way: no request may
+        // name a folder without its server id.
+        QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders, [&] { deleted->remove(); }),
+                 QStringList {"done"});
+        QCOMPARE(l.service.folders().value("f1").documents, QStringList {"d1"});
+        QVERIFY(l.service.folders().value("f2").documents.isEmpty());
+        QCOMPARE(l.links(kept), QStringList {"d1:ObjectUnchanged"});
     }
 
     void linksOfGroupsThatMayNotSyncStay_data()
