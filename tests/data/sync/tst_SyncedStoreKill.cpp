@@ -576,11 +576,12 @@ private slots:
         const int rounds = 30;
         for (int round = 1; round <= rounds; ++round) {
             qputenv(KillRoundVariable, QByteArray::number(round));
-            // Every third child kills itself within a change.
+            // Every third child kills itself within a change, early enough
+            // to come before this process's kill (a child makes a few dozen
+            // changes before it).
             qputenv(KillAtChangeVariable,
-                    QByteArray::number(round % 3 == 0
-                                               ? 20 + int(QRandomGenerator::global()->bounded(150))
-                                               : 0));
+                    QByteArray::number(
+                            round % 3 == 0 ? 1 + int(QRandomGenerator::global()->bounded(10)) : 0));
             QProcess child;
             TestRegistry::startChild(QStringLiteral("syncKillWorker"), &child);
             // The child's syncs need this process's event loop to be served.
