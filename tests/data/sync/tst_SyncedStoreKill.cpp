@@ -295,6 +295,9 @@ struct KillDocument
     QString title;
     bool trashed = false;
     QSet<int> folders;
+    // Titles it had outside the trash: edits made in the trash wait there
+    // until it leaves, so the server may hold any of these meanwhile.
+    QSet<QString> titlesOutsideTrash;
     bool operator==(const KillDocument &other) const
     {
         return title == other.title && trashed == other.trashed && folders == other.folders;
@@ -345,12 +348,22 @@ struct KillLibrary
         const QString uuid = QString::fromLatin1(change.value(1));
         const int id = change.value(1).toInt();
         if (kind == "A")
-            documents.insert(uuid, {QString::fromLatin1(change.value(2)), false, {}});
-        else if (kind == "T")
-            documents[uuid].title = QString::fromLatin1(change.value(2));
-        else if (kind == "X" || kind == "Y")
-            documents[uuid].trashed = kind == "X";
-        else if (kind == "R")
+            documents.insert(uuid,
+                             {QString::fromLatin1(change.value(2)),
+                              false,
+                              {},
+                              {QString::fromLatin1(change.value(2))}});
+        else if (kind == "T") {
+            KillDocument &document = documents[uuid];
+            document.title = QString::fromLatin1(change.value(2));
+            if (!document.trashed)
+                document.titlesOutsideTrash.insert(document.title);
+        } else if (kind == "X" || kind == "Y") {
+            KillDocument &document = documents[uuid];
+            document.trashed = kind == "X";
+            if (!document.trashed)
+                document.titlesOutsideTrash.insert(document.title);
+        } else if (kind == "R")
             documents.remove(uuid);
         else if (kind == "C")
             folders.insert(made, {QString::fromLatin1(change.value(1)), change.value(2).toInt()});
@@ -364,6 +377,7 @@ struct KillLibrary
             // A document put into a folder leaves the trash.
             documents[uuid].folders.insert(change.value(2).toInt());
             documents[uuid].trashed = false;
+            documents[uuid].titlesOutsideTrash.insert(documents[uuid].title);
         } else if (kind == "U")
             documents[uuid].folders.remove(change.value(2).toInt());
     }
@@ -425,8 +439,10 @@ KillLibrary readLocal(RemoteDataStore *store, QStringList *twice)
         const Document::Pointer document = store->documentFromUuid(uuid);
         if (library.documents.contains(uuid))
             twice->append(uuid);
-        KillDocument read {
-                document->fieldValue<QString>(DocumentEnums::TitleField), isTrashed(document), {}};
+        KillDocument read {document->fieldValue<QString>(DocumentEnums::TitleField),
+                           isTrashed(document),
+                           {},
+                           {}};
         for (Folder *folder : document->folders())
             read.folders.insert(store->idFromFolder(folder));
         library.documents.insert(uuid, read);
@@ -469,6 +485,7 @@ KillLibrary readServer(const StatefulWebService &service, RemoteDataStore *store
         library.documents.insert(uuid,
                                  {it.value().record.value(QStringLiteral("title")).toString(),
                                   it.value().trashed,
+                                  {},
                                   {}});
     }
     const auto localId = [store](const QString &serverId, int unknown) {
@@ -712,7 +729,17 @@ private slots:
         KillLibrary server = readServer(service, store.data(), &twice);
         QVERIFY2(twice.isEmpty(),
                  qPrintable(QStringLiteral("held twice on the server: ") + twice.join(' ')));
-        QVERIFY2(sameOrExplain(server, expected, reports), "the server after the last sync");
+        // A document left in the trash keeps on the server a title it had
+        // outside the trash: later edits wait until it leaves.
+        KillLibrary expectedOnServer = expected;
+        for (auto it = expectedOnServer.documents.begin(); it != expectedOnServer.documents.end();
+             ++it) {
+            const QString held = server.documents.value(it.key()).title;
+            if (it->trashed && it->titlesOutsideTrash.contains(held))
+                it->title = held;
+        }
+        QVERIFY2(sameOrExplain(server, expectedOnServer, reports),
+                 "the server after the last sync");
         closeKillLibrary(&store);
 
         qunsetenv(KillDirVariable);
