@@ -347,10 +347,10 @@ private slots:
         QFETCH(QStringList, folders);
         QFETCH(QString, levels);
         QList<RemoteFolder> input;
-        for (const QString &spec : folders) {
+        for (const QString &entry : folders) {
             RemoteFolder folder;
-            folder.remoteUuid = spec.section('<', 0, 0);
-            folder.parentRemoteUuid = spec.section('<', 1);
+            folder.remoteUuid = entry.section('<', 0, 0);
+            folder.parentRemoteUuid = entry.section('<', 1);
             input.append(folder);
         }
         QStringList out;
