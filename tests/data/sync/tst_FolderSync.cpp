@@ -1,6 +1,7 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
 #include "data/sync/ScriptedSync.h"
+#include "data/sync/FreshGroupServices.h"
 #include "data/sync/StepReportDriver.h"
 
 #include "data/DocumentFolderMapper.h"
@@ -738,9 +739,7 @@ private slots:
     // The store's own sync runs the folder steps for every group.
     void groupsAndFoldersSyncCarriesTheFoldersOfEachGroup()
     {
-        FeatureService::setOverwritten(FeatureService::Pointer(new FeatureService));
-        IProfileService::setOverwritten(IProfileService::Pointer(new ProfileService));
-        GroupService::setOverwritten(GroupService::Pointer(new GroupService));
+        const FreshGroupServices::Scope services;
         FolderLibrary l;
         l.service.groups = {StatefulWebService::groupRecord("g1", "Lab", "self-1")};
         l.service.putFolder({{"id", "gf1"}, {"name", "Lab folder"}, {"group_id", "g1"}});
@@ -756,9 +755,6 @@ private slots:
         const QString localUuid = l.map()->serverUuid(l.id(local));
         const QString serverGroupOfLocal
                 = l.service.folders().value(localUuid).record.value("group_id").toString();
-        GroupService::setOverwritten({});
-        IProfileService::setOverwritten({});
-        FeatureService::setOverwritten({});
         QVERIFY(ended);
         QVERIFY(labHasItsFolder);
         QVERIFY(l.named("Personal folder"));

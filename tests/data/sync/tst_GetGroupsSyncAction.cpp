@@ -1,4 +1,5 @@
 #include "common/StatefulWebService.h"
+#include "data/sync/FreshGroupServices.h"
 #include "common/TestRegistry.h"
 #include "data/sync/StepReportDriver.h"
 
@@ -55,20 +56,8 @@ class GetGroupsSyncActionTest : public QObject
     Q_OBJECT
 
 private slots:
-    // Fresh services per test: no answer or cache of one test reaches the next.
-    void init()
-    {
-        FeatureService::setOverwritten(FeatureService::Pointer(new FeatureService));
-        IProfileService::setOverwritten(IProfileService::Pointer(new ProfileService));
-        GroupService::setOverwritten(GroupService::Pointer(new GroupService));
-    }
-
-    void cleanup()
-    {
-        GroupService::setOverwritten({});
-        IProfileService::setOverwritten({});
-        FeatureService::setOverwritten({});
-    }
+    void init() { FreshGroupServices::install(); }
+    void cleanup() { FreshGroupServices::remove(); }
 
     void featuresThenProfileThenGroups()
     {

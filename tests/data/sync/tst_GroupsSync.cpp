@@ -1,4 +1,5 @@
 #include "common/StatefulWebService.h"
+#include "data/sync/FreshGroupServices.h"
 #include "common/TestRegistry.h"
 #include "data/sync/StepReportDriver.h"
 #include "data/sync/SyncedLibrary.h"
@@ -118,19 +119,8 @@ class GroupsSyncTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        FeatureService::setOverwritten(FeatureService::Pointer(new FeatureService));
-        IProfileService::setOverwritten(IProfileService::Pointer(new ProfileService));
-        GroupService::setOverwritten(GroupService::Pointer(new GroupService));
-    }
-
-    void cleanup()
-    {
-        GroupService::setOverwritten({});
-        IProfileService::setOverwritten({});
-        FeatureService::setOverwritten({});
-    }
+    void init() { FreshGroupServices::install(); }
+    void cleanup() { FreshGroupServices::remove(); }
 
     void listedGroupsAreCreatedUpdatedAndRemoved()
     {
