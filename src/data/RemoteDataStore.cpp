@@ -106,6 +106,7 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
     linkFoldersToGroups();
     loadDocumentsSyncStatus();
     loadRemovedUnconfirmedCreations();
+    loadUnconfirmedTrashMoves();
     const QList<Group *> groups = m_groups.values();
     for (Group *group : groups) {
         if (!group) {
@@ -578,6 +579,71 @@ bool RemoteDataStore::removeServerCopyOfRemovedCreation(const RemoteDocument &re
     m_removedDocumentUuids.insert(record.remoteUuid);
     scheduleSync();
     return true;
+}
+
+// Trash moves whose answer is unconfirmed
+
+namespace {
+
+const char UnconfirmedTrashMovesTable[] = "UnconfirmedTrashMoves";
+
+} // namespace
+
+void RemoteDataStore::loadUnconfirmedTrashMoves()
+{
+    // Kept apart from the sync rows, by server uuid: a removal still to be
+    // sent needs it after its document and row are gone.
+    SqlQuery query(m_database, this);
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (remoteUuid VARCHAR NOT NULL "
+                              "PRIMARY KEY, inTrash INTEGER NOT NULL DEFAULT 0)")
+                       .arg(QLatin1String(UnconfirmedTrashMovesTable)));
+    if (!query.exec(QStringLiteral("SELECT remoteUuid, inTrash FROM %1")
+                            .arg(QLatin1String(UnconfirmedTrashMovesTable))))
+        return;
+    while (query.next())
+        m_unconfirmedTrashMoves.insert(query.value(0).toString(), query.value(1).toBool());
+}
+
+void RemoteDataStore::trashMoveSent(const RemoteDocument &document, bool inTrash)
+{
+    if (document.remoteUuid.isEmpty())
+        return;
+    // Written before the request leaves, so that a program stopped with it
+    // under way still knows of it.
+    SqlQuery query(m_database, this);
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (remoteUuid, inTrash) VALUES "
+                                 "(:remoteUuid, :inTrash)")
+                          .arg(QLatin1String(UnconfirmedTrashMovesTable)));
+    query.bindValue(":remoteUuid", document.remoteUuid);
+    query.bindValue(":inTrash", inTrash);
+    if (query.exec())
+        m_unconfirmedTrashMoves.insert(document.remoteUuid, inTrash);
+}
+
+bool RemoteDataStore::serverHoldsSentTrashState(const RemoteDocument &record) const
+{
+    const auto sent = m_unconfirmedTrashMoves.constFind(record.remoteUuid);
+    return sent != m_unconfirmedTrashMoves.constEnd() && sent.value() == record.trashed;
+}
+
+void RemoteDataStore::dropUnconfirmedTrashMove(const QString &remoteUuid)
+{
+    if (!m_unconfirmedTrashMoves.remove(remoteUuid))
+        return;
+    SqlQuery query(m_database, this);
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE remoteUuid = :remoteUuid")
+                          .arg(QLatin1String(UnconfirmedTrashMovesTable)));
+    query.bindValue(":remoteUuid", remoteUuid);
+    query.exec();
+}
+
+void RemoteDataStore::recordDownloadedTrashState(const RemoteDocument &record)
+{
+    m_documentMapper->updateSyncTrashStatus(record.remoteUuid, record.trashed);
+    // A server state other than the one sent settles nothing: the request
+    // may still land after this download.
+    if (serverHoldsSentTrashState(record))
+        dropUnconfirmedTrashMove(record.remoteUuid);
 }
 
 // Document ids
@@ -1604,7 +1670,11 @@ bool RemoteDataStore::processNewOrModifiedDocuments(const QList<RemoteDocument> 
         }
         const bool localTrash = info.local->fieldValue<bool>(DocumentEnums::DeletionPendingField);
         const bool serverTrash = record.trashed;
-        const bool syncedTrash = m_documentMapper->getSyncTrashStatus(record.remoteUuid);
+        // A move whose answer was lost and that the server holds is the
+        // synced state: a local move back since then is a change to send.
+        const bool syncedTrash = serverHoldsSentTrashState(record)
+                ? serverTrash
+                : m_documentMapper->getSyncTrashStatus(record.remoteUuid);
         info.keepLocalTrashState
                 = info.local->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField)
                         != DocumentEnums::ZoteroApiImporter
@@ -1628,11 +1698,11 @@ bool RemoteDataStore::processNewOrModifiedDocuments(const QList<RemoteDocument> 
             info.local->setFieldValue(
                     DocumentEnums::DeletionPendingField,
                     info.remote.document->fieldValue<bool>(DocumentEnums::DeletionPendingField));
-        m_documentMapper->updateSyncTrashStatus(info.remote.remoteUuid, info.remote.trashed);
+        recordDownloadedTrashState(info.remote);
         mergeClientServerDocuments(info.remote.document, info.local);
     }
     for (const RemoteDocument &record : qAsConst(pendingRemoval))
-        m_documentMapper->updateSyncTrashStatus(record.remoteUuid, record.trashed);
+        recordDownloadedTrashState(record);
     // Linked documents keep their values: the next upload sends them.
     for (int localId : qAsConst(linkedIds))
         markDocumentAsModified(localId);
@@ -1713,6 +1783,7 @@ void RemoteDataStore::processRemovedDocuments(const QList<QString> &remoteUuids)
     for (const QString &uuid : qAsConst(purge)) {
         m_removedDocumentUuids.remove(uuid);
         m_documentMapper->removeSyncInfoByRemoteUuid(uuid);
+        dropUnconfirmedTrashMove(uuid);
     }
     LOG_VERBOSE << "removing remote id data took" << timer.elapsed() << "ms";
 }
@@ -1972,6 +2043,12 @@ QList<RemoteDocument> RemoteDataStore::getRemovedDocumentsToSync()
         record.remoteUuid = uuid;
         record.status = RemoteEnums::ObjectRemoved;
         record.trashed = m_documentMapper->getSyncTrashStatus(uuid);
+        const auto sent = m_unconfirmedTrashMoves.constFind(uuid);
+        if (sent != m_unconfirmedTrashMoves.constEnd() && sent.value() != record.trashed) {
+            // Asked first where the lost move put it, then on the other side.
+            record.trashed = sent.value();
+            record.trashStateUnconfirmed = true;
+        }
         if (Group *group = m_groups.value(m_documentMapper->getGroupIdFromRemoteDocumentUuid(uuid)))
             record.remoteGroupUuid = group->remoteUuid();
         list.append(record);
@@ -1989,6 +2066,7 @@ void RemoteDataStore::updateSyncedRemovedDocuments(const QList<RemoteDocument> &
         }
         m_removedDocumentUuids.remove(record.remoteUuid);
         m_documentMapper->removeSyncInfoByRemoteUuid(record.remoteUuid);
+        dropUnconfirmedTrashMove(record.remoteUuid);
     }
     transaction.end();
 }
@@ -2031,8 +2109,12 @@ void RemoteDataStore::updateSyncedTrashedDocumentsHelper(const QList<RemoteDocum
                                                          bool inTrash)
 {
     SqlTransaction transaction(m_database);
-    for (const RemoteDocument &record : list)
+    for (const RemoteDocument &record : list) {
         m_documentMapper->updateSyncTrashStatus(record.remoteUuid, inTrash);
+        // A later move sent meanwhile stays unconfirmed.
+        if (m_unconfirmedTrashMoves.value(record.remoteUuid, !inTrash) == inTrash)
+            dropUnconfirmedTrashMove(record.remoteUuid);
+    }
     transaction.end();
 }
 

@@ -209,6 +209,7 @@ public:
     QList<RemoteDocument> getRemovedDocumentsToSync() override;
     void updateSyncedRemovedDocuments(const QList<RemoteDocument> &documents) override;
     QList<RemoteDocument> getTrashedDocumentsToSync() override;
+    void trashMoveSent(const RemoteDocument &document, bool inTrash) override;
     void updateSyncedTrashedDocuments(const QList<RemoteDocument> &documents) override;
     QList<RemoteDocument> getUntrashedDocumentsToSync() override;
     void updateSyncedUntrashedDocuments(const QList<RemoteDocument> &documents) override;
@@ -394,6 +395,17 @@ private:
     void loadRemovedUnconfirmedCreations();
     bool removeServerCopyOfRemovedCreation(const RemoteDocument &record);
     QHash<QString, int> m_removedUnconfirmedCreations; // uuid to local group id
+
+    // Trash moves whose answer was not recorded (a failed request, a lost
+    // answer, a stopped program): the server may hold the state sent. Kept
+    // by server uuid until the answer is recorded or a download shows the
+    // server holding that state, which is then the synced one.
+    void loadUnconfirmedTrashMoves();
+    bool serverHoldsSentTrashState(const RemoteDocument &record) const;
+    void dropUnconfirmedTrashMove(const QString &remoteUuid);
+    // Takes the server's trash state of a downloaded document as synced.
+    void recordDownloadedTrashState(const RemoteDocument &record);
+    QHash<QString, bool> m_unconfirmedTrashMoves; // server uuid to the state sent
 
     // The server uuids of the documents being removed: their local ids are
     // gone by the time the removal is announced.

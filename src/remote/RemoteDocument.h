@@ -17,6 +17,10 @@ public:
     int localId = 0;
     QString remoteUuid;
     bool trashed = false;
+    // A removal only: the answer to the last trash move was lost, so the
+    // server may hold the document on either side of the trash; `trashed`
+    // names the side the move was sent to.
+    bool trashStateUnconfirmed = false;
     Document::Pointer document;
     QString remoteGroupUuid = RemoteGroup::UnsetGroupUuid;
     QStringList texts;

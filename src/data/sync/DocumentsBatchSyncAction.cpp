@@ -159,6 +159,7 @@ void DocumentsBatchSyncAction::affectOneDocument(int index)
                 &DocumentsBatchSyncAction::documentActionFailed);
         connect(documents, &OApiRequestDocuments::trashDocumentResult, this,
                 &DocumentsBatchSyncAction::documentsResult);
+        m_processor->trashMoveSent(record, true);
         documents->trashDocument(record.remoteUuid);
         break;
     case SynchronizeJob::UntrashDocuments:
@@ -166,6 +167,7 @@ void DocumentsBatchSyncAction::affectOneDocument(int index)
                 &DocumentsBatchSyncAction::documentActionFailed);
         connect(trash, &OApiRequestTrash::restoreDocumentResult, this,
                 &DocumentsBatchSyncAction::documentsResult);
+        m_processor->trashMoveSent(record, false);
         trash->restoreDocument(record.remoteUuid);
         break;
     default:
@@ -218,8 +220,21 @@ void DocumentsBatchSyncAction::documentsResult()
 
 void DocumentsBatchSyncAction::documentRemoveFailed(const ApiError &error)
 {
-    // Already gone on the server: the removal is done.
     if (error.httpStatus().hasValue() && error.httpStatus().value() == 404) {
+        // Not on the side of the trash asked: when the last trash move's
+        // answer was lost, the document may lie on the other side.
+        const int index = getIndexInBatch(sender());
+        if (index >= 0 && m_batch.at(index).trashStateUnconfirmed) {
+            // A stopped run leaves the removal to the next sync.
+            if (inProgress()) {
+                RemoteDocument &record = m_batch[index];
+                record.trashStateUnconfirmed = false;
+                record.trashed = !record.trashed;
+                affectOneDocument(index);
+            }
+            return;
+        }
+        // Already gone on the server: the removal is done.
         documentsResult();
         return;
     }

@@ -34,6 +34,9 @@ public:
     virtual QList<RemoteDocument> getRemovedDocumentsToSync() = 0;
     virtual void updateSyncedRemovedDocuments(const QList<RemoteDocument> &documents) = 0;
     virtual QList<RemoteDocument> getTrashedDocumentsToSync() = 0;
+    // The move into the trash (or out of it) is under way: until its answer
+    // is recorded the server may hold that state.
+    virtual void trashMoveSent(const RemoteDocument &document, bool inTrash) = 0;
     virtual void updateSyncedTrashedDocuments(const QList<RemoteDocument> &documents) = 0;
     virtual QList<RemoteDocument> getUntrashedDocumentsToSync() = 0;
     virtual void updateSyncedUntrashedDocuments(const QList<RemoteDocument> &documents) = 0;

@@ -32,6 +32,51 @@ public:
     OApiUserDocument sent;
 };
 
+// The synced document "d1" after its move into the trash (or out of it)
+// failed with 500; when the move reached the server, the server made it and
+// only the answer was lost. Null when a step went otherwise.
+Document::Pointer documentAfterALostTrashMove(Library &l, bool toTrash, bool reachServer)
+{
+    l.service.putDocument(serverDocument("d1", "Title"), !toTrash);
+    if (!l.sync(SyncManager::FullSync) || !l.byRemote("d1"))
+        return {};
+    l.service.intercept = [&l, reachServer](const TestHttpServer::Request &request,
+                                            TestHttpServer::Response *response) {
+        const QByteArray path = request.path();
+        if (request.method != "POST" || !(path.endsWith("/trash/") || path.endsWith("/restore/")))
+            return false;
+        if (reachServer) {
+            const QString id = QString::fromUtf8(path.split('/').value(2));
+            const StatefulWebService::StoredDocument stored = l.service.documents().value(id);
+            l.service.putDocument(stored.record, !stored.trashed);
+        }
+        *response = ApiTestEnvironment::json(500, QVariantMap());
+        return true;
+    };
+    l.byRemote("d1")->setFieldValue(DocumentEnums::DeletionPendingField, toTrash);
+    const QStringList reports
+            = l.run(toTrash ? SynchronizeJob::TrashDocuments : SynchronizeJob::UntrashDocuments);
+    l.service.intercept = nullptr;
+    if (reports != QStringList {"error:500", "failed"}
+        || l.service.documents().value("d1").trashed != (reachServer ? toTrash : !toTrash))
+        return {};
+    return l.byRemote("d1");
+}
+
+// "d1" after the library was opened again as after a stopped sync, which
+// repairs it.
+Document::Pointer documentAfterARestart(Library &l)
+{
+    DataCleaner::markForRepair(LibraryFile::database(l.store.data()));
+    l.open();
+    return l.byRemote("d1");
+}
+
+bool inTrash(const Document::Pointer &document)
+{
+    return document->fieldValue<bool>(DocumentEnums::DeletionPendingField);
+}
+
 class HeldRequestsAction : public DocumentsBatchSyncAction
 {
 public:
@@ -421,6 +466,108 @@ private slots:
         QCOMPARE(l.onServer("d1").value("title").toString(), QStringLiteral("Edited"));
         QVERIFY(!l.service.documents().value("d1").trashed);
         QCOMPARE(l.store->documentStatus(l.id(document)), RemoteEnums::ObjectUnchanged);
+    }
+
+    // A trash move whose answer was lost (or whose request failed), undone
+    // locally before the next sync: the move back reaches the server, also
+    // across a restart and when the lost request lands only later, instead
+    // of the download taking the lost move for the server's own change.
+    void aMoveBackAfterALostTrashMoveIsSent_data()
+    {
+        QTest::addColumn<bool>("toTrash");
+        QTest::addColumn<bool>("reachedServer");
+        QTest::addColumn<bool>("landsLate");
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("trashing lost, restored") << true << true << false << false;
+        QTest::newRow("trashing lost, restored after a restart") << true << true << false << true;
+        QTest::newRow("restoring lost, trashed again") << false << true << false << false;
+        QTest::newRow("restoring lost, trashed again after a restart")
+                << false << true << false << true;
+        QTest::newRow("trashing failed, restored") << true << false << false << true;
+        QTest::newRow("trashing lands after the sync, restored") << true << false << true << true;
+        QTest::newRow("restoring lands after the sync, trashed again")
+                << false << false << true << false;
+    }
+
+    void aMoveBackAfterALostTrashMoveIsSent()
+    {
+        QFETCH(bool, toTrash);
+        QFETCH(bool, reachedServer);
+        QFETCH(bool, landsLate);
+        QFETCH(bool, reopen);
+        Library l;
+        Document::Pointer document = documentAfterALostTrashMove(l, toTrash, reachedServer);
+        QVERIFY(document);
+        if (reopen) {
+            document = documentAfterARestart(l);
+            QVERIFY(document);
+        }
+
+        document->setFieldValue(DocumentEnums::DeletionPendingField, !toTrash);
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QCOMPARE(inTrash(document), !toTrash);
+        QCOMPARE(l.service.documents().value("d1").trashed, !toTrash);
+        if (landsLate) {
+            const StatefulWebService::StoredDocument stored = l.service.documents().value("d1");
+            l.service.putDocument(stored.record, toTrash);
+            QVERIFY(l.sync(SyncManager::FullSync));
+            QCOMPARE(inTrash(document), !toTrash);
+            QCOMPARE(l.service.documents().value("d1").trashed, !toTrash);
+        }
+        if (reachedServer || landsLate)
+            QCOMPARE(l.rows("SELECT COUNT(*) FROM UnconfirmedTrashMoves"), 0);
+
+        // Settled: a restarted program syncs without moving it again.
+        l.open();
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QCOMPARE(inTrash(l.byRemote("d1")), !toTrash);
+        QCOMPARE(l.service.documents().value("d1").trashed, !toTrash);
+        QCOMPARE(l.store->documentStatus(l.id(l.byRemote("d1"))), RemoteEnums::ObjectUnchanged);
+    }
+
+    // A document removed after a trash move whose answer was lost goes from
+    // the server, on whichever side of the trash the server holds it; one
+    // already gone there counts as removed.
+    void aRemovalAfterALostTrashMoveReachesTheServer_data()
+    {
+        QTest::addColumn<bool>("toTrash");
+        QTest::addColumn<bool>("reachedServer");
+        QTest::addColumn<bool>("reopen");
+        QTest::addColumn<bool>("goneOnServer");
+        QTest::newRow("trashing lost") << true << true << false << false;
+        QTest::newRow("trashing lost, removed after a restart") << true << true << true << false;
+        QTest::newRow("trashing failed") << true << false << true << false;
+        QTest::newRow("restoring lost") << false << true << false << false;
+        QTest::newRow("restoring failed") << false << false << false << false;
+        QTest::newRow("trashing lost, gone on the server") << true << true << false << true;
+    }
+
+    void aRemovalAfterALostTrashMoveReachesTheServer()
+    {
+        QFETCH(bool, toTrash);
+        QFETCH(bool, reachedServer);
+        QFETCH(bool, reopen);
+        QFETCH(bool, goneOnServer);
+        Library l;
+        Document::Pointer document = documentAfterALostTrashMove(l, toTrash, reachedServer);
+        QVERIFY(document);
+        if (goneOnServer)
+            l.service.deleteDocument("d1");
+        if (reopen) {
+            document = documentAfterARestart(l);
+            QVERIFY(document);
+        }
+
+        l.library()->removeDocuments({document});
+        QCOMPARE(l.upload(), allDone(5));
+        QVERIFY(l.service.documents().value("d1").deleted);
+        QVERIFY(l.store->removedDocumentUuids().isEmpty());
+        QCOMPARE(l.rows("SELECT COUNT(*) FROM RemoteDocuments"), 0);
+        QCOMPARE(l.rows("SELECT COUNT(*) FROM UnconfirmedTrashMoves"), 0);
+        if (!goneOnServer)
+            QCOMPARE(l.service.api.server.requestsTo("/documents/d1/").size()
+                             + l.service.api.server.requestsTo("/trash/d1/").size(),
+                     reachedServer ? 1 : 2);
     }
 
     // A document removed before the download linked the copy that its lost

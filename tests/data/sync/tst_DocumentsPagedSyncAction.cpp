@@ -23,6 +23,7 @@ public:
     void documentsDownloaded(const QString &groupUuid) override { downloaded.append(groupUuid); }
     QList<RemoteDocument> getAddedDocumentsToSync() override { return {}; }
     void addedDocumentSent(const RemoteDocument &) override { }
+    void trashMoveSent(const RemoteDocument &, bool) override { }
     void updateSyncedAddedDocuments(const QList<RemoteDocument> &) override { }
     QList<RemoteDocument> getModifiedDocumentsToSync() override { return {}; }
     void updateSyncedModifiedDocuments(const QList<RemoteDocument> &) override { }
