@@ -172,7 +172,8 @@ void ModifyFoldersSyncActionImpl::processNextFolder()
                 &ModifyFoldersSyncActionImpl::folderCreated);
         connect(m_request.data(), &OApiRequestFolders::createFolderFailed, this,
                 &ModifyFoldersSyncActionImpl::operationFailed);
-        m_request->createFolder(remoteFolderToOApiFolder(folder));
+        m_sent = remoteFolderToOApiFolder(folder);
+        m_request->createFolder(m_sent);
         break;
     case RemoteEnums::ObjectRemoved:
         connect(m_request.data(), &OApiRequestFolders::removeFolderResult, this,
@@ -192,6 +193,20 @@ void ModifyFoldersSyncActionImpl::processNextFolder()
         break;
     }
     }
+}
+
+void ModifyFoldersSyncActionImpl::markChangedSinceSent()
+{
+    const OApiFolder now
+            = remoteFolderToOApiFolder(m_foldersProcessor->remoteFolderFromFolder(m_folder));
+    // A creation of a top-level folder carries no parent, its later changes
+    // "root": both name the top level.
+    const auto parentOf = [](const OApiFolder &record) {
+        return record.parentId() == QLatin1String("root") ? QString() : record.parentId();
+    };
+    if (now.name() != m_sent.name() || parentOf(now) != parentOf(m_sent)
+        || now.clientData() != m_sent.clientData())
+        m_foldersProcessor->markFolderAsModified(m_folder);
 }
 
 void ModifyFoldersSyncActionImpl::temporaryNameSent(Folder *folder, int localId)
@@ -223,6 +238,9 @@ void ModifyFoldersSyncActionImpl::folderCreated(const OApiFolder &folder)
     m_foldersProcessor->updateSyncedCreatedFolder(
             local.localId, folder.id(),
             quint64(DateUtils::msecsSinceEpochFromIso8601(folder.created())));
+    // A rename or move made while the creation was on its way goes out
+    // next; the server holds the folder as it was sent.
+    markChangedSinceSent();
     temporaryNameSent(m_folder, local.localId);
     processNextFolder();
 }
@@ -232,12 +250,7 @@ void ModifyFoldersSyncActionImpl::folderUpdated(const OApiFolder &folder)
     const quint64 version = quint64(DateUtils::msecsSinceEpochFromIso8601(folder.modified()));
     m_foldersProcessor->updateSyncedModifiedFolder(folder.id(), version);
     if (m_folder) {
-        // A change made while this one was on its way goes out too.
-        const OApiFolder now
-                = remoteFolderToOApiFolder(m_foldersProcessor->remoteFolderFromFolder(m_folder));
-        if (now.name() != m_sent.name() || now.parentId() != m_sent.parentId()
-            || now.clientData() != m_sent.clientData())
-            m_foldersProcessor->markFolderAsModified(m_folder);
+        markChangedSinceSent();
         temporaryNameSent(m_folder, m_foldersProcessor->remoteFolderFromFolder(m_folder).localId);
     }
     processNextFolder();

@@ -66,6 +66,9 @@ private:
     FolderName *deferredRename(Folder *folder);
     // The server holds the folder's temporary name now.
     void temporaryNameSent(Folder *folder, int localId);
+    // Marks the folder in progress changed when it no longer is what was
+    // sent for it.
+    void markChangedSinceSent();
 
     QString m_groupUuid;
     GroupsSyncProcessor *m_groupsProcessor;

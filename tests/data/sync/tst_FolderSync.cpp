@@ -594,6 +594,55 @@ private slots:
         QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
     }
 
+    // The server holds a new folder as its creation described it: a change
+    // made while the creation was on its way must follow, or a later
+    // deletion of its old parent takes it along on the server.
+    void changeDuringTheCreationGoesOutToo_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::newRow("rename") << "rename"
+                                << "Newest"
+                                << "p1";
+        QTest::newRow("moved to the top") << "top"
+                                          << "New"
+                                          << "root";
+        QTest::newRow("moved elsewhere") << "other"
+                                         << "New"
+                                         << "o1";
+    }
+
+    void changeDuringTheCreationGoesOutToo()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        FolderLibrary l;
+        Folder *old = l.addSynced("Old parent", "p1");
+        Folder *other = l.addSynced("Other", "o1");
+        Folder *folder = l.add("New", old);
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders,
+                       [&] {
+                           if (change == "rename")
+                               folder->setName("Newest");
+                           else if (change == "top")
+                               folder->setParentFolder(nullptr);
+                           else
+                               folder->setParentFolder(other);
+                       }),
+                 QStringList {"done"});
+        const QString uuid = l.map()->serverUuid(l.id(folder));
+        QCOMPARE(l.service.folderIdsNamed(name), QStringList {uuid});
+        QCOMPARE(l.service.folders().value(uuid).record.value("parent_id").toString(), parent);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+
+        // The old parent's deletion leaves the folder where it is now.
+        old->remove();
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QCOMPARE(l.service.folders().contains(uuid), change != "rename");
+    }
+
     void uploadFailureFailsTheStep()
     {
         FolderLibrary l;
