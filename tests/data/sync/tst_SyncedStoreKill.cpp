@@ -584,6 +584,21 @@ private slots:
         qputenv(KillProfileVariable, profile.toLocal8Bit());
         qputenv(KillEndpointVariable, service.api.server.url(QString()).toString().toLocal8Bit());
 
+        // The titles each creation carried, by client uuid: a document
+        // created while in the trash holds the title it had when its
+        // creation was sent, an edit made in the trash.
+        QHash<QString, QSet<QString>> createdWithTitles;
+        const TestHttpServer::Handler serveChild = service.api.server.handler();
+        service.api.server.setHandler([serveChild,
+                                       &createdWithTitles](const TestHttpServer::Request &request) {
+            if (request.method == "POST" && request.path() == StatefulWebService::documentsPath()) {
+                const QVariantMap body = JsonUtils::parseObject(request.body);
+                createdWithTitles[clientUuid(body)].insert(
+                        body.value(QStringLiteral("title")).toString());
+            }
+            return serveChild(request);
+        });
+
         KillLibrary expected;
         QList<QByteArray> reports;
         int finishedChanges = 0;
@@ -730,12 +745,15 @@ private slots:
         QVERIFY2(twice.isEmpty(),
                  qPrintable(QStringLiteral("held twice on the server: ") + twice.join(' ')));
         // A document left in the trash keeps on the server a title it had
-        // outside the trash: later edits wait until it leaves.
+        // outside the trash or the one its creation carried: later edits
+        // wait until it leaves.
         KillLibrary expectedOnServer = expected;
         for (auto it = expectedOnServer.documents.begin(); it != expectedOnServer.documents.end();
              ++it) {
             const QString held = server.documents.value(it.key()).title;
-            if (it->trashed && it->titlesOutsideTrash.contains(held))
+            if (it->trashed
+                && (it->titlesOutsideTrash.contains(held)
+                    || createdWithTitles.value(it.key()).contains(held)))
                 it->title = held;
         }
         QVERIFY2(sameOrExplain(server, expectedOnServer, reports),
