@@ -561,19 +561,23 @@ private slots:
     void everyReportedChangeReachesTheServerOnce_data()
     {
         QTest::addColumn<bool>("withFolders");
-        QTest::newRow("documents") << false;
-        QTest::newRow("documents and folders") << true;
+        // Whether the run is made when the variable below is unset.
+        QTest::addColumn<bool>("byDefault");
+        QTest::newRow("documents") << false << true;
+        QTest::newRow("documents and folders") << true << false;
     }
 
     void everyReportedChangeReachesTheServerOnce()
     {
         QFETCH(bool, withFolders);
-        // Off by default while the sync still loses changes across kills
-        // (removals after a restart come back, refused changes stay refused,
-        // changes to trashed documents and trash moves stay unsent, synced
-        // folders vanish); the variable names the runs to make.
+        QFETCH(bool, byDefault);
+        // The folders run is off by default while the sync still loses
+        // folders across kills (synced folders vanish); the variable names
+        // the runs to make ("none" for none).
         const QByteArray runs = qgetenv(KillRunsVariable);
-        if (!runs.contains(withFolders ? "folders" : "documents"))
+        if (qEnvironmentVariableIsSet(KillRunsVariable)
+                    ? !runs.contains(withFolders ? "folders" : "documents")
+                    : !byDefault)
             QSKIP("set CORVANTA_SYNC_KILL_RUNS to documents and/or folders to run");
         qputenv(KillFoldersVariable, withFolders ? "1" : "0");
         QTemporaryDir dir;
