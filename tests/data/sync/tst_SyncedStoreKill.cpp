@@ -561,19 +561,23 @@ private slots:
     void everyReportedChangeReachesTheServerOnce_data()
     {
         QTest::addColumn<bool>("withFolders");
-        QTest::newRow("documents") << false;
-        QTest::newRow("documents and folders") << true;
+        // Whether the run is made when the variable below is unset.
+        QTest::addColumn<bool>("byDefault");
+        QTest::newRow("documents") << false << true;
+        QTest::newRow("documents and folders") << true << false;
     }
 
     void everyReportedChangeReachesTheServerOnce()
     {
         QFETCH(bool, withFolders);
-        // Off by default while the sync still loses changes across kills
-        // (removals after a restart come back, refused changes stay refused,
-        // changes to trashed documents and trash moves stay unsent, synced
-        // folders vanish); the variable names the runs to make.
+        QFETCH(bool, byDefault);
+        // The folders run is off by default while the sync still loses
+        // folders across kills (synced folders vanish); the variable names
+        // the runs to make ("none" for none).
         const QByteArray runs = qgetenv(KillRunsVariable);
-        if (!runs.contains(withFolders ? "folders" : "documents"))
+        if (qEnvironmentVariableIsSet(KillRunsVariable)
+                    ? !runs.contains(withFolders ? "folders" : "documents")
+                    : !byDefault)
             QSKIP("set CORVANTA_SYNC_KILL_RUNS to documents and/or folders to run");
         qputenv(KillFoldersVariable, withFolders ? "1" : "0");
         QTemporaryDir dir;
@@ -583,6 +587,21 @@ private slots:
         qputenv(KillDirVariable, dir.path().toLocal8Bit());
         qputenv(KillProfileVariable, profile.toLocal8Bit());
         qputenv(KillEndpointVariable, service.api.server.url(QString()).toString().toLocal8Bit());
+
+        // The titles each creation carried, by client uuid: a document
+        // created while in the trash holds the title it had when its
+        // creation was sent, an edit made in the trash.
+        QHash<QString, QSet<QString>> createdWithTitles;
+        const TestHttpServer::Handler serveChild = service.api.server.handler();
+        service.api.server.setHandler([serveChild,
+                                       &createdWithTitles](const TestHttpServer::Request &request) {
+            if (request.method == "POST" && request.path() == StatefulWebService::documentsPath()) {
+                const QVariantMap body = JsonUtils::parseObject(request.body);
+                createdWithTitles[clientUuid(body)].insert(
+                        body.value(QStringLiteral("title")).toString());
+            }
+            return serveChild(request);
+        });
 
         KillLibrary expected;
         QList<QByteArray> reports;
@@ -730,12 +749,15 @@ private slots:
         QVERIFY2(twice.isEmpty(),
                  qPrintable(QStringLiteral("held twice on the server: ") + twice.join(' ')));
         // A document left in the trash keeps on the server a title it had
-        // outside the trash: later edits wait until it leaves.
+        // outside the trash or the one its creation carried: later edits
+        // wait until it leaves.
         KillLibrary expectedOnServer = expected;
         for (auto it = expectedOnServer.documents.begin(); it != expectedOnServer.documents.end();
              ++it) {
             const QString held = server.documents.value(it.key()).title;
-            if (it->trashed && it->titlesOutsideTrash.contains(held))
+            if (it->trashed
+                && (it->titlesOutsideTrash.contains(held)
+                    || createdWithTitles.value(it.key()).contains(held)))
                 it->title = held;
         }
         QVERIFY2(sameOrExplain(server, expectedOnServer, reports),
