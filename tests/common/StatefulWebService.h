@@ -102,6 +102,9 @@ public:
         StoredDocument &stored = m_documents[id];
         stored.deleted = true;
         stored.changed = m_clock;
+        // A deleted document leaves the folders that held it.
+        for (StoredFolder &folder : m_folders)
+            folder.documents.removeAll(id);
     }
 
     const QMap<QString, StoredDocument> &documents() const { return m_documents; }
