@@ -1350,9 +1350,11 @@ bool RemoteDataStore::processGotDocumentUuidsForFolder(const QStringList &docume
 
 void RemoteDataStore::updateSyncedFetchedDocumentsFromFolder(const QString &folderUuid)
 {
+    // Only the version: a rename or move made since the folder step is
+    // still to go out, and a later listing must not take it back.
     if (m_folderSyncMap->exists(folderUuid))
-        m_folderSyncMap->modifyCommitted(m_folderSyncMap->localId(folderUuid),
-                                         m_foldersPendingUpdate.value(folderUuid, 0));
+        m_folderSyncMap->updateVersion(m_folderSyncMap->localId(folderUuid),
+                                       m_foldersPendingUpdate.value(folderUuid, 0));
     m_foldersPendingUpdate.remove(folderUuid);
 }
 

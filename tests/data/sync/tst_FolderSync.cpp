@@ -739,6 +739,38 @@ private slots:
         QCOMPARE(l.service.folders().contains(uuid), change != "rename");
     }
 
+    // The documents of a changed folder are listed after the folder step:
+    // a change made in between stays to go out, and a later listing of the
+    // folders, after the server's folder changed again, does not undo it.
+    void changeAfterTheFolderStepSurvivesTheDocumentListing_data() { folderChangeRows(); }
+
+    void changeAfterTheFolderStepSurvivesTheDocumentListing()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        FolderLibrary l;
+        Folder *old = l.addSynced("Old parent", "p1");
+        Folder *other = l.addSynced("Other", "o1");
+        Folder *folder = l.addSynced("New", "n1", old);
+        // Changed on the server: its documents are to be listed again.
+        l.service.changeFolder("n1", {});
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(l.store->foldersPendingUpdate(), QStringList {"n1"});
+        changeFolder(folder, change, other);
+        QCOMPARE(l.run(SynchronizeJob::GetDocumentsInFolders), QStringList {"done"});
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectModified);
+
+        // Links made elsewhere change the server's folder.
+        l.service.changeFolder("n1", {});
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QCOMPARE(folder->name(), name);
+        QCOMPARE(l.serverName("n1"), name);
+        QCOMPARE(l.service.folders().value("n1").record.value("parent_id").toString(), parent);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+    }
+
     void uploadFailureFailsTheStep()
     {
         FolderLibrary l;
