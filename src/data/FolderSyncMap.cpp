@@ -2,6 +2,9 @@
 
 #include "data/GroupFolderMapper.h"
 
+#include <QCryptographicHash>
+#include <QtEndian>
+
 FolderSyncMap::FolderSyncMap(GroupFolderMapper *mapper)
     : m_mapper(mapper)
 { }
@@ -12,6 +15,14 @@ QVector<RemoteFolder> FolderSyncMap::loadAll()
 {
     const QVector<RemoteFolder> rows = m_mapper->fetchFolderSyncData();
     for (const RemoteFolder &row : rows) {
+        if (row.status == RemoteEnums::ObjectRemoved && row.remoteUuid.isEmpty()) {
+            FolderSyncData data;
+            data.status = row.status;
+            data.groupId = row.localGroupId;
+            data.version = row.version;
+            m_removedUnconfirmed.insert(row.localId, data);
+            continue;
+        }
         if (row.status == RemoteEnums::ObjectRemoved) {
             m_removed.insert(row.remoteUuid, row.localGroupId);
             continue;
@@ -166,6 +177,15 @@ void FolderSyncMap::updateVersion(int localId, quint64 version)
 
 void FolderSyncMap::markAsRemoved(int localId, bool forget)
 {
+    if (status(localId) == RemoteEnums::ObjectCreated && !forget && data(localId).version != 0) {
+        // Its creation went out unanswered: the server may hold it.
+        FolderSyncData folderData = data(localId);
+        folderData.status = RemoteEnums::ObjectRemoved;
+        m_mapper->updateFolderSyncData(localId, folderData);
+        m_removedUnconfirmed.insert(localId, folderData);
+        m_folders.remove(localId);
+        return;
+    }
     if (status(localId) == RemoteEnums::ObjectCreated) {
         // The server never knew it.
         m_mapper->removeFolderSyncDataByLocalId(localId);
@@ -190,6 +210,12 @@ void FolderSyncMap::removeCommitted(const QString &uuid)
 
 void FolderSyncMap::groupRemoved(int groupId)
 {
+    for (auto it = m_removedUnconfirmed.begin(); it != m_removedUnconfirmed.end();) {
+        if (it->groupId == groupId)
+            it = m_removedUnconfirmed.erase(it);
+        else
+            ++it;
+    }
     for (auto it = m_folders.begin(); it != m_folders.end();) {
         if (it->groupId == groupId) {
             m_uuidIndex.remove(it->remoteUuid);
@@ -205,4 +231,58 @@ void FolderSyncMap::groupRemoved(int groupId)
             ++it;
     }
     m_mapper->removeFolderSyncDataForGroup(groupId);
+}
+
+quint64 FolderSyncMap::creationFingerprint(const QString &name, const QString &parentUuid)
+{
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8() + '\0' + parentUuid.toUtf8(),
+                                                       QCryptographicHash::Sha1);
+    // Kept below 2^62 so that the column's signed integer holds it, and
+    // never 0, which stands for "not sent".
+    return (qFromBigEndian<quint64>(digest.constData()) >> 2) | 1;
+}
+
+void FolderSyncMap::creationSent(int localId, quint64 fingerprint)
+{
+    if (status(localId) != RemoteEnums::ObjectCreated || !m_folders.contains(localId))
+        return;
+    updateVersion(localId, fingerprint);
+}
+
+int FolderSyncMap::unconfirmedCreation(int groupId, quint64 fingerprint) const
+{
+    for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
+        if (it->status == RemoteEnums::ObjectCreated && it->groupId == groupId
+            && it->version == fingerprint)
+            return it.key();
+    }
+    return 0;
+}
+
+bool FolderSyncMap::takeRemovedUnconfirmedCreation(int groupId, quint64 fingerprint,
+                                                   const QString &uuid)
+{
+    for (auto it = m_removedUnconfirmed.begin(); it != m_removedUnconfirmed.end(); ++it) {
+        if (it->groupId != groupId || it->version != fingerprint)
+            continue;
+        FolderSyncData folderData = it.value();
+        folderData.remoteUuid = uuid;
+        m_mapper->updateFolderSyncData(it.key(), folderData);
+        m_removed.insert(uuid, groupId);
+        m_removedUnconfirmed.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void FolderSyncMap::forgetRemovedUnconfirmedCreations(int groupId)
+{
+    for (auto it = m_removedUnconfirmed.begin(); it != m_removedUnconfirmed.end();) {
+        if (it->groupId == groupId) {
+            m_mapper->removeFolderSyncDataByLocalId(it.key());
+            it = m_removedUnconfirmed.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }

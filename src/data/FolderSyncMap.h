@@ -49,6 +49,25 @@ public:
     void removeCommitted(const QString &uuid);
     void groupRemoved(int groupId);
 
+    // Creations whose answer may have been lost. Until the server's uuid is
+    // known, a folder still to be created keeps in its version the
+    // fingerprint of the name and parent its creation went out with, so that
+    // the server's folder made from it is recognised after a crash, also
+    // when the folder was renamed, moved or deleted since.
+    static quint64 creationFingerprint(const QString &name, const QString &parentUuid);
+    // A fingerprint of 0: no creation is on its way (the server refused it).
+    void creationSent(int localId, quint64 fingerprint);
+    // The folder of the group still to be created whose creation went out
+    // with the fingerprint; 0 when none.
+    int unconfirmedCreation(int groupId, quint64 fingerprint) const;
+    // A deleted folder whose creation went out unanswered: when the server
+    // made it, the server's folder is deleted too. True when one had the
+    // fingerprint; it now waits as the deletion of the uuid.
+    bool takeRemovedUnconfirmedCreation(int groupId, quint64 fingerprint, const QString &uuid);
+    // After a full listing of the group: its creations that never reached
+    // the server need no deletion.
+    void forgetRemovedUnconfirmedCreations(int groupId);
+
 private:
     FolderSyncData data(int localId) const { return m_folders.value(localId); }
 
@@ -56,4 +75,6 @@ private:
     QHash<int, FolderSyncData> m_folders;
     QHash<QString, int> m_uuidIndex;
     QHash<QString, int> m_removed;
+    // Deleted folders whose creation went out unanswered, by local id.
+    QHash<int, FolderSyncData> m_removedUnconfirmed;
 };

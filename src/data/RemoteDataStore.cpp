@@ -977,6 +977,20 @@ void RemoteDataStore::markFolderAsCreated(int localId, int groupId)
     m_folderSyncMap->updateSyncAsCreated(localId, groupId);
 }
 
+void RemoteDataStore::folderCreationSent(int localId, const QString &name,
+                                         const QString &parentUuid)
+{
+    m_folderSyncMap->creationSent(localId, FolderSyncMap::creationFingerprint(name, parentUuid));
+    // On disk before the server can act on it: a crash that cuts off the
+    // answer must not take the mark along.
+    commitAutoTransaction();
+}
+
+void RemoteDataStore::folderCreationRefused(int localId)
+{
+    m_folderSyncMap->creationSent(localId, 0);
+}
+
 QString RemoteDataStore::remoteIdFromFolder(int localId)
 {
     return m_folderSyncMap->serverUuid(localId);
@@ -1102,7 +1116,9 @@ void RemoteDataStore::processNewOrModifiedGroupFolders(const QString &groupUuid,
     for (RemoteFolder folder : qAsConst(added)) {
         ApplyingServerChanges applying(this);
         const QString serverName = folder.folder ? folder.folder->name() : QString();
-        processNewFolder(group, folder);
+        // A local folder recognised as this one keeps its own place.
+        if (processNewFolder(group, folder))
+            continue;
         folder.localId = m_folderSyncMap->localId(folder.remoteUuid);
         if (!folder.parentRemoteUuid.isEmpty())
             folder.parentLocalId = m_folderSyncMap->localId(folder.parentRemoteUuid);
@@ -1120,6 +1136,9 @@ void RemoteDataStore::processNewOrModifiedGroupFolders(const QString &groupUuid,
         if (!known.isEmpty())
             processModifiedFolder(known, folder);
     }
+    // The listing is whole: a deleted folder whose creation is not in it
+    // never reached the server.
+    m_folderSyncMap->forgetRemovedUnconfirmedCreations(m_groups.key(group, 0));
 }
 
 void RemoteDataStore::processModifiedFolder(const QHash<QString, Folder *> &index,
@@ -1160,6 +1179,12 @@ Folder *RemoteDataStore::unconfirmedLocalTwin(Group *group, const RemoteFolder &
     if (!serverFolder.folder)
         return nullptr;
     const QString serverName = serverFolder.folder->name();
+    // The name and parent its creation went out with, whatever they are now.
+    const int sent = m_folderSyncMap->unconfirmedCreation(
+            m_groups.key(group, 0),
+            FolderSyncMap::creationFingerprint(serverName, serverFolder.parentRemoteUuid));
+    if (Folder *folder = sent != 0 ? folderFromId(sent) : nullptr)
+        return folder;
     Folder *serverParent = serverFolder.parentRemoteUuid.isEmpty()
             ? nullptr
             : folderFromRemoteUuid(serverFolder.parentRemoteUuid);
@@ -1179,10 +1204,19 @@ Folder *RemoteDataStore::unconfirmedLocalTwin(Group *group, const RemoteFolder &
 
 void RemoteDataStore::processMergedFolder(Folder *folder, const RemoteFolder &serverFolder)
 {
-    m_folderSyncMap->createCommitted(idFromFolder(folder), serverFolder.remoteUuid, 0);
+    const int id = idFromFolder(folder);
+    m_folderSyncMap->createCommitted(id, serverFolder.remoteUuid, 0);
+    // The server holds what the creation sent: a rename or move made since
+    // goes out as a change.
+    Folder *parent = folder->parentFolder();
+    const QString parentUuid
+            = parent ? m_folderSyncMap->serverUuid(idFromFolder(parent)) : QString();
+    if (!serverFolder.folder || folder->name() != serverFolder.folder->name()
+        || parentUuid != serverFolder.parentRemoteUuid)
+        m_folderSyncMap->markAsModified(id);
 }
 
-void RemoteDataStore::processNewFolder(Group *group, const RemoteFolder &serverFolder)
+bool RemoteDataStore::processNewFolder(Group *group, const RemoteFolder &serverFolder)
 {
     LOG << "folder" << serverFolder.remoteUuid << "added on server";
     addFolderPendingUpdate(serverFolder.remoteUuid, serverFolder.version);
@@ -1190,16 +1224,27 @@ void RemoteDataStore::processNewFolder(Group *group, const RemoteFolder &serverF
         const int id = idFromFolder(existing);
         if (m_folderSyncMap->isCreated(id)) {
             m_folderSyncMap->createCommitted(id, serverFolder.remoteUuid, 0);
-            return;
+            return false;
         }
     }
     if (Folder *twin = unconfirmedLocalTwin(group, serverFolder)) {
         processMergedFolder(twin, serverFolder);
-        return;
+        return true;
+    }
+    // Deleted here while its creation's answer was lost: it goes on the
+    // server too.
+    if (serverFolder.folder
+        && m_folderSyncMap->takeRemovedUnconfirmedCreation(
+                m_groups.key(group, 0),
+                FolderSyncMap::creationFingerprint(serverFolder.folder->name(),
+                                                   serverFolder.parentRemoteUuid),
+                serverFolder.remoteUuid)) {
+        m_foldersPendingUpdate.remove(serverFolder.remoteUuid);
+        return true;
     }
     Folder *folder = serverFolder.folder;
     if (!folder)
-        return;
+        return false;
     folder->setParent(group);
     if (auto *other = qobject_cast<Group *>(folder->parentFilter())) {
         if (other != group)
@@ -1214,6 +1259,7 @@ void RemoteDataStore::processNewFolder(Group *group, const RemoteFolder &serverF
     addFolderPendingUpdate(serverFolder.remoteUuid, serverFolder.version);
     if (folder->name() != name)
         m_folderSyncMap->markAsModified(id);
+    return false;
 }
 
 void RemoteDataStore::updateFolderParent(const RemoteFolder &serverFolder)
@@ -1370,9 +1416,11 @@ bool RemoteDataStore::processGotDocumentUuidsForFolder(const QStringList &docume
 
 void RemoteDataStore::updateSyncedFetchedDocumentsFromFolder(const QString &folderUuid)
 {
+    // Only the version: a rename or move made since the folder step is
+    // still to go out, and a later listing must not take it back.
     if (m_folderSyncMap->exists(folderUuid))
-        m_folderSyncMap->modifyCommitted(m_folderSyncMap->localId(folderUuid),
-                                         m_foldersPendingUpdate.value(folderUuid, 0));
+        m_folderSyncMap->updateVersion(m_folderSyncMap->localId(folderUuid),
+                                       m_foldersPendingUpdate.value(folderUuid, 0));
     m_foldersPendingUpdate.remove(folderUuid);
 }
 

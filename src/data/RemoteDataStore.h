@@ -268,6 +268,8 @@ public:
     bool processGotDocumentUuidsForFolder(const QStringList &documentUuids,
                                           const QString &folderUuid) override;
     void markFolderAsCreated(int localId, int groupId) override;
+    void folderCreationSent(int localId, const QString &name, const QString &parentUuid) override;
+    void folderCreationRefused(int localId) override;
     QString remoteIdFromFolder(int localId) override;
     RemoteFolder remoteFolderFromFolder(Folder *folder) const override;
     QStringList foldersPendingUpdate(const QString &groupUuid) override;
@@ -291,7 +293,9 @@ public:
 private:
     void processModifiedFolder(const QHash<QString, Folder *> &index,
                                const RemoteFolder &serverFolder);
-    void processNewFolder(Group *group, const RemoteFolder &serverFolder);
+    // True when the server folder turned out to be a local one whose
+    // creation went out unanswered (or a deleted one of those).
+    bool processNewFolder(Group *group, const RemoteFolder &serverFolder);
     void processRemovedFolder(const QString &uuid);
     // Records a local folder as the server folder.
     void processMergedFolder(Folder *folder, const RemoteFolder &serverFolder);

@@ -102,6 +102,9 @@ public:
         StoredDocument &stored = m_documents[id];
         stored.deleted = true;
         stored.changed = m_clock;
+        // A deleted document leaves the folders that held it.
+        for (StoredFolder &folder : m_folders)
+            folder.documents.removeAll(id);
     }
 
     const QMap<QString, StoredDocument> &documents() const { return m_documents; }
@@ -519,12 +522,17 @@ private:
         if (parts.size() == 1 && request.method == "PATCH") {
             folderCalls.append(
                     QStringLiteral("PATCH %1 %2").arg(id, QString::fromUtf8(request.body)));
+            // The times are the service's own: those sent (as null) are
+            // not taken.
+            QVariantMap changes = body;
+            changes.remove(QStringLiteral("created"));
+            changes.remove(QStringLiteral("modified"));
             QVariantMap record = stored.record;
-            for (auto it = body.cbegin(); it != body.cend(); ++it)
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
                 record.insert(it.key(), it.value());
             if (nameTaken(record, id))
                 return ApiTestEnvironment::json(409, QVariantMap());
-            changeFolder(id, body);
+            changeFolder(id, changes);
             return ApiTestEnvironment::json(200, m_folders.value(id).record);
         }
         if (parts.size() == 1 && request.method == "DELETE") {

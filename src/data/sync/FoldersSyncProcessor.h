@@ -46,4 +46,10 @@ public:
     // Records a change of a synced folder for the upload, also while server
     // changes are being taken over.
     virtual void markFolderAsModified(Folder *folder) = 0;
+    // The creation of the folder goes out with this name and parent (empty
+    // for the top level); recorded on disk before the request leaves.
+    virtual void folderCreationSent(int localId, const QString &name, const QString &parentUuid)
+            = 0;
+    // The server refused the creation: it made nothing.
+    virtual void folderCreationRefused(int localId) = 0;
 };

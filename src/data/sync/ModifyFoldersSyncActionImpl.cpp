@@ -173,6 +173,7 @@ void ModifyFoldersSyncActionImpl::processNextFolder()
         connect(m_request.data(), &OApiRequestFolders::createFolderFailed, this,
                 &ModifyFoldersSyncActionImpl::operationFailed);
         m_sent = remoteFolderToOApiFolder(folder);
+        m_foldersProcessor->folderCreationSent(folder.localId, m_sent.name(), m_sent.parentId());
         m_request->createFolder(m_sent);
         break;
     case RemoteEnums::ObjectRemoved:
@@ -264,6 +265,10 @@ void ModifyFoldersSyncActionImpl::folderRemoved()
 
 void ModifyFoldersSyncActionImpl::operationFailed(const ApiError &apiError)
 {
+    const int httpStatus = apiError.networkError().httpStatus();
+    if (m_status == RemoteEnums::ObjectCreated && m_folder && httpStatus >= 400 && httpStatus < 500)
+        m_foldersProcessor->folderCreationRefused(
+                m_foldersProcessor->remoteFolderFromFolder(m_folder).localId);
     if (hasHttpStatus(apiError, 409) && m_folder) {
         if (m_conflictedFolders.contains(m_folder)) {
             restartSync(QStringLiteral("Folder create or update failed due to conflict: %1")

@@ -183,6 +183,36 @@ QVariantMap body(const QString &call)
     return JsonUtils::parseObject(call.mid(call.indexOf('{')));
 }
 
+// Changes of a new folder "New" inside "p1", with the name and "parent_id"
+// the server is to hold afterwards.
+void folderChangeRows()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::newRow("renamed") << "rename"
+                             << "Newer"
+                             << "p1";
+    QTest::newRow("moved to the top") << "top"
+                                      << "New"
+                                      << "root";
+    QTest::newRow("moved elsewhere") << "other"
+                                     << "New"
+                                     << "o1";
+}
+
+void changeFolder(Folder *folder, const QString &change, Folder *other)
+{
+    if (change == "rename")
+        folder->setName("Newer");
+    else if (change == "top")
+        folder->setParentFolder(nullptr);
+    else if (change == "other")
+        folder->setParentFolder(other);
+    else
+        folder->remove();
+}
+
 } // namespace
 
 class FolderSyncTest : public QObject
@@ -491,6 +521,93 @@ private slots:
         QCOMPARE(l.service.folderIdsNamed("Reports"), QStringList {"srv"});
     }
 
+    // A creation the server carried out while its answer was lost (a crash,
+    // a cut connection), and a local change of the folder before the next
+    // sync: the server's folder is that folder, never a second one, and the
+    // change reaches it.
+    void unconfirmedCreationChangedAfterwards_data()
+    {
+        folderChangeRows();
+        QTest::newRow("deleted") << "delete"
+                                 << ""
+                                 << "";
+    }
+
+    void unconfirmedCreationChangedAfterwards()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        FolderLibrary l;
+        l.addSynced("Old parent", "p1");
+        l.addSynced("Other", "o1");
+        Folder *folder = l.add("New", l.byUuid("p1"));
+        // The server creates the folder; its answer does not arrive.
+        l.service.intercept = [&l](const TestHttpServer::Request &request,
+                                   TestHttpServer::Response *response) {
+            if (request.method != "POST" || request.path() != StatefulWebService::foldersPath())
+                return false;
+            QVariantMap record = JsonUtils::parseObject(request.body);
+            record.insert("id", "lost");
+            l.service.putFolder(record);
+            *response = ApiTestEnvironment::json(500, QVariantMap());
+            return true;
+        };
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"failed"});
+        l.service.intercept = {};
+        QVERIFY(l.service.folders().contains("lost"));
+        l.open();
+        folder = l.named("New");
+        QVERIFY(folder);
+        changeFolder(folder, change, l.byUuid("o1"));
+
+        // A sync downloads the folders before it uploads.
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        // The server holds the two old folders and, unless deleted, this one
+        // once, as the library has it.
+        QCOMPARE(l.service.folders().size(), change == "delete" ? 2 : 3);
+        QCOMPARE(l.personal()->allFolders().size(), change == "delete" ? 2 : 3);
+        if (change == "delete")
+            return;
+        folder = l.named(name);
+        QVERIFY(folder);
+        const QString uuid = l.map()->serverUuid(l.id(folder));
+        QCOMPARE(l.service.folderIdsNamed(name), QStringList {uuid});
+        QCOMPARE(l.service.folders().value(uuid).record.value("parent_id").toString(), parent);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+    }
+
+    // A creation the server refused made nothing there: a folder of the
+    // same name and place made elsewhere is not taken for it, neither while
+    // the folder is here nor after it was deleted.
+    void refusedCreationIsNotLookedForOnTheServer_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("kept") << false;
+        QTest::newRow("deleted") << true;
+    }
+
+    void refusedCreationIsNotLookedForOnTheServer()
+    {
+        QFETCH(bool, deleted);
+        FolderLibrary l;
+        Folder *folder = l.add("Shared name");
+        l.service.fault(StatefulWebService::foldersPath(), 1,
+                        ApiTestEnvironment::json(400, QVariantMap()));
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"failed"});
+        folder->setName("Renamed");
+        if (deleted)
+            folder->remove();
+        l.service.putFolder(folderRecord("elsewhere", "Shared name"));
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QVERIFY(l.service.folders().contains("elsewhere"));
+        QCOMPARE(l.byUuid("elsewhere"), l.named("Shared name"));
+        QCOMPARE(l.service.folderIdsNamed("Renamed").size(), deleted ? 0 : 1);
+    }
+
     // ---- Upload -----------------------------------------------------------
 
     void uploadSendsParentsFirst()
@@ -597,21 +714,7 @@ private slots:
     // The server holds a new folder as its creation described it: a change
     // made while the creation was on its way must follow, or a later
     // deletion of its old parent takes it along on the server.
-    void changeDuringTheCreationGoesOutToo_data()
-    {
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("parent");
-        QTest::newRow("rename") << "rename"
-                                << "Newest"
-                                << "p1";
-        QTest::newRow("moved to the top") << "top"
-                                          << "New"
-                                          << "root";
-        QTest::newRow("moved elsewhere") << "other"
-                                         << "New"
-                                         << "o1";
-    }
+    void changeDuringTheCreationGoesOutToo_data() { folderChangeRows(); }
 
     void changeDuringTheCreationGoesOutToo()
     {
@@ -623,14 +726,7 @@ private slots:
         Folder *other = l.addSynced("Other", "o1");
         Folder *folder = l.add("New", old);
         QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders,
-                       [&] {
-                           if (change == "rename")
-                               folder->setName("Newest");
-                           else if (change == "top")
-                               folder->setParentFolder(nullptr);
-                           else
-                               folder->setParentFolder(other);
-                       }),
+                       [&] { changeFolder(folder, change, other); }),
                  QStringList {"done"});
         const QString uuid = l.map()->serverUuid(l.id(folder));
         QCOMPARE(l.service.folderIdsNamed(name), QStringList {uuid});
@@ -641,6 +737,38 @@ private slots:
         old->remove();
         QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
         QCOMPARE(l.service.folders().contains(uuid), change != "rename");
+    }
+
+    // The documents of a changed folder are listed after the folder step:
+    // a change made in between stays to go out, and a later listing of the
+    // folders, after the server's folder changed again, does not undo it.
+    void changeAfterTheFolderStepSurvivesTheDocumentListing_data() { folderChangeRows(); }
+
+    void changeAfterTheFolderStepSurvivesTheDocumentListing()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        FolderLibrary l;
+        Folder *old = l.addSynced("Old parent", "p1");
+        Folder *other = l.addSynced("Other", "o1");
+        Folder *folder = l.addSynced("New", "n1", old);
+        // Changed on the server: its documents are to be listed again.
+        l.service.changeFolder("n1", {});
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(l.store->foldersPendingUpdate(), QStringList {"n1"});
+        changeFolder(folder, change, other);
+        QCOMPARE(l.run(SynchronizeJob::GetDocumentsInFolders), QStringList {"done"});
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectModified);
+
+        // Links made elsewhere change the server's folder.
+        l.service.changeFolder("n1", {});
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QCOMPARE(folder->name(), name);
+        QCOMPARE(l.serverName("n1"), name);
+        QCOMPARE(l.service.folders().value("n1").record.value("parent_id").toString(), parent);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
     }
 
     void uploadFailureFailsTheStep()
