@@ -4,6 +4,7 @@
 #include "services/RecordingSyncDriver.h"
 
 #include "data/sync/StickyNoteConflictResolver.h"
+#include "shared/settings/Settings.h"
 
 #include <QtTest>
 
@@ -16,6 +17,7 @@ private slots:
     {
         AnnotationsService::instance()->cancel();
         QTest::qWait(50); // finished batches leave the service
+        Settings::global()->remove(Settings::Feature_ColoredAnnotations);
     }
 
     void withNothingPendingTheUploadStepsSendNothing()
@@ -59,6 +61,49 @@ private slots:
         QCOMPARE(fixture.revision(serverUuid), stored.revision);
         QCOMPARE(fixture.mapper()->fetchLastSyncedNote(renamed).value(),
                  QStringLiteral("my words"));
+    }
+
+    void aCreationKeepsTheChosenColour_data()
+    {
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<bool>("colouredAnnotationsShown");
+        QTest::newRow("highlight") << false << false;
+        QTest::newRow("note") << true << false;
+        QTest::newRow("highlight, coloured annotations shown") << false << true;
+    }
+
+    void aCreationKeepsTheChosenColour()
+    {
+        QFETCH(bool, note);
+        QFETCH(bool, colouredAnnotationsShown);
+        Settings::global()->setValue(Settings::Feature_ColoredAnnotations,
+                                     colouredAnnotationsShown);
+        AnnotationSyncFixture fixture;
+        const QColor chosen(QStringLiteral("#aa2200"));
+        Annotation::Pointer annotation = note
+                ? AnnotationLibrary::note(QStringLiteral("local-1"))
+                : AnnotationLibrary::highlight(QStringLiteral("local-1"));
+        annotation->setColor(chosen);
+        fixture.annotations()->addAnnotation(fixture.library.document(QStringLiteral("A")),
+                                             annotation);
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+
+        const QString serverUuid = fixture.server.annotations.updatedUuid("local-1");
+        QCOMPARE(fixture.server.annotations.getServerAnnotation(serverUuid)
+                         .annotation->color(false)
+                         .name(),
+                 chosen.name());
+        const Annotation::Pointer renamed = fixture.fetch(serverUuid);
+        QVERIFY(renamed);
+        QCOMPARE(renamed->color(false).name(), chosen.name());
+        QCOMPARE(fixture.status(serverUuid,
+                                note ? QStringLiteral("RemoteFileNotes")
+                                     : QStringLiteral("RemoteFileHighlights")),
+                 QStringLiteral("ObjectUnchanged"));
+
+        // And after the next start, as the library file holds it.
+        fixture.reopen();
+        QCOMPARE(fixture.fetch(serverUuid)->color(false).name(), chosen.name());
     }
 
     void anEditWhileTheCreationIsOnItsWayIsSentNext()
