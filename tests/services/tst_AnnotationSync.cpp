@@ -151,7 +151,7 @@ private slots:
                  QStringLiteral("second edit"));
     }
 
-    void aCreationAnsweredAfterALocalDeletionRecordsNothing()
+    void aCreationAnsweredAfterALocalDeletionIsRemovedFromTheServer()
     {
         AnnotationSyncFixture fixture;
         const Annotation::Pointer note
@@ -160,11 +160,29 @@ private slots:
         note->unlink();
         QVERIFY(fixture.waitUntilDone());
 
+        // The server's copy waits, as a deletion still to be sent, also
+        // across a restart; the library shows nothing of it.
         const QString serverUuid = fixture.server.annotations.updatedUuid("local-1");
+        QVERIFY(serverUuid != QStringLiteral("local-1"));
         QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("local-1")));
+        QCOMPARE(fixture.noteRows(QStringLiteral("local-1")), 0);
+        fixture.reopen();
+        QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectRemoved"));
+        const Document::Pointer document = fixture.library.document(QStringLiteral("A"));
+        for (const Annotation::Pointer &held :
+             fixture.annotations()->annotationsForDocument(document))
+            QVERIFY(held->uuid() != serverUuid || held->isUnlinked());
+
+        QVERIFY(fixture.run(SynchronizeJob::UnlinkAnnotations));
+        QCOMPARE(fixture.driver.events, QStringList({"done UnlinkAnnotations"}));
+        QVERIFY(!fixture.server.annotations.existsOnServer(serverUuid));
         QVERIFY(!fixture.engine->hasSyncData(serverUuid));
-        QVERIFY(fixture.status(serverUuid).isEmpty());
+        QCOMPARE(fixture.noteRows(serverUuid), 0);
+
+        // The next download brings nothing back.
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
         QVERIFY(!fixture.fetch(serverUuid));
+        QCOMPARE(fixture.noteRows(serverUuid), 0);
     }
 
     void removalsAndTheirAnswers()

@@ -660,12 +660,34 @@ void AnnotationSyncEngine::createAnnotationOnServerResult(const QString &uuid,
 {
     if (m_pendingRequests.contains(uuid)) {
         m_pendingRequests.remove(uuid);
-        if (created.annotation) {
+        if (created.annotation && !m_syncData.contains(created.sentUuid)) {
+            recordServerCopyAsRemoved(created);
+        } else if (created.annotation) {
             updateIdForCreatedAnnotation(created.annotation, created.sentUuid, created.revision);
             saveLastSyncedContents(created.annotation);
         }
     }
     checkIfDone(SynchronizeJob::CreateAnnotations);
+}
+
+void AnnotationSyncEngine::recordServerCopyAsRemoved(const RemoteAnnotation &created)
+{
+    // Deleted here while its creation was on its way: the server's copy is
+    // kept as a local deletion still to be sent, or the next listing would
+    // bring it back. The annotations of a removed document go with it.
+    const Document::Pointer document = m_remoteDataStore
+            ? m_remoteDataStore->documentFromRemoteUuid(created.documentRemoteId)
+            : Document::Pointer();
+    if (!document || !m_annotationService)
+        return;
+    const Annotation::Pointer copy = created.annotation;
+    SqlTransaction transaction(m_annotationMapper->database());
+    m_syncData.insert(copy->uuid(), {RemoteEnums::ObjectRemoved, created.revision});
+    m_annotationMapper->saveNewSyncInfo(copy, RemoteEnums::ObjectRemoved);
+    // Kept unlinked, as a synced annotation deleted here is, until the
+    // server confirms the removal.
+    m_annotationService->addAnnotation(document, copy);
+    copy->unlink();
 }
 
 void AnnotationSyncEngine::createAnnotationOnServerFailed(const QString &uuid,

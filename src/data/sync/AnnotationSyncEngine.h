@@ -144,6 +144,8 @@ private:
     void updated(const QList<RemoteAnnotation> &records);
     void updateIdForCreatedAnnotation(Annotation::Pointer created, const QString &oldUuid,
                                       quint64 revision);
+    // A creation answered after the annotation was deleted here.
+    void recordServerCopyAsRemoved(const RemoteAnnotation &created);
     void saveLastSyncedContents(Annotation::Pointer annotation);
 
     AnnotationService *m_annotationService = nullptr;
