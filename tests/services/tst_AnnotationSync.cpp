@@ -185,6 +185,44 @@ private slots:
         QCOMPARE(fixture.noteRows(serverUuid), 0);
     }
 
+    void aCreationWhoseAnswerWasLostIsTakenUpByTheNextDownload()
+    {
+        AnnotationSyncFixture fixture;
+        const Annotation::Pointer note
+                = fixture.addNote(QStringLiteral("local-1"), QStringLiteral("A"), "my words");
+        // The server made it, but the program ended before the answer came.
+        RemoteAnnotation sent;
+        sent.documentRemoteId = QStringLiteral("rdoc-a");
+        sent.groupUuid = QStringLiteral("g1");
+        sent.annotation = note;
+        const QString serverUuid
+                = fixture.server.annotations.createOnServer(sent).annotation->uuid();
+        const int onServer = fixture.server.annotations.count();
+        fixture.reopen();
+        AnnotationSyncFixture::edit(fixture.fetch(QStringLiteral("local-1")),
+                                    QStringLiteral("later words"));
+
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QVERIFY(!fixture.fetch(QStringLiteral("local-1")));
+        QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("local-1")));
+        const Annotation::Pointer renamed = fixture.fetch(serverUuid);
+        QVERIFY(renamed);
+        QCOMPARE(renamed->note(), QStringLiteral("later words"));
+        QCOMPARE(fixture.annotations()
+                         ->annotationsForDocument(fixture.library.document(QStringLiteral("A")))
+                         .size(),
+                 3);
+        QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectModified"));
+
+        // Not created twice; the later text follows as a change.
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.server.annotations.count(), onServer);
+        QCOMPARE(fixture.server.annotations.getServerAnnotation(serverUuid).annotation->note(),
+                 QStringLiteral("later words"));
+        QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectUnchanged"));
+    }
+
     void removalsAndTheirAnswers()
     {
         AnnotationSyncFixture fixture;

@@ -585,7 +585,16 @@ bool AnnotationSyncEngine::saveAnnotations(const QList<RemoteAnnotation> &annota
             continue;
         const QString uuid = record.annotation->uuid();
         const auto found = m_syncData.find(uuid);
-        if (found == m_syncData.end()) {
+        const QString creation = found == m_syncData.end()
+                ? unansweredCreation(record.annotation, documents.at(i))
+                : QString();
+        if (!creation.isEmpty()) {
+            // The library's own creation, whose answer never arrived: the
+            // local annotation takes the server's uuid instead of a second
+            // copy coming in, and its content, perhaps changed since, is sent.
+            updateIdForCreatedAnnotation(record.annotation, creation, record.revision);
+            m_syncData[uuid] = {RemoteEnums::ObjectModified, record.revision};
+        } else if (found == m_syncData.end()) {
             saveNewAnnotationFromServer(record.annotation, documents.at(i), record.revision);
         } else if (found->status == RemoteEnums::ObjectCreated
                    || found->status == RemoteEnums::ObjectRemoved) {
@@ -609,6 +618,26 @@ bool AnnotationSyncEngine::saveAnnotations(const QList<RemoteAnnotation> &annota
         return false;
     }
     return true;
+}
+
+QString AnnotationSyncEngine::unansweredCreation(Annotation::Pointer server,
+                                                 Document::Pointer document) const
+{
+    if (!m_annotationService || !server->creationTime().isValid())
+        return QString();
+    // What a creation sends and the server keeps: the kind, the file and the
+    // creation time to the second.
+    const QSet<Annotation::Pointer> held = m_annotationService->annotationsForDocument(document);
+    for (const Annotation::Pointer &local : held) {
+        const auto data = m_syncData.constFind(local->uuid());
+        if (data != m_syncData.constEnd() && data->status == RemoteEnums::ObjectCreated
+            && !m_pendingRequests.contains(local->uuid()) && !local->isUnlinked()
+            && local->type() == server->type() && local->fileHash() == server->fileHash()
+            && local->creationTime().toSecsSinceEpoch()
+                    == server->creationTime().toSecsSinceEpoch())
+            return local->uuid();
+    }
+    return QString();
 }
 
 bool AnnotationSyncEngine::hasServerChanges(Annotation::Pointer local,
