@@ -269,6 +269,10 @@ void AnnotationService::changeId(const QString &oldUuid, const QString &newUuid)
         LOG << "ASSERT: document";
         return;
     }
-    addAnnotation(document, annotation->clone(Annotation::CloneFlags(3), newUuid));
+    const Annotation::Pointer renamed = annotation->clone(Annotation::CloneFlags(3), newUuid);
+    // A clone takes the colour shown (yellow unless coloured annotations are
+    // on); the renamed annotation keeps the one chosen, which the server has.
+    renamed->setColor(annotation->color(false));
+    addAnnotation(document, renamed);
     annotation->unlink();
 }

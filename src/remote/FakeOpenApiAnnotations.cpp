@@ -27,6 +27,14 @@ void FakeOpenApiAnnotations::updateModifiedTimeStamp(RemoteAnnotation *annotatio
     annotation->revision = quint64(QDateTime::currentMSecsSinceEpoch());
 }
 
+Annotation::Pointer FakeOpenApiAnnotations::storedCopy(const Annotation::Pointer &annotation,
+                                                       Annotation::CloneFlags flags)
+{
+    const Annotation::Pointer copy = annotation->clone(flags, QString());
+    copy->setColor(annotation->color(false));
+    return copy;
+}
+
 RemoteAnnotation FakeOpenApiAnnotations::createOnServer(const QString &documentId,
                                                         const Annotation::Pointer &annotation)
 {
@@ -45,7 +53,7 @@ RemoteAnnotation FakeOpenApiAnnotations::createOnServer(const RemoteAnnotation &
         return copy;
     copy.sentUuid = annotation.annotation->uuid();
     updateModifiedTimeStamp(&copy);
-    copy.annotation = annotation.annotation->clone(Annotation::KeepAuthor, QString());
+    copy.annotation = storedCopy(annotation.annotation, Annotation::KeepAuthor);
     m_serverAnnotations.insert(copy.annotation->uuid(), copy);
     return copy;
 }
@@ -147,9 +155,9 @@ void FakeOpenApiAnnotations::getAnnotationsFromGroups(const QStringList &)
         RemoteAnnotation copy = stored;
         // The receiver must not reach the server's own objects.
         if (stored.annotation)
-            copy.annotation = stored.annotation->clone(
-                    Annotation::CloneFlags(Annotation::KeepUuid | Annotation::KeepAuthor),
-                    QString());
+            copy.annotation = storedCopy(
+                    stored.annotation,
+                    Annotation::CloneFlags(Annotation::KeepUuid | Annotation::KeepAuthor));
         copies.append(copy);
     }
     emit operationFinished(Fetch, convertToAnnotationOperationResult(copies));
@@ -206,9 +214,9 @@ void FakeOpenApiAnnotations::update(const QList<RemoteAnnotation> &annotations)
                             ApiError(NetworkError(409, QNetworkReply::UnknownContentError),
                                      ApiError::UnknownError, QString())});
         } else {
-            stored->annotation = annotation.annotation->clone(
-                    Annotation::CloneFlags(Annotation::KeepUuid | Annotation::KeepAuthor),
-                    QString());
+            stored->annotation = storedCopy(
+                    annotation.annotation,
+                    Annotation::CloneFlags(Annotation::KeepUuid | Annotation::KeepAuthor));
             updateModifiedTimeStamp(&*stored);
             results.append({*stored, Option<ApiError>()});
         }

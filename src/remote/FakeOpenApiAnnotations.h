@@ -56,6 +56,10 @@ public:
     // Called with each annotation's uuid before every update.
     void addPreupdateCallback(const PreupdateCallback &callback);
     void updateModifiedTimeStamp(RemoteAnnotation *annotation) const;
+    // A copy as the server stores it: with the colour given, not the one
+    // shown (which a clone takes).
+    static Annotation::Pointer storedCopy(const Annotation::Pointer &annotation,
+                                          Annotation::CloneFlags flags);
     // Emits the whole operation as failed and returns false when any
     // annotation is read-only.
     bool checkRightsEmitError(const OpenApiAnnotations::AnnotationsOperation &operation,

@@ -38,8 +38,8 @@ public:
         RemoteAnnotation record;
         record.documentRemoteId = documentId;
         record.groupUuid = documentGroups.value(documentId);
-        record.annotation = annotation->clone(
-                Annotation::CloneFlags(Annotation::KeepUuid | Annotation::KeepAuthor), QString());
+        record.annotation = FakeOpenApiAnnotations::storedCopy(
+                annotation, Annotation::CloneFlags(Annotation::KeepUuid | Annotation::KeepAuthor));
         annotations.updateModifiedTimeStamp(&record);
         annotations.putOnServer(record);
         return record;
@@ -89,10 +89,14 @@ private:
 
     static quint64 now() { return quint64(QDateTime::currentMSecsSinceEpoch()); }
 
+    static OApiAnnotationResult toOApi(const RemoteAnnotation &record)
+    {
+        return OpenApiConversionUtils::createOApiAnnotationResultFromRemoteAnnotation(record);
+    }
+
     static QVariantMap toJson(const RemoteAnnotation &record)
     {
-        OApiAnnotationResult result
-                = OpenApiConversionUtils::createOApiAnnotationResultFromRemoteAnnotation(record);
+        OApiAnnotationResult result = toOApi(record);
         result.setLastModified(QDateTime::fromMSecsSinceEpoch(qint64(record.revision), Qt::UTC)
                                        .toString(Qt::ISODateWithMs));
         return OApiAnnotationResult::toQVariant(result, false);
@@ -205,9 +209,22 @@ private:
             return status(404);
         // The body carries no revision: the stored one, so the fake takes it.
         RemoteAnnotation changed = annotations.getServerAnnotation(id);
-        changed.annotation = changed.annotation->clone(
-                Annotation::CloneFlags(Annotation::KeepUuid | Annotation::KeepAuthor), QString());
+        changed.annotation = FakeOpenApiAnnotations::storedCopy(
+                changed.annotation,
+                Annotation::CloneFlags(Annotation::KeepUuid | Annotation::KeepAuthor));
         changed.annotation->setNote(body.text());
+        // Colour and place change as sent; the positions read as a listing
+        // of the annotation's type would give them.
+        if (body.colorHasValue())
+            changed.annotation->setColor(
+                    OpenApiConversionUtils::convertApiColorToColor(body.color()));
+        if (!body.positions().isEmpty()) {
+            OApiAnnotationResult shape = toOApi(changed);
+            shape.setPositions(body.positions());
+            changed.annotation->setRegion(
+                    OpenApiConversionUtils::createRemoteAnnotationFromOApiAnnotationResult(shape)
+                            .annotation->region());
+        }
         Option<OpenApiAnnotations::AnnotationOperationResult> outcome;
         QObject receiver;
         QObject::connect(&annotations, &OpenApiAnnotations::operationFinished, &receiver,

@@ -4,6 +4,7 @@
 #include "services/RecordingSyncDriver.h"
 
 #include "data/sync/StickyNoteConflictResolver.h"
+#include "shared/settings/Settings.h"
 
 #include <QtTest>
 
@@ -16,6 +17,7 @@ private slots:
     {
         AnnotationsService::instance()->cancel();
         QTest::qWait(50); // finished batches leave the service
+        Settings::global()->remove(Settings::Feature_ColoredAnnotations);
     }
 
     void withNothingPendingTheUploadStepsSendNothing()
@@ -59,6 +61,49 @@ private slots:
         QCOMPARE(fixture.revision(serverUuid), stored.revision);
         QCOMPARE(fixture.mapper()->fetchLastSyncedNote(renamed).value(),
                  QStringLiteral("my words"));
+    }
+
+    void aCreationKeepsTheChosenColour_data()
+    {
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<bool>("colouredAnnotationsShown");
+        QTest::newRow("highlight") << false << false;
+        QTest::newRow("note") << true << false;
+        QTest::newRow("highlight, coloured annotations shown") << false << true;
+    }
+
+    void aCreationKeepsTheChosenColour()
+    {
+        QFETCH(bool, note);
+        QFETCH(bool, colouredAnnotationsShown);
+        Settings::global()->setValue(Settings::Feature_ColoredAnnotations,
+                                     colouredAnnotationsShown);
+        AnnotationSyncFixture fixture;
+        const QColor chosen(QStringLiteral("#aa2200"));
+        Annotation::Pointer annotation = note
+                ? AnnotationLibrary::note(QStringLiteral("local-1"))
+                : AnnotationLibrary::highlight(QStringLiteral("local-1"));
+        annotation->setColor(chosen);
+        fixture.annotations()->addAnnotation(fixture.library.document(QStringLiteral("A")),
+                                             annotation);
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+
+        const QString serverUuid = fixture.server.annotations.updatedUuid("local-1");
+        QCOMPARE(fixture.server.annotations.getServerAnnotation(serverUuid)
+                         .annotation->color(false)
+                         .name(),
+                 chosen.name());
+        const Annotation::Pointer renamed = fixture.fetch(serverUuid);
+        QVERIFY(renamed);
+        QCOMPARE(renamed->color(false).name(), chosen.name());
+        QCOMPARE(fixture.status(serverUuid,
+                                note ? QStringLiteral("RemoteFileNotes")
+                                     : QStringLiteral("RemoteFileHighlights")),
+                 QStringLiteral("ObjectUnchanged"));
+
+        // And after the next start, as the library file holds it.
+        fixture.reopen();
+        QCOMPARE(fixture.fetch(serverUuid)->color(false).name(), chosen.name());
     }
 
     void anEditWhileTheCreationIsOnItsWayIsSentNext()
@@ -106,7 +151,7 @@ private slots:
                  QStringLiteral("second edit"));
     }
 
-    void aCreationAnsweredAfterALocalDeletionRecordsNothing()
+    void aCreationAnsweredAfterALocalDeletionIsRemovedFromTheServer()
     {
         AnnotationSyncFixture fixture;
         const Annotation::Pointer note
@@ -115,11 +160,67 @@ private slots:
         note->unlink();
         QVERIFY(fixture.waitUntilDone());
 
+        // The server's copy waits, as a deletion still to be sent, also
+        // across a restart; the library shows nothing of it.
         const QString serverUuid = fixture.server.annotations.updatedUuid("local-1");
+        QVERIFY(serverUuid != QStringLiteral("local-1"));
         QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("local-1")));
+        QCOMPARE(fixture.noteRows(QStringLiteral("local-1")), 0);
+        fixture.reopen();
+        QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectRemoved"));
+        const Document::Pointer document = fixture.library.document(QStringLiteral("A"));
+        for (const Annotation::Pointer &held :
+             fixture.annotations()->annotationsForDocument(document))
+            QVERIFY(held->uuid() != serverUuid || held->isUnlinked());
+
+        QVERIFY(fixture.run(SynchronizeJob::UnlinkAnnotations));
+        QCOMPARE(fixture.driver.events, QStringList({"done UnlinkAnnotations"}));
+        QVERIFY(!fixture.server.annotations.existsOnServer(serverUuid));
         QVERIFY(!fixture.engine->hasSyncData(serverUuid));
-        QVERIFY(fixture.status(serverUuid).isEmpty());
+        QCOMPARE(fixture.noteRows(serverUuid), 0);
+
+        // The next download brings nothing back.
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
         QVERIFY(!fixture.fetch(serverUuid));
+        QCOMPARE(fixture.noteRows(serverUuid), 0);
+    }
+
+    void aCreationWhoseAnswerWasLostIsTakenUpByTheNextDownload()
+    {
+        AnnotationSyncFixture fixture;
+        const Annotation::Pointer note
+                = fixture.addNote(QStringLiteral("local-1"), QStringLiteral("A"), "my words");
+        // The server made it, but the program ended before the answer came.
+        RemoteAnnotation sent;
+        sent.documentRemoteId = QStringLiteral("rdoc-a");
+        sent.groupUuid = QStringLiteral("g1");
+        sent.annotation = note;
+        const QString serverUuid
+                = fixture.server.annotations.createOnServer(sent).annotation->uuid();
+        const int onServer = fixture.server.annotations.count();
+        fixture.reopen();
+        AnnotationSyncFixture::edit(fixture.fetch(QStringLiteral("local-1")),
+                                    QStringLiteral("later words"));
+
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QVERIFY(!fixture.fetch(QStringLiteral("local-1")));
+        QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("local-1")));
+        const Annotation::Pointer renamed = fixture.fetch(serverUuid);
+        QVERIFY(renamed);
+        QCOMPARE(renamed->note(), QStringLiteral("later words"));
+        QCOMPARE(fixture.annotations()
+                         ->annotationsForDocument(fixture.library.document(QStringLiteral("A")))
+                         .size(),
+                 3);
+        QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectModified"));
+
+        // Not created twice; the later text follows as a change.
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.server.annotations.count(), onServer);
+        QCOMPARE(fixture.server.annotations.getServerAnnotation(serverUuid).annotation->note(),
+                 QStringLiteral("later words"));
+        QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectUnchanged"));
     }
 
     void removalsAndTheirAnswers()

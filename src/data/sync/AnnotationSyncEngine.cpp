@@ -585,7 +585,16 @@ bool AnnotationSyncEngine::saveAnnotations(const QList<RemoteAnnotation> &annota
             continue;
         const QString uuid = record.annotation->uuid();
         const auto found = m_syncData.find(uuid);
-        if (found == m_syncData.end()) {
+        const QString creation = found == m_syncData.end()
+                ? unansweredCreation(record.annotation, documents.at(i))
+                : QString();
+        if (!creation.isEmpty()) {
+            // The library's own creation, whose answer never arrived: the
+            // local annotation takes the server's uuid instead of a second
+            // copy coming in, and its content, perhaps changed since, is sent.
+            updateIdForCreatedAnnotation(record.annotation, creation, record.revision);
+            m_syncData[uuid] = {RemoteEnums::ObjectModified, record.revision};
+        } else if (found == m_syncData.end()) {
             saveNewAnnotationFromServer(record.annotation, documents.at(i), record.revision);
         } else if (found->status == RemoteEnums::ObjectCreated
                    || found->status == RemoteEnums::ObjectRemoved) {
@@ -609,6 +618,26 @@ bool AnnotationSyncEngine::saveAnnotations(const QList<RemoteAnnotation> &annota
         return false;
     }
     return true;
+}
+
+QString AnnotationSyncEngine::unansweredCreation(Annotation::Pointer server,
+                                                 Document::Pointer document) const
+{
+    if (!m_annotationService || !server->creationTime().isValid())
+        return QString();
+    // What a creation sends and the server keeps: the kind, the file and the
+    // creation time to the second.
+    const QSet<Annotation::Pointer> held = m_annotationService->annotationsForDocument(document);
+    for (const Annotation::Pointer &local : held) {
+        const auto data = m_syncData.constFind(local->uuid());
+        if (data != m_syncData.constEnd() && data->status == RemoteEnums::ObjectCreated
+            && !m_pendingRequests.contains(local->uuid()) && !local->isUnlinked()
+            && local->type() == server->type() && local->fileHash() == server->fileHash()
+            && local->creationTime().toSecsSinceEpoch()
+                    == server->creationTime().toSecsSinceEpoch())
+            return local->uuid();
+    }
+    return QString();
 }
 
 bool AnnotationSyncEngine::hasServerChanges(Annotation::Pointer local,
@@ -660,12 +689,34 @@ void AnnotationSyncEngine::createAnnotationOnServerResult(const QString &uuid,
 {
     if (m_pendingRequests.contains(uuid)) {
         m_pendingRequests.remove(uuid);
-        if (created.annotation) {
+        if (created.annotation && !m_syncData.contains(created.sentUuid)) {
+            recordServerCopyAsRemoved(created);
+        } else if (created.annotation) {
             updateIdForCreatedAnnotation(created.annotation, created.sentUuid, created.revision);
             saveLastSyncedContents(created.annotation);
         }
     }
     checkIfDone(SynchronizeJob::CreateAnnotations);
+}
+
+void AnnotationSyncEngine::recordServerCopyAsRemoved(const RemoteAnnotation &created)
+{
+    // Deleted here while its creation was on its way: the server's copy is
+    // kept as a local deletion still to be sent, or the next listing would
+    // bring it back. The annotations of a removed document go with it.
+    const Document::Pointer document = m_remoteDataStore
+            ? m_remoteDataStore->documentFromRemoteUuid(created.documentRemoteId)
+            : Document::Pointer();
+    if (!document || !m_annotationService)
+        return;
+    const Annotation::Pointer copy = created.annotation;
+    SqlTransaction transaction(m_annotationMapper->database());
+    m_syncData.insert(copy->uuid(), {RemoteEnums::ObjectRemoved, created.revision});
+    m_annotationMapper->saveNewSyncInfo(copy, RemoteEnums::ObjectRemoved);
+    // Kept unlinked, as a synced annotation deleted here is, until the
+    // server confirms the removal.
+    m_annotationService->addAnnotation(document, copy);
+    copy->unlink();
 }
 
 void AnnotationSyncEngine::createAnnotationOnServerFailed(const QString &uuid,

@@ -15,6 +15,13 @@
 #include "shared/account/InMemoryOAuth2Session.h"
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/SqliteUtils.h"
+// Highlights and sticky notes
+#include "common/AnnotationWebService.h"
+#include "data/AnnotationService.h"
+#include "data/sync/AnnotationSyncEngine.h"
+#include "data/sync/StickyNoteConflictResolver.h"
+#include "localData/PdfHighlight.h"
+#include "localData/PdfNote.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -43,6 +50,8 @@ const char *const KillRoundVariable = "CORVANTA_SYNC_KILL_ROUND";
 const char *const KillAtChangeVariable = "CORVANTA_SYNC_KILL_AT_CHANGE";
 const char *const KillFoldersVariable = "CORVANTA_SYNC_KILL_FOLDERS";
 const char *const KillRunsVariable = "CORVANTA_SYNC_KILL_RUNS";
+// Highlights and sticky notes
+const char *const KillAnnotationsVariable = "CORVANTA_SYNC_KILL_ANNOTATIONS";
 
 Account killAccount(const QString &profileUuid)
 {
@@ -64,6 +73,9 @@ RemoteDataStore *openKillLibrary(const QString &dir, const QString &profileUuid)
             = LeavingOutSteps::fileSteps() + LeavingOutSteps::annotationSteps();
     if (!killWithFolders())
         leftOut += LeavingOutSteps::folderSteps();
+    // Highlights and sticky notes
+    if (qEnvironmentVariableIntValue(KillAnnotationsVariable) != 0)
+        leftOut -= LeavingOutSteps::annotationSteps();
     return new RemoteDataStore(dir, killAccount(profileUuid), nullptr, {},
                                QSharedPointer<SyncActionFactory>(new LeavingOutSteps(leftOut)));
 }
@@ -121,6 +133,125 @@ QMap<int, Folder *> killFolders(RemoteDataStore *store)
     return folders;
 }
 
+// ---- Highlights and sticky notes ------------------------------------------
+// Each is put on a page of its own, whose number names it for good: the
+// server gives a created annotation a uuid of its own, which the library
+// takes over.
+
+bool killWithAnnotations()
+{
+    return qEnvironmentVariableIntValue(KillAnnotationsVariable) != 0;
+}
+
+int killAnnotationId(const Annotation::Pointer &annotation)
+{
+    return annotation->region().value(0).pageNumber();
+}
+
+// The library's live highlights and notes by the page that names them; one
+// deleted but not yet confirmed by the server is left out.
+QMultiMap<int, Annotation::Pointer> killAnnotations(RemoteDataStore *store,
+                                                    const QStringList &uuids)
+{
+    QMultiMap<int, Annotation::Pointer> annotations;
+    for (const QString &uuid : uuids) {
+        const QSet<Annotation::Pointer> held
+                = store->annotationService()->annotationsForDocument(store->documentFromUuid(uuid));
+        for (const Annotation::Pointer &annotation : held) {
+            if (!annotation->isUnlinked())
+                annotations.insert(killAnnotationId(annotation), annotation);
+        }
+    }
+    return annotations;
+}
+
+// Sticky notes changed on both sides keep the library's text, as a user
+// keeping their own version would.
+void keepLocalStickyNotes(RemoteDataStore *store)
+{
+    QObject::connect(store->annotationService(), &AnnotationService::conflictResolutionRequested,
+                     store, [](StickyNoteConflictResolver *resolver) {
+                         for (const QString &uuid : resolver->conflictingUuids())
+                             resolver->setResolved(uuid);
+                     });
+}
+
+QByteArray killColour(QRandomGenerator *random)
+{
+    static const QByteArrayList colours {"#ff0000", "#00aa00", "#0000ff", "#cc8800", "#884488"};
+    return colours.at(int(random->bounded(colours.size())));
+}
+
+// Builds a random change of a highlight or note (a new one when there is
+// none): the report's line and the change itself.
+void killAnnotationChange(RemoteDataStore *store, const QStringList &uuids,
+                          QRandomGenerator *random, int *made, const QString &text,
+                          QByteArray *line, std::function<QByteArray()> *operation)
+{
+    const QMultiMap<int, Annotation::Pointer> held = killAnnotations(store, uuids);
+    const int kind = held.isEmpty() ? 0 : int(random->bounded(10));
+    const int x = 10 + int(random->bounded(500));
+    if (kind <= 2) {
+        const QString uuid = uuids.at(int(random->bounded(uuids.size())));
+        const Document::Pointer document = store->documentFromUuid(uuid);
+        const int page = qEnvironmentVariableIntValue(KillRoundVariable) * 1000 + ++*made;
+        Annotation::Pointer added;
+        if (random->bounded(2)) {
+            const QByteArray colour = killColour(random);
+            added = PdfHighlight::create({PdfRect(quint16(page), QRectF(x, 100, 50, 12))},
+                                         QStringLiteral("kill-file"), QString(), QDateTime(),
+                                         Annotation::Linked, QString(),
+                                         QColor(QString::fromLatin1(colour)));
+            *line += "H " + QByteArray::number(page) + ' ' + uuid.toLatin1() + ' ' + colour + ' '
+                    + QByteArray::number(x);
+        } else {
+            added = PdfNote::create(PdfPoint(quint16(page), QPointF(x, 200)),
+                                    QStringLiteral("kill-file"), QString(), QDateTime(),
+                                    QDateTime(), QString(), text, QColor(), Annotation::Linked);
+            *line += "P " + QByteArray::number(page) + ' ' + uuid.toLatin1() + ' ' + text.toLatin1()
+                    + ' ' + QByteArray::number(x);
+        }
+        *operation = [store, document, added] {
+            store->annotationService()->addAnnotation(document, added);
+            return QByteArray();
+        };
+        return;
+    }
+    const int id = held.keys().at(int(random->bounded(held.size())));
+    const Annotation::Pointer annotation = held.value(id);
+    const bool note = annotation->type() == Annotation::NoteType;
+    if (kind <= 4 && note) {
+        *line += "G " + QByteArray::number(id) + ' ' + text.toLatin1();
+        *operation = [annotation, text] {
+            annotation->setNote(text);
+            return QByteArray();
+        };
+    } else if (kind <= 4) {
+        const QByteArray colour = killColour(random);
+        *line += "K " + QByteArray::number(id) + ' ' + colour;
+        *operation = [annotation, colour] {
+            annotation->setColor(QColor(QString::fromLatin1(colour)));
+            return QByteArray();
+        };
+    } else if (kind <= 7) {
+        *line += "J " + QByteArray::number(id) + ' ' + QByteArray::number(x);
+        *operation = [annotation, note, id, x] {
+            if (note)
+                annotation->setPosition(PdfPoint(quint16(id), QPointF(x, 200)));
+            else
+                annotation->setRegion({PdfRect(quint16(id), QRectF(x, 100, 50, 12))});
+            return QByteArray();
+        };
+    } else {
+        *line += "Z " + QByteArray::number(id);
+        *operation = [annotation] {
+            annotation->unlink();
+            return QByteArray();
+        };
+    }
+}
+// ---- end of highlights and sticky notes -------------------------------------
+
 int syncKillWorker()
 {
     Document::initClass();
@@ -136,6 +267,10 @@ int syncKillWorker()
     QObject::connect(store.data(), &RemoteDataStore::syncFinished, store.data(), [&store] {
         killWrite(store->syncManager()->syncSucceeded() ? "F ok" : "F failed");
     });
+    // Highlights and sticky notes
+    keepLocalStickyNotes(store.data());
+    int annotationsMade = 0;
+    const int annotationChoice = 100;
 
     QStringList uuids = store->documentsModifiedSince(QDateTime(), {});
     QRandomGenerator random(quint32(round.toUInt() * 7919 + 17));
@@ -160,6 +295,10 @@ int syncKillWorker()
             || (choice >= 10 && choice <= 14 && folders.isEmpty())
             || (choice == 9 && folders.size() > 8) || (choice == 12 && folders.size() < 4))
             choice = 4;
+        // Highlights and sticky notes, in the runs that change them: about a
+        // third of the changes.
+        if (killWithAnnotations() && uuids.size() >= 3 && random.bounded(3) == 0)
+            choice = annotationChoice;
         const int anyFolderId
                 = folders.isEmpty() ? 0 : folders.keys().at(int(random.bounded(folders.size())));
         Folder *anyFolder = folders.value(anyFolderId);
@@ -261,6 +400,9 @@ int syncKillWorker()
                     anyFolder->removeDocument(document);
                 return QByteArray();
             };
+        } else if (choice == annotationChoice) {
+            killAnnotationChange(store.data(), uuids, &random, &annotationsMade, nextName('n'),
+                                 &line, &operation);
         } else {
             if (store->isSyncing())
                 continue;
@@ -548,6 +690,209 @@ QString integrity(RemoteDataStore *store)
             .toString();
 }
 
+// ---- Highlights and sticky notes ------------------------------------------
+
+struct KillAnnotation
+{
+    QString document; // client uuid
+    bool note = false;
+    QString text; // a note's
+    QString colour; // a highlight's
+    int x = 0;
+
+    bool operator==(const KillAnnotation &other) const
+    {
+        return document == other.document && note == other.note && text == other.text
+                && colour == other.colour && x == other.x;
+    }
+    QString describe() const
+    {
+        return QStringLiteral("%1 on %2 %3 at %4")
+                .arg(note ? QStringLiteral("note") : QStringLiteral("highlight"), document,
+                     note ? text : colour)
+                .arg(x);
+    }
+};
+
+KillAnnotation killAnnotationOf(const Annotation::Pointer &annotation, const QString &document)
+{
+    KillAnnotation read;
+    read.document = document;
+    read.note = annotation->type() == Annotation::NoteType;
+    if (read.note)
+        read.text = annotation->note();
+    else
+        read.colour = annotation->color(false).name();
+    read.x = qRound(annotation->region().value(0).rect().x());
+    return read;
+}
+
+// The highlights and notes by the page that names each, with every state
+// reported of each: the server may hold any of them while the latest waits
+// unsent.
+struct KillAnnotations
+{
+    QMap<int, KillAnnotation> annotations;
+    QMap<int, QList<KillAnnotation>> reported;
+
+    bool operator==(const KillAnnotations &other) const { return annotations == other.annotations; }
+    bool operator!=(const KillAnnotations &other) const { return !(*this == other); }
+
+    void apply(const QList<QByteArray> &change)
+    {
+        const QByteArray kind = change.value(0);
+        const int id = change.value(1).toInt();
+        if (kind == "R") {
+            // A removed document takes its annotations along.
+            const QString uuid = QString::fromLatin1(change.value(1));
+            for (auto it = annotations.begin(); it != annotations.end();) {
+                if (it->document == uuid)
+                    it = annotations.erase(it);
+                else
+                    ++it;
+            }
+            return;
+        }
+        if (kind == "H" || kind == "P") {
+            KillAnnotation added;
+            added.document = QString::fromLatin1(change.value(2));
+            added.note = kind == "P";
+            (added.note ? added.text : added.colour) = QString::fromLatin1(change.value(3));
+            added.x = change.value(4).toInt();
+            annotations.insert(id, added);
+        } else if (kind == "G" && annotations.contains(id)) {
+            annotations[id].text = QString::fromLatin1(change.value(2));
+        } else if (kind == "K" && annotations.contains(id)) {
+            annotations[id].colour = QString::fromLatin1(change.value(2));
+        } else if (kind == "J" && annotations.contains(id)) {
+            annotations[id].x = change.value(2).toInt();
+        } else if (kind == "Z") {
+            annotations.remove(id);
+            return;
+        } else {
+            return;
+        }
+        reported[id].append(annotations.value(id));
+    }
+
+    // The entries that differ, as "annotation id: this | other".
+    QString difference(const KillAnnotations &other) const
+    {
+        QStringList lines;
+        QList<int> ids = annotations.keys() + other.annotations.keys();
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (int id : qAsConst(ids)) {
+            if (annotations.contains(id) && other.annotations.contains(id)
+                && annotations.value(id) == other.annotations.value(id))
+                continue;
+            lines.append(QStringLiteral("annotation %1: %2 | %3")
+                                 .arg(id)
+                                 .arg(annotations.contains(id) ? annotations.value(id).describe()
+                                                               : QStringLiteral("-"),
+                                      other.annotations.contains(id)
+                                              ? other.annotations.value(id).describe()
+                                              : QStringLiteral("-")));
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+};
+
+// The library's live highlights and notes; an id held twice is written down,
+// and `pending` gets those whose change still waits to be sent.
+KillAnnotations readLocalAnnotations(RemoteDataStore *store, QStringList *twice,
+                                     QSet<int> *pending = nullptr)
+{
+    KillAnnotations read;
+    const QStringList uuids = store->documentsModifiedSince(QDateTime(), {});
+    const QMultiMap<int, Annotation::Pointer> held = killAnnotations(store, uuids);
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (read.annotations.contains(it.key()))
+            twice->append(QString::number(it.key()));
+        const QString document
+                = store->documentFromId(store->annotationService()->documentId(it.value()))
+                          ->fieldValue<QString>(DocumentEnums::UuidField);
+        read.annotations.insert(it.key(), killAnnotationOf(it.value(), document));
+        const AnnotationSyncEngine *engine = store->annotationService()->syncEngine();
+        if (pending
+            && (!engine->hasSyncData(it.value()->uuid())
+                || engine->syncData(it.value()->uuid()).status != RemoteEnums::ObjectUnchanged))
+            pending->insert(it.key());
+    }
+    return read;
+}
+
+// What the annotation routes hold, keyed as the library keys it.
+KillAnnotations readServerAnnotations(const StatefulWebService &service,
+                                      const AnnotationWebService &routes, QStringList *twice)
+{
+    KillAnnotations read;
+    for (const RemoteAnnotation &record : routes.annotations.serverAnnotations()) {
+        const int id = killAnnotationId(record.annotation);
+        if (read.annotations.contains(id))
+            twice->append(QString::number(id));
+        const QString document
+                = clientUuid(service.documents().value(record.documentRemoteId).record);
+        read.annotations.insert(id, killAnnotationOf(record.annotation, document));
+    }
+    return read;
+}
+
+// Whether the two are equal; when not, the differences go to the log with
+// the reports that name them.
+bool sameAnnotationsOrExplain(const KillAnnotations &actual, const KillAnnotations &wanted,
+                              const QList<QByteArray> &reports)
+{
+    if (actual == wanted)
+        return true;
+    const QString difference = actual.difference(wanted);
+    const QString text = QStringLiteral("found | reported:\n") + difference
+            + QStringLiteral("\nreports:\n") + historyOf(reports, difference);
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        qWarning("%s", qPrintable(line));
+    return false;
+}
+
+// The test's service with the annotation routes beside it: the annotations
+// must name documents the service holds, and a document deleted there takes
+// its annotations along, as on the real service. The caller owns the routes.
+AnnotationWebService *serveAnnotationsToo(StatefulWebService *service)
+{
+    const TestHttpServer::Handler documents = service->api.server.handler();
+    auto *annotations = new AnnotationWebService(service->api);
+    const TestHttpServer::Handler annotationRoutes = service->api.server.handler();
+    service->api.server.setHandler([=](const TestHttpServer::Request &request) {
+        const QByteArray path = request.path();
+        if (path.startsWith("/annotations/")) {
+            if (request.method == "POST") {
+                const QString document = JsonUtils::parseObject(request.body)
+                                                 .value(QStringLiteral("document_id"))
+                                                 .toString();
+                const auto held = service->documents().constFind(document);
+                if (held == service->documents().cend() || held->deleted)
+                    return ApiTestEnvironment::json(
+                            404,
+                            QVariantMap {{QStringLiteral("message"),
+                                          QStringLiteral("no such document")}});
+            }
+            return annotationRoutes(request);
+        }
+        const TestHttpServer::Response response = documents(request);
+        if (request.method == "DELETE" && response.status == 204
+            && (path.startsWith(StatefulWebService::documentsPath())
+                || path.startsWith(StatefulWebService::trashPath()))) {
+            const QString id = QString::fromUtf8(path).section(QLatin1Char('/'), 2, 2);
+            for (const RemoteAnnotation &record : annotations->annotations.serverAnnotations()) {
+                if (record.documentRemoteId == id)
+                    annotations->removeOnServer(record.annotation->uuid());
+            }
+        }
+        return response;
+    });
+    return annotations;
+}
+// ---- end of highlights and sticky notes -------------------------------------
+
 } // namespace
 
 class SyncedStoreKillTest : public QObject
@@ -565,6 +910,8 @@ private slots:
         QTest::addColumn<bool>("byDefault");
         QTest::newRow("documents") << false << true;
         QTest::newRow("documents and folders") << true << false;
+        // Highlights and sticky notes of the documents besides.
+        QTest::newRow("annotations") << false << false;
     }
 
     void everyReportedChangeReachesTheServerOnce()
@@ -575,10 +922,12 @@ private slots:
         // folders across kills (synced folders vanish); the variable names
         // the runs to make ("none" for none).
         const QByteArray runs = qgetenv(KillRunsVariable);
-        if (qEnvironmentVariableIsSet(KillRunsVariable)
-                    ? !runs.contains(withFolders ? "folders" : "documents")
-                    : !byDefault)
-            QSKIP("set CORVANTA_SYNC_KILL_RUNS to documents and/or folders to run");
+        // Highlights and sticky notes: a row of their own.
+        const bool withAnnotations = qstrcmp(QTest::currentDataTag(), "annotations") == 0;
+        const char *const runName
+                = withAnnotations ? "annotations" : (withFolders ? "folders" : "documents");
+        if (qEnvironmentVariableIsSet(KillRunsVariable) ? !runs.contains(runName) : !byDefault)
+            QSKIP("set CORVANTA_SYNC_KILL_RUNS to documents, folders and/or annotations to run");
         qputenv(KillFoldersVariable, withFolders ? "1" : "0");
         QTemporaryDir dir;
         const QString profile
@@ -587,6 +936,11 @@ private slots:
         qputenv(KillDirVariable, dir.path().toLocal8Bit());
         qputenv(KillProfileVariable, profile.toLocal8Bit());
         qputenv(KillEndpointVariable, service.api.server.url(QString()).toString().toLocal8Bit());
+        // Highlights and sticky notes
+        qputenv(KillAnnotationsVariable, withAnnotations ? "1" : "0");
+        QScopedPointer<AnnotationWebService> annotationRoutes(
+                withAnnotations ? serveAnnotationsToo(&service) : nullptr);
+        KillAnnotations expectedAnnotations;
 
         // The titles each creation carried, by client uuid: a document
         // created while in the trash holds the title it had when its
@@ -647,6 +1001,7 @@ private slots:
                     inFlight = line.mid(2).split(' ');
                 } else if (line.startsWith("D")) {
                     expected.apply(inFlight, line.mid(2).toInt());
+                    expectedAnnotations.apply(inFlight);
                     if (inFlight.value(0) == "S")
                         syncRunning = true;
                     inFlight.clear();
@@ -687,6 +1042,19 @@ private slots:
                 expected = withInFlight;
             }
             QCOMPARE(integrity(store.data()), QStringLiteral("ok"));
+            // Highlights and sticky notes: none lost or doubled either.
+            const KillAnnotations annotations = readLocalAnnotations(store.data(), &twice);
+            QVERIFY2(twice.isEmpty(), qPrintable(twice.join(' ')));
+            if (annotations != expectedAnnotations) {
+                KillAnnotations withInFlight = expectedAnnotations;
+                withInFlight.apply(inFlight);
+                QVERIFY2(sameAnnotationsOrExplain(annotations, withInFlight, reports)
+                                 && !inFlight.isEmpty(),
+                         qPrintable(QStringLiteral("round %1, in flight: %2")
+                                            .arg(round)
+                                            .arg(QString::fromLatin1(inFlight.join(' ')))));
+                expectedAnnotations = withInFlight;
+            }
             closeKillLibrary(&store);
         }
         qInfo("%d changes reported, %d kills during a change, %d during a sync, %d syncs ended",
@@ -714,6 +1082,7 @@ private slots:
                         resolver->resolveConflict(id, kept);
                     }
                 });
+        keepLocalStickyNotes(store.data());
         QStringList errors;
         connect(store.data(), &RemoteDataStore::error, this,
                 [&errors](const QString &message, const QString &debugMessage) {
@@ -762,6 +1131,38 @@ private slots:
         }
         QVERIFY2(sameOrExplain(server, expectedOnServer, reports),
                  "the server after the last sync");
+        // Highlights and sticky notes: in the library as last reported, each
+        // once on the server and as there, unless its change still waits to
+        // be sent (then the server holds none or an earlier reported state).
+        if (withAnnotations) {
+            QSet<int> pending;
+            const KillAnnotations local = readLocalAnnotations(store.data(), &twice, &pending);
+            QVERIFY2(twice.isEmpty(), qPrintable(twice.join(' ')));
+            QVERIFY2(sameAnnotationsOrExplain(local, expectedAnnotations, reports),
+                     "the annotations after the last sync");
+            KillAnnotations onServer = readServerAnnotations(service, *annotationRoutes, &twice);
+            QVERIFY2(twice.isEmpty(),
+                     qPrintable(QStringLiteral("annotations held twice on the server: ")
+                                + twice.join(' ')));
+            KillAnnotations expectedAnnotationsOnServer = expectedAnnotations;
+            for (int id : qAsConst(pending)) {
+                const bool held = onServer.annotations.contains(id);
+                QVERIFY2(!held
+                                 || expectedAnnotations.reported.value(id).contains(
+                                         onServer.annotations.value(id)),
+                         qPrintable(QStringLiteral("annotation %1 pending, on the server: %2")
+                                            .arg(id)
+                                            .arg(onServer.annotations.value(id).describe())));
+                if (held)
+                    expectedAnnotationsOnServer.annotations[id] = onServer.annotations.value(id);
+                else
+                    expectedAnnotationsOnServer.annotations.remove(id);
+            }
+            qInfo("%d annotations, %d of them pending", int(local.annotations.size()),
+                  int(pending.size()));
+            QVERIFY2(sameAnnotationsOrExplain(onServer, expectedAnnotationsOnServer, reports),
+                     "the annotations on the server after the last sync");
+        }
         closeKillLibrary(&store);
 
         qunsetenv(KillDirVariable);
@@ -769,6 +1170,7 @@ private slots:
         qunsetenv(KillEndpointVariable);
         qunsetenv(KillRoundVariable);
         qunsetenv(KillAtChangeVariable);
+        qunsetenv(KillAnnotationsVariable);
     }
 };
 
