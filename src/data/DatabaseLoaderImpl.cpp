@@ -14,6 +14,7 @@
 #include "remote/OApiRequestIds.h"
 #include "shared/account/OAuth2Session.h"
 #include "shared/account/Account.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
@@ -177,11 +178,17 @@ void DatabaseLoaderImpl::open(const QString &dataDirectory, const Account &accou
         QFutureInterface<DataCleaner::Error> task;
         task.reportStarted();
         m_watcher->setFuture(task.future());
+        QObject *watcher = m_watcher;
         QThreadPool::globalInstance()->start(
-                [task, database = m_database, notification = m_notification]() mutable {
+                [task, database = m_database, notification = m_notification, watcher]() mutable {
                     const DataCleaner::Error result = clean(database, notification);
-                    task.reportResult(result);
-                    task.reportFinished();
+                    // The future tells the watcher through events posted to it;
+                    // the task's reference goes with them.
+                    HandOverOrder::post(watcher, [&] {
+                        task.reportResult(result);
+                        task.reportFinished();
+                        task = QFutureInterface<DataCleaner::Error>();
+                    });
                 });
     } else {
         schemaMigrationComplete(DataCleaner::Error());
@@ -215,6 +222,7 @@ void DatabaseLoaderImpl::updateRunsSinceLastCleanup()
 void DatabaseLoaderImpl::schemaMigrationComplete()
 {
     m_watcher->waitForFinished();
+    HandOverOrder::received(m_watcher);
     schemaMigrationComplete(m_watcher->future().resultAt(0));
 }
 

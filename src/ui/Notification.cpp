@@ -2,6 +2,9 @@
 
 #include <QMutex>
 
+#include "shared/jobs/HandOverOrder.h"
+#include "shared/jobs/LockOrder.h"
+
 namespace {
 // The text and the flag are set from worker threads while the view reads them.
 QMutex &notificationMutex()
@@ -27,32 +30,33 @@ Notification::Pointer Notification::create(const QString &text, bool busy)
 
 QString Notification::text() const
 {
-    QMutexLocker locker(&notificationMutex());
+    LockOrder::MutexLocker locker(&notificationMutex());
     return m_text;
 }
 
 void Notification::setText(const QString &text)
 {
     {
-        QMutexLocker locker(&notificationMutex());
+        LockOrder::MutexLocker locker(&notificationMutex());
         m_text = text;
     }
-    emit textChanged(text);
+    // Set from workers; the views take the change through a queued call.
+    HandOverOrder::post(this, [&] { emit textChanged(text); });
 }
 
 void Notification::linkActivated(const QString &) { }
 
 bool Notification::isBusy() const
 {
-    QMutexLocker locker(&notificationMutex());
+    LockOrder::MutexLocker locker(&notificationMutex());
     return m_busy;
 }
 
 void Notification::setBusy(bool busy)
 {
     {
-        QMutexLocker locker(&notificationMutex());
+        LockOrder::MutexLocker locker(&notificationMutex());
         m_busy = busy;
     }
-    emit isBusyChanged(busy);
+    HandOverOrder::post(this, [&] { emit isBusyChanged(busy); });
 }

@@ -8,6 +8,7 @@
 #include "remote/ApplicationOAuth2.h"
 #include "remote/FakeOApiRequestIds.h"
 #include "shared/account/InMemoryOAuth2Session.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 
@@ -147,8 +148,13 @@ class NotificationTexts : public QObject
 public:
     explicit NotificationTexts(const Notification::Pointer &notification)
     {
+        const Notification *source = notification.data();
         connect(notification.data(), &Notification::textChanged, this,
-                [this](const QString &text) { texts.append(text); });
+                [this, source](const QString &text) {
+                    // A text set on a worker was handed over by the notification.
+                    HandOverOrder::received(source);
+                    texts.append(text);
+                });
     }
 
     QStringList texts;

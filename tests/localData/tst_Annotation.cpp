@@ -15,6 +15,7 @@
 #include <limits>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -363,17 +364,13 @@ private slots:
     void paletteFromTwoThreadsAtOnce()
     {
         // The first uses may come from the export's pool threads.
-        QVector<QColor> seen(2);
-        QThread *first = QThread::create(
-                [&] { seen[0] = Annotation::defaultColorValue(Annotation::GreyColor); });
-        QThread *second = QThread::create(
-                [&] { seen[1] = Annotation::defaultColorValue(Annotation::GreyColor); });
-        first->start();
-        second->start();
-        QVERIFY(first->wait(5000));
-        QVERIFY(second->wait(5000));
-        delete first;
-        delete second;
+        // std::thread: its join orders the results in a way the thread
+        // sanitizer sees, unlike QThread::wait().
+        QColor seen[2];
+        std::thread first([&] { seen[0] = Annotation::defaultColorValue(Annotation::GreyColor); });
+        std::thread second([&] { seen[1] = Annotation::defaultColorValue(Annotation::GreyColor); });
+        first.join();
+        second.join();
         QCOMPARE(seen[0], QColor(219, 219, 219));
         QCOMPARE(seen[1], QColor(219, 219, 219));
     }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "services/backup/UncompressedBackupCreator.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 
 namespace {
@@ -72,7 +73,15 @@ bool BackupService::waitForBackupDone()
     if (!job)
         return false;
     QEventLoop loop;
-    connect(job.data(), &QObject::destroyed, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // Told on the job's thread as the job goes, and handed over to this one.
+    connect(
+            job.data(), &QObject::destroyed, &loop,
+            [&loop] {
+                HandOverOrder::post(&loop, [&loop] {
+                    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+                });
+            },
+            Qt::DirectConnection);
     // Dropping this reference may end the job here when it has just
     // finished; the queued quit is then already on its way.
     job.reset();

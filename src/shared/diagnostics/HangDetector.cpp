@@ -4,6 +4,7 @@
 
 #include "libCorvanta/FatalError.h"
 #include "shared/diagnostics/HangDetectorHelper.h"
+#include "shared/jobs/HandOverOrder.h"
 
 HangDetector::Delegate::~Delegate() = default;
 
@@ -33,7 +34,9 @@ void HangDetector::start()
 {
     CORVANTA_ASSERT(m_delegate);
     m_helperThread->start(QThread::InheritPriority);
-    QMetaObject::invokeMethod(m_helper, &HangDetectorHelper::ping, Qt::QueuedConnection);
+    HandOverOrder::post(m_helper, [this] {
+        QMetaObject::invokeMethod(m_helper, &HangDetectorHelper::ping, Qt::QueuedConnection);
+    });
 }
 
 void HangDetector::respondToPing()

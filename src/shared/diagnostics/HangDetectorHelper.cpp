@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "shared/diagnostics/HangDetector.h"
+#include "shared/jobs/HandOverOrder.h"
 
 HangDetectorHelper::HangDetectorHelper(HangDetector *detector)
     : m_detector(detector)
@@ -18,6 +19,7 @@ void HangDetectorHelper::ping()
         return;
     }
     m_answerCounter.storeRelease(m_sentinel);
-    m_answerMethod.invoke(m_detector, Qt::QueuedConnection);
+    HandOverOrder::post(m_detector,
+                        [this] { m_answerMethod.invoke(m_detector, Qt::QueuedConnection); });
     QTimer::singleShot(m_detector->delay(), this, &HangDetectorHelper::ping);
 }

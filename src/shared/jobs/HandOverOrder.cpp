@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <pthread.h>
+
 #include <sanitizer/tsan_interface.h>
 
 extern "C" void __tsan_ignore_thread_begin();
@@ -23,6 +25,26 @@ bool isQtServiceThread(const QThread *thread)
             || qstrcmp(thread->metaObject()->className(), "QDBusConnectionManager") == 0;
 }
 
+// A thread must not end while ignored, yet Qt still frees what it was handed
+// (events posted to it, its event dispatcher) after the thread's finished()
+// and after its run() returns, in its own thread-data destructor. A key made
+// after Qt's has its destructor run after Qt's at thread exit, and the
+// sanitizer's own thread end comes later still.
+void endIgnoring(void *)
+{
+    __tsan_ignore_thread_end();
+}
+
+bool ignoreUntilThreadEnd()
+{
+    static pthread_key_t key;
+    static const bool keyMade = pthread_key_create(&key, endIgnoring) == 0;
+    if (!keyMade)
+        return false;
+    static int marker = 0;
+    return pthread_setspecific(key, &marker) == 0;
+}
+
 // Runs before Qt delivers any event, sent or posted, on the receiver's
 // thread: before the generated code reads the receiver or the event.
 bool acquireOnDelivery(void **data)
@@ -31,11 +53,8 @@ bool acquireOnDelivery(void **data)
     if (!seen) {
         seen = true;
         QThread *thread = QThread::currentThread();
-        if (isQtServiceThread(thread)) {
+        if (isQtServiceThread(thread) && ignoreUntilThreadEnd())
             __tsan_ignore_thread_begin();
-            // A thread must not end while ignored; finished is emitted on it.
-            QObject::connect(thread, &QThread::finished, [] { __tsan_ignore_thread_end(); });
-        }
     }
     __tsan_acquire(data[0]);
     return false;

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include "shared/jobs/HandOverOrder.h"
+
 #include <algorithm>
 
 TaskThread::TaskThread(QObject *parent)
@@ -28,7 +30,7 @@ void TaskThread::enqueue(const Task::Pointer &task)
             = std::upper_bound(m_queue.begin(), m_queue.end(), task, taskPriorityGreaterThan);
     m_queue.insert(place, task);
     m_permits.release();
-    emit taskQueued(task);
+    HandOverOrder::post(this, [&] { emit taskQueued(task); });
     if (m_autoStart)
         start();
 }
@@ -191,5 +193,7 @@ void TaskThread::runTask(const Task::Pointer &task, bool canceled)
         task->run();
     task->setState(Task::Finished);
     task->finish();
-    emit taskFinished(task);
+    // Receivers on other threads connect with a queued connection; the ones
+    // that take the thread itself as context see what the task did.
+    HandOverOrder::post(this, [&] { emit taskFinished(task); });
 }

@@ -25,7 +25,9 @@ public:
     void setAutoStart(bool autoStart) { m_autoStart = autoStart; }
 
     // Any thread. taskQueued() is emitted with the queue locked: receivers
-    // that call back into the thread connect with a queued connection.
+    // that call back into the thread connect with a queued connection. A
+    // receiver on another thread than the emitting one connects queued, with
+    // this thread object as the context of its call.
     void enqueue(const Task::Pointer &task);
     // Owner's thread: queues the task on a later turn of its event loop.
     void enqueueLater(const Task::Pointer &task);

@@ -3,14 +3,16 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QIODevice>
-#include <QMutexLocker>
+#include <QMutex>
+
+#include "shared/jobs/LockOrder.h"
 
 DebugLog::DebugLog() = default;
 
 DebugLog::~DebugLog()
 {
     // Subclasses are gone by now, so only the device is left to release.
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     closeInternal();
 }
 
@@ -19,7 +21,7 @@ ThreadSafeTextStreamWriter DebugLog::log(LogLevel level)
     if (!isEnabled(level))
         return ThreadSafeTextStreamWriter(nullptr, &m_mutex);
 
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     const bool rotate = shouldRotate();
     if (rotate || !m_stream.device()) {
         if (rotate)
@@ -39,7 +41,7 @@ ThreadSafeTextStreamWriter DebugLog::log(LogLevel level)
 
 QString DebugLog::logHeader(const CodeLocation &location) const
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     return logHeaderUnlocked(location);
 }
 
@@ -56,13 +58,13 @@ QString DebugLog::logHeaderUnlocked(const CodeLocation &location) const
 
 void DebugLog::addLogHeaderInfo(const HeaderItem &item)
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     m_headerItems.append(item);
 }
 
 void DebugLog::close()
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     closeInternal();
 }
 

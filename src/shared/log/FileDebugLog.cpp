@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "libCorvanta/FileSystemUtils.h"
+#include "shared/jobs/LockOrder.h"
 
 namespace {
 
@@ -30,13 +31,13 @@ FileDebugLog::~FileDebugLog()
 void FileDebugLog::setLogFilePath(const QString &path)
 {
     close();
-    QMutexLocker locker(&mutex());
+    LockOrder::MutexLocker locker(&mutex());
     m_logFilePath = path;
 }
 
 QString FileDebugLog::logFilePath() const
 {
-    QMutexLocker locker(&mutex());
+    LockOrder::MutexLocker locker(&mutex());
     return m_logFilePath;
 }
 

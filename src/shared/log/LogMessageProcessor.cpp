@@ -1,9 +1,11 @@
 #include "LogMessageProcessor.h"
 
-#include <QMutexLocker>
+#include <QMutex>
 #include <QString>
 
 #include <cstdio>
+
+#include "shared/jobs/LockOrder.h"
 
 namespace {
 
@@ -27,19 +29,19 @@ LogMessageProcessor *LogMessageProcessor::instance()
 
 void LogMessageProcessor::addHandler(Handler handler)
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     m_handlers.append(handler);
 }
 
 void LogMessageProcessor::removeHandler(Handler handler)
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     m_handlers.removeAll(handler);
 }
 
 QList<LogMessageProcessor::Handler> LogMessageProcessor::handlers() const
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     return m_handlers;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include "shared/jobs/LockOrder.h"
+
 ThreadSafeTextStreamWriter::ThreadSafeTextStreamWriter(QTextStream *stream, QMutex *mutex)
     : m_mutex(mutex)
     , m_stream(stream)
@@ -12,11 +14,12 @@ ThreadSafeTextStreamWriter::~ThreadSafeTextStreamWriter()
 {
     if (!m_stream)
         return;
-    if (m_mutex)
-        m_mutex->lock();
+    if (!m_mutex) {
+        m_stream->flush();
+        return;
+    }
+    LockOrder::MutexLocker locker(m_mutex);
     m_stream->flush();
-    if (m_mutex)
-        m_mutex->unlock();
 }
 
 template<typename T>
@@ -24,11 +27,12 @@ ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::writeItem(const T &value
 {
     if (!m_stream)
         return *this;
-    if (m_mutex)
-        m_mutex->lock();
+    if (!m_mutex) {
+        *m_stream << value << ' ';
+        return *this;
+    }
+    LockOrder::MutexLocker locker(m_mutex);
     *m_stream << value << ' ';
-    if (m_mutex)
-        m_mutex->unlock();
     return *this;
 }
 

@@ -2,12 +2,11 @@
 
 #include <QCoreApplication>
 #include <QNetworkProxyFactory>
-#include <QReadLocker>
 #include <QUrl>
-#include <QWriteLocker>
 
 #include "libCorvanta/Version.h"
 #include "shared/account/DefaultEndpoints.h"
+#include "shared/jobs/LockOrder.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/GlobalSettings.h"
 #include "shared/settings/Locations.h"
@@ -141,7 +140,7 @@ Settings::Settings(SettingStore *store, QObject *parent)
 
 Settings::~Settings()
 {
-    QReadLocker locker(&m_lock);
+    LockOrder::ReadLocker locker(&m_lock);
     if (m_store)
         m_store->sync();
 }
@@ -160,7 +159,7 @@ QVariant Settings::value(Key key) const
     if (!SettingStore::stableState(&tag))
         return uncachedValue(key);
     {
-        QReadLocker locker(&m_cacheLock);
+        LockOrder::ReadLocker locker(&m_cacheLock);
         if (m_cacheTag == tag) {
             const auto it = m_cache.constFind(key);
             if (it != m_cache.constEnd())
@@ -171,7 +170,7 @@ QVariant Settings::value(Key key) const
     QVariant result = uncachedValue(key);
 
     // Keep the value only when no change began while it was read.
-    QWriteLocker locker(&m_cacheLock);
+    LockOrder::WriteLocker locker(&m_cacheLock);
     quint64 tagNow = 0;
     if (SettingStore::stableState(&tagNow) && tagNow == tag) {
         if (m_cacheTag != tag) {
@@ -192,7 +191,7 @@ QVariant Settings::uncachedValue(Key key) const
     {
         // One lock over both places, or a run-only value written between the
         // two reads would let a stored value it masks through.
-        QReadLocker locker(&m_lock);
+        LockOrder::ReadLocker locker(&m_lock);
         result = m_runOnlyValues.value(key);
         if ((!result.isValid() || result.isNull()) && !isSecretSetting(key))
             result = (m_store && !name.isNull()) ? m_store->value(name, fallback) : fallback;
@@ -209,7 +208,7 @@ QVariant Settings::secretValue(Key key, const QVariant &fallback) const
     const QString name = keyName(key);
     QVariant plain;
     {
-        QReadLocker locker(&m_lock);
+        LockOrder::ReadLocker locker(&m_lock);
         if (m_store)
             plain = m_store->value(name, QVariant());
     }
@@ -222,7 +221,7 @@ QVariant Settings::secretValue(Key key, const QVariant &fallback) const
         }
         if (credentials.sync()) {
             const SettingStore::ChangeScope change;
-            QReadLocker locker(&m_lock);
+            LockOrder::ReadLocker locker(&m_lock);
             if (m_store) {
                 m_store->remove(name);
                 m_store->sync();
@@ -242,7 +241,7 @@ void Settings::storeSecret(Key key, const QVariant &value)
         credentials.writeSecret(key, text);
     credentials.sync();
     // Whatever an earlier version left in the plain file goes.
-    QReadLocker locker(&m_lock);
+    LockOrder::ReadLocker locker(&m_lock);
     if (m_store) {
         m_store->remove(keyName(key));
         m_store->sync();
@@ -257,14 +256,14 @@ void Settings::setValue(Key key, const QVariant &value, StorageMode mode, Sync s
     {
         const SettingStore::ChangeScope change;
         if (mode == RunOnlyStorage) {
-            QWriteLocker locker(&m_lock);
+            LockOrder::WriteLocker locker(&m_lock);
             m_runOnlyValues.insert(key, copy);
         } else if (isSecretSetting(key)) {
             storeSecret(key, copy);
         } else {
             const QString name = keyName(key);
             // Under the lock deleteStore() takes before it lets go of the store.
-            QReadLocker locker(&m_lock);
+            LockOrder::ReadLocker locker(&m_lock);
             if (m_store && !name.isNull()) {
                 m_store->setValue(name, copy);
                 if (sync == SyncNow)
@@ -288,7 +287,7 @@ void Settings::remove(Key key)
     }
     {
         const SettingStore::ChangeScope change;
-        QWriteLocker locker(&m_lock);
+        LockOrder::WriteLocker locker(&m_lock);
         m_runOnlyValues.remove(key);
         // An empty name would make the store remove every key.
         const QString name = keyName(key);
@@ -331,7 +330,7 @@ QVariant Settings::convertValue(Key key, const QVariant &value)
 void Settings::clear()
 {
     const SettingStore::ChangeScope change;
-    QWriteLocker locker(&m_lock);
+    LockOrder::WriteLocker locker(&m_lock);
     m_runOnlyValues.clear();
     if (m_store) {
         m_store->clear();
@@ -341,7 +340,7 @@ void Settings::clear()
 
 Settings::StorageMode Settings::storageMode(Key key) const
 {
-    QReadLocker locker(&m_lock);
+    LockOrder::ReadLocker locker(&m_lock);
     return m_runOnlyValues.contains(key) ? RunOnlyStorage : PersistentStorage;
 }
 
@@ -360,14 +359,14 @@ Settings::KeyInfo Settings::keyInfo(int key)
     Q_UNUSED(registered)
 
     SettingsKeyRegistry &registry = settingsKeyRegistry();
-    QReadLocker locker(&registry.lock);
+    LockOrder::ReadLocker locker(&registry.lock);
     return registry.keys.value(key);
 }
 
 void Settings::registerKey(int key, const KeyInfo &info)
 {
     SettingsKeyRegistry &registry = settingsKeyRegistry();
-    QWriteLocker locker(&registry.lock);
+    LockOrder::WriteLocker locker(&registry.lock);
     if (registry.keys.contains(key))
         LOG << "key ID" << key << "is already defined";
     registry.keys.insert(key, info);
@@ -381,7 +380,7 @@ SettingStore *Settings::store() const
 QVariant Settings::storedValue(Key key) const
 {
     const QString name = keyName(key);
-    QReadLocker locker(&m_lock);
+    LockOrder::ReadLocker locker(&m_lock);
     return (m_store && !name.isNull()) ? m_store->value(name, QVariant()) : QVariant();
 }
 
@@ -392,7 +391,7 @@ void Settings::deleteStore()
     {
         // Readers use the store under the read lock: once the write lock is
         // ours, none is inside it, and none finds it afterwards.
-        QWriteLocker locker(&m_lock);
+        LockOrder::WriteLocker locker(&m_lock);
         store = m_store;
         m_store = nullptr;
     }

@@ -1,6 +1,7 @@
 #include "SqliteDatabase.h"
 
 #include "libCorvanta/FileSystemUtils.h"
+#include "shared/jobs/LockOrder.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/SqlDatabaseKey.h"
 #include "shared/sqlite/SqliteAutoCommitTimer.h"
@@ -8,7 +9,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QMutexLocker>
 
 #include <sqlite3.h>
 
@@ -103,7 +103,7 @@ bool SqliteDatabase::open(const QString &path, OpenFlags flags, const SqlDatabas
 
 bool SqliteDatabase::openInternal(const QString &path, const SqlDatabaseKey *givenKey)
 {
-    QMutexLocker locker(&m_connectionMutex);
+    LockOrder::MutexLocker locker(&m_connectionMutex);
     // Kept for reopening the file after a failed swap; copied first, as the
     // key given may be the one kept.
     m_key.reset(givenKey ? new SqlDatabaseKey(*givenKey) : nullptr);
@@ -172,7 +172,7 @@ void SqliteDatabase::setupDatabase(OpenFlags flags)
 
 bool SqliteDatabase::close()
 {
-    QMutexLocker locker(&m_connectionMutex);
+    LockOrder::MutexLocker locker(&m_connectionMutex);
     if (!m_handle)
         return true;
     if (m_autoCommitTimer)
@@ -189,26 +189,26 @@ bool SqliteDatabase::close()
 
 void SqliteDatabase::logOpenQueries() const
 {
-    QMutexLocker locker(&m_queriesMutex);
+    LockOrder::MutexLocker locker(&m_queriesMutex);
     for (SqliteQuery *query : m_queries)
         LOG << "Active database query:" << query->currentQuery();
 }
 
 bool SqliteDatabase::isOpen() const
 {
-    QMutexLocker locker(&m_connectionMutex);
+    LockOrder::MutexLocker locker(&m_connectionMutex);
     return m_handle != nullptr;
 }
 
 bool SqliteDatabase::isReallyOpen() const
 {
-    QMutexLocker locker(&m_connectionMutex);
+    LockOrder::MutexLocker locker(&m_connectionMutex);
     return m_handle != nullptr && m_openCompleted;
 }
 
 bool SqliteDatabase::isOpenEncrypted() const
 {
-    QMutexLocker locker(&m_connectionMutex);
+    LockOrder::MutexLocker locker(&m_connectionMutex);
     return m_handle != nullptr && m_openedWithKey;
 }
 
@@ -219,19 +219,19 @@ QString SqliteDatabase::filePath() const
 
 sqlite3 *SqliteDatabase::sqliteDatabaseHandle() const
 {
-    QMutexLocker locker(&m_connectionMutex);
+    LockOrder::MutexLocker locker(&m_connectionMutex);
     return m_handle;
 }
 
 int SqliteDatabase::activeQueriesCount() const
 {
-    QMutexLocker locker(&m_queriesMutex);
+    LockOrder::MutexLocker locker(&m_queriesMutex);
     return m_queries.size();
 }
 
 void SqliteDatabase::setBusyTimeout(int milliseconds)
 {
-    QMutexLocker locker(&m_connectionMutex);
+    LockOrder::MutexLocker locker(&m_connectionMutex);
     m_busyTimeoutMs = milliseconds;
     if (m_handle)
         sqlite3_busy_timeout(m_handle, milliseconds);
@@ -249,13 +249,13 @@ int SqliteDatabase::defaultBusyTimeout()
 
 void SqliteDatabase::registerQuery(SqliteQuery *query)
 {
-    QMutexLocker locker(&m_queriesMutex);
+    LockOrder::MutexLocker locker(&m_queriesMutex);
     m_queries.insert(query);
 }
 
 void SqliteDatabase::releaseQuery(SqliteQuery *query)
 {
-    QMutexLocker locker(&m_queriesMutex);
+    LockOrder::MutexLocker locker(&m_queriesMutex);
     m_queries.remove(query);
     if (m_lastExecutedQuery == query)
         m_lastExecutedQuery = nullptr;
@@ -263,7 +263,7 @@ void SqliteDatabase::releaseQuery(SqliteQuery *query)
 
 int SqliteDatabase::prepareQuery(const QString &sql, sqlite3_stmt **statement)
 {
-    QMutexLocker locker(&m_connectionMutex);
+    LockOrder::MutexLocker locker(&m_connectionMutex);
     return sqlite3_prepare16_v2(m_handle, sql.utf16(), sql.size() * 2, statement, nullptr);
 }
 
@@ -283,7 +283,7 @@ qint64 SqliteDatabase::lastInsertRowId() const
 int SqliteDatabase::lastQueryRowsModified() const
 {
     {
-        QMutexLocker locker(&m_queriesMutex);
+        LockOrder::MutexLocker locker(&m_queriesMutex);
         if (m_lastExecutedQuery && m_lastExecutedQuery->preparedStatement()
             && sqlite3_stmt_readonly(m_lastExecutedQuery->preparedStatement())) {
             return 0;
@@ -418,7 +418,7 @@ bool SqliteDatabase::rename(const QString &newPath, const SqlDatabaseKey *key)
     }
 
     const QString oldPath = m_filePath;
-    QMutexLocker locker(&m_connectionMutex);
+    LockOrder::MutexLocker locker(&m_connectionMutex);
     if (!close()) {
         LOG << "Could not close current DB. This must not happen";
         return false;
@@ -549,7 +549,7 @@ void SqliteDatabase::reopenAfterFailedSwap(const QString &path)
 
 bool SqliteDatabase::ensureEncrypted(const SqlDatabaseKey *key)
 {
-    QMutexLocker locker(&m_connectionMutex);
+    LockOrder::MutexLocker locker(&m_connectionMutex);
     if (!m_handle || !key)
         return false;
     if (!QFile::exists(m_filePath)) {
