@@ -35,6 +35,12 @@ ServiceScheduler::ServiceScheduler(QObject *parent)
     m_updateTimer->setMinimumDelay(200);
     m_updateTimer->setMaximumDelay(5000);
     connect(m_updateTimer, &UpdateTimer::update, this, &ServiceScheduler::commitPendingUpdates);
+    // What the service thread did is handed over when cancelAll's wait for
+    // it returns; Qt orders the two through its own locks.
+    QThread *const serviceThread = m_thread;
+    connect(
+            m_thread, &QThread::finished, m_thread,
+            [serviceThread] { HandOverOrder::sent(serviceThread); }, Qt::DirectConnection);
     m_thread->start(QThread::InheritPriority);
 }
 
@@ -242,6 +248,7 @@ void ServiceScheduler::cancelAll()
     // threads would wait for each other for ever.
     while (!m_thread->wait(serviceSchedulerPollMs))
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    HandOverOrder::received(m_thread);
     for (DataStoreService *service : qAsConst(m_services))
         service->setCanceled(false);
 }
