@@ -128,6 +128,54 @@ private slots:
         QCOMPARE(f.rows(), 1);
     }
 
+    // A creation sent without an answer is found again by the name and
+    // parent it went out with, also after a restart and after the folder was
+    // deleted; a refused one is not looked for.
+    void unansweredCreations()
+    {
+        Fixture f;
+        const quint64 sent = FolderSyncMap::creationFingerprint(QStringLiteral("A"), QString());
+        QVERIFY(sent != 0);
+        QVERIFY(sent
+                != FolderSyncMap::creationFingerprint(QStringLiteral("A"), QStringLiteral("p")));
+        QVERIFY(sent != FolderSyncMap::creationFingerprint(QStringLiteral("B"), QString()));
+        f.map.markAsCreated(1, 3, false);
+        f.map.creationSent(1, sent);
+        f.map.markAsCreated(2, 3, false);
+        f.map.creationSent(2, 7);
+        f.map.creationSent(2, 0);
+        QCOMPARE(f.map.unconfirmedCreation(3, sent), 1);
+        QCOMPARE(f.map.unconfirmedCreation(4, sent), 0);
+        QCOMPARE(f.map.unconfirmedCreation(3, 7), 0);
+
+        // Deleted: it waits for the server's listing, across a restart.
+        f.map.markAsRemoved(1, false);
+        f.map.markAsRemoved(2, false);
+        QCOMPARE(f.rows(), 1);
+        QCOMPARE(f.rowStatus(1), QStringLiteral("ObjectRemoved"));
+        FolderSyncMap restarted(&f.mapper);
+        restarted.loadAll();
+        QVERIFY(restarted.removedFolders(3).isEmpty());
+        QCOMPARE(restarted.unconfirmedCreation(3, sent), 0);
+        QVERIFY(!restarted.takeRemovedUnconfirmedCreation(4, sent, QStringLiteral("s1")));
+        QVERIFY(restarted.takeRemovedUnconfirmedCreation(3, sent, QStringLiteral("s1")));
+        QCOMPARE(restarted.removedFolders(3), QStringList {QStringLiteral("s1")});
+        QVERIFY(!restarted.takeRemovedUnconfirmedCreation(3, sent, QStringLiteral("s2")));
+        FolderSyncMap again(&f.mapper);
+        again.loadAll();
+        QCOMPARE(again.removedFolders(3), QStringList {QStringLiteral("s1")});
+
+        // Not in a whole listing: it never reached the server.
+        again.markAsCreated(5, 3, false);
+        again.creationSent(5, sent);
+        again.markAsRemoved(5, false);
+        QCOMPARE(f.rows(), 2);
+        again.forgetRemovedUnconfirmedCreations(3);
+        QVERIFY(!again.takeRemovedUnconfirmedCreation(3, sent, QStringLiteral("s3")));
+        QCOMPARE(f.rows(), 1);
+        QCOMPARE(again.removedFolders(3), QStringList {QStringLiteral("s1")});
+    }
+
     void forgottenDeletionIsNotSent()
     {
         Fixture f;

@@ -173,6 +173,7 @@ void ModifyFoldersSyncActionImpl::processNextFolder()
         connect(m_request.data(), &OApiRequestFolders::createFolderFailed, this,
                 &ModifyFoldersSyncActionImpl::operationFailed);
         m_sent = remoteFolderToOApiFolder(folder);
+        m_sentParentId = folder.parentLocalId;
         m_foldersProcessor->folderCreationSent(folder.localId, m_sent.name(), m_sent.parentId());
         m_request->createFolder(m_sent);
         break;
@@ -190,6 +191,7 @@ void ModifyFoldersSyncActionImpl::processNextFolder()
                 &ModifyFoldersSyncActionImpl::operationFailed);
         const OApiFolder record = remoteFolderToOApiFolder(folder);
         m_sent = record;
+        m_sentParentId = folder.parentLocalId;
         m_request->updateFolder(record, record.id());
         break;
     }
@@ -198,15 +200,15 @@ void ModifyFoldersSyncActionImpl::processNextFolder()
 
 void ModifyFoldersSyncActionImpl::markChangedSinceSent()
 {
-    const OApiFolder now
-            = remoteFolderToOApiFolder(m_foldersProcessor->remoteFolderFromFolder(m_folder));
+    const RemoteFolder local = m_foldersProcessor->remoteFolderFromFolder(m_folder);
+    const OApiFolder now = remoteFolderToOApiFolder(local);
     // A creation of a top-level folder carries no parent, its later changes
     // "root": both name the top level.
     const auto parentOf = [](const OApiFolder &record) {
         return record.parentId() == QLatin1String("root") ? QString() : record.parentId();
     };
     if (now.name() != m_sent.name() || parentOf(now) != parentOf(m_sent)
-        || now.clientData() != m_sent.clientData())
+        || local.parentLocalId != m_sentParentId || now.clientData() != m_sent.clientData())
         m_foldersProcessor->markFolderAsModified(m_folder);
 }
 

@@ -81,4 +81,7 @@ private:
     RemoteEnums::RemoteStatusType m_status = RemoteEnums::ObjectUnchanged;
     // The change on its way, to tell whether the folder changed meanwhile.
     OApiFolder m_sent;
+    // The local id of its parent then (0 at the top): a parent not on the
+    // server yet has no uuid to tell it from the top level in the record.
+    int m_sentParentId = 0;
 };

@@ -739,6 +739,35 @@ private slots:
         QCOMPARE(l.service.folders().contains(uuid), change != "rename");
     }
 
+    // Moved into a folder that is not on the server yet while its own
+    // creation or change was on its way: the record sent then and now both
+    // say "top level", yet the move is still to go out.
+    void moveIntoANewFolderDuringTheUploadGoesOutToo_data()
+    {
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("created") << false;
+        QTest::newRow("changed") << true;
+    }
+
+    void moveIntoANewFolderDuringTheUploadGoesOutToo()
+    {
+        QFETCH(bool, synced);
+        FolderLibrary l;
+        Folder *folder = synced ? l.addSynced("Moved", "m1") : l.add("Moved");
+        if (synced)
+            folder->setName("Renamed");
+        // Listed after the moved folder: its creation comes second.
+        Folder *target = l.add("Target");
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders,
+                       [&] { folder->setParentFolder(target); }),
+                 QStringList {"done"});
+        const QString uuid = l.map()->serverUuid(l.id(folder));
+        const QString targetUuid = l.map()->serverUuid(l.id(target));
+        QVERIFY(!targetUuid.isEmpty());
+        QCOMPARE(l.service.folders().value(uuid).record.value("parent_id").toString(), targetUuid);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+    }
+
     // The documents of a changed folder are listed after the folder step:
     // a change made in between stays to go out, and a later listing of the
     // folders, after the server's folder changed again, does not undo it.
