@@ -644,8 +644,7 @@ QString AnnotationSyncEngine::ownCreation(Annotation::Pointer server,
             || local->uuid() == server->uuid() || local->type() != server->type()
             || local->fileHash() != server->fileHash()
             || local->profileUuid() != server->profileUuid()
-            || local->creationTime().toSecsSinceEpoch()
-                    != server->creationTime().toSecsSinceEpoch()
+            || local->creationTime().toSecsSinceEpoch() != server->creationTime().toSecsSinceEpoch()
             || local->region() != server->region())
             continue;
         if (data->status == RemoteEnums::ObjectCreated)
