@@ -223,6 +223,40 @@ private slots:
         QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectUnchanged"));
     }
 
+    void aSecondCopyOfTheLibrarysOwnCreationIsRemovedFromTheServer()
+    {
+        AnnotationSyncFixture fixture;
+        fixture.addNote(QStringLiteral("local-1"), QStringLiteral("A"), "my words");
+        // The first creation reached the server but its answer did not come
+        // back, and the creation was sent again before any download.
+        RemoteAnnotation sent;
+        sent.documentRemoteId = QStringLiteral("rdoc-a");
+        sent.groupUuid = QStringLiteral("g1");
+        sent.annotation = fixture.fetch(QStringLiteral("local-1"));
+        const QString stray = fixture.server.annotations.createOnServer(sent).annotation->uuid();
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QString kept;
+        for (const RemoteAnnotation &record : fixture.server.annotations.serverAnnotations()) {
+            if (record.sentUuid == QStringLiteral("local-1") && record.annotation->uuid() != stray)
+                kept = record.annotation->uuid();
+        }
+        QVERIFY(fixture.fetch(kept));
+
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QCOMPARE(fixture.status(stray), QStringLiteral("ObjectRemoved"));
+        int live = 0;
+        for (const Annotation::Pointer &held : fixture.annotations()->annotationsForDocument(
+                     fixture.library.document(QStringLiteral("A"))))
+            live += held->isUnlinked() ? 0 : 1;
+        QCOMPARE(live, 3); // note-a, highlight-a and the created note, once
+
+        QVERIFY(fixture.run(SynchronizeJob::UnlinkAnnotations));
+        QVERIFY(!fixture.server.annotations.existsOnServer(stray));
+        QVERIFY(fixture.server.annotations.existsOnServer(kept));
+        QCOMPARE(fixture.fetch(kept)->note(), QStringLiteral("my words"));
+        QCOMPARE(fixture.status(kept), QStringLiteral("ObjectUnchanged"));
+    }
+
     void removalsAndTheirAnswers()
     {
         AnnotationSyncFixture fixture;

@@ -586,14 +586,21 @@ bool AnnotationSyncEngine::saveAnnotations(const QList<RemoteAnnotation> &annota
         const QString uuid = record.annotation->uuid();
         const auto found = m_syncData.find(uuid);
         const QString creation = found == m_syncData.end()
-                ? unansweredCreation(record.annotation, documents.at(i))
+                ? ownCreation(record.annotation, documents.at(i))
                 : QString();
-        if (!creation.isEmpty()) {
+        if (!creation.isEmpty()
+            && m_syncData.value(creation).status == RemoteEnums::ObjectCreated) {
             // The library's own creation, whose answer never arrived: the
             // local annotation takes the server's uuid instead of a second
             // copy coming in, and its content, perhaps changed since, is sent.
             updateIdForCreatedAnnotation(record.annotation, creation, record.revision);
             m_syncData[uuid] = {RemoteEnums::ObjectModified, record.revision};
+        } else if (!creation.isEmpty()) {
+            // A second copy of it, made when such a creation was sent again
+            // before a download could take up the first: removed from the
+            // server rather than added here.
+            recordServerCopyAsRemoved(record);
+            continue;
         } else if (found == m_syncData.end()) {
             saveNewAnnotationFromServer(record.annotation, documents.at(i), record.revision);
         } else if (found->status == RemoteEnums::ObjectCreated
@@ -620,24 +627,31 @@ bool AnnotationSyncEngine::saveAnnotations(const QList<RemoteAnnotation> &annota
     return true;
 }
 
-QString AnnotationSyncEngine::unansweredCreation(Annotation::Pointer server,
-                                                 Document::Pointer document) const
+QString AnnotationSyncEngine::ownCreation(Annotation::Pointer server,
+                                          Document::Pointer document) const
 {
     if (!m_annotationService || !server->creationTime().isValid())
         return QString();
-    // What a creation sends and the server keeps: the kind, the file and the
-    // creation time to the second.
+    // What a creation sends and the server keeps: the kind, the file, the
+    // author's profile, the creation time to the second and the place (one
+    // moved since is not recognised, rather than another annotation taken
+    // for it). One still waiting for its creation comes first.
+    QString found;
     const QSet<Annotation::Pointer> held = m_annotationService->annotationsForDocument(document);
     for (const Annotation::Pointer &local : held) {
         const auto data = m_syncData.constFind(local->uuid());
-        if (data != m_syncData.constEnd() && data->status == RemoteEnums::ObjectCreated
-            && !m_pendingRequests.contains(local->uuid()) && !local->isUnlinked()
-            && local->type() == server->type() && local->fileHash() == server->fileHash()
-            && local->creationTime().toSecsSinceEpoch()
-                    == server->creationTime().toSecsSinceEpoch())
+        if (data == m_syncData.constEnd() || m_pendingRequests.contains(local->uuid())
+            || local->uuid() == server->uuid() || local->type() != server->type()
+            || local->fileHash() != server->fileHash()
+            || local->profileUuid() != server->profileUuid()
+            || local->creationTime().toSecsSinceEpoch() != server->creationTime().toSecsSinceEpoch()
+            || local->region() != server->region())
+            continue;
+        if (data->status == RemoteEnums::ObjectCreated)
             return local->uuid();
+        found = local->uuid();
     }
-    return QString();
+    return found;
 }
 
 bool AnnotationSyncEngine::hasServerChanges(Annotation::Pointer local,

@@ -135,9 +135,9 @@ private:
     // False when nothing was saved (restart, unresolved conflicts, failed commit).
     bool saveAnnotations(const QList<RemoteAnnotation> &annotations);
     bool hasServerChanges(Annotation::Pointer local, Annotation::Pointer server) const;
-    // The uuid of the document's annotation still waiting for its creation
-    // that the server's annotation is a copy of; empty when there is none.
-    QString unansweredCreation(Annotation::Pointer server, Document::Pointer document) const;
+    // The uuid of the document's recorded annotation whose creation made the
+    // server's annotation; empty when there is none.
+    QString ownCreation(Annotation::Pointer server, Document::Pointer document) const;
     void saveNewAnnotationFromServer(Annotation::Pointer annotation, Document::Pointer document,
                                      quint64 revision);
     // Applies deletions made on the server; true when they were committed.

@@ -799,25 +799,28 @@ struct KillAnnotations
 };
 
 // The library's live highlights and notes; an id held twice is written down,
-// and `pending` gets those whose change still waits to be sent.
+// and `pending` gets those whose change still waits to be sent, deletions
+// included (one held back while its document is in the trash, say).
 KillAnnotations readLocalAnnotations(RemoteDataStore *store, QStringList *twice,
                                      QSet<int> *pending = nullptr)
 {
     KillAnnotations read;
-    const QStringList uuids = store->documentsModifiedSince(QDateTime(), {});
-    const QMultiMap<int, Annotation::Pointer> held = killAnnotations(store, uuids);
-    for (auto it = held.cbegin(); it != held.cend(); ++it) {
-        if (read.annotations.contains(it.key()))
-            twice->append(QString::number(it.key()));
-        const QString document
-                = store->documentFromId(store->annotationService()->documentId(it.value()))
-                          ->fieldValue<QString>(DocumentEnums::UuidField);
-        read.annotations.insert(it.key(), killAnnotationOf(it.value(), document));
-        const AnnotationSyncEngine *engine = store->annotationService()->syncEngine();
-        if (pending
-            && (!engine->hasSyncData(it.value()->uuid())
-                || engine->syncData(it.value()->uuid()).status != RemoteEnums::ObjectUnchanged))
-            pending->insert(it.key());
+    const AnnotationSyncEngine *engine = store->annotationService()->syncEngine();
+    for (const QString &uuid : store->documentsModifiedSince(QDateTime(), {})) {
+        const QSet<Annotation::Pointer> held
+                = store->annotationService()->annotationsForDocument(store->documentFromUuid(uuid));
+        for (const Annotation::Pointer &annotation : held) {
+            const int id = killAnnotationId(annotation);
+            if (pending
+                && (!engine->hasSyncData(annotation->uuid())
+                    || engine->syncData(annotation->uuid()).status != RemoteEnums::ObjectUnchanged))
+                pending->insert(id);
+            if (annotation->isUnlinked())
+                continue;
+            if (read.annotations.contains(id))
+                twice->append(QString::number(id));
+            read.annotations.insert(id, killAnnotationOf(annotation, uuid));
+        }
     }
     return read;
 }
