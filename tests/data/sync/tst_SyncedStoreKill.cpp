@@ -921,9 +921,11 @@ private slots:
     {
         QFETCH(bool, withFolders);
         QFETCH(bool, byDefault);
-        // The folders run is off by default while the sync still loses
-        // folders across kills (synced folders vanish); the variable names
-        // the runs to make ("none" for none).
+        // The variable names the runs to make ("none" for none); unset, the
+        // runs marked by default are made. The folders and annotations runs
+        // are off by default while the sync still loses, now and then, a
+        // link taken away before a kill and the deletion of an annotation
+        // whose answer a kill cut off.
         const QByteArray runs = qgetenv(KillRunsVariable);
         // Highlights and sticky notes: a row of their own.
         const bool withAnnotations = qstrcmp(QTest::currentDataTag(), "annotations") == 0;
