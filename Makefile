@@ -29,8 +29,9 @@ TSAN_OPTIONS_VALUE := halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppre
 # reports are off: Qt keeps process-wide objects until exit.
 ASAN_BUILD_DIR ?= build-asan
 ASAN_OPTIONS_VALUE := detect_leaks=0 abort_on_error=0
-# The whole data area takes about 15 minutes under the sanitizer, beyond the
-# normal per-area time-out.
+# The data area runs about 2.5 times slower under the sanitizer (six minutes
+# here, over fifteen while other builds share the cores), so the normal
+# 15-minute time-out of an area is too tight.
 ASAN_TEST_TIMEOUT ?= 2700
 
 .PHONY: all deps configure build test bench tsan asan clean
