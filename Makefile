@@ -29,6 +29,10 @@ TSAN_OPTIONS_VALUE := halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppre
 # reports are off: Qt keeps process-wide objects until exit.
 ASAN_BUILD_DIR ?= build-asan
 ASAN_OPTIONS_VALUE := detect_leaks=0 abort_on_error=0
+# The data area runs about 2.5 times slower under the sanitizer (six minutes
+# here, over fifteen while other builds share the cores), so the normal
+# 15-minute time-out of an area is too tight.
+ASAN_TEST_TIMEOUT ?= 2700
 
 .PHONY: all deps configure build test bench tsan asan clean
 
@@ -55,7 +59,7 @@ tsan: deps
 	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="$(TSAN_OPTIONS_VALUE)" ctest --output-on-failure -j $(JOBS)
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCORVANTA_SANITIZER=address
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCORVANTA_SANITIZER=address -DCORVANTA_TEST_TIMEOUT=$(ASAN_TEST_TIMEOUT)
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS="$(ASAN_OPTIONS_VALUE)" ctest --output-on-failure -j $(JOBS)
 

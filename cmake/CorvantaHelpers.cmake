@@ -35,6 +35,10 @@ function(corvanta_track_sources target)
     endif()
 endfunction()
 
+# The CTest time-out of one area. Sanitized builds run two to three times
+# slower, so `make asan` configures its build folder with a larger one.
+set(CORVANTA_TEST_TIMEOUT 900 CACHE STRING "CTest time-out of one test area, in seconds")
+
 # One Qt Test executable per area (tests/<area>); every test class in the
 # folder registers itself with the shared runner.
 function(corvanta_add_test_area area)
@@ -51,5 +55,5 @@ function(corvanta_add_test_area area)
         COMMAND "${CMAKE_SOURCE_DIR}/tests/run-test.sh" "$<TARGET_FILE:${target}>")
     set_tests_properties(${area} PROPERTIES
         ENVIRONMENT "CORVANTA_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANTA_BUILD_DIR=${CMAKE_BINARY_DIR}"
-        TIMEOUT 900)
+        TIMEOUT ${CORVANTA_TEST_TIMEOUT})
 endfunction()

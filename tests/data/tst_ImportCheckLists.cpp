@@ -47,7 +47,9 @@ private slots:
         ImportDocumentsModel model;
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QSignalSpy counted(&model, &ImportDocumentsModel::countChanged);
-        connect(&model, &ImportDocumentsModel::countChanged, &model,
+        // Bound to the spy it reads: the model's report on destruction comes
+        // after the spy is gone.
+        connect(&model, &ImportDocumentsModel::countChanged, &reset,
                 [&] { resetsBeforeCount.append(reset.count()); });
         model.setDocuments(checkListDocuments(3));
         QCOMPARE(counted.count(), 1);
