@@ -82,6 +82,29 @@ bool DocumentFolderMapper::deleteDocumentFolder(int documentId, int folderId)
     return query->exec();
 }
 
+bool DocumentFolderMapper::confirmDocumentFolderPut(int documentId, int folderId)
+{
+    SqlQuery *query = cachedQuery(QStringLiteral(
+            "UPDATE DocumentFolders SET status = :status WHERE documentId = :documentId AND "
+            "folderId = :folderId AND status != :removed"));
+    query->bindValue(":status", DocumentMapper::statusName(RemoteEnums::ObjectUnchanged));
+    query->bindValue(":removed", DocumentMapper::statusName(RemoteEnums::ObjectRemoved));
+    query->bindValue(":documentId", documentId);
+    query->bindValue(":folderId", folderId);
+    return query->exec();
+}
+
+bool DocumentFolderMapper::confirmDocumentFolderRemoval(int documentId, int folderId)
+{
+    SqlQuery *query = cachedQuery(
+            QStringLiteral("DELETE FROM DocumentFolders WHERE documentId = :documentId AND "
+                           "folderId = :folderId AND status = :removed"));
+    query->bindValue(":removed", DocumentMapper::statusName(RemoteEnums::ObjectRemoved));
+    query->bindValue(":documentId", documentId);
+    query->bindValue(":folderId", folderId);
+    return query->exec();
+}
+
 bool DocumentFolderMapper::deleteDocumentsFromFolder(int folderId)
 {
     SqlQuery *query

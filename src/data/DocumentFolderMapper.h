@@ -38,6 +38,11 @@ public:
     bool markDocumentFolderAsUnmodified(int documentId, int folderId);
     bool markDocumentFolderAsRemoved(int documentId, int folderId);
     bool deleteDocumentFolder(int documentId, int folderId);
+    // A server's answer to a link's request, applied only while the link
+    // still asks for what was sent: taken away or put back meanwhile, it
+    // stays to be sent.
+    bool confirmDocumentFolderPut(int documentId, int folderId);
+    bool confirmDocumentFolderRemoval(int documentId, int folderId);
     bool deleteDocumentsFromFolder(int folderId);
     // 0 when no folder has the uuid.
     int localFolderIdFromUuid(const QString &folderUuid);

@@ -1328,12 +1328,12 @@ QList<DocumentFolderMapper::Link> RemoteDataStore::documentFoldersToRemove(const
 
 void RemoteDataStore::markDocumentFolderAsUnmodified(int documentId, int folderId)
 {
-    m_documentFolderMapper->markDocumentFolderAsUnmodified(documentId, folderId);
+    m_documentFolderMapper->confirmDocumentFolderPut(documentId, folderId);
 }
 
 void RemoteDataStore::deleteDocumentFolder(int documentId, int folderId)
 {
-    m_documentFolderMapper->deleteDocumentFolder(documentId, folderId);
+    m_documentFolderMapper->confirmDocumentFolderRemoval(documentId, folderId);
 }
 
 Option<QSet<int>> RemoteDataStore::documentRemoteUuidsToLocalIds(const QStringList &uuids) const

@@ -1158,6 +1158,35 @@ private slots:
         QVERIFY(l.store->documentFoldersToRemove(QString()).isEmpty());
     }
 
+    // Taken away while its putting was on its way, or put back while its
+    // removal was: the answer must not settle the newer change, or a reopen
+    // would bring the link back (or lose it) while the server keeps the old.
+    void linkChangedDuringItsRequestStaysToBeSent()
+    {
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Folder", "f1");
+        const Document::Pointer document = l.addDocument("d1");
+        document->addToFolder(folder);
+        QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders,
+                       [&] { document->removeFromFolder(folder); }),
+                 QStringList {"done"});
+        QCOMPARE(l.links(folder), QStringList {"d1:ObjectRemoved"});
+        QCOMPARE(l.run(SynchronizeJob::RemoveDocumentsFromFolders), QStringList {"done"});
+        QVERIFY(l.service.folders().value("f1").documents.isEmpty());
+        QCOMPARE(l.links(folder), QStringList());
+
+        document->addToFolder(folder);
+        QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders), QStringList {"done"});
+        document->removeFromFolder(folder);
+        QCOMPARE(l.run(SynchronizeJob::RemoveDocumentsFromFolders,
+                       [&] { document->addToFolder(folder); }),
+                 QStringList {"done"});
+        QCOMPARE(l.links(folder), QStringList {"d1:ObjectCreated"});
+        QCOMPARE(l.run(SynchronizeJob::PutDocumentsIntoFolders), QStringList {"done"});
+        QCOMPARE(l.service.folders().value("f1").documents, QStringList {"d1"});
+        QCOMPARE(l.links(folder), QStringList {"d1:ObjectUnchanged"});
+    }
+
     void linkWhoseFolderGoesDuringTheStepWaits()
     {
         FolderLibrary l;
