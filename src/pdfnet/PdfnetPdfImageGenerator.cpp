@@ -12,6 +12,7 @@
 #include "pdfnet/PdfnetDocument.h"
 #include "pdfnet/PdfnetException.h"
 #include "pdfnet/PdfnetQtTools.h"
+#include "shared/jobs/LockOrder.h"
 
 PdfnetPdfImageGenerator::PdfnetPdfImageGenerator(QObject *parent)
     : PdfImageGenerator(parent)
@@ -49,13 +50,13 @@ int PdfnetPdfImageGenerator::estimateImageByteCount(const QSizeF &size, double s
 
 void PdfnetPdfImageGenerator::setPdfDocument(PdfnetDocument *document)
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     m_document = document;
 }
 
 PdfnetDocument *PdfnetPdfImageGenerator::pdfDocument() const
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     return m_document;
 }
 
@@ -91,7 +92,7 @@ PdfnetPdfImageGenerator::renderImage(const PdfRenderRequest &request)
 {
     RenderResult result;
     result.request = request;
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     if (!m_document || !m_document->popplerDocument())
         return result;
     PdfnetDocument::Locker documentLocker(m_document);
