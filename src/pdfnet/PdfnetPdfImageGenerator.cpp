@@ -1,6 +1,7 @@
 #include "PdfnetPdfImageGenerator.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QFutureInterface>
+#include <QUnhandledException>
 #include <QThreadPool>
 
 #include <poppler/qt5/poppler-qt5.h>
@@ -12,6 +13,7 @@
 #include "pdfnet/PdfnetDocument.h"
 #include "pdfnet/PdfnetException.h"
 #include "pdfnet/PdfnetQtTools.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/jobs/LockOrder.h"
 
 PdfnetPdfImageGenerator::PdfnetPdfImageGenerator(QObject *parent)
@@ -64,8 +66,30 @@ void PdfnetPdfImageGenerator::dispatchRequest()
 {
     const PdfRenderRequest request = m_pending.top();
     m_rendering = true;
-    m_watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                          [this, request] { return renderImage(request); }));
+    QFutureInterface<RenderResult> task;
+    task.reportStarted();
+    m_watcher.setFuture(task.future());
+    // The future tells the watcher through events posted to it; the render's
+    // reference goes with them. The destructor waits for the render's end.
+    QObject *watcher = &m_watcher;
+    QThreadPool::globalInstance()->start([this, request, task, watcher]() mutable {
+        RenderResult result;
+        bool rendered = false;
+        try {
+            result = renderImage(request);
+            rendered = true;
+        } catch (...) {
+            // Handed on as an unhandled exception, which result() rethrows.
+        }
+        HandOverOrder::post(watcher, [&] {
+            if (rendered)
+                task.reportResult(result);
+            else
+                task.reportException(QUnhandledException());
+            task.reportFinished();
+            task = QFutureInterface<RenderResult>();
+        });
+    });
 }
 
 void PdfnetPdfImageGenerator::renderCompleted()
