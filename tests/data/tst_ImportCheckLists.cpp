@@ -43,12 +43,14 @@ private slots:
     {
         // The display role carries the document itself for the list's
         // painter, which the model tester would take for a broken text.
-        QList<int> resetsBeforeCount; // outlives the model, which reports on destruction
+        // Both outlive the model, which reports on destruction.
+        QList<int> resetsBeforeCount;
+        int resets = 0;
         ImportDocumentsModel model;
-        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        connect(&model, &QAbstractItemModel::modelReset, &model, [&] { ++resets; });
         QSignalSpy counted(&model, &ImportDocumentsModel::countChanged);
         connect(&model, &ImportDocumentsModel::countChanged, &model,
-                [&] { resetsBeforeCount.append(reset.count()); });
+                [&] { resetsBeforeCount.append(resets); });
         model.setDocuments(checkListDocuments(3));
         QCOMPARE(counted.count(), 1);
         QCOMPARE(counted.first().first().toInt(), 0);

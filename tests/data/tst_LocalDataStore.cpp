@@ -219,10 +219,11 @@ private slots:
         // finished() follows later.
         Settings::global()->setValue(Settings::General_RepairDatabase, true,
                                      Settings::RunOnlyStorage);
-        auto *loader = new DatabaseLoaderImpl(Notification::Pointer(), {});
-        QSignalSpy finished(loader, &DatabaseLoader::finished);
-        LocalDataStore store(library.folder(), library.account(), library.name(), nullptr,
-                             QSharedPointer<DatabaseLoader>(loader));
+        // Held here as well: the store lets go of its loader once it is open.
+        const QSharedPointer<DatabaseLoaderImpl> loader(
+                new DatabaseLoaderImpl(Notification::Pointer(), {}));
+        QSignalSpy finished(loader.data(), &DatabaseLoader::finished);
+        LocalDataStore store(library.folder(), library.account(), library.name(), nullptr, loader);
         QVERIFY(loader->actions() & DatabaseLoaderImpl::UpgradeTaskRan);
         QCOMPARE(finished.count(), 1);
         QVERIFY(store.isOpen());
@@ -249,10 +250,11 @@ private slots:
             DataCleaner::setSchemaVersion(db, QStringLiteral("compatibleSchemaVersion"), 99);
         }
 
-        auto *loader = new DatabaseLoaderImpl(Notification::Pointer(), {});
-        QSignalSpy finished(loader, &DatabaseLoader::finished);
-        LocalDataStore store(library.folder(), library.account(), library.name(), nullptr,
-                             QSharedPointer<DatabaseLoader>(loader));
+        // Held here as well: the store lets go of its loader once it is open.
+        const QSharedPointer<DatabaseLoaderImpl> loader(
+                new DatabaseLoaderImpl(Notification::Pointer(), {}));
+        QSignalSpy finished(loader.data(), &DatabaseLoader::finished);
+        LocalDataStore store(library.folder(), library.account(), library.name(), nullptr, loader);
         QVERIFY(!store.isOpen());
         QCOMPARE(store.openError().code, int(DatabaseLoader::OpenError::NewerSchemaError));
         QVERIFY(!store.openError().message.isEmpty());
