@@ -1,6 +1,7 @@
 #include "PdfnetPdfImageGenerator.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QFutureInterface>
+#include <QUnhandledException>
 #include <QThreadPool>
 
 #include <poppler/qt5/poppler-qt5.h>
@@ -12,6 +13,8 @@
 #include "pdfnet/PdfnetDocument.h"
 #include "pdfnet/PdfnetException.h"
 #include "pdfnet/PdfnetQtTools.h"
+#include "shared/jobs/HandOverOrder.h"
+#include "shared/jobs/LockOrder.h"
 
 PdfnetPdfImageGenerator::PdfnetPdfImageGenerator(QObject *parent)
     : PdfImageGenerator(parent)
@@ -49,13 +52,13 @@ int PdfnetPdfImageGenerator::estimateImageByteCount(const QSizeF &size, double s
 
 void PdfnetPdfImageGenerator::setPdfDocument(PdfnetDocument *document)
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     m_document = document;
 }
 
 PdfnetDocument *PdfnetPdfImageGenerator::pdfDocument() const
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     return m_document;
 }
 
@@ -63,8 +66,30 @@ void PdfnetPdfImageGenerator::dispatchRequest()
 {
     const PdfRenderRequest request = m_pending.top();
     m_rendering = true;
-    m_watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                          [this, request] { return renderImage(request); }));
+    QFutureInterface<RenderResult> task;
+    task.reportStarted();
+    m_watcher.setFuture(task.future());
+    // The future tells the watcher through events posted to it; the render's
+    // reference goes with them. The destructor waits for the render's end.
+    QObject *watcher = &m_watcher;
+    QThreadPool::globalInstance()->start([this, request, task, watcher]() mutable {
+        RenderResult result;
+        bool rendered = false;
+        try {
+            result = renderImage(request);
+            rendered = true;
+        } catch (...) {
+            // Handed on as an unhandled exception, which result() rethrows.
+        }
+        HandOverOrder::post(watcher, [&] {
+            if (rendered)
+                task.reportResult(result);
+            else
+                task.reportException(QUnhandledException());
+            task.reportFinished();
+            task = QFutureInterface<RenderResult>();
+        });
+    });
 }
 
 void PdfnetPdfImageGenerator::renderCompleted()
@@ -91,7 +116,7 @@ PdfnetPdfImageGenerator::renderImage(const PdfRenderRequest &request)
 {
     RenderResult result;
     result.request = request;
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     if (!m_document || !m_document->popplerDocument())
         return result;
     PdfnetDocument::Locker documentLocker(m_document);

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <thread>
+
 namespace {
 
 // A fallback store in memory.
@@ -182,13 +184,13 @@ private slots:
         SqliteDatabase::Pointer db = settingsDatabase();
         DatabaseSettingStore store(db, QStringLiteral("Settings"), nullptr);
         QVERIFY(store.isThreadSafe());
-        QThread *thread = QThread::create([&store] {
+        // std::thread: its join orders the thread's writes in a way the
+        // thread sanitizer sees, unlike QThread::wait().
+        std::thread thread([&store] {
             store.setValue(QStringLiteral("from thread"), 1);
             store.sync();
         });
-        thread->start();
-        QVERIFY(thread->wait(10000));
-        delete thread;
+        thread.join();
         QVERIFY(store.isDirty()); // queued, not yet run
         QTRY_VERIFY(!store.isDirty());
         QCOMPARE(row(db, QStringLiteral("from thread")), QVariant(QStringLiteral("1")));

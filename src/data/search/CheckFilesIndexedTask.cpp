@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include "shared/jobs/HandOverOrder.h"
 #include "textExtraction/SqliteFullTextIndex.h"
 
 CheckFilesIndexedTask::CheckFilesIndexedTask(SqliteFullTextIndex *index,
@@ -29,5 +30,7 @@ void CheckFilesIndexedTask::run()
         if (modified.isValid() && modified.toSecsSinceEpoch() > qint64(indexed))
             outOfDate.append(path);
     }
-    emit filesNeedIndexing(outOfDate);
+    // Receivers on the thread the task lives on connect with the task as the
+    // context of their call.
+    HandOverOrder::post(this, [&] { emit filesNeedIndexing(outOfDate); });
 }

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QPointer>
 #include <QSet>
 #include <QTextStream>
 
@@ -18,6 +19,7 @@
 #include "data/search/SqliteSearchJob.h"
 #include "libCorvanta/Uuid.h"
 #include "shared/eventloop/UpdateTimer.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/jobs/TaskThread.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -188,9 +190,12 @@ void SqliteSearchEngine::SearchTask::finish()
         return;
     // The reference travels with the call, so the job is let go of on its
     // own thread, after every batch queued before.
-    QMetaObject::invokeMethod(
-            job.data(), [job] { static_cast<SqliteSearchJob *>(job.data())->finish(); },
-            Qt::AutoConnection);
+    QObject *receiver = job.data();
+    HandOverOrder::post(receiver, [&] {
+        QMetaObject::invokeMethod(
+                receiver, [job] { static_cast<SqliteSearchJob *>(job.data())->finish(); },
+                Qt::AutoConnection);
+    });
 }
 
 bool SqliteSearchEngine::SearchTask::isDue() const
@@ -212,8 +217,10 @@ void SqliteSearchEngine::SearchTask::searchDocuments()
         if (!iterator->isFinished() && !isDue())
             continue;
         m_timer.restart();
-        QMetaObject::invokeMethod(m_job.data(), "addResults", Qt::AutoConnection,
-                                  Q_ARG(QVector<SqliteSearchIndex::DocumentMatch>, pending));
+        HandOverOrder::post(m_job.data(), [&] {
+            QMetaObject::invokeMethod(m_job.data(), "addResults", Qt::AutoConnection,
+                                      Q_ARG(QVector<SqliteSearchIndex::DocumentMatch>, pending));
+        });
         pending.clear();
     }
 }
@@ -244,8 +251,10 @@ void SqliteSearchEngine::SearchTask::searchPages()
                     {m_fullTextIndex->fileSha1(match.fileId), match.pageNumber, match.snippet});
         }
         m_timer.restart();
-        QMetaObject::invokeMethod(m_job.data(), "addPageResults", Qt::AutoConnection,
-                                  Q_ARG(QVector<SqliteSearchJob::PageMatch>, matches));
+        HandOverOrder::post(m_job.data(), [&] {
+            QMetaObject::invokeMethod(m_job.data(), "addPageResults", Qt::AutoConnection,
+                                      Q_ARG(QVector<SqliteSearchJob::PageMatch>, matches));
+        });
         pending.clear();
     }
     m_resultCount += seenFiles.size();
@@ -277,9 +286,11 @@ void SqliteSearchEngine::SearchTask::spellCheckQuery()
             replacements.insert(it.key(), it.value());
     }
     // Q_ARG cannot take a type with a comma.
-    QMetaObject::invokeMethod(
-            m_job.data(), "spellCheckResult", Qt::AutoConnection,
-            QArgument<QHash<QString, QString>>("QHash<QString,QString>", replacements));
+    HandOverOrder::post(m_job.data(), [&] {
+        QMetaObject::invokeMethod(
+                m_job.data(), "spellCheckResult", Qt::AutoConnection,
+                QArgument<QHash<QString, QString>>("QHash<QString,QString>", replacements));
+    });
 }
 
 QHash<QString, QString> SqliteSearchEngine::SearchTask::spellCheckTerms(SimilarTermFinder *finder,
@@ -310,10 +321,14 @@ SqliteSearchEngine::SqliteSearchEngine(QObject *parent)
     m_updateTimer->setMinimumDelay(100);
     m_updateTimer->setMaximumDelay(1000);
     connect(m_updateTimer, &UpdateTimer::update, this, &SqliteSearchEngine::updateIndex);
-    connect(m_taskThread, &TaskThread::taskQueued, this, &SqliteSearchEngine::taskQueued,
-            Qt::QueuedConnection);
-    connect(m_taskThread, &TaskThread::taskFinished, this, &SqliteSearchEngine::taskFinished,
-            Qt::QueuedConnection);
+    // With the thread object as context, the calls are delivered to the
+    // object the thread posts through.
+    connect(
+            m_taskThread, &TaskThread::taskQueued, m_taskThread,
+            [this](const Task::Pointer &task) { taskQueued(task); }, Qt::QueuedConnection);
+    connect(
+            m_taskThread, &TaskThread::taskFinished, m_taskThread,
+            [this](const Task::Pointer &task) { taskFinished(task); }, Qt::QueuedConnection);
     qRegisterMetaType<QHash<QString, QString>>("QHash<QString,QString>");
 }
 
@@ -417,8 +432,15 @@ void SqliteSearchEngine::updateIndex()
     if (m_checkFilesPending) {
         m_checkFilesPending = false;
         auto *check = new CheckFilesIndexedTask(m_fullTextIndex, m_dataStore->listKnownFiles());
-        connect(check, &CheckFilesIndexedTask::filesNeedIndexing, m_indexingQueue,
-                &IndexingQueue::queueFiles);
+        // The task as context: its hand-over is delivered to it. A queue
+        // replaced meanwhile takes nothing.
+        connect(
+                check, &CheckFilesIndexedTask::filesNeedIndexing, check,
+                [queue = QPointer<IndexingQueue>(m_indexingQueue)](const QStringList &files) {
+                    if (queue)
+                        queue->queueFiles(files);
+                },
+                Qt::QueuedConnection);
         // The last holder may be the task thread; the object goes on the
         // thread it lives on.
         m_taskThread->enqueue(Task::Pointer(check, [](Task *task) {

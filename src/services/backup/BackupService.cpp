@@ -92,8 +92,16 @@ bool BackupService::waitForBackupDone()
 bool BackupService::startBackup(const QSharedPointer<BackupCreator> &creator)
 {
     m_runningBackup = creator;
-    connect(creator.data(), &BackupServiceJob::backupFinished, this, &BackupService::backupFinished,
-            Qt::QueuedConnection);
+    // Told on the job's thread, and handed over to this one.
+    connect(
+            creator.data(), &BackupServiceJob::backupFinished, this,
+            [this] {
+                HandOverOrder::post(this, [this] {
+                    QMetaObject::invokeMethod(this, &BackupService::backupFinished,
+                                              Qt::QueuedConnection);
+                });
+            },
+            Qt::DirectConnection);
     return creator->scheduleOnWorkerThread(QStringLiteral("BackupThread"));
 }
 

@@ -14,7 +14,8 @@ bool BackupServiceJob::scheduleOnWorkerThread(const QString &threadName)
     auto *thread = new QThread;
     thread->setObjectName(threadName);
     moveToThread(thread);
-    connect(this, &QObject::destroyed, thread, &QThread::quit, Qt::QueuedConnection);
+    // Called on the job's own thread as the job goes; quit() may be.
+    connect(this, &QObject::destroyed, thread, &QThread::quit, Qt::DirectConnection);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start(QThread::InheritPriority);
     const bool queued = QMetaObject::invokeMethod(this, "run", Qt::QueuedConnection);

@@ -1,10 +1,12 @@
 #include "DatabaseSettingStore.h"
 
+#include "shared/jobs/HandOverOrder.h"
+#include "shared/jobs/LockOrder.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqlTransaction.h"
 
 #include <QMetaObject>
-#include <QMutexLocker>
+#include <QMutex>
 
 DatabaseSettingStore::DatabaseSettingStore(SqliteDatabase::Pointer database, const QString &tableName,
                                            SettingStore *fallback, QObject *parent)
@@ -24,7 +26,7 @@ DatabaseSettingStore::~DatabaseSettingStore()
 void DatabaseSettingStore::setValue(const QString &key, const QVariant &value)
 {
     const ChangeScope change;
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     m_removedKeys.removeAll(key);
     m_values.insert(key, value);
     m_changedKeys.insert(key);
@@ -33,7 +35,7 @@ void DatabaseSettingStore::setValue(const QString &key, const QVariant &value)
 
 QVariant DatabaseSettingStore::value(const QString &key, const QVariant &defaultValue) const
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     const auto it = m_values.constFind(key);
     if (it != m_values.constEnd())
         return it.value();
@@ -43,7 +45,7 @@ QVariant DatabaseSettingStore::value(const QString &key, const QVariant &default
 void DatabaseSettingStore::remove(const QString &key)
 {
     const ChangeScope change;
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     m_values.remove(key);
     m_changedKeys.remove(key);
     if (!m_removedKeys.contains(key))
@@ -54,7 +56,7 @@ void DatabaseSettingStore::remove(const QString &key)
 void DatabaseSettingStore::clear()
 {
     const ChangeScope change;
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
         if (!m_removedKeys.contains(it.key()))
             m_removedKeys.append(it.key());
@@ -66,7 +68,8 @@ void DatabaseSettingStore::clear()
 
 void DatabaseSettingStore::sync()
 {
-    QMetaObject::invokeMethod(this, "doSync", Qt::AutoConnection);
+    HandOverOrder::post(this,
+                        [this] { QMetaObject::invokeMethod(this, "doSync", Qt::AutoConnection); });
 }
 
 void DatabaseSettingStore::doSync()
@@ -76,7 +79,7 @@ void DatabaseSettingStore::doSync()
 
 bool DatabaseSettingStore::syncNow()
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     if (!m_dirty)
         return true;
     if (!m_database)
@@ -96,19 +99,19 @@ bool DatabaseSettingStore::syncNow()
 
 QStringList DatabaseSettingStore::pendingRemovals() const
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     return m_removedKeys;
 }
 
 bool DatabaseSettingStore::isDirty() const
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     return m_dirty;
 }
 
 SqliteDatabase::Pointer DatabaseSettingStore::database() const
 {
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     return m_database;
 }
 
@@ -117,12 +120,12 @@ void DatabaseSettingStore::setDatabase(SqliteDatabase::Pointer database)
     syncNow();
     {
         // Other threads may read it through database().
-        QMutexLocker locker(&m_mutex);
+        LockOrder::MutexLocker locker(&m_mutex);
         m_database = std::move(database);
     }
     const QHash<QString, QVariant> values = readAll();
     const ChangeScope change;
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     m_values = values;
     m_changedKeys.clear();
     m_removedKeys.clear();
@@ -132,12 +135,12 @@ void DatabaseSettingStore::setDatabase(SqliteDatabase::Pointer database)
 void DatabaseSettingStore::reconnect(SqliteDatabase::Pointer database)
 {
     {
-        QMutexLocker locker(&m_mutex);
+        LockOrder::MutexLocker locker(&m_mutex);
         m_database = std::move(database);
     }
     QHash<QString, QVariant> values = readAll();
     const ChangeScope change;
-    QMutexLocker locker(&m_mutex);
+    LockOrder::MutexLocker locker(&m_mutex);
     for (const QString &key : qAsConst(m_removedKeys))
         values.remove(key);
     for (const QString &key : qAsConst(m_changedKeys))
