@@ -1,7 +1,9 @@
 #include "data/Folder.h"
 
 #include <QRegExp>
+#include <QThread>
 
+#include "data/DataStore.h"
 #include "data/FilterCountBatch.h"
 #include "data/Group.h"
 
@@ -32,6 +34,14 @@ QString nextFolderNameCandidate(const QString &name)
             return name.left(at) + QStringLiteral("(%1)").arg(value + 1);
     }
     return QStringLiteral("%1 (1)").arg(name);
+}
+
+// A document entering a folder may leave the trash too: the store keeps both
+// in one transaction, so that a program stopped in between finds neither
+// alone. Only on the store's own thread, whose transactions they are.
+DataStore *transactionStore(DataStore *store)
+{
+    return store && store->thread() == QThread::currentThread() ? store : nullptr;
 }
 
 } // namespace
@@ -238,6 +248,7 @@ bool Folder::accepts(Document::Pointer document) const
 
 void Folder::accept(const QList<Document::Pointer> &documents)
 {
+    const DataStore::Transaction transaction(transactionStore(m_dataStore));
     if (SyncedFilter *group = ascendToGroup())
         group->accept(documents);
 
@@ -283,6 +294,7 @@ void Folder::addDocument(Document::Pointer document)
     if (!document)
         return;
     if (!document->folders().contains(this)) {
+        const DataStore::Transaction transaction(transactionStore(m_dataStore));
         document->addToFolder(this);
     } else if (callQueue().handsOver()) {
         // Called back by a worker's Document::addToFolder: the tree changes on
@@ -322,6 +334,7 @@ void Folder::documentEntered(const Document::Pointer &document)
 {
     if (m_busy)
         return;
+    const DataStore::Transaction transaction(transactionStore(m_dataStore));
     accept({document});
     emit documentsAdded({document});
 }

@@ -639,6 +639,8 @@ void LocalDataStore::connectFolder(Folder *folder)
         return;
     }
     folderConnections().connectAll(folder, this);
+    // A folder read from the file opens its changes' transactions here too.
+    folder->setDataStore(this);
 }
 
 void LocalDataStore::connectGroup(Group *group)

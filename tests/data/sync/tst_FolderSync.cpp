@@ -1255,6 +1255,68 @@ private slots:
         QCOMPARE(l.links(folder), QStringList {"d2:ObjectUnchanged"});
         QCOMPARE(l.map()->clientVersion(l.id(folder)), before);
     }
+
+    // ---- A trashed document put into a folder -------------------------------
+    // It leaves the trash with the link: a program stopped at any point of
+    // the change finds it either still in the trash and outside the folder,
+    // or in the folder and out of the trash, never out of the trash alone.
+    void trashedDocumentLeavesTheTrashTogetherWithTheLink_data()
+    {
+        QTest::addColumn<bool>("throughTheFolder");
+        QTest::newRow("document added to the folder") << true;
+        QTest::newRow("folder accepting the document") << false;
+    }
+
+    void trashedDocumentLeavesTheTrashTogetherWithTheLink()
+    {
+        QFETCH(bool, throughTheFolder);
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Folder", "f1");
+        const Document::Pointer document = l.addDocument("d1");
+        l.personal()->stopAccepting({document});
+        const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+        // What a kill leaves on disk the moment the document left the trash:
+        // the file and its write-ahead log as they are (the index of the log
+        // is rebuilt from the log).
+        QTemporaryDir stopped;
+        bool copied = false;
+        connect(l.store.data(), &DataStore::documentsChanged, this, [&] {
+            if (copied || document->fieldValue<bool>(DocumentEnums::DeletionPendingField))
+                return;
+            copied = true;
+            const QDir from(l.dir.path());
+            for (const QString &name : from.entryList(QDir::Files)) {
+                if (!name.endsWith(QLatin1String("-shm")))
+                    QFile::copy(from.filePath(name), QDir(stopped.path()).filePath(name));
+            }
+        });
+        if (throughTheFolder)
+            folder->addDocument(document);
+        else
+            folder->accept({document});
+        QVERIFY(copied);
+        QVERIFY(!document->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        QVERIFY(document->folders().contains(folder));
+        const int folderId = l.id(folder);
+
+        // The library as the kill left it.
+        l.close();
+        QDir library(l.dir.path());
+        for (const QString &name : library.entryList(QDir::Files))
+            QVERIFY(library.remove(name));
+        const QDir from(stopped.path());
+        for (const QString &name : from.entryList(QDir::Files))
+            QVERIFY(QFile::copy(from.filePath(name), library.filePath(name)));
+        l.open();
+        QVERIFY(l.store->isOpen());
+        const Document::Pointer found = l.store->documentFromUuid(uuid);
+        QVERIFY(found);
+        const bool trashed = found->fieldValue<bool>(DocumentEnums::DeletionPendingField);
+        QStringList in;
+        for (Folder *held : found->folders())
+            in.append(QString::number(l.store->idFromFolder(held)));
+        QCOMPARE(in, trashed ? QStringList() : QStringList {QString::number(folderId)});
+    }
 };
 
 CORVANTA_TEST_CLASS(FolderSyncTest)
