@@ -1934,6 +1934,14 @@ QList<RemoteDocument> RemoteDataStore::getAddedDocumentsToSync()
 
 void RemoteDataStore::addedDocumentSent(const RemoteDocument &document)
 {
+    // Removed since its step read the batch: the request still goes out, so
+    // the server's copy must go as that of any removed unconfirmed creation,
+    // also when a crash cuts off the answer.
+    if (document.document && document.localId != 0 && !documentFromId(document.localId)) {
+        keepRemovedUnconfirmedCreation(
+                document.document, m_groups.key(groupFromRemoteUuid(document.remoteGroupUuid), 0));
+        return;
+    }
     if (document.localId != 0)
         m_unconfirmedCreations.insert(document.localId);
 }

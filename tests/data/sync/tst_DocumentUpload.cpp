@@ -627,6 +627,65 @@ private slots:
         QCOMPARE(l.documentCount(), 0);
     }
 
+    // A document removed once its creation step began, while its own
+    // request still waited behind the ten under way, does not come back
+    // when the server's copy outlived a lost answer: that copy goes too.
+    void aDocumentRemovedBeforeItsQueuedCreationLeftDoesNotComeBack_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("same session") << false;
+        QTest::newRow("restarted") << true;
+    }
+
+    void aDocumentRemovedBeforeItsQueuedCreationLeftDoesNotComeBack()
+    {
+        QFETCH(bool, restart);
+        Library l;
+        const QList<Document::Pointer> documents = l.addLocal(11);
+        QString removed;
+        l.service.intercept = [&](const TestHttpServer::Request &request,
+                                  TestHttpServer::Response *response) {
+            if (request.method != "POST")
+                return false;
+            if (removed.isEmpty()) {
+                // Ten requests left at once; the eleventh waits for an answer.
+                for (const Document::Pointer &document : documents) {
+                    if (!l.store->unconfirmedCreations().contains(l.id(document))) {
+                        removed = bare(document->fieldValue<QString>(DocumentEnums::UuidField));
+                        l.library()->removeDocuments({document});
+                        break;
+                    }
+                }
+                return false;
+            }
+            const QVariantMap record = JsonUtils::parseObject(request.body);
+            if (localUuidOf(record) != removed)
+                return false;
+            // Created, then the answer is lost.
+            QVariantMap stored = record;
+            stored.insert("id", "lost-1");
+            l.service.putDocument(stored);
+            *response = ApiTestEnvironment::json(500, QVariantMap());
+            return true;
+        };
+        l.run(SynchronizeJob::CreateDocuments);
+        l.service.intercept = nullptr;
+        QVERIFY(!removed.isEmpty());
+        QCOMPARE(l.documentCount(), 10);
+        if (restart) {
+            DataCleaner::markForRepair(LibraryFile::database(l.store.data()));
+            l.open();
+        }
+
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QCOMPARE(l.documentCount(), 10);
+        QVERIFY(!l.store->documentFromUuid(QUuid(removed).toString()));
+        QVERIFY(l.service.idsOfLocalDocument(removed).isEmpty());
+        l.verifyEachOnceOnServer(l.library()->documents().values());
+        QCOMPARE(l.rows("SELECT COUNT(*) FROM RemovedUnconfirmedDocuments"), 0);
+    }
+
     // A field edited while its document's request is under way is not lost:
     // it stays pending against the value sent and goes with the next sync,
     // and the download in between keeps it.
