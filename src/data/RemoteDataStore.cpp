@@ -930,6 +930,9 @@ void RemoteDataStore::folderRenamed()
         LOG << "ASSERT: (folder)";
         return;
     }
+    // The change and its mark as one to send commit together: a change
+    // alone on disk would pass for one the server holds.
+    SqlTransaction transaction(m_database);
     LocalDataStore::folderRenamed();
     if (isSyncedFolderChange(folder))
         markFolderAsModified(folder);
@@ -937,6 +940,7 @@ void RemoteDataStore::folderRenamed()
 
 void RemoteDataStore::folderParentChanged(Folder *newParent)
 {
+    SqlTransaction transaction(m_database);
     LocalDataStore::folderParentChanged(newParent);
     auto *folder = qobject_cast<Folder *>(sender());
     if (!folder || !folder->ascendToGroup())
@@ -947,6 +951,7 @@ void RemoteDataStore::folderParentChanged(Folder *newParent)
 
 void RemoteDataStore::folderSyncDataChanged()
 {
+    SqlTransaction transaction(m_database);
     LocalDataStore::folderSyncDataChanged();
     auto *folder = qobject_cast<Folder *>(sender());
     if (isSyncedFolderChange(folder))

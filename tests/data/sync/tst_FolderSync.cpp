@@ -26,6 +26,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
+#include <memory>
+
 namespace {
 
 // The store's own connection, for reading what reached the file.
@@ -36,6 +40,58 @@ public:
     {
         return static_cast<LibraryFile *>(store)->m_database;
     }
+};
+
+// ---- What a kill leaves on disk ---------------------------------------------
+
+// The library file and its write-ahead log as they stand; the index of the
+// log is left out, as it is rebuilt from the log.
+void copyLibraryFiles(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    QDir target(to);
+    for (const QString &name : target.entryList(QDir::Files))
+        target.remove(name);
+    for (const QString &name : source.entryList(QDir::Files)) {
+        if (!name.endsWith(QLatin1String("-shm")))
+            QFile::copy(source.filePath(name), target.filePath(name));
+    }
+}
+
+// A copy of the library after each commit of the store's connection, as a
+// kill right after that commit would leave it.
+class CommitSnapshots
+{
+public:
+    CommitSnapshots(RemoteDataStore *store, const QString &libraryDir)
+        : m_handle(LibraryFile::database(store)->sqliteDatabaseHandle())
+        , m_libraryDir(libraryDir)
+    {
+        sqlite3_wal_hook(m_handle, &CommitSnapshots::committed, this);
+    }
+    ~CommitSnapshots() { stop(); }
+
+    // Back to the connection's own checkpoints.
+    void stop()
+    {
+        if (m_handle)
+            sqlite3_wal_autocheckpoint(m_handle, 1000);
+        m_handle = nullptr;
+    }
+
+    std::vector<std::unique_ptr<QTemporaryDir>> snapshots;
+
+private:
+    static int committed(void *self, sqlite3 *, const char *, int)
+    {
+        auto *commits = static_cast<CommitSnapshots *>(self);
+        commits->snapshots.push_back(std::make_unique<QTemporaryDir>());
+        copyLibraryFiles(commits->m_libraryDir, commits->snapshots.back()->path());
+        return SQLITE_OK;
+    }
+
+    sqlite3 *m_handle;
+    QString m_libraryDir;
 };
 
 // A synced library file and the web service, with the folder steps of the
@@ -63,6 +119,13 @@ struct FolderLibrary
         store.reset();
         IDatabaseService::instance()->setDatabase({});
         IDatabaseService::instance()->setErrorHandler(nullptr);
+    }
+    // Opens the library as a kill left it in the copy.
+    void reopenFrom(const QString &copy)
+    {
+        close();
+        copyLibraryFiles(copy, dir.path());
+        open();
     }
 
     // Runs one step and gives its reports; `during` runs right after the
@@ -1256,10 +1319,11 @@ private slots:
         QCOMPARE(l.map()->clientVersion(l.id(folder)), before);
     }
 
-    // ---- A trashed document put into a folder -------------------------------
-    // It leaves the trash with the link: a program stopped at any point of
-    // the change finds it either still in the trash and outside the folder,
-    // or in the folder and out of the trash, never out of the trash alone.
+    // ---- Changes stopped by a kill ------------------------------------------
+    // A trashed document put into a folder leaves the trash with the link: a
+    // program stopped after any commit of the change finds it either still
+    // in the trash and outside the folder, or in the folder and out of the
+    // trash, never out of the trash alone.
     void trashedDocumentLeavesTheTrashTogetherWithTheLink_data()
     {
         QTest::addColumn<bool>("throughTheFolder");
@@ -1275,47 +1339,66 @@ private slots:
         const Document::Pointer document = l.addDocument("d1");
         l.personal()->stopAccepting({document});
         const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
-        // What a kill leaves on disk the moment the document left the trash:
-        // the file and its write-ahead log as they are (the index of the log
-        // is rebuilt from the log).
-        QTemporaryDir stopped;
-        bool copied = false;
-        connect(l.store.data(), &DataStore::documentsChanged, this, [&] {
-            if (copied || document->fieldValue<bool>(DocumentEnums::DeletionPendingField))
-                return;
-            copied = true;
-            const QDir from(l.dir.path());
-            for (const QString &name : from.entryList(QDir::Files)) {
-                if (!name.endsWith(QLatin1String("-shm")))
-                    QFile::copy(from.filePath(name), QDir(stopped.path()).filePath(name));
-            }
-        });
+        const int folderId = l.id(folder);
+        CommitSnapshots commits(l.store.data(), l.dir.path());
         if (throughTheFolder)
             folder->addDocument(document);
         else
             folder->accept({document});
-        QVERIFY(copied);
+        commits.stop();
         QVERIFY(!document->fieldValue<bool>(DocumentEnums::DeletionPendingField));
         QVERIFY(document->folders().contains(folder));
-        const int folderId = l.id(folder);
+        QVERIFY(!commits.snapshots.empty());
 
-        // The library as the kill left it.
-        l.close();
-        QDir library(l.dir.path());
-        for (const QString &name : library.entryList(QDir::Files))
-            QVERIFY(library.remove(name));
-        const QDir from(stopped.path());
-        for (const QString &name : from.entryList(QDir::Files))
-            QVERIFY(QFile::copy(from.filePath(name), library.filePath(name)));
-        l.open();
-        QVERIFY(l.store->isOpen());
-        const Document::Pointer found = l.store->documentFromUuid(uuid);
-        QVERIFY(found);
-        const bool trashed = found->fieldValue<bool>(DocumentEnums::DeletionPendingField);
-        QStringList in;
-        for (Folder *held : found->folders())
-            in.append(QString::number(l.store->idFromFolder(held)));
-        QCOMPARE(in, trashed ? QStringList() : QStringList {QString::number(folderId)});
+        for (const auto &snapshot : commits.snapshots) {
+            l.reopenFrom(snapshot->path());
+            const Document::Pointer found = l.store->documentFromUuid(uuid);
+            QVERIFY(found);
+            const bool trashed = found->fieldValue<bool>(DocumentEnums::DeletionPendingField);
+            QStringList in;
+            for (Folder *held : found->folders())
+                in.append(QString::number(l.store->idFromFolder(held)));
+            QCOMPARE(in, trashed ? QStringList() : QStringList {QString::number(folderId)});
+        }
+    }
+
+    // A rename or move of a synced folder reaches the file with its mark as
+    // a change to send: after any commit of it the folder is either as it
+    // was or changed and still to be sent, never changed and taken as sent.
+    void syncedFolderChangeReachesTheFileWithItsMark_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("renamed") << true;
+        QTest::newRow("moved") << false;
+    }
+
+    void syncedFolderChangeReachesTheFileWithItsMark()
+    {
+        QFETCH(bool, rename);
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Folder", "f1");
+        Folder *other = l.addSynced("Other", "o1");
+        const int id = l.id(folder);
+        const int otherId = l.id(other);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+        CommitSnapshots commits(l.store.data(), l.dir.path());
+        if (rename)
+            folder->setName("Renamed");
+        else
+            folder->setParentFolder(other);
+        commits.stop();
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectModified);
+        QVERIFY(!commits.snapshots.empty());
+
+        for (const auto &snapshot : commits.snapshots) {
+            l.reopenFrom(snapshot->path());
+            Folder *found = l.store->folderFromId(id);
+            QVERIFY(found);
+            const bool changed
+                    = rename ? found->name() == "Renamed" : l.id(found->parentFolder()) == otherId;
+            QCOMPARE(l.status(found),
+                     changed ? RemoteEnums::ObjectModified : RemoteEnums::ObjectUnchanged);
+        }
     }
 };
 
