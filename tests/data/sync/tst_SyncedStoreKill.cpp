@@ -912,7 +912,7 @@ private slots:
         // Whether the run is made when the variable below is unset.
         QTest::addColumn<bool>("byDefault");
         QTest::newRow("documents") << false << true;
-        QTest::newRow("documents and folders") << true << false;
+        QTest::newRow("documents and folders") << true << true;
         // Highlights and sticky notes of the documents besides.
         QTest::newRow("annotations") << false << false;
     }
@@ -922,10 +922,9 @@ private slots:
         QFETCH(bool, withFolders);
         QFETCH(bool, byDefault);
         // The variable names the runs to make ("none" for none); unset, the
-        // runs marked by default are made. The folders and annotations runs
-        // are off by default while the sync still loses, now and then, a
-        // link or a removal across a kill, and the deletion of an annotation
-        // whose creation's answer a kill cut off.
+        // runs marked by default are made. The annotations run is off by
+        // default while the sync still loses, now and then, the deletion of
+        // an annotation whose creation's answer a kill cut off.
         const QByteArray runs = qgetenv(KillRunsVariable);
         // Highlights and sticky notes: a row of their own.
         const bool withAnnotations = qstrcmp(QTest::currentDataTag(), "annotations") == 0;
