@@ -35,6 +35,18 @@ private:
     const TestHttpServer::Handler m_serve;
 };
 
+// A new note "local-1" of the user's on document "A", elsewhere than the
+// document's own note, which is made in the same second.
+Annotation::Pointer addNoteElsewhere(AnnotationSyncFixture *fixture, const QString &text)
+{
+    const Annotation::Pointer note = PdfNote::create(
+            PdfPoint(2, QPointF(50, 60)), QStringLiteral("hash-1"), QString(), QDateTime(),
+            QDateTime(), QStringLiteral("local-1"), text, QColor(), Annotation::Linked);
+    note->setProfileUuid(QStringLiteral("me"));
+    fixture->annotations()->addAnnotation(fixture->library.document(QStringLiteral("A")), note);
+    return note;
+}
+
 int liveAnnotations(AnnotationSyncFixture &fixture, const Document::Pointer &document)
 {
     int live = 0;
@@ -308,15 +320,8 @@ private slots:
     {
         QFETCH(bool, serverMadeIt);
         AnnotationSyncFixture fixture;
-        // Elsewhere than the document's own note, which is made in the same
-        // second.
-        const Annotation::Pointer note
-                = PdfNote::create(PdfPoint(2, QPointF(50, 60)), QStringLiteral("hash-1"), QString(),
-                                  QDateTime(), QDateTime(), QStringLiteral("local-1"),
-                                  QStringLiteral("gone soon"), QColor(), Annotation::Linked);
-        note->setProfileUuid(QStringLiteral("me"));
+        const Annotation::Pointer note = addNoteElsewhere(&fixture, QStringLiteral("gone soon"));
         const Document::Pointer document = fixture.library.document(QStringLiteral("A"));
-        fixture.annotations()->addAnnotation(document, note);
         const int before = fixture.server.annotations.count();
         {
             const LostCreationAnswers lost(&fixture, serverMadeIt);
@@ -402,6 +407,37 @@ private slots:
                          .rect()
                          .x(),
                  200.0);
+    }
+
+    void aCreationAnsweredAfterItsStepEndedIsTakenUpByTheNextListing()
+    {
+        AnnotationSyncFixture fixture;
+        const Annotation::Pointer note = addNoteElsewhere(&fixture, QStringLiteral("my words"));
+        const Document::Pointer document = fixture.library.document(QStringLiteral("A"));
+        fixture.fetch(QStringLiteral("note-a"))->unlink();
+        // Another run's step starts while the creation is on its way, as
+        // after a run that stopped early: the creation's answer comes late.
+        fixture.start(SynchronizeJob::CreateAnnotations);
+        fixture.start(SynchronizeJob::UnlinkAnnotations);
+        QVERIFY(fixture.waitUntilDone());
+        QTRY_COMPARE(fixture.server.annotations.updatedUuid("local-1") != "local-1", true);
+        QTest::qWait(50);
+        note->setPosition(PdfPoint(2, QPointF(250, 60)));
+
+        // Not sent again: the next listing takes up the server's copy.
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QCOMPARE(fixture.server.requests("POST").size(), 1);
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        const QString serverUuid = fixture.server.annotations.updatedUuid("local-1");
+        QVERIFY(!fixture.fetch(QStringLiteral("local-1")));
+        QCOMPARE(fixture.fetch(serverUuid)->position().point().x(), 250.0);
+        QCOMPARE(liveAnnotations(fixture, document), 2); // highlight-a and the note
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.server.annotations.getServerAnnotation(serverUuid)
+                         .annotation->position()
+                         .point()
+                         .x(),
+                 250.0);
     }
 
     void aCreationTheServerNeverMadeIsSentAgainAfterAListing()

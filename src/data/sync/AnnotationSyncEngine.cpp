@@ -139,6 +139,9 @@ void AnnotationSyncEngine::progressChanged(int processed, int total)
 
 void AnnotationSyncEngine::onSyncCancelled()
 {
+    // Their requests are dropped, perhaps after the server acted on them.
+    for (const QString &uuid : std::exchange(m_creationsInFlight, {}))
+        doubtCreation(uuid);
     const QHash<SynchronizeJob::Action, SyncAction *> actions = syncActionQueue();
     for (SyncAction *action : actions)
         actionDone(action);
@@ -280,10 +283,11 @@ AnnotationSyncEngine::syncableAnnotationsWithStatus(RemoteEnums::RemoteStatusTyp
         if (it->status != status)
             continue;
         const Annotation::Pointer annotation = m_annotationService->fetch(it.key());
-        // Not sent again while the server may have made it already: a
-        // listing tells first. Nor one deleted since it went out.
+        // Not sent again while on its way or while the server may have made
+        // it already: a listing tells first. Nor one deleted since it went out.
         if (annotation && status == RemoteEnums::ObjectCreated
-            && (m_creationsInDoubt.contains(it.key()) || annotation->isUnlinked()))
+            && (m_creationsInFlight.contains(it.key()) || m_creationsInDoubt.contains(it.key())
+                || annotation->isUnlinked()))
             continue;
         if (annotation && canSyncChanges(annotation))
             uuids.append(it.key());
@@ -380,6 +384,9 @@ void AnnotationSyncEngine::getAllAnnotations()
             Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
     connect(service.data(), &AnnotationsService::getAnnotationsOnServerForGroupFailed, this,
             &AnnotationSyncEngine::getAnnotationsFailed, annotationAnswerQueuedOnce);
+    // Only these are settled by the listing: the server acted on them, if
+    // at all, before it answers.
+    m_creationsInDoubtAtListing = m_creationsInDoubt;
     askEveryGroup(&AnnotationsService::getAnnotationsOnServerForGroup);
 }
 
@@ -731,7 +738,12 @@ void AnnotationSyncEngine::removeAnnotationOnServerFailed(const QString &uuid,
 void AnnotationSyncEngine::createAnnotationOnServerResult(const QString &uuid,
                                                           const RemoteAnnotation &created)
 {
-    if (m_pendingRequests.contains(uuid)) {
+    const bool sent = m_creationsInFlight.remove(uuid);
+    if (sent && !m_pendingRequests.contains(uuid)) {
+        // Answered after its step ended (a run stopped meanwhile): the next
+        // listing brings the server's copy.
+        doubtCreation(uuid);
+    } else if (m_pendingRequests.contains(uuid)) {
         m_pendingRequests.remove(uuid);
         if (created.annotation && !m_syncData.contains(created.sentUuid)) {
             recordServerCopyAsRemoved(created);
@@ -768,14 +780,13 @@ void AnnotationSyncEngine::recordServerCopyAsRemoved(const RemoteAnnotation &cre
 void AnnotationSyncEngine::createAnnotationOnServerFailed(const QString &uuid,
                                                           const ApiError &error)
 {
+    // The server may have made it all the same.
+    if (m_creationsInFlight.remove(uuid))
+        doubtCreation(uuid);
     if (!m_pendingRequests.contains(uuid))
         return;
     m_pendingRequests.remove(uuid);
     m_changedInFlight.remove(uuid);
-    // The server may have made it all the same.
-    if (m_syncData.value(uuid).status == RemoteEnums::ObjectCreated
-        && m_syncData.value(uuid).revision != 0)
-        m_creationsInDoubt.insert(uuid);
     actionFailed(m_createAnnotationsAction, error);
     checkIfDone(SynchronizeJob::CreateAnnotations);
 }
@@ -899,6 +910,15 @@ void AnnotationSyncEngine::markCreationSent(const Annotation::Pointer &annotatio
     data.revision = creationFingerprint(annotation);
     m_annotationMapper->saveSyncInfo(annotation->uuid(), annotation->type(), data.status,
                                      data.revision);
+    m_creationsInFlight.insert(annotation->uuid());
+}
+
+void AnnotationSyncEngine::doubtCreation(const QString &uuid)
+{
+    const auto data = m_syncData.constFind(uuid);
+    if (data != m_syncData.constEnd() && data->status == RemoteEnums::ObjectCreated
+        && data->revision != 0)
+        m_creationsInDoubt.insert(uuid);
 }
 
 bool AnnotationSyncEngine::isDeletedCreation(const QString &uuid) const
@@ -926,10 +946,12 @@ void AnnotationSyncEngine::settleCreationsInDoubt(const QStringList &groups)
     // A listing saved after such a creation went out would have brought the
     // server's copy: the server made none. A deleted one is forgotten, and
     // the others are sent again.
-    if (!m_annotationService)
+    if (!m_annotationService || groups.isEmpty())
         return;
     QList<Annotation::Pointer> settled;
-    for (const QString &uuid : qAsConst(m_creationsInDoubt)) {
+    const QSet<QString> doubted
+            = m_creationsInDoubt & std::exchange(m_creationsInDoubtAtListing, {});
+    for (const QString &uuid : doubted) {
         const Annotation::Pointer annotation = m_annotationService->fetch(uuid);
         const Document::Pointer document = m_annotationService->document(annotation);
         const Group *group = document ? document->group() : nullptr;

@@ -161,6 +161,8 @@ private:
     // One whose answer never came is not sent again until a listing of its
     // group shows whether the server made it.
     void markCreationSent(const Annotation::Pointer &annotation);
+    // A sent creation whose answer is lost or came too late.
+    void doubtCreation(const QString &uuid);
     bool isDeletedCreation(const QString &uuid) const;
     // The server made it: its copy waits as a deletion still to be sent, and
     // the local annotation is forgotten.
@@ -194,6 +196,9 @@ private:
     QSet<QString> m_changedInFlight;
     // Creations sent whose answer never came: the server may hold them.
     QSet<QString> m_creationsInDoubt;
+    QSet<QString> m_creationsInDoubtAtListing;
+    // Creations sent and not yet answered, whichever step waits for them.
+    QSet<QString> m_creationsInFlight;
 };
 
 QList<OpenApiAnnotations::AnnotationOperationResult>
