@@ -441,8 +441,12 @@ void AnnotationMapper::saveSyncInfo(const QString &uuid, Annotation::Type type,
         query->bindValue(":revision", static_cast<qulonglong>(revision));
     query->bindValue(":uuid", uuid);
     query->exec();
-    if (status != RemoteEnums::ObjectRemoved)
-        return;
+    if (status == RemoteEnums::ObjectRemoved)
+        saveUnlinked(uuid, type);
+}
+
+void AnnotationMapper::saveUnlinked(const QString &uuid, Annotation::Type type)
+{
     SqlQuery *unlink
             = cachedQuery(QStringLiteral("UPDATE %1 SET unlinked = :true WHERE uuid = :uuid")
                                   .arg(annotationTableName(type)));

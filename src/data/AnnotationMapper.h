@@ -56,6 +56,7 @@ public:
     // annotation unlinked.
     void saveSyncInfo(const QString &uuid, Annotation::Type type,
                       RemoteEnums::RemoteStatusType status, quint64 revision);
+    void saveUnlinked(const QString &uuid, Annotation::Type type);
     void removeSyncInfo(const QString &uuid, Annotation::Type type);
     void removeSyncInfo(int documentId, Annotation::Type type);
     void saveLastSyncedNote(const Annotation::Pointer &annotation, const QString &text);

@@ -187,9 +187,10 @@ void AnnotationService::annotationRemoved(const QString &uuid)
     const Annotation::Pointer annotation = m_annotations.value(uuid);
     if (!annotation)
         return;
-    // The engine, connected directly, has updated its record when this returns.
+    // The engine, connected directly, has updated its record when this
+    // returns; it keeps one only for a deletion it still has to settle.
     emit annotationRemoved(annotation);
-    if (!isSynced(uuid))
+    if (!m_syncEngine || !m_syncEngine->hasSyncData(uuid))
         removeLocalData(uuid);
 }
 

@@ -8,6 +8,55 @@
 
 #include <QtTest>
 
+namespace {
+
+// While it lives, creations reach the web service (or not) but their answer
+// is lost: the client hears a failure, as after a cut connection.
+class LostCreationAnswers
+{
+public:
+    LostCreationAnswers(AnnotationSyncFixture *fixture, bool serverMakesThem)
+        : m_server(fixture->environment.server)
+        , m_serve(m_server.handler())
+    {
+        const TestHttpServer::Handler serve = m_serve;
+        m_server.setHandler([serve, serverMakesThem](const TestHttpServer::Request &request) {
+            if (request.method != "POST" || !request.path().startsWith("/annotations/"))
+                return serve(request);
+            if (serverMakesThem)
+                serve(request);
+            return ApiTestEnvironment::json(500, QVariantMap());
+        });
+    }
+    ~LostCreationAnswers() { m_server.setHandler(m_serve); }
+
+private:
+    TestHttpServer &m_server;
+    const TestHttpServer::Handler m_serve;
+};
+
+// A new note "local-1" of the user's on document "A", elsewhere than the
+// document's own note, which is made in the same second.
+Annotation::Pointer addNoteElsewhere(AnnotationSyncFixture *fixture, const QString &text)
+{
+    const Annotation::Pointer note = PdfNote::create(
+            PdfPoint(2, QPointF(50, 60)), QStringLiteral("hash-1"), QString(), QDateTime(),
+            QDateTime(), QStringLiteral("local-1"), text, QColor(), Annotation::Linked);
+    note->setProfileUuid(QStringLiteral("me"));
+    fixture->annotations()->addAnnotation(fixture->library.document(QStringLiteral("A")), note);
+    return note;
+}
+
+int liveAnnotations(AnnotationSyncFixture &fixture, const Document::Pointer &document)
+{
+    int live = 0;
+    for (const Annotation::Pointer &held : fixture.annotations()->annotationsForDocument(document))
+        live += held->isUnlinked() ? 0 : 1;
+    return live;
+}
+
+} // namespace
+
 class AnnotationSyncTest : public QObject
 {
     Q_OBJECT
@@ -255,6 +304,162 @@ private slots:
         QVERIFY(fixture.server.annotations.existsOnServer(kept));
         QCOMPARE(fixture.fetch(kept)->note(), QStringLiteral("my words"));
         QCOMPARE(fixture.status(kept), QStringLiteral("ObjectUnchanged"));
+    }
+
+    // Creations whose answer was lost, then deleted or moved before the
+    // next sync, across a restart.
+
+    void aDeletedCreationWhoseAnswerWasLostIsSettledByTheNextDownload_data()
+    {
+        QTest::addColumn<bool>("serverMadeIt");
+        QTest::newRow("made on the server") << true;
+        QTest::newRow("never made") << false;
+    }
+
+    void aDeletedCreationWhoseAnswerWasLostIsSettledByTheNextDownload()
+    {
+        QFETCH(bool, serverMadeIt);
+        AnnotationSyncFixture fixture;
+        const Annotation::Pointer note = addNoteElsewhere(&fixture, QStringLiteral("gone soon"));
+        const Document::Pointer document = fixture.library.document(QStringLiteral("A"));
+        const int before = fixture.server.annotations.count();
+        {
+            const LostCreationAnswers lost(&fixture, serverMadeIt);
+            QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        }
+        QCOMPARE(fixture.driver.events,
+                 QStringList({"failed CreateAnnotations 500", "done CreateAnnotations"}));
+        const QString serverUuid = fixture.server.annotations.updatedUuid("local-1");
+        QCOMPARE(serverUuid != QStringLiteral("local-1"), serverMadeIt);
+
+        // Deleted before the next sync, and the program starts again.
+        note->unlink();
+        fixture.reopen();
+        QCOMPARE(liveAnnotations(fixture, document), 2); // note-a and highlight-a
+
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("local-1")));
+        QCOMPARE(fixture.noteRows(QStringLiteral("local-1")), 0);
+        QCOMPARE(liveAnnotations(fixture, document), 2);
+        if (serverMadeIt)
+            QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectRemoved"));
+
+        // Nothing is created again, the server's copy goes, and the next
+        // download brings nothing back.
+        QVERIFY(fixture.run(SynchronizeJob::UnlinkAnnotations));
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QCOMPARE(fixture.server.annotations.count(), before);
+        QVERIFY(!fixture.server.annotations.existsOnServer(serverUuid));
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QCOMPARE(liveAnnotations(fixture, document), 2);
+        QVERIFY(!fixture.engine->hasSyncData(serverUuid));
+        QCOMPARE(fixture.noteRows(serverUuid), 0);
+    }
+
+    void aCreationWhoseAnswerWasLostIsRecognisedAfterAMove()
+    {
+        AnnotationSyncFixture fixture;
+        // Two highlights made in the same second on one page; one is moved
+        // after both creations went out.
+        const QDateTime made
+                = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60, Qt::UTC);
+        const auto highlightAt = [&made](const QString &uuid, qreal x) {
+            return PdfHighlight::create({PdfRect(3, QRectF(x, 100, 50, 12))},
+                                        QStringLiteral("hash-1"), QString(), made,
+                                        Annotation::Linked, uuid, QColor());
+        };
+        const Document::Pointer document = fixture.library.document(QStringLiteral("A"));
+        const Annotation::Pointer moved = highlightAt(QStringLiteral("moved"), 10);
+        fixture.annotations()->addAnnotation(document, moved);
+        fixture.annotations()->addAnnotation(document, highlightAt(QStringLiteral("still"), 200));
+        {
+            const LostCreationAnswers lost(&fixture, true);
+            QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        }
+        const int onServer = fixture.server.annotations.count();
+        moved->setRegion({PdfRect(3, QRectF(300, 100, 50, 12))});
+        fixture.reopen();
+
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        const QString movedOnServer = fixture.server.annotations.updatedUuid("moved");
+        const QString stillOnServer = fixture.server.annotations.updatedUuid("still");
+        QVERIFY(!fixture.fetch(QStringLiteral("moved")));
+        QVERIFY(!fixture.fetch(QStringLiteral("still")));
+        QVERIFY(fixture.fetch(movedOnServer));
+        QVERIFY(fixture.fetch(stillOnServer));
+        QCOMPARE(fixture.fetch(movedOnServer)->region().value(0).rect().x(), 300.0);
+        QCOMPARE(fixture.fetch(stillOnServer)->region().value(0).rect().x(), 200.0);
+        QCOMPARE(liveAnnotations(fixture, document), 4);
+
+        // Not created twice; the move follows as a change.
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.server.annotations.count(), onServer);
+        QCOMPARE(fixture.server.annotations.getServerAnnotation(movedOnServer)
+                         .annotation->region()
+                         .value(0)
+                         .rect()
+                         .x(),
+                 300.0);
+        QCOMPARE(fixture.server.annotations.getServerAnnotation(stillOnServer)
+                         .annotation->region()
+                         .value(0)
+                         .rect()
+                         .x(),
+                 200.0);
+    }
+
+    void aCreationAnsweredAfterItsStepEndedIsTakenUpByTheNextListing()
+    {
+        AnnotationSyncFixture fixture;
+        const Annotation::Pointer note = addNoteElsewhere(&fixture, QStringLiteral("my words"));
+        const Document::Pointer document = fixture.library.document(QStringLiteral("A"));
+        fixture.fetch(QStringLiteral("note-a"))->unlink();
+        // Another run's step starts while the creation is on its way, as
+        // after a run that stopped early: the creation's answer comes late.
+        fixture.start(SynchronizeJob::CreateAnnotations);
+        fixture.start(SynchronizeJob::UnlinkAnnotations);
+        QVERIFY(fixture.waitUntilDone());
+        QTRY_COMPARE(fixture.server.annotations.updatedUuid("local-1") != "local-1", true);
+        QTest::qWait(50);
+        note->setPosition(PdfPoint(2, QPointF(250, 60)));
+
+        // Not sent again: the next listing takes up the server's copy.
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QCOMPARE(fixture.server.requests("POST").size(), 1);
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        const QString serverUuid = fixture.server.annotations.updatedUuid("local-1");
+        QVERIFY(!fixture.fetch(QStringLiteral("local-1")));
+        QCOMPARE(fixture.fetch(serverUuid)->position().point().x(), 250.0);
+        QCOMPARE(liveAnnotations(fixture, document), 2); // highlight-a and the note
+        QVERIFY(fixture.run(SynchronizeJob::UpdateAnnotations));
+        QCOMPARE(fixture.server.annotations.getServerAnnotation(serverUuid)
+                         .annotation->position()
+                         .point()
+                         .x(),
+                 250.0);
+    }
+
+    void aCreationTheServerNeverMadeIsSentAgainAfterAListing()
+    {
+        AnnotationSyncFixture fixture;
+        fixture.addNote(QStringLiteral("local-1"), QStringLiteral("A"), "my words");
+        {
+            const LostCreationAnswers lost(&fixture, false);
+            QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        }
+        fixture.reopen();
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QCOMPARE(fixture.server.requests("POST").size(), 1);
+
+        QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+        QCOMPARE(fixture.status(QStringLiteral("local-1")), QStringLiteral("ObjectCreated"));
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QCOMPARE(fixture.driver.events, QStringList({"done CreateAnnotations"}));
+        const QString serverUuid = fixture.server.annotations.updatedUuid("local-1");
+        QVERIFY(serverUuid != QStringLiteral("local-1"));
+        QCOMPARE(fixture.fetch(serverUuid)->note(), QStringLiteral("my words"));
+        QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectUnchanged"));
     }
 
     void removalsAndTheirAnswers()

@@ -1,5 +1,8 @@
 #include "data/sync/AnnotationSyncEngine.h"
 
+#include <QCryptographicHash>
+#include <QtEndian>
+
 #include <utility>
 
 #include "data/AnnotationMapper.h"
@@ -136,6 +139,9 @@ void AnnotationSyncEngine::progressChanged(int processed, int total)
 
 void AnnotationSyncEngine::onSyncCancelled()
 {
+    // Their requests are dropped, perhaps after the server acted on them.
+    for (const QString &uuid : std::exchange(m_creationsInFlight, {}))
+        doubtCreation(uuid);
     const QHash<SynchronizeJob::Action, SyncAction *> actions = syncActionQueue();
     for (SyncAction *action : actions)
         actionDone(action);
@@ -154,8 +160,12 @@ void AnnotationSyncEngine::loadSyncStatus(Annotation::Type type)
     QHash<QString, RemoteEnums::RemoteStatusType> statuses;
     QHash<QString, quint64> revisions;
     m_annotationMapper->fetchSyncInfo(type, &statuses, &revisions);
-    for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
+    for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
         m_syncData.insert(it.key(), {it.value(), revisions.value(it.key())});
+        // A creation that went out before the last run ended unanswered.
+        if (it.value() == RemoteEnums::ObjectCreated && revisions.value(it.key()) != 0)
+            m_creationsInDoubt.insert(it.key());
+    }
 }
 
 bool AnnotationSyncEngine::isSynced(const QString &uuid) const
@@ -186,6 +196,7 @@ void AnnotationSyncEngine::saveSyncData(const QString &uuid, Annotation::Type ty
 void AnnotationSyncEngine::removeSyncData(const QString &uuid, Annotation::Type type)
 {
     m_syncData.remove(uuid);
+    m_creationsInDoubt.remove(uuid);
     m_annotationMapper->removeSyncInfo(uuid, type);
 }
 
@@ -229,6 +240,12 @@ void AnnotationSyncEngine::notifyRemoved(Annotation::Pointer annotation)
 {
     const QString uuid = annotation->uuid();
     SyncData &data = m_syncData[uuid];
+    if (data.status == RemoteEnums::ObjectCreated && data.revision != 0) {
+        // Its creation went out unanswered: kept, unlinked, until the answer
+        // or a listing shows whether the server made it.
+        m_annotationMapper->saveUnlinked(uuid, annotation->type());
+        return;
+    }
     if (data.status == RemoteEnums::ObjectCreated) {
         removeSyncData(uuid, annotation->type());
         return;
@@ -266,6 +283,12 @@ AnnotationSyncEngine::syncableAnnotationsWithStatus(RemoteEnums::RemoteStatusTyp
         if (it->status != status)
             continue;
         const Annotation::Pointer annotation = m_annotationService->fetch(it.key());
+        // Not sent again while on its way or while the server may have made
+        // it already: a listing tells first. Nor one deleted since it went out.
+        if (annotation && status == RemoteEnums::ObjectCreated
+            && (m_creationsInFlight.contains(it.key()) || m_creationsInDoubt.contains(it.key())
+                || annotation->isUnlinked()))
+            continue;
         if (annotation && canSyncChanges(annotation))
             uuids.append(it.key());
     }
@@ -345,6 +368,7 @@ void AnnotationSyncEngine::mergeReceivedAnnotations()
     if (!received.isEmpty() && !saveAnnotations(received))
         return;
     AnnotationsService::instance()->saveSyncTokens(SyncTokenMapper::AnnotationsModified, groups);
+    settleCreationsInDoubt(groups);
 }
 
 void AnnotationSyncEngine::sync()
@@ -360,6 +384,9 @@ void AnnotationSyncEngine::getAllAnnotations()
             Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
     connect(service.data(), &AnnotationsService::getAnnotationsOnServerForGroupFailed, this,
             &AnnotationSyncEngine::getAnnotationsFailed, annotationAnswerQueuedOnce);
+    // Only these are settled by the listing: the server acted on them, if
+    // at all, before it answers.
+    m_creationsInDoubtAtListing = m_creationsInDoubt;
     askEveryGroup(&AnnotationsService::getAnnotationsOnServerForGroup);
 }
 
@@ -434,6 +461,7 @@ void AnnotationSyncEngine::sendRecords(SynchronizeJob::Action action,
             service->removeAnnotationOnServer(record);
             break;
         case SynchronizeJob::CreateAnnotations:
+            markCreationSent(record.annotation);
             service->createAnnotationOnServer(record);
             break;
         default:
@@ -588,8 +616,13 @@ bool AnnotationSyncEngine::saveAnnotations(const QList<RemoteAnnotation> &annota
         const QString creation = found == m_syncData.end()
                 ? ownCreation(record.annotation, documents.at(i))
                 : QString();
-        if (!creation.isEmpty()
-            && m_syncData.value(creation).status == RemoteEnums::ObjectCreated) {
+        if (!creation.isEmpty() && isDeletedCreation(creation)) {
+            // Deleted here after its creation went out: the server's copy
+            // waits as a deletion still to be sent.
+            takeUpDeletedCreation(record, creation);
+            continue;
+        } else if (!creation.isEmpty()
+                   && m_syncData.value(creation).status == RemoteEnums::ObjectCreated) {
             // The library's own creation, whose answer never arrived: the
             // local annotation takes the server's uuid instead of a second
             // copy coming in, and its content, perhaps changed since, is sent.
@@ -633,10 +666,13 @@ QString AnnotationSyncEngine::ownCreation(Annotation::Pointer server,
     if (!m_annotationService || !server->creationTime().isValid())
         return QString();
     // What a creation sends and the server keeps: the kind, the file, the
-    // author's profile, the creation time to the second and the place (one
-    // moved since is not recognised, rather than another annotation taken
-    // for it). One still waiting for its creation comes first.
+    // author's profile, the creation time to the second and the place: the
+    // one held, or for one still waiting for its creation's answer the one
+    // that creation went out with (it may have moved since; another
+    // annotation made in the same second elsewhere is not taken for it).
+    // One still waiting for its creation comes first.
     QString found;
+    const quint64 serverPlace = creationFingerprint(server);
     const QSet<Annotation::Pointer> held = m_annotationService->annotationsForDocument(document);
     for (const Annotation::Pointer &local : held) {
         const auto data = m_syncData.constFind(local->uuid());
@@ -645,7 +681,8 @@ QString AnnotationSyncEngine::ownCreation(Annotation::Pointer server,
             || local->fileHash() != server->fileHash()
             || local->profileUuid() != server->profileUuid()
             || local->creationTime().toSecsSinceEpoch() != server->creationTime().toSecsSinceEpoch()
-            || local->region() != server->region())
+            || (local->region() != server->region()
+                && (data->status != RemoteEnums::ObjectCreated || data->revision != serverPlace)))
             continue;
         if (data->status == RemoteEnums::ObjectCreated)
             return local->uuid();
@@ -701,10 +738,17 @@ void AnnotationSyncEngine::removeAnnotationOnServerFailed(const QString &uuid,
 void AnnotationSyncEngine::createAnnotationOnServerResult(const QString &uuid,
                                                           const RemoteAnnotation &created)
 {
-    if (m_pendingRequests.contains(uuid)) {
+    const bool sent = m_creationsInFlight.remove(uuid);
+    if (sent && !m_pendingRequests.contains(uuid)) {
+        // Answered after its step ended (a run stopped meanwhile): the next
+        // listing brings the server's copy.
+        doubtCreation(uuid);
+    } else if (m_pendingRequests.contains(uuid)) {
         m_pendingRequests.remove(uuid);
         if (created.annotation && !m_syncData.contains(created.sentUuid)) {
             recordServerCopyAsRemoved(created);
+        } else if (created.annotation && isDeletedCreation(created.sentUuid)) {
+            takeUpDeletedCreation(created, created.sentUuid);
         } else if (created.annotation) {
             updateIdForCreatedAnnotation(created.annotation, created.sentUuid, created.revision);
             saveLastSyncedContents(created.annotation);
@@ -736,6 +780,9 @@ void AnnotationSyncEngine::recordServerCopyAsRemoved(const RemoteAnnotation &cre
 void AnnotationSyncEngine::createAnnotationOnServerFailed(const QString &uuid,
                                                           const ApiError &error)
 {
+    // The server may have made it all the same.
+    if (m_creationsInFlight.remove(uuid))
+        doubtCreation(uuid);
     if (!m_pendingRequests.contains(uuid))
         return;
     m_pendingRequests.remove(uuid);
@@ -820,8 +867,12 @@ void AnnotationSyncEngine::updateIdForCreatedAnnotation(Annotation::Pointer crea
     const QString newUuid = created->uuid();
     const RemoteEnums::RemoteStatusType oldStatus = m_syncData.value(oldUuid).status;
     const bool changedInFlight = m_changedInFlight.remove(oldUuid);
+    // The original's unlinking by the rename is no deletion to keep.
+    const quint64 sentPlace = std::exchange(m_syncData[oldUuid].revision, 0);
     if (m_annotationService)
         m_annotationService->changeId(oldUuid, newUuid);
+    if (m_syncData.contains(oldUuid))
+        m_syncData[oldUuid].revision = sentPlace;
     // The copy carries the local content: an edit made while the creation was
     // on its way is still to be sent.
     SyncData &data = m_syncData[newUuid];
@@ -829,6 +880,97 @@ void AnnotationSyncEngine::updateIdForCreatedAnnotation(Annotation::Pointer crea
     m_annotationMapper->saveSyncInfo(newUuid, created->type(), data.status, data.revision);
     if (oldStatus != RemoteEnums::ObjectCreated && m_annotationService)
         m_annotationService->removeLocalData(oldUuid);
+}
+
+// Creations whose answer may be lost
+
+quint64 AnnotationSyncEngine::creationFingerprint(const Annotation::Pointer &annotation)
+{
+    // The place to a hundredth of a point: the server's copy gives back the
+    // numbers sent, give or take the last digits.
+    QByteArray place;
+    for (const PdfRect &rect : annotation->region()) {
+        const QRectF area = rect.rect();
+        for (qreal value : {area.x(), area.y(), area.width(), area.height()})
+            place += QByteArray::number(qRound64(value * 100)) + ',';
+        place += QByteArray::number(rect.pageNumber()) + ';';
+    }
+    const QByteArray digest = QCryptographicHash::hash(place, QCryptographicHash::Sha1);
+    // Kept below 2^62 so that the column's signed integer holds it, and
+    // never 0, which stands for "not sent".
+    return (qFromBigEndian<quint64>(digest.constData()) >> 2) | 1;
+}
+
+void AnnotationSyncEngine::markCreationSent(const Annotation::Pointer &annotation)
+{
+    // On disk before the request leaves, as every write here is.
+    SyncData &data = m_syncData[annotation->uuid()];
+    if (data.status != RemoteEnums::ObjectCreated)
+        return;
+    data.revision = creationFingerprint(annotation);
+    m_annotationMapper->saveSyncInfo(annotation->uuid(), annotation->type(), data.status,
+                                     data.revision);
+    m_creationsInFlight.insert(annotation->uuid());
+}
+
+void AnnotationSyncEngine::doubtCreation(const QString &uuid)
+{
+    const auto data = m_syncData.constFind(uuid);
+    if (data != m_syncData.constEnd() && data->status == RemoteEnums::ObjectCreated
+        && data->revision != 0)
+        m_creationsInDoubt.insert(uuid);
+}
+
+bool AnnotationSyncEngine::isDeletedCreation(const QString &uuid) const
+{
+    const auto data = m_syncData.constFind(uuid);
+    if (data == m_syncData.constEnd() || data->status != RemoteEnums::ObjectCreated)
+        return false;
+    const Annotation::Pointer annotation
+            = m_annotationService ? m_annotationService->fetch(uuid) : Annotation::Pointer();
+    return annotation && annotation->isUnlinked();
+}
+
+void AnnotationSyncEngine::takeUpDeletedCreation(const RemoteAnnotation &serverCopy,
+                                                 const QString &localUuid)
+{
+    SqlTransaction transaction(m_annotationMapper->database());
+    const Annotation::Pointer local = m_annotationService->fetch(localUuid);
+    recordServerCopyAsRemoved(serverCopy);
+    removeSyncData(localUuid, local->type());
+    m_annotationService->removeLocalData(localUuid);
+}
+
+void AnnotationSyncEngine::settleCreationsInDoubt(const QStringList &groups)
+{
+    // A listing saved after such a creation went out would have brought the
+    // server's copy: the server made none. A deleted one is forgotten, and
+    // the others are sent again.
+    if (!m_annotationService || groups.isEmpty())
+        return;
+    QList<Annotation::Pointer> settled;
+    const QSet<QString> doubted
+            = m_creationsInDoubt & std::exchange(m_creationsInDoubtAtListing, {});
+    for (const QString &uuid : doubted) {
+        const Annotation::Pointer annotation = m_annotationService->fetch(uuid);
+        const Document::Pointer document = m_annotationService->document(annotation);
+        const Group *group = document ? document->group() : nullptr;
+        if (group && groups.contains(group->remoteUuid()) && !m_pendingRequests.contains(uuid))
+            settled.append(annotation);
+    }
+    if (settled.isEmpty())
+        return;
+    SqlTransaction transaction(m_annotationMapper->database());
+    for (const Annotation::Pointer &annotation : qAsConst(settled)) {
+        const QString uuid = annotation->uuid();
+        removeSyncData(uuid, annotation->type());
+        if (annotation->isUnlinked()) {
+            m_annotationService->removeLocalData(uuid);
+        } else {
+            m_syncData.insert(uuid, {RemoteEnums::ObjectCreated, 0});
+            m_annotationMapper->saveNewSyncInfo(annotation, RemoteEnums::ObjectCreated);
+        }
+    }
 }
 
 void AnnotationSyncEngine::saveLastSyncedContents(Annotation::Pointer annotation)

@@ -71,6 +71,8 @@ public:
     void removeSyncData(const QString &uuid, Annotation::Type type);
 
     bool canSyncChanges(Annotation::Pointer annotation) const;
+    // Of the place the annotation's creation sends; never 0.
+    static quint64 creationFingerprint(const Annotation::Pointer &annotation);
     QList<RemoteAnnotation>
     syncableAnnotationsWithStatus(RemoteEnums::RemoteStatusType status) const;
     // Leaves out (and logs) annotations that may not be sent.
@@ -151,6 +153,25 @@ private:
     void recordServerCopyAsRemoved(const RemoteAnnotation &created);
     void saveLastSyncedContents(Annotation::Pointer annotation);
 
+    // Creations whose answer may be lost. While an annotation waits for its
+    // creation's answer, its record's revision holds a fingerprint of the
+    // place the creation went out with (0: not sent), so that the server's
+    // copy is recognised after a crash also when it was moved or deleted
+    // since. One deleted meanwhile stays, unlinked, as a deleted creation.
+    // One whose answer never came is not sent again until a listing of its
+    // group shows whether the server made it.
+    void markCreationSent(const Annotation::Pointer &annotation);
+    // A sent creation whose answer is lost or came too late.
+    void doubtCreation(const QString &uuid);
+    bool isDeletedCreation(const QString &uuid) const;
+    // The server made it: its copy waits as a deletion still to be sent, and
+    // the local annotation is forgotten.
+    void takeUpDeletedCreation(const RemoteAnnotation &serverCopy, const QString &localUuid);
+    // After a saved listing of the groups, their creations in doubt that it
+    // did not bring were never made: a deleted one is forgotten, the others
+    // wait to be sent again.
+    void settleCreationsInDoubt(const QStringList &groups);
+
     AnnotationService *m_annotationService = nullptr;
     AnnotationMapper *m_annotationMapper;
     SyncDriver *m_syncDriver = nullptr;
@@ -173,6 +194,11 @@ private:
     // Annotations edited while their creation or update was on its way: the
     // server's answer does not carry that edit, so it stays to be sent.
     QSet<QString> m_changedInFlight;
+    // Creations sent whose answer never came: the server may hold them.
+    QSet<QString> m_creationsInDoubt;
+    QSet<QString> m_creationsInDoubtAtListing;
+    // Creations sent and not yet answered, whichever step waits for them.
+    QSet<QString> m_creationsInFlight;
 };
 
 QList<OpenApiAnnotations::AnnotationOperationResult>
