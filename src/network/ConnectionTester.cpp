@@ -7,7 +7,8 @@
 #include <QMutexLocker>
 #include <QSslCipher>
 #include <QSslSocket>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 #include "libCorvanta/FileSystemUtils.h"
 #include "network/NetworkBackend.h"
@@ -15,6 +16,7 @@
 #include "network/ProxyAuthenticationHandler.h"
 #include "network/SignalWaiter.h"
 #include "shared/account/DefaultEndpoints.h"
+#include "shared/jobs/WatchedPoolRun.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
@@ -121,7 +123,10 @@ ConnectionTester::ConnectionTester(QObject *parent)
 
 ConnectionTester::~ConnectionTester()
 {
-    m_watcher->waitForFinished();
+    // Runs replaced by a newer one still use the network on their thread.
+    for (QFuture<TestResult> &run : m_runs)
+        run.waitForFinished();
+    WatchedPoolRun::received(m_watcher);
     delete m_watcher;
 }
 
@@ -152,8 +157,12 @@ void ConnectionTester::startTest()
 void ConnectionTester::startTest(const Option<ProxySettings> &proxy, const Option<int> &timeoutMs)
 {
     // A run still going is left to end; only the newest one reports.
-    m_watcher->setFuture(QtConcurrent::run(&ConnectionTester::runTest, proxy,
-                                           timeoutMs.valueOr(DefaultTimeoutMs)));
+    const int timeout = timeoutMs.valueOr(DefaultTimeoutMs);
+    WatchedPoolRun::start(m_watcher, [proxy, timeout] { return runTest(proxy, timeout); });
+    m_runs.erase(std::remove_if(m_runs.begin(), m_runs.end(),
+                                [](const QFuture<TestResult> &run) { return run.isFinished(); }),
+                 m_runs.end());
+    m_runs.append(m_watcher->future());
 }
 
 ConnectionTester::TestResult ConnectionTester::runTest(const Option<ProxySettings> &proxy,

@@ -95,6 +95,8 @@ private slots:
 private:
     QStringList m_log;
     QFutureWatcher<TestResult> *m_watcher;
+    // Every run not known to have ended, the newest last.
+    QList<QFuture<TestResult>> m_runs;
 };
 
 Q_DECLARE_METATYPE(ConnectionTester::TestResult)

@@ -2,17 +2,37 @@
 
 #include <QFutureWatcher>
 
+#include "shared/jobs/WatchedPoolRun.h"
+
 LocalNetworkReply::LocalNetworkReply(QNetworkAccessManager::Operation operation,
                                      const QNetworkRequest &request, QObject *parent)
     : NetworkReplyBase(operation, request, parent)
 { }
 
-void LocalNetworkReply::setFuture(const QFuture<ResourceFetcher::Result> &future)
+LocalNetworkReply::~LocalNetworkReply()
+{
+    if (m_watcher)
+        m_watcher->future().cancel();
+    waitForFetch();
+}
+
+void LocalNetworkReply::startFetch(ResourceFetcher *fetcher)
 {
     m_watcher = new QFutureWatcher<ResourceFetcher::Result>(this);
     connect(m_watcher, &QFutureWatcherBase::finished, this, &LocalNetworkReply::fetchComplete,
             Qt::QueuedConnection);
-    m_watcher->setFuture(future);
+    const QUrl url = request().url();
+    WatchedPoolRun::start(m_watcher, [fetcher, url] {
+        return fetcher ? fetcher->read(url) : ResourceFetcher::Result();
+    });
+}
+
+void LocalNetworkReply::waitForFetch()
+{
+    if (!m_watcher)
+        return;
+    m_watcher->waitForFinished();
+    WatchedPoolRun::received(m_watcher);
 }
 
 void LocalNetworkReply::abort()

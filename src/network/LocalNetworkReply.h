@@ -3,8 +3,6 @@
 #include "network/NetworkReplyBase.h"
 #include "network/ResourceFetcher.h"
 
-#include <QFuture>
-
 template<typename T>
 class QFutureWatcher;
 
@@ -18,8 +16,15 @@ public:
     LocalNetworkReply(QNetworkAccessManager::Operation operation, const QNetworkRequest &request,
                       QObject *parent = nullptr);
 
-    void setFuture(const QFuture<ResourceFetcher::Result> &future);
+    // Waits for a fetch still reading.
+    ~LocalNetworkReply() override;
+
+    // Reads the request's URL from the fetcher (null: an empty answer).
+    void startFetch(ResourceFetcher *fetcher);
     void abort() override;
+    // Returns once the fetch, if any, no longer uses the fetcher; an
+    // aborted reply's fetch may still be reading.
+    void waitForFetch();
 
 private slots:
     void fetchComplete();

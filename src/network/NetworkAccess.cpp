@@ -6,7 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkCookieJar>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPointer>
 
 #include "network/CookieJar.h"
 #include "network/CookieStore.h"
@@ -42,11 +42,6 @@ QString defaultUserAgent()
     const QString text = QStringLiteral("%1/%2").arg(BuildConfiguration::applicationName(),
                                                      BuildConfiguration::versionString());
     return QString::fromLatin1(text.toLatin1());
-}
-
-ResourceFetcher::Result readResource(ResourceFetcher *fetcher, const QUrl &url)
-{
-    return fetcher ? fetcher->read(url) : ResourceFetcher::Result();
 }
 
 NetworkAccess *&sharedInstance()
@@ -310,9 +305,19 @@ QString NetworkAccess::operationString(QNetworkReply *reply)
 
 void NetworkAccess::waitForLocalRepliesToFinish()
 {
-    const QList<LocalNetworkReply *> replies = m_localReplies;
-    for (LocalNetworkReply *reply : replies)
-        reply->abort();
+    // Aborting ends each reply at once; its fetch may still be reading
+    // from a fetcher the caller is about to take away.
+    QList<QPointer<LocalNetworkReply>> replies;
+    for (LocalNetworkReply *reply : qAsConst(m_localReplies))
+        replies.append(reply);
+    for (const QPointer<LocalNetworkReply> &reply : qAsConst(replies)) {
+        if (reply)
+            reply->abort();
+    }
+    for (const QPointer<LocalNetworkReply> &reply : qAsConst(replies)) {
+        if (reply)
+            reply->waitForFetch();
+    }
 }
 
 void NetworkAccess::prepareForDestroy()
@@ -394,7 +399,7 @@ QNetworkReply *NetworkAccess::createLocalReply(ResourceFetcher *fetcher, Operati
                                                const QNetworkRequest &request)
 {
     auto *reply = new LocalNetworkReply(operation, request, this);
-    reply->setFuture(QtConcurrent::run(readResource, fetcher, request.url()));
+    reply->startFetch(fetcher);
     connect(reply, &QNetworkReply::finished, this, &NetworkAccess::localReplyFinished);
     connect(reply, &QObject::destroyed, this, [this, reply] { m_localReplies.removeAll(reply); });
     m_localReplies.append(reply);

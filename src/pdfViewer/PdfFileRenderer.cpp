@@ -1,13 +1,12 @@
 #include "PdfFileRenderer.h"
 
 #include <QFutureWatcher>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
 #include "pdfViewer/PdfBackend.h"
 #include "pdfViewer/PdfImageGenerator.h"
+#include "shared/jobs/WatchedPoolRun.h"
 #include "shared/log/ApplicationLog.h"
 
 PdfFileRenderer::PdfFileRenderer(const QString &fileName, QObject *parent)
@@ -32,7 +31,11 @@ PdfFileRenderer::PdfFileRenderer(PdfBackend *backend, QObject *parent)
 
 PdfFileRenderer::~PdfFileRenderer()
 {
-    m_textExtractions.waitForFinished();
+    for (QFutureWatcher<TextExtractionResult> *watcher : qAsConst(m_textExtractions)) {
+        watcher->waitForFinished();
+        WatchedPoolRun::received(watcher);
+        delete watcher;
+    }
     if (m_ownsBackend)
         delete m_backend;
 }
@@ -109,15 +112,12 @@ int PdfFileRenderer::renderText(const QList<PdfRect> &region)
 {
     const int id = ++m_lastTextId;
     PdfBackend *backend = m_open ? m_backend : nullptr;
-    const QFuture<TextExtractionResult> future
-            = QtConcurrent::run(QThreadPool::globalInstance(), [backend, region, id] {
-                  return extractPdfText(backend, region, id);
-              });
     auto *watcher = new QFutureWatcher<TextExtractionResult>;
     connect(watcher, &QFutureWatcher<TextExtractionResult>::finished, this,
             qOverload<>(&PdfFileRenderer::textReady), Qt::QueuedConnection);
-    watcher->setFuture(future);
-    m_textExtractions.addFuture(future);
+    WatchedPoolRun::start(watcher,
+                          [backend, region, id] { return extractPdfText(backend, region, id); });
+    m_textExtractions.append(watcher);
     return id;
 }
 
@@ -154,6 +154,7 @@ PdfFileRenderer::extractPdfText(PdfBackend *backend, const QList<PdfRect> &regio
 void PdfFileRenderer::textReady()
 {
     auto *watcher = static_cast<QFutureWatcher<TextExtractionResult> *>(sender());
+    m_textExtractions.removeOne(watcher);
     watcher->deleteLater();
     const TextExtractionResult result = watcher->result();
     emit textReady(result.requestId, result.selection);

@@ -5,7 +5,7 @@
 #include "pdfViewer/PdfRenderRequest.h"
 #include "pdfViewer/PdfTextSelector.h"
 
-#include <QFutureSynchronizer>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -65,5 +65,6 @@ private:
     bool m_open = true;
     QList<int> m_pendingImageIds;
     int m_lastTextId = 0;
-    QFutureSynchronizer<TextExtractionResult> m_textExtractions;
+    // Extractions whose answer has not arrived yet.
+    QList<QFutureWatcher<TextExtractionResult> *> m_textExtractions;
 };

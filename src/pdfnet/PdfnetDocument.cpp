@@ -10,7 +10,12 @@
 #include "pdfViewer/PdfPasswordProvider.h"
 #include "pdfnet/PdfnetException.h"
 #include "pdfnet/PdfnetLibraryHold.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
+
+#ifdef CORVANTA_HAND_OVER_ORDER
+#include <sanitizer/tsan_interface.h>
+#endif
 
 PdfnetDocument::Locker::Locker(const PdfnetDocument *document)
     : m_document(document)
@@ -23,6 +28,30 @@ PdfnetDocument::Locker::~Locker()
 {
     if (m_document)
         m_document->unlock();
+}
+
+// Marked for the thread sanitizer as LockOrder's lockers mark theirs, so it
+// sees what the lock orders even when Qt hands it on inside its library.
+void PdfnetDocument::lock() const
+{
+#ifdef CORVANTA_HAND_OVER_ORDER
+    __tsan_mutex_pre_lock(&m_mutex, 0);
+#endif
+    m_mutex.lock();
+#ifdef CORVANTA_HAND_OVER_ORDER
+    __tsan_mutex_post_lock(&m_mutex, 0, 0);
+#endif
+}
+
+void PdfnetDocument::unlock() const
+{
+#ifdef CORVANTA_HAND_OVER_ORDER
+    __tsan_mutex_pre_unlock(&m_mutex, 0);
+#endif
+    m_mutex.unlock();
+#ifdef CORVANTA_HAND_OVER_ORDER
+    __tsan_mutex_post_unlock(&m_mutex, 0);
+#endif
 }
 
 PdfnetDocument::PdfnetDocument() = default;

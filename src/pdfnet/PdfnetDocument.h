@@ -79,8 +79,8 @@ public:
     // annotations; a null image for a page that does not exist. Holds the lock.
     QImage renderPage(int pageNumber, double dpi) const;
 
-    void lock() const { m_mutex.lock(); }
-    void unlock() const { m_mutex.unlock(); }
+    void lock() const;
+    void unlock() const;
 
     // The parsed file for navigation and text; null while empty or locked.
     PDFDoc *pdfDoc() const { return m_pdfDoc.get(); }

@@ -1,9 +1,5 @@
 #include "PdfnetPdfImageGenerator.h"
 
-#include <QFutureInterface>
-#include <QUnhandledException>
-#include <QThreadPool>
-
 #include <poppler/qt5/poppler-qt5.h>
 
 #include <cmath>
@@ -13,8 +9,8 @@
 #include "pdfnet/PdfnetDocument.h"
 #include "pdfnet/PdfnetException.h"
 #include "pdfnet/PdfnetQtTools.h"
-#include "shared/jobs/HandOverOrder.h"
 #include "shared/jobs/LockOrder.h"
+#include "shared/jobs/WatchedPoolRun.h"
 
 PdfnetPdfImageGenerator::PdfnetPdfImageGenerator(QObject *parent)
     : PdfImageGenerator(parent)
@@ -27,6 +23,7 @@ PdfnetPdfImageGenerator::~PdfnetPdfImageGenerator()
 {
     m_watcher.disconnect(this);
     m_watcher.waitForFinished();
+    WatchedPoolRun::received(&m_watcher);
     m_pending.clear();
 }
 
@@ -66,30 +63,8 @@ void PdfnetPdfImageGenerator::dispatchRequest()
 {
     const PdfRenderRequest request = m_pending.top();
     m_rendering = true;
-    QFutureInterface<RenderResult> task;
-    task.reportStarted();
-    m_watcher.setFuture(task.future());
-    // The future tells the watcher through events posted to it; the render's
-    // reference goes with them. The destructor waits for the render's end.
-    QObject *watcher = &m_watcher;
-    QThreadPool::globalInstance()->start([this, request, task, watcher]() mutable {
-        RenderResult result;
-        bool rendered = false;
-        try {
-            result = renderImage(request);
-            rendered = true;
-        } catch (...) {
-            // Handed on as an unhandled exception, which result() rethrows.
-        }
-        HandOverOrder::post(watcher, [&] {
-            if (rendered)
-                task.reportResult(result);
-            else
-                task.reportException(QUnhandledException());
-            task.reportFinished();
-            task = QFutureInterface<RenderResult>();
-        });
-    });
+    // The destructor waits for the render's end.
+    WatchedPoolRun::start(&m_watcher, [this, request] { return renderImage(request); });
 }
 
 void PdfnetPdfImageGenerator::renderCompleted()

@@ -34,6 +34,14 @@ class ConnectionTesterTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The application makes its network access on the GUI thread at
+        // start, which sets up Qt's process-wide network state there; a
+        // tester's run on a pool thread must not be the first to.
+        const NetworkAccess access;
+    }
+
     void cleanup() { ConnectionTester::setTestUrls(ConnectionTester::defaultTestUrls()); }
 
     void reportsEachCase()

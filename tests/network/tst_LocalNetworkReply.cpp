@@ -6,8 +6,12 @@
 #include "network/NetworkReply.h"
 #include "network/NetworkReplyBase.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -22,11 +26,13 @@ public:
         Result result;
         result.status = 200;
         result.data = "late";
+        ended.open();
         return result;
     }
 
     ThreadGate started;
     ThreadGate gate;
+    ThreadGate ended;
 };
 
 } // namespace
@@ -93,6 +99,42 @@ private slots:
         QCOMPARE(rawFinished.count(), 1);
         QCOMPARE(raw->error(), QNetworkReply::OperationCanceledError);
         QCOMPARE(raw->bytesAvailable(), qint64(0)); // the late result is dropped
+    }
+
+    // Whoever takes a fetcher away may free it next: a read still going on
+    // a pool thread must have ended first.
+    void fetcherIsReleasedOnlyAfterItsReadEnds_data()
+    {
+        QTest::addColumn<bool>("deleteReply");
+        QTest::newRow("unmounted") << false;
+        QTest::newRow("reply deleted") << true;
+    }
+
+    void fetcherIsReleasedOnlyAfterItsReadEnds()
+    {
+        QFETCH(bool, deleteReply);
+        GatedFetcher fetcher;
+        NetworkAccess access;
+        access.mount(QStringLiteral("app"), &fetcher);
+        QPointer<QNetworkReply> raw
+                = access.get(QNetworkRequest(QUrl(QStringLiteral("chrome://app/slow.txt"))));
+        QVERIFY(fetcher.started.wait());
+        std::thread opener([&fetcher] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            fetcher.gate.open();
+        });
+        if (deleteReply)
+            delete raw;
+        else
+            access.unmount(QStringLiteral("app"));
+        const bool readEnded = fetcher.ended.isOpen();
+        opener.join();
+        QVERIFY(readEnded);
+        if (!deleteReply) {
+            QVERIFY(raw);
+            QCOMPARE(raw->error(), QNetworkReply::OperationCanceledError);
+            QCOMPARE(raw->bytesAvailable(), qint64(0));
+        }
     }
 
     void fakeFetcherIgnoresQueryAndTrailingSlash()

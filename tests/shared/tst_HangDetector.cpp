@@ -70,6 +70,10 @@ private slots:
         HangDetector detector(&delegate);
         // A generous delay: a loaded machine may stall the loop briefly.
         detector.setDelay(1000);
+        // Expected later, from the helper thread; told to the test framework
+        // before that thread starts, as the framework's list of expected
+        // messages is not meant to change while another thread logs.
+        QTest::ignoreMessage(QtWarningMsg, "App hung");
         detector.start();
         // A running event loop keeps answering, ping after ping.
         QTRY_VERIFY_WITH_TIMEOUT(delegate.answers.loadAcquire() >= 2, 15000);
@@ -78,7 +82,6 @@ private slots:
         // Blocked, the loop answers nothing more and the hang is reported,
         // once. Only a ping sent while blocked can go unanswered, so the
         // report comes after the block began.
-        QTest::ignoreMessage(QtWarningMsg, "App hung");
         const int answersBeforeBlock = delegate.answers.loadAcquire();
         QElapsedTimer blocked;
         blocked.start();

@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 
 BackupServiceJob::BackupServiceJob() = default;
@@ -16,7 +17,11 @@ bool BackupServiceJob::scheduleOnWorkerThread(const QString &threadName)
     moveToThread(thread);
     // Called on the job's own thread as the job goes; quit() may be.
     connect(this, &QObject::destroyed, thread, &QThread::quit, Qt::DirectConnection);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // Emitted on the ending thread; the thread object lives on this one.
+    connect(
+            thread, &QThread::finished, thread,
+            [thread] { HandOverOrder::post(thread, [thread] { thread->deleteLater(); }); },
+            Qt::DirectConnection);
     thread->start(QThread::InheritPriority);
     const bool queued = QMetaObject::invokeMethod(this, "run", Qt::QueuedConnection);
     if (!queued)

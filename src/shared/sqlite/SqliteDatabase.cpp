@@ -261,6 +261,14 @@ void SqliteDatabase::releaseQuery(SqliteQuery *query)
         m_lastExecutedQuery = nullptr;
 }
 
+// Under the lock releaseQuery() and lastQueryRowsModified() take: queries of
+// one connection may run and end on different threads.
+void SqliteDatabase::setLastExecutedQuery(SqliteQuery *query)
+{
+    LockOrder::MutexLocker locker(&m_queriesMutex);
+    m_lastExecutedQuery = query;
+}
+
 int SqliteDatabase::prepareQuery(const QString &sql, sqlite3_stmt **statement)
 {
     LockOrder::MutexLocker locker(&m_connectionMutex);

@@ -70,7 +70,7 @@ public:
     // Statement bookkeeping, used by SqliteQuery.
     void registerQuery(SqliteQuery *query);
     void releaseQuery(SqliteQuery *query);
-    void setLastExecutedQuery(SqliteQuery *query) { m_lastExecutedQuery = query; }
+    void setLastExecutedQuery(SqliteQuery *query);
     int prepareQuery(const QString &sql, sqlite3_stmt **statement);
     QString errorText() const;
     qint64 lastInsertRowId() const;
