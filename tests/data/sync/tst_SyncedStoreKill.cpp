@@ -914,7 +914,7 @@ private slots:
         QTest::newRow("documents") << false << true;
         QTest::newRow("documents and folders") << true << true;
         // Highlights and sticky notes of the documents besides.
-        QTest::newRow("annotations") << false << false;
+        QTest::newRow("annotations") << false << true;
     }
 
     void everyReportedChangeReachesTheServerOnce()
