@@ -922,9 +922,7 @@ private slots:
         QFETCH(bool, withFolders);
         QFETCH(bool, byDefault);
         // The variable names the runs to make ("none" for none); unset, the
-        // runs marked by default are made. The annotations run is off by
-        // default while the sync still loses, now and then, the deletion of
-        // an annotation whose creation's answer a kill cut off.
+        // runs marked by default (all of them) are made.
         const QByteArray runs = qgetenv(KillRunsVariable);
         // Highlights and sticky notes: a row of their own.
         const bool withAnnotations = qstrcmp(QTest::currentDataTag(), "annotations") == 0;
