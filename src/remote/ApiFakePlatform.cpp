@@ -5,8 +5,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 
 #include "network/NetworkAccess.h"
+#include "shared/jobs/HandOverOrder.h"
 
 ApiFakePlatform::ApiFakePlatform(const QUrl &endpoint, QObject *parent)
     : QObject(parent)
@@ -20,6 +22,9 @@ ApiFakePlatform::ApiFakePlatform(const QUrl &endpoint, QObject *parent)
 ApiFakePlatform::~ApiFakePlatform()
 {
     NetworkAccess::setDefaultUserAgent();
+    // The child manager deletes Qt's HTTP thread, as NetworkAccess's does:
+    // the thread hands over its start-up on QThread's meta-object.
+    HandOverOrder::received(&QThread::staticMetaObject);
 }
 
 bool ApiFakePlatform::ignoresCertificateErrors(const QUrl &endpoint)

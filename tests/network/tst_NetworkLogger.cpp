@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/ThreadGate.h"
 
 #include "common/TestHttpServer.h"
 #include "libCorvanta/JsonUtils.h"
@@ -111,9 +112,15 @@ private slots:
 
         // A reply made on a worker thread is never recorded.
         NetworkReply::Pointer fromWorker;
-        QThread *worker
-                = QThread::create([&fromWorker] { fromWorker = NetworkReply::create(nullptr); });
+        // Handed back through a gate the thread sanitizer sees; QThread's
+        // wait orders it too, but inside Qt, out of the tool's view.
+        ThreadGate made;
+        QThread *worker = QThread::create([&fromWorker, &made] {
+            fromWorker = NetworkReply::create(nullptr);
+            made.open();
+        });
         worker->start();
+        QVERIFY(made.wait());
         worker->wait();
         delete worker;
         logger.track(fromWorker);

@@ -11,6 +11,19 @@
 extern "C" void __tsan_ignore_thread_begin();
 extern "C" void __tsan_ignore_thread_end();
 
+// Qt's spy on every signal emitted and slot called, as Qt 5.14 and later
+// declare it in its private headers.
+struct QSignalSpyCallbackSet
+{
+    using BeginCallback = void (*)(QObject *caller, int signalOrMethodIndex, void **argv);
+    using EndCallback = void (*)(QObject *caller, int signalOrMethodIndex);
+    BeginCallback signalBegin;
+    BeginCallback slotBegin;
+    EndCallback signalEnd;
+    EndCallback slotEnd;
+};
+void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbackSet);
+
 namespace {
 
 // Threads Qt starts for itself, for network access managers, that run no
@@ -45,19 +58,40 @@ bool ignoreUntilThreadEnd()
     return pthread_setspecific(key, &marker) == 0;
 }
 
+// What Qt's own threads did before they were left out, their start-up, is
+// handed over on QThread's meta-object to whoever deletes their owner
+// (NetworkAccess's destructor).
+const void *const qtServiceThreadStarts = &QThread::staticMetaObject;
+
+// Once per thread, on its first event or its first own signal.
+void ignoreIfQtServiceThread()
+{
+    thread_local bool seen = false;
+    if (seen)
+        return;
+    seen = true;
+    QThread *thread = QThread::currentThread();
+    if (isQtServiceThread(thread) && ignoreUntilThreadEnd()) {
+        HandOverOrder::sent(qtServiceThreadStarts);
+        __tsan_ignore_thread_begin();
+    }
+}
+
 // Runs before Qt delivers any event, sent or posted, on the receiver's
 // thread: before the generated code reads the receiver or the event.
 bool acquireOnDelivery(void **data)
 {
-    thread_local bool seen = false;
-    if (!seen) {
-        seen = true;
-        QThread *thread = QThread::currentThread();
-        if (isQtServiceThread(thread) && ignoreUntilThreadEnd())
-            __tsan_ignore_thread_begin();
-    }
+    ignoreIfQtServiceThread();
     __tsan_acquire(data[0]);
     return false;
+}
+
+// A thread emits started() on itself before its event loop begins: Qt's
+// own threads are left out from there on.
+void onSignal(QObject *caller, int, void **)
+{
+    if (caller == QThread::currentThread())
+        ignoreIfQtServiceThread();
 }
 
 } // namespace
@@ -66,8 +100,11 @@ namespace HandOverOrder {
 
 void installDeliveryHook()
 {
-    static const bool installed
-            = QInternal::registerCallback(QInternal::EventNotifyCallback, acquireOnDelivery);
+    static const bool installed = [] {
+        static QSignalSpyCallbackSet spy {onSignal, nullptr, nullptr, nullptr};
+        qt_register_signal_spy_callbacks(&spy);
+        return QInternal::registerCallback(QInternal::EventNotifyCallback, acquireOnDelivery);
+    }();
     Q_UNUSED(installed)
 }
 
