@@ -48,8 +48,10 @@ void BackupService::setOverwritten(Pointer substitute)
 bool BackupService::createInternalBackupNow(bool wait)
 {
     const bool started = createInternalBackup(false);
+    // A backup that fails at once may be over before the wait begins: it
+    // still started, and there is nothing left to wait for.
     if (started && wait)
-        return waitForBackupDone();
+        waitForBackupDone();
     return started;
 }
 

@@ -23,7 +23,10 @@ bool BackupServiceJob::scheduleOnWorkerThread(const QString &threadName)
             [thread] { HandOverOrder::post(thread, [thread] { thread->deleteLater(); }); },
             Qt::DirectConnection);
     thread->start(QThread::InheritPriority);
-    const bool queued = QMetaObject::invokeMethod(this, "run", Qt::QueuedConnection);
+    bool queued = false;
+    HandOverOrder::post(this, [this, &queued] {
+        queued = QMetaObject::invokeMethod(this, "run", Qt::QueuedConnection);
+    });
     if (!queued)
         m_self.reset();
     return queued;
