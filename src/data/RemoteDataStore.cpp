@@ -518,6 +518,25 @@ namespace {
 
 const char RemovedCreationsTable[] = "RemovedUnconfirmedDocuments";
 
+// The rows of a small table kept beside the sync rows (a text key and a
+// number), made first when the library predates it.
+QList<QPair<QString, QVariant>> readSideTable(SqlQuery &query, const char *table,
+                                              const char *keyColumn, const char *valueColumn)
+{
+    const QString name = QLatin1String(table);
+    const QString key = QLatin1String(keyColumn);
+    const QString value = QLatin1String(valueColumn);
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 VARCHAR NOT NULL PRIMARY KEY, "
+                              "%3 INTEGER NOT NULL DEFAULT 0)")
+                       .arg(name, key, value));
+    QList<QPair<QString, QVariant>> rows;
+    if (!query.exec(QStringLiteral("SELECT %2, %3 FROM %1").arg(name, key, value)))
+        return rows;
+    while (query.next())
+        rows.append({query.value(0).toString(), query.value(1)});
+    return rows;
+}
+
 } // namespace
 
 void RemoteDataStore::keepRemovedUnconfirmedCreation(const Document::Pointer &document, int groupId)
@@ -540,14 +559,8 @@ void RemoteDataStore::loadRemovedUnconfirmedCreations()
     // Kept apart from the sync rows: those name existing documents, and the
     // repair of a library drops rows that name missing ones.
     SqlQuery query(m_database, this);
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (uuid VARCHAR NOT NULL PRIMARY "
-                              "KEY, groupId INTEGER NOT NULL DEFAULT 0)")
-                       .arg(QLatin1String(RemovedCreationsTable)));
-    if (!query.exec(QStringLiteral("SELECT uuid, groupId FROM %1")
-                            .arg(QLatin1String(RemovedCreationsTable))))
-        return;
-    while (query.next())
-        m_removedUnconfirmedCreations.insert(query.value(0).toString(), query.value(1).toInt());
+    for (const auto &row : readSideTable(query, RemovedCreationsTable, "uuid", "groupId"))
+        m_removedUnconfirmedCreations.insert(row.first, row.second.toInt());
 }
 
 bool RemoteDataStore::removeServerCopyOfRemovedCreation(const RemoteDocument &record)
@@ -594,14 +607,9 @@ void RemoteDataStore::loadUnconfirmedTrashMoves()
     // Kept apart from the sync rows, by server uuid: a removal still to be
     // sent needs it after its document and row are gone.
     SqlQuery query(m_database, this);
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (remoteUuid VARCHAR NOT NULL "
-                              "PRIMARY KEY, inTrash INTEGER NOT NULL DEFAULT 0)")
-                       .arg(QLatin1String(UnconfirmedTrashMovesTable)));
-    if (!query.exec(QStringLiteral("SELECT remoteUuid, inTrash FROM %1")
-                            .arg(QLatin1String(UnconfirmedTrashMovesTable))))
-        return;
-    while (query.next())
-        m_unconfirmedTrashMoves.insert(query.value(0).toString(), query.value(1).toBool());
+    for (const auto &row :
+         readSideTable(query, UnconfirmedTrashMovesTable, "remoteUuid", "inTrash"))
+        m_unconfirmedTrashMoves.insert(row.first, row.second.toBool());
 }
 
 void RemoteDataStore::trashMoveSent(const RemoteDocument &document, bool inTrash)
