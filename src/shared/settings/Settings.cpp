@@ -140,7 +140,7 @@ Settings::Settings(SettingStore *store, QObject *parent)
 
 Settings::~Settings()
 {
-    LockOrder::ReadLocker locker(&m_lock);
+    LockOrder::WriteLocker locker(&m_lock);
     if (m_store)
         m_store->sync();
 }
@@ -221,7 +221,7 @@ QVariant Settings::secretValue(Key key, const QVariant &fallback) const
         }
         if (credentials.sync()) {
             const SettingStore::ChangeScope change;
-            LockOrder::ReadLocker locker(&m_lock);
+            LockOrder::WriteLocker locker(&m_lock);
             if (m_store) {
                 m_store->remove(name);
                 m_store->sync();
@@ -241,7 +241,7 @@ void Settings::storeSecret(Key key, const QVariant &value)
         credentials.writeSecret(key, text);
     credentials.sync();
     // Whatever an earlier version left in the plain file goes.
-    LockOrder::ReadLocker locker(&m_lock);
+    LockOrder::WriteLocker locker(&m_lock);
     if (m_store) {
         m_store->remove(keyName(key));
         m_store->sync();
@@ -262,8 +262,12 @@ void Settings::setValue(Key key, const QVariant &value, StorageMode mode, Sync s
             storeSecret(key, copy);
         } else {
             const QString name = keyName(key);
-            // Under the lock deleteStore() takes before it lets go of the store.
-            LockOrder::ReadLocker locker(&m_lock);
+            // Under the lock deleteStore() takes before it lets go of the
+            // store. Held alone: the store is safe for concurrent use through
+            // locks of its own (Qt's, for the settings file) that the thread
+            // sanitizer cannot see, so this one shows it the order of each
+            // write and the reads around it.
+            LockOrder::WriteLocker locker(&m_lock);
             if (m_store && !name.isNull()) {
                 m_store->setValue(name, copy);
                 if (sync == SyncNow)
