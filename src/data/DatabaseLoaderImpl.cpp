@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QFutureInterface>
 
 #include "data/DataRescue.h"
@@ -15,6 +14,7 @@
 #include "shared/account/OAuth2Session.h"
 #include "shared/account/Account.h"
 #include "shared/jobs/HandOverOrder.h"
+#include "shared/jobs/WatchedPoolRun.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
@@ -179,7 +179,7 @@ void DatabaseLoaderImpl::open(const QString &dataDirectory, const Account &accou
         task.reportStarted();
         m_watcher->setFuture(task.future());
         QObject *watcher = m_watcher;
-        QThreadPool::globalInstance()->start(
+        WatchedPoolRun::startUnwatched(
                 [task, database = m_database, notification = m_notification, watcher]() mutable {
                     const DataCleaner::Error result = clean(database, notification);
                     // The future tells the watcher through events posted to it;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataCleaner.h"
+#include "shared/jobs/WatchedPoolRun.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -13,7 +14,7 @@ inline DataCleaner::Error runUpgradeDriver(DataCleaner &cleaner, SqliteDatabase:
                                            Notification::Pointer notification = {})
 {
     DataCleaner::Error error;
-    QThreadPool::globalInstance()->start(
+    WatchedPoolRun::startUnwatched(
             [&] { error = cleaner.upgradeAndRepair(database, mode, notification); });
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();

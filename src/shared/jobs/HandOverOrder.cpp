@@ -1,10 +1,14 @@
 #include "shared/jobs/HandOverOrder.h"
+#include "shared/jobs/WatchedPoolRun.h"
 
 #ifdef CORVANTA_HAND_OVER_ORDER
 
 #include <QCoreApplication>
 
+#include <dlfcn.h>
 #include <pthread.h>
+
+#include <cstring>
 
 #include <sanitizer/tsan_interface.h>
 
@@ -48,15 +52,24 @@ void endIgnoring(void *)
     __tsan_ignore_thread_end();
 }
 
-bool ignoreUntilThreadEnd()
+// The key whose value, while set, ends the thread's ignoring at its exit;
+// null when it could not be made.
+pthread_key_t *ignoreEndKey()
 {
     static pthread_key_t key;
     static const bool keyMade = pthread_key_create(&key, endIgnoring) == 0;
-    if (!keyMade)
-        return false;
-    static int marker = 0;
-    return pthread_setspecific(key, &marker) == 0;
+    return keyMade ? &key : nullptr;
 }
+
+bool ignoreUntilThreadEnd()
+{
+    static int marker = 0;
+    pthread_key_t *key = ignoreEndKey();
+    return key && pthread_setspecific(*key, &marker) == 0;
+}
+
+// Set while a pool thread is between two runs of ours.
+int betweenPoolRuns = 0;
 
 // What Qt's own threads did before they were left out, their start-up, is
 // handed over on QThread's meta-object to whoever deletes their owner
@@ -94,7 +107,67 @@ void onSignal(QObject *caller, int, void **)
         ignoreIfQtServiceThread();
 }
 
+// Chromium inside Qt WebEngine (the citation processor) starts threads of
+// its own with pthread_create. They run no code of ours, yet post events to
+// the GUI thread and free the Qt values it hands them, all inside Qt and
+// Chromium, neither built with the sanitizer: left out of its view from
+// their first instruction, as Qt's own threads are above.
+bool isWebEngineCode(const void *address)
+{
+    Dl_info info;
+    return dladdr(address, &info) != 0 && info.dli_fname
+            && std::strstr(info.dli_fname, "libQt5WebEngineCore.so") != nullptr;
+}
+
+struct LeftOutStart
+{
+    void *(*start)(void *);
+    void *argument;
+};
+
+void *runLeftOut(void *data)
+{
+    const LeftOutStart leftOut = *static_cast<LeftOutStart *>(data);
+    delete static_cast<LeftOutStart *>(data);
+    if (ignoreUntilThreadEnd())
+        __tsan_ignore_thread_begin();
+    return leftOut.start(leftOut.argument);
+}
+
 } // namespace
+
+// Every pthread_create of the process comes here first (the executable's
+// definition comes before the libraries'); all go on to the sanitizer's own.
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes,
+                              void *(*start)(void *), void *argument)
+{
+    using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static const auto create =
+            reinterpret_cast<Create>(dlsym(RTLD_DEFAULT, "__interceptor_pthread_create"));
+    if (!isWebEngineCode(__builtin_return_address(0)))
+        return create(thread, attributes, start, argument);
+    auto *leftOut = new LeftOutStart {start, argument};
+    const int result = create(thread, attributes, runLeftOut, leftOut);
+    if (result != 0)
+        delete leftOut;
+    return result;
+}
+
+void WatchedPoolRun::enterPoolRun()
+{
+    pthread_key_t *key = ignoreEndKey();
+    if (key && pthread_getspecific(*key) == &betweenPoolRuns) {
+        pthread_setspecific(*key, nullptr);
+        __tsan_ignore_thread_end();
+    }
+}
+
+void WatchedPoolRun::leavePoolRun()
+{
+    pthread_key_t *key = ignoreEndKey();
+    if (key && pthread_setspecific(*key, &betweenPoolRuns) == 0)
+        __tsan_ignore_thread_begin();
+}
 
 namespace HandOverOrder {
 

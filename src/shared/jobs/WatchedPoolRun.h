@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <QUnhandledException>
 
+#include <optional>
 #include <utility>
 
 #include "shared/jobs/HandOverOrder.h"
@@ -16,9 +17,49 @@
 // the function did, reach whoever takes it from the watcher's signals. A
 // caller that waits for the future instead calls received() before it reads
 // or frees what the function used.
+//
+// Every run of the program's on the global pool goes through start() or
+// startUnwatched(). Between runs, a pool thread keeps the pool's own lists
+// (its waiting threads, its queue) under a lock of Qt's the sanitizer cannot
+// see, so in a sanitizer build it is left out of the tool's view from the
+// end of one run of ours to the start of the next: a function put on the
+// pool some other way would run unseen.
 namespace WatchedPoolRun {
 
+#ifdef CORVANTA_HAND_OVER_ORDER
+void enterPoolRun();
+void leavePoolRun();
+#else
+inline void enterPoolRun() { }
+inline void leavePoolRun() { }
+#endif
+
 namespace Internal {
+
+// The time a pool thread spends in a run of ours: the function is done with,
+// its captures destroyed, before the pool takes the thread back. What the
+// caller wrote before starting the run reaches the thread through the pool's
+// queue.
+template<typename Function>
+class RunScope
+{
+public:
+    RunScope(const QRunnable *run, std::optional<Function> &function)
+        : m_function(function)
+    {
+        enterPoolRun();
+        HandOverOrder::received(run);
+    }
+    ~RunScope()
+    {
+        m_function.reset();
+        leavePoolRun();
+    }
+    Q_DISABLE_COPY(RunScope)
+
+private:
+    std::optional<Function> &m_function;
+};
 
 template<typename Result, typename Function>
 class Run : public QRunnable
@@ -32,14 +73,13 @@ public:
 
     void run() override
     {
-        // What start() wrote reaches this thread through the pool's queue.
-        HandOverOrder::received(this);
+        const RunScope<Function> scope(this, m_function);
         Result result;
         bool ran = false;
         bool threw = false;
         if (!m_task.isCanceled()) {
             try {
-                result = m_function();
+                result = (*m_function)();
                 ran = true;
             } catch (...) {
                 threw = true;
@@ -66,7 +106,25 @@ private:
     // Only the address is used once the run is going: the watcher may be
     // gone by the time it ends, and it never lives on a pool thread.
     QObject *const m_receiver;
-    Function m_function;
+    std::optional<Function> m_function;
+};
+
+template<typename Function>
+class UnwatchedRun : public QRunnable
+{
+public:
+    explicit UnwatchedRun(Function function)
+        : m_function(std::move(function))
+    { }
+
+    void run() override
+    {
+        const RunScope<Function> scope(this, m_function);
+        (*m_function)();
+    }
+
+private:
+    std::optional<Function> m_function;
 };
 
 } // namespace Internal
@@ -80,6 +138,16 @@ void start(QFutureWatcher<Result> *watcher, Function function)
     task.reportStarted();
     watcher->setFuture(task.future());
     auto *run = new Internal::Run<Result, Function>(task, watcher, std::move(function));
+    HandOverOrder::sent(run);
+    QThreadPool::globalInstance()->start(run);
+}
+
+// Runs a function on the global thread pool with nobody watching: whoever
+// waits for it uses a lock or future of its own.
+template<typename Function>
+void startUnwatched(Function function)
+{
+    auto *run = new Internal::UnwatchedRun<Function>(std::move(function));
     HandOverOrder::sent(run);
     QThreadPool::globalInstance()->start(run);
 }

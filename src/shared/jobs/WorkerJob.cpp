@@ -1,7 +1,8 @@
 #include "shared/jobs/WorkerJob.h"
 
 #include <QFutureInterface>
-#include <QThreadPool>
+
+#include "shared/jobs/WatchedPoolRun.h"
 
 WorkerJob::WorkerJob(QObject *parent)
     : QObject(parent)
@@ -46,7 +47,7 @@ QFuture<void> WorkerJob::asyncRun()
     }
     // The pool's copy of the pointer keeps the job alive while it runs.
     Pointer self(this);
-    QThreadPool::globalInstance()->start([self, future]() mutable {
+    WatchedPoolRun::startUnwatched([self, future]() mutable {
         self->run();
         future.reportFinished();
     });
