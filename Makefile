@@ -33,6 +33,10 @@ ASAN_OPTIONS_VALUE := detect_leaks=0 abort_on_error=0
 # here, over fifteen while other builds share the cores), so the normal
 # 15-minute time-out of an area is too tight.
 ASAN_TEST_TIMEOUT ?= 2700
+# Qt Test stops a test function after five minutes; the sync crash test's
+# rows take one to two minutes each normally, over five under a sanitizer
+# while other builds share the cores.
+SANITIZER_FUNCTION_TIMEOUT_MS ?= 1800000
 
 .PHONY: all deps configure build test bench tsan asan clean
 
@@ -56,12 +60,12 @@ test: build
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCORVANTA_SANITIZER=thread
 	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
-	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="$(TSAN_OPTIONS_VALUE)" ctest --output-on-failure -j $(JOBS)
+	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="$(TSAN_OPTIONS_VALUE)" QTEST_FUNCTION_TIMEOUT=$(SANITIZER_FUNCTION_TIMEOUT_MS) ctest --output-on-failure -j $(JOBS)
 
 asan: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCORVANTA_SANITIZER=address -DCORVANTA_TEST_TIMEOUT=$(ASAN_TEST_TIMEOUT)
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
-	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS="$(ASAN_OPTIONS_VALUE)" ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS="$(ASAN_OPTIONS_VALUE)" QTEST_FUNCTION_TIMEOUT=$(SANITIZER_FUNCTION_TIMEOUT_MS) ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	cmake --build $(BUILD_DIR) --target run-benchmarks
