@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -120,6 +122,34 @@ private slots:
                      .match(lines.at(2)).hasMatch(), qPrintable(lines.at(2)));
         // The utility layer's messages reach the same log.
         QVERIFY2(lines.at(3).contains(QStringLiteral("Unknown: finishImport: step one")), qPrintable(lines.at(3)));
+    }
+
+    // Another thread logs without pause while the path changes: whatever is
+    // logged after the change lands in the new file.
+    void newPathTakesEffectWhileAnotherThreadLogs()
+    {
+        QTemporaryDir dir;
+        ClockedFileDebugLog log(dir.filePath(QStringLiteral("start")));
+        log.now = QDateTime(QDate(2018, 3, 5), QTime(9, 41, 7), Qt::UTC);
+        std::atomic<bool> stop {false};
+        std::thread writer([&] {
+            while (!stop.load())
+                log.log(DebugLog::Standard) << "background";
+        });
+        int misplaced = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const QString base = dir.filePath(QStringLiteral("log%1").arg(i));
+            log.setLogFilePath(base);
+            // One item: the items of two statements may interleave.
+            log.log(DebugLog::Standard) << QStringLiteral("marker%1").arg(i);
+            log.close();
+            if (!readAll(base + QStringLiteral("-2018-03-05.txt"))
+                         .contains(QStringLiteral("marker%1 ").arg(i).toUtf8()))
+                ++misplaced;
+        }
+        stop = true;
+        writer.join();
+        QCOMPARE(misplaced, 0);
     }
 
     void filteredStatementWritesNothing()

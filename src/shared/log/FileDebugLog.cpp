@@ -30,8 +30,10 @@ FileDebugLog::~FileDebugLog()
 
 void FileDebugLog::setLogFilePath(const QString &path)
 {
-    close();
+    // One lock over both: a statement from another thread in between would
+    // reopen the old file, and every later one would still go there.
     LockOrder::MutexLocker locker(&mutex());
+    closeInternal();
     m_logFilePath = path;
 }
 
