@@ -4,6 +4,7 @@
 #include "localData/FakeEventLog.h"
 #include "localData/InMemoryEventLog.h"
 #include "localData/NoOpEventLog.h"
+#include "shared/jobs/HandOverOrder.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -157,10 +158,15 @@ private slots:
         QVector<Event> received;
         connect(&log, &EventLog::eventAdded, this,
                 [&received](Event event) { received.append(event); });
-        QScopedPointer<QThread> worker(QThread::create(
-                [&log] { log.recordEvent(eventLogsTestEvent(Event::SyncCompleted, 9)); }));
+        QScopedPointer<QThread> worker(QThread::create([&log] {
+            log.recordEvent(eventLogsTestEvent(Event::SyncCompleted, 9));
+            HandOverOrder::sent(&log);
+        }));
         worker->start();
         QVERIFY(worker->wait(10000));
+        // A thread already finished when wait() is called leaves the thread
+        // sanitizer no sign of the order Qt keeps.
+        HandOverOrder::received(&log);
         QCOMPARE(received.size(), 0);
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received.at(0).type(), Event::SyncCompleted);
