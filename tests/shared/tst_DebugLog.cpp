@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -140,7 +141,6 @@ private slots:
         for (int i = 0; i < 1000; ++i) {
             const QString base = dir.filePath(QStringLiteral("log%1").arg(i));
             log.setLogFilePath(base);
-            // One item: the items of two statements may interleave.
             log.log(DebugLog::Standard) << QStringLiteral("marker%1").arg(i);
             log.close();
             if (!readAll(base + QStringLiteral("-2018-03-05.txt"))
@@ -150,6 +150,41 @@ private slots:
         stop = true;
         writer.join();
         QCOMPARE(misplaced, 0);
+    }
+
+    // Statements of several items from several threads at once: every line
+    // holds one statement's items, in order, and none is lost.
+    void concurrentStatementsStayWholeLines()
+    {
+        QTemporaryDir dir;
+        ClockedFileDebugLog log(dir.filePath(QStringLiteral("log")));
+        log.now = QDateTime(QDate(2018, 3, 5), QTime(9, 41, 7), Qt::UTC);
+        const int threadCount = 4;
+        const int statements = 2000;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadCount; ++t) {
+            threads.emplace_back([&log, t] {
+                for (int i = 0; i < statements; ++i)
+                    log.log(DebugLog::Standard) << "Moved" << t << "of" << i << QStringLiteral("backups");
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        log.close();
+
+        const QStringList lines = QString::fromUtf8(readAll(log.logFilePathWithSuffix())).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), threadCount * statements + 1);
+        QCOMPARE(lines.first(), QString());
+        const QRegularExpression line(QStringLiteral("^Moved (\\d) of (\\d+) backups $"));
+        std::vector<int> next(threadCount, 0);
+        for (int n = 1; n < lines.size(); ++n) {
+            const QRegularExpressionMatch match = line.match(lines.at(n));
+            QVERIFY2(match.hasMatch(), qPrintable(lines.at(n)));
+            const int t = match.captured(1).toInt();
+            QVERIFY(t < threadCount);
+            // Each thread's statements come in the order it made them.
+            QCOMPARE(match.captured(2).toInt(), next[t]++);
+        }
     }
 
     void filteredStatementWritesNothing()

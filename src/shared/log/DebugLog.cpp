@@ -18,9 +18,11 @@ DebugLog::~DebugLog()
 
 ThreadSafeTextStreamWriter DebugLog::log(LogLevel level)
 {
-    if (!isEnabled(level))
-        return ThreadSafeTextStreamWriter(nullptr, &m_mutex);
+    return ThreadSafeTextStreamWriter(isEnabled(level) ? this : nullptr);
+}
 
+void DebugLog::writeStatement(const QString &statement)
+{
     LockOrder::MutexLocker locker(&m_mutex);
     const bool rotate = shouldRotate();
     if (rotate || !m_stream.device()) {
@@ -35,8 +37,8 @@ ThreadSafeTextStreamWriter DebugLog::log(LogLevel level)
                      << QCoreApplication::applicationVersion();
         }
     }
-    m_stream << '\n';
-    return ThreadSafeTextStreamWriter(&m_stream, &m_mutex);
+    m_stream << '\n' << statement;
+    m_stream.flush();
 }
 
 QString DebugLog::logHeader(const CodeLocation &location) const

@@ -50,6 +50,11 @@ protected:
     QMutex &mutex() const { return m_mutex; }
 
 private:
+    friend class ThreadSafeTextStreamWriter;
+
+    // Writes one finished statement as a line, opening or rotating the
+    // output first when it is due.
+    void writeStatement(const QString &statement);
     QString logHeaderUnlocked(const CodeLocation &location) const;
 
     std::atomic<int> m_threshold{Standard};

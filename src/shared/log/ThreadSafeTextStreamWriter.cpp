@@ -2,37 +2,28 @@
 
 #include <QUrl>
 
-#include "shared/jobs/LockOrder.h"
+#include "shared/log/DebugLog.h"
 
-ThreadSafeTextStreamWriter::ThreadSafeTextStreamWriter(QTextStream *stream, QMutex *mutex)
-    : m_mutex(mutex)
-    , m_stream(stream)
+ThreadSafeTextStreamWriter::ThreadSafeTextStreamWriter(DebugLog *log)
+    : m_log(log)
 {
+    if (m_log)
+        m_items = std::make_unique<QTextStream>(&m_text, QIODevice::WriteOnly);
 }
 
 ThreadSafeTextStreamWriter::~ThreadSafeTextStreamWriter()
 {
-    if (!m_stream)
+    if (!m_log)
         return;
-    if (!m_mutex) {
-        m_stream->flush();
-        return;
-    }
-    LockOrder::MutexLocker locker(m_mutex);
-    m_stream->flush();
+    m_items.reset();
+    m_log->writeStatement(m_text);
 }
 
 template<typename T>
 ThreadSafeTextStreamWriter &ThreadSafeTextStreamWriter::writeItem(const T &value)
 {
-    if (!m_stream)
-        return *this;
-    if (!m_mutex) {
-        *m_stream << value << ' ';
-        return *this;
-    }
-    LockOrder::MutexLocker locker(m_mutex);
-    *m_stream << value << ' ';
+    if (m_items)
+        *m_items << value << ' ';
     return *this;
 }
 

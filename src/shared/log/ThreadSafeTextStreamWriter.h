@@ -2,26 +2,29 @@
 
 #include <QByteArray>
 #include <QFlags>
-#include <QMutex>
 #include <QString>
 #include <QTextStream>
 
+#include <memory>
 #include <type_traits>
 
+class DebugLog;
 class QUrl;
 
-// The writer of one log statement: every item is written whole under the
-// log's mutex and followed by a blank; the end of the statement flushes. A
-// writer without a stream (a filtered statement) writes nothing.
+// The writer of one log statement. Each item is followed by a blank; the
+// items gather here, and the end of the statement hands them to the log as
+// one line, written whole under the log's lock: statements of other threads
+// never break into it. A writer without a log (a filtered statement) writes
+// nothing.
 class ThreadSafeTextStreamWriter
 {
 public:
-    ThreadSafeTextStreamWriter(QTextStream *stream, QMutex *mutex);
-    ThreadSafeTextStreamWriter(const ThreadSafeTextStreamWriter &other) = default;
+    explicit ThreadSafeTextStreamWriter(DebugLog *log);
+    ThreadSafeTextStreamWriter(const ThreadSafeTextStreamWriter &) = delete;
     ThreadSafeTextStreamWriter &operator=(const ThreadSafeTextStreamWriter &) = delete;
     ~ThreadSafeTextStreamWriter();
 
-    bool isActive() const { return m_stream != nullptr; }
+    bool isActive() const { return m_log != nullptr; }
 
     ThreadSafeTextStreamWriter &operator<<(const char *text); // Latin-1
     ThreadSafeTextStreamWriter &operator<<(const QString &text);
@@ -67,6 +70,9 @@ private:
     template<typename T>
     ThreadSafeTextStreamWriter &writeItem(const T &value);
 
-    QMutex *m_mutex;
-    QTextStream *m_stream;
+    DebugLog *m_log;
+    QString m_text;
+    // Formats the items as the log's own stream would; made only for a
+    // statement that is written.
+    std::unique_ptr<QTextStream> m_items;
 };
