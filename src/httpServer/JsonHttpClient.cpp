@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "libCorvanta/JsonUtils.h"
+#include "shared/jobs/HandOverOrder.h"
 
 JsonHttpClient::JsonHttpClient(quint16 port)
     : m_network(new QNetworkAccessManager)
@@ -20,6 +21,8 @@ JsonHttpClient::JsonHttpClient(quint16 port)
 
 JsonHttpClient::~JsonHttpClient()
 {
+    // Deleting the manager deletes Qt's HTTP thread.
+    HandOverOrder::receivedQtThreadStarts();
     delete m_network;
 }
 

@@ -7,7 +7,6 @@
 #include <QMutexLocker>
 #include <QNetworkCookieJar>
 #include <QPointer>
-#include <QThread>
 
 #include "network/CookieJar.h"
 #include "network/CookieStore.h"
@@ -103,10 +102,8 @@ NetworkAccess::NetworkAccess(QObject *parent, BackendType type)
 NetworkAccess::~NetworkAccess()
 {
     waitForLocalRepliesToFinish();
-    // The base class deletes Qt's HTTP thread, which Qt orders after the
-    // thread's end in a way the thread sanitizer cannot see; the thread
-    // hands over its start-up on QThread's meta-object.
-    HandOverOrder::received(&QThread::staticMetaObject);
+    // The base class deletes Qt's HTTP thread.
+    HandOverOrder::receivedQtThreadStarts();
     // The base class deletes the child replies after this object's members
     // are gone: their notifications must not reach them.
     const QList<QNetworkReply *> replies

@@ -5,7 +5,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QThread>
 
 #include "network/NetworkAccess.h"
 #include "shared/jobs/HandOverOrder.h"
@@ -22,9 +21,8 @@ ApiFakePlatform::ApiFakePlatform(const QUrl &endpoint, QObject *parent)
 ApiFakePlatform::~ApiFakePlatform()
 {
     NetworkAccess::setDefaultUserAgent();
-    // The child manager deletes Qt's HTTP thread, as NetworkAccess's does:
-    // the thread hands over its start-up on QThread's meta-object.
-    HandOverOrder::received(&QThread::staticMetaObject);
+    // The child manager deletes Qt's HTTP thread.
+    HandOverOrder::receivedQtThreadStarts();
 }
 
 bool ApiFakePlatform::ignoresCertificateErrors(const QUrl &endpoint)

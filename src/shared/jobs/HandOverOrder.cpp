@@ -73,7 +73,7 @@ int betweenPoolRuns = 0;
 
 // What Qt's own threads did before they were left out, their start-up, is
 // handed over on QThread's meta-object to whoever deletes their owner
-// (NetworkAccess's destructor).
+// (receivedQtThreadStarts).
 const void *const qtServiceThreadStarts = &QThread::staticMetaObject;
 
 // Once per thread, on its first event or its first own signal.
@@ -189,6 +189,11 @@ void sent(const void *channel)
 void received(const void *channel)
 {
     __tsan_acquire(const_cast<void *>(channel));
+}
+
+void receivedQtThreadStarts()
+{
+    received(qtServiceThreadStarts);
 }
 
 void beginPosting(QObject *receiver)

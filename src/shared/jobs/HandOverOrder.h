@@ -31,12 +31,19 @@ void installDeliveryHook();
 // its last write, the receiver received before its first read.
 void sent(const void *channel);
 void received(const void *channel);
+// Deleting a QNetworkAccessManager deletes Qt's HTTP thread and, with it or
+// later, what the thread made while it started; Qt orders that after the
+// thread's end in a way the sanitizer cannot see. The thread hands its
+// start-up over when it is left out of view; whoever deletes a manager calls
+// this first.
+void receivedQtThreadStarts();
 void beginPosting(QObject *receiver);
 void endPosting();
 #else
 inline void installDeliveryHook() { }
 inline void sent(const void *) { }
 inline void received(const void *) { }
+inline void receivedQtThreadStarts() { }
 #endif
 
 // Runs `postCall`, which queues a call for `receiver` (QMetaObject::invokeMethod
