@@ -1,9 +1,4 @@
-# Shared build helpers: precompiled Qt headers and the test-area executables.
-
-set(CORVANTA_PCH_HEADERS
-    <QtCore/QtCore>
-    <QtGui/QtGui>
-)
+# Shared build helpers: source collection and the test-area executables.
 
 # Sources of one folder tree, picked up without listing each file, so that
 # work on separate subsystems never edits the same list.
@@ -47,9 +42,6 @@ function(corvanta_add_test_area area)
     set(target "tst_${area}")
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE corvanta_testlib ${ARG_LIBRARIES})
-    # Its own precompiled headers: the areas link different Qt modules, whose
-    # definitions must match those the headers were compiled with.
-    target_precompile_headers(${target} PRIVATE ${CORVANTA_PCH_HEADERS} <QtTest/QtTest>)
     corvanta_track_sources(${target})
     add_test(NAME ${area}
         COMMAND "${CMAKE_SOURCE_DIR}/tests/run-test.sh" "$<TARGET_FILE:${target}>")

@@ -128,3 +128,5 @@ QString AbbreviationsModel::listNameFromColumn(int column) const
 {
     return m_store->listNames().value(column - 1);
 }
+
+#include "moc_AbbreviationsModel.cpp"

@@ -9,7 +9,6 @@
 
 namespace {
 
-const int styleInformationRole = Qt::UserRole + 1;
 const QColor selectedColor(149, 197, 104);
 const QColor updateAvailableColor(53, 115, 221);
 const QColor installedColor(162, 172, 186);
@@ -203,3 +202,5 @@ bool CitationStyleDelegate::eventFilter(QObject *object, QEvent *event)
         return m_editor->eventFilter(object, event);
     return QStyledItemDelegate::eventFilter(object, event);
 }
+
+#include "moc_CitationStyleDelegate.cpp"

@@ -98,3 +98,5 @@ void CitationsDocumentsModel::updateStyle()
     if (rows > 0 && column >= 0)
         emit dataChanged(index(0, column), index(rows - 1, column), {});
 }
+
+#include "moc_CitationsDocumentsModel.cpp"

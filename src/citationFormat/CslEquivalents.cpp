@@ -236,3 +236,5 @@ QString CslEquivalents::equivalencesInfo()
                          BuildConfiguration::buildVersion());
     return info;
 }
+
+#include "moc_CslEquivalents.cpp"

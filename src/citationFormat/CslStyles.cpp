@@ -27,7 +27,6 @@ namespace {
 const QString recentStylesGroup = QStringLiteral("view/recentStyles/");
 const QString recentStylesCount = QStringLiteral("view/recentStyles/count");
 const QString styleRepository = QStringLiteral("http://www.zotero.org/styles/");
-const int styleInformationRole = Qt::UserRole + 1;
 // Output options of the formatted citations shown in the library: a fresh
 // processor and the bibliography only.
 const CslEngine::OutputOptions documentCitationOptions
@@ -752,3 +751,5 @@ bool CslStyles::allDocumentsWithCitations(const QList<Document::Pointer> &docume
 {
     return std::all_of(documents.cbegin(), documents.cend(), hasCitation);
 }
+
+#include "moc_CslStyles.cpp"

@@ -17,6 +17,10 @@
 #include "data/sync/Service.h"
 #include "shared/utils/Option.h"
 
+// The item data role under which the style lists keep each row's style
+// metadata (CslStyleMetadata::Pointer).
+constexpr int styleInformationRole = Qt::UserRole + 1;
+
 class AbbreviationsStore;
 class CitationCluster;
 class EventLog;

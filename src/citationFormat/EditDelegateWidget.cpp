@@ -6,12 +6,6 @@
 #include "shared/text/DateUtils.h"
 #include "ui_EditDelegateWidget.h"
 
-namespace {
-
-const int styleInformationRole = Qt::UserRole + 1;
-
-} // namespace
-
 EditDelegateWidget::EditDelegateWidget(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
     , m_form(std::make_unique<Ui_EditDelegateWidget>())
@@ -82,3 +76,5 @@ void EditDelegateWidget::showEvent(QShowEvent *event)
 
     QWidget::showEvent(event);
 }
+
+#include "moc_EditDelegateWidget.cpp"

@@ -47,3 +47,5 @@ void FakeStyleRepositoryClient::fetchNextStyle()
         content = file.readAll();
     emit fetchedStyle(content);
 }
+
+#include "moc_FakeStyleRepositoryClient.cpp"

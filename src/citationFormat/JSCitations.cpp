@@ -137,3 +137,5 @@ bool JSCitations::engineReady() const
 {
     return m_engineReady;
 }
+
+#include "moc_JSCitations.cpp"

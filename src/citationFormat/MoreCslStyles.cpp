@@ -1,11 +1,5 @@
 #include "citationFormat/MoreCslStyles.h"
 
-namespace {
-
-const int styleInformationRole = Qt::UserRole + 1;
-
-} // namespace
-
 MoreCslStyles::MoreCslStyles(QObject *parent)
     : QAbstractListModel(parent)
 { }
@@ -108,3 +102,5 @@ void MoreCslStyles::markStyle(const QString &id, CslStyles::StyleStatus status)
         }
     }
 }
+
+#include "moc_MoreCslStyles.cpp"

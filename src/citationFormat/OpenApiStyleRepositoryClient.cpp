@@ -129,3 +129,5 @@ void OpenApiStyleRepositoryClient::oapiSearchFailed(const ApiError &error)
         m_searchRequest = nullptr;
     emit searchFailed(tr("Style search failed: %1").arg(error.toString()));
 }
+
+#include "moc_OpenApiStyleRepositoryClient.cpp"

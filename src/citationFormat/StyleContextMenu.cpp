@@ -10,8 +10,6 @@
 
 namespace {
 
-const int styleInformationRole = Qt::UserRole + 1;
-
 StyleContextMenu::Question &question()
 {
     static StyleContextMenu::Question ask = [](QWidget *parent, const QString &title,
@@ -123,3 +121,5 @@ void StyleContextMenu::copyStyleLink()
 {
     EditAction::copyLink(QUrl(m_index.data(Qt::UserRole).toString(), QUrl::TolerantMode));
 }
+
+#include "moc_StyleContextMenu.cpp"

@@ -8,3 +8,5 @@ StyleRepositoryClient::StyleRepositoryClient(QObject *parent)
     qRegisterMetaType<QList<StyleRepositoryClient::StyleVersion>>(
             "QList<StyleRepositoryClient::StyleVersion>");
 }
+
+#include "moc_StyleRepositoryClient.cpp"

@@ -398,3 +398,5 @@ void StylesFetcher::searchCsls(const QString &query, int start, int maximumNumbe
 {
     m_client->searchStyles(query, start, maximumNumberOfResults);
 }
+
+#include "moc_StylesFetcher.cpp"

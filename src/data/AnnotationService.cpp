@@ -277,3 +277,5 @@ void AnnotationService::changeId(const QString &oldUuid, const QString &newUuid)
     addAnnotation(document, renamed);
     annotation->unlink();
 }
+
+#include "moc_AnnotationService.cpp"

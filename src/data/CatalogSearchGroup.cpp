@@ -29,3 +29,5 @@ void CatalogSearchGroup::setInvisible(bool invisible)
     m_invisible = invisible;
     emit visibilityChanged();
 }
+
+#include "moc_CatalogSearchGroup.cpp"

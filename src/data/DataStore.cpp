@@ -81,3 +81,5 @@ void DataStore::readGroupsSettings()
     for (Group *group : groups())
         group->readSettings();
 }
+
+#include "moc_DataStore.cpp"

@@ -88,3 +88,5 @@ void DataStoreService::acknowledge(ServiceScheduler *scheduler, const char *slot
                                   Q_ARG(DataStoreService *, this));
     });
 }
+
+#include "moc_DataStoreService.cpp"

@@ -329,3 +329,5 @@ void DatabaseLoaderImpl::finish()
     m_finished = true;
     emit finished();
 }
+
+#include "moc_DatabaseLoaderImpl.cpp"

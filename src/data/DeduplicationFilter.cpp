@@ -32,3 +32,5 @@ QVariant DeduplicationFilter::data(int role) const
         return m_sizeHint;
     return Filter::data(role);
 }
+
+#include "moc_DeduplicationFilter.cpp"

@@ -77,3 +77,5 @@ void DeletedFilter::removeDocuments(const QList<Document::Pointer> &documents)
         document->removeObserver(this);
     forgetDocuments(documents);
 }
+
+#include "moc_DeletedFilter.cpp"

@@ -100,3 +100,5 @@ DocumentBookmarksModel::Node *DocumentBookmarksModel::internalNode(const QModelI
 {
     return index.isValid() ? static_cast<Node *>(index.internalPointer()) : nullptr;
 }
+
+#include "moc_DocumentBookmarksModel.cpp"

@@ -3,3 +3,5 @@
 DocumentConflictResolver::DocumentConflictResolver(QObject *parent)
     : QObject(parent)
 { }
+
+#include "moc_DocumentConflictResolver.cpp"

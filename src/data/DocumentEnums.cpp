@@ -147,3 +147,5 @@ void DocumentEnums::registerBuiltInTypes()
         }
     });
 }
+
+#include "moc_DocumentEnums.cpp"

@@ -98,3 +98,5 @@ uint qHash(const DocumentFile::Id &id, uint seed)
 {
     return uint(id.documentId) ^ qHash(id.hash, seed);
 }
+
+#include "moc_DocumentFile.cpp"

@@ -103,3 +103,5 @@ void DocumentMetadataLookupCommand::documentProcessed(const Document::Pointer &l
                                         .set(Event::Count, m_successCount)
                                         .set(Event::InputCount, m_updates.size()));
 }
+
+#include "moc_DocumentMetadataLookupCommand.cpp"

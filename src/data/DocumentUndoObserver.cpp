@@ -57,3 +57,5 @@ DocumentChangeCommand *DocumentUndoObserver::createDocumentChangeCommand(QUndoCo
     command->setFolderChanges(m_enteredFolders, m_leftFolders);
     return command;
 }
+
+#include "moc_DocumentUndoObserver.cpp"

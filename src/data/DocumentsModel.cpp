@@ -659,3 +659,5 @@ QString DocumentsModel::uuidOf(const Document::Pointer &document)
 {
     return document->fieldValue<QString>(DocumentEnums::UuidField);
 }
+
+#include "moc_DocumentsModel.cpp"

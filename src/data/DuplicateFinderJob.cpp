@@ -87,3 +87,5 @@ void DuplicateFinderJob::finish()
     m_running = false;
     emit finished();
 }
+
+#include "moc_DuplicateFinderJob.cpp"

@@ -33,3 +33,5 @@ void ExternalLibraryGroup::setOwnerWebProfile(const CorvantaWebProfile::Pointer 
     if (ownerWebProfile != m_ownerWebProfile)
         m_ownerWebProfile = ownerWebProfile;
 }
+
+#include "moc_ExternalLibraryGroup.cpp"

@@ -239,3 +239,5 @@ void FakeDataStore::groupFoldersRemoved(QList<Folder *> folders)
     for (Folder *folder : qAsConst(folders))
         m_folderIds.removeKey(folder);
 }
+
+#include "moc_FakeDataStore.cpp"

@@ -7,3 +7,5 @@ FavouritesFilter::FavouritesFilter(QObject *parent)
     setLabel(tr("Favorites"));
     setIcon(QIcon(QStringLiteral(":/icons/16x16/actions/star.png")));
 }
+
+#include "moc_FavouritesFilter.cpp"

@@ -42,3 +42,5 @@ void FieldValueFilter::stopAccepting(const QList<Document::Pointer> &documents)
     for (const Document::Pointer &document : documents)
         document->setFieldValue(m_field, m_stopValue);
 }
+
+#include "moc_FieldValueFilter.cpp"

@@ -1,6 +1,7 @@
 #include "data/FieldsModel.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QTimerEvent>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -385,3 +386,5 @@ bool FieldsModel::doMerge(DocumentEnums::Field field, const QList<QVariant> &val
     m_undoStack->push(command.release());
     return true;
 }
+
+#include "moc_FieldsModel.cpp"

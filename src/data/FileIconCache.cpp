@@ -18,3 +18,5 @@ bool FileIconCache::hasIcon(const QString &mimeType) const
 {
     return m_icons.contains(mimeType);
 }
+
+#include "moc_FileIconCache.cpp"

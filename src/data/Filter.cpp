@@ -517,3 +517,5 @@ bool Filter::collectForBatch(const Document::Pointer &document, Folder *leftFold
         m_batchLeftFolders.append(qMakePair(document.data(), QPointer<Folder>(leftFolder)));
     return false;
 }
+
+#include "moc_Filter.cpp"

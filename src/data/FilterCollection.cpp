@@ -48,3 +48,5 @@ TemplateFilter *FilterCollection::createCollectionFilter() const
 {
     return m_createCollectionFilter;
 }
+
+#include "moc_FilterCollection.cpp"

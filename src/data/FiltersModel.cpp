@@ -1,6 +1,7 @@
 #include "data/FiltersModel.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QBrush>
 #include <QFileInfo>
 #include <QMimeData>
@@ -717,3 +718,5 @@ bool FiltersModel::showHighlight(Filter *filter) const
             || qobject_cast<UngroupedFilter *>(filter);
     return highlightable && filter->accepts(m_selectedDocument);
 }
+
+#include "moc_FiltersModel.cpp"

@@ -422,3 +422,5 @@ QString uniqueNameAmongstSiblings(Folder *folder, const QString &name,
         candidate = nextFolderNameCandidate(candidate);
     }
 }
+
+#include "moc_Folder.cpp"

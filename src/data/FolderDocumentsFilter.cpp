@@ -122,3 +122,5 @@ bool FolderDocumentsFilter::dropMimeData(const QMimeData *data, Qt::DropAction a
     invalidateFilter();
     return true;
 }
+
+#include "moc_FolderDocumentsFilter.cpp"

@@ -93,3 +93,5 @@ bool FolderSortModel::lessThan(const QModelIndex &left, const QModelIndex &right
                    .compare(r->data(Qt::DisplayRole).toString(), Qt::CaseInsensitive)
             < 0;
 }
+
+#include "moc_FolderSortModel.cpp"

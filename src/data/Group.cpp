@@ -404,3 +404,5 @@ void Group::handleChildFilterAdded(Filter *filter)
     if (folder && !tracksFolder(folder))
         addFolder(folder);
 }
+
+#include "moc_Group.cpp"

@@ -16,3 +16,5 @@ GenericLinkHandler::Result HttpLinkHandler::handle(const CorvantaUrl &link)
     emit importFromUrls({url}, QStringLiteral("CommandLine/Dock/Web"), true);
     return Handled;
 }
+
+#include "moc_HttpLinkHandler.cpp"

@@ -188,3 +188,5 @@ void ImportDocumentsModel::importNone()
 {
     setAllNotImported(DoNotImport);
 }
+
+#include "moc_ImportDocumentsModel.cpp"

@@ -135,3 +135,5 @@ Qt::ItemFlags ImportFilesModel::flags(const QModelIndex &index) const
         return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
     return Qt::ItemIsEnabled;
 }
+
+#include "moc_ImportFilesModel.cpp"

@@ -27,3 +27,5 @@ void ImporterFilter::stopAccepting(const QList<Document::Pointer> &documents)
 {
     StandardFilterUtils::stopAcceptingInGroup(this, documents);
 }
+
+#include "moc_ImporterFilter.cpp"

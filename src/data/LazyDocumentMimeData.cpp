@@ -43,3 +43,5 @@ QVariant LazyDocumentMimeData::retrieveData(const QString &format, QVariant::Typ
         m_cache.insert(format, m_model->createMimeData(format, m_documents));
     return m_cache.value(format);
 }
+
+#include "moc_LazyDocumentMimeData.cpp"

@@ -62,3 +62,5 @@ void LibraryGroup::setOwnerWebProfile(const CorvantaWebProfile::Pointer &ownerWe
     if (ownerWebProfile != m_ownerWebProfile)
         m_ownerWebProfile = ownerWebProfile;
 }
+
+#include "moc_LibraryGroup.cpp"

@@ -1143,3 +1143,5 @@ bool LocalDataStore::hasChangedSinceZoteroSync(const QString &uuid)
     query.bindValue(":uuid", uuid);
     return query.exec() && query.next() && query.value(0).toBool();
 }
+
+#include "moc_LocalDataStore.cpp"

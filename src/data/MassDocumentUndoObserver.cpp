@@ -33,3 +33,5 @@ QUndoCommand *MassDocumentUndoObserver::createUndoCommand(QUndoCommand *parent) 
         observer->createDocumentChangeCommand(command);
     return command;
 }
+
+#include "moc_MassDocumentUndoObserver.cpp"

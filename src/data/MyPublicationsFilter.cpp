@@ -92,3 +92,5 @@ void MyPublicationsFilter::refreshViewsIfNeeded()
 {
     emit viewsChanged();
 }
+
+#include "moc_MyPublicationsFilter.cpp"

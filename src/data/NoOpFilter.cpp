@@ -35,3 +35,5 @@ void NoOpFilter::stopAccepting(const QList<Document::Pointer> &documents)
     if (parentFilter())
         parentFilter()->stopAccepting(documents);
 }
+
+#include "moc_NoOpFilter.cpp"

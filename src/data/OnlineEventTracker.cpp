@@ -44,3 +44,5 @@ void OnlineEventTracker::addConnectivityForEventType(const QVariant &sequenceNum
     checked.addAttribute(Event::Id, online);
     m_log->recordEvent(checked);
 }
+
+#include "moc_OnlineEventTracker.cpp"

@@ -70,3 +70,5 @@ void RecentlyAddedFilter::setClock(const Clock &clock)
 {
     m_clock = clock;
 }
+
+#include "moc_RecentlyAddedFilter.cpp"

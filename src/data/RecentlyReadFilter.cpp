@@ -54,3 +54,5 @@ void RecentlyReadFilter::activityListUpdated()
     emit countChanged();
     emit orderingChanged();
 }
+
+#include "moc_RecentlyReadFilter.cpp"

@@ -2527,3 +2527,5 @@ void RemoteDataStore::groupRenamed(Group *group)
         GroupService::instance()->modifyGroup(remoteGroupFromGroup(group));
     LocalDataStore::groupRenamed(group);
 }
+
+#include "moc_RemoteDataStore.cpp"

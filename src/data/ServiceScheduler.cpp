@@ -481,3 +481,5 @@ QStringList ServiceScheduler::documentIdList(const QList<Document::Pointer> &doc
         ids.append(document->fieldValue<QString>(DocumentEnums::UuidField));
     return ids;
 }
+
+#include "moc_ServiceScheduler.cpp"

@@ -49,3 +49,5 @@ void ServicesFilter::settingChanged(Settings::Key key, const QVariant &value)
     if (key == Settings::Feature_WhatsNew)
         m_whatsNew->setOmitted(!value.toBool());
 }
+
+#include "moc_ServicesFilter.cpp"

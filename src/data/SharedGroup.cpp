@@ -99,3 +99,5 @@ QVariant SharedGroup::data(int role) const
         return QVariant();
     }
 }
+
+#include "moc_SharedGroup.cpp"

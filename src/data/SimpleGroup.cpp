@@ -17,3 +17,5 @@ int SimpleGroup::count() const
 {
     return documents().size();
 }
+
+#include "moc_SimpleGroup.cpp"

@@ -25,3 +25,5 @@ int SpacerEntry::count() const
 {
     return -1;
 }
+
+#include "moc_SpacerEntry.cpp"

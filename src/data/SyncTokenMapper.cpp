@@ -112,3 +112,5 @@ void SyncTokenMapper::resetAll()
             reset(static_cast<TokenType>(types.value(i)));
     }
 }
+
+#include "moc_SyncTokenMapper.cpp"

@@ -124,3 +124,5 @@ void SyncedEventLog::eventsSendFailed()
     m_mapper->deleteOldEvents();
     m_sending = false;
 }
+
+#include "moc_SyncedEventLog.cpp"

@@ -231,3 +231,5 @@ bool SyncedFilter::isFromZoteroApi() const
 {
     return m_isFromZoteroApi;
 }
+
+#include "moc_SyncedFilter.cpp"

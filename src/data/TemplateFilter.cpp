@@ -89,3 +89,5 @@ QString TemplateFilter::firstFreeName() const
             return candidate;
     }
 }
+
+#include "moc_TemplateFilter.cpp"

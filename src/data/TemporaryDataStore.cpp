@@ -116,3 +116,5 @@ void TemporaryDataStore::groupDocumentsRemoved(const QList<Document::Pointer> &d
     for (const Document::Pointer &document : documents)
         m_documentsByUuid.remove(document->fieldValue<QString>(DocumentEnums::UuidField));
 }
+
+#include "moc_TemporaryDataStore.cpp"

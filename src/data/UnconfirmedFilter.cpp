@@ -9,3 +9,5 @@ UnconfirmedFilter::UnconfirmedFilter(QObject *parent)
     setToolTip(tr("Document details may contain errors"));
     setHideWhenEmpty(true);
 }
+
+#include "moc_UnconfirmedFilter.cpp"

@@ -53,3 +53,5 @@ void UngroupedFilter::stopAccepting(const QList<Document::Pointer> &documents)
 {
     StandardFilterUtils::stopAcceptingInGroup(this, documents);
 }
+
+#include "moc_UngroupedFilter.cpp"

@@ -28,3 +28,5 @@ void WebViewFilter::setUrl(const QUrl &)
 {
     m_views.clear();
 }
+
+#include "moc_WebViewFilter.cpp"

@@ -168,3 +168,5 @@ void ZoteroApiMapper::removeFolder(int folderId)
 {
     removeRows(FolderType, folderId);
 }
+
+#include "moc_ZoteroApiMapper.cpp"

@@ -41,3 +41,5 @@ void ButtonCellDelegate::onUpdateEntry(const Entry &entry, int row, int column)
     m_entryRow = row;
     m_entryColumn = column;
 }
+
+#include "moc_ButtonCellDelegate.cpp"

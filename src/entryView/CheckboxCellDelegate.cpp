@@ -58,3 +58,5 @@ void CheckboxCellDelegate::onUpdateEntry(const Entry &entry, int, int column)
 {
     m_checkBox->setChecked(entry.data(column).toLower() == QLatin1String("yes"));
 }
+
+#include "moc_CheckboxCellDelegate.cpp"

@@ -397,3 +397,5 @@ bool DocEntryProvider::dropMimeData(const QMimeData *data, Qt::DropAction action
     emit urlsDropped(urls, QStringLiteral("FolderDocumentsFilter"));
     return true;
 }
+
+#include "moc_DocEntryProvider.cpp"

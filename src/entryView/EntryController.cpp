@@ -176,3 +176,5 @@ int EntryController::viewHeaderHeight() const
 {
     return m_view->headerHeight();
 }
+
+#include "moc_EntryController.cpp"

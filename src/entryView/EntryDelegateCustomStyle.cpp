@@ -22,3 +22,5 @@ QRect EntryDelegateCustomStyle::subElementRect(SubElement element, const QStyleO
     return rect.adjusted(m_margins.left(), m_margins.top(), -m_margins.right(),
                          -m_margins.bottom());
 }
+
+#include "moc_EntryDelegateCustomStyle.cpp"

@@ -122,3 +122,5 @@ void EntryHeaderView::paintSection(QPainter *painter, const QRect &rect, int log
         return;
     QHeaderView::paintSection(painter, rect, logicalIndex);
 }
+
+#include "moc_EntryHeaderView.cpp"

@@ -207,3 +207,5 @@ Qt::ItemFlags EntryModel::flags(const QModelIndex &index) const
         flags |= Qt::ItemIsEditable;
     return flags;
 }
+
+#include "moc_EntryModel.cpp"

@@ -316,3 +316,5 @@ bool EntryView::viewportEvent(QEvent *event)
     }
     return Corvanta::TableView::viewportEvent(event);
 }
+
+#include "moc_EntryView.cpp"

@@ -321,3 +321,5 @@ void EntryViewDelegate::updateEditorGeometry(QWidget *editor, const QStyleOption
 {
     editor->setGeometry(option.rect.adjusted(2, 2, -2, -2));
 }
+
+#include "moc_EntryViewDelegate.cpp"

@@ -147,3 +147,5 @@ void HttpCommand::postBodyParseError(HttpRequest *, HttpResponseData *response)
 {
     response->replyWithJsonError(400, QStringLiteral("Could not parse JSON request"));
 }
+
+#include "moc_HttpCommand.cpp"

@@ -52,3 +52,5 @@ void HttpRequest::receiveBodyData(const QByteArray &data)
 {
     m_body.append(data);
 }
+
+#include "moc_HttpRequest.cpp"

@@ -185,3 +185,5 @@ void HttpServer::forget(HttpRequest *request)
     if (m_openResponses.remove(request) > 0 && m_openResponses.isEmpty())
         emit idle();
 }
+
+#include "moc_HttpServer.cpp"

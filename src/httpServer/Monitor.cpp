@@ -3,3 +3,5 @@
 Monitor::Monitor(QObject *parent)
     : QObject(parent)
 { }
+
+#include "moc_Monitor.cpp"

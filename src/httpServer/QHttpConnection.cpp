@@ -295,3 +295,5 @@ int QHttpConnection::onMessageComplete(http_parser *parser)
         connection->releaseIfFinished(request);
     return 0;
 }
+
+#include "moc_QHttpConnection.cpp"

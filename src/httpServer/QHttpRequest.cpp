@@ -25,3 +25,5 @@ int QHttpRequest::liveCount()
 {
     return liveConnectionRequests.loadRelaxed();
 }
+
+#include "moc_QHttpRequest.cpp"

@@ -106,3 +106,5 @@ void QHttpResponse::end(const QString &data)
     emit done();
     deleteLater();
 }
+
+#include "moc_QHttpResponse.cpp"

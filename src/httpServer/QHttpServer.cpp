@@ -54,3 +54,5 @@ void QHttpServer::newConnection()
         connect(connection, &QHttpConnection::newRequest, this, &QHttpServer::newRequest);
     }
 }
+
+#include "moc_QHttpServer.cpp"

@@ -42,3 +42,5 @@ void RootCommand::open(HttpRequest *, HttpResponseData *response)
         emit handleLink(link);
     response->replyWithHtml(200, QString());
 }
+
+#include "moc_RootCommand.cpp"

@@ -5,3 +5,5 @@ AbstractSortFilterProxyModel::AbstractSortFilterProxyModel(QObject *parent)
 { }
 
 AbstractSortFilterProxyModel::~AbstractSortFilterProxyModel() = default;
+
+#include "moc_AbstractSortFilterProxyModel.cpp"

@@ -9,3 +9,5 @@ QStyle *ProxyStyle::baseForStyle(QStyle *style)
 }
 
 } // namespace Corvanta
+
+#include "moc_ProxyStyle.cpp"

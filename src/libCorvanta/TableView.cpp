@@ -48,3 +48,5 @@ void TableView::setHoveredIndex(const QModelIndex &index)
 }
 
 } // namespace Corvanta
+
+#include "moc_TableView.cpp"

@@ -463,3 +463,5 @@ void AbbreviationsStore::recordOptionsOnce() const
     if (m_eventLog)
         AbbreviationsEventUtils::registerOptions(m_eventLog, Settings::global());
 }
+
+#include "moc_AbbreviationsStore.cpp"

@@ -76,3 +76,5 @@ void ActionEventLogger::actionDeleted()
     // The sender is being destroyed: only its address is used, as a key.
     unregisterAction(static_cast<QAction *>(sender()));
 }
+
+#include "moc_ActionEventLogger.cpp"

@@ -264,3 +264,5 @@ void Annotation::notifyModified(ChangeDetails details)
             observer->annotationModified(m_uuid, details);
     }
 }
+
+#include "moc_Annotation.cpp"

@@ -80,3 +80,5 @@ void AnnotationCollection::clear()
         emit annotationRemoved(annotation);
     }
 }
+
+#include "moc_AnnotationCollection.cpp"

@@ -74,3 +74,5 @@ Annotation::Pointer EntityAnnotation::clone(Annotation::CloneFlags flags, const 
     copy->m_entityUri = m_entityUri;
     return Annotation::Pointer(copy.data());
 }
+
+#include "moc_EntityAnnotation.cpp"

@@ -94,3 +94,5 @@ QDebug operator<<(QDebug debug, const Event &event)
                     << entries.join(QLatin1Char(','));
     return debug.space();
 }
+
+#include "moc_Event.cpp"

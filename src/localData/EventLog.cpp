@@ -47,3 +47,5 @@ EventLog *EventLog::noOpLog()
     static NoOpEventLogHolder holder;
     return &holder.log;
 }
+
+#include "moc_EventLog.cpp"

@@ -144,3 +144,5 @@ void EventModel::eventAdded(const Event &event)
     m_events.append(event);
     endInsertRows();
 }
+
+#include "moc_EventModel.cpp"

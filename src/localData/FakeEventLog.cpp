@@ -41,3 +41,5 @@ void FakeEventLog::clear()
 {
     m_events.clear();
 }
+
+#include "moc_FakeEventLog.cpp"

@@ -4,3 +4,5 @@ HtmlStorage::HtmlStorage(QObject *parent)
     : QObject(parent)
 {
 }
+
+#include "moc_HtmlStorage.cpp"

@@ -25,3 +25,5 @@ void InMemoryEventLog::transferTo(EventLog *target)
     for (const Event &event : events)
         target->recordEvent(event);
 }
+
+#include "moc_InMemoryEventLog.cpp"

@@ -163,3 +163,5 @@ void NoteCollection::startOver()
     emit endBatch();
     emit reset();
 }
+
+#include "moc_NoteCollection.cpp"

@@ -48,3 +48,5 @@ QString OnBoardingMessage::messageName(Message message)
     const char *key = enumerator.valueToKey(message);
     return key ? QString::fromLatin1(key) : QString();
 }
+
+#include "moc_OnBoardingMessage.cpp"

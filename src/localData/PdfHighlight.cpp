@@ -40,3 +40,5 @@ uint qHash(const PdfHighlight::Pointer &highlight)
 {
     return qHash(highlight ? highlight->uuid() : QString(), 0);
 }
+
+#include "moc_PdfHighlight.cpp"

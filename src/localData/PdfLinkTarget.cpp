@@ -44,3 +44,5 @@ QDebug operator<<(QDebug debug, const PdfLinkTarget &target)
     debug << ")";
     return debug;
 }
+
+#include "moc_PdfLinkTarget.cpp"

@@ -56,3 +56,5 @@ Annotation::Pointer PdfNote::clone(Annotation::CloneFlags flags, const QString &
     copy->setProfileUuid(profileUuid());
     return Annotation::Pointer(copy.data());
 }
+
+#include "moc_PdfNote.cpp"

@@ -138,3 +138,5 @@ QString WordListAbbreviator::normalizeWordForOutput(const QString &abbreviation,
         result[0] = result.at(0).toUpper();
     return result;
 }
+
+#include "moc_WordListAbbreviator.cpp"

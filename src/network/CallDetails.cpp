@@ -28,3 +28,5 @@ void CallDetails::HttpHeaders::writeHeadersTo(QNetworkRequest &request) const
     for (auto it = rawHeaders.constBegin(); it != rawHeaders.constEnd(); ++it)
         request.setRawHeader(it.key(), it.value());
 }
+
+#include "moc_CallDetails.cpp"

@@ -397,3 +397,5 @@ void SslErrorCatcher::handleVerifyError(const QSslError &error)
 {
     ConnectionTester::logSslError(m_tester, QStringLiteral("Verification error"), error);
 }
+
+#include "moc_ConnectionTester.cpp"

@@ -33,3 +33,5 @@ QByteArray CookieJar::cookieHeaderForRequest(QNetworkCookieJar *jar, const QUrl 
         parts.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
     return parts.join("; ");
 }
+
+#include "moc_CookieJar.cpp"

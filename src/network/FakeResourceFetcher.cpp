@@ -39,3 +39,5 @@ ResourceFetcher::Result FakeResourceFetcher::read(const QUrl &url)
     result.status = it->status;
     return result;
 }
+
+#include "moc_FakeResourceFetcher.cpp"

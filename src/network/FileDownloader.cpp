@@ -195,3 +195,5 @@ FileDownloader::FileInfo FileDownloader::generateFilePath(const NetworkReply::Po
     info.filePath = FileNameGenerator::generateUniqueFilePath(info.filePath, tempFilePath);
     return info;
 }
+
+#include "moc_FileDownloader.cpp"

@@ -53,3 +53,5 @@ void FilesDownloader::fileDownloadFailed()
     emit downloadFailed(m_downloader->url());
     emit finished();
 }
+
+#include "moc_FilesDownloader.cpp"

@@ -17,3 +17,5 @@ HttpStatus::ErrorClasses HttpStatus::errorClasses(int status)
         classes |= TemporaryErrorClass;
     return classes;
 }
+
+#include "moc_HttpStatus.cpp"

@@ -64,3 +64,5 @@ void LocalNetworkReply::fetchComplete()
     addData(result.data);
     finish();
 }
+
+#include "moc_LocalNetworkReply.cpp"

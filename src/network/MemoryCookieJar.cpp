@@ -3,3 +3,5 @@
 MemoryCookieJar::MemoryCookieJar(QObject *parent)
     : QNetworkCookieJar(parent)
 { }
+
+#include "moc_MemoryCookieJar.cpp"

@@ -412,3 +412,5 @@ void NetworkAccess::localReplyFinished()
 {
     m_localReplies.removeAll(static_cast<LocalNetworkReply *>(sender()));
 }
+
+#include "moc_NetworkAccess.cpp"

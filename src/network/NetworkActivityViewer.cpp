@@ -85,3 +85,5 @@ void NetworkActivityViewer::itemClicked(const QModelIndex &index)
     m_popover->popup(m_table->viewport(), m_table->visualRect(index), Qt::UpArrow);
     m_shownRow = index.row();
 }
+
+#include "moc_NetworkActivityViewer.cpp"

@@ -84,3 +84,5 @@ void NetworkFileLogger::write(const QString &text)
     if (m_file->isOpen())
         m_file->write(text.toUtf8());
 }
+
+#include "moc_NetworkFileLogger.cpp"

@@ -149,3 +149,5 @@ void NetworkLogger::replyFinished()
         return;
     }
 }
+
+#include "moc_NetworkLogger.cpp"

@@ -81,3 +81,5 @@ void NetworkLoggerModel::entriesCleared()
     beginResetModel();
     endResetModel();
 }
+
+#include "moc_NetworkLoggerModel.cpp"

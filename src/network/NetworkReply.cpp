@@ -342,3 +342,5 @@ void NetworkReply::replyDestroyed()
     // The guarded pointer is null already; nothing else refers to the reply.
     m_internalReply = nullptr;
 }
+
+#include "moc_NetworkReply.cpp"

@@ -136,3 +136,5 @@ qint64 NetworkReplyBase::writeData(const char *, qint64)
 {
     return -1;
 }
+
+#include "moc_NetworkReplyBase.cpp"

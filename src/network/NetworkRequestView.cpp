@@ -74,3 +74,5 @@ void NetworkRequestView::openInExternalViewer()
     if (!path.isEmpty())
         DesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
+
+#include "moc_NetworkRequestView.cpp"

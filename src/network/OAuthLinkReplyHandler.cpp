@@ -62,3 +62,5 @@ void OAuthLinkReplyHandler::setReceivedOAuth1Callback(const QString &link)
         LOG << "OAuth verifier missing in the Zotero callback response";
     emit tokensReceived(values);
 }
+
+#include "moc_OAuthLinkReplyHandler.cpp"

@@ -56,3 +56,5 @@ void OnlineStatus::requestFinished()
     else
         emit offline(tag);
 }
+
+#include "moc_OnlineStatus.cpp"

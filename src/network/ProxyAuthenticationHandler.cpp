@@ -15,3 +15,5 @@ ProxyAuthenticationHandler::ProxyAuthenticationHandler(QAbstractSocket *, QObjec
 void ProxyAuthenticationHandler::proxyAuthenticationRequired(const QNetworkProxy &,
                                                              QAuthenticator *)
 { }
+
+#include "moc_ProxyAuthenticationHandler.cpp"

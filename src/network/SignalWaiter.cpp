@@ -40,3 +40,5 @@ void SignalWaiter::timerEvent(QTimerEvent *event)
     m_timer.stop();
     emit finished();
 }
+
+#include "moc_SignalWaiter.cpp"

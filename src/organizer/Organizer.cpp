@@ -114,3 +114,5 @@ QString Organizer::fieldText(const Document::Pointer &document, QString placehol
     text = text.simplified();
     return text.isEmpty() ? QStringLiteral("Unknown") : text;
 }
+
+#include "moc_Organizer.cpp"

@@ -10,3 +10,5 @@ PdfBackend *PdfBackend::createBackend()
 {
     return new PdfnetPdfBackend;
 }
+
+#include "moc_PdfBackend.cpp"

@@ -159,3 +159,5 @@ void PdfFileRenderer::textReady()
     const TextExtractionResult result = watcher->result();
     emit textReady(result.requestId, result.selection);
 }
+
+#include "moc_PdfFileRenderer.cpp"

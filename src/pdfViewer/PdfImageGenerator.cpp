@@ -7,3 +7,5 @@ PdfImageGenerator::PdfImageGenerator(QObject *parent)
     qRegisterMetaType<PdfRenderRequest>();
     qRegisterMetaType<PdfImageCache::CacheImage>();
 }
+
+#include "moc_PdfImageGenerator.cpp"

@@ -545,3 +545,5 @@ void PdfRenderer::drawPageFrame(QPainter *painter, int pageNumber)
     Q_UNUSED(painter)
     Q_UNUSED(pageNumber)
 }
+
+#include "moc_PdfRenderer.cpp"

@@ -142,3 +142,5 @@ PdfTextSelector *PdfnetPdfBackend::createTextSelector()
 {
     return new PdfnetPdfTextSelector(m_document.get());
 }
+
+#include "moc_PdfnetPdfBackend.cpp"

@@ -151,3 +151,5 @@ PdfnetPdfImageGenerator::renderImage(const PdfRenderRequest &request)
     }
     return result;
 }
+
+#include "moc_PdfnetPdfImageGenerator.cpp"

@@ -143,3 +143,5 @@ void AccountValidator::getSelfProfileFailed(const ApiError &apiError)
     emit cannotValidate(m_credentials, OtherProblem,
                         tr("Cannot fetch profile: %1").arg(apiError.errorMessage()));
 }
+
+#include "moc_AccountValidator.cpp"

@@ -183,3 +183,5 @@ void ApiAddedFilesSinceTasklet::getFilesListFailed(ApiError apiError)
 {
     emit getFilesAddedSinceFailed(apiError);
 }
+
+#include "moc_ApiAddedFilesSinceTasklet.cpp"

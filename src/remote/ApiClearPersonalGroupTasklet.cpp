@@ -164,3 +164,5 @@ void ApiClearPersonalGroupTasklet::cancel()
     emit clearedPersonalStatus(tr("Operation was canceled by user."));
     emit clearPersonalCanceled();
 }
+
+#include "moc_ApiClearPersonalGroupTasklet.cpp"

@@ -60,3 +60,5 @@ void ApiDeleteDocumentTasklet::deleteDocumentFailed(const ApiError &apiError)
     LOG_VERBOSE << apiError.toString();
     emit failure(apiError);
 }
+
+#include "moc_ApiDeleteDocumentTasklet.cpp"

@@ -42,3 +42,5 @@ void ApiDeleteFileTasklet::deleteFileFailed(ApiError apiError)
     }
     emit unlinkFailed(apiError);
 }
+
+#include "moc_ApiDeleteFileTasklet.cpp"

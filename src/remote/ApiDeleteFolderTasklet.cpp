@@ -43,3 +43,5 @@ void ApiDeleteFolderTasklet::removeFolderFailed(const ApiError &apiError)
     LOG_VERBOSE << apiError.toString();
     emit failure(apiError);
 }
+
+#include "moc_ApiDeleteFolderTasklet.cpp"

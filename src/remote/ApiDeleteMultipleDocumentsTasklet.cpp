@@ -22,3 +22,5 @@ QSharedPointer<ApiTasklet> ApiDeleteMultipleDocumentsTasklet::createDeletion(con
     deletion->setParameters(uuid, m_documentType);
     return deletion;
 }
+
+#include "moc_ApiDeleteMultipleDocumentsTasklet.cpp"

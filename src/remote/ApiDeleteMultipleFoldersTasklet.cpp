@@ -17,3 +17,5 @@ QSharedPointer<ApiTasklet> ApiDeleteMultipleFoldersTasklet::createDeletion(const
     deletion->setParameters(uuid);
     return deletion;
 }
+
+#include "moc_ApiDeleteMultipleFoldersTasklet.cpp"

@@ -49,3 +49,5 @@ void ApiDeleteMultipleTasklet::deletionFailure(const ApiError &apiError)
     LOG << apiError.toString();
     emit failure(apiError);
 }
+
+#include "moc_ApiDeleteMultipleTasklet.cpp"

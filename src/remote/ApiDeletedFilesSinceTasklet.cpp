@@ -103,3 +103,5 @@ void ApiDeletedFilesSinceTasklet::getFilesListFailed(ApiError apiError)
 {
     emit getFilesDeletedSinceFailed(apiError);
 }
+
+#include "moc_ApiDeletedFilesSinceTasklet.cpp"

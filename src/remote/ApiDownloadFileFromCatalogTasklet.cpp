@@ -66,3 +66,5 @@ void ApiDownloadFileFromCatalogTasklet::getFilesListFailed(ApiError apiError)
     LOG << "Cannot retrieve fileUuid using catalogId: " << apiError.errorMessage();
     emit getFailed(apiError);
 }
+
+#include "moc_ApiDownloadFileFromCatalogTasklet.cpp"

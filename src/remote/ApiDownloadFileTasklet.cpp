@@ -108,3 +108,5 @@ void ApiDownloadFileTasklet::downloadFileFailed(ApiError apiError)
     }
     emit getFailed(apiError);
 }
+
+#include "moc_ApiDownloadFileTasklet.cpp"

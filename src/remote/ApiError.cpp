@@ -75,3 +75,5 @@ QString ApiError::errorTypeName(Error type)
 {
     return QString::fromLatin1(QMetaEnum::fromType<Error>().valueToKey(type));
 }
+
+#include "moc_ApiError.cpp"

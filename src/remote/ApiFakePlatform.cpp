@@ -65,3 +65,5 @@ void ApiFakePlatform::replyFinished(QNetworkReply *reply)
         emit operationFailed();
     }
 }
+
+#include "moc_ApiFakePlatform.cpp"

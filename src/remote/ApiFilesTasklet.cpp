@@ -61,3 +61,5 @@ void ApiFilesTasklet::setFilesApiFactory(FilesApiFactory factory)
 {
     m_factory = std::move(factory);
 }
+
+#include "moc_ApiFilesTasklet.cpp"

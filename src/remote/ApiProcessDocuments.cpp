@@ -85,3 +85,5 @@ void ApiProcessDocuments::documentsError(const ApiError &error)
     const auto onError = m_onError;
     onError(error);
 }
+
+#include "moc_ApiProcessDocuments.cpp"

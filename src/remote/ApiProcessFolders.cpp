@@ -76,3 +76,5 @@ void ApiProcessFolders::getFoldersFailed(const ApiError &error)
     const auto onError = m_onError;
     onError(error);
 }
+
+#include "moc_ApiProcessFolders.cpp"

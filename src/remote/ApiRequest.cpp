@@ -384,3 +384,5 @@ void ApiRequest::replyDestroyed(QObject *obj)
             m_runningCalls.removeAt(i);
     }
 }
+
+#include "moc_ApiRequest.cpp"

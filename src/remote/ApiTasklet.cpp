@@ -10,3 +10,5 @@ void ApiTasklet::emitTaskFinished()
 {
     emit taskFinished(this);
 }
+
+#include "moc_ApiTasklet.cpp"

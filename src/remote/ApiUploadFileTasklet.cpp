@@ -130,3 +130,5 @@ void ApiUploadFileTasklet::fail(ApiError::Error type, const QString &message)
 {
     emit uploadFailed(addProgress(ApiError(type, message)));
 }
+
+#include "moc_ApiUploadFileTasklet.cpp"

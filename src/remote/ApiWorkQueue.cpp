@@ -60,3 +60,5 @@ void ApiWorkQueue::armIfBelowLimit()
     if (m_running.size() < maximumRunningTasks)
         m_timer->start();
 }
+
+#include "moc_ApiWorkQueue.cpp"

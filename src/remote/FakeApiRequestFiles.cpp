@@ -53,3 +53,5 @@ void FakeApiRequestFiles::clearRecentlyDeletedFiles()
 {
     m_recentlyDeletedFiles.clear();
 }
+
+#include "moc_FakeApiRequestFiles.cpp"

@@ -201,3 +201,5 @@ void FakeFilesStorage::getFilesDeletedSince(const RemoteGroup &, DocumentFileDat
 {
     emit getFilesDeletedSinceSuccess();
 }
+
+#include "moc_FakeFilesStorage.cpp"

@@ -266,3 +266,5 @@ void FakeGroupsStorage::copySharedGroupAttributes(const SharedGroup *from, Share
     to->setFrozen(from->isFrozen());
     to->setPermissions(from->permissions());
 }
+
+#include "moc_FakeGroupsStorage.cpp"

@@ -22,3 +22,5 @@ void FakeIdConverterService::enableFakeConversions()
 {
     m_mapper->enableFakeConversions();
 }
+
+#include "moc_FakeIdConverterService.cpp"

@@ -39,3 +39,5 @@ void FakeOApiRequestIds::convertIdsToUuids(const OApiIdToUuidList &legacyIds)
     }
     emit convertIdsToUuidsResult(result);
 }
+
+#include "moc_FakeOApiRequestIds.cpp"

@@ -16,3 +16,5 @@ void FakeOApiRequestProfiles::getSelfMigratable()
     result.setStatus(m_migratableStatus);
     emit getSelfMigratableResult(result);
 }
+
+#include "moc_FakeOApiRequestProfiles.cpp"

@@ -234,3 +234,5 @@ void FakeOpenApiAnnotations::remove(const QList<RemoteAnnotation> &annotations)
     }
     emit operationFinished(Remove, convertToAnnotationOperationResult(annotations));
 }
+
+#include "moc_FakeOpenApiAnnotations.cpp"

@@ -12,3 +12,5 @@ void FakeRemoteEventsProxy::sendEvents(const QVector<Event> &events)
         return;
     emit eventsSendSucceeded(static_cast<qulonglong>(qlonglong(events.last().sequenceNumber())));
 }
+
+#include "moc_FakeRemoteEventsProxy.cpp"

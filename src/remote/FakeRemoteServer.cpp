@@ -77,3 +77,5 @@ QString FakeRemoteServer::urlQueryItemsToString(const QUrl &url)
     items.sort(Qt::CaseSensitive);
     return items.join(QLatin1Char('&'));
 }
+
+#include "moc_FakeRemoteServer.cpp"

@@ -110,3 +110,5 @@ void GetAnnotationsSince::saveAllTokens()
     }
     m_groupTokens.clear();
 }
+
+#include "moc_GetAnnotationsSince.cpp"

@@ -5,3 +5,5 @@ IdConverterService::IdConverterService(QObject *parent)
 { }
 
 IdConverterService::~IdConverterService() = default;
+
+#include "moc_IdConverterService.cpp"

@@ -103,3 +103,5 @@ void IdConverterServiceImpl::idsToUuidsFailed(const ApiError &apiError)
 {
     emit migrationFailed(apiError);
 }
+
+#include "moc_IdConverterServiceImpl.cpp"

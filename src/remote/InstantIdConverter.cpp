@@ -110,3 +110,5 @@ void InstantIdConverter::convertIdsToUuidsResult(const OApiIdToUuidMap &result)
         return;
     m_cache[request->property(idTypeProperty).toString()].insert(result.first().id(), id);
 }
+
+#include "moc_InstantIdConverter.cpp"

@@ -54,3 +54,5 @@ void MetadataLookupService::finishLookup(ApiError error)
     emit lookupFailed(error);
     emit lookupFinished();
 }
+
+#include "moc_MetadataLookupService.cpp"

@@ -148,3 +148,5 @@ void MetadataLookupServiceImpl::canonicalFailed(const ApiError &error)
 {
     finishLookup(error);
 }
+
+#include "moc_MetadataLookupServiceImpl.cpp"

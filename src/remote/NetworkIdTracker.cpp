@@ -10,3 +10,5 @@ QExplicitlySharedDataPointer<NetworkIdTracker> NetworkIdTracker::create(const QS
 {
     return QExplicitlySharedDataPointer<NetworkIdTracker>(new NetworkIdTracker(id, parent));
 }
+
+#include "moc_NetworkIdTracker.cpp"

@@ -116,3 +116,5 @@ void OApiRequestAnnotations::processCallFailed(const QUrl &, const ApiError &api
         break;
     }
 }
+
+#include "moc_OApiRequestAnnotations.cpp"

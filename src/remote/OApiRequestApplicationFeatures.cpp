@@ -31,3 +31,5 @@ void OApiRequestApplicationFeatures::processCallFailed(const QUrl &, const ApiEr
     if (oapiCallTypeOf<CallType>(userData) == GetApplicationFeatures)
         emit getApplicationFeaturesFailed(apiError);
 }
+
+#include "moc_OApiRequestApplicationFeatures.cpp"

@@ -31,3 +31,5 @@ void OApiRequestCrashReports::processCallFailed(const QUrl &, const ApiError &ap
     if (oapiCallTypeOf<CallType>(userData) == UploadReport)
         emit uploadReportFailed(apiError);
 }
+
+#include "moc_OApiRequestCrashReports.cpp"

@@ -103,3 +103,5 @@ void OApiRequestDocument::processCallFailed(const QUrl &, const ApiError &apiErr
         break;
     }
 }
+
+#include "moc_OApiRequestDocument.cpp"

@@ -160,3 +160,5 @@ void OApiRequestDocuments::processCallFailed(const QUrl &, const ApiError &apiEr
         break;
     }
 }
+
+#include "moc_OApiRequestDocuments.cpp"

@@ -76,3 +76,5 @@ void OApiRequestEnrichments::processCallFailed(const QUrl &, const ApiError &api
         break;
     }
 }
+
+#include "moc_OApiRequestEnrichments.cpp"

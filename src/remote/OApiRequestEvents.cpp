@@ -29,3 +29,5 @@ void OApiRequestEvents::processCallFailed(const QUrl &, const ApiError &apiError
     if (oapiCallTypeOf<CallType>(userData) == Send)
         emit sendFailed(apiError);
 }
+
+#include "moc_OApiRequestEvents.cpp"

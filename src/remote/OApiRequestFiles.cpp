@@ -131,3 +131,5 @@ void OApiRequestFiles::processCallFailed(const QUrl &, const ApiError &apiError,
         break;
     }
 }
+
+#include "moc_OApiRequestFiles.cpp"

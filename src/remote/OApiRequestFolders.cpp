@@ -172,3 +172,5 @@ void OApiRequestFolders::processCallFailed(const QUrl &, const ApiError &apiErro
         break;
     }
 }
+
+#include "moc_OApiRequestFolders.cpp"

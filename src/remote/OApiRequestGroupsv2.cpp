@@ -224,3 +224,5 @@ void OApiRequestGroupsv2::processCallFailed(const QUrl &, const ApiError &apiErr
         break;
     }
 }
+
+#include "moc_OApiRequestGroupsv2.cpp"

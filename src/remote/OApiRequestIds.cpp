@@ -76,3 +76,5 @@ void OApiRequestIds::processCallFailed(const QUrl &, const ApiError &apiError,
         break;
     }
 }
+
+#include "moc_OApiRequestIds.cpp"

@@ -126,3 +126,5 @@ void OApiRequestMetadata::processCallFailed(const QUrl &, const ApiError &apiErr
         break;
     }
 }
+
+#include "moc_OApiRequestMetadata.cpp"

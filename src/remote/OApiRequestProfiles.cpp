@@ -134,3 +134,5 @@ void OApiRequestProfiles::processCallFailed(const QUrl &, const ApiError &apiErr
         break;
     }
 }
+
+#include "moc_OApiRequestProfiles.cpp"

@@ -104,3 +104,5 @@ void OApiRequestRecentlyRead::processCallFailed(const QUrl &, const ApiError &ap
         break;
     }
 }
+
+#include "moc_OApiRequestRecentlyRead.cpp"

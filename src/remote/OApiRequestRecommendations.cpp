@@ -37,3 +37,5 @@ void OApiRequestRecommendations::processCallFailed(const QUrl &, const ApiError 
     if (oapiCallTypeOf<CallType>(userData) == Documents)
         emit documentsFailed(apiError);
 }
+
+#include "moc_OApiRequestRecommendations.cpp"

@@ -43,3 +43,5 @@ void OApiRequestSearchcatalog::processCallFailed(const QUrl &, const ApiError &a
     if (oapiCallTypeOf<CallType>(userData) == Search)
         emit searchFailed(apiError);
 }
+
+#include "moc_OApiRequestSearchcatalog.cpp"

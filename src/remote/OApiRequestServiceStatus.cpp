@@ -30,3 +30,5 @@ void OApiRequestServiceStatus::processCallFailed(const QUrl &, const ApiError &a
     if (oapiCallTypeOf<CallType>(userData) == Status)
         emit statusFailed(apiError);
 }
+
+#include "moc_OApiRequestServiceStatus.cpp"

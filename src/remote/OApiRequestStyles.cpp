@@ -64,3 +64,5 @@ void OApiRequestStyles::processCallFailed(const QUrl &, const ApiError &apiError
         break;
     }
 }
+
+#include "moc_OApiRequestStyles.cpp"

@@ -108,3 +108,5 @@ void OApiRequestTrash::processCallFailed(const QUrl &, const ApiError &apiError,
         break;
     }
 }
+
+#include "moc_OApiRequestTrash.cpp"

@@ -219,3 +219,5 @@ void OAuth2Authentication::storeRenewedRefreshToken(const QString &sent, const Q
     if (!credentials.sync())
         LOG << "The renewed sign-in could not be stored yet; it stays pending";
 }
+
+#include "moc_OAuth2Authentication.cpp"

@@ -8,3 +8,5 @@ OpenApiAnnotations::OpenApiAnnotations(QObject *parent)
     qRegisterMetaType<QList<OpenApiAnnotations::AnnotationOperationResult>>(
             "QList<OpenApiAnnotations::AnnotationOperationResult>");
 }
+
+#include "moc_OpenApiAnnotations.cpp"

@@ -42,3 +42,5 @@ void OpenApiFetchFile::processCallFailed(const QUrl &, const ApiError &apiError,
 {
     emit downloadFailed(m_urlString, apiError);
 }
+
+#include "moc_OpenApiFetchFile.cpp"

@@ -39,3 +39,5 @@ void OpenApiGetDocuments::getDocumentsFailed(const ApiError &apiError)
 {
     emit gotDocumentsFailed(apiError);
 }
+
+#include "moc_OpenApiGetDocuments.cpp"

@@ -306,3 +306,5 @@ void OpenApiRequest::cancel()
     m_canceled = true;
     emit canceled();
 }
+
+#include "moc_OpenApiRequest.cpp"

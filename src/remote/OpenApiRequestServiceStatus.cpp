@@ -10,3 +10,5 @@ QUrl OpenApiRequestServiceStatus::createRequestUrl(const QString &) const
 {
     return m_statusUrl;
 }
+
+#include "moc_OpenApiRequestServiceStatus.cpp"

@@ -13,3 +13,5 @@ void PageNotifier::emitFinished()
 {
     emit finished();
 }
+
+#include "moc_PageNotifier.cpp"

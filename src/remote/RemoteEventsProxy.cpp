@@ -91,3 +91,5 @@ OApiEvent RemoteEventsProxy::eventToOApiEvent(const Event &event) const
     apiEvent.setProperties(properties);
     return apiEvent;
 }
+
+#include "moc_RemoteEventsProxy.cpp"

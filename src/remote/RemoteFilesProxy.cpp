@@ -135,3 +135,5 @@ void RemoteFilesProxy::unlinkFailed(ApiError error)
 {
     emit unlinkFailed(senderFile(), error);
 }
+
+#include "moc_RemoteFilesProxy.cpp"

@@ -39,3 +39,5 @@ Group *RemoteGroupPool::fetch(const QString &key) const
         return nullptr;
     return group;
 }
+
+#include "moc_RemoteGroupPool.cpp"

@@ -71,3 +71,5 @@ void ServiceStatusRequest::statusListFailed(const ApiError &error)
 {
     emit statusCheckFailed(error);
 }
+
+#include "moc_ServiceStatusRequest.cpp"

@@ -101,3 +101,5 @@ void UpdateAuthorsAnnotations::profileLookupFailed(const QString &profileUuid,
     LOG << "Tried to get the profile of a deleted user" << profileUuid;
     profileResult(placeholder);
 }
+
+#include "moc_UpdateAuthorsAnnotations.cpp"

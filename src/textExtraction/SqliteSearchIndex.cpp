@@ -476,3 +476,5 @@ bool SqliteSearchIndex::matchOrQuery(const SearchParser::OrQuery &query,
         return matchAndQuery(alternative, matches, content);
     });
 }
+
+#include "moc_SqliteSearchIndex.cpp"

@@ -24,3 +24,5 @@ TextExtractor *TextExtractorFactory::createExtractorForFile(QIODevice *device, c
     extractor->setDevice(device);
     return extractor;
 }
+
+#include "moc_TextExtractorFactory.cpp"

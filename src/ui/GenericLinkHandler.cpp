@@ -15,3 +15,5 @@ GenericLinkHandler::Result GenericLinkHandler::handle(const QString &link)
 {
     return handle(CorvantaUrl(link));
 }
+
+#include "moc_GenericLinkHandler.cpp"

@@ -60,3 +60,5 @@ void Notification::setBusy(bool busy)
     }
     HandOverOrder::post(this, [&] { emit isBusyChanged(busy); });
 }
+
+#include "moc_Notification.cpp"

@@ -70,7 +70,7 @@ new QWebChannel(qt.webChannelTransport, function (channel) {
 });
 )";
 
-Document::Pointer article(const QString &title, const QList<QStringList> &authors, int year)
+Document::Pointer journalArticle(const QString &title, const QList<QStringList> &authors, int year)
 {
     Document::Pointer document = Document::create();
     document->setType(DocumentEnums::JournalArticle);
@@ -153,7 +153,7 @@ private slots:
         // The failure outlives a style load; the queue writes it at once.
         engine.loadStyle(style("apa"));
         QCOMPARE(engine.errorMessage(), QStringLiteral("Failed to load citeproc-js engine"));
-        const Document::Pointer document = article("T", {{"A", "Lopes"}}, 2019);
+        const Document::Pointer document = journalArticle("T", {{"A", "Lopes"}}, 2019);
         engine.applyStyle(document, CslEngine::FreshProcessor | CslEngine::BibliographyOnly);
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::CitationField),
                  QStringLiteral("Error: Failed to load citeproc-js engine"));
@@ -174,7 +174,7 @@ private slots:
         engine.setLocaleCode(QStringLiteral("de-DE\"; corvantaInjected = 2; \""));
         engine.setTags({{QStringLiteral("tag\"'"), hostile}});
 
-        const Document::Pointer document = article("T", {{"A", "Lopes"}}, 2019);
+        const Document::Pointer document = journalArticle("T", {{"A", "Lopes"}}, 2019);
         QStringList result = engine.formattedCitationsAndBibliography(
                 {clusterOf(document), clusterOf(Document::Pointer())}, CslEngine::NoOutputOption);
         QCOMPARE(result.size(), 2);
@@ -221,7 +221,7 @@ private slots:
                   "failCitations(request); }\n");
         CslEngine engine(nullptr, nullptr, glue.path());
         QVERIFY(waitUntilSettled(engine));
-        const Document::Pointer document = article("T", {{"A", "Lopes"}}, 2019);
+        const Document::Pointer document = journalArticle("T", {{"A", "Lopes"}}, 2019);
         QVERIFY(engine.formattedCitationsAndBibliography({clusterOf(document)},
                                                          CslEngine::NoOutputOption)
                         .isEmpty());
@@ -262,7 +262,7 @@ function processCitations(a, b, c, d, e, f, g, request) {
 )");
         CslEngine engine(nullptr, nullptr, glue.path());
         QVERIFY(waitUntilSettled(engine));
-        const Document::Pointer document = article("T", {{"A", "Lopes"}}, 2019);
+        const Document::Pointer document = journalArticle("T", {{"A", "Lopes"}}, 2019);
         Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
                                               300);
         const QStringList timedOut = engine.formattedCitationsAndBibliography(
@@ -289,8 +289,8 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QVERIFY(waitUntilSettled(engine));
         engine.loadStyle(glue.dir.filePath(QStringLiteral("style.csl")));
         // Texts that look like placeholders stay as they are.
-        const Document::Pointer first = article("Rate %1 of %7", {{"A", "Lopes"}}, 2019);
-        const Document::Pointer second = article("Second", {{"B", "Okafor"}}, 2020);
+        const Document::Pointer first = journalArticle("Rate %1 of %7", {{"A", "Lopes"}}, 2019);
+        const Document::Pointer second = journalArticle("Second", {{"B", "Okafor"}}, 2020);
         const QList<QSharedPointer<CitationCluster>> clusters {clusterOf(first), clusterOf(second)};
 
         QString quiet;
@@ -404,10 +404,10 @@ function processCitations(a, b, c, d, e, f, g, request) {
         CslEngine engine(nullptr);
         engine.loadStyle(style("apa"));
         engine.setLocaleCode(QStringLiteral("en-US"));
-        const Document::Pointer done = article("Done", {{"A", "Lopes"}}, 2019);
+        const Document::Pointer done = journalArticle("Done", {{"A", "Lopes"}}, 2019);
         done->setFieldValue(DocumentEnums::CitationField, QStringLiteral("kept"));
         const Document::Pointer document
-                = article("Deep sea vents", {{"Ana", "Lopes"}, {"Bola", "Okafor"}}, 2019);
+                = journalArticle("Deep sea vents", {{"Ana", "Lopes"}, {"Bola", "Okafor"}}, 2019);
         engine.applyStyle(done, CslEngine::FreshProcessor | CslEngine::BibliographyOnly);
         engine.applyStyle(document, CslEngine::FreshProcessor | CslEngine::BibliographyOnly);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -485,7 +485,7 @@ function processCitations(a, b, c, d, e, f, g, request) {
         m_engine->setLocaleCode(locale);
         QList<QStringList> people {{"Ana", "Lopes"}, {"Bola", "Okafor"}, {"Carla", "Ruiz"}};
         const Document::Pointer document
-                = article(QStringLiteral("Deep Sea Vents"), people.mid(0, authors), year);
+                = journalArticle(QStringLiteral("Deep Sea Vents"), people.mid(0, authors), year);
         const QStringList result = m_engine->formattedCitationsAndBibliography(
                 {clusterOf(document, page)}, CslEngine::FreshProcessor);
         QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
@@ -496,10 +496,10 @@ function processCitations(a, b, c, d, e, f, g, request) {
     {
         CslEngine engine(nullptr);
         QVERIFY(waitUntilSettled(engine));
-        const Document::Pointer first = article(QStringLiteral("Deep sea vents"),
+        const Document::Pointer first = journalArticle(QStringLiteral("Deep sea vents"),
                                                 {{"Ana", "Lopes"}, {"Bola", "Okafor"}}, 2019);
         const Document::Pointer second
-                = article(QStringLiteral("Cold seeps"), {{"Carla", "Ruiz"}}, 2020);
+                = journalArticle(QStringLiteral("Cold seeps"), {{"Carla", "Ruiz"}}, 2020);
         const QString tab = QStringLiteral("<span style='mso-tab-count:1'> </span>");
         const QString p32 = QStringLiteral("<p style='margin-left:32pt;text-indent:-32.0pt'>");
         const QString p24 = QStringLiteral("<p style='margin-left:24pt;text-indent:-24.0pt'>");

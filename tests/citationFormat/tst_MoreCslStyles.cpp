@@ -14,8 +14,6 @@ using namespace StyleFixtures;
 
 namespace {
 
-const int recordRole = Qt::UserRole + 1;
-
 QString foundId(int n)
 {
     return fixtureId(QStringLiteral("found-%1").arg(n));
@@ -39,7 +37,7 @@ StyleRepositoryClient::SearchResults page(const QString &query, int offset, int 
 
 CslStyles::StyleInformation row(const MoreCslStyles &model, int n)
 {
-    return model.index(n).data(recordRole).value<CslStyles::StyleInformation>();
+    return model.index(n).data(styleInformationRole).value<CslStyles::StyleInformation>();
 }
 
 } // namespace
@@ -82,7 +80,7 @@ private slots:
         QVERIFY(!placeholder.fetched && !placeholder.visible && !placeholder.updateAvailable
                 && !placeholder.downloadable);
 
-        QVERIFY(!model.index(120).data(recordRole).isValid());
+        QVERIFY(!model.index(120).data(styleInformationRole).isValid());
         QVERIFY(model.flags(model.index(0)).testFlag(Qt::ItemIsEditable));
     }
 
@@ -176,7 +174,7 @@ private slots:
         request.status = CslStyles::SelectedStatus;
         request.useRequested = useRequested;
         request.updateRequested = updateRequested;
-        QVERIFY(model.setData(model.index(1), QVariant::fromValue(request), recordRole));
+        QVERIFY(model.setData(model.index(1), QVariant::fromValue(request), styleInformationRole));
 
         QCOMPARE(downloads.count(), download ? 1 : 0);
         if (download) {

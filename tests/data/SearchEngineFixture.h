@@ -160,6 +160,12 @@ struct SearchEngineFixture
         return file.flush();
     }
 
+    // The uuid field, the key of a search result's rows.
+    static QString uuidOf(const Document::Pointer &document)
+    {
+        return document->fieldValue<QString>(DocumentEnums::UuidField);
+    }
+
     static QString uniqueWord()
     {
         return QStringLiteral("w")

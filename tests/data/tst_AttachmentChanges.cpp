@@ -17,8 +17,6 @@ enum AttachmentKind {
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<int>)
-
 // Whether the library still has attachments to send to the server or to
 // delete there, as the group settings page asks it.
 class AttachmentChangesTest : public QObject

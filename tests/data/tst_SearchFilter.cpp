@@ -40,11 +40,6 @@ public:
     }
 };
 
-QString uuidOf(const Document::Pointer &document)
-{
-    return document->fieldValue<QString>(DocumentEnums::UuidField);
-}
-
 // The titles of the rows the filter shows, top to bottom.
 QStringList shownTitles(const SearchFilter &filter)
 {
@@ -256,7 +251,7 @@ private slots:
         SearchResult result;
         const QList<int> scores {5, 3, 2, 2};
         for (int i = 0; i < setup.documents.size(); ++i)
-            result.addResult(uuidOf(setup.documents.at(i)), {}, scores.at(i));
+            result.addResult(SearchEngineFixture::uuidOf(setup.documents.at(i)), {}, scores.at(i));
         setup.filter.searchResultReady(result);
         setup.filter.sort(0, Qt::DescendingOrder);
         QCOMPARE(shownTitles(setup.filter), expected);
@@ -351,13 +346,13 @@ private slots:
         QVERIFY(setup.search(QStringLiteral("zyxwvut")));
         const Document::Pointer document = setup.documents.at(0);
         SearchResult result;
-        result.addResult(uuidOf(document),
+        result.addResult(SearchEngineFixture::uuidOf(document),
                          {{DocumentEnums::TitleField, QStringLiteral("<b>Helio</b>trope")},
                           {DocumentEnums::NoteField, QStringLiteral("a note")},
                           {DocumentEnums::TagsField, QStringLiteral("<b>sun</b>")},
                           {DocumentEnums::AbstractField, QStringLiteral("an abstract")}},
                          4);
-        result.setFullTextSnippet(uuidOf(document), QStringLiteral("page &amp; <b>text</b>"));
+        result.setFullTextSnippet(SearchEngineFixture::uuidOf(document), QStringLiteral("page &amp; <b>text</b>"));
         setup.filter.searchResultReady(result);
         QCOMPARE(setup.filter.rowCount(), 1);
 

@@ -10,11 +10,6 @@ namespace {
 
 using Fields = QHash<DocumentEnums::Field, QVariant>;
 
-QString uuidOf(const Document::Pointer &document)
-{
-    return document->fieldValue<QString>(DocumentEnums::UuidField);
-}
-
 const SearchEngine::SearchFlags everything
         = SearchEngine::SearchMetadata | SearchEngine::SearchFullText;
 
@@ -63,9 +58,9 @@ private slots:
                 = fixture.search(DocumentEnums::NullField, {QStringLiteral("axolotls")});
         QCOMPARE(run.finished, 1);
         QCOMPARE(run.result.count(), 1);
-        QCOMPARE(run.result.score(uuidOf(document)), score);
+        QCOMPARE(run.result.score(SearchEngineFixture::uuidOf(document)), score);
         QList<DocumentEnums::Field> matched;
-        for (const SearchResult::FieldMatch &match : run.result.fieldMatches(uuidOf(document))) {
+        for (const SearchResult::FieldMatch &match : run.result.fieldMatches(SearchEngineFixture::uuidOf(document))) {
             matched.append(match.field);
             QVERIFY2(match.text.contains(QStringLiteral("<b>axolotls</b>")),
                      qPrintable(match.text));
@@ -100,9 +95,9 @@ private slots:
         // -1 and the page's snippet.
         SearchEngineFixture::Run run = fixture.search(DocumentEnums::NullField, {word});
         QCOMPARE(run.result.count(), 1);
-        QCOMPARE(run.result.score(uuidOf(withFile)), -1);
-        QVERIFY(run.result.fieldMatches(uuidOf(withFile)).isEmpty());
-        const QString snippet = run.result.fullTextSnippet(uuidOf(withFile));
+        QCOMPARE(run.result.score(SearchEngineFixture::uuidOf(withFile)), -1);
+        QVERIFY(run.result.fieldMatches(SearchEngineFixture::uuidOf(withFile)).isEmpty());
+        const QString snippet = run.result.fullTextSnippet(SearchEngineFixture::uuidOf(withFile));
         QVERIFY2(snippet.contains(QStringLiteral("<b>%1</b>").arg(word)), qPrintable(snippet));
         QVERIFY(snippet.contains(QStringLiteral("pangolin")));
 
@@ -119,17 +114,17 @@ private slots:
                                         {});
         authorAndTitle.setMustContain(DocumentEnums::NullField, {QStringLiteral("nocturnal")});
         run = fixture.search({authorAndTitle}, everything);
-        QCOMPARE(run.result.sortedResults(), QStringList {uuidOf(withFile)});
-        QCOMPARE(run.result.score(uuidOf(withFile)), 5);
-        QVERIFY(run.result.fullTextSnippet(uuidOf(withFile))
+        QCOMPARE(run.result.sortedResults(), QStringList {SearchEngineFixture::uuidOf(withFile)});
+        QCOMPARE(run.result.score(SearchEngineFixture::uuidOf(withFile)), 5);
+        QVERIFY(run.result.fullTextSnippet(SearchEngineFixture::uuidOf(withFile))
                         .contains(QStringLiteral("<b>nocturnal</b>")));
 
         run = fixture.search(
                 {SearchParameters(DocumentEnums::AuthorsField, {QStringLiteral("pangolin")}, {})},
                 everything);
         QCOMPARE(run.result.count(), 2);
-        QCOMPARE(run.result.score(uuidOf(byAuthor)), 4);
-        QVERIFY(run.result.fullTextSnippet(uuidOf(byAuthor)).isEmpty());
+        QCOMPARE(run.result.score(SearchEngineFixture::uuidOf(byAuthor)), 4);
+        QVERIFY(run.result.fullTextSnippet(SearchEngineFixture::uuidOf(byAuthor)).isEmpty());
     }
 
     void aSharedFileGivesBothDocumentsItsSnippet()
@@ -147,7 +142,7 @@ private slots:
         const SearchEngineFixture::Run run = fixture.search(DocumentEnums::NullField, {word});
         QCOMPARE(run.result.count(), 2);
         for (const Document::Pointer &document : {first, second}) {
-            QVERIFY(run.result.fullTextSnippet(uuidOf(document))
+            QVERIFY(run.result.fullTextSnippet(SearchEngineFixture::uuidOf(document))
                             .contains(QStringLiteral("<b>%1</b>").arg(word)));
         }
     }
@@ -179,9 +174,9 @@ private slots:
         document->setTags(tags);
         const SearchEngineFixture::Run run
                 = fixture.search(DocumentEnums::TagsField, {term}, SearchEngine::SearchMetadata);
-        QCOMPARE(run.result.contains(uuidOf(document)), found);
+        QCOMPARE(run.result.contains(SearchEngineFixture::uuidOf(document)), found);
         if (found)
-            QCOMPARE(run.result.score(uuidOf(document)), 2);
+            QCOMPARE(run.result.score(SearchEngineFixture::uuidOf(document)), 2);
     }
 
     void spellingIsCheckedOnlyWhenNothingWasFound()

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QByteArray pdfBytes = "%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n";
+const QByteArray pdfFile = "%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n";
 const QByteArray htmlBytes = "<!DOCTYPE html><html><head><title>t</title></head></html>";
 
 Document::Pointer paper()
@@ -47,7 +47,7 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-QString sha1(const QByteArray &bytes)
+QString sha1Hex(const QByteArray &bytes)
 {
     return SecureHash(QCryptographicHash::Sha1).hash(bytes);
 }
@@ -107,7 +107,7 @@ private slots:
         QTest::addColumn<QString>("fileName");
 
         QTest::newRow("pdf content, no header")
-                << pdfBytes << QByteArray("application/octet-stream") << QByteArray()
+                << pdfFile << QByteArray("application/octet-stream") << QByteArray()
                 << QStringLiteral("Smith - 2010 - Deep learning.pdf");
         QTest::newRow("html content, no header")
                 << htmlBytes << QByteArray("text/html") << QByteArray()
@@ -116,7 +116,7 @@ private slots:
                 << QByteArray("just words") << QByteArray("text/plain") << QByteArray()
                 << QStringLiteral("Smith - 2010 - Deep learning.");
         QTest::newRow("the server's name gives the suffix")
-                << pdfBytes << QByteArray("application/pdf")
+                << pdfFile << QByteArray("application/pdf")
                 << QByteArray("attachment; filename=\"notes.txt\"")
                 << QStringLiteral("Smith - 2010 - Deep learning.txt");
         // Typed as JSON by the server, still a file to keep as it came.
@@ -155,7 +155,7 @@ private slots:
     {
         ApiTestEnvironment api;
         api.server.setHandler([](const TestHttpServer::Request &) {
-            return TestHttpServer::text(200, pdfBytes, "application/pdf");
+            return TestHttpServer::text(200, pdfFile, "application/pdf");
         });
         QTemporaryDir dir;
         RemoteFilesProxy proxy;
@@ -168,8 +168,8 @@ private slots:
             paths.append(download.path());
         }
         QVERIFY(paths.at(0) != paths.at(1));
-        QCOMPARE(readAll(paths.at(0)), pdfBytes);
-        QCOMPARE(readAll(paths.at(1)), pdfBytes);
+        QCOMPARE(readAll(paths.at(0)), pdfFile);
+        QCOMPARE(readAll(paths.at(1)), pdfFile);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
     }
 
@@ -200,7 +200,7 @@ private slots:
     void unwritableDestinationFails()
     {
         ApiTestEnvironment api;
-        api.server.script("/files/fi-1/", {TestHttpServer::text(200, pdfBytes, "application/pdf")});
+        api.server.script("/files/fi-1/", {TestHttpServer::text(200, pdfFile, "application/pdf")});
         QTemporaryDir dir;
         // The destination is a plain file: nothing can be written under it.
         const QString plainFile = writeFile(QDir(dir.path()), QStringLiteral("files"), "x");
@@ -222,7 +222,7 @@ private slots:
                           {TestHttpServer::text(200, listing, "application/json"),
                            TestHttpServer::text(200, R"([{"id":"fi-7","filehash":"3f78"}])",
                                                 "application/json")});
-        api.server.script("/files/fi-7/", {TestHttpServer::text(200, pdfBytes, "application/pdf")});
+        api.server.script("/files/fi-7/", {TestHttpServer::text(200, pdfFile, "application/pdf")});
         QTemporaryDir dir;
         RemoteFilesProxy proxy;
 
@@ -265,7 +265,7 @@ private slots:
             QCOMPARE(download.failed.size(), 0);
             QCOMPARE(download.got.first().at(0).value<RemoteFile>().remoteFileUuid(),
                      QStringLiteral("fi-7"));
-            QCOMPARE(readAll(download.path()), pdfBytes);
+            QCOMPARE(readAll(download.path()), pdfFile);
         }
     }
 
@@ -336,14 +336,14 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QByteArray>("disposition");
         QTest::addColumn<QByteArray>("contentType");
-        QTest::newRow("pdf without suffix") << QStringLiteral("paper") << pdfBytes
+        QTest::newRow("pdf without suffix") << QStringLiteral("paper") << pdfFile
                                             << QByteArray("attachment; filename*=UTF-8''paper.pdf")
                                             << QByteArray("application/pdf");
         QTest::newRow("a suffix stays whatever the content")
-                << QStringLiteral("notes.txt") << pdfBytes
+                << QStringLiteral("notes.txt") << pdfFile
                 << QByteArray("attachment; filename*=UTF-8''notes.txt") << QByteArray("text/plain");
         QTest::newRow("spaces and letters beyond ASCII")
-                << QStringLiteral("résumé final.pdf") << pdfBytes
+                << QStringLiteral("résumé final.pdf") << pdfFile
                 << QByteArray("attachment; filename*=UTF-8''r%C3%A9sum%C3%A9%20final.pdf")
                 << QByteArray("application/pdf");
     }
@@ -359,7 +359,7 @@ private slots:
                           {TestHttpServer::text(201, R"({"id":"fi-new","filehash":"server-hash"})",
                                                 "application/json")});
         QTemporaryDir dir;
-        RemoteFile file = fileWithId(QString(), sha1(content));
+        RemoteFile file = fileWithId(QString(), sha1Hex(content));
         file.url = QUrl::fromLocalFile(writeFile(QDir(dir.path()), localName, content));
 
         RemoteFilesProxy proxy;
@@ -390,9 +390,9 @@ private slots:
                 {ApiTestEnvironment::json(
                         507, QVariantMap {{QStringLiteral("message"), QStringLiteral("Quota")}})});
         QTemporaryDir dir;
-        RemoteFile file = fileWithId(QString(), sha1(pdfBytes));
+        RemoteFile file = fileWithId(QString(), sha1Hex(pdfFile));
         file.url = QUrl::fromLocalFile(
-                writeFile(QDir(dir.path()), QStringLiteral("a.pdf"), pdfBytes));
+                writeFile(QDir(dir.path()), QStringLiteral("a.pdf"), pdfFile));
         RemoteFilesProxy proxy;
         QSignalSpy failed(&proxy, qOverload<RemoteFile, ApiError>(&RemoteFilesProxy::uploadFailed));
         proxy.upload(file);

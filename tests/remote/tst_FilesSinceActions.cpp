@@ -20,14 +20,14 @@ namespace {
 const QByteArray listingDate = "Sun, 13 Dec 2026 19:00:00 GMT";
 const QString listingDateIso = QStringLiteral("2026-12-13T19:00:00.000Z");
 
-QVariantMap fileRecord(const QString &id, const QString &document, const QString &hash)
+QVariantMap sinceRecord(const QString &id, const QString &document, const QString &hash)
 {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("document_id"), document},
             {QStringLiteral("filehash"), hash}};
 }
 
-TestHttpServer::Response page(const QVariantList &records)
+TestHttpServer::Response sincePage(const QVariantList &records)
 {
     return ApiTestEnvironment::json(200, records).header("date", listingDate);
 }
@@ -99,9 +99,9 @@ private slots:
         SinceFixture fixture;
         fixture.api.server.script(
                 "/files/",
-                {page({fileRecord(QStringLiteral("fi-1"), QStringLiteral("doc-1"),
+                {sincePage({sinceRecord(QStringLiteral("fi-1"), QStringLiteral("doc-1"),
                                   QStringLiteral("3f786850e387550fdab836ed7e6dc881de23001b"))}),
-                 page({})});
+                 sincePage({})});
         QVERIFY(fixture.driver.run(fixture.added()));
         QCOMPARE(fixture.driver.done.size(), 1);
         const QList<DocumentFile> files = fixture.library.document(fixture.paperId)->files();
@@ -140,11 +140,11 @@ private slots:
         SinceFixture fixture;
         LogCapture log;
         const QVariantList records {
-                fileRecord(QStringLiteral("fi-x"), QStringLiteral("doc-unknown"),
+                sinceRecord(QStringLiteral("fi-x"), QStringLiteral("doc-unknown"),
                            QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")),
-                fileRecord(QStringLiteral("fi-1"), QStringLiteral("doc-1"),
+                sinceRecord(QStringLiteral("fi-1"), QStringLiteral("doc-1"),
                            QStringLiteral("3f786850e387550fdab836ed7e6dc881de23001b"))};
-        fixture.api.server.script("/files/", {page(records), page(records), page({})});
+        fixture.api.server.script("/files/", {sincePage(records), sincePage(records), sincePage({})});
 
         QVERIFY(fixture.driver.run(fixture.added()));
         QCOMPARE(fixture.driver.restarted.size(), 1);
@@ -164,7 +164,7 @@ private slots:
 
         // The next sync may restart again for a new such file.
         fixture.driver.newRun();
-        fixture.api.server.script("/files/", {page({records.first()})});
+        fixture.api.server.script("/files/", {sincePage({records.first()})});
         QVERIFY(fixture.driver.run(fixture.added()));
         QCOMPARE(fixture.driver.restarted.size(), 2);
     }
@@ -184,9 +184,9 @@ private slots:
         pending.document = paper;
         fixture.processor->appendFileToList(FilesSyncProcessor::UnlinkList, pending);
         fixture.api.server.script("/files/",
-                                  {page({fileRecord(QStringLiteral("fi-1"), QStringLiteral("doc-1"),
+                                  {sincePage({sinceRecord(QStringLiteral("fi-1"), QStringLiteral("doc-1"),
                                                     attachment.hash())}),
-                                   page({})});
+                                   sincePage({})});
         QVERIFY(fixture.driver.run(fixture.deleted()));
         QCOMPARE(fixture.driver.done.size(), 1);
         QVERIFY(fixture.processor->filesToUnlink().isEmpty());

@@ -28,8 +28,6 @@ enum Kind {
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<int>)
-
 // How the first file step of a group sorts the attachments of its documents
 // into the lists of files to download, upload and delete on the server.
 class PrepareFileSyncQueueTest : public QObject

@@ -15,13 +15,13 @@
 
 namespace {
 
-SqlDatabaseKey libraryKey()
+SqlDatabaseKey indexKey()
 {
     return SqlDatabaseKey(
             Corvanta::Uuid::fromString(QStringLiteral("{6f1c2b0e-2222-4a4a-8b8b-0123456789ab}")));
 }
 
-int countRows(SqliteDatabase::Pointer db, const QString &sql)
+int countOf(SqliteDatabase::Pointer db, const QString &sql)
 {
     SqliteQuery query(db);
     return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
@@ -53,7 +53,7 @@ private slots:
     void init()
     {
         m_index.reset(new SqliteFullTextIndex(m_dir.filePath(QStringLiteral("pages-index.sqlite")),
-                                              libraryKey()));
+                                              indexKey()));
         m_index->erase();
         const int a = m_index->fileId(QStringLiteral("a.pdf"));
         m_index->indexPage(a, 0, QStringLiteral("heart attack in mice"));
@@ -147,8 +147,8 @@ private slots:
         const int a = m_index->fileId(QStringLiteral("a.pdf"));
         m_index->indexPage(a, 0, QStringLiteral("replacement text"));
         SqliteDatabase::Pointer db = m_index->database();
-        QCOMPARE(countRows(db, QStringLiteral("SELECT COUNT(*) FROM PageFullText")), 4);
-        QCOMPARE(countRows(db,
+        QCOMPARE(countOf(db, QStringLiteral("SELECT COUNT(*) FROM PageFullText")), 4);
+        QCOMPARE(countOf(db,
                            QStringLiteral("SELECT COUNT(*) FROM PageTerms WHERE term = 'attack'")),
                  0);
         QCOMPARE(pagesFound(QStringLiteral("attack")), QStringList());
@@ -167,12 +167,12 @@ private slots:
         const int a = m_index->fileId(QStringLiteral("a.pdf"));
         const int b = m_index->fileId(QStringLiteral("b.pdf"));
         m_index->removePath(a);
-        QCOMPARE(countRows(db, QStringLiteral("SELECT COUNT(*) FROM Pages")), 2);
-        QCOMPARE(countRows(db, QStringLiteral("SELECT COUNT(*) FROM PageFullText")), 2);
+        QCOMPARE(countOf(db, QStringLiteral("SELECT COUNT(*) FROM Pages")), 2);
+        QCOMPARE(countOf(db, QStringLiteral("SELECT COUNT(*) FROM PageFullText")), 2);
         QCOMPARE(pagesFound(QStringLiteral("mouse")), QStringList());
 
         m_index->clearPages(b);
-        QCOMPARE(countRows(db, QStringLiteral("SELECT COUNT(*) FROM PageFullText")), 0);
+        QCOMPARE(countOf(db, QStringLiteral("SELECT COUNT(*) FROM PageFullText")), 0);
         QCOMPARE(m_index->fileIds(), QList<int> {b});
 
         m_index->erase();

@@ -34,3 +34,5 @@ void CheckFilesIndexedTask::run()
     // context of their call.
     HandOverOrder::post(this, [&] { emit filesNeedIndexing(outOfDate); });
 }
+
+#include "moc_CheckFilesIndexedTask.cpp"

@@ -60,3 +60,5 @@ void IndexingQueue::storeFilesChanged(const Document::Pointer &, const QList<Doc
     }
     emit queueUpdated();
 }
+
+#include "moc_IndexingQueue.cpp"

@@ -57,3 +57,5 @@ void SearchEngine::searchFinished()
     QMutexLocker locker(&m_mutex);
     m_jobs.removeAll(hold);
 }
+
+#include "moc_SearchEngine.cpp"

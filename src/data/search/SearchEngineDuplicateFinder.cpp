@@ -140,3 +140,5 @@ double SearchEngineDuplicateFinder::similarity(Document::Pointer a, Document::Po
     const QString firstB = duplicateFinderFirstLastName(authorsB);
     return firstA.compare(firstB, Qt::CaseInsensitive) == 0 ? 1.0 : 0.0;
 }
+
+#include "moc_SearchEngineDuplicateFinder.cpp"

@@ -286,3 +286,5 @@ QList<SearchResult::FieldMatch> chooseSnippetFields(const QList<SearchResult::Fi
     std::sort(chosen.begin(), chosen.end(), snippetFieldLessThan);
     return chosen.mid(0, 2);
 }
+
+#include "moc_SearchFilter.cpp"

@@ -16,3 +16,5 @@ void SearchJob::setResult(const SearchResult &result)
     m_result = result;
     emit resultReady(m_result);
 }
+
+#include "moc_SearchJob.cpp"

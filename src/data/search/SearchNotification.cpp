@@ -150,3 +150,5 @@ void SearchNotification::close(Notification::CloseReason reason)
 }
 
 void SearchNotification::triggerButton(int) { }
+
+#include "moc_SearchNotification.cpp"

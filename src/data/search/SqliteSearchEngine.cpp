@@ -531,3 +531,5 @@ void SqliteSearchEngine::taskFinished(const Task::Pointer &task)
     if (m_pendingIndexTasks == 0)
         m_completedIndexTasks = 0;
 }
+
+#include "moc_SqliteSearchEngine.cpp"

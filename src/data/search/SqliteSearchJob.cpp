@@ -186,3 +186,5 @@ void SqliteSearchJob::spellCheckResult(const QHash<QString, QString> &replacemen
     m_result.setSuggestedReplacements(replacements);
     setResult(m_result);
 }
+
+#include "moc_SqliteSearchJob.cpp"

@@ -1025,3 +1025,5 @@ convertToRemoteAnnotation(const QList<OpenApiAnnotations::AnnotationOperationRes
         records.append(result.annotation);
     return records;
 }
+
+#include "moc_AnnotationSyncEngine.cpp"

@@ -15,3 +15,5 @@ void DocumentsBaseSyncAction::documentsError(const ApiError &error)
 {
     driver()->actionFailed(this, error);
 }
+
+#include "moc_DocumentsBaseSyncAction.cpp"

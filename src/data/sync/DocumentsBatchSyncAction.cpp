@@ -300,3 +300,5 @@ void DocumentsBatchSyncAction::affectDocumentsBatchFinished()
             << "stay for the next sync";
     done();
 }
+
+#include "moc_DocumentsBatchSyncAction.cpp"

@@ -186,3 +186,5 @@ DocumentsPagedSyncAction::remoteDocumentsFromApi(const OApiUserDocuments &docume
     }
     return records;
 }
+
+#include "moc_DocumentsPagedSyncAction.cpp"

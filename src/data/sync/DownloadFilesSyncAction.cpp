@@ -141,3 +141,5 @@ void DownloadFilesSyncAction::fileDownloadFailed(const RemoteFile &file, const A
     }
     downloadNextFile();
 }
+
+#include "moc_DownloadFilesSyncAction.cpp"

@@ -5,3 +5,5 @@
 FoldersSyncAction::FoldersSyncAction(SyncDriver *driver, SynchronizeJob::Action action)
     : SyncAction(driver, driver, action)
 { }
+
+#include "moc_FoldersSyncAction.cpp"

@@ -83,3 +83,5 @@ bool GetAddedFilesSinceSyncAction::restartedForUnsyncedDocument() const
     const SynchronizeJob::Pointer job = driver()->syncJob();
     return job && job->property(restartedProperty).toBool();
 }
+
+#include "moc_GetAddedFilesSinceSyncAction.cpp"

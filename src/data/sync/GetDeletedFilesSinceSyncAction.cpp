@@ -49,3 +49,5 @@ void GetDeletedFilesSinceSyncAction::getFilesDeletedSinceFailed(const ApiError &
     LOG << "GetFilesDeleted: " << apiError.toString();
     processGroup();
 }
+
+#include "moc_GetDeletedFilesSinceSyncAction.cpp"

@@ -81,3 +81,5 @@ void GetDocumentsInFoldersSyncActionImpl::allFoldersProcessed()
 {
     driver()->actionDone(this);
 }
+
+#include "moc_GetDocumentsInFoldersSyncActionImpl.cpp"

@@ -38,3 +38,5 @@ void GetFilesSinceAction::setupGroup()
     for (const RemoteGroup &group : all)
         delete group.group;
 }
+
+#include "moc_GetFilesSinceAction.cpp"

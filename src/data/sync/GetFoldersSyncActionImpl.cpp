@@ -112,3 +112,5 @@ void GetFoldersSyncActionImpl::getFoldersFailed(const ApiError &apiError)
     }
     driver()->actionFailed(this, apiError);
 }
+
+#include "moc_GetFoldersSyncActionImpl.cpp"

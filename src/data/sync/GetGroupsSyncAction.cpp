@@ -89,3 +89,5 @@ void GetGroupsSyncAction::groupsSyncComplete()
     m_connections.disconnectAll();
     driver()->actionDone(this);
 }
+
+#include "moc_GetGroupsSyncAction.cpp"

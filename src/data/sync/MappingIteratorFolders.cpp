@@ -20,3 +20,5 @@ QList<QVariant> MappingIteratorFolders::foldersListToVariantList(const QList<Rem
         variants.append(QVariant::fromValue(folder));
     return variants;
 }
+
+#include "moc_MappingIteratorFolders.cpp"

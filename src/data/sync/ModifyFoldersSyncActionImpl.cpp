@@ -301,3 +301,5 @@ void ModifyFoldersSyncActionImpl::operationFailed(const ApiError &apiError)
     }
     fail(apiError);
 }
+
+#include "moc_ModifyFoldersSyncActionImpl.cpp"

@@ -113,3 +113,5 @@ void PrepareFileSyncQueueSyncAction::prepareFileSyncQueue(const Document::Pointe
             m_filesSyncProcessor->appendFileToList(FilesSyncProcessor::DownloadList, entry);
     }
 }
+
+#include "moc_PrepareFileSyncQueueSyncAction.cpp"

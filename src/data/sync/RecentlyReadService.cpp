@@ -47,3 +47,5 @@ QVector<PdfViewState> RecentlyReadService::mergeActivities(const QVector<PdfView
                      });
     return merged;
 }
+
+#include "moc_RecentlyReadService.cpp"

@@ -249,3 +249,5 @@ void RecentlyReadServiceImpl::updateRecentlyReadFailed(const ApiError &error)
     m_requests.remove(static_cast<OApiRequestRecentlyRead *>(sender()));
     emit clientUpdateError(error);
 }
+
+#include "moc_RecentlyReadServiceImpl.cpp"

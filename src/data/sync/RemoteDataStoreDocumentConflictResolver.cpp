@@ -42,3 +42,5 @@ void RemoteDataStoreDocumentConflictResolver::resolveConflict(int documentId,
         document->setFieldValue(value.first, value.second);
     m_mapper->clearConflictValues(documentId);
 }
+
+#include "moc_RemoteDataStoreDocumentConflictResolver.cpp"

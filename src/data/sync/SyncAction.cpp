@@ -44,3 +44,5 @@ void SyncAction::incrementProgress(int count, const QString &suffix)
     job->setSuffixTextProgress(suffix);
     job->incrementCurrentActionProgress(count);
 }
+
+#include "moc_SyncAction.cpp"

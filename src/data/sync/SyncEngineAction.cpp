@@ -13,3 +13,5 @@ void SyncEngineAction::start()
 {
     m_engine->performAction(m_engineAction);
 }
+
+#include "moc_SyncEngineAction.cpp"

@@ -264,3 +264,5 @@ void SyncManager::pushSyncAllGroups()
 {
     sync(PushSync);
 }
+
+#include "moc_SyncManager.cpp"

@@ -125,3 +125,5 @@ void SyncNotification::trigger(int id)
     }
     Notification::trigger(id);
 }
+
+#include "moc_SyncNotification.cpp"

@@ -357,3 +357,5 @@ bool errorCausesRestart(const ApiError &error)
     const int status = error.networkError().httpStatus();
     return status == 409 || status == 404 || status == 412;
 }
+
+#include "moc_SyncQueue.cpp"

@@ -11,3 +11,5 @@ void SyncService::refreshCaches(bool isSucceeded)
 {
     Q_UNUSED(isSucceeded)
 }
+
+#include "moc_SyncService.cpp"

@@ -201,3 +201,5 @@ void SynchronizeJob::emitProgressChanged()
 {
     emit progressChanged(completedSteps(), totalSteps());
 }
+
+#include "moc_SynchronizeJob.cpp"

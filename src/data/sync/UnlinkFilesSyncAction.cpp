@@ -77,3 +77,5 @@ void UnlinkFilesSyncAction::entryAnswered(const RemoteFile &file)
     if (m_filesSyncProcessor->filesToUnlink().isEmpty())
         driver()->actionDone(this);
 }
+
+#include "moc_UnlinkFilesSyncAction.cpp"

@@ -85,3 +85,5 @@ void UpdateDocumentFolderLinksSyncAction::linkUpdateFailed(const ApiError &error
     }
     fail(error);
 }
+
+#include "moc_UpdateDocumentFolderLinksSyncAction.cpp"

@@ -119,3 +119,5 @@ void UploadFilesSyncAction::fileUploadFailed(const RemoteFile &file, const ApiEr
         return;
     }
 }
+
+#include "moc_UploadFilesSyncAction.cpp"

@@ -151,3 +151,5 @@ void AnnotationsCreateBatch::cancel()
     m_request->cancel();
     finish();
 }
+
+#include "moc_AnnotationsCreateBatch.cpp"

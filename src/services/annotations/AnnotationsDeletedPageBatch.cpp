@@ -24,3 +24,5 @@ void AnnotationsDeletedPageBatch::onGetNextPage(const QString &marker)
 {
     requestPage(marker);
 }
+
+#include "moc_AnnotationsDeletedPageBatch.cpp"

@@ -24,3 +24,5 @@ void AnnotationsModifiedPageBatch::onGetNextPage(const QString &marker)
 {
     requestPage(marker);
 }
+
+#include "moc_AnnotationsModifiedPageBatch.cpp"

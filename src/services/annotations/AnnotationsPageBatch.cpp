@@ -87,3 +87,5 @@ void AnnotationsPageBatch::cancel()
     m_request->cancel();
     finish();
 }
+
+#include "moc_AnnotationsPageBatch.cpp"

@@ -90,3 +90,5 @@ void AnnotationsRemoveBatch::cancel()
     m_request->cancel();
     finish();
 }
+
+#include "moc_AnnotationsRemoveBatch.cpp"

@@ -498,3 +498,5 @@ void AnnotationsService::onBatchFinished(const ServiceBatch::Pointer &batchCompl
 {
     m_batches.removeAll(batchCompleted);
 }
+
+#include "moc_AnnotationsService.cpp"

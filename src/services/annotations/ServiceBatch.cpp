@@ -17,3 +17,5 @@ void ServiceBatch::finish()
     const Pointer self(this);
     emit finished(self);
 }
+
+#include "moc_ServiceBatch.cpp"

@@ -170,3 +170,5 @@ QByteArray BackupCreator::createInfoFile()
     const BackupMetaData metaData = BackupMetaData::forCurrentDatabase();
     return metaData.timestamp.isNull() ? QByteArray() : metaData.toJson();
 }
+
+#include "moc_BackupCreator.cpp"

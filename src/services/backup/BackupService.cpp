@@ -111,3 +111,5 @@ bool BackupService::isBackupRunning() const
 {
     return !m_runningBackup.toStrongRef().isNull();
 }
+
+#include "moc_BackupService.cpp"

@@ -43,3 +43,5 @@ void BackupServiceJob::run()
     QSharedPointer<BackupServiceJob> self;
     self.swap(m_self);
 }
+
+#include "moc_BackupServiceJob.cpp"

@@ -29,3 +29,5 @@ void DatabaseService::setErrorHandler(SqlErrorHandler *handler)
     m_errorHandler = handler;
     emit errorHandlerChanged(handler);
 }
+
+#include "moc_DatabaseService.cpp"

@@ -27,3 +27,5 @@ void IDatabaseService::setOverwritten(Pointer substitute)
     // The previous substitute is released when the argument goes.
     substitute.swap(databaseServiceOverride());
 }
+
+#include "moc_IDatabaseService.cpp"

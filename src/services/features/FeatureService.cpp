@@ -78,3 +78,5 @@ void FeatureService::notifyFailureOnSyncComplete()
 {
     emit syncComplete(false);
 }
+
+#include "moc_FeatureService.cpp"

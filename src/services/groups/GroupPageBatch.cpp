@@ -52,3 +52,5 @@ void GroupPageBatch::cancel()
     m_request->cancel();
     finish();
 }
+
+#include "moc_GroupPageBatch.cpp"

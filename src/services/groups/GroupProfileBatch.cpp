@@ -87,3 +87,5 @@ void GroupProfileBatch::cancel()
     m_remaining.clear();
     finish();
 }
+
+#include "moc_GroupProfileBatch.cpp"

@@ -263,3 +263,5 @@ void GroupService::cancel()
     m_request->cancel();
     emit syncCancelled();
 }
+
+#include "moc_GroupService.cpp"

@@ -61,3 +61,5 @@ QPixmap IProfileService::defaultWebProfilePhoto()
     }();
     return photo;
 }
+
+#include "moc_IProfileService.cpp"

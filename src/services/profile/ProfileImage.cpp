@@ -132,3 +132,5 @@ void ProfileImage::onGetNetworkImageComplete(QNetworkReply *reply)
     m_profile->setPhoto(picture);
     emit getPixelMapSuccess(tracker->id(), picture);
 }
+
+#include "moc_ProfileImage.cpp"

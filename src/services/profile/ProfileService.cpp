@@ -377,3 +377,5 @@ void ProfileService::updateSelfProfileInternal(const OApiProfile &apiProfile)
     }
     emit updatedSelfProfile(profile);
 }
+
+#include "moc_ProfileService.cpp"

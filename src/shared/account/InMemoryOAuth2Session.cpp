@@ -10,3 +10,5 @@ QUrl InMemoryOAuth2Session::endpoint(DefaultEndpoints::Endpoint kind) const
     checkEndpoint(kind);
     return m_endpoint.isValid() ? m_endpoint : OAuth2Session::endpoint(kind);
 }
+
+#include "moc_InMemoryOAuth2Session.cpp"

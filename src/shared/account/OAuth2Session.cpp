@@ -29,3 +29,5 @@ void OAuth2Session::clear()
     setAccessToken(QString());
     m_identifier = QUuid::createUuid();
 }
+
+#include "moc_OAuth2Session.cpp"

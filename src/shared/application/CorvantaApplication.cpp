@@ -108,3 +108,5 @@ void CorvantaApplication::openLink(const QString &link)
     else
         emit handleLink(link);
 }
+
+#include "moc_CorvantaApplication.cpp"

@@ -51,3 +51,5 @@ void HangDetector::handleHang()
     if (m_delegate)
         m_delegate->hangDetected(this);
 }
+
+#include "moc_HangDetector.cpp"

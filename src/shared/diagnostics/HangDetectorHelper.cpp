@@ -23,3 +23,5 @@ void HangDetectorHelper::ping()
                         [this] { m_answerMethod.invoke(m_detector, Qt::QueuedConnection); });
     QTimer::singleShot(m_detector->delay(), this, &HangDetectorHelper::ping);
 }
+
+#include "moc_HangDetectorHelper.cpp"

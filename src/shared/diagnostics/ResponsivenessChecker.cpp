@@ -27,3 +27,5 @@ void ResponsivenessChecker::timerEvent(QTimerEvent *)
 {
     m_maximumDelay = qMax(m_maximumDelay, static_cast<int>(m_clock.restart()));
 }
+
+#include "moc_ResponsivenessChecker.cpp"

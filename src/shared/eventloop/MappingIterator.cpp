@@ -40,3 +40,5 @@ void MappingIterator::next()
     m_index = m_items.size();
     emit finished();
 }
+
+#include "moc_MappingIterator.cpp"

@@ -14,3 +14,5 @@ void SlotCallInvoker::invoke()
     for (const SlotCall &call : qAsConst(m_calls))
         call.invoke();
 }
+
+#include "moc_SlotCallInvoker.cpp"

@@ -37,3 +37,5 @@ void StatusHandler::replace(const QString &message)
     handler->m_stack.top() = message;
     emit handler->statusChanged(message);
 }
+
+#include "moc_StatusHandler.cpp"

@@ -97,3 +97,5 @@ void UpdateTimer::emitUpdate()
     stopTimers();
     emit update();
 }
+
+#include "moc_UpdateTimer.cpp"

@@ -18,3 +18,5 @@ void JobsBatchTracker::workerJobFinished()
     if (m_finished == m_jobs.size())
         emit finished();
 }
+
+#include "moc_JobsBatchTracker.cpp"

@@ -47,3 +47,5 @@ void RunDeferred::runAndRelease(QRunnable *runnable)
     if (runnable->autoDelete())
         delete runnable;
 }
+
+#include "moc_RunDeferred.cpp"

@@ -197,3 +197,5 @@ void TaskThread::runTask(const Task::Pointer &task, bool canceled)
     // that take the thread itself as context see what the task did.
     HandOverOrder::post(this, [&] { emit taskFinished(task); });
 }
+
+#include "moc_TaskThread.cpp"

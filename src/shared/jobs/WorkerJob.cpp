@@ -83,3 +83,5 @@ void WorkerJob::setProgressMessage(const QString &message)
     }
     emit progressChanged(completedSteps(), totalSteps());
 }
+
+#include "moc_WorkerJob.cpp"

@@ -12,3 +12,5 @@ GlobalSettings::~GlobalSettings()
     // store left to sync.
     deleteStore();
 }
+
+#include "moc_GlobalSettings.cpp"

@@ -631,3 +631,5 @@ void Settings::registerDefaultKeys()
 
     PlatformSettings::registerPlatformDefaultKeys();
 }
+
+#include "moc_Settings.cpp"

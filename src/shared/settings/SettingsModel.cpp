@@ -116,3 +116,5 @@ void SettingsModel::resetAll()
         m_settings->remove(key);
     emit dataChanged(index(0, 0), index(m_keys.size() - 1, 1));
 }
+
+#include "moc_SettingsModel.cpp"

@@ -203,3 +203,5 @@ void DatabaseSettingStore::removeValue(SqliteDatabase::Pointer database, const Q
     query.bindValue(":key", key);
     query.exec();
 }
+
+#include "moc_DatabaseSettingStore.cpp"

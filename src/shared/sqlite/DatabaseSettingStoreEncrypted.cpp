@@ -200,3 +200,5 @@ void DatabaseSettingStoreEncrypted::deleteAllFromDatabase()
     m_store->remove(credentialKeyName(Settings::CorvantaWeb_UserEmail));
     sync();
 }
+
+#include "moc_DatabaseSettingStoreEncrypted.cpp"

@@ -20,3 +20,5 @@ void SqliteAutoCommitTimer::autocommit()
 {
     m_database->endTransaction();
 }
+
+#include "moc_SqliteAutoCommitTimer.cpp"

@@ -55,3 +55,5 @@ AppleScript::ApiError AppleScript::notSupportedError()
     error.message = QStringLiteral("AppleScript is not supported on this platform.");
     return error;
 }
+
+#include "moc_AppleScript.cpp"

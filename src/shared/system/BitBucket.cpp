@@ -23,3 +23,5 @@ qint64 BitBucket::writeData(const char *data, qint64 maxSize)
     Q_UNUSED(data)
     return maxSize;
 }
+
+#include "moc_BitBucket.cpp"

@@ -15,3 +15,5 @@ QByteArray ProcessXpCompatible::cleanByteArray(QByteArray bytes)
     bytes.replace('\0', QByteArray());
     return bytes;
 }
+
+#include "moc_ProcessXpCompatible.cpp"

@@ -127,3 +127,5 @@ void SharedAction::proxyToggled(bool checked)
     setChecked(checked);
     updateProxyActions();
 }
+
+#include "moc_SharedAction.cpp"

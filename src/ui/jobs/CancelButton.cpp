@@ -29,3 +29,5 @@ void CancelButton::paintEvent(QPaintEvent *)
     icon().paint(&painter, rect(), Qt::AlignCenter, m_clicked ? QIcon::Disabled : QIcon::Normal,
                  QIcon::Off);
 }
+
+#include "moc_CancelButton.cpp"

@@ -304,3 +304,5 @@ void JobTracker::handleJobEnd()
         emit displaySummary(m_summaryMessage, jobTrackerSummaryTimeoutMs);
     emit allJobsFinished();
 }
+
+#include "moc_JobTracker.cpp"

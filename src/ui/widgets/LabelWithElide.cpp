@@ -33,3 +33,5 @@ void LabelWithElide::resizeEvent(QResizeEvent *event)
     QLabel::resizeEvent(event);
     setText(m_fullText);
 }
+
+#include "moc_LabelWithElide.cpp"

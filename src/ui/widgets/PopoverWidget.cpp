@@ -407,3 +407,5 @@ bool PopoverWidget::eventFilter(QObject *object, QEvent *event)
     }
     return false;
 }
+
+#include "moc_PopoverWidget.cpp"

@@ -105,3 +105,5 @@ void StyledItemDelegate::updateOptionForWholeRowSelection(QStyleOptionViewItem *
     else
         option->viewItemPosition = QStyleOptionViewItem::End;
 }
+
+#include "moc_StyledItemDelegate.cpp"

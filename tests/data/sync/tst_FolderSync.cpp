@@ -3,6 +3,7 @@
 #include "data/sync/ScriptedSync.h"
 #include "data/sync/FreshGroupServices.h"
 #include "data/sync/StepReportDriver.h"
+#include "data/sync/SyncedLibrary.h"
 
 #include "data/DocumentFolderMapper.h"
 #include "data/Folder.h"
@@ -33,14 +34,7 @@
 namespace {
 
 // The store's own connection, for reading what reached the file.
-class LibraryFile : public RemoteDataStore
-{
-public:
-    static SqliteDatabase::Pointer database(RemoteDataStore *store)
-    {
-        return static_cast<LibraryFile *>(store)->m_database;
-    }
-};
+using SyncedLibrary::LibraryFile;
 
 // ---- What a kill leaves on disk ---------------------------------------------
 
