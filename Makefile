@@ -10,15 +10,11 @@ SOURCE_DIR := $(abspath .)
 # to the source root so a fresh clone hits the objects of an earlier build.
 export CCACHE_BASEDIR := $(SOURCE_DIR)
 export CCACHE_NOHASHDIR := true
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 # The default 5 GB cache is too small for the normal, ThreadSanitizer and
 # AddressSanitizer builds together: entries of one evicted the others, so a
 # fresh clone recompiled most files even with an unchanged tree.
 export CCACHE_MAXSIZE ?= 16G
-# Every source is compiled with a precompiled header of 150-200 MB, which
-# ccache hashes on each lookup (seconds per hit); the inode cache keeps that
-# hash while the file is unchanged.
-export CCACHE_INODECACHE ?= true
 
 TSAN_BUILD_DIR ?= build-tsan
 # Reports fail the run; the suppressions cover only races inside Qt, which
