@@ -2,15 +2,6 @@
 
 #include <QObject>
 
-namespace {
-
-QString unknownProfileName()
-{
-    return QObject::tr("Unknown");
-}
-
-} // namespace
-
 CorvantaWebProfile::CorvantaWebProfile()
     : m_lastSync(QDateTime::currentDateTime())
 { }
@@ -20,14 +11,19 @@ CorvantaWebProfile::Pointer CorvantaWebProfile::create()
     return Pointer(new CorvantaWebProfile());
 }
 
+QString CorvantaWebProfile::unknownName()
+{
+    return QObject::tr("Unknown");
+}
+
 QString CorvantaWebProfile::firstName() const
 {
-    return m_firstName.isEmpty() ? unknownProfileName() : m_firstName;
+    return m_firstName.isEmpty() ? unknownName() : m_firstName;
 }
 
 QString CorvantaWebProfile::lastName() const
 {
-    return m_lastName.isEmpty() ? unknownProfileName() : m_lastName;
+    return m_lastName.isEmpty() ? unknownName() : m_lastName;
 }
 
 QUrl CorvantaWebProfile::link() const
@@ -69,7 +65,7 @@ void CorvantaWebProfile::setFullName(const QString &first, const QString &last)
 
 QString CorvantaWebProfile::getShortName(int maxLength) const
 {
-    QString unknown = unknownProfileName();
+    QString unknown = unknownName();
     QString full = getFullName();
     if (firstName() == unknown && lastName() == unknown)
         return unknown;

@@ -27,6 +27,11 @@ public:
     void setFirstName(const QString &name) { m_firstName = name; }
     QString lastName() const;
     void setLastName(const QString &name) { m_lastName = name; }
+    // The names as set, empty when missing: what is stored and sent back.
+    QString storedFirstName() const { return m_firstName; }
+    QString storedLastName() const { return m_lastName; }
+    // The stand-in that firstName() and lastName() give for a missing name.
+    static QString unknownName();
     QString displayName() const { return m_displayName; }
     void setDisplayName(const QString &name) { m_displayName = name; }
     QUrl link() const;

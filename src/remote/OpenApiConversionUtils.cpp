@@ -876,10 +876,11 @@ OApiProfileAmendment OpenApiConversionUtils::convertCorvantaWebProfileToOApiProf
         const CorvantaWebProfile::Pointer &profile)
 {
     OApiProfileAmendment amendment;
-    if (!profile->firstName().isEmpty())
-        amendment.setFirstName(profile->firstName());
-    if (!profile->lastName().isEmpty())
-        amendment.setLastName(profile->lastName());
+    // A missing name stays missing; its "Unknown" stand-in is for display.
+    if (!profile->storedFirstName().isEmpty())
+        amendment.setFirstName(profile->storedFirstName());
+    if (!profile->storedLastName().isEmpty())
+        amendment.setLastName(profile->storedLastName());
     const QVariantMap clientData {
             {QStringLiteral("sync_files"),
              SyncedFilter::stringFromSyncPolicy(profile->librarySyncPolicy())},

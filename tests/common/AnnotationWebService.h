@@ -14,13 +14,16 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <functional>
 
 // The web API's annotation routes over the test server, their state kept in
 // a FakeOpenApiAnnotations: listings of what changed or was removed since a
 // token (paged by marker, each dated by a "Date" header), creation under a
 // server uuid, changes and removals. `documentGroups` names the group of each
 // server document (the personal library when absent); a group in
-// `failingGroups` has its listings refused with 400.
+// `failingGroups` has its listings refused with 400. When `documentHeld` is
+// set, a creation on a document it denies is refused with 404, as the
+// service refuses one on a document it does not have (any more).
 class AnnotationWebService
 {
 public:
@@ -78,6 +81,7 @@ public:
     FakeOpenApiAnnotations annotations;
     QHash<QString, QString> documentGroups;
     QSet<QString> failingGroups;
+    std::function<bool(const QString &documentId)> documentHeld;
 
 private:
     struct Removal
@@ -193,6 +197,10 @@ private:
                 = OpenApiConversionUtils::createRemoteAnnotationFromOApiAnnotationResult(body);
         if (!record.annotation)
             return status(400);
+        if (documentHeld && !documentHeld(record.documentRemoteId))
+            return ApiTestEnvironment::json(
+                    404,
+                    QVariantMap {{QStringLiteral("message"), QStringLiteral("no such document")}});
         record.groupUuid = documentGroups.value(record.documentRemoteId);
         return ApiTestEnvironment::json(201, toJson(annotations.createOnServer(record)));
     }

@@ -283,6 +283,20 @@ private slots:
         QCOMPARE(body.value(QStringLiteral("client_data")).toString(),
                  QStringLiteral(R"({"sync_files":"nosync","sync_publications":"sync"})"));
     }
+
+    void aMissingNameIsLeftOutOfTheAmendment()
+    {
+        // Shown as "Unknown", which is no name to send back.
+        CorvantaWebProfile::Pointer profile = CorvantaWebProfile::create();
+        profile->setFirstName(QStringLiteral("Ada"));
+        QCOMPARE(profile->lastName(), QStringLiteral("Unknown"));
+
+        const QVariantMap body = OApiProfileAmendment::toQVariant(
+                OpenApiConversionUtils::convertCorvantaWebProfileToOApiProfileAmendment(profile),
+                false);
+        QCOMPARE(QSet<QString>(body.keyBegin(), body.keyEnd()),
+                 QSet<QString>({QStringLiteral("first_name"), QStringLiteral("client_data")}));
+    }
 };
 
 CORVANTA_TEST_CLASS(GroupProfileConversionTest)

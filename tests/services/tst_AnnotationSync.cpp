@@ -462,6 +462,71 @@ private slots:
         QCOMPARE(fixture.status(serverUuid), QStringLiteral("ObjectUnchanged"));
     }
 
+    void aCreationRefusedForGoodIsKeptAndNotSentAgain()
+    {
+        const LogCapture log;
+        AnnotationSyncFixture fixture;
+        // Document "A" was deleted on the server.
+        fixture.server.documentHeld
+                = [](const QString &document) { return document != QLatin1String("rdoc-a"); };
+        fixture.addNote(QStringLiteral("local-1"), QStringLiteral("A"), "my words");
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QCOMPARE(fixture.driver.events,
+                 QStringList({"failed CreateAnnotations 404", "done CreateAnnotations"}));
+
+        // Not sent after the next download, nor after a restart and another.
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY(fixture.run(SynchronizeJob::GetAnnotations));
+            QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+            QCOMPARE(fixture.driver.events, QStringList({"done CreateAnnotations"}));
+            fixture.reopen();
+        }
+        QCOMPARE(fixture.server.requests("POST").size(), 1);
+        const Annotation::Pointer kept = fixture.fetch(QStringLiteral("local-1"));
+        QVERIFY(kept);
+        QVERIFY(!kept->isUnlinked());
+        QCOMPARE(kept->note(), QStringLiteral("my words"));
+        QCOMPARE(fixture.status(QStringLiteral("local-1")), QStringLiteral("ObjectCreated"));
+        QCOMPARE(log.text().count(QStringLiteral("refused for good")), 1);
+
+        // The user's change gives it one more try, across a restart too.
+        AnnotationSyncFixture::edit(kept, QStringLiteral("more words"));
+        fixture.reopen();
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QCOMPARE(fixture.server.requests("POST").size(), 2);
+        QCOMPARE(log.text().count(QStringLiteral("refused for good")), 2);
+
+        // Deleted here, it leaves nothing to send.
+        fixture.fetch(QStringLiteral("local-1"))->unlink();
+        QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("local-1")));
+        QVERIFY(fixture.status(QStringLiteral("local-1")).isEmpty());
+        QCOMPARE(fixture.noteRows(QStringLiteral("local-1")), 0);
+        QVERIFY(fixture.run(SynchronizeJob::UnlinkAnnotations));
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QCOMPARE(fixture.environment.server.requestCount(),
+                 fixture.server.requests("GET").size() + 2);
+    }
+
+    void aRefusedCreationDeletedOnItsWayLeavesNothing()
+    {
+        AnnotationSyncFixture fixture;
+        fixture.server.documentHeld = [](const QString &) { return false; };
+        const Annotation::Pointer note
+                = fixture.addNote(QStringLiteral("local-1"), QStringLiteral("A"), "gone soon");
+        fixture.start(SynchronizeJob::CreateAnnotations);
+        note->unlink();
+        QVERIFY(fixture.waitUntilDone());
+
+        // The refusal tells the server made nothing: no listing is waited for.
+        QVERIFY(!fixture.engine->hasSyncData(QStringLiteral("local-1")));
+        QCOMPARE(fixture.noteRows(QStringLiteral("local-1")), 0);
+        fixture.reopen();
+        QVERIFY(!fixture.fetch(QStringLiteral("local-1")));
+        QVERIFY(fixture.run(SynchronizeJob::UnlinkAnnotations));
+        QVERIFY(fixture.run(SynchronizeJob::CreateAnnotations));
+        QCOMPARE(fixture.environment.server.requestCount(), 1);
+    }
+
     void removalsAndTheirAnswers()
     {
         AnnotationSyncFixture fixture;

@@ -5,6 +5,7 @@
 
 #include "services/database/IDatabaseService.h"
 #include "services/profile/ProfileMapper.h"
+#include "shared/sqlite/SqliteUtils.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -100,12 +101,19 @@ private slots:
                  QStringLiteral("text:"));
         QCOMPARE(library.one(QStringLiteral("SELECT isSelf FROM Profiles")).toString(),
                  QStringLiteral("false"));
-        // The getters' stand-in for a missing name is what is stored.
-        QCOMPARE(library.one(QStringLiteral("SELECT firstName FROM Profiles")).toString(),
-                 QStringLiteral("Unknown"));
+        // A missing name is stored empty: "Unknown" is only the getters' stand-in.
+        QCOMPARE(library.one(QStringLiteral("SELECT firstName || ':' || lastName FROM Profiles"))
+                         .toString(),
+                 QStringLiteral(":"));
 
         const CorvantaWebProfile::Pointer read = mapper.readProfile(QStringLiteral("bare"));
         QVERIFY(read);
+        QVERIFY(read->storedFirstName().isEmpty());
+        QCOMPARE(read->firstName(), QStringLiteral("Unknown"));
+        // Earlier versions stored the stand-in: it reads back as missing.
+        QVERIFY(SqliteUtils::exec(library.db,
+                                  QStringLiteral("UPDATE Profiles SET lastName = 'Unknown'")));
+        QVERIFY(mapper.readProfile(QStringLiteral("bare"))->storedLastName().isEmpty());
         QVERIFY(read->photo().isNull());
         QVERIFY(!read->lastSync().isValid());
         QVERIFY(!read->isSelfProfile());

@@ -1,4 +1,5 @@
 #include "common/ApiTestEnvironment.h"
+#include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
 #include "data/LibraryTestDatabase.h"
 
@@ -256,6 +257,99 @@ private slots:
                                      QStringLiteral("sync_publications")),
                  QStringLiteral("sync"));
         QCOMPARE(events.profiles.first()->librarySyncPolicy(), SyncedFilter::SyncNoFiles);
+    }
+
+    // A server that answers a change of the own profile with the sync
+    // settings it had: one amendment per sync, and the local settings stay.
+    void aServerKeepingItsSyncSettingsGetsOneAmendmentPerSync_data()
+    {
+        QTest::addColumn<QString>("serverData");
+        QTest::newRow("no settings on the server") << QString();
+        QTest::newRow("other settings")
+                << clientData(QStringLiteral("sync"), QStringLiteral("sync"));
+    }
+
+    void aServerKeepingItsSyncSettingsGetsOneAmendmentPerSync()
+    {
+        QFETCH(QString, serverData);
+        StatefulWebService web;
+        web.selfProfile
+                = StatefulWebService::profileRecord(QStringLiteral("me-1"), QStringLiteral("Ada"));
+        web.selfProfile.insert(QStringLiteral("client_data"), serverData);
+        web.intercept = [&web](const TestHttpServer::Request &request,
+                               TestHttpServer::Response *response) {
+            if (request.method != "PATCH")
+                return false;
+            *response = ApiTestEnvironment::json(200, web.selfProfile);
+            return true;
+        };
+        const auto amendments = [&web] {
+            int count = 0;
+            for (const TestHttpServer::Request &request : web.api.server.requests())
+                count += request.method == "PATCH" ? 1 : 0;
+            return count;
+        };
+        LibraryTestDatabase library;
+        storeProfile(library, QStringLiteral("me-1"), true, SyncedFilter::SyncNoFiles);
+        openLibrary(library);
+        const ProfileService::Pointer service(new ProfileService);
+        ProfileEvents events(service.data());
+
+        for (int sync = 1; sync <= 2; ++sync) {
+            events.events.clear();
+            service->sync();
+            QVERIFY(QTest::qWaitFor(
+                    [&] { return events.events.contains("complete:") || amendments() > sync; },
+                    10000));
+            QCOMPARE(amendments(), sync);
+            QCOMPARE(events.events,
+                     QStringList({QStringLiteral("updated:me-1"), QStringLiteral("self:me-1"),
+                                  QStringLiteral("complete:"), QStringLiteral("profile:me-1")}));
+            QCOMPARE(events.profiles.last()->librarySyncPolicy(), SyncedFilter::SyncNoFiles);
+            QCOMPARE(ProfileMapper(library.db, nullptr)
+                             .readProfile(QStringLiteral("me-1"))
+                             ->librarySyncPolicy(),
+                     SyncedFilter::SyncNoFiles);
+        }
+    }
+
+    void aProfileUpdateKeepsThePhotoAndSendsNoStandInName()
+    {
+        StatefulWebService web;
+        web.selfProfile
+                = StatefulWebService::profileRecord(QStringLiteral("me-1"), QStringLiteral("Ada"));
+        web.selfProfile.insert(QStringLiteral("last_name"), QString());
+        LibraryTestDatabase library;
+        // As a sync stored it: the server's profile has no last name.
+        const CorvantaWebProfile::Pointer stored = CorvantaWebProfile::create();
+        stored->setId(QStringLiteral("me-1"));
+        stored->setFirstName(QStringLiteral("Ada"));
+        stored->setDisplayName(QStringLiteral("Ada"));
+        stored->setSelfProfileEnabled(true);
+        stored->setLibrarySyncPolicy(SyncedFilter::SyncNoFiles);
+        stored->setMyPublicationsSyncPolicy(SyncedFilter::SyncAllFiles);
+        QPixmap red(4, 4);
+        red.fill(Qt::red);
+        stored->setPhoto(red);
+        QVERIFY(ProfileMapper(library.db, nullptr).saveProfile(stored));
+        openLibrary(library);
+        const ProfileService::Pointer service(new ProfileService);
+        ProfileEvents events(service.data());
+
+        service->updateSelfProfile();
+        QVERIFY(events.waitFor(1));
+        QCOMPARE(events.events, QStringList({QStringLiteral("updated:me-1")}));
+        const QList<TestHttpServer::Request> sent = web.api.server.requests();
+        QCOMPARE(sent.size(), 1);
+        const QVariantMap body = JsonUtils::parseObject(QString::fromUtf8(sent.first().body));
+        QVERIFY(!body.contains(QStringLiteral("last_name")));
+        QCOMPARE(web.selfProfile.value(QStringLiteral("last_name")).toString(), QString());
+
+        const CorvantaWebProfile::Pointer read
+                = ProfileMapper(library.db, nullptr).readProfile(QStringLiteral("me-1"));
+        QCOMPARE(colourOf(read->photo()), QColor(Qt::red).rgb());
+        QCOMPARE(colourOf(service->getLocalSelfProfile()->photo()), QColor(Qt::red).rgb());
+        QCOMPARE(read->librarySyncPolicy(), SyncedFilter::SyncNoFiles);
     }
 
     void aPhotoThatCannotBeHadKeepsTheStoredOne()

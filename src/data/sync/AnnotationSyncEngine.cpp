@@ -31,6 +31,26 @@ bool annotationErrorHasStatus(const ApiError &error, int status)
     return error.networkError().httpStatus() == status;
 }
 
+// The revision a creation keeps once the server refused it for good (its
+// document is gone there): neither 0 ("not sent") nor a place fingerprint,
+// which stays below 2^62.
+const quint64 annotationCreationRefused = quint64(1) << 62;
+
+// The server answered that it has no such document (any more): sending the
+// same creation again can only be refused again.
+bool annotationCreationRefusedForGood(const ApiError &error)
+{
+    return annotationErrorHasStatus(error, 404) || annotationErrorHasStatus(error, 410);
+}
+
+// A creation that went out and may have been made: its record holds the
+// fingerprint of the place it was sent with.
+bool annotationCreationSent(const AnnotationSyncEngine::SyncData &data)
+{
+    return data.status == RemoteEnums::ObjectCreated && data.revision != 0
+            && data.revision != annotationCreationRefused;
+}
+
 } // namespace
 
 AnnotationSyncEngine::AnnotationSyncEngine(AnnotationMapper *mapper,
@@ -161,9 +181,10 @@ void AnnotationSyncEngine::loadSyncStatus(Annotation::Type type)
     QHash<QString, quint64> revisions;
     m_annotationMapper->fetchSyncInfo(type, &statuses, &revisions);
     for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
-        m_syncData.insert(it.key(), {it.value(), revisions.value(it.key())});
+        const SyncData data {it.value(), revisions.value(it.key())};
+        m_syncData.insert(it.key(), data);
         // A creation that went out before the last run ended unanswered.
-        if (it.value() == RemoteEnums::ObjectCreated && revisions.value(it.key()) != 0)
+        if (annotationCreationSent(data))
             m_creationsInDoubt.insert(it.key());
     }
 }
@@ -230,6 +251,14 @@ void AnnotationSyncEngine::notifyModified(Annotation::Pointer annotation)
     if (data.status == RemoteEnums::ObjectUnchanged) {
         data.status = RemoteEnums::ObjectModified;
         m_annotationMapper->saveSyncInfo(uuid, annotation->type(), data.status, data.revision);
+    } else if (data.status == RemoteEnums::ObjectCreated
+               && data.revision == annotationCreationRefused) {
+        // The user's change gives a refused creation one more try. The row
+        // is written anew: an update with revision 0 leaves the revision.
+        SqlTransaction transaction(m_annotationMapper->database());
+        data.revision = 0;
+        m_annotationMapper->removeSyncInfo(uuid, annotation->type());
+        m_annotationMapper->saveNewSyncInfo(annotation, data.status);
     }
     if (m_pendingRequests.contains(uuid))
         m_changedInFlight.insert(uuid);
@@ -240,7 +269,7 @@ void AnnotationSyncEngine::notifyRemoved(Annotation::Pointer annotation)
 {
     const QString uuid = annotation->uuid();
     SyncData &data = m_syncData[uuid];
-    if (data.status == RemoteEnums::ObjectCreated && data.revision != 0) {
+    if (annotationCreationSent(data)) {
         // Its creation went out unanswered: kept, unlinked, until the answer
         // or a listing shows whether the server made it.
         m_annotationMapper->saveUnlinked(uuid, annotation->type());
@@ -281,6 +310,9 @@ AnnotationSyncEngine::syncableAnnotationsWithStatus(RemoteEnums::RemoteStatusTyp
     QStringList uuids;
     for (auto it = m_syncData.cbegin(); it != m_syncData.cend(); ++it) {
         if (it->status != status)
+            continue;
+        // A creation the server refused for good waits for a change here.
+        if (status == RemoteEnums::ObjectCreated && it->revision == annotationCreationRefused)
             continue;
         const Annotation::Pointer annotation = m_annotationService->fetch(it.key());
         // Not sent again while on its way or while the server may have made
@@ -780,8 +812,10 @@ void AnnotationSyncEngine::recordServerCopyAsRemoved(const RemoteAnnotation &cre
 void AnnotationSyncEngine::createAnnotationOnServerFailed(const QString &uuid,
                                                           const ApiError &error)
 {
-    // The server may have made it all the same.
-    if (m_creationsInFlight.remove(uuid))
+    const bool sent = m_creationsInFlight.remove(uuid);
+    if (sent && annotationCreationRefusedForGood(error))
+        refuseCreation(uuid, error);
+    else if (sent) // the server may have made it all the same
         doubtCreation(uuid);
     if (!m_pendingRequests.contains(uuid))
         return;
@@ -916,9 +950,32 @@ void AnnotationSyncEngine::markCreationSent(const Annotation::Pointer &annotatio
 void AnnotationSyncEngine::doubtCreation(const QString &uuid)
 {
     const auto data = m_syncData.constFind(uuid);
-    if (data != m_syncData.constEnd() && data->status == RemoteEnums::ObjectCreated
-        && data->revision != 0)
+    if (data != m_syncData.constEnd() && annotationCreationSent(*data))
         m_creationsInDoubt.insert(uuid);
+}
+
+void AnnotationSyncEngine::refuseCreation(const QString &uuid, const ApiError &error)
+{
+    const auto data = m_syncData.find(uuid);
+    const Annotation::Pointer annotation
+            = m_annotationService ? m_annotationService->fetch(uuid) : Annotation::Pointer();
+    if (data == m_syncData.end() || data->status != RemoteEnums::ObjectCreated || !annotation)
+        return;
+    // A refusal is an answer: the server made nothing.
+    m_creationsInDoubt.remove(uuid);
+    if (annotation->isUnlinked()) {
+        // Deleted here while on its way: nothing is left to keep.
+        SqlTransaction transaction(m_annotationMapper->database());
+        removeSyncData(uuid, annotation->type());
+        m_annotationService->removeLocalData(uuid);
+        return;
+    }
+    data->revision = annotationCreationRefused;
+    m_annotationMapper->saveSyncInfo(uuid, annotation->type(), data->status, data->revision);
+    LOG << "The server refused for good to create annotation" << uuid << "of document"
+        << m_pendingRequests.value(uuid).documentRemoteId << "with status"
+        << error.networkError().httpStatus() << error.errorMessage()
+        << "- kept here and not sent again unless it changes";
 }
 
 bool AnnotationSyncEngine::isDeletedCreation(const QString &uuid) const

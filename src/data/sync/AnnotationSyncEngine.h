@@ -163,6 +163,10 @@ private:
     void markCreationSent(const Annotation::Pointer &annotation);
     // A sent creation whose answer is lost or came too late.
     void doubtCreation(const QString &uuid);
+    // A creation the server will never make (its document is gone there):
+    // kept here, marked in its record's revision, and not sent again until
+    // the user changes it. One deleted meanwhile is forgotten.
+    void refuseCreation(const QString &uuid, const ApiError &error);
     bool isDeletedCreation(const QString &uuid) const;
     // The server made it: its copy waits as a deletion still to be sent, and
     // the local annotation is forgotten.

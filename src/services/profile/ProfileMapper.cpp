@@ -22,6 +22,13 @@ SyncedFilter::SyncPolicy storedSyncPolicy(const QString &clientData, const char 
             : SyncedFilter::SyncNoFiles;
 }
 
+// Earlier versions stored the display stand-in for a missing name; read as
+// missing, it is not sent back to the server as a name.
+QString storedProfileName(const QString &stored)
+{
+    return stored == CorvantaWebProfile::unknownName() ? QString() : stored;
+}
+
 } // namespace
 
 ProfileMapper::ProfileMapper(SqliteDatabase::Pointer database, SqlErrorHandler *errorHandler)
@@ -53,8 +60,8 @@ CorvantaWebProfile::Pointer ProfileMapper::readProfileFromDatabase(const QString
     if (!query.exec() || !query.next())
         return CorvantaWebProfile::Pointer();
 
-    const QString firstName = query.value(1).toString();
-    const QString lastName = query.value(2).toString();
+    const QString firstName = storedProfileName(query.value(1).toString());
+    const QString lastName = storedProfileName(query.value(2).toString());
     const QString displayName = query.value(3).toString();
     const QString link = query.value(4).toString();
     const QString clientData = query.value(5).toString();
@@ -138,8 +145,9 @@ bool ProfileMapper::saveProfileToDatabase(const CorvantaWebProfile::Pointer &pro
             = lastSync.isValid() ? lastSync.toUTC().toString(Qt::ISODate) : QStringLiteral("");
 
     query.bindValue(":uuid", profile->id());
-    query.bindValue(":firstName", profile->firstName());
-    query.bindValue(":lastName", profile->lastName());
+    // As given: an empty name stays empty, not its display stand-in.
+    query.bindValue(":firstName", profile->storedFirstName());
+    query.bindValue(":lastName", profile->storedLastName());
     query.bindValue(":displayName", profile->displayName());
     query.bindValue(":link", profile->link().toString());
     query.bindValue(":clientData", clientData);

@@ -5,6 +5,7 @@
 #include "services/database/IDatabaseService.h"
 #include "services/profile/ProfileMapper.h"
 #include "shared/account/Account.h"
+#include "shared/log/ApplicationLog.h"
 
 namespace {
 
@@ -192,6 +193,12 @@ void ProfileService::updateSelfProfile()
 
 void ProfileService::sync()
 {
+    m_amendmentSent = false;
+    refreshProfiles();
+}
+
+void ProfileService::refreshProfiles()
+{
     m_syncing = true;
     m_profiles.clear();
     m_images.clear();
@@ -237,12 +244,20 @@ void ProfileService::getSelfProfileInternal(const OApiProfile &apiProfile)
     m_selfUuid = profile->id();
     m_selfName = profile->displayName();
 
-    if (hasSelfProfileSyncConflicts(profile)) {
+    const bool conflict = hasSelfProfileSyncConflicts(profile);
+    if (conflict && !m_amendmentSent) {
+        m_amendmentSent = true;
         m_resyncAfterUpdate = true;
         if (!trackerId.isNull())
             m_inFlight.remove(trackerId);
         updateSelfProfile();
         return;
+    }
+    if (conflict) {
+        // The server kept its own settings: the local ones stay, and the
+        // next sync sends them again.
+        LOG << "The server did not take the own profile's sync settings; the local ones are kept";
+        keepLocalSyncSettings(profile);
     }
     if (!trackerId.isNull())
         m_inFlight.remove(trackerId);
@@ -278,6 +293,15 @@ bool ProfileService::hasSelfProfileSyncConflicts(const CorvantaWebProfile::Point
         return false;
     return local->librarySyncPolicy() != remote->librarySyncPolicy()
             || local->myPublicationsSyncPolicy() != remote->myPublicationsSyncPolicy();
+}
+
+void ProfileService::keepLocalSyncSettings(const CorvantaWebProfile::Pointer &remote)
+{
+    const CorvantaWebProfile::Pointer local = getLocalSelfProfile();
+    if (!local || local->id() != remote->id())
+        return;
+    remote->setLibrarySyncPolicy(local->librarySyncPolicy());
+    remote->setMyPublicationsSyncPolicy(local->myPublicationsSyncPolicy());
 }
 
 void ProfileService::getMigrationStatusInternal(const OApiMigratable &migratable)
@@ -369,11 +393,18 @@ void ProfileService::updateSelfProfileInternal(const OApiProfile &apiProfile)
 {
     const CorvantaWebProfile::Pointer profile
             = OpenApiConversionUtils::convertOApiProfileToLocal(apiProfile);
+    // The answer carries a photo address, not the photo: the one held stays
+    // until the next download. Settings the server did not take stay too.
+    if (const CorvantaWebProfile::Pointer local = getLocalSelfProfile()) {
+        if (local->id() == profile->id() && profile->photo().isNull())
+            profile->setPhoto(local->photo());
+    }
+    keepLocalSyncSettings(profile);
     removeFromCache(profile);
     saveProfile(profile);
     if (m_resyncAfterUpdate) {
         m_resyncAfterUpdate = false;
-        sync();
+        refreshProfiles();
     }
     emit updatedSelfProfile(profile);
 }

@@ -52,6 +52,10 @@ private slots:
 
 private:
     bool hasSelfProfileSyncConflicts(const CorvantaWebProfile::Pointer &remote);
+    // The local own profile's sync settings onto the server's copy of it.
+    void keepLocalSyncSettings(const CorvantaWebProfile::Pointer &remote);
+    // The refresh of sync(), also run again after an amendment.
+    void refreshProfiles();
     // The id of the call whose answer is being delivered; null for an
     // untagged call.
     QString deliveredTrackerId() const;
@@ -66,4 +70,7 @@ private:
     QString m_selfName;
     bool m_syncing = false;
     bool m_resyncAfterUpdate = false;
+    // The own sync settings were sent in this sync: a server that does not
+    // take them is not sent them again until the next one.
+    bool m_amendmentSent = false;
 };

@@ -863,23 +863,15 @@ AnnotationWebService *serveAnnotationsToo(StatefulWebService *service)
 {
     const TestHttpServer::Handler documents = service->api.server.handler();
     auto *annotations = new AnnotationWebService(service->api);
+    annotations->documentHeld = [service](const QString &document) {
+        const auto held = service->documents().constFind(document);
+        return held != service->documents().cend() && !held->deleted;
+    };
     const TestHttpServer::Handler annotationRoutes = service->api.server.handler();
     service->api.server.setHandler([=](const TestHttpServer::Request &request) {
         const QByteArray path = request.path();
-        if (path.startsWith("/annotations/")) {
-            if (request.method == "POST") {
-                const QString document = JsonUtils::parseObject(request.body)
-                                                 .value(QStringLiteral("document_id"))
-                                                 .toString();
-                const auto held = service->documents().constFind(document);
-                if (held == service->documents().cend() || held->deleted)
-                    return ApiTestEnvironment::json(
-                            404,
-                            QVariantMap {{QStringLiteral("message"),
-                                          QStringLiteral("no such document")}});
-            }
+        if (path.startsWith("/annotations/"))
             return annotationRoutes(request);
-        }
         const TestHttpServer::Response response = documents(request);
         if (request.method == "DELETE" && response.status == 204
             && (path.startsWith(StatefulWebService::documentsPath())
