@@ -89,8 +89,8 @@ DocumentFile DocumentFile::localCopy() const
 bool DocumentFile::operator==(const DocumentFile &other) const
 {
     return m_hash == other.m_hash && m_localIsPath == other.m_localIsPath
-            && m_localText == other.m_localText
-            && m_remoteFileUuid == other.m_remoteFileUuid && m_unlinked == other.m_unlinked
+            && m_localText == other.m_localText && m_remoteFileUuid == other.m_remoteFileUuid
+            && m_catalogDocumentId == other.m_catalogDocumentId && m_unlinked == other.m_unlinked
             && localFileState() == other.localFileState();
 }
 

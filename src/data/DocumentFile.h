@@ -77,7 +77,8 @@ public:
     DocumentFile localCopy() const;
 
     bool operator<(const DocumentFile &other) const { return m_hash < other.m_hash; }
-    // The download restriction and the catalog id are not compared.
+    // The download restriction is not compared. The catalog id is: a list
+    // that gains one is a change to store, or it would be lost on reopen.
     bool operator==(const DocumentFile &other) const;
     bool operator!=(const DocumentFile &other) const { return !(*this == other); }
 

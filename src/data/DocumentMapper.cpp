@@ -167,6 +167,27 @@ void DocumentMapper::populateDocumentsTable(SqliteDatabase::Pointer database)
     }
 }
 
+bool DocumentMapper::hasCatalogIdsTable(SqliteDatabase::Pointer database)
+{
+    SqliteQuery query(database);
+    if (!query.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                      "name = :name")))
+        return false;
+    query.bindValue(":name", catalogIdsTable());
+    return query.exec() && query.next();
+}
+
+bool DocumentMapper::createCatalogIdsTable(SqliteDatabase::Pointer database)
+{
+    SqliteQuery query(database);
+    return query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (documentId INTEGER NOT NULL, "
+                                     "hash CHAR[40] NOT NULL, catalogDocumentId VARCHAR NOT NULL)")
+                              .arg(catalogIdsTable()))
+            && query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_DocumentIdIndex ON %1 "
+                                         "(documentId)")
+                                  .arg(catalogIdsTable()));
+}
+
 QVector<DocumentMapper::ContributorField> DocumentMapper::contributorFields()
 {
     return {
@@ -379,6 +400,8 @@ bool DocumentMapper::removeDocument(int id)
     ok = ok && removeFromList("Documents", "id", id);
     for (const auto &pair : afterDocument)
         ok = ok && removeFromList(pair[0], pair[1], id);
+    if (ok && hasCatalogIdsTable(database()))
+        ok = removeFromList(qPrintable(catalogIdsTable()), "documentId", id);
     if (!ok)
         transaction.rollback();
     return transaction.end() && ok;
@@ -539,6 +562,22 @@ QHash<int, QList<DocumentFile>> DocumentMapper::readDocumentFiles()
         file.setDownloadRestricted(query.value(4).toBool());
         file.setRemoteFileUuid(query.value(5).toString());
         result[documentId].append(file);
+    }
+    if (!hasCatalogIdsTable(database()))
+        return result;
+    SqlQuery catalogIds(database(), nullptr);
+    if (!catalogIds.exec(QStringLiteral("SELECT documentId, hash, catalogDocumentId FROM %1")
+                                 .arg(catalogIdsTable())))
+        return result;
+    while (catalogIds.next()) {
+        const auto files = result.find(catalogIds.value(0).toInt());
+        if (files == result.end())
+            continue;
+        const QString hash = catalogIds.value(1).toString();
+        for (DocumentFile &file : *files) {
+            if (file.hash() == hash)
+                file.setCatalogDocumentId(catalogIds.value(2).toString());
+        }
     }
     return result;
 }

@@ -58,6 +58,12 @@ public:
     // existing columns are left as they are.
     static void populateDocumentsTable(SqliteDatabase::Pointer database);
     static QVector<ContributorField> contributorFields();
+    // The catalogue ids of attachments (a file the web catalogue holds),
+    // kept beside "DocumentFiles" in a table made when the first one is
+    // stored, so libraries that never had one keep their schema.
+    static QString catalogIdsTable() { return QStringLiteral("DocumentFileCatalogIds"); }
+    static bool hasCatalogIdsTable(SqliteDatabase::Pointer database);
+    static bool createCatalogIdsTable(SqliteDatabase::Pointer database);
     // Writes one row per person through an insert with :first and :last.
     static void savePeopleList(const QList<QStringList> &people, SqlQuery *query);
 

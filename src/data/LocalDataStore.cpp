@@ -841,9 +841,34 @@ void LocalDataStore::saveDocumentFilesList(const QList<Document::Pointer> &docum
             "remoteFileUuid) VALUES (:documentId, :hash, :unlinked, :downloadRestricted, "
             ":remoteFileUuid)"));
 
+    bool catalogIds = false;
+    for (const Document::Pointer &document : documents) {
+        for (const DocumentFile &file : document->files())
+            catalogIds = catalogIds || !file.catalogDocumentId().isEmpty();
+    }
+    // Made with the first catalogue id; once there, rows of these documents
+    // are rewritten as their DocumentFiles rows are.
+    if (catalogIds)
+        DocumentMapper::createCatalogIdsTable(m_database);
+    else
+        catalogIds = DocumentMapper::hasCatalogIdsTable(m_database);
+    SqlQuery deleteCatalogIds(m_database, nullptr);
+    SqlQuery saveCatalogId(m_database, nullptr);
+    if (catalogIds) {
+        deleteCatalogIds.prepare(QStringLiteral("DELETE FROM %1 WHERE documentId = :documentId")
+                                         .arg(DocumentMapper::catalogIdsTable()));
+        saveCatalogId.prepare(QStringLiteral("INSERT INTO %1 (documentId, hash, catalogDocumentId) "
+                                             "VALUES (:documentId, :hash, :catalogDocumentId)")
+                                      .arg(DocumentMapper::catalogIdsTable()));
+    }
+
     for (const Document::Pointer &document : documents) {
         deleteRows.bindValue(":documentId", document->id());
         deleteRows.exec();
+        if (catalogIds) {
+            deleteCatalogIds.bindValue(":documentId", document->id());
+            deleteCatalogIds.exec();
+        }
     }
     for (const Document::Pointer &document : documents) {
         const qint64 documentId = document->id();
@@ -861,6 +886,12 @@ void LocalDataStore::saveDocumentFilesList(const QList<Document::Pointer> &docum
             saveLink.bindValue(":downloadRestricted", file.isDownloadRestricted());
             saveLink.bindValue(":remoteFileUuid", file.remoteFileUuid());
             saveLink.exec();
+            if (catalogIds && !file.catalogDocumentId().isEmpty()) {
+                saveCatalogId.bindValue(":documentId", documentId);
+                saveCatalogId.bindValue(":hash", file.hash());
+                saveCatalogId.bindValue(":catalogDocumentId", file.catalogDocumentId());
+                saveCatalogId.exec();
+            }
         }
     }
 }

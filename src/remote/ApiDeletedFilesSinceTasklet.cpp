@@ -71,10 +71,21 @@ void ApiDeletedFilesSinceTasklet::getFilesListResult(OApiFilesMetadataResultList
     m_total += result.size();
     emit progressChanged(m_processed, m_total);
 
+    // A queued download of a file deleted on the server would only fail
+    // later with 404.
+    QHash<QString, RemoteFile> downloads;
+    for (const RemoteFile &file : m_filesSyncProcessor->filesToDownload()) {
+        if (!file.remoteFileUuid().isEmpty())
+            downloads.insert(file.remoteFileUuid(), file);
+    }
+
     QString marker;
     for (const OApiFileMetadata &record : result) {
         const QString id = record.id();
         marker = id;
+        const auto download = downloads.constFind(id);
+        if (download != downloads.constEnd())
+            m_filesSyncProcessor->removeFileFromList(FilesSyncProcessor::DownloadList, *download);
         const auto pending = m_pendingUnlinks.constFind(id);
         if (pending != m_pendingUnlinks.constEnd()) {
             RemoteFile file;

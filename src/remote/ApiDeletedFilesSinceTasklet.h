@@ -13,8 +13,9 @@ class DocumentFileDatabaseOperations;
 class FilesSyncProcessor;
 
 // Lists the files deleted from a group since its FilesDeleted token, page by
-// page, removes those attachments from the library, and stores the first
-// page's "date" as the next token once the last page is in.
+// page, removes those attachments from the library and from the pending
+// downloads, and stores the first page's "date" as the next token once the
+// last page is in.
 class ApiDeletedFilesSinceTasklet : public ApiFilesTasklet
 {
     Q_OBJECT

@@ -12,12 +12,13 @@
 
 // The web service as a sync sees it, with state: features, the own profile
 // and other profiles, the user's groups, the documents of the library and
-// of each group, the trash, and the deletions. Listings page with "limit"
-// and "marker" (records in id order, those after the marker), filter by
-// "group_id", "modified_since" and "deleted_since", and carry "Date" (the
-// service's clock) and "Corvanta-Count" (the records matching before
-// paging). The clock moves one second before every change, so a listing's
-// "Date" is a token that names exactly the changes made after it.
+// of each group, the trash, the deletions, and the reading positions.
+// Listings page with "limit" and "marker" (records in id order, those after
+// the marker), filter by "group_id", "modified_since" and "deleted_since",
+// and carry "Date" (the service's clock) and "Corvanta-Count" (the records
+// matching before paging). The clock moves one second before every change,
+// so a listing's "Date" is a token that names exactly the changes made after
+// it.
 // Faults are scripted per request: the n-th request to a path, counted from
 // the service's start, gets the given answer instead.
 class StatefulWebService
@@ -359,6 +360,8 @@ private:
         }
         if (path.startsWith(foldersPath()))
             return serveFolders(request, path);
+        if (path == recentlyReadPath())
+            return serveRecentlyRead(request);
         if (path == documentsPath() && request.method == "GET")
             return page(request, selectDocuments(request, false));
         if (path == trashPath() && request.method == "GET")
@@ -566,6 +569,52 @@ private:
     QMap<QString, StoredFolder> m_folders;
     int m_createdFolders = 0;
     // ---- end of folders ----------------------------------------------------
+
+    // ---- Reading positions -------------------------------------------------
+    // One entry per file ("file_id"): a position sent replaces the file's
+    // earlier one and gets an id ("rr-0001") when it came without. A DELETE
+    // takes the positions of the "file_id" given, or all of them.
+public:
+    static QByteArray recentlyReadPath() { return "/recently_read/"; }
+    // The entries held, by file id.
+    QMap<QString, QVariantMap> recentlyRead;
+    // Every position sent, in order.
+    QList<QVariantMap> recentlyReadPosts;
+
+private:
+    TestHttpServer::Response serveRecentlyRead(const TestHttpServer::Request &request)
+    {
+        if (request.method == "GET") {
+            QVariantList list;
+            for (const QVariantMap &entry : qAsConst(recentlyRead))
+                list.append(entry);
+            return ApiTestEnvironment::json(200, list);
+        }
+        if (request.method == "POST") {
+            QVariantMap entry = JsonUtils::parseObject(request.body);
+            recentlyReadPosts.append(entry);
+            const QString file = entry.value(QStringLiteral("file_id")).toString();
+            if (file.isEmpty())
+                return ApiTestEnvironment::json(400, QVariantMap());
+            if (entry.value(QStringLiteral("id")).toString().isEmpty())
+                entry.insert(
+                        QStringLiteral("id"),
+                        QStringLiteral("rr-%1").arg(++m_recentlyReadIds, 4, 10, QLatin1Char('0')));
+            recentlyRead.insert(file, entry);
+            return ApiTestEnvironment::json(201, entry);
+        }
+        if (request.method == "DELETE") {
+            if (hasQuery(request, QStringLiteral("file_id")))
+                recentlyRead.remove(query(request, QStringLiteral("file_id")));
+            else
+                recentlyRead.clear();
+            return TestHttpServer::text(204, QByteArray());
+        }
+        return TestHttpServer::text(404, "not served here");
+    }
+
+    int m_recentlyReadIds = 0;
+    // ---- end of reading positions ------------------------------------------
 
     QDateTime m_clock;
     QMap<QString, StoredDocument> m_documents;

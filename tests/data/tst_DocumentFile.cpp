@@ -231,10 +231,11 @@ void DocumentFileTest::equality_data()
 
     QTest::newRow("nothing") << QString() << true;
     QTest::newRow("download restriction") << QStringLiteral("restricted") << true;
-    QTest::newRow("catalog id") << QStringLiteral("catalog") << true;
     QTest::newRow("hash") << QStringLiteral("hash") << false;
     QTest::newRow("local file") << QStringLiteral("url") << false;
     QTest::newRow("remote uuid") << QStringLiteral("remote") << false;
+    // Where a file only the catalogue holds is fetched from.
+    QTest::newRow("catalog id") << QStringLiteral("catalog") << false;
     QTest::newRow("unlinked") << QStringLiteral("unlinked") << false;
     QTest::newRow("local state") << QStringLiteral("state") << false;
 }

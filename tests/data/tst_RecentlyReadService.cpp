@@ -45,7 +45,9 @@ public:
                 return TestHttpServer::text(500, "saving broke");
             }
             entry.insert(QStringLiteral("id"), bare(Corvanta::Uuid::createUuid()));
-            return ApiTestEnvironment::json(201, entry);
+            TestHttpServer::Response saved = ApiTestEnvironment::json(201, entry);
+            saved.delayMs = postDelayMs;
+            return saved;
         });
     }
 
@@ -63,6 +65,8 @@ public:
     QList<QVariantMap> posted;
     int failingPosts = 0;
     bool failListing = false;
+    // How long a successful post waits for its answer.
+    int postDelayMs = 0;
 };
 
 } // namespace
@@ -361,6 +365,46 @@ private slots:
         QCOMPARE(route.posted.size(), 2);
         QCOMPARE(route.posted.last().value(QStringLiteral("page")).toInt(), 2);
         QCOMPARE(service->pendingUpdates(), 0);
+    }
+
+    void positionOnItsWayIsNotSentAgain()
+    {
+        SyncedFilesLibrary library;
+        const ReadFile a = readFile(library, "%PDF-1.4 a");
+        ApiTestEnvironment api;
+        RecentlyReadRoute route(api);
+        route.postDelayMs = 1500;
+        RecentlyReadServiceImpl *service = serviceOf(library);
+        QSignalSpy submitted(service, &RecentlyReadServiceImpl::clientUpdateSubmitted);
+        QSignalSpy sent(service, &RecentlyReadService::clientUpdatesSent);
+
+        service->record(position(a.documentId, a.hash, 3, 0, 10));
+        service->sync();
+        QVERIFY(QTest::qWaitFor([&] { return route.posted.size() == 1; }, 15000));
+        // Syncs while the server has not answered yet: the position is on
+        // its way already.
+        service->sync();
+        service->sync();
+        QVERIFY(QTest::qWaitFor([&] { return sent.size() == 1; }, 15000));
+        QTest::qWait(300);
+        QCOMPARE(route.posted.size(), 1);
+        QCOMPARE(submitted.size(), 1);
+        QCOMPARE(service->pendingUpdates(), 0);
+        QCOMPARE(service->findByFileId(DocumentFile::Id(a.documentId, a.hash)).value().status(),
+                 QStringLiteral("ObjectUnchanged"));
+
+        // A send that failed is no longer on its way: the next sync sends
+        // it again.
+        route.postDelayMs = 0;
+        route.failingPosts = 1;
+        QSignalSpy failed(service, &RecentlyReadService::clientUpdateError);
+        service->record(position(a.documentId, a.hash, 4, 0, 10));
+        service->sync();
+        QVERIFY(QTest::qWaitFor([&] { return failed.size() == 1; }, 15000));
+        service->sync();
+        QVERIFY(QTest::qWaitFor([&] { return sent.size() == 2; }, 15000));
+        QCOMPARE(route.posted.size(), 3);
+        QCOMPARE(route.posted.last().value(QStringLiteral("page")).toInt(), 4);
     }
 
     void syncSendsPendingAndMergesTheServersList()

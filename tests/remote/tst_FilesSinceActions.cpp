@@ -6,6 +6,7 @@
 #include "remote/RecordingSyncDriver.h"
 #include "remote/SyncedLibraryGroups.h"
 
+#include "data/sync/DownloadFilesSyncAction.h"
 #include "data/sync/FilesSyncProcessorImpl.h"
 #include "data/sync/GetAddedFilesSinceSyncAction.h"
 #include "data/sync/GetDeletedFilesSinceSyncAction.h"
@@ -192,6 +193,57 @@ private slots:
         QVERIFY(fixture.processor->filesToUnlink().isEmpty());
         QCOMPARE(fixture.token(SyncTokenMapper::FilesDeleted), listingDateIso);
         QVERIFY(fixture.library.document(fixture.paperId)->files().isEmpty());
+    }
+
+    // A file waiting to come down that the server has deleted meanwhile is
+    // not asked for: it would only fail with 404.
+    void deletedFileLeavesTheDownloadsToo()
+    {
+        SinceFixture fixture;
+        Document::Pointer paper = fixture.library.document(fixture.paperId);
+        const DocumentFile gone
+                = SyncedFilesLibrary::remoteOnlyFile("gone", QStringLiteral("fi-1"));
+        const DocumentFile kept
+                = SyncedFilesLibrary::remoteOnlyFile("kept", QStringLiteral("fi-2"));
+        paper->setFiles({gone, kept});
+        fixture.library.store->saveDocumentFilesList({paper});
+        for (const DocumentFile &attachment : {gone, kept}) {
+            RemoteFile download;
+            download.hash = attachment.hash();
+            download.setRemoteFileUuid(attachment.remoteFileUuid());
+            download.setRemoteDocumentUuid(QStringLiteral("doc-1"));
+            download.setRemoteDocumentGroupUuid(QStringLiteral("g1"));
+            download.document = paper;
+            fixture.processor->appendFileToList(FilesSyncProcessor::DownloadList, download);
+        }
+        fixture.api.server.script("/files/",
+                                  {sincePage({sinceRecord(QStringLiteral("fi-1"),
+                                                          QStringLiteral("doc-1"), gone.hash())}),
+                                   sincePage({})});
+        QVERIFY(fixture.driver.run(fixture.deleted()));
+        QCOMPARE(fixture.driver.done.size(), 1);
+        QCOMPARE(fixture.processor->filesToDownload().size(), 1);
+        QCOMPARE(fixture.processor->filesToDownload().first().remoteFileUuid(),
+                 QStringLiteral("fi-2"));
+        QCOMPARE(paper->files().size(), 1);
+
+        // The download step fetches only the file still there.
+        RecordingErrorHandler errors;
+        fixture.api.server.setHandler([](const TestHttpServer::Request &) {
+            return TestHttpServer::text(200, "kept", "application/pdf");
+        });
+        const int listings = fixture.api.server.requestCount();
+        QVERIFY(fixture.driver.run(new DownloadFilesSyncAction(&fixture.proxy, fixture.processor,
+                                                               &errors, &fixture.driver)));
+        QCOMPARE(fixture.driver.done.size(), 2);
+        QStringList asked;
+        for (const TestHttpServer::Request &request : fixture.api.server.requests().mid(listings))
+            asked.append(QString::fromLatin1(request.target));
+        QVERIFY2(!asked.join(QLatin1Char(' ')).contains(QLatin1String("fi-1")),
+                 qPrintable(asked.join(QLatin1Char(' '))));
+        QVERIFY2(asked.join(QLatin1Char(' ')).contains(QLatin1String("fi-2")),
+                 qPrintable(asked.join(QLatin1Char(' '))));
+        QVERIFY(errors.errors.isEmpty());
     }
 };
 

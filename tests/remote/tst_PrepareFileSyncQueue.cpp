@@ -194,6 +194,45 @@ private slots:
         QCOMPARE(processor->filesToDownload().first().remoteFileUuid(), QString());
     }
 
+    // A file only the catalogue holds is fetched from there in any later
+    // run too, also when the attachment learnt its catalogue id after it
+    // was stored.
+    void catalogueIdOutlivesAReopen()
+    {
+        SelfProfileScope self;
+        SyncedFilesLibrary library;
+        const int catalogue = library.addDocument(QStringLiteral("Catalogue"),
+                                                  {attachment(CatalogOnly, "catalogue")}, 0,
+                                                  QStringLiteral("doc-1"));
+        DocumentFile unknown = attachment(CatalogOnly, "found later");
+        unknown.setCatalogDocumentId(QString());
+        const int later = library.addDocument(QStringLiteral("Later"), {unknown}, 0,
+                                              QStringLiteral("doc-2"));
+        DocumentFile found = unknown;
+        found.setCatalogDocumentId(QStringLiteral("cat-2"));
+        library.document(later)->setFiles({found});
+
+        library.reopen();
+        QCOMPARE(library.document(catalogue)->files().first().catalogDocumentId(),
+                 QStringLiteral("cat-1"));
+        QCOMPARE(library.document(later)->files().first().catalogDocumentId(),
+                 QStringLiteral("cat-2"));
+        const QSharedPointer<FilesSyncProcessor> processor = newProcessor();
+        QVERIFY(prepare(library, processor));
+        QStringList catalogueIds;
+        for (const RemoteFile &file : processor->filesToDownload())
+            catalogueIds.append(file.catalogDocumentId());
+        catalogueIds.sort();
+        QCOMPARE(catalogueIds, QStringList({"cat-1", "cat-2"}));
+
+        // Taking the id away is kept as well.
+        library.document(later)->setFiles({unknown});
+        library.reopen();
+        QCOMPARE(library.document(later)->files().first().catalogDocumentId(), QString());
+        QCOMPARE(library.document(catalogue)->files().first().catalogDocumentId(),
+                 QStringLiteral("cat-1"));
+    }
+
     void sameContentTwiceQueuesTheLaterOne()
     {
         SelfProfileScope self;

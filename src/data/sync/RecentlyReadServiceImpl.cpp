@@ -167,7 +167,7 @@ void RecentlyReadServiceImpl::submitUpdates()
     m_submitTimer->setEnabled(false);
     const QVector<PdfViewState> activities = m_activities;
     for (const PdfViewState &state : activities) {
-        if (state.status() != statusCreated())
+        if (state.status() != statusCreated() || isBeingSent(state))
             continue;
         const Option<OApiRecentlyRead> entry = fromActivity(m_fileIdConverter.data(), state);
         if (!entry.hasValue())
@@ -180,9 +180,26 @@ void RecentlyReadServiceImpl::submitUpdates()
         connect(request, &OApiRequestRecentlyRead::saveRecentlyReadFailed, this,
                 &RecentlyReadServiceImpl::updateRecentlyReadFailed);
         connect(request, &OApiRequestRecentlyRead::finished, request, &QObject::deleteLater);
+        // A request gone without an answer no longer holds its position back.
+        connect(request, &QObject::destroyed, this,
+                [this, request] { m_requests.remove(request); });
         request->saveRecentlyRead(entry.value());
         emit clientUpdateSubmitted(state.fileId());
     }
+}
+
+bool RecentlyReadServiceImpl::isBeingSent(const PdfViewState &state) const
+{
+    // The answer marks it sent or leaves it for the next submit; a second
+    // copy meanwhile would only make the server keep it twice.
+    for (auto it = m_requests.cbegin(); it != m_requests.cend(); ++it) {
+        if (it.value() != state.fileId())
+            continue;
+        const PdfViewState sent = it.key()->property(sentStateProperty).value<PdfViewState>();
+        if (sent.timestamp() == state.timestamp() && sent.equalSpatially(state))
+            return true;
+    }
+    return false;
 }
 
 void RecentlyReadServiceImpl::getRecentlyReadResult(const OApiRecentlyReadList &result)

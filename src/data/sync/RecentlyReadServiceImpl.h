@@ -59,6 +59,8 @@ private slots:
     void submitUpdates();
 
 private:
+    bool isBeingSent(const PdfViewState &state) const;
+
     QVector<PdfViewState> m_activities;
     QSet<DocumentFile::Id> m_pendingUpdates;
     QHash<OApiRequestRecentlyRead *, DocumentFile::Id> m_requests;

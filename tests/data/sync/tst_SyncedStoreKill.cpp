@@ -1082,13 +1082,19 @@ private slots:
                 [&errors](const QString &message, const QString &debugMessage) {
                     errors.append(message + QStringLiteral(" / ") + debugMessage);
                 });
-        // The refusals of the last syncs go to the log.
+        // The refusals of the last syncs go to the log; the reading
+        // positions each sync sends and fetches are never refused.
         const TestHttpServer::Handler serve = service.api.server.handler();
-        service.api.server.setHandler([serve](const TestHttpServer::Request &request) {
+        int refusedReadingPositions = 0;
+        service.api.server.setHandler([serve, &refusedReadingPositions](
+                                              const TestHttpServer::Request &request) {
             const TestHttpServer::Response response = serve(request);
-            if (response.status >= 400)
+            if (response.status >= 400) {
                 qWarning("%s %s: %d %s", request.method.constData(), request.target.constData(),
                          response.status, response.body.left(200).constData());
+                if (request.path() == StatefulWebService::recentlyReadPath())
+                    ++refusedReadingPositions;
+            }
             return response;
         });
         // Until two syncs in a row succeed: the first may stop at the
@@ -1101,6 +1107,7 @@ private slots:
             succeededInARow = store->syncManager()->syncSucceeded() ? succeededInARow + 1 : 0;
         }
         QVERIFY2(succeededInARow == 2, qPrintable(errors.join('\n')));
+        QCOMPARE(refusedReadingPositions, 0);
         QStringList twice;
         const KillLibrary local = readLocal(store.data(), &twice);
         QVERIFY2(twice.isEmpty(), qPrintable(twice.join(' ')));
