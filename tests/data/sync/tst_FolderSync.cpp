@@ -5,11 +5,16 @@
 #include "data/sync/StepReportDriver.h"
 #include "data/sync/SyncedLibrary.h"
 
+#include "data/sync/LeavingOutSteps.h"
+
+#include "data/DataCleaner.h"
 #include "data/DocumentFolderMapper.h"
 #include "data/Folder.h"
 #include "data/FolderSyncMap.h"
 #include "data/Group.h"
+#include "data/LibraryGroup.h"
 #include "data/RemoteDataStore.h"
+#include "data/SharedGroup.h"
 #include "data/sync/DefaultSyncActionFactory.h"
 #include "data/sync/ModifyFoldersSyncActionImpl.h"
 #include "data/sync/SyncAction.h"
@@ -218,6 +223,31 @@ struct FolderLibrary
                           + query.value(1).toString());
         result.sort();
         return result;
+    }
+
+    // A statement on the store's own connection, after its pending writes.
+    void execute(const QString &sql) const
+    {
+        store->commitAutoTransaction();
+        QVERIFY(SqliteUtils::exec(LibraryFile::database(store.data()), sql));
+    }
+    int count(const char *sql) const
+    {
+        store->commitAutoTransaction();
+        return SqliteUtils::queryResultOneData(LibraryFile::database(store.data()),
+                                               QString::fromLatin1(sql))
+                .toInt();
+    }
+    // A full sync through the store's own sync manager; true when it
+    // succeeded.
+    bool sync()
+    {
+        QSignalSpy finished(store.data(), &RemoteDataStore::syncFinished);
+        store->sync(SyncManager::FullSync);
+        if (finished.isEmpty() && !finished.wait(60000))
+            return false;
+        QTest::qWait(30);
+        return store->syncManager()->syncSucceeded();
     }
 
     QTemporaryDir dir;
@@ -1025,6 +1055,134 @@ private slots:
         QVERIFY(!localUuid.isEmpty());
         QCOMPARE(serverGroupOfLocal, QString());
         QCOMPARE(l.status(local), RemoteEnums::ObjectUnchanged);
+    }
+
+    // Folders made in a shared group the server does not know yet are
+    // recorded with the group's local id, as its documents are: a repair
+    // after an unclean exit keeps them, their sub-folders and links, and
+    // they go out once the group has its server uuid.
+    void foldersOfANewGroupSurviveARepairAndGoOutWithTheGroup()
+    {
+        const FreshGroupServices::Scope services;
+        const QSharedPointer<SyncActionFactory> steps(new LeavingOutSteps(
+                LeavingOutSteps::fileSteps() + LeavingOutSteps::annotationSteps()));
+        FolderLibrary l;
+        l.open(steps);
+        auto *made = new SharedGroup("Lab", qobject_cast<LibraryGroup *>(l.personal()), nullptr,
+                                     l.store.data());
+        l.store->addSharedGroupForTests(made);
+        const int groupId = l.store->idFromGroup(made);
+        l.execute(QStringLiteral("UPDATE Groups SET remoteUuid = '%1', status = 'ObjectCreated' "
+                                 "WHERE id = %2")
+                          .arg(RemoteGroup::UnsetGroupUuid)
+                          .arg(groupId));
+        l.open(steps);
+        Group *lab = l.store->groupFromId(groupId);
+        QVERIFY(lab);
+        QVERIFY(!lab->hasValidRemoteUuid());
+
+        const auto addTo = [lab](const QString &name, Folder *parent) {
+            auto *folder = new Folder(name, nullptr, lab, nullptr, false);
+            lab->addFolder(folder);
+            if (parent)
+                parent->addChild(folder);
+            return folder;
+        };
+        // What a kill after any commit would leave.
+        CommitSnapshots commits(l.store.data(), l.dir.path());
+        Folder *outer = addTo("Outer", nullptr);
+        Folder *inner = addTo("Inner", outer);
+        addTo("Dropped", outer)->remove();
+        QList<Document::Pointer> documents;
+        for (const char *title : {"In outer", "In inner"}) {
+            documents.append(Document::create());
+            documents.last()->setFieldValue(DocumentEnums::TitleField, QString(title));
+        }
+        lab->addDocuments(documents);
+        outer->addDocument(documents.at(0));
+        inner->addDocument(documents.at(1));
+        commits.stop();
+        QVERIFY(!commits.snapshots.empty());
+        QCOMPARE(l.status(outer), RemoteEnums::ObjectCreated);
+        QCOMPARE(l.map()->groupIdFromFolder(l.id(inner)), groupId);
+
+        // An unclean exit: the next load repairs the library (unless an
+        // earlier test's failed repair still blocks repairs in the process).
+        Settings::global()->remove(Settings::General_RepairDatabaseFailed);
+        DataCleaner::markForRepair(LibraryFile::database(l.store.data()));
+        const int runsBefore = l.count("SELECT COUNT(*) FROM RunsSinceLastCleanup");
+        l.open(steps);
+        QVERIFY(l.count("SELECT COUNT(*) FROM RunsSinceLastCleanup") < runsBefore);
+        lab = l.store->groupFromId(groupId);
+        QVERIFY(lab);
+        const auto namedIn = [lab](const QString &name) -> Folder * {
+            for (Folder *folder : lab->allFolders())
+                if (folder->name() == name)
+                    return folder;
+            return nullptr;
+        };
+        outer = namedIn("Outer");
+        inner = namedIn("Inner");
+        QVERIFY(outer);
+        QVERIFY(inner);
+        QCOMPARE(lab->allFolders().size(), 2);
+        QCOMPARE(inner->parentFolder(), outer);
+        QCOMPARE(l.status(inner), RemoteEnums::ObjectCreated);
+        // Each document of the group with the folders it is filed in.
+        QStringList filed;
+        QHash<QString, Document::Pointer> byTitle;
+        for (const Document::Pointer &document : lab->documents()) {
+            byTitle.insert(document->fieldValue<QString>(DocumentEnums::TitleField), document);
+            QStringList names;
+            for (Folder *folder : document->folders())
+                names.append(folder->name());
+            names.sort();
+            filed.append(document->fieldValue<QString>(DocumentEnums::TitleField) + ": "
+                         + names.join(QLatin1Char(',')));
+        }
+        filed.sort();
+        QCOMPARE(filed, (QStringList {"In inner: Inner", "In outer: Outer"}));
+        QCOMPARE(l.count("SELECT COUNT(*) FROM DocumentFolders WHERE status = 'ObjectCreated'"), 2);
+
+        // A sync while the group has no server identity sends nothing of it.
+        QVERIFY(l.sync());
+        QVERIFY(l.service.folders().isEmpty());
+        QCOMPARE(l.status(outer), RemoteEnums::ObjectCreated);
+
+        // The group gets its server uuid.
+        l.service.groups = {StatefulWebService::groupRecord("g-new", "Lab", "self-1")};
+        l.store->insertGroup("g-new", groupId, lab);
+        l.store->saveRemoteGroup(l.store->remoteGroupFromGroup(lab));
+        QVERIFY(l.sync());
+        const QStringList outerIds = l.service.folderIdsNamed("Outer");
+        const QStringList innerIds = l.service.folderIdsNamed("Inner");
+        QCOMPARE(outerIds.size(), 1);
+        QCOMPARE(innerIds.size(), 1);
+        QCOMPARE(l.service.folders().size(), 2);
+        const StatefulWebService::StoredFolder serverOuter
+                = l.service.folders().value(outerIds.first());
+        const StatefulWebService::StoredFolder serverInner
+                = l.service.folders().value(innerIds.first());
+        QCOMPARE(serverOuter.record.value("group_id").toString(), QStringLiteral("g-new"));
+        QCOMPARE(serverInner.record.value("group_id").toString(), QStringLiteral("g-new"));
+        QCOMPARE(serverInner.record.value("parent_id").toString(), outerIds.first());
+        QCOMPARE(l.map()->serverUuid(l.id(outer)), outerIds.first());
+        QCOMPARE(l.status(inner), RemoteEnums::ObjectUnchanged);
+        const QString inOuter = l.store->remoteUuidFromDocument(byTitle.value("In outer"));
+        const QString inInner = l.store->remoteUuidFromDocument(byTitle.value("In inner"));
+        QVERIFY(!inOuter.isEmpty());
+        QCOMPARE(l.service.documents().value(inOuter).record.value("group_id").toString(),
+                 QStringLiteral("g-new"));
+        QCOMPARE(serverOuter.documents, QStringList {inOuter});
+        QCOMPARE(serverInner.documents, QStringList {inInner});
+
+        // No commit ever held a folder without its sync row.
+        for (const auto &snapshot : commits.snapshots) {
+            l.reopenFrom(snapshot->path());
+            QCOMPARE(l.count("SELECT COUNT(*) FROM Folders WHERE id NOT IN "
+                             "(SELECT folderId FROM RemoteFolders)"),
+                     0);
+        }
     }
 
     // ---- Local changes ----------------------------------------------------
