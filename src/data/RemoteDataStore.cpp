@@ -997,9 +997,9 @@ void RemoteDataStore::folderCreationSent(int localId, const QString &name,
     commitAutoTransaction();
 }
 
-void RemoteDataStore::folderCreationRefused(int localId)
+void RemoteDataStore::folderCreationFailed(int localId, bool refused)
 {
-    m_folderSyncMap->creationSent(localId, 0);
+    m_folderSyncMap->creationFailed(localId, refused);
 }
 
 QString RemoteDataStore::remoteIdFromFolder(int localId)

@@ -269,7 +269,7 @@ public:
                                           const QString &folderUuid) override;
     void markFolderAsCreated(int localId, int groupId) override;
     void folderCreationSent(int localId, const QString &name, const QString &parentUuid) override;
-    void folderCreationRefused(int localId) override;
+    void folderCreationFailed(int localId, bool refused) override;
     QString remoteIdFromFolder(int localId) override;
     RemoteFolder remoteFolderFromFolder(Folder *folder) const override;
     QStringList foldersPendingUpdate(const QString &groupUuid) override;

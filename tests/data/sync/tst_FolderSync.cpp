@@ -608,20 +608,38 @@ private slots:
         QCOMPARE(l.service.folderIdsNamed("Reports"), QStringList {"srv"});
     }
 
-    // A creation the server carried out while its answer was lost (a crash,
-    // a cut connection), and a local change of the folder before the next
-    // sync: the server's folder is that folder, never a second one, and the
-    // change reaches it.
+    // A creation the server carried out while its answer was lost (a kill,
+    // a server error, a cut connection), and a local change of the folder
+    // after a restart, before the next sync: the server's folder is that
+    // folder, never a second one, and the change reaches it. A deletion
+    // reaches it only when no answer came at all: after a failure the
+    // server's folder may as well be one made elsewhere, so it stays.
     void unconfirmedCreationChangedAfterwards_data()
     {
-        folderChangeRows();
-        QTest::newRow("deleted") << "delete"
-                                 << ""
-                                 << "";
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        for (const char *answer : {"killed", "500", "cut"}) {
+            const QString kind = QString::fromLatin1(answer);
+            QTest::addRow("%s, renamed", answer) << kind << "rename"
+                                                 << "Newer"
+                                                 << "p1";
+            QTest::addRow("%s, moved to the top", answer) << kind << "top"
+                                                          << "New"
+                                                          << "root";
+            QTest::addRow("%s, moved elsewhere", answer) << kind << "other"
+                                                         << "New"
+                                                         << "o1";
+            QTest::addRow("%s, deleted", answer) << kind << "delete"
+                                                 << ""
+                                                 << "";
+        }
     }
 
     void unconfirmedCreationChangedAfterwards()
     {
+        QFETCH(QString, answer);
         QFETCH(QString, change);
         QFETCH(QString, name);
         QFETCH(QString, parent);
@@ -629,21 +647,32 @@ private slots:
         l.addSynced("Old parent", "p1");
         l.addSynced("Other", "o1");
         Folder *folder = l.add("New", l.byUuid("p1"));
-        // The server creates the folder; its answer does not arrive.
-        l.service.intercept = [&l](const TestHttpServer::Request &request,
-                                   TestHttpServer::Response *response) {
+        // The server creates the folder; its answer does not arrive. A kill
+        // leaves the library as it stood while the server worked.
+        QTemporaryDir killed;
+        l.service.intercept = [&](const TestHttpServer::Request &request,
+                                  TestHttpServer::Response *response) {
             if (request.method != "POST" || request.path() != StatefulWebService::foldersPath())
                 return false;
             QVariantMap record = JsonUtils::parseObject(request.body);
             record.insert("id", "lost");
             l.service.putFolder(record);
-            *response = ApiTestEnvironment::json(500, QVariantMap());
+            copyLibraryFiles(l.dir.path(), killed.path());
+            if (answer == "cut") {
+                *response = TestHttpServer::text(201, "{\"id\": \"lo", "application/json");
+                response->contentLength = 1000;
+            } else {
+                *response = ApiTestEnvironment::json(500, QVariantMap());
+            }
             return true;
         };
         QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"failed"});
         l.service.intercept = {};
         QVERIFY(l.service.folders().contains("lost"));
-        l.open();
+        if (answer == "killed")
+            l.reopenFrom(killed.path());
+        else
+            l.open();
         folder = l.named("New");
         QVERIFY(folder);
         changeFolder(folder, change, l.byUuid("o1"));
@@ -652,12 +681,17 @@ private slots:
         QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
         QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
         QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
-        // The server holds the two old folders and, unless deleted, this one
-        // once, as the library has it.
-        QCOMPARE(l.service.folders().size(), change == "delete" ? 2 : 3);
-        QCOMPARE(l.personal()->allFolders().size(), change == "delete" ? 2 : 3);
-        if (change == "delete")
+        // The server holds the two old folders and, unless deleted after a
+        // kill, this one once, as the library has it.
+        if (change == "delete") {
+            const int kept = answer == "killed" ? 2 : 3;
+            QCOMPARE(l.service.folders().size(), kept);
+            QCOMPARE(l.personal()->allFolders().size(), kept);
+            QCOMPARE(l.byUuid("lost") != nullptr, answer != "killed");
             return;
+        }
+        QCOMPARE(l.service.folders().size(), 3);
+        QCOMPARE(l.personal()->allFolders().size(), 3);
         folder = l.named(name);
         QVERIFY(folder);
         const QString uuid = l.map()->serverUuid(l.id(folder));
@@ -693,6 +727,71 @@ private slots:
         QVERIFY(l.service.folders().contains("elsewhere"));
         QCOMPARE(l.byUuid("elsewhere"), l.named("Shared name"));
         QCOMPARE(l.service.folderIdsNamed("Renamed").size(), deleted ? 0 : 1);
+    }
+
+    // A creation that failed with a server error or a cut connection, then
+    // the folder deleted here: a folder of the same name and place that
+    // another client makes cannot be told from the lost creation, so it is
+    // not deleted, and neither are its links.
+    void failedCreationOfADeletedFolderLeavesAFolderMadeElsewhere_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("announcedLength");
+        QTest::addColumn<QString>("deletion");
+        QTest::newRow("500, deleted afterwards") << 500 << -1 << "after";
+        QTest::newRow("503, deleted after a restart") << 503 << -1 << "restart";
+        QTest::newRow("cut connection, deleted afterwards") << 201 << 1000 << "after";
+        QTest::newRow("cut connection, deleted after a restart") << 201 << 1000 << "restart";
+        QTest::newRow("500, deleted during the request") << 500 << -1 << "during";
+        QTest::newRow("cut connection, deleted during the request") << 201 << 1000 << "during";
+    }
+
+    void failedCreationOfADeletedFolderLeavesAFolderMadeElsewhere()
+    {
+        QFETCH(int, status);
+        QFETCH(int, announcedLength);
+        QFETCH(QString, deletion);
+        FolderLibrary l;
+        l.addSynced("Parent", "p1");
+        l.addDocument("d1");
+        Folder *folder = l.add("Shared name", l.byUuid("p1"));
+        TestHttpServer::Response failure
+                = TestHttpServer::text(status, "{\"id\": \"x", "application/json");
+        failure.contentLength = announcedLength;
+        l.service.fault(StatefulWebService::foldersPath(), 1, failure);
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders,
+                       [&] {
+                           if (deletion == "during")
+                               folder->remove();
+                       }),
+                 QStringList {"failed"});
+        if (deletion == "restart") {
+            l.open();
+            folder = l.named("Shared name");
+            QVERIFY(folder);
+        }
+        if (deletion != "during")
+            folder->remove();
+        QVERIFY(!l.named("Shared name"));
+
+        // Another client makes the same folder and files a document in it.
+        l.service.putFolder(folderRecord("elsewhere", "Shared name", "p1"), {"d1"});
+        for (int sync = 1; sync <= 2; ++sync) {
+            for (SynchronizeJob::Action step :
+                 {SynchronizeJob::GetFolders, SynchronizeJob::CreateRemoveAndModifyFolders,
+                  SynchronizeJob::RemoveDocumentsFromFolders,
+                  SynchronizeJob::PutDocumentsIntoFolders, SynchronizeJob::GetDocumentsInFolders})
+                QCOMPARE(l.run(step), QStringList {"done"});
+        }
+        QVERIFY(l.service.folders().contains("elsewhere"));
+        QCOMPARE(l.service.folders().value("elsewhere").documents, QStringList {"d1"});
+        QCOMPARE(l.service.folderIdsNamed("Shared name"), QStringList {"elsewhere"});
+        Folder *taken = l.byUuid("elsewhere");
+        QVERIFY(taken);
+        QCOMPARE(taken, l.named("Shared name"));
+        QCOMPARE(taken->parentFolder(), l.byUuid("p1"));
+        QCOMPARE(l.links(taken), QStringList {"d1:ObjectUnchanged"});
+        QVERIFY(l.store->documentFromRemoteUuid("d1")->folders().contains(taken));
     }
 
     // ---- Upload -----------------------------------------------------------
