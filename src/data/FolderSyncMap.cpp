@@ -177,7 +177,9 @@ void FolderSyncMap::updateVersion(int localId, quint64 version)
 
 void FolderSyncMap::markAsRemoved(int localId, bool forget)
 {
-    if (status(localId) == RemoteEnums::ObjectCreated && !forget && data(localId).version != 0) {
+    const quint64 sent = data(localId).version;
+    if (status(localId) == RemoteEnums::ObjectCreated && !forget && sent != 0
+        && !(sent & FailedCreationMark)) {
         // Its creation went out unanswered: the server may hold it.
         FolderSyncData folderData = data(localId);
         folderData.status = RemoteEnums::ObjectRemoved;
@@ -187,7 +189,8 @@ void FolderSyncMap::markAsRemoved(int localId, bool forget)
         return;
     }
     if (status(localId) == RemoteEnums::ObjectCreated) {
-        // The server never knew it.
+        // The server never knew it, or what it holds under the fingerprint
+        // may be another client's.
         m_mapper->removeFolderSyncDataByLocalId(localId);
         m_folders.remove(localId);
         return;
@@ -249,11 +252,24 @@ void FolderSyncMap::creationSent(int localId, quint64 fingerprint)
     updateVersion(localId, fingerprint);
 }
 
+void FolderSyncMap::creationFailed(int localId, bool refused)
+{
+    if (m_removedUnconfirmed.remove(localId) != 0) {
+        m_mapper->removeFolderSyncDataByLocalId(localId);
+        return;
+    }
+    const quint64 sent = data(localId).version;
+    if (refused)
+        creationSent(localId, 0);
+    else if (sent != 0)
+        creationSent(localId, sent | FailedCreationMark);
+}
+
 int FolderSyncMap::unconfirmedCreation(int groupId, quint64 fingerprint) const
 {
     for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
         if (it->status == RemoteEnums::ObjectCreated && it->groupId == groupId
-            && it->version == fingerprint)
+            && sentFingerprint(it->version) == fingerprint)
             return it.key();
     }
     return 0;

@@ -55,14 +55,21 @@ public:
     // the server's folder made from it is recognised after a crash, also
     // when the folder was renamed, moved or deleted since.
     static quint64 creationFingerprint(const QString &name, const QString &parentUuid);
-    // A fingerprint of 0: no creation is on its way (the server refused it).
     void creationSent(int localId, quint64 fingerprint);
+    // The creation's request failed. Refused (4xx): the server made nothing.
+    // Otherwise (5xx, a network error) it may have made the folder, but a
+    // folder found later under the fingerprint may as well be one made
+    // elsewhere: a live folder still takes it over, while a deleted one no
+    // longer has it deleted (an empty duplicate is better than a lost
+    // folder). A deleted folder's marker goes in both cases.
+    void creationFailed(int localId, bool refused);
     // The folder of the group still to be created whose creation went out
     // with the fingerprint; 0 when none.
     int unconfirmedCreation(int groupId, quint64 fingerprint) const;
-    // A deleted folder whose creation went out unanswered: when the server
-    // made it, the server's folder is deleted too. True when one had the
-    // fingerprint; it now waits as the deletion of the uuid.
+    // A deleted folder whose creation went out and got no answer at all (a
+    // crash): when the server made it, the server's folder is deleted too.
+    // True when one had the fingerprint; it now waits as the deletion of
+    // the uuid.
     bool takeRemovedUnconfirmedCreation(int groupId, quint64 fingerprint, const QString &uuid);
     // After a full listing of the group: its creations that never reached
     // the server need no deletion.
@@ -70,6 +77,10 @@ public:
 
 private:
     FolderSyncData data(int localId) const { return m_folders.value(localId); }
+    // Set beside the fingerprint (which stays below 2^62) once the
+    // creation's request failed without a refusal.
+    static constexpr quint64 FailedCreationMark = quint64(1) << 62;
+    static quint64 sentFingerprint(quint64 version) { return version & ~FailedCreationMark; }
 
     GroupFolderMapper *m_mapper;
     QHash<int, FolderSyncData> m_folders;

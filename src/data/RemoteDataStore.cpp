@@ -856,10 +856,10 @@ void RemoteDataStore::addFolders(const QList<Folder *> &folders)
     Group *group = parent->ascendToGroup();
     if (!group)
         return;
-    if (!group->hasValidRemoteUuid()) {
-        LOG << "ASSERT: (group->hasValidRemoteUuid())";
-        return;
-    }
+    // A group without its server identity yet still records its folders,
+    // as it does its documents: a folder row without a sync row is deleted
+    // by the next repair of the library. The row names the group's local
+    // id; the folders go out once the group has its uuid.
     const int groupId = m_groups.key(group, 0);
     const bool external = qobject_cast<ExternalLibraryGroup *>(group);
     if (external && groupId != -1) {
@@ -906,10 +906,8 @@ void RemoteDataStore::removeFolder(Folder *folder)
         LOG << "called with sender() which is not a Group*";
         return;
     }
-    if (!group->hasValidRemoteUuid()) {
-        LOG << "ASSERT: (group->hasValidRemoteUuid())";
-        return;
-    }
+    // In a group without its server identity the folder was never sent:
+    // its sync row goes with it.
     SqlTransaction transaction(m_database);
     m_mergeDataMapper->removeBaseFoldersByFolderId(id);
     m_folderSyncMap->markAsRemoved(id, qobject_cast<ExternalLibraryGroup *>(group) != nullptr);
@@ -999,9 +997,9 @@ void RemoteDataStore::folderCreationSent(int localId, const QString &name,
     commitAutoTransaction();
 }
 
-void RemoteDataStore::folderCreationRefused(int localId)
+void RemoteDataStore::folderCreationFailed(int localId, bool refused)
 {
-    m_folderSyncMap->creationSent(localId, 0);
+    m_folderSyncMap->creationFailed(localId, refused);
 }
 
 QString RemoteDataStore::remoteIdFromFolder(int localId)
@@ -2206,8 +2204,11 @@ void RemoteDataStore::processListedRemoteGroups(const QList<RemoteGroup> &server
     const QList<Group *> groups = m_groups.values();
     for (Group *group : groups) {
         const RemoteGroup record = remoteGroupFromGroup(group);
+        // A group without its server identity yet is missing from every
+        // listing: that does not make it a group removed on the server.
         if (record.type == RemoteEnums::PersonalGroupType
-            || (record.type == RemoteEnums::SharedGroupType && !record.remoteUuid.isEmpty()))
+            || (record.type == RemoteEnums::SharedGroupType && !record.remoteUuid.isEmpty()
+                && group->hasValidRemoteUuid()))
             localGroups.insert(record.remoteUuid, record);
     }
     {

@@ -221,8 +221,8 @@ public:
     // Groups from the server
     // The groups the server lists, applied in one transaction: new ones are
     // created, known ones follow the server, missing shared ones go with
-    // their documents and folders. The personal library and the external
-    // library group stay.
+    // their documents and folders. The personal library, the external
+    // library group and shared groups without a server uuid yet stay.
     void processListedRemoteGroups(const QList<RemoteGroup> &serverGroups) override;
     // The groups that can sync documents; every group with AllGroups.
     QList<RemoteGroup> remoteGroups(QFlags<GroupsSyncProcessor::Permission> flags) const override;
@@ -269,7 +269,7 @@ public:
                                           const QString &folderUuid) override;
     void markFolderAsCreated(int localId, int groupId) override;
     void folderCreationSent(int localId, const QString &name, const QString &parentUuid) override;
-    void folderCreationRefused(int localId) override;
+    void folderCreationFailed(int localId, bool refused) override;
     QString remoteIdFromFolder(int localId) override;
     RemoteFolder remoteFolderFromFolder(Folder *folder) const override;
     QStringList foldersPendingUpdate(const QString &groupUuid) override;

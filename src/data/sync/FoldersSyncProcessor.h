@@ -50,6 +50,8 @@ public:
     // for the top level); recorded on disk before the request leaves.
     virtual void folderCreationSent(int localId, const QString &name, const QString &parentUuid)
             = 0;
-    // The server refused the creation: it made nothing.
-    virtual void folderCreationRefused(int localId) = 0;
+    // The creation's request failed: refused (4xx) when the server made
+    // nothing, else (5xx, a network error) with an unknown outcome. The
+    // folder may have been deleted meanwhile.
+    virtual void folderCreationFailed(int localId, bool refused) = 0;
 };

@@ -174,6 +174,7 @@ void ModifyFoldersSyncActionImpl::processNextFolder()
                 &ModifyFoldersSyncActionImpl::operationFailed);
         m_sent = remoteFolderToOApiFolder(folder);
         m_sentParentId = folder.parentLocalId;
+        m_sentLocalId = folder.localId;
         m_foldersProcessor->folderCreationSent(folder.localId, m_sent.name(), m_sent.parentId());
         m_request->createFolder(m_sent);
         break;
@@ -268,9 +269,10 @@ void ModifyFoldersSyncActionImpl::folderRemoved()
 void ModifyFoldersSyncActionImpl::operationFailed(const ApiError &apiError)
 {
     const int httpStatus = apiError.networkError().httpStatus();
-    if (m_status == RemoteEnums::ObjectCreated && m_folder && httpStatus >= 400 && httpStatus < 500)
-        m_foldersProcessor->folderCreationRefused(
-                m_foldersProcessor->remoteFolderFromFolder(m_folder).localId);
+    // By the id it was sent under: the folder may be gone by now.
+    if (m_status == RemoteEnums::ObjectCreated)
+        m_foldersProcessor->folderCreationFailed(m_sentLocalId,
+                                                 httpStatus >= 400 && httpStatus < 500);
     if (hasHttpStatus(apiError, 409) && m_folder) {
         if (m_conflictedFolders.contains(m_folder)) {
             restartSync(QStringLiteral("Folder create or update failed due to conflict: %1")

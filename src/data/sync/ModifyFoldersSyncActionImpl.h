@@ -84,4 +84,6 @@ private:
     // The local id of its parent then (0 at the top): a parent not on the
     // server yet has no uuid to tell it from the top level in the record.
     int m_sentParentId = 0;
+    // The local id a creation went out for.
+    int m_sentLocalId = 0;
 };

@@ -183,6 +183,9 @@ SyncManager::createGroupQueue(const QQueue<SynchronizeJob::Action> &actions)
     for (const RemoteGroup &group : groups) {
         if (qobject_cast<ExternalLibraryGroup *>(group.group))
             continue;
+        // Nothing of a group can be synced before it has its server uuid.
+        if (group.remoteUuid == RemoteGroup::UnsetGroupUuid)
+            continue;
         groupUuids.append(group.remoteUuid);
     }
     const QSharedPointer<SyncQueue> queue

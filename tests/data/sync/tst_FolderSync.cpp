@@ -5,11 +5,16 @@
 #include "data/sync/StepReportDriver.h"
 #include "data/sync/SyncedLibrary.h"
 
+#include "data/sync/LeavingOutSteps.h"
+
+#include "data/DataCleaner.h"
 #include "data/DocumentFolderMapper.h"
 #include "data/Folder.h"
 #include "data/FolderSyncMap.h"
 #include "data/Group.h"
+#include "data/LibraryGroup.h"
 #include "data/RemoteDataStore.h"
+#include "data/SharedGroup.h"
 #include "data/sync/DefaultSyncActionFactory.h"
 #include "data/sync/ModifyFoldersSyncActionImpl.h"
 #include "data/sync/SyncAction.h"
@@ -218,6 +223,31 @@ struct FolderLibrary
                           + query.value(1).toString());
         result.sort();
         return result;
+    }
+
+    // A statement on the store's own connection, after its pending writes.
+    void execute(const QString &sql) const
+    {
+        store->commitAutoTransaction();
+        QVERIFY(SqliteUtils::exec(LibraryFile::database(store.data()), sql));
+    }
+    int count(const char *sql) const
+    {
+        store->commitAutoTransaction();
+        return SqliteUtils::queryResultOneData(LibraryFile::database(store.data()),
+                                               QString::fromLatin1(sql))
+                .toInt();
+    }
+    // A full sync through the store's own sync manager; true when it
+    // succeeded.
+    bool sync()
+    {
+        QSignalSpy finished(store.data(), &RemoteDataStore::syncFinished);
+        store->sync(SyncManager::FullSync);
+        if (finished.isEmpty() && !finished.wait(60000))
+            return false;
+        QTest::qWait(30);
+        return store->syncManager()->syncSucceeded();
     }
 
     QTemporaryDir dir;
@@ -578,20 +608,38 @@ private slots:
         QCOMPARE(l.service.folderIdsNamed("Reports"), QStringList {"srv"});
     }
 
-    // A creation the server carried out while its answer was lost (a crash,
-    // a cut connection), and a local change of the folder before the next
-    // sync: the server's folder is that folder, never a second one, and the
-    // change reaches it.
+    // A creation the server carried out while its answer was lost (a kill,
+    // a server error, a cut connection), and a local change of the folder
+    // after a restart, before the next sync: the server's folder is that
+    // folder, never a second one, and the change reaches it. A deletion
+    // reaches it only when no answer came at all: after a failure the
+    // server's folder may as well be one made elsewhere, so it stays.
     void unconfirmedCreationChangedAfterwards_data()
     {
-        folderChangeRows();
-        QTest::newRow("deleted") << "delete"
-                                 << ""
-                                 << "";
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        for (const char *answer : {"killed", "500", "cut"}) {
+            const QString kind = QString::fromLatin1(answer);
+            QTest::addRow("%s, renamed", answer) << kind << "rename"
+                                                 << "Newer"
+                                                 << "p1";
+            QTest::addRow("%s, moved to the top", answer) << kind << "top"
+                                                          << "New"
+                                                          << "root";
+            QTest::addRow("%s, moved elsewhere", answer) << kind << "other"
+                                                         << "New"
+                                                         << "o1";
+            QTest::addRow("%s, deleted", answer) << kind << "delete"
+                                                 << ""
+                                                 << "";
+        }
     }
 
     void unconfirmedCreationChangedAfterwards()
     {
+        QFETCH(QString, answer);
         QFETCH(QString, change);
         QFETCH(QString, name);
         QFETCH(QString, parent);
@@ -599,21 +647,32 @@ private slots:
         l.addSynced("Old parent", "p1");
         l.addSynced("Other", "o1");
         Folder *folder = l.add("New", l.byUuid("p1"));
-        // The server creates the folder; its answer does not arrive.
-        l.service.intercept = [&l](const TestHttpServer::Request &request,
-                                   TestHttpServer::Response *response) {
+        // The server creates the folder; its answer does not arrive. A kill
+        // leaves the library as it stood while the server worked.
+        QTemporaryDir killed;
+        l.service.intercept = [&](const TestHttpServer::Request &request,
+                                  TestHttpServer::Response *response) {
             if (request.method != "POST" || request.path() != StatefulWebService::foldersPath())
                 return false;
             QVariantMap record = JsonUtils::parseObject(request.body);
             record.insert("id", "lost");
             l.service.putFolder(record);
-            *response = ApiTestEnvironment::json(500, QVariantMap());
+            copyLibraryFiles(l.dir.path(), killed.path());
+            if (answer == "cut") {
+                *response = TestHttpServer::text(201, "{\"id\": \"lo", "application/json");
+                response->contentLength = 1000;
+            } else {
+                *response = ApiTestEnvironment::json(500, QVariantMap());
+            }
             return true;
         };
         QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"failed"});
         l.service.intercept = {};
         QVERIFY(l.service.folders().contains("lost"));
-        l.open();
+        if (answer == "killed")
+            l.reopenFrom(killed.path());
+        else
+            l.open();
         folder = l.named("New");
         QVERIFY(folder);
         changeFolder(folder, change, l.byUuid("o1"));
@@ -622,12 +681,17 @@ private slots:
         QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
         QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
         QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
-        // The server holds the two old folders and, unless deleted, this one
-        // once, as the library has it.
-        QCOMPARE(l.service.folders().size(), change == "delete" ? 2 : 3);
-        QCOMPARE(l.personal()->allFolders().size(), change == "delete" ? 2 : 3);
-        if (change == "delete")
+        // The server holds the two old folders and, unless deleted after a
+        // kill, this one once, as the library has it.
+        if (change == "delete") {
+            const int kept = answer == "killed" ? 2 : 3;
+            QCOMPARE(l.service.folders().size(), kept);
+            QCOMPARE(l.personal()->allFolders().size(), kept);
+            QCOMPARE(l.byUuid("lost") != nullptr, answer != "killed");
             return;
+        }
+        QCOMPARE(l.service.folders().size(), 3);
+        QCOMPARE(l.personal()->allFolders().size(), 3);
         folder = l.named(name);
         QVERIFY(folder);
         const QString uuid = l.map()->serverUuid(l.id(folder));
@@ -663,6 +727,71 @@ private slots:
         QVERIFY(l.service.folders().contains("elsewhere"));
         QCOMPARE(l.byUuid("elsewhere"), l.named("Shared name"));
         QCOMPARE(l.service.folderIdsNamed("Renamed").size(), deleted ? 0 : 1);
+    }
+
+    // A creation that failed with a server error or a cut connection, then
+    // the folder deleted here: a folder of the same name and place that
+    // another client makes cannot be told from the lost creation, so it is
+    // not deleted, and neither are its links.
+    void failedCreationOfADeletedFolderLeavesAFolderMadeElsewhere_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("announcedLength");
+        QTest::addColumn<QString>("deletion");
+        QTest::newRow("500, deleted afterwards") << 500 << -1 << "after";
+        QTest::newRow("503, deleted after a restart") << 503 << -1 << "restart";
+        QTest::newRow("cut connection, deleted afterwards") << 201 << 1000 << "after";
+        QTest::newRow("cut connection, deleted after a restart") << 201 << 1000 << "restart";
+        QTest::newRow("500, deleted during the request") << 500 << -1 << "during";
+        QTest::newRow("cut connection, deleted during the request") << 201 << 1000 << "during";
+    }
+
+    void failedCreationOfADeletedFolderLeavesAFolderMadeElsewhere()
+    {
+        QFETCH(int, status);
+        QFETCH(int, announcedLength);
+        QFETCH(QString, deletion);
+        FolderLibrary l;
+        l.addSynced("Parent", "p1");
+        l.addDocument("d1");
+        Folder *folder = l.add("Shared name", l.byUuid("p1"));
+        TestHttpServer::Response failure
+                = TestHttpServer::text(status, "{\"id\": \"x", "application/json");
+        failure.contentLength = announcedLength;
+        l.service.fault(StatefulWebService::foldersPath(), 1, failure);
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders,
+                       [&] {
+                           if (deletion == "during")
+                               folder->remove();
+                       }),
+                 QStringList {"failed"});
+        if (deletion == "restart") {
+            l.open();
+            folder = l.named("Shared name");
+            QVERIFY(folder);
+        }
+        if (deletion != "during")
+            folder->remove();
+        QVERIFY(!l.named("Shared name"));
+
+        // Another client makes the same folder and files a document in it.
+        l.service.putFolder(folderRecord("elsewhere", "Shared name", "p1"), {"d1"});
+        for (int sync = 1; sync <= 2; ++sync) {
+            for (SynchronizeJob::Action step :
+                 {SynchronizeJob::GetFolders, SynchronizeJob::CreateRemoveAndModifyFolders,
+                  SynchronizeJob::RemoveDocumentsFromFolders,
+                  SynchronizeJob::PutDocumentsIntoFolders, SynchronizeJob::GetDocumentsInFolders})
+                QCOMPARE(l.run(step), QStringList {"done"});
+        }
+        QVERIFY(l.service.folders().contains("elsewhere"));
+        QCOMPARE(l.service.folders().value("elsewhere").documents, QStringList {"d1"});
+        QCOMPARE(l.service.folderIdsNamed("Shared name"), QStringList {"elsewhere"});
+        Folder *taken = l.byUuid("elsewhere");
+        QVERIFY(taken);
+        QCOMPARE(taken, l.named("Shared name"));
+        QCOMPARE(taken->parentFolder(), l.byUuid("p1"));
+        QCOMPARE(l.links(taken), QStringList {"d1:ObjectUnchanged"});
+        QVERIFY(l.store->documentFromRemoteUuid("d1")->folders().contains(taken));
     }
 
     // ---- Upload -----------------------------------------------------------
@@ -1025,6 +1154,134 @@ private slots:
         QVERIFY(!localUuid.isEmpty());
         QCOMPARE(serverGroupOfLocal, QString());
         QCOMPARE(l.status(local), RemoteEnums::ObjectUnchanged);
+    }
+
+    // Folders made in a shared group the server does not know yet are
+    // recorded with the group's local id, as its documents are: a repair
+    // after an unclean exit keeps them, their sub-folders and links, and
+    // they go out once the group has its server uuid.
+    void foldersOfANewGroupSurviveARepairAndGoOutWithTheGroup()
+    {
+        const FreshGroupServices::Scope services;
+        const QSharedPointer<SyncActionFactory> steps(new LeavingOutSteps(
+                LeavingOutSteps::fileSteps() + LeavingOutSteps::annotationSteps()));
+        FolderLibrary l;
+        l.open(steps);
+        auto *made = new SharedGroup("Lab", qobject_cast<LibraryGroup *>(l.personal()), nullptr,
+                                     l.store.data());
+        l.store->addSharedGroupForTests(made);
+        const int groupId = l.store->idFromGroup(made);
+        l.execute(QStringLiteral("UPDATE Groups SET remoteUuid = '%1', status = 'ObjectCreated' "
+                                 "WHERE id = %2")
+                          .arg(RemoteGroup::UnsetGroupUuid)
+                          .arg(groupId));
+        l.open(steps);
+        Group *lab = l.store->groupFromId(groupId);
+        QVERIFY(lab);
+        QVERIFY(!lab->hasValidRemoteUuid());
+
+        const auto addTo = [lab](const QString &name, Folder *parent) {
+            auto *folder = new Folder(name, nullptr, lab, nullptr, false);
+            lab->addFolder(folder);
+            if (parent)
+                parent->addChild(folder);
+            return folder;
+        };
+        // What a kill after any commit would leave.
+        CommitSnapshots commits(l.store.data(), l.dir.path());
+        Folder *outer = addTo("Outer", nullptr);
+        Folder *inner = addTo("Inner", outer);
+        addTo("Dropped", outer)->remove();
+        QList<Document::Pointer> documents;
+        for (const char *title : {"In outer", "In inner"}) {
+            documents.append(Document::create());
+            documents.last()->setFieldValue(DocumentEnums::TitleField, QString(title));
+        }
+        lab->addDocuments(documents);
+        outer->addDocument(documents.at(0));
+        inner->addDocument(documents.at(1));
+        commits.stop();
+        QVERIFY(!commits.snapshots.empty());
+        QCOMPARE(l.status(outer), RemoteEnums::ObjectCreated);
+        QCOMPARE(l.map()->groupIdFromFolder(l.id(inner)), groupId);
+
+        // An unclean exit: the next load repairs the library (unless an
+        // earlier test's failed repair still blocks repairs in the process).
+        Settings::global()->remove(Settings::General_RepairDatabaseFailed);
+        DataCleaner::markForRepair(LibraryFile::database(l.store.data()));
+        const int runsBefore = l.count("SELECT COUNT(*) FROM RunsSinceLastCleanup");
+        l.open(steps);
+        QVERIFY(l.count("SELECT COUNT(*) FROM RunsSinceLastCleanup") < runsBefore);
+        lab = l.store->groupFromId(groupId);
+        QVERIFY(lab);
+        const auto namedIn = [lab](const QString &name) -> Folder * {
+            for (Folder *folder : lab->allFolders())
+                if (folder->name() == name)
+                    return folder;
+            return nullptr;
+        };
+        outer = namedIn("Outer");
+        inner = namedIn("Inner");
+        QVERIFY(outer);
+        QVERIFY(inner);
+        QCOMPARE(lab->allFolders().size(), 2);
+        QCOMPARE(inner->parentFolder(), outer);
+        QCOMPARE(l.status(inner), RemoteEnums::ObjectCreated);
+        // Each document of the group with the folders it is filed in.
+        QStringList filed;
+        QHash<QString, Document::Pointer> byTitle;
+        for (const Document::Pointer &document : lab->documents()) {
+            byTitle.insert(document->fieldValue<QString>(DocumentEnums::TitleField), document);
+            QStringList names;
+            for (Folder *folder : document->folders())
+                names.append(folder->name());
+            names.sort();
+            filed.append(document->fieldValue<QString>(DocumentEnums::TitleField) + ": "
+                         + names.join(QLatin1Char(',')));
+        }
+        filed.sort();
+        QCOMPARE(filed, (QStringList {"In inner: Inner", "In outer: Outer"}));
+        QCOMPARE(l.count("SELECT COUNT(*) FROM DocumentFolders WHERE status = 'ObjectCreated'"), 2);
+
+        // A sync while the group has no server identity sends nothing of it.
+        QVERIFY(l.sync());
+        QVERIFY(l.service.folders().isEmpty());
+        QCOMPARE(l.status(outer), RemoteEnums::ObjectCreated);
+
+        // The group gets its server uuid.
+        l.service.groups = {StatefulWebService::groupRecord("g-new", "Lab", "self-1")};
+        l.store->insertGroup("g-new", groupId, lab);
+        l.store->saveRemoteGroup(l.store->remoteGroupFromGroup(lab));
+        QVERIFY(l.sync());
+        const QStringList outerIds = l.service.folderIdsNamed("Outer");
+        const QStringList innerIds = l.service.folderIdsNamed("Inner");
+        QCOMPARE(outerIds.size(), 1);
+        QCOMPARE(innerIds.size(), 1);
+        QCOMPARE(l.service.folders().size(), 2);
+        const StatefulWebService::StoredFolder serverOuter
+                = l.service.folders().value(outerIds.first());
+        const StatefulWebService::StoredFolder serverInner
+                = l.service.folders().value(innerIds.first());
+        QCOMPARE(serverOuter.record.value("group_id").toString(), QStringLiteral("g-new"));
+        QCOMPARE(serverInner.record.value("group_id").toString(), QStringLiteral("g-new"));
+        QCOMPARE(serverInner.record.value("parent_id").toString(), outerIds.first());
+        QCOMPARE(l.map()->serverUuid(l.id(outer)), outerIds.first());
+        QCOMPARE(l.status(inner), RemoteEnums::ObjectUnchanged);
+        const QString inOuter = l.store->remoteUuidFromDocument(byTitle.value("In outer"));
+        const QString inInner = l.store->remoteUuidFromDocument(byTitle.value("In inner"));
+        QVERIFY(!inOuter.isEmpty());
+        QCOMPARE(l.service.documents().value(inOuter).record.value("group_id").toString(),
+                 QStringLiteral("g-new"));
+        QCOMPARE(serverOuter.documents, QStringList {inOuter});
+        QCOMPARE(serverInner.documents, QStringList {inInner});
+
+        // No commit ever held a folder without its sync row.
+        for (const auto &snapshot : commits.snapshots) {
+            l.reopenFrom(snapshot->path());
+            QCOMPARE(l.count("SELECT COUNT(*) FROM Folders WHERE id NOT IN "
+                             "(SELECT folderId FROM RemoteFolders)"),
+                     0);
+        }
     }
 
     // ---- Local changes ----------------------------------------------------
