@@ -555,6 +555,65 @@ private slots:
         QCOMPARE(legacyRowCount(reopened), 1247);
         QCOMPARE(DataCleaner::getSchemaVersion(reopened, "onlineDataVersion"), 0);
     }
+
+    // Uuids the file refuses to take leave the library unmigrated: the load
+    // fails as a refused batch does, nothing of the refused kind is kept,
+    // and the next load migrates again.
+    void refusedUuidSaveIsMigratedAgainAtTheNextLoad_data()
+    {
+        QTest::addColumn<QString>("refusingTable");
+        QTest::addColumn<int>("leftAfterRefusal");
+        QTest::addColumn<QList<int>>("batchesOfTheNextLoad");
+        QTest::newRow("documents refused")
+                << "RemoteDocuments" << 1244 << QList<int> {500, 500, 244};
+        QTest::newRow("groups refused") << "Groups" << 3 << QList<int> {3};
+    }
+
+    void refusedUuidSaveIsMigratedAgainAtTheNextLoad()
+    {
+        QFETCH(QString, refusingTable);
+        QFETCH(int, leftAfterRefusal);
+        QFETCH(QList<int>, batchesOfTheNextLoad);
+        LibraryTestDatabase library;
+        QVERIFY(library.exec(QStringLiteral("CREATE TRIGGER RefuseUuids BEFORE UPDATE OF "
+                                            "remoteUuid ON %1 BEGIN SELECT RAISE(ABORT, "
+                                            "'refused'); END")
+                                     .arg(refusingTable)));
+        prepareLegacyLibrary(library, -1);
+        SignedInSession session(QStringLiteral("token"));
+        const QString currentName = library.account().newDatabaseKey();
+
+        {
+            FakeIdsLoader loader(Notification::Pointer(), {});
+            LogCapture log;
+            const LoadResult result = runLoad(loader, library.folder(), library.account(),
+                                              QStringLiteral("library"));
+            QCOMPARE(result.finishedCount, 1);
+            QCOMPARE(loader.batchSizes, (QList<int> {500, 500, 247}));
+            QCOMPARE(result.error.code, int(DatabaseLoader::OpenError::IdMigrationError));
+            QCOMPARE(result.error.message, QStringLiteral("refused"));
+            QVERIFY(result.database && !result.database->isOpen());
+            QVERIFY(log.text().contains(QStringLiteral("Opening database failed")));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        {
+            const SqliteDatabase::Pointer reopened = LocalDatabaseHandler::loadDatabase(
+                    library.folder(), library.account(), currentName,
+                    DatabaseLoaderImpl::schemaPaths(), nullptr);
+            QVERIFY(reopened && reopened->isOpen());
+            QCOMPARE(legacyRowCount(reopened), leftAfterRefusal);
+            QCOMPARE(DataCleaner::getSchemaVersion(reopened, "onlineDataVersion"), 0);
+            QVERIFY(SqliteUtils::exec(reopened, QStringLiteral("DROP TRIGGER RefuseUuids")));
+        }
+
+        FakeIdsLoader loader(Notification::Pointer(), {});
+        const LoadResult result = runLoad(loader, library.folder(), library.account(), currentName);
+        QCOMPARE(result.error.code, int(DatabaseLoader::OpenError::NoError));
+        QCOMPARE(loader.migrations, 1);
+        QCOMPARE(loader.batchSizes, batchesOfTheNextLoad);
+        QCOMPARE(legacyRowCount(result.database), 0);
+        QCOMPARE(DataCleaner::getSchemaVersion(result.database, "onlineDataVersion"), 2);
+    }
 };
 
 // The backup an upgrade asks for before it changes an older library, taken
