@@ -302,6 +302,14 @@ void DatabaseLoaderImpl::idMigrationProgress(int done, int total)
 
 void DatabaseLoaderImpl::idMigrationComplete()
 {
+    // Uuids that did not reach the file leave the library unmigrated: the
+    // version stays, and the next load migrates again.
+    const QString saveError = m_idMapper ? m_idMapper->saveError() : QString();
+    if (!saveError.isNull()) {
+        m_error = {OpenError::IdMigrationError, saveError};
+        finish();
+        return;
+    }
     try {
         DataCleaner::setSchemaVersion(m_database, QString::fromLatin1(ONLINE_DATA_VERSION_KEY),
                                       CURRENT_ONLINE_DATA_VERSION);

@@ -12,7 +12,7 @@
 #include "ui/Notification.h"
 
 class DatabaseSettingStore;
-class IdConverterMapper;
+class IdConverterMapperImpl;
 class IdConverterService;
 class OApiRequestIds;
 
@@ -76,7 +76,7 @@ private:
     OpenError m_error;
     QFutureWatcher<DataCleaner::Error> *m_watcher;
     // The service uses the mapper and the request, so it goes first.
-    std::unique_ptr<IdConverterMapper> m_idMapper;
+    std::unique_ptr<IdConverterMapperImpl> m_idMapper;
     std::unique_ptr<OApiRequestIds> m_idRequest;
     std::unique_ptr<IdConverterService> m_idConverter;
     int m_actions = 0;

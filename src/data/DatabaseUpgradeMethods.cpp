@@ -996,12 +996,13 @@ qint64 documentFieldId(SqliteDatabase::Pointer database, const QString &name)
 
 // The driver takes this backup before its transaction begins (a backup read
 // inside it would hold a half-upgraded library); inside a transaction the
-// step has nothing left to do.
+// step has nothing left to do. The library being upgraded is copied, not the
+// database service's: during a load nothing is held there yet.
 void DatabaseUpgradeMethods::backupDatabase(SqliteDatabase::Pointer database)
 {
     if (database && database->hasActiveTransaction())
         return;
-    BackupService::instance()->createInternalBackupNow(true);
+    BackupService::instance()->createInternalBackupNow(true, database);
 }
 
 void DatabaseUpgradeMethods::upgradeToVersion67(SqliteDatabase::Pointer database)

@@ -283,8 +283,10 @@ void DocumentMapper::saveField(DocumentEnums::Field field,
 {
     enum Kind { Nothing, Scalar, StringSet, UrlList, People };
 
-    const std::unique_ptr<SqlQuery> write(new SqlQuery(database(), nullptr));
-    const std::unique_ptr<SqlQuery> remove(new SqlQuery(database(), nullptr));
+    // Made through the mapper, so that a write the file refuses reaches the
+    // store's error handler and the user, not only the log.
+    std::unique_ptr<SqlQuery> write;
+    std::unique_ptr<SqlQuery> remove;
 
     const QString stem = DocumentEnums::nameFromField(field).remove(QStringLiteral("Field"));
     const QString column = fieldColumnName(field);
@@ -296,35 +298,37 @@ void DocumentMapper::saveField(DocumentEnums::Field field,
     QString setColumn;
     if (!column.isNull()) {
         kind = Scalar;
-        write->prepare(QStringLiteral("UPDATE Documents SET %1 = :value WHERE id = :documentId")
-                               .arg(column));
+        write.reset(
+                newQuery(QStringLiteral("UPDATE Documents SET %1 = :value WHERE id = :documentId")
+                                 .arg(column)));
     } else if (type == FieldDescriptor::StringSetType) {
         kind = StringSet;
         setColumn = field == DocumentEnums::KeywordsField ? QStringLiteral("keyword")
                                                           : QStringLiteral("tag");
-        write->prepare(
+        write.reset(newQuery(
                 QStringLiteral("INSERT INTO Document%1 (documentId,%2) VALUES (:documentId,%3)")
-                        .arg(stem, setColumn, QLatin1Char(':') + setColumn));
-        remove->prepare(deleteText);
+                        .arg(stem, setColumn, QLatin1Char(':') + setColumn)));
+        remove.reset(newQuery(deleteText));
     } else if (type == FieldDescriptor::UrlListType) {
         kind = UrlList;
-        write->prepare(QStringLiteral("INSERT INTO Document%1 (documentId, position, url) VALUES "
-                                      "(:documentId, :position, :url)")
-                               .arg(stem));
-        remove->prepare(deleteText);
+        write.reset(newQuery(QStringLiteral("INSERT INTO Document%1 (documentId, position, url) "
+                                            "VALUES (:documentId, :position, :url)")
+                                     .arg(stem)));
+        remove.reset(newQuery(deleteText));
     } else if (type == FieldDescriptor::PeopleType) {
         for (const ContributorField &entry : contributorFields()) {
             if (entry.field != field)
                 continue;
             kind = People;
             const QString contribution = QString::fromLatin1(entry.contribution);
-            remove->prepare(QStringLiteral("DELETE FROM DocumentContributors WHERE documentId = "
-                                           ":documentId AND contribution = '%1'")
-                                    .arg(contribution));
-            write->prepare(QStringLiteral("INSERT INTO DocumentContributors "
-                                          "(documentId,contribution,firstNames,lastName) VALUES "
-                                          "(:documentId, '%1', :first, :last)")
-                                   .arg(contribution));
+            remove.reset(newQuery(QStringLiteral("DELETE FROM DocumentContributors WHERE "
+                                                 "documentId = :documentId AND contribution = "
+                                                 "'%1'")
+                                          .arg(contribution)));
+            write.reset(newQuery(QStringLiteral("INSERT INTO DocumentContributors "
+                                                "(documentId,contribution,firstNames,lastName) "
+                                                "VALUES (:documentId, '%1', :first, :last)")
+                                         .arg(contribution)));
         }
     }
     if (kind == Nothing)

@@ -16,17 +16,28 @@ QString IdConverterMapperImpl::tableNameForEntity(EntityType type)
 
 void IdConverterMapperImpl::saveUuids(const QHash<quint64, QString> &uuids, EntityType type)
 {
+    // All of a kind or none: the caller must not count a half-saved kind as
+    // migrated, and a later run lists the same rows again.
     SqlTransaction transaction(database());
     SqliteQuery query(database());
-    query.prepare(QStringLiteral("UPDATE %1 SET remoteUuid=:remoteUuid WHERE remoteId=:remoteId")
-                          .arg(tableNameForEntity(type)));
-    for (auto it = uuids.constBegin(); it != uuids.constEnd(); ++it) {
+    bool saved = query.prepare(
+            QStringLiteral("UPDATE %1 SET remoteUuid=:remoteUuid WHERE remoteId=:remoteId")
+                    .arg(tableNameForEntity(type)));
+    for (auto it = uuids.constBegin(); saved && it != uuids.constEnd(); ++it) {
         query.bindValue(":remoteUuid", it.value());
         query.bindValue(":remoteId", it.key());
-        query.exec();
+        saved = query.exec();
     }
+    QString error = saved ? QString() : database()->errorText();
     query.finish();
-    transaction.end();
+    if (!saved)
+        transaction.rollback();
+    if (!transaction.end() && saved) {
+        saved = false;
+        error = database()->errorText();
+    }
+    if (!saved && m_saveError.isNull())
+        m_saveError = error.isEmpty() ? QStringLiteral("Saving the migrated ids failed") : error;
 }
 
 QList<quint64> IdConverterMapperImpl::fetchIdsToMigrate(EntityType type) const

@@ -5,8 +5,8 @@
 #include "data/IdConverterMapper.h"
 
 // Numeric ids and uuids in the sync tables of the library database. Failing
-// statements are only reported by the query layer; the operations then
-// return what they collected.
+// statements are reported by the query layer; the reads then return what
+// they collected, and a save that failed is undone and remembered.
 class IdConverterMapperImpl : public IdConverterMapper
 {
 public:
@@ -18,8 +18,13 @@ public:
     QString remoteUuid(quint64 id, EntityType type) const override;
 
     static QString tableNameForEntity(EntityType type);
+    // SQLite's text of the first save that failed; null while all went
+    // through.
+    QString saveError() const { return m_saveError; }
 
 private:
     QVariant lookup(const QString &table, const QString &selectColumn, const QString &whereColumn,
                     const QVariant &value) const;
+
+    QString m_saveError;
 };

@@ -830,9 +830,10 @@ void LocalDataStore::saveDocumentFilesList(const QList<Document::Pointer> &docum
     if (documents.isEmpty())
         return;
     SqlTransaction transaction(m_database);
-    SqlQuery deleteRows(m_database, nullptr);
-    SqlQuery saveFile(m_database, nullptr);
-    SqlQuery saveLink(m_database, nullptr);
+    // A write the file refuses is told to the user, as other field writes are.
+    SqlQuery deleteRows(m_database, this);
+    SqlQuery saveFile(m_database, this);
+    SqlQuery saveLink(m_database, this);
     deleteRows.prepare(QStringLiteral("DELETE FROM DocumentFiles WHERE documentId = :documentId"));
     saveFile.prepare(QStringLiteral(
             "INSERT OR REPLACE INTO Files (hash, localUrl) VALUES (:hash, :localUrl)"));

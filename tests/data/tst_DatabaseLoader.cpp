@@ -1,17 +1,21 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 #include "data/LibraryTestDatabase.h"
+#include "data/UpgradeFixtureDatabase.h"
 
 #include "data/DataCleaner.h"
 #include "data/DataRescue.h"
 #include "data/DatabaseLoaderImpl.h"
 #include "remote/ApplicationOAuth2.h"
 #include "remote/FakeOApiRequestIds.h"
+#include "services/backup/Backups.h"
 #include "shared/account/InMemoryOAuth2Session.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -551,6 +555,141 @@ private slots:
         QCOMPARE(legacyRowCount(reopened), 1247);
         QCOMPARE(DataCleaner::getSchemaVersion(reopened, "onlineDataVersion"), 0);
     }
+
+    // Uuids the file refuses to take leave the library unmigrated: the load
+    // fails as a refused batch does, nothing of the refused kind is kept,
+    // and the next load migrates again.
+    void refusedUuidSaveIsMigratedAgainAtTheNextLoad_data()
+    {
+        QTest::addColumn<QString>("refusingTable");
+        QTest::addColumn<int>("leftAfterRefusal");
+        QTest::addColumn<QList<int>>("batchesOfTheNextLoad");
+        QTest::newRow("documents refused")
+                << "RemoteDocuments" << 1244 << QList<int> {500, 500, 244};
+        QTest::newRow("groups refused") << "Groups" << 3 << QList<int> {3};
+    }
+
+    void refusedUuidSaveIsMigratedAgainAtTheNextLoad()
+    {
+        QFETCH(QString, refusingTable);
+        QFETCH(int, leftAfterRefusal);
+        QFETCH(QList<int>, batchesOfTheNextLoad);
+        LibraryTestDatabase library;
+        QVERIFY(library.exec(QStringLiteral("CREATE TRIGGER RefuseUuids BEFORE UPDATE OF "
+                                            "remoteUuid ON %1 BEGIN SELECT RAISE(ABORT, "
+                                            "'refused'); END")
+                                     .arg(refusingTable)));
+        prepareLegacyLibrary(library, -1);
+        SignedInSession session(QStringLiteral("token"));
+        const QString currentName = library.account().newDatabaseKey();
+
+        {
+            FakeIdsLoader loader(Notification::Pointer(), {});
+            LogCapture log;
+            const LoadResult result = runLoad(loader, library.folder(), library.account(),
+                                              QStringLiteral("library"));
+            QCOMPARE(result.finishedCount, 1);
+            QCOMPARE(loader.batchSizes, (QList<int> {500, 500, 247}));
+            QCOMPARE(result.error.code, int(DatabaseLoader::OpenError::IdMigrationError));
+            QCOMPARE(result.error.message, QStringLiteral("refused"));
+            QVERIFY(result.database && !result.database->isOpen());
+            QVERIFY(log.text().contains(QStringLiteral("Opening database failed")));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        {
+            const SqliteDatabase::Pointer reopened = LocalDatabaseHandler::loadDatabase(
+                    library.folder(), library.account(), currentName,
+                    DatabaseLoaderImpl::schemaPaths(), nullptr);
+            QVERIFY(reopened && reopened->isOpen());
+            QCOMPARE(legacyRowCount(reopened), leftAfterRefusal);
+            QCOMPARE(DataCleaner::getSchemaVersion(reopened, "onlineDataVersion"), 0);
+            QVERIFY(SqliteUtils::exec(reopened, QStringLiteral("DROP TRIGGER RefuseUuids")));
+        }
+
+        FakeIdsLoader loader(Notification::Pointer(), {});
+        const LoadResult result = runLoad(loader, library.folder(), library.account(), currentName);
+        QCOMPARE(result.error.code, int(DatabaseLoader::OpenError::NoError));
+        QCOMPARE(loader.migrations, 1);
+        QCOMPARE(loader.batchSizes, batchesOfTheNextLoad);
+        QCOMPARE(legacyRowCount(result.database), 0);
+        QCOMPARE(DataCleaner::getSchemaVersion(result.database, "onlineDataVersion"), 2);
+    }
+};
+
+// The backup an upgrade asks for before it changes an older library, taken
+// during the load, before the store or the database service hold anything.
+class DatabaseLoaderBackupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { setRepairRequested(false); }
+
+    void cleanup()
+    {
+        for (int id = 1; id <= 7; ++id)
+            QDir(Backups::slotPath(id)).removeRecursively();
+    }
+
+    void upgradeFromBelowSixtySixBacksUpTheLibraryAsItWas_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("versionQuery");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("version 4")
+                << "library-v4" << "SELECT version FROM DataCleaner" << QStringLiteral("4");
+        QTest::newRow("version 65")
+                << "library-v65" << "SELECT value FROM SchemaVersion WHERE key = 'schemaVersion'"
+                << QStringLiteral("65");
+    }
+
+    void upgradeFromBelowSixtySixBacksUpTheLibraryAsItWas()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, versionQuery);
+        QFETCH(QString, version);
+        UpgradeFixtureDatabase library(fixture);
+        QVERIFY(library.isValid());
+        const QString documentsQuery
+                = QStringLiteral("SELECT id || ' ' || title FROM Documents ORDER BY id");
+        const QStringList documents = library.strings(documentsQuery);
+        QCOMPARE(documents.size(), 3);
+        library.db->close();
+        library.db.reset();
+
+        DatabaseLoaderImpl loader(Notification::Pointer(), {});
+        LogCapture log;
+        const LoadResult result
+                = runLoad(loader, library.folder(), library.account(), QStringLiteral("library"));
+        QCOMPARE(result.error.code, int(DatabaseLoader::OpenError::NoError));
+        QVERIFY(result.actions & DatabaseLoaderImpl::UpgradeTaskRan);
+        QCOMPARE(DataCleaner::getSchemaVersion(result.database, DataCleaner::SCHEMA_VERSION_KEY),
+                 86);
+        QVERIFY2(!log.text().contains(QStringLiteral("Backup to temporary database failed")),
+                 qPrintable(log.text().right(2000)));
+
+        // The newest slot holds the library as it was before the upgrade,
+        // under the library's own key.
+        const QDir slot(Backups::slotPath(1));
+        const SqlDatabaseKey key(Corvanta::Uuid::fromString(library.account().profileUuid()));
+        const SqliteDatabase::Pointer copy = SqliteDatabase::create(
+                slot.filePath(QLatin1String(Backups::DATABASE_FILE)), SqliteDatabase::ReadOnly,
+                &key);
+        QVERIFY(copy->isReallyOpen());
+        QCOMPARE(UpgradeFixtureDatabase::strings(copy, versionQuery), QStringList {version});
+        QCOMPARE(UpgradeFixtureDatabase::strings(copy, documentsQuery), documents);
+        // A table the upgrade adds.
+        QVERIFY(!SqliteUtils::containsTable(copy, QStringLiteral("SyncTokens")));
+
+        // Described as a backup of that library, so a restore lists it.
+        QFile info(slot.filePath(QLatin1String(Backups::NEW_INFORMATION_FILE)));
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        const QJsonObject described = QJsonDocument::fromJson(info.readAll()).object();
+        QCOMPARE(described.value(QStringLiteral("documents")).toString(), QStringLiteral("3"));
+        QCOMPARE(described.value(QStringLiteral("schema")).toString(), version);
+        QCOMPARE(described.value(QStringLiteral("uuid")).toString(),
+                 library.account().profileUuid());
+    }
 };
 
 class DataRescueTest : public QObject
@@ -611,5 +750,6 @@ private slots:
 
 CORVANTA_TEST_CLASS(DatabaseLoaderTest)
 CORVANTA_TEST_CLASS(DatabaseLoaderIdMigrationTest)
+CORVANTA_TEST_CLASS(DatabaseLoaderBackupTest)
 CORVANTA_TEST_CLASS(DataRescueTest)
 #include "tst_DatabaseLoader.moc"

@@ -364,6 +364,78 @@ private slots:
         }
     }
 
+    // A field write the file refuses reaches the user through the store's
+    // error path; the library keeps the edit for this run, and the next run
+    // shows what the file holds.
+    void aRefusedFieldWriteIsReportedAndTheFileKeepsWhatItHad_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("filesEdited");
+        QTest::addColumn<QString>("reason");
+        const QString readOnly = QStringLiteral("PRAGMA query_only = 1");
+        QTest::newRow("title, read-only file")
+                << readOnly << false << QStringLiteral("The database file is read-only.");
+        QTest::newRow("title, refused by a trigger")
+                << QStringLiteral("CREATE TRIGGER RefuseTitle BEFORE UPDATE OF title ON "
+                                  "Documents BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                << false << QStringLiteral("Unknown error.");
+        QTest::newRow("files, read-only file")
+                << readOnly << true << QStringLiteral("The database file is read-only.");
+    }
+
+    void aRefusedFieldWriteIsReportedAndTheFileKeepsWhatItHad()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(bool, filesEdited);
+        QFETCH(QString, reason);
+        TestLibraryStore library;
+        LocalDataStore *store = library.store.data();
+        const Document::Pointer document = changesDocument(QStringLiteral("Before"));
+        const DocumentFile kept(changesHash('a'),
+                                QUrl::fromLocalFile(QStringLiteral("/papers/kept.pdf")));
+        document->setFiles({kept});
+        store->groupFromId(0)->addDocuments({document});
+        const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+        store->commitAutoTransaction();
+        QVERIFY(SqliteUtils::exec(TestLibraryStoreInternals::database(store), refusal));
+        store->commitAutoTransaction();
+
+        QSignalSpy errors(store, &LocalDataStore::databaseError);
+        LogCapture log;
+        const QList<DocumentFile> edited {
+                kept,
+                DocumentFile(changesHash('b'),
+                             QUrl::fromLocalFile(QStringLiteral("/papers/new.pdf")))};
+        if (filesEdited)
+            document->setFiles(edited);
+        else
+            document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("After"));
+        store->commitAutoTransaction();
+
+        QVERIFY(errors.count() >= 1);
+        QCOMPARE(errors.count(), log.text().count(QStringLiteral("SQL Error:")));
+        for (const QList<QVariant> &arguments : qAsConst(errors)) {
+            const Notification::Pointer notification
+                    = arguments.at(0).value<Notification::Pointer>();
+            QVERIFY(notification);
+            QCOMPARE(notification->text(),
+                     QStringLiteral("There was a problem saving changes to your local "
+                                    "database. ")
+                             + reason);
+        }
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
+                 filesEdited ? QStringLiteral("Before") : QStringLiteral("After"));
+        QCOMPARE(document->files().size(), filesEdited ? 2 : 1);
+
+        library.reopen();
+        const Document::Pointer reopened = library->documentFromUuid(uuid);
+        QVERIFY(reopened);
+        QCOMPARE(reopened->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("Before"));
+        QCOMPARE(reopened->files().size(), 1);
+        QCOMPARE(reopened->files().at(0).hash(), kept.hash());
+    }
+
     void zoteroBookkeeping()
     {
         TestLibraryStore library;

@@ -23,7 +23,7 @@ namespace {
 class NoBackupService : public BackupService
 {
 public:
-    bool createInternalBackupNow(bool) override
+    bool createInternalBackupNow(bool, const SqliteDatabase::Pointer &) override
     {
         ++calls;
         return true;

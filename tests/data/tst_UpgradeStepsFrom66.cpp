@@ -17,7 +17,7 @@
 namespace {
 
 // Counts the backups asked for and notes whether the library had an open
-// transaction at that moment.
+// transaction at that moment, and which library was to be copied.
 class CountingBackupService : public BackupService
 {
 public:
@@ -25,17 +25,19 @@ public:
         : m_database(database)
     { }
 
-    bool createInternalBackupNow(bool wait) override
+    bool createInternalBackupNow(bool wait, const SqliteDatabase::Pointer &library) override
     {
         ++calls;
         waited = wait;
         insideTransaction = m_database->hasActiveTransaction();
+        copied = library;
         return true;
     }
 
     int calls = 0;
     bool waited = false;
     bool insideTransaction = true;
+    SqliteDatabase::Pointer copied;
 
 private:
     SqliteDatabase::Pointer m_database;
@@ -133,6 +135,7 @@ private slots:
         if (calls) {
             QVERIFY(backups->waited);
             QVERIFY(!backups->insideTransaction);
+            QVERIFY(backups->copied == library.db);
         }
     }
 

@@ -6,14 +6,13 @@
 #include <QThread>
 
 #include "libCorvanta/FileSystemUtils.h"
-#include "libCorvanta/Uuid.h"
 #include "services/backup/BackupMetaData.h"
 #include "services/backup/Backups.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/account/Account.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
-#include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/settings/Settings.h"
 #include "shared/sqlite/SqliteOnlineBackup.h"
 #include "shared/sqlite/SqliteUtils.h"
 
@@ -112,17 +111,17 @@ bool BackupCreator::doBackupRotation()
 
 bool BackupCreator::backupToTempDatabase(const QString &tempPath)
 {
-    const SqliteDatabase::Pointer source = IDatabaseService::instance()->database();
+    const SqliteDatabase::Pointer source = library();
     if (!source || !source->isOpen()) {
         LOG << "Backup to temporary database failed - Can't open database";
         emit message(tr("Failed to open database."));
         return false;
     }
-    const SqlDatabaseKey key(Corvanta::Uuid::fromString(Account::fromSettings().profileUuid()));
-    SqliteDatabase::Pointer target = SqliteDatabase::create(
+    // The online copy takes the pages as they are, so the copy must be keyed
+    // as the library is.
+    SqliteDatabase::Pointer target = source->createUnderSameKey(
             tempPath,
-            SqliteDatabase::ReadWrite | SqliteDatabase::Create | SqliteDatabase::NoWriteAheadLog,
-            &key);
+            SqliteDatabase::ReadWrite | SqliteDatabase::Create | SqliteDatabase::NoWriteAheadLog);
     SqliteOnlineBackup backup(source, target);
     if (!backup.isValid()) {
         LOG << "Can't open sqlite backup handle";
@@ -165,9 +164,26 @@ bool BackupCreator::backupToTempDatabase(const QString &tempPath)
     }
 }
 
+SqliteDatabase::Pointer BackupCreator::library() const
+{
+    return m_library ? m_library : IDatabaseService::instance()->database();
+}
+
 QByteArray BackupCreator::createInfoFile()
 {
-    const BackupMetaData metaData = BackupMetaData::forCurrentDatabase();
+    BackupMetaData metaData;
+    if (m_library) {
+        // The library's account is the one its key was built for; the
+        // sign-in store is left alone on this thread.
+        Account account;
+        account.setServer(Settings::global()->value(Settings::CorvantaWeb_Server).toString());
+        const Corvanta::Uuid user = m_library->keyUserId();
+        if (!user.isNull())
+            account.setProfileUuid(user.toString(Corvanta::Uuid::WithoutCurlyBrackets));
+        metaData = BackupMetaData::forDatabase(m_library, account);
+    } else {
+        metaData = BackupMetaData::forCurrentDatabase();
+    }
     return metaData.timestamp.isNull() ? QByteArray() : metaData.toJson();
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "services/backup/BackupServiceJob.h"
+#include "shared/sqlite/SqliteDatabase.h"
 
 class QIODevice;
 
@@ -27,6 +28,9 @@ public:
     QByteArray createInfoFile();
 
     QString path() const { return m_path; }
+    // The library to copy instead of the one the database service holds: an
+    // upgrade during a load backs up a library nothing holds yet.
+    void setLibrary(const SqliteDatabase::Pointer &library) { m_library = library; }
 
 signals:
     void failed();
@@ -40,5 +44,8 @@ protected:
     virtual bool addBlob(const QString &name, QByteArray data) = 0;
 
 private:
+    SqliteDatabase::Pointer library() const;
+
     QString m_path;
+    SqliteDatabase::Pointer m_library;
 };

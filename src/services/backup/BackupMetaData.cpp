@@ -56,7 +56,14 @@ BackupMetaData BackupMetaData::forCurrentDatabase()
     const SqliteDatabase::Pointer database = IDatabaseService::instance()->database();
     if (!database || !database->isOpen())
         return BackupMetaData();
-    const Account account = Account::fromSettings();
+    return forDatabase(database, Account::fromSettings());
+}
+
+BackupMetaData BackupMetaData::forDatabase(const SqliteDatabase::Pointer &database,
+                                           const Account &account)
+{
+    if (!database || !database->isOpen())
+        return BackupMetaData();
     BackupMetaData metaData;
     metaData.timestamp = QDateTime::currentDateTimeUtc();
     metaData.creatorVersion = BuildConfiguration::versionString();

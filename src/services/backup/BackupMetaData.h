@@ -4,6 +4,10 @@
 #include <QMetaType>
 #include <QString>
 
+#include "shared/sqlite/SqliteDatabase.h"
+
+class Account;
+
 // What is known of one backup: when it was taken, of which account and
 // library. A null timestamp stands for "not a backup".
 class BackupMetaData
@@ -18,6 +22,10 @@ public:
     QByteArray toJson() const;
     // The library that is open now; a null value when none is.
     static BackupMetaData forCurrentDatabase();
+    // The given library of the given account; a null value when it is not
+    // open.
+    static BackupMetaData forDatabase(const SqliteDatabase::Pointer &database,
+                                      const Account &account);
 
     QString path;
     QDateTime timestamp;

@@ -47,7 +47,12 @@ void BackupService::setOverwritten(Pointer substitute)
 
 bool BackupService::createInternalBackupNow(bool wait)
 {
-    const bool started = createInternalBackup(false);
+    return createInternalBackupNow(wait, SqliteDatabase::Pointer());
+}
+
+bool BackupService::createInternalBackupNow(bool wait, const SqliteDatabase::Pointer &library)
+{
+    const bool started = startInternalBackup(false, library);
     // A backup that fails at once may be over before the wait begins: it
     // still started, and there is nothing left to wait for.
     if (started && wait)
@@ -57,16 +62,24 @@ bool BackupService::createInternalBackupNow(bool wait)
 
 bool BackupService::createInternalBackup(bool retryWhenBusy)
 {
+    return startInternalBackup(retryWhenBusy, SqliteDatabase::Pointer());
+}
+
+bool BackupService::startInternalBackup(bool retryWhenBusy, const SqliteDatabase::Pointer &library)
+{
     if (isBackupRunning()) {
         if (retryWhenBusy) {
             LOG << "Backup postponed because there's already one in progress";
-            QTimer::singleShot(BusyRetryMs, this, [this] { createInternalBackup(true); });
+            QTimer::singleShot(BusyRetryMs, this,
+                               [this, library] { startInternalBackup(true, library); });
             return true;
         }
         LOG << "Failed to create backup - a backup is already in progress";
         return false;
     }
-    return startBackup(QSharedPointer<BackupCreator>(new UncompressedBackupCreator(QString())));
+    QSharedPointer<UncompressedBackupCreator> creator(new UncompressedBackupCreator(QString()));
+    creator->setLibrary(library);
+    return startBackup(creator);
 }
 
 bool BackupService::waitForBackupDone()

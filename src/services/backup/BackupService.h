@@ -6,6 +6,7 @@
 #include <QWeakPointer>
 
 #include "data/sync/Service.h"
+#include "shared/sqlite/SqliteDatabase.h"
 
 class BackupCreator;
 class BackupServiceJob;
@@ -29,7 +30,10 @@ public:
 
     // A rotating backup now; with wait, returns once it has ended. False
     // when it could not start. Whether the backup succeeded is not told.
-    virtual bool createInternalBackupNow(bool wait);
+    bool createInternalBackupNow(bool wait);
+    // The same, of the given library; a null one stands for the library the
+    // database service holds.
+    virtual bool createInternalBackupNow(bool wait, const SqliteDatabase::Pointer &library);
     // A rotating backup into slot 1; when another runs, retried every 50 ms
     // with retryWhenBusy, refused otherwise.
     virtual bool createInternalBackup(bool retryWhenBusy);
@@ -42,5 +46,7 @@ signals:
     void backupFinished();
 
 private:
+    bool startInternalBackup(bool retryWhenBusy, const SqliteDatabase::Pointer &library);
+
     QWeakPointer<BackupServiceJob> m_runningBackup;
 };

@@ -91,6 +91,24 @@ SqliteDatabase::Pointer SqliteDatabase::create(const QString &path, OpenFlags fl
     return database;
 }
 
+SqliteDatabase::Pointer SqliteDatabase::createUnderSameKey(const QString &path,
+                                                           OpenFlags flags) const
+{
+    std::unique_ptr<SqlDatabaseKey> key;
+    {
+        LockOrder::MutexLocker locker(&m_connectionMutex);
+        if (m_key)
+            key.reset(new SqlDatabaseKey(*m_key));
+    }
+    return create(path, flags, key.get());
+}
+
+Corvanta::Uuid SqliteDatabase::keyUserId() const
+{
+    LockOrder::MutexLocker locker(&m_connectionMutex);
+    return m_key ? m_key->userId() : Corvanta::Uuid();
+}
+
 bool SqliteDatabase::open(const QString &path, OpenFlags flags, const SqlDatabaseKey *key)
 {
     m_openFlags = flags;

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "libCorvanta/Uuid.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 class SqlDatabaseKey;
@@ -47,6 +49,12 @@ public:
     // Never null: callers test isReallyOpen().
     static Pointer create(const QString &path, OpenFlags flags, const SqlDatabaseKey *key);
     bool open(const QString &path, OpenFlags flags, const SqlDatabaseKey *key);
+    // Another file opened under the key this connection was opened with (none
+    // when it had none), for a copy of it: the key stays inside the class.
+    Pointer createUnderSameKey(const QString &path, OpenFlags flags) const;
+    // The user the key of this connection was built for (a library's
+    // account); null when it had no key or none of a user.
+    Corvanta::Uuid keyUserId() const;
     bool close();
 
     bool isOpen() const;
