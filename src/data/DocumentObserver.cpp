@@ -28,12 +28,12 @@ void DocumentObserver::observeDocument(Document *document)
     if (!document)
         return;
     std::lock_guard<std::mutex> locker(*DocumentObserverListInternal::observerMutex());
-    if (m_documents.contains(document))
-        return;
     // Both sides under one lock: no window in which a notification or a
-    // destruction sees only one of them.
-    m_documents.append(document);
-    document->m_observers.addLocked(this);
+    // destruction sees only one of them. The document's list is the short
+    // one to search: an observer of a whole library made the check on its
+    // own list quadratic while loading.
+    if (document->m_observers.addLocked(this))
+        m_documents.append(document);
 }
 
 void DocumentObserver::unobserveDocument(Document *document)

@@ -144,10 +144,12 @@ void DocumentObserverList::waitForCallsOnOtherThreads(DocumentObserver *observer
                              [observer] { return !observerHasCallsOnOtherThreads(observer); });
 }
 
-void DocumentObserverList::addLocked(DocumentObserver *observer)
+bool DocumentObserverList::addLocked(DocumentObserver *observer)
 {
-    if (!m_observers.contains(observer))
-        m_observers.append(observer);
+    if (m_observers.contains(observer))
+        return false;
+    m_observers.append(observer);
+    return true;
 }
 
 bool DocumentObserverList::removeLocked(DocumentObserver *observer)

@@ -47,7 +47,8 @@ protected:
                                            std::unique_lock<std::mutex> &lock);
 
     // Both need the mutex held.
-    void addLocked(DocumentObserver *observer);
+    // False when the observer was already in the list.
+    bool addLocked(DocumentObserver *observer);
     bool removeLocked(DocumentObserver *observer);
 
     Document *m_document;
