@@ -853,8 +853,8 @@ void LocalDataStore::saveDocumentFilesList(const QList<Document::Pointer> &docum
         DocumentMapper::createCatalogIdsTable(m_database);
     else
         catalogIds = DocumentMapper::hasCatalogIdsTable(m_database);
-    SqlQuery deleteCatalogIds(m_database, nullptr);
-    SqlQuery saveCatalogId(m_database, nullptr);
+    SqlQuery deleteCatalogIds(m_database, this);
+    SqlQuery saveCatalogId(m_database, this);
     if (catalogIds) {
         deleteCatalogIds.prepare(QStringLiteral("DELETE FROM %1 WHERE documentId = :documentId")
                                          .arg(DocumentMapper::catalogIdsTable()));
