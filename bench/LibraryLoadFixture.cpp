@@ -4,6 +4,7 @@
 #include "data/Folder.h"
 #include "data/Group.h"
 #include "data/LocalDataStore.h"
+#include "data/RemoteDataStore.h"
 #include "libCorvanta/Uuid.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
 #include "shared/sqlite/SqlQuery.h"
@@ -57,26 +58,59 @@ Document::Pointer LibraryLoadFixture::libraryLoadDocument(int index)
     return document;
 }
 
-LibraryLoadFixture::LibraryLoadFixture()
+namespace {
+
+void fillLoadFixtureLibrary(LocalDataStore *store, int documentCount)
 {
-    account.setProfileUuid(
-            Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
-    LocalDataStore store(dir.path(), account, name(), nullptr, makeLoader());
-    Group *library = store.groupFromId(0);
+    Group *library = store->groupFromId(0);
     QList<Folder *> folders;
-    for (int i = 0; i < folderCount; ++i)
+    for (int i = 0; i < LibraryLoadFixture::folderCount; ++i)
         folders.append(
                 new Folder(QStringLiteral("Folder %1").arg(i), nullptr, library, nullptr, false));
     library->addFolders(folders);
     QList<Document::Pointer> documents;
     documents.reserve(documentCount);
     for (int i = 0; i < documentCount; ++i)
-        documents.append(libraryLoadDocument(i));
-    store.startTransaction();
+        documents.append(LibraryLoadFixture::libraryLoadDocument(i));
+    store->startTransaction();
     library->addDocuments(documents);
     for (int i = 0; i < documents.size(); ++i)
         folders.at(i % folders.size())->addDocument(documents.at(i));
-    store.endTransaction();
+    if (auto *synced = qobject_cast<RemoteDataStore *>(store)) {
+        for (const Document::Pointer &document : qAsConst(documents))
+            synced->linkLocalServerDocumentIds(
+                    synced->localIdFromDocument(document),
+                    Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets),
+                    false);
+    }
+    store->endTransaction();
+}
+
+} // namespace
+
+LibraryLoadFixture::LibraryLoadFixture(Kind kind, int documents)
+    : kind(kind)
+{
+    account.setProfileUuid(
+            Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
+    if (kind == Synced) {
+        RemoteDataStore store(dir.path(), account);
+        store.suspendAutoHourlySync();
+        fillLoadFixtureLibrary(&store, documents);
+    } else {
+        LocalDataStore store(dir.path(), account, name(), nullptr, makeLoader());
+        fillLoadFixtureLibrary(&store, documents);
+    }
+}
+
+LocalDataStore *LibraryLoadFixture::openStore() const
+{
+    if (kind == Synced) {
+        auto *store = new RemoteDataStore(dir.path(), account);
+        store->suspendAutoHourlySync();
+        return store;
+    }
+    return new LocalDataStore(dir.path(), account, name(), nullptr, makeLoader());
 }
 
 QSharedPointer<DatabaseLoader> LibraryLoadFixture::makeLoader()
@@ -84,12 +118,10 @@ QSharedPointer<DatabaseLoader> LibraryLoadFixture::makeLoader()
     return QSharedPointer<DatabaseLoader>(new DatabaseLoaderImpl(Notification::Pointer(), {}));
 }
 
-qint64 LibraryLoadFixture::rawScan() const
+QStringList LibraryLoadFixture::loadStatements() const
 {
-    SqliteDatabase::Pointer db = LocalDatabaseHandler::loadDatabase(
-            dir.path(), account, name(), DatabaseLoaderImpl::schemaPaths(), nullptr);
     QStringList columns = DocumentMapper::scalarFields().values();
-    const QStringList statements {
+    QStringList statements {
             QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
                     + QStringLiteral(", id FROM Documents "),
             QStringLiteral("SELECT documentId, keyword FROM DocumentKeywords"),
@@ -101,9 +133,21 @@ qint64 LibraryLoadFixture::rawScan() const
             QStringLiteral("SELECT documentId, Files.hash, localUrl, unlinked, "
                            "downloadRestricted, remoteFileUuid FROM DocumentFiles JOIN Files "
                            "ON DocumentFiles.hash = Files.hash"),
+            QStringLiteral("SELECT documentId, folderId FROM DocumentFolders WHERE status != '%1'")
+                    .arg(DocumentMapper::statusName(RemoteEnums::ObjectRemoved)),
     };
+    if (kind == Synced)
+        statements << QStringLiteral("SELECT documentId, status, groupId, remoteUuid, inTrash "
+                                     "FROM RemoteDocuments");
+    return statements;
+}
+
+qint64 LibraryLoadFixture::rawScan() const
+{
+    SqliteDatabase::Pointer db = LocalDatabaseHandler::loadDatabase(
+            dir.path(), account, name(), DatabaseLoaderImpl::schemaPaths(), nullptr);
     qint64 rows = 0;
-    for (const QString &sql : statements) {
+    for (const QString &sql : loadStatements()) {
         SqlQuery query(db, nullptr);
         if (!query.exec(sql))
             continue;

@@ -8,17 +8,22 @@
 #include "shared/account/Account.h"
 
 class DatabaseLoader;
+class LocalDataStore;
 
 // The generated library of the benchmarks: 100,000 documents (typical
 // fields, three authors, two tags, one attached file each) spread over 20
 // top-level folders of the personal library, in an encrypted library
-// database written once through the store itself.
+// database written once through the store itself. A synced library is
+// written through the synced store, every document linked to a server
+// uuid, as a signed-in user's library is after a sync.
 struct LibraryLoadFixture
 {
+    enum Kind { Local, Synced };
+
     static const int documentCount = 100000;
     static const int folderCount = 20;
 
-    LibraryLoadFixture();
+    explicit LibraryLoadFixture(Kind kind = Local, int documents = documentCount);
 
     QString name() const { return account.newDatabaseKey(); }
     static QSharedPointer<DatabaseLoader> makeLoader();
@@ -27,9 +32,16 @@ struct LibraryLoadFixture
     // The application object and document types the benchmarks need.
     static void ensureApplication();
 
-    // The load statements stepped to the end; returns the rows read.
+    // The store a user opens on this library: the synced one for a synced
+    // library. The caller owns it.
+    LocalDataStore *openStore() const;
+
+    // The statements the store's load runs, stepped to the end without
+    // reading a value; returns the rows stepped.
     qint64 rawScan() const;
+    QStringList loadStatements() const;
 
     QTemporaryDir dir;
     Account account;
+    Kind kind;
 };

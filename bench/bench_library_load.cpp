@@ -1,26 +1,79 @@
 // Opening a library of 100,000 documents (typical fields, three authors,
 // two tags, one attached file and one folder link each) in an encrypted
-// library database: the time to construct the library store next to a raw
-// scan of the same rows (the six load statements stepped to the end, no
-// objects built), their ratio, and the resident memory the store adds.
+// library database: the time to construct the library store, local and
+// synced, next to a raw scan of the same rows (the store's load statements
+// stepped to the end, no objects built), their ratio, the resident memory
+// the store adds, and the longest time the opening keeps the event loop
+// from running.
 
 #include "LibraryLoadFixture.h"
 
 #include "data/LocalDataStore.h"
+#include "data/RemoteDataStore.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
+#include <malloc.h>
+
 namespace {
 
-void BM_LibraryStoreConstruction(benchmark::State &state)
+// Bytes the allocator has handed out and not got back.
+double heapInUseMegabytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Runs work from the event loop, beside a timer that ticks every
+// millisecond; returns the longest gap between two ticks, in seconds.
+double longestEventLoopBlock(const std::function<void()> &work)
+{
+    QEventLoop loop;
+    QElapsedTimer sinceTick;
+    double longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = qMax(longest, sinceTick.nsecsElapsed() / 1e9);
+        sinceTick.restart();
+    });
+    QTimer::singleShot(20, [&] {
+        work();
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    });
+    sinceTick.start();
+    ticker.start();
+    loop.exec();
+    return longest;
+}
+
+// Each library is written once, when a benchmark first needs it.
+const LibraryLoadFixture &fixtureOf(LibraryLoadFixture::Kind kind)
+{
+    if (kind == LibraryLoadFixture::Synced) {
+        static const LibraryLoadFixture synced(LibraryLoadFixture::Synced);
+        return synced;
+    }
+    static const LibraryLoadFixture local(LibraryLoadFixture::Local);
+    return local;
+}
+
+void measureStoreConstruction(benchmark::State &state, LibraryLoadFixture::Kind kind)
 {
     LibraryLoadFixture::ensureApplication();
-    static LibraryLoadFixture fixture;
+    const LibraryLoadFixture &fixture = fixtureOf(kind);
     double scanSeconds = 0;
     double storeSeconds = 0;
     double residentDelta = 0;
+    double heapDelta = 0;
+    double longestBlock = 0;
     int loadedDocuments = 0;
     for (auto _ : state) {
         QElapsedTimer scanTimer;
@@ -29,14 +82,19 @@ void BM_LibraryStoreConstruction(benchmark::State &state)
         const double scan = scanTimer.nsecsElapsed() / 1e9;
 
         const double before = LibraryLoadFixture::residentMegabytes();
-        QElapsedTimer storeTimer;
-        storeTimer.start();
-        auto *store = new LocalDataStore(fixture.dir.path(), fixture.account, fixture.name(),
-                                         nullptr, LibraryLoadFixture::makeLoader());
-        const double construction = storeTimer.nsecsElapsed() / 1e9;
+        const double heapBefore = heapInUseMegabytes();
+        double construction = 0;
+        LocalDataStore *store = nullptr;
+        longestBlock = qMax(longestBlock, longestEventLoopBlock([&] {
+                                QElapsedTimer storeTimer;
+                                storeTimer.start();
+                                store = fixture.openStore();
+                                construction = storeTimer.nsecsElapsed() / 1e9;
+                            }));
         // The first opening shows what the store holds; later ones reuse
         // memory the allocator kept.
         residentDelta = qMax(residentDelta, LibraryLoadFixture::residentMegabytes() - before);
+        heapDelta = qMax(heapDelta, heapInUseMegabytes() - heapBefore);
         loadedDocuments = store->documentsModifiedSince(QDateTime(), {}).size();
         delete store;
 
@@ -49,10 +107,27 @@ void BM_LibraryStoreConstruction(benchmark::State &state)
     state.counters["raw_scan_ms"] = scanSeconds / iterations * 1000;
     state.counters["store_to_scan_ratio"] = storeSeconds / scanSeconds;
     state.counters["store_resident_MB"] = residentDelta;
+    // What the store holds, whatever memory the allocator kept from before.
+    state.counters["store_heap_MB"] = heapDelta;
     state.counters["resident_MB"] = LibraryLoadFixture::residentMegabytes();
+    state.counters["longest_block_ms"] = longestBlock * 1000;
     state.counters["documents"] = loadedDocuments;
 }
+
+void BM_LibraryStoreConstruction(benchmark::State &state)
+{
+    measureStoreConstruction(state, LibraryLoadFixture::Local);
+}
 BENCHMARK(BM_LibraryStoreConstruction)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseManualTime();
+
+void BM_SyncedStoreConstruction(benchmark::State &state)
+{
+    measureStoreConstruction(state, LibraryLoadFixture::Synced);
+}
+BENCHMARK(BM_SyncedStoreConstruction)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3)
         ->UseManualTime();
