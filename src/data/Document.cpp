@@ -60,24 +60,109 @@ Document::Pointer Document::create(const QString &uuid)
     return document;
 }
 
+std::vector<std::pair<DocumentEnums::Field, QVariant>>
+Document::defaultValues(const QString &uuid)
+{
+    return {{UuidField,
+             uuid.isEmpty() ? Corvanta::Uuid::createUuid().toString(
+                                      Corvanta::Uuid::WithCurlyBrackets)
+                            : uuid},
+            {ConfirmedField, false},
+            {DeletionPendingField, false},
+            {DeduplicatedField, false},
+            {HideFromCorvantaWebIndexField, false},
+            {ImporterField, QVariant::fromValue(UnknownImporter)},
+            {PrivacyField, QVariant::fromValue(NormalDocument)},
+            {TitleField, QObject::tr("No Title")},
+            {TypeField, QVariant::fromValue(Generic)}};
+}
+
 void Document::init(const QString &uuid)
 {
     {
         std::lock_guard<std::mutex> locker(m_mutex);
         m_fields.clear();
     }
-    setFieldValue(UuidField,
-                  uuid.isEmpty()
-                          ? Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithCurlyBrackets)
-                          : uuid);
-    setFieldValue(ConfirmedField, false);
-    setFieldValue(DeletionPendingField, false);
-    setFieldValue(DeduplicatedField, false);
-    setFieldValue(HideFromCorvantaWebIndexField, false);
-    setFieldValue(ImporterField, UnknownImporter);
-    setFieldValue(PrivacyField, NormalDocument);
-    setFieldValue(TitleField, QObject::tr("No Title"));
-    setFieldValue(TypeField, Generic);
+    for (const auto &value : defaultValues(uuid))
+        setFieldValue(value.first, value.second);
+}
+
+namespace {
+
+QStringList sortedTagsWithoutDuplicates(QStringList list)
+{
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return list;
+}
+
+QList<QUrl> urlsWithoutDuplicates(const QList<QUrl> &urls)
+{
+    QList<QUrl> unique;
+    for (const QUrl &url : urls) {
+        if (!unique.contains(url))
+            unique.append(url);
+    }
+    return unique;
+}
+
+} // namespace
+
+Document::Pointer Document::createLoaded(ObjectId id,
+                                         std::vector<std::pair<Field, QVariant>> values)
+{
+    Pointer document(new Document);
+    document->m_id = id;
+    // The record's values by field, changed as setFieldValue changes the
+    // table of a record without observers.
+    std::vector<std::pair<Field, QVariant>> table;
+    table.reserve(values.size() + 9);
+    const auto apply = [&](Field field, QVariant value) {
+        switch (field) {
+        case TagsField:
+        case KeywordsField:
+            value = QVariant::fromValue(sortedTagsWithoutDuplicates(value.toStringList()));
+            break;
+        case UrlsField:
+            value = QVariant::fromValue(urlsWithoutDuplicates(value.value<QList<QUrl>>()));
+            break;
+        case FilesField:
+            value = QVariant::fromValue(updatedFilesStatus(value.value<QList<DocumentFile>>()));
+            break;
+        default:
+            break;
+        }
+        auto at = std::lower_bound(table.begin(), table.end(), field,
+                                   [](const std::pair<Field, QVariant> &entry, Field key) {
+                                       return entry.first < key;
+                                   });
+        const bool had = at != table.end() && at->first == field;
+        if (had ? Corvanta::valueEquals(at->second, value) : document->isEmptyString(value))
+            return;
+        if (field == TitleField && value.toString().trimmed().isEmpty())
+            return;
+        if (document->isEmptyString(value))
+            table.erase(at);
+        else if (had)
+            at->second = std::move(value);
+        else
+            table.emplace(at, field, std::move(value));
+        if (field >= AbstractField && field != ModifiedField) {
+            const auto citation = std::lower_bound(
+                    table.begin(), table.end(), CitationField,
+                    [](const std::pair<Field, QVariant> &entry, Field key) {
+                        return entry.first < key;
+                    });
+            if (citation != table.end() && citation->first == CitationField)
+                table.erase(citation);
+        }
+    };
+    for (auto &value : defaultValues(QStringLiteral("dummy-uuid")))
+        apply(value.first, std::move(value.second));
+    for (auto &value : values)
+        apply(value.first, std::move(value.second));
+    document->m_fields.assignSorted(std::move(table));
+    return document;
 }
 
 Document::Pointer Document::clone() const
@@ -296,17 +381,6 @@ void Document::setListField(Field field, const L &list, const L &current)
         setFieldValue(field, QVariant::fromValue(list));
 }
 
-namespace {
-
-QStringList sortedTagsWithoutDuplicates(QStringList list)
-{
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-    return list;
-}
-
-} // namespace
-
 void Document::setTags(const QStringList &tags)
 {
     setListField(TagsField, sortedTagsWithoutDuplicates(tags), this->tags());
@@ -329,12 +403,7 @@ QList<QUrl> Document::urls() const
 
 void Document::setUrls(const QList<QUrl> &urls)
 {
-    QList<QUrl> unique;
-    for (const QUrl &url : urls) {
-        if (!unique.contains(url))
-            unique.append(url);
-    }
-    setListField(UrlsField, unique, this->urls());
+    setListField(UrlsField, urlsWithoutDuplicates(urls), this->urls());
 }
 
 void Document::setMonth(const QString &month)

@@ -12,6 +12,8 @@
 #include <QVariant>
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "data/DocumentEnums.h"
 #include "data/DocumentFieldTable.h"
@@ -49,6 +51,12 @@ public:
 
     // A new record with the default fields; an empty uuid makes a new one.
     static Pointer create(const QString &uuid = QString());
+    // A record read from the library file: a new record (uuid "dummy-uuid"
+    // until the values give its own), then each value applied in turn as
+    // the setters apply it (setFieldValue, and setTags, setKeywords,
+    // setUrls and setFiles for those fields), with nobody observing it
+    // yet. Its field table is allocated once.
+    static Pointer createLoaded(ObjectId id, std::vector<std::pair<Field, QVariant>> values);
     // A new uuid, this record's values, no place in the library, and its
     // attachments without their links to the web service.
     Pointer clone() const;
@@ -152,6 +160,8 @@ private:
     Document();
 
     void init(const QString &uuid);
+    // The values every new record starts with.
+    static std::vector<std::pair<Field, QVariant>> defaultValues(const QString &uuid);
     bool isInReadOnlyGroupLocked() const;
     template<class L>
     void setListField(Field field, const L &list, const L &current);

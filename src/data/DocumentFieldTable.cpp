@@ -18,16 +18,15 @@ namespace {
 class RepeatedTextPool
 {
 public:
-    QString intern(const QString &text)
-    {
-        std::lock_guard<std::mutex> locker(m_mutex);
-        return internLocked(m_texts, text);
-    }
+    // Callers hold the lock for every intern call; a whole record takes it
+    // once.
+    std::mutex &mutex() { return m_mutex; }
+
+    QString intern(const QString &text) { return internLocked(m_texts, text); }
 
     // A list of tags, or one person's name parts: the texts and the list.
     QStringList internList(QStringList texts)
     {
-        std::lock_guard<std::mutex> locker(m_mutex);
         for (QString &text : texts)
             text = internLocked(m_texts, text);
         return internLocked(m_lists, texts);
@@ -122,8 +121,9 @@ bool fieldTextsRepeat(DocumentEnums::Field field)
 }
 
 // The same value, its texts shared with equal texts of other records, or
-// without the spare room a text built piece by piece carries.
-QVariant internedValue(DocumentEnums::Field field, const QVariant &value)
+// without the spare room a text built piece by piece carries. The caller
+// holds the pool's lock.
+QVariant internedValueLocked(DocumentEnums::Field field, const QVariant &value)
 {
     const int type = value.userType();
     if (!fieldTextsRepeat(field)) {
@@ -148,6 +148,12 @@ QVariant internedValue(DocumentEnums::Field field, const QVariant &value)
         return QVariant::fromValue(people);
     }
     return value;
+}
+
+QVariant internedValue(DocumentEnums::Field field, const QVariant &value)
+{
+    std::lock_guard<std::mutex> locker(repeatedTextPool().mutex());
+    return internedValueLocked(field, value);
 }
 
 } // namespace
@@ -277,4 +283,25 @@ void DocumentFieldTable::assign(const QHash<DocumentEnums::Field, QVariant> &fie
     reserve(fields.size());
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
         insert(it.key(), it.value());
+}
+
+void DocumentFieldTable::assignSorted(
+        std::vector<std::pair<DocumentEnums::Field, QVariant>> &&sorted)
+{
+    clear();
+    const int count = int(sorted.size());
+    if (count != m_capacity) {
+        ::operator delete(m_block);
+        m_block = count ? ::operator new((sizeof(QVariant) + 1) * size_t(count)) : nullptr;
+        m_capacity = quint16(count);
+    }
+    QVariant *vals = values();
+    quint8 *keys = this->keys();
+    std::lock_guard<std::mutex> locker(repeatedTextPool().mutex());
+    for (int i = 0; i < count; ++i) {
+        new (&vals[i]) QVariant(internedValueLocked(sorted[size_t(i)].first,
+                                                    std::move(sorted[size_t(i)].second)));
+        keys[i] = quint8(sorted[size_t(i)].first);
+    }
+    m_size = quint16(count);
 }

@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QVariant>
 
+#include <utility>
+#include <vector>
+
 #include "data/DocumentEnums.h"
 
 // The field values of one record, compact: one allocation for the whole
@@ -30,6 +33,9 @@ public:
 
     QHash<DocumentEnums::Field, QVariant> toHash() const;
     void assign(const QHash<DocumentEnums::Field, QVariant> &fields);
+    // Replaces the table with values sorted by field, each field once, in
+    // one allocation.
+    void assignSorted(std::vector<std::pair<DocumentEnums::Field, QVariant>> &&sorted);
 
 private:
     // The index of the field, or of where it would go.

@@ -1,5 +1,14 @@
 #include "DocumentMapper.h"
 
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <vector>
+
 #include "data/FieldDescriptor.h"
 #include "data/StoredEnumText.h"
 #include "data/ZoteroApiMapper.h"
@@ -9,8 +18,6 @@
 #include "shared/sqlite/SqlTransaction.h"
 #include "shared/sqlite/SqliteQuery.h"
 #include "shared/text/DateUtils.h"
-
-#include <memory>
 
 namespace {
 
@@ -420,96 +427,166 @@ bool DocumentMapper::removeFromList(const char *table, const char *column, int i
     return query->exec();
 }
 
-QSet<int> DocumentMapper::allIds() const
+// Rows of Documents as the loading thread read them, turned into records
+// on workers: the conversion of dates to local time and a record's table
+// cost as much as reading the row.
+struct DocumentRowBatch
 {
-    QSet<int> ids;
-    SqlQuery query(database(), nullptr);
-    if (!query.exec(QStringLiteral("SELECT id FROM Documents")))
-        return ids;
-    while (query.next())
-        ids.insert(query.value(0).toInt());
-    return ids;
+    // The stored values of each row, one per column of the statement.
+    SqliteStoredValues stored;
+    struct Row
+    {
+        int id = 0;
+        DocumentMapper::LoadedLists lists;
+    };
+    std::vector<Row> rows;
+    std::vector<Document::Pointer> documents;
+};
+
+namespace {
+
+void appendListValues(std::vector<std::pair<DocumentEnums::Field, QVariant>> *values,
+                      const DocumentMapper::LoadedLists &loaded)
+{
+    if (!loaded.keywords.isEmpty())
+        values->emplace_back(DocumentEnums::KeywordsField, QVariant::fromValue(loaded.keywords));
+    if (!loaded.tags.isEmpty())
+        values->emplace_back(DocumentEnums::TagsField, QVariant::fromValue(loaded.tags));
+    for (const auto &people : loaded.people)
+        values->emplace_back(people.first, QVariant::fromValue(people.second));
+    if (!loaded.urls.isEmpty())
+        values->emplace_back(DocumentEnums::UrlsField, QVariant::fromValue(loaded.urls));
+    if (!loaded.files.isEmpty())
+        values->emplace_back(DocumentEnums::FilesField, QVariant::fromValue(loaded.files));
+}
+
+void buildDocumentRowBatch(DocumentRowBatch *batch, const QList<DocumentEnums::Field> &order)
+{
+    batch->documents.reserve(batch->rows.size());
+    const int columns = order.size();
+    int at = 0;
+    for (DocumentRowBatch::Row &row : batch->rows) {
+        std::vector<std::pair<DocumentEnums::Field, QVariant>> values;
+        int present = 0;
+        for (int column = 0; column < columns; ++column)
+            present += batch->stored.isNull(at + column) ? 0 : 1;
+        values.reserve(size_t(present) + 4 + size_t(row.lists.people.size()));
+        for (int column = 0; column < columns; ++column, ++at) {
+            if (!batch->stored.isNull(at))
+                values.emplace_back(order.at(column),
+                                    DocumentMapper::loadedFieldValue(order.at(column),
+                                                                     batch->stored.value(at)));
+        }
+        appendListValues(&values, row.lists);
+        row.lists = DocumentMapper::LoadedLists();
+        batch->documents.push_back(Document::createLoaded(row.id, std::move(values)));
+    }
+    batch->rows.clear();
+    batch->rows.shrink_to_fit();
+    batch->stored = SqliteStoredValues();
+}
+
+} // namespace
+
+QVariant DocumentMapper::loadedFieldValue(DocumentEnums::Field field, const QVariant &stored)
+{
+    return loadedValue(FieldDescriptor::fieldDataType(field), stored);
 }
 
 QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
 {
-    QHash<int, Document::Pointer> documents = readDocuments();
+    // The list tables first, so that each record is built once, with all
+    // its values, as its row of Documents comes. The statements run here,
+    // one after the other (the decryption of pages does not run well in
+    // parallel); the records are built on workers meanwhile.
+    QHash<int, LoadedLists> lists;
+    readDocumentLists(&lists);
 
-    const auto keywords
-            = readDocumentKeywords(QStringLiteral("DocumentKeywords"), QStringLiteral("keyword"));
-    for (auto it = keywords.constBegin(); it != keywords.constEnd(); ++it) {
-        if (const Document::Pointer document = documents.value(it.key()))
-            document->setKeywords(it.value());
-    }
-    const auto tags = readDocumentKeywords(QStringLiteral("DocumentTags"), QStringLiteral("tag"));
-    for (auto it = tags.constBegin(); it != tags.constEnd(); ++it) {
-        if (const Document::Pointer document = documents.value(it.key()))
-            document->setTags(it.value());
-    }
-    const auto people = readDocumentContributors();
-    for (auto it = people.constBegin(); it != people.constEnd(); ++it) {
-        if (const Document::Pointer document = documents.value(it.key().first))
-            document->setFieldValue<QList<QStringList>>(it.key().second, it.value());
-    }
-    const auto urls = readDocumentUrls();
-    for (auto it = urls.constBegin(); it != urls.constEnd(); ++it) {
-        if (const Document::Pointer document = documents.value(it.key()))
-            document->setUrls(it.value());
-    }
-    const auto files = readDocumentFiles();
-    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
-        if (const Document::Pointer document = documents.value(it.key()))
-            document->setFiles(it.value());
+    QThreadPool workers;
+    // On a single core everything runs here, one step after the other.
+    workers.setMaxThreadCount(qBound(0, QThread::idealThreadCount() - 1, 1));
+    const std::vector<std::unique_ptr<DocumentRowBatch>> batches
+            = readDocumentRows(&lists, &workers);
+    workers.waitForDone();
+
+    // The order of the records is the one a hash by id gives.
+    QHash<int, Document::Pointer> documents;
+    documents.reserve(int(batches.size() * DocumentRowBatchSize));
+    for (const auto &batch : batches) {
+        for (const Document::Pointer &document : batch->documents)
+            documents.insert(int(document->id()), document);
     }
     return documents.values();
 }
 
-QHash<int, Document::Pointer> DocumentMapper::readDocuments()
+void DocumentMapper::readDocumentLists(QHash<int, LoadedLists> *lists)
 {
-    QHash<int, Document::Pointer> documents;
+    readDocumentKeywords(QStringLiteral("DocumentKeywords"), QStringLiteral("keyword"),
+                         &LoadedLists::keywords, lists);
+    readDocumentKeywords(QStringLiteral("DocumentTags"), QStringLiteral("tag"), &LoadedLists::tags,
+                         lists);
+    readDocumentContributors(lists);
+    readDocumentUrls(lists);
+    readDocumentFiles(lists);
+}
+
+std::vector<std::unique_ptr<DocumentRowBatch>>
+DocumentMapper::readDocumentRows(QHash<int, LoadedLists> *lists, QThreadPool *workers)
+{
+    std::vector<std::unique_ptr<DocumentRowBatch>> batches;
     const QMap<DocumentEnums::Field, QString> &fields = scalarFields();
     const QList<DocumentEnums::Field> order = fields.keys();
     SqlQuery query(database(), nullptr);
     if (!query.exec(QStringLiteral("SELECT ") + fields.values().join(QStringLiteral(", "))
                     + QStringLiteral(", id FROM Documents ")))
-        return documents;
+        return batches;
+
+    const auto buildBatch = [&] {
+        DocumentRowBatch *batch = batches.back().get();
+        if (workers->maxThreadCount() > 0)
+            workers->start(
+                    QRunnable::create([batch, order] { buildDocumentRowBatch(batch, order); }));
+        else
+            buildDocumentRowBatch(batch, order);
+    };
     const int idColumn = order.size();
     while (query.next()) {
-        const Document::Pointer document = Document::create(QStringLiteral("dummy-uuid"));
-        if (!document) {
-            LOG << "ASSERT: (document)";
-            continue;
+        if (batches.empty() || batches.back()->rows.size() == DocumentRowBatchSize) {
+            if (!batches.empty())
+                buildBatch();
+            batches.push_back(std::make_unique<DocumentRowBatch>());
+            batches.back()->rows.reserve(DocumentRowBatchSize);
+            batches.back()->stored.reserve(int(DocumentRowBatchSize) * order.size(),
+                                           int(DocumentRowBatchSize) * 512);
         }
-        document->setId(query.value(idColumn).toInt());
-        for (int column = 0; column < order.size(); ++column) {
-            const QVariant stored = query.value(column);
-            if (stored.isNull())
-                continue;
-            const DocumentEnums::Field field = order.at(column);
-            document->setFieldValue<QVariant>(
-                    field, loadedValue(FieldDescriptor::fieldDataType(field), stored));
-        }
-        documents.insert(static_cast<int>(document->id()), document);
+        DocumentRowBatch &batch = *batches.back();
+        for (int column = 0; column < order.size(); ++column)
+            query.copyValue(column, &batch.stored);
+        DocumentRowBatch::Row row;
+        row.id = query.value(idColumn).toInt();
+        const auto listsOfDocument = lists->find(row.id);
+        if (listsOfDocument != lists->end())
+            std::swap(row.lists, *listsOfDocument);
+        batch.rows.push_back(std::move(row));
     }
-    return documents;
+    if (!batches.empty())
+        buildBatch();
+    return batches;
 }
 
-QHash<int, QStringList> DocumentMapper::readDocumentKeywords(const QString &table,
-                                                             const QString &column)
+void DocumentMapper::readDocumentKeywords(const QString &table, const QString &column,
+                                          QStringList LoadedLists::*list,
+                                          QHash<int, LoadedLists> *lists)
 {
-    QHash<int, QStringList> result;
     SqlQuery query(database(), nullptr);
     if (!query.exec(QStringLiteral("SELECT documentId, %1 FROM %2").arg(column, table)))
-        return result;
+        return;
     while (query.next())
-        result[query.value(0).toInt()].append(query.value(1).toString());
-    return result;
+        ((*lists)[query.value(0).toInt()].*list).append(query.value(1).toString());
 }
 
-QHash<QPair<int, DocumentEnums::Field>, QList<QStringList>>
-DocumentMapper::readDocumentContributors()
+void DocumentMapper::readDocumentContributors(QHash<int, LoadedLists> *lists)
 {
-    QHash<QPair<int, DocumentEnums::Field>, QList<QStringList>> result;
     QHash<QString, DocumentEnums::Field> fieldOfContribution;
     for (const ContributorField &entry : contributorFields())
         fieldOfContribution.insert(QString::fromLatin1(entry.contribution), entry.field);
@@ -517,7 +594,7 @@ DocumentMapper::readDocumentContributors()
     SqlQuery query(database(), nullptr);
     if (!query.exec(QStringLiteral("SELECT documentId , contribution, firstNames, lastName FROM "
                                    "DocumentContributors ORDER BY DocumentContributors.id ASC")))
-        return result;
+        return;
     while (query.next()) {
         const auto field = fieldOfContribution.constFind(query.value(1).toString());
         if (field == fieldOfContribution.constEnd())
@@ -525,35 +602,37 @@ DocumentMapper::readDocumentContributors()
         QStringList person = query.value(2).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         person.append(query.value(3).toString());
         person.removeAll(QString());
-        result[qMakePair(query.value(0).toInt(), field.value())].append(person);
+        auto &people = (*lists)[query.value(0).toInt()].people;
+        auto ofField = std::find_if(people.begin(), people.end(), [&](const auto &entry) {
+            return entry.first == field.value();
+        });
+        if (ofField == people.end())
+            ofField = people.insert(people.end(), qMakePair(field.value(), QList<QStringList>()));
+        ofField->second.append(person);
     }
-    return result;
 }
 
-QHash<int, QList<QUrl>> DocumentMapper::readDocumentUrls()
+void DocumentMapper::readDocumentUrls(QHash<int, LoadedLists> *lists)
 {
-    QHash<int, QList<QUrl>> result;
     SqlQuery query(database(), nullptr);
     if (!query.exec(QStringLiteral("SELECT documentId, url, position FROM %1 ORDER BY position ASC")
                             .arg(QStringLiteral("DocumentUrls"))))
-        return result;
+        return;
     while (query.next()) {
         const QUrl url = QUrl::fromEncoded(query.value(1).toByteArray(), QUrl::TolerantMode);
         if (url.isEmpty())
             continue;
-        result[query.value(0).toInt()].append(url);
+        (*lists)[query.value(0).toInt()].urls.append(url);
     }
-    return result;
 }
 
-QHash<int, QList<DocumentFile>> DocumentMapper::readDocumentFiles()
+void DocumentMapper::readDocumentFiles(QHash<int, LoadedLists> *lists)
 {
-    QHash<int, QList<DocumentFile>> result;
     SqlQuery query(database(), nullptr);
     if (!query.exec(QStringLiteral(
                 "SELECT documentId, Files.hash, localUrl, unlinked, downloadRestricted, "
                 "remoteFileUuid FROM DocumentFiles JOIN Files ON DocumentFiles.hash = Files.hash")))
-        return result;
+        return;
     while (query.next()) {
         const int documentId = query.value(0).toInt();
         if (documentId == 0) {
@@ -565,25 +644,24 @@ QHash<int, QList<DocumentFile>> DocumentMapper::readDocumentFiles()
         file.setUnlinked(query.value(3).toBool());
         file.setDownloadRestricted(query.value(4).toBool());
         file.setRemoteFileUuid(query.value(5).toString());
-        result[documentId].append(file);
+        (*lists)[documentId].files.append(file);
     }
     if (!hasCatalogIdsTable(database()))
-        return result;
+        return;
     SqlQuery catalogIds(database(), nullptr);
     if (!catalogIds.exec(QStringLiteral("SELECT documentId, hash, catalogDocumentId FROM %1")
                                  .arg(catalogIdsTable())))
-        return result;
+        return;
     while (catalogIds.next()) {
-        const auto files = result.find(catalogIds.value(0).toInt());
-        if (files == result.end())
+        const auto listsOfDocument = lists->find(catalogIds.value(0).toInt());
+        if (listsOfDocument == lists->end())
             continue;
         const QString hash = catalogIds.value(1).toString();
-        for (DocumentFile &file : *files) {
+        for (DocumentFile &file : listsOfDocument->files) {
             if (file.hash() == hash)
                 file.setCatalogDocumentId(catalogIds.value(2).toString());
         }
     }
-    return result;
 }
 
 QList<int> DocumentMapper::documentsModifiedSince(const QDateTime &time)

@@ -10,14 +10,19 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+#include <vector>
+
 #include "data/Document.h"
 #include "data/DocumentFile.h"
 #include "localData/MapperBase.h"
 #include "remote/RemoteEnums.h"
 #include "shared/utils/Option.h"
 
+class QThreadPool;
 class SqlQuery;
 class ZoteroApiMapper;
+struct DocumentRowBatch;
 
 namespace Corvanta {
 class Uuid;
@@ -77,13 +82,31 @@ public:
     bool removeDocument(int id);
     bool removeFromList(const char *table, const char *column, int id);
 
-    QSet<int> allIds() const;
     QList<Document::Pointer> fetchAllDocuments();
-    QHash<int, Document::Pointer> readDocuments();
-    QHash<int, QStringList> readDocumentKeywords(const QString &table, const QString &column);
-    QHash<QPair<int, DocumentEnums::Field>, QList<QStringList>> readDocumentContributors();
-    QHash<int, QList<QUrl>> readDocumentUrls();
-    QHash<int, QList<DocumentFile>> readDocumentFiles();
+    // A stored scalar value as the document holds it.
+    static QVariant loadedFieldValue(DocumentEnums::Field field, const QVariant &stored);
+    // The values of one document that come from the list tables.
+    struct LoadedLists
+    {
+        QStringList keywords;
+        QStringList tags;
+        // Per contributor field, in the order of the rows.
+        QVector<QPair<DocumentEnums::Field, QList<QStringList>>> people;
+        QList<QUrl> urls;
+        QList<DocumentFile> files;
+    };
+    // The list tables, by document id.
+    void readDocumentLists(QHash<int, LoadedLists> *lists);
+    // The rows of Documents in batches, each row with the lists of its
+    // document (taken out of lists), made into records on workers.
+    static const size_t DocumentRowBatchSize = 512;
+    std::vector<std::unique_ptr<DocumentRowBatch>> readDocumentRows(QHash<int, LoadedLists> *lists,
+                                                                    QThreadPool *workers);
+    void readDocumentKeywords(const QString &table, const QString &column,
+                              QStringList LoadedLists::*list, QHash<int, LoadedLists> *lists);
+    void readDocumentContributors(QHash<int, LoadedLists> *lists);
+    void readDocumentUrls(QHash<int, LoadedLists> *lists);
+    void readDocumentFiles(QHash<int, LoadedLists> *lists);
     // All documents for an invalid time.
     QList<int> documentsModifiedSince(const QDateTime &time);
     QString selectedDocumentsJoin(const QString &join, const QString &) const { return join; }

@@ -229,15 +229,19 @@ void RemoteDataStore::linkFoldersToGroups()
 
 void RemoteDataStore::loadDocumentsSyncStatus()
 {
-    const QSet<int> ids = m_documentMapper->allIds();
     const QVector<DocumentMapper::SyncData> rows = m_documentMapper->fetchSyncInfo();
+    // Filed into their groups at the end, one batch a group: each filing
+    // recounts the group's folders.
+    QHash<Group *, QList<Document::Pointer>> filed;
     for (const DocumentMapper::SyncData &row : rows) {
         Group *group = m_groups.value(row.groupId);
+        // Every row of Documents was loaded.
+        const Document::Pointer document = documentFromId(row.documentId);
         if (row.status == RemoteEnums::ObjectRemoved) {
             if (!row.remoteUuid.isEmpty()) {
                 m_removedDocumentUuids.insert(row.remoteUuid);
-            } else if (ids.contains(row.documentId)) {
-                if (!isZoteroApiImport(documentFromId(row.documentId)))
+            } else if (document) {
+                if (!isZoteroApiImport(document))
                     LOG << "ASSERT: (!syncData.remoteUuid.isEmpty())";
             } else {
                 LOG << "Warning: Shouldn't reach here. Inconsistent data between documents and "
@@ -249,10 +253,8 @@ void RemoteDataStore::loadDocumentsSyncStatus()
             LOG << "ASSERT: (group)";
             continue;
         }
-        if (ids.contains(row.documentId)) {
-            if (const Document::Pointer document = documentFromId(row.documentId))
-                group->addDocument(document);
-        }
+        if (document)
+            filed[group].append(document);
         if (row.documentId != 0 && !row.remoteUuid.isEmpty())
             m_localToRemoteUuidMap.insert(row.documentId, row.remoteUuid);
         if (row.documentId != 0)
@@ -269,6 +271,8 @@ void RemoteDataStore::loadDocumentsSyncStatus()
             markDocumentAsModified(row.documentId);
         }
     }
+    for (auto it = filed.cbegin(); it != filed.cend(); ++it)
+        it.key()->addDocuments(it.value());
 }
 
 QStringList RemoteDataStore::groupRemoteUuids()

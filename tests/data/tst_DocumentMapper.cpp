@@ -562,7 +562,6 @@ private slots:
 
         QCOMPARE(mapper.documentsModifiedSince(sampleTime), QList<int> {int(recentId)});
         QCOMPARE(mapper.documentsModifiedSince(QDateTime()).size(), 2);
-        QCOMPARE(mapper.allIds().size(), 2);
     }
 };
 

@@ -226,27 +226,145 @@ bool SqliteQuery::next()
     return false;
 }
 
+bool SqliteQuery::isPlainAscii(const unsigned char *bytes, int size)
+{
+    unsigned char seen = 0;
+    bool nul = false;
+    for (int i = 0; i < size; ++i) {
+        seen |= bytes[i];
+        nul |= bytes[i] == 0;
+    }
+    return seen < 0x80 && !nul;
+}
+
+SqliteStoredValues::Kind SqliteQuery::readColumn(int column, const char **bytes, int *size,
+                                                  qint64 *integer, double *real) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        *integer = sqlite3_column_int64(m_statement, column);
+        return SqliteStoredValues::Integer;
+    case SQLITE_FLOAT:
+        *real = sqlite3_column_double(m_statement, column);
+        return SqliteStoredValues::Real;
+    case SQLITE_TEXT: {
+        // Most stored texts are plain ASCII: those are read straight from
+        // the file's UTF-8, without the UTF-16 copy SQLite would make first.
+        // Anything else (and a NUL, where the UTF-16 read stops) takes the
+        // UTF-16 read.
+        const auto *text = sqlite3_column_text(m_statement, column);
+        const int length = sqlite3_column_bytes(m_statement, column);
+        if (text && isPlainAscii(text, length)) {
+            *bytes = reinterpret_cast<const char *>(text);
+            *size = length;
+            return SqliteStoredValues::Latin1Text;
+        }
+        const auto *utf16 = static_cast<const ushort *>(sqlite3_column_text16(m_statement, column));
+        int units = 0;
+        while (utf16 && utf16[units])
+            ++units;
+        *bytes = reinterpret_cast<const char *>(utf16);
+        *size = units * int(sizeof(ushort));
+        return SqliteStoredValues::Utf16Text;
+    }
+    case SQLITE_BLOB: {
+        *bytes = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+        *size = sqlite3_column_bytes(m_statement, column);
+        return *bytes ? SqliteStoredValues::Blob : SqliteStoredValues::NullBlob;
+    }
+    default:
+        return SqliteStoredValues::Null;
+    }
+}
+
 QVariant SqliteQuery::value(int column) const
 {
     if (m_state != Positioned) {
         m_database->logError("read result value", QStringLiteral("no result available"), m_sql);
         return QVariant();
     }
-    switch (sqlite3_column_type(m_statement, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(m_statement, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_statement, column));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf16(static_cast<const ushort *>(sqlite3_column_text16(m_statement, column))));
-    case SQLITE_BLOB: {
-        const void *data = sqlite3_column_blob(m_statement, column);
-        const int size = sqlite3_column_bytes(m_statement, column);
-        return QVariant(QByteArray(static_cast<const char *>(data), size));
+    const char *bytes = nullptr;
+    int size = 0;
+    qint64 integer = 0;
+    double real = 0;
+    const auto kind = readColumn(column, &bytes, &size, &integer, &real);
+    return SqliteStoredValues::variant(kind, bytes, size, integer, real);
+}
+
+void SqliteQuery::copyValue(int column, SqliteStoredValues *values) const
+{
+    SqliteStoredValues::Entry entry;
+    entry.kind = SqliteStoredValues::Null;
+    entry.size = 0;
+    entry.integer = 0;
+    if (m_state != Positioned) {
+        m_database->logError("read result value", QStringLiteral("no result available"), m_sql);
+        values->m_entries.push_back(entry);
+        return;
     }
+    const char *bytes = nullptr;
+    double real = 0;
+    entry.kind = readColumn(column, &bytes, &entry.size, &entry.integer, &real);
+    switch (entry.kind) {
+    case SqliteStoredValues::Real:
+        entry.real = real;
+        break;
+    case SqliteStoredValues::Latin1Text:
+    case SqliteStoredValues::Utf16Text:
+    case SqliteStoredValues::Blob:
+        entry.offset = values->m_bytes.size();
+        values->m_bytes.append(bytes, entry.size);
+        break;
+    default:
+        break;
+    }
+    values->m_entries.push_back(entry);
+}
+
+QVariant SqliteStoredValues::variant(Kind kind, const char *bytes, int size, qint64 integer,
+                                     double real)
+{
+    switch (kind) {
+    case Integer:
+        return QVariant(qlonglong(integer));
+    case Real:
+        return QVariant(real);
+    case Latin1Text:
+        return QVariant(QString::fromLatin1(bytes, size));
+    case Utf16Text:
+        return QVariant(QString::fromUtf16(reinterpret_cast<const ushort *>(bytes),
+                                           size / int(sizeof(ushort))));
+    case Blob:
+        return QVariant(QByteArray(bytes, size));
+    case NullBlob:
+        // What QByteArray makes of SQLite's null pointer for an empty blob.
+        return QVariant(QByteArray(nullptr, 0));
     default:
         return QVariant();
     }
+}
+
+QVariant SqliteStoredValues::value(int index) const
+{
+    const Entry &entry = m_entries[size_t(index)];
+    switch (entry.kind) {
+    case Integer:
+        return variant(entry.kind, nullptr, 0, entry.integer, 0);
+    case Real:
+        return variant(entry.kind, nullptr, 0, 0, entry.real);
+    case Latin1Text:
+    case Utf16Text:
+    case Blob:
+        return variant(entry.kind, m_bytes.constData() + entry.offset, entry.size, 0, 0);
+    default:
+        return variant(entry.kind, nullptr, 0, 0, 0);
+    }
+}
+
+void SqliteStoredValues::reserve(int values, int bytes)
+{
+    m_entries.reserve(size_t(values));
+    m_bytes.reserve(bytes);
 }
 
 bool SqliteQuery::hasActiveQuery() const

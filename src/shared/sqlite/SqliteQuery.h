@@ -6,7 +6,42 @@
 #include <QVariant>
 #include <QVector>
 
+#include <vector>
+
 struct sqlite3_stmt;
+
+// Values of result rows copied out of their statement as they are stored,
+// made into variants later and on any thread: value() of a copy is what
+// SqliteQuery::value() gives for the column. Reading rows this way leaves
+// the making of strings and variants to other threads.
+class SqliteStoredValues
+{
+public:
+    int size() const { return int(m_entries.size()); }
+    bool isNull(int index) const { return m_entries[size_t(index)].kind == Null; }
+    QVariant value(int index) const;
+    void reserve(int values, int bytes);
+
+private:
+    friend class SqliteQuery;
+
+    enum Kind : quint8 { Null, Integer, Real, Latin1Text, Utf16Text, Blob, NullBlob };
+    struct Entry
+    {
+        Kind kind;
+        int size;
+        // The number, or where the bytes start in m_bytes.
+        union {
+            qint64 integer;
+            double real;
+            qint64 offset;
+        };
+    };
+    static QVariant variant(Kind kind, const char *bytes, int size, qint64 integer, double real);
+
+    std::vector<Entry> m_entries;
+    QByteArray m_bytes;
+};
 
 // One prepared statement on a connection: binds values by name or position,
 // executes, steps through the rows and converts columns to variants. Misuse
@@ -34,6 +69,8 @@ public:
     // The first call after exec() returns the row exec() stepped to.
     bool next();
     QVariant value(int column) const;
+    // Appends the column's value, as value() would give it, to values.
+    void copyValue(int column, SqliteStoredValues *values) const;
 
     bool hasResult() const { return m_state == Positioned; }
     bool hasActiveQuery() const;
@@ -55,6 +92,10 @@ private:
     bool makeBindable();
     bool bindAt(int index, const QVariant &value);
     void finalizeStatement();
+    static bool isPlainAscii(const unsigned char *bytes, int size);
+    // The column as stored; for texts, the bytes value() makes its string of.
+    SqliteStoredValues::Kind readColumn(int column, const char **bytes, int *size,
+                                        qint64 *integer, double *real) const;
 
     SqliteDatabase::Pointer m_database;
     State m_state = NoStatement;

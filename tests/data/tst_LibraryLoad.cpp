@@ -1,0 +1,332 @@
+#include "LibraryLoadFixture.h"
+#include "common/TestRegistry.h"
+
+#include "data/DatabaseLoaderImpl.h"
+#include "data/DocumentMapper.h"
+#include "data/FieldValues.h"
+#include "data/Folder.h"
+#include "data/Group.h"
+#include "data/LocalDataStore.h"
+#include "data/RemoteDataStore.h"
+#include "shared/sqlite/LocalDatabaseHandler.h"
+#include "shared/sqlite/SqliteQuery.h"
+
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+// Reaches the store's own connection, for rows the program never writes.
+class LoadFixtureStore : public LocalDataStore
+{
+public:
+    void exec(const QString &sql)
+    {
+        SqliteQuery query(m_database);
+        QVERIFY2(query.exec(sql), qPrintable(sql));
+    }
+};
+
+// A library opened by the stores holds what its rows hold: every document
+// is compared with one made from the rows read with plain SQL through the
+// record's own setters, and every filter's count with a count in SQL.
+namespace {
+
+// A column as SQLite gives it, read without the program's query class.
+QVariant plainColumn(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf16(
+                static_cast<const ushort *>(sqlite3_column_text16(statement, column)));
+    case SQLITE_BLOB: {
+        const void *data = sqlite3_column_blob(statement, column);
+        return QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(statement, column));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+struct PlainRows
+{
+    explicit PlainRows(const LibraryLoadFixture &fixture)
+        : db(LocalDatabaseHandler::loadDatabase(fixture.dir.path(), fixture.account,
+                                                fixture.name(), DatabaseLoaderImpl::schemaPaths(),
+                                                nullptr))
+    { }
+
+    template<typename F>
+    void forEachRow(const QString &sql, F f) const
+    {
+        SqliteQuery query(db);
+        QVERIFY2(query.exec(sql), qPrintable(sql));
+        while (query.next())
+            f(query.preparedStatement());
+    }
+
+    int count(const QString &sql) const
+    {
+        int result = -1;
+        forEachRow(sql, [&](sqlite3_stmt *row) { result = sqlite3_column_int(row, 0); });
+        return result;
+    }
+
+    // The documents by id, as the record's setters make them from the rows.
+    QHash<int, Document::Pointer> documents() const
+    {
+        QHash<int, Document::Pointer> byId;
+        const QMap<DocumentEnums::Field, QString> &columns = DocumentMapper::scalarFields();
+        const QList<DocumentEnums::Field> fields = columns.keys();
+        forEachRow(QStringLiteral("SELECT %1, id FROM Documents")
+                           .arg(columns.values().join(QStringLiteral(", "))),
+                   [&](sqlite3_stmt *row) {
+                       Document::Pointer document = Document::create(QStringLiteral("dummy-uuid"));
+                       document->setId(sqlite3_column_int(row, fields.size()));
+                       for (int column = 0; column < fields.size(); ++column) {
+                           const QVariant stored = plainColumn(row, column);
+                           if (!stored.isNull())
+                               document->setFieldValue(fields.at(column),
+                                                       DocumentMapper::loadedFieldValue(fields.at(column), stored));
+                       }
+                       byId.insert(int(document->id()), document);
+                   });
+        QHash<int, QStringList> keywords;
+        forEachRow(QStringLiteral("SELECT documentId, keyword FROM DocumentKeywords"),
+                   [&](sqlite3_stmt *row) {
+                       keywords[sqlite3_column_int(row, 0)].append(plainColumn(row, 1).toString());
+                   });
+        QHash<int, QStringList> tags;
+        forEachRow(QStringLiteral("SELECT documentId, tag FROM DocumentTags"),
+                   [&](sqlite3_stmt *row) {
+                       tags[sqlite3_column_int(row, 0)].append(plainColumn(row, 1).toString());
+                   });
+        QHash<QString, DocumentEnums::Field> fieldOfContribution;
+        for (const auto &entry : DocumentMapper::contributorFields())
+            fieldOfContribution.insert(QString::fromLatin1(entry.contribution), entry.field);
+        QMap<QPair<int, int>, QList<QStringList>> people;
+        forEachRow(QStringLiteral("SELECT documentId, contribution, firstNames, lastName FROM "
+                                  "DocumentContributors ORDER BY id"),
+                   [&](sqlite3_stmt *row) {
+                       const QString contribution = plainColumn(row, 1).toString();
+                       if (!fieldOfContribution.contains(contribution))
+                           return;
+                       QStringList person = plainColumn(row, 2).toString().split(
+                               QLatin1Char(' '), Qt::SkipEmptyParts);
+                       person.append(plainColumn(row, 3).toString());
+                       person.removeAll(QString());
+                       people[qMakePair(sqlite3_column_int(row, 0),
+                                        int(fieldOfContribution.value(contribution)))]
+                               .append(person);
+                   });
+        QHash<int, QList<QUrl>> urls;
+        forEachRow(QStringLiteral("SELECT documentId, url FROM DocumentUrls ORDER BY position"),
+                   [&](sqlite3_stmt *row) {
+                       const QUrl url = QUrl::fromEncoded(plainColumn(row, 1).toByteArray(),
+                                                          QUrl::TolerantMode);
+                       if (!url.isEmpty())
+                           urls[sqlite3_column_int(row, 0)].append(url);
+                   });
+        QHash<int, QList<DocumentFile>> files;
+        forEachRow(QStringLiteral("SELECT documentId, Files.hash, localUrl, unlinked, "
+                                  "downloadRestricted, remoteFileUuid FROM DocumentFiles JOIN "
+                                  "Files ON DocumentFiles.hash = Files.hash"),
+                   [&](sqlite3_stmt *row) {
+                       DocumentFile file(plainColumn(row, 1).toString(),
+                                         QUrl::fromEncoded(plainColumn(row, 2).toByteArray()));
+                       file.setUnlinked(plainColumn(row, 3).toBool());
+                       file.setDownloadRestricted(plainColumn(row, 4).toBool());
+                       file.setRemoteFileUuid(plainColumn(row, 5).toString());
+                       files[sqlite3_column_int(row, 0)].append(file);
+                   });
+        for (auto it = byId.constBegin(); it != byId.constEnd(); ++it) {
+            const Document::Pointer &document = it.value();
+            if (keywords.contains(it.key()))
+                document->setKeywords(keywords.value(it.key()));
+            if (tags.contains(it.key()))
+                document->setTags(tags.value(it.key()));
+            for (auto person = people.lowerBound(qMakePair(it.key(), 0));
+                 person != people.end() && person.key().first == it.key(); ++person)
+                document->setFieldValue(DocumentEnums::Field(person.key().second),
+                                        person.value());
+            if (urls.contains(it.key()))
+                document->setUrls(urls.value(it.key()));
+            if (files.contains(it.key()))
+                document->setFiles(files.value(it.key()));
+        }
+        return byId;
+    }
+
+    SqliteDatabase::Pointer db;
+};
+
+// Documents unlike the generated ones: every kind of value the load reads,
+// and rows no dialog writes but an older or damaged library may hold.
+void addUnusualDocuments(LocalDataStore *store)
+{
+    Group *library = store->groupFromId(0);
+    QList<Document::Pointer> documents;
+    Document::Pointer full = Document::create();
+    full->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Überblick — 日本の研究 “quoted”"));
+    full->setFieldValue(DocumentEnums::TypeField, DocumentEnums::Book);
+    full->setKeywords({QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("zeta")});
+    full->setTags({QStringLiteral("ünïcode"), QStringLiteral("b")});
+    full->setUrls({QUrl(QStringLiteral("https://example.org/a")),
+                   QUrl(QStringLiteral("https://example.org/b?q=1"))});
+    full->setFieldValue(DocumentEnums::EditorsField,
+                        QList<QStringList> {{QStringLiteral("Eve Maria"), QStringLiteral("Ode")},
+                                            {QStringLiteral("Ng")}});
+    full->setFieldValue(DocumentEnums::TranslatorsField,
+                        QList<QStringList> {{QStringLiteral("Tom"), QStringLiteral("Tran")}});
+    full->setFieldValue(DocumentEnums::FavouriteField, true);
+    full->setFieldValue(DocumentEnums::ReadField, true);
+    full->setFieldValue(DocumentEnums::MonthField, 7);
+    full->setFieldValue(DocumentEnums::DayField, 31);
+    full->setFieldValue(DocumentEnums::PmidField, Q_INT64_C(31415926535));
+    full->setFieldValue(DocumentEnums::NoteField, QStringLiteral("<b>bold</b> and\nlines"));
+    full->setFieldValue(DocumentEnums::AddedField,
+                        QDateTime(QDate(2011, 3, 27), QTime(2, 30), Qt::UTC));
+    full->setFiles({DocumentFile(QString(40, QLatin1Char('a')),
+                                 QUrl::fromLocalFile(QStringLiteral("/nowhere/ä b.pdf"))),
+                    DocumentFile(QString(40, QLatin1Char('b')), QUrl())});
+    documents << full << Document::create();
+    library->addDocuments(documents);
+
+    // What only the file can hold: a blank title, an unknown privacy, a
+    // text cut by a NUL, and people rows of a contribution nobody knows.
+    const int fullId = store->idFromDocument(full);
+    const int plainId = store->idFromDocument(documents.at(1));
+    auto *rows = static_cast<LoadFixtureStore *>(store);
+    rows->exec(QStringLiteral("UPDATE Documents SET title = '   ', privacy = 'NoSuchPrivacy', "
+                              "publication = 'cut' || char(0) || 'off' WHERE id = %1")
+                       .arg(plainId));
+    rows->exec(QStringLiteral("INSERT INTO DocumentContributors (documentId, contribution, "
+                              "firstNames, lastName) VALUES (%1, 'NoSuchRole', 'X', 'Y'), "
+                              "(%1, 'DocumentAuthor', '  A   B ', '')")
+                       .arg(fullId));
+}
+
+} // namespace
+
+class LibraryLoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { LibraryLoadFixture::ensureApplication(); }
+
+    void loadHoldsWhatTheRowsHold_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("local store") << int(LibraryLoadFixture::Local);
+        QTest::newRow("synced store") << int(LibraryLoadFixture::Synced);
+    }
+
+    void loadHoldsWhatTheRowsHold()
+    {
+        QFETCH(int, kind);
+        const auto fixtureKind = LibraryLoadFixture::Kind(kind);
+        // More documents than one batch of the loader, fewer than the
+        // benchmark's.
+        LibraryLoadFixture fixture(fixtureKind, 1500);
+        {
+            std::unique_ptr<LocalDataStore> store(fixture.openStore());
+            addUnusualDocuments(store.get());
+        }
+        const PlainRows plain(fixture);
+        const QHash<int, Document::Pointer> expected = plain.documents();
+        QCOMPARE(expected.size(), 1502);
+
+        std::unique_ptr<LocalDataStore> store(fixture.openStore());
+        QCOMPARE(store->documentsModifiedSince(QDateTime(), {}).size(), expected.size());
+        const QList<Document::Pointer> loaded = store->documentsFromIdList(expected.keys());
+        QCOMPARE(loaded.size(), expected.size());
+        for (const Document::Pointer &document : loaded) {
+            const Document::Pointer want = expected.value(int(document->id()));
+            QVERIFY2(want, qPrintable(QString::number(document->id())));
+            compareFields(document, want);
+            QCOMPARE(store->idFromDocument(document), int(document->id()));
+            QCOMPARE(store->documentFromUuid(want->fieldValue<QString>(DocumentEnums::UuidField)),
+                     document);
+        }
+
+        // Folders: each document's folders and each folder's count.
+        QHash<int, QSet<int>> foldersOf;
+        plain.forEachRow(QStringLiteral("SELECT documentId, folderId FROM DocumentFolders"),
+                         [&](sqlite3_stmt *row) {
+                             foldersOf[sqlite3_column_int(row, 0)].insert(
+                                     sqlite3_column_int(row, 1));
+                         });
+        for (const Document::Pointer &document : loaded) {
+            QSet<int> folders;
+            for (Folder *folder : document->folders())
+                folders.insert(store->idFromFolder(folder));
+            QCOMPARE(folders, foldersOf.value(int(document->id())));
+        }
+        Group *library = store->groupFromId(0);
+        QVERIFY(library);
+        const QList<Folder *> folders = store->allFolders();
+        QCOMPARE(folders.size(), LibraryLoadFixture::folderCount);
+        if (fixtureKind == LibraryLoadFixture::Synced) {
+            // The synced store files the documents into their groups, which
+            // counts them in every folder of the group.
+            for (Folder *folder : folders) {
+                QCOMPARE(folder->count(),
+                         plain.count(QStringLiteral("SELECT COUNT(*) FROM DocumentFolders WHERE "
+                                                    "folderId = %1")
+                                             .arg(store->idFromFolder(folder))));
+            }
+        }
+
+        if (fixtureKind == LibraryLoadFixture::Synced) {
+            auto *synced = static_cast<RemoteDataStore *>(store.get());
+            int linked = 0;
+            plain.forEachRow(QStringLiteral("SELECT documentId, remoteUuid FROM RemoteDocuments"),
+                             [&](sqlite3_stmt *row) {
+                                 const int id = sqlite3_column_int(row, 0);
+                                 const QString uuid = plainColumn(row, 1).toString();
+                                 QCOMPARE(synced->remoteUuidFromDocumentLocalId(id), uuid);
+                                 if (!uuid.isEmpty())
+                                     ++linked;
+                             });
+            QCOMPARE(linked, 1500);
+            for (const Document::Pointer &document : loaded)
+                QCOMPARE(document->group(), library);
+            // The two added here wait for their upload; the rest are synced.
+            QCOMPARE(synced->addedDocumentIds().size(), 2);
+            QVERIFY(synced->modifiedDocumentIds().size() <= 2);
+        }
+    }
+
+private:
+    // The same fields with the same values of the same types; times in the
+    // same time spec.
+    static void compareFields(const Document::Pointer &loaded, const Document::Pointer &want)
+    {
+        const QHash<DocumentEnums::Field, QVariant> got = loaded->fields();
+        const QHash<DocumentEnums::Field, QVariant> expected = want->fields();
+        const QString id = QString::number(loaded->id());
+        QCOMPARE(QSet<DocumentEnums::Field>(got.keyBegin(), got.keyEnd()),
+                 QSet<DocumentEnums::Field>(expected.keyBegin(), expected.keyEnd()));
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+            const QVariant value = got.value(it.key());
+            const QString where
+                    = id + QLatin1Char(' ') + DocumentEnums::nameFromField(it.key());
+            QVERIFY2(value.userType() == it.value().userType(), qPrintable(where));
+            QVERIFY2(Corvanta::valueEquals(value, it.value()), qPrintable(where));
+            if (value.userType() == QMetaType::QDateTime)
+                QVERIFY2(value.toDateTime().timeSpec() == it.value().toDateTime().timeSpec(),
+                         qPrintable(where));
+            if (value.userType() == QMetaType::QString)
+                QVERIFY2(value.toString() == it.value().toString(), qPrintable(where));
+        }
+    }
+};
+
+CORVANTA_TEST_CLASS(LibraryLoadTest)
+#include "tst_LibraryLoad.moc"
