@@ -62,6 +62,19 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Text "added" and a note "noted" on page 2.
+void annotateSecondPage(PdfWriterFacade *writer)
+{
+    writer->selectPage(2);
+    writer->writeText(72, 300, QStringLiteral("added"));
+    PdfWriterFacade::Note note;
+    note.pageNumber = 2;
+    note.x = 100;
+    note.y = 200;
+    note.text = QStringLiteral("noted");
+    writer->addNoteAnnotation(note);
+}
+
 // Types a password into the password prompt whenever one shows, for as
 // long as it lives; counts the prompts.
 class WriterPasswordTyper : public QObject
@@ -236,14 +249,7 @@ private slots:
         QVERIFY(!source.isEmpty());
         auto writer = PdfWriterFacade::getFilledWith(QFileInfo(source));
         QCOMPARE(writer->getPageCount(), 2);
-        writer->selectPage(2);
-        writer->writeText(72, 300, QStringLiteral("added"));
-        PdfWriterFacade::Note note;
-        note.pageNumber = 2;
-        note.x = 100;
-        note.y = 200;
-        note.text = QStringLiteral("noted");
-        writer->addNoteAnnotation(note);
+        annotateSecondPage(writer.data());
         writer->addPageToEnd(612, 792);
         const QString target = m_dir.filePath(QStringLiteral("structured-out.pdf"));
         writer->saveAs(QFileInfo(target));
@@ -296,14 +302,7 @@ private slots:
             QCOMPARE(typer.prompts, 1);
         }
         QCOMPARE(writer->getPageCount(), 2);
-        writer->selectPage(2);
-        writer->writeText(72, 300, QStringLiteral("added"));
-        PdfWriterFacade::Note note;
-        note.pageNumber = 2;
-        note.x = 100;
-        note.y = 200;
-        note.text = QStringLiteral("noted");
-        writer->addNoteAnnotation(note);
+        annotateSecondPage(writer.data());
         const QString target = m_dir.filePath(QStringLiteral("locked-out.pdf"));
         writer->saveAs(QFileInfo(target));
 

@@ -144,6 +144,18 @@ struct FolderLibrary
             return {"no report"};
         return driver.reports;
     }
+    // The folder and link steps of a sync, one after the other; their
+    // reports in order.
+    QStringList syncFoldersAndLinks()
+    {
+        QStringList reports;
+        for (SynchronizeJob::Action step :
+             {SynchronizeJob::GetFolders, SynchronizeJob::CreateRemoveAndModifyFolders,
+              SynchronizeJob::RemoveDocumentsFromFolders, SynchronizeJob::PutDocumentsIntoFolders,
+              SynchronizeJob::GetDocumentsInFolders})
+            reports += run(step);
+        return reports;
+    }
     QStringList download()
     {
         // One after the other: the operands of + may run in any order.
@@ -749,13 +761,8 @@ private slots:
             folder->remove();
 
         l.service.putFolder(folderRecord("elsewhere", "Another", "p1"), {"d1"});
-        for (int sync = 1; sync <= 2; ++sync) {
-            for (SynchronizeJob::Action step :
-                 {SynchronizeJob::GetFolders, SynchronizeJob::CreateRemoveAndModifyFolders,
-                  SynchronizeJob::RemoveDocumentsFromFolders,
-                  SynchronizeJob::PutDocumentsIntoFolders, SynchronizeJob::GetDocumentsInFolders})
-                QCOMPARE(l.run(step), QStringList {"done"});
-        }
+        for (int sync = 1; sync <= 2; ++sync)
+            QCOMPARE(l.syncFoldersAndLinks(), QStringList({"done", "done", "done", "done", "done"}));
 
         // The other client's folder, as it made it, on both sides.
         QVERIFY(l.service.folders().contains("elsewhere"));
@@ -913,13 +920,8 @@ private slots:
 
         // Another client makes the same folder and files a document in it.
         l.service.putFolder(folderRecord("elsewhere", "Shared name", "p1"), {"d1"});
-        for (int sync = 1; sync <= 2; ++sync) {
-            for (SynchronizeJob::Action step :
-                 {SynchronizeJob::GetFolders, SynchronizeJob::CreateRemoveAndModifyFolders,
-                  SynchronizeJob::RemoveDocumentsFromFolders,
-                  SynchronizeJob::PutDocumentsIntoFolders, SynchronizeJob::GetDocumentsInFolders})
-                QCOMPARE(l.run(step), QStringList {"done"});
-        }
+        for (int sync = 1; sync <= 2; ++sync)
+            QCOMPARE(l.syncFoldersAndLinks(), QStringList({"done", "done", "done", "done", "done"}));
         QVERIFY(l.service.folders().contains("elsewhere"));
         QCOMPARE(l.service.folders().value("elsewhere").documents, QStringList {"d1"});
         QCOMPARE(l.service.folderIdsNamed("Shared name"), QStringList {"elsewhere"});
