@@ -148,7 +148,7 @@ void scaleDocument(const QExplicitlySharedDataPointer<PdfWriterFacade> &writer, 
     auto *pdfWriter = dynamic_cast<PdfNetPdfWriter *>(writer.data());
     if (!pdfWriter)
         PDFNET_THROW(QStringLiteral("Only the PDF layer's writer can be scaled"));
-    PdfnetComposer source(pdfWriter->getDoc());
+    PdfnetComposer source(pdfWriter->getDoc(), pdfWriter->password());
     scaleDocument(source, path);
 }
 

@@ -2,8 +2,13 @@
 
 #include <QDir>
 
+#include <memory>
+
 #include "libCorvanta/StringUtils.h"
+#include "pdfViewer/InputDialogPasswordProvider.h"
 #include "pdfnet/PdfNetPdfWriter.h"
+#include "pdfnet/PdfnetDocument.h"
+#include "pdfnet/PdfnetException.h"
 #include "shared/settings/Locations.h"
 
 namespace PdfAugmenter {
@@ -16,6 +21,20 @@ QDir writerResourceDir()
     return QFileInfo(Locations::findResource(QStringLiteral("ghostNote.png"))).absoluteDir();
 }
 
+// The password of a file locked by its user password, asked for as the
+// viewer asks; empty when none is needed or the user gave none.
+QString writerSourcePassword(const QFileInfo &file)
+{
+    try {
+        InputDialogPasswordProvider provider(nullptr);
+        const std::unique_ptr<PdfnetDocument> document(
+                PdfnetDocument::openFile(file.absoluteFilePath(), &provider, nullptr));
+        return document->password();
+    } catch (const PdfnetException &) {
+        return QString(); // the writer reports what is wrong with the file
+    }
+}
+
 } // namespace
 
 PdfWriterFacade::~PdfWriterFacade() = default;
@@ -23,7 +42,7 @@ PdfWriterFacade::~PdfWriterFacade() = default;
 QExplicitlySharedDataPointer<PdfWriterFacade> PdfWriterFacade::getFilledWith(const QFileInfo &file)
 {
     return QExplicitlySharedDataPointer<PdfWriterFacade>(
-            new PdfNetPdfWriter(writerResourceDir(), file));
+            new PdfNetPdfWriter(writerResourceDir(), file, writerSourcePassword(file)));
 }
 
 QExplicitlySharedDataPointer<PdfWriterFacade> PdfWriterFacade::getWithNewFile()

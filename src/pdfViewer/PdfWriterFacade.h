@@ -58,6 +58,8 @@ public:
     virtual ~PdfWriterFacade();
 
     // A writer over a copy of the file's pages; the file itself is only read.
+    // The password of a file locked by its user password is asked for as
+    // the viewer asks, and the copy keeps the file's passwords.
     static QExplicitlySharedDataPointer<PdfWriterFacade> getFilledWith(const QFileInfo &file);
     // A writer over a new document without pages.
     static QExplicitlySharedDataPointer<PdfWriterFacade> getWithNewFile();

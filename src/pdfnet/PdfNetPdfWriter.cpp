@@ -141,7 +141,9 @@ PdfNetPdfWriter::PdfNetPdfWriter(const QDir &resources)
     loadImages(resources);
 }
 
-PdfNetPdfWriter::PdfNetPdfWriter(const QDir &resources, const QFileInfo &file)
+PdfNetPdfWriter::PdfNetPdfWriter(const QDir &resources, const QFileInfo &file,
+                                 const QString &password)
+    : m_password(password)
 {
     QFile input(file.absoluteFilePath());
     if (!input.open(QIODevice::ReadOnly))
@@ -149,7 +151,7 @@ PdfNetPdfWriter::PdfNetPdfWriter(const QDir &resources, const QFileInfo &file)
                              .arg(file.absoluteFilePath(), input.errorString()));
     m_source = input.readAll();
     // Reads the page boxes, and fails here for a file that is no PDF.
-    PdfnetComposer source(m_source);
+    PdfnetComposer source(m_source, m_password);
     for (int page = 1; page <= source.pageCount(); ++page) {
         Page info;
         info.sourcePage = page;
@@ -505,7 +507,7 @@ QByteArray PdfNetPdfWriter::renderOverlays(const QList<int> &pages) const
 
 QByteArray PdfNetPdfWriter::composeDocument() const
 {
-    PdfnetComposer document(m_source);
+    PdfnetComposer document(m_source, m_password);
     QList<int> overlaid;
     for (int i = 0; i < m_pages.size(); ++i) {
         const Page &page = m_pages.at(i);

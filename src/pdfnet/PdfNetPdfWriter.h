@@ -42,8 +42,11 @@ public:
     // Over a new document without pages.
     explicit PdfNetPdfWriter(const QDir &resources);
     // Over a copy of the file's pages; throws PdfnetException when the file
-    // cannot be read as PDF (an encrypted file needs no password to open).
-    PdfNetPdfWriter(const QDir &resources, const QFileInfo &file);
+    // cannot be read as PDF. An encrypted file needs its password (the
+    // user's or the owner's) unless its user password is empty; the copy
+    // keeps the file's encryption.
+    PdfNetPdfWriter(const QDir &resources, const QFileInfo &file,
+                    const QString &password = QString());
     ~PdfNetPdfWriter() override;
 
     void selectPage(int page) override;
@@ -80,6 +83,8 @@ public:
     bool closeWriterIfNecessary();
     // The whole document as a PDF file's bytes (ends page writing first).
     QByteArray getDoc();
+    // What opens the document getDoc() gives: the source's password.
+    QString password() const { return m_password; }
 
     // The file of the Unicode font in use; empty when text falls back to Helvetica.
     QString unicodeFontPath() const { return m_unicodeFontPath; }
@@ -107,6 +112,7 @@ private:
     QByteArray renderOverlays(const QList<int> &pages) const;
 
     QByteArray m_source;
+    QString m_password;
     QVector<Page> m_pages;
     StandardFont m_currentFont = TimesRoman;
     QFont m_font;

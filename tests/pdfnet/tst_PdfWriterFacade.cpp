@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "pdfViewer/PdfNetAugmenter.h"
 #include "pdfViewer/PdfWriterFacade.h"
 #include "pdfnet/PdfNetPdfWriter.h"
 #include "pdfnet/PdfnetException.h"
@@ -7,9 +8,12 @@
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QInputDialog>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <unistd.h>
@@ -56,6 +60,58 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Text "added" and a note "noted" on page 2.
+void annotateSecondPage(PdfWriterFacade *writer)
+{
+    writer->selectPage(2);
+    writer->writeText(72, 300, QStringLiteral("added"));
+    PdfWriterFacade::Note note;
+    note.pageNumber = 2;
+    note.x = 100;
+    note.y = 200;
+    note.text = QStringLiteral("noted");
+    writer->addNoteAnnotation(note);
+}
+
+// Types a password into the password prompt whenever one shows, for as
+// long as it lives; counts the prompts.
+class WriterPasswordTyper : public QObject
+{
+public:
+    explicit WriterPasswordTyper(const QString &password)
+        : m_password(password)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QInputDialog *>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                ++prompts;
+                dialog->setTextValue(m_password);
+                dialog->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+
+    int prompts = 0;
+
+private:
+    QString m_password;
+    QTimer m_timer;
+};
+
+// Whether the PDF opens with the password and shows the text on the page.
+bool opensWithAndShows(const QString &path, const QByteArray &password, int page,
+                       const QString &text)
+{
+    std::unique_ptr<Poppler::Document> document(
+            Poppler::Document::load(path, password, password));
+    if (!document || document->isLocked())
+        return false;
+    return Read::wordsNamed(Read::page(document.get(), page).get(), text).size() == 1;
 }
 
 } // namespace
@@ -193,14 +249,7 @@ private slots:
         QVERIFY(!source.isEmpty());
         auto writer = PdfWriterFacade::getFilledWith(QFileInfo(source));
         QCOMPARE(writer->getPageCount(), 2);
-        writer->selectPage(2);
-        writer->writeText(72, 300, QStringLiteral("added"));
-        PdfWriterFacade::Note note;
-        note.pageNumber = 2;
-        note.x = 100;
-        note.y = 200;
-        note.text = QStringLiteral("noted");
-        writer->addNoteAnnotation(note);
+        annotateSecondPage(writer.data());
         writer->addPageToEnd(612, 792);
         const QString target = m_dir.filePath(QStringLiteral("structured-out.pdf"));
         writer->saveAs(QFileInfo(target));
@@ -219,6 +268,74 @@ private slots:
         QCOMPARE(
                 Read::wordsNamed(Read::page(document.get(), 1).get(), QStringLiteral("One")).size(),
                 1);
+    }
+
+    // A source locked with a user password: the writer asks for it as the
+    // viewer does (the owner's opens it too), the annotated copy keeps both
+    // passwords, and the copy scaled for printing is made from it.
+    void encryptedSourceKeepsItsPasswords_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("user password typed") << "secret";
+        QTest::newRow("owner password typed") << "owner";
+    }
+
+    void encryptedSourceKeepsItsPasswords()
+    {
+        QFETCH(QString, typed);
+        const QString plain = writeTextPdf(m_dir.filePath(QStringLiteral("plain.pdf")),
+                                           {QStringLiteral("One"), QStringLiteral("Two")});
+        const QString source = qpdfCopy(plain, m_dir.filePath(QStringLiteral("locked.pdf")),
+                                        {"--encrypt", "secret", "owner", "256", "--"});
+        QVERIFY(!source.isEmpty());
+        const auto lockedSource = Read::open(source);
+        QVERIFY(lockedSource && lockedSource->isLocked());
+
+        QExplicitlySharedDataPointer<PdfWriterFacade> writer;
+        {
+            WriterPasswordTyper typer(typed);
+            try {
+                writer = PdfWriterFacade::getFilledWith(QFileInfo(source));
+            } catch (const PdfnetException &exception) {
+                QFAIL(qPrintable(exception.message()));
+            }
+            QCOMPARE(typer.prompts, 1);
+        }
+        QCOMPARE(writer->getPageCount(), 2);
+        annotateSecondPage(writer.data());
+        const QString target = m_dir.filePath(QStringLiteral("locked-out.pdf"));
+        writer->saveAs(QFileInfo(target));
+
+        auto copy = Read::open(target);
+        QVERIFY(copy);
+        QVERIFY(copy->isLocked());
+        QVERIFY(!opensWithAndShows(target, "wrong", 2, QStringLiteral("added")));
+        for (const QByteArray &password : {QByteArray("secret"), QByteArray("owner")}) {
+            QVERIFY2(opensWithAndShows(target, password, 2, QStringLiteral("added")),
+                     password.constData());
+            QVERIFY(opensWithAndShows(target, password, 2, QStringLiteral("Two")));
+            QVERIFY(opensWithAndShows(target, password, 1, QStringLiteral("One")));
+        }
+        std::unique_ptr<Poppler::Document> unlocked(
+                Poppler::Document::load(target, "owner", "owner"));
+        auto notes = Read::annotations(Read::page(unlocked.get(), 2).get(),
+                                       Poppler::Annotation::AText);
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first()->contents(), QStringLiteral("noted"));
+        qDeleteAll(notes);
+
+        // Scaled for printing, from the writer and from the file.
+        const QString scaled = m_dir.filePath(QStringLiteral("locked-scaled.pdf"));
+        PdfAugmenter::scaleDocument(writer, scaled);
+        QVERIFY(opensWithAndShows(scaled, QByteArray(), 2, QStringLiteral("added")));
+        QVERIFY(opensWithAndShows(scaled, QByteArray(), 1, QStringLiteral("One")));
+        const QString scaledFile = m_dir.filePath(QStringLiteral("locked-file-scaled.pdf"));
+        {
+            WriterPasswordTyper typer(typed);
+            QVERIFY(PdfAugmenter::scaleDocument(source, scaledFile));
+            QCOMPARE(typer.prompts, 1);
+        }
+        QVERIFY(opensWithAndShows(scaledFile, QByteArray(), 2, QStringLiteral("Two")));
     }
 
     void unicodeFont()

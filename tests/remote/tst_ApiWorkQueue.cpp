@@ -4,6 +4,7 @@
 #include "remote/ApiWorkQueue.h"
 #include "remote/OApiRequestFiles.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -158,9 +159,18 @@ private slots:
         CountingTasklet::Counters counters;
         QList<QPointer<CountingTasklet>> made;
         ApiWorkQueue queue;
-        for (int i = 0; i < 5; ++i)
-            queue.addTask(makeTask(&counters, &made));
-        while (counters.started < 2)
+        // The second one is held here too, so that it outlives the queue's
+        // hold and can still end late.
+        QSharedPointer<ApiTasklet> late;
+        for (int i = 0; i < 5; ++i) {
+            const QSharedPointer<ApiTasklet> task = makeTask(&counters, &made);
+            if (i == 1)
+                late = task;
+            queue.addTask(task);
+        }
+        // Bounded, so that a queue that never starts fails here.
+        QDeadlineTimer deadline(5000);
+        while (counters.started < 2 && !deadline.hasExpired())
             QCoreApplication::processEvents();
         QCOMPARE(counters.started, 2);
 
@@ -174,8 +184,8 @@ private slots:
         QTRY_VERIFY(made.at(4).isNull()); // and are released
 
         // The late end of the other canceled one changes nothing either.
-        if (made.at(1))
-            made.at(1)->finish();
+        QVERIFY(made.at(1));
+        made.at(1)->finish();
         turns(counters);
         QCOMPARE(counters.started, 2);
 

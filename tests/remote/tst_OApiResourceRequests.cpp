@@ -352,6 +352,12 @@ const QList<Case> &cases()
              "PATCH", "/groups/v2/gr-1/", "", groupType, groupType, groupNameAndNulls, 200,
              groupFixture, "modifyGroupResult(OApiGroup)", "modifyGroupFailed(ApiError)", false,
              "{\"id\":\"x\"}", "OApiGroup."},
+            {"groups: renaming sends the name alone", starter<Groups>([](Groups &r) {
+                 r.renameGroup(QStringLiteral("gr-1"), QStringLiteral("Lab"));
+             }),
+             "PATCH", "/groups/v2/gr-1/", "", groupType, groupType, R"({"name":"Lab"})", 200,
+             groupFixture, "modifyGroupResult(OApiGroup)", "modifyGroupFailed(ApiError)", false,
+             "{\"id\":\"x\"}", "OApiGroup."},
             {"groups: creation sends the name alone",
              starter<Groups>([](Groups &r) { r.createGroup(groupWithName()); }), "POST",
              "/groups/v2/", "", groupType, groupType, R"({"name":"Lab"})", 201, groupFixture,
@@ -784,6 +790,169 @@ const QList<Case> &cases()
     return table;
 }
 
+const Case &caseNamed(const char *name)
+{
+    for (const Case &c : cases()) {
+        if (qstrcmp(c.name, name) == 0)
+            return c;
+    }
+    qFatal("no request row named %s", name);
+}
+
+// Every request that puts an id into its path: the row of cases() whose
+// expectations it shares, the operation with the id given, and the path
+// on the wire with "%1" where the id goes.
+struct IdInPath
+{
+    const char *row;
+    std::function<OpenApiRequest *(const QString &)> start;
+    QByteArray path;
+};
+
+template<typename T>
+std::function<OpenApiRequest *(const QString &)>
+withId(std::function<void(T &, const QString &)> operation)
+{
+    return [operation](const QString &id) {
+        auto *request = new T;
+        operation(*request, id);
+        return request;
+    };
+}
+
+const QList<IdInPath> &idsInPaths()
+{
+    using Ann = OApiRequestAnnotations;
+    using Docs = OApiRequestDocuments;
+    using Trash = OApiRequestTrash;
+    using Folders = OApiRequestFolders;
+    using Groups = OApiRequestGroupsv2;
+    using Ids = OApiRequestIds;
+    using Profiles = OApiRequestProfiles;
+    using Canonical = OApiRequestDocument;
+    using Enrich = OApiRequestEnrichments;
+    using Files = OApiRequestFiles;
+    static const QList<IdInPath> table = {
+            {"annotations: change writes nulls",
+             withId<Ann>([](Ann &r, const QString &id) {
+                 r.updateAnnotation(OApiAnnotationUpdate(), id);
+             }),
+             "/annotations/%1/"},
+            {"annotations: removal",
+             withId<Ann>([](Ann &r, const QString &id) { r.deleteAnnotation(id); }),
+             "/annotations/%1/"},
+            {"documents: trashing",
+             withId<Docs>([](Docs &r, const QString &id) { r.trashDocument(id); }),
+             "/documents/%1/trash/"},
+            {"documents: removal",
+             withId<Docs>([](Docs &r, const QString &id) { r.deleteDocument(id); }),
+             "/documents/%1/"},
+            {"documents: conditional change", withId<Docs>([](Docs &r, const QString &id) {
+                 r.updateDocument(OApiUserDocument(), id,
+                                  QStringLiteral("Tue, 01 Dec 2026 10:00:00 GMT"));
+             }),
+             "/documents/%1/"},
+            {"documents: read with view", withId<Docs>([](Docs &r, const QString &id) {
+                 r.getDocument(id, QStringLiteral("bib"));
+             }),
+             "/documents/%1/"},
+            {"trash: read", withId<Trash>([](Trash &r, const QString &id) { r.getDocument(id); }),
+             "/trash/%1/"},
+            {"trash: restoring",
+             withId<Trash>([](Trash &r, const QString &id) { r.restoreDocument(id); }),
+             "/trash/%1/restore/"},
+            {"trash: removal for good",
+             withId<Trash>([](Trash &r, const QString &id) { r.deleteDocument(id); }),
+             "/trash/%1/"},
+            {"folders: documents in a folder, limit 0",
+             withId<Folders>([](Folders &r, const QString &id) { r.getDocumentsInFolder(id, 0); }),
+             "/folders/%1/documents/"},
+            {"folders: adding a document", withId<Folders>([](Folders &r, const QString &id) {
+                 OApiObjectId document;
+                 document.setId(QStringLiteral("doc-1"));
+                 r.putDocumentIntoFolder(id, document);
+             }),
+             "/folders/%1/documents/"},
+            {"folders: change writes the name and nulls",
+             withId<Folders>([](Folders &r, const QString &id) {
+                 r.updateFolder(folderWithName(), id);
+             }),
+             "/folders/%1/"},
+            {"folders: removal",
+             withId<Folders>([](Folders &r, const QString &id) { r.removeFolder(id); }),
+             "/folders/%1/"},
+            {"folders: taking a document out", withId<Folders>([](Folders &r, const QString &id) {
+                 r.removeDocumentFromFolder(id, id);
+             }),
+             "/folders/%1/documents/%1/"},
+            {"groups: change writes the name and nulls",
+             withId<Groups>([](Groups &r, const QString &id) {
+                 r.modifyGroup(id, groupWithName());
+             }),
+             "/groups/v2/%1/"},
+            {"groups: renaming sends the name alone",
+             withId<Groups>([](Groups &r, const QString &id) {
+                 r.renameGroup(id, QStringLiteral("Lab"));
+             }),
+             "/groups/v2/%1/"},
+            {"groups: members, limit 0", withId<Groups>([](Groups &r, const QString &id) {
+                 r.getMembersForGroup(id, {}, 0, {});
+             }),
+             "/groups/v2/%1/members/"},
+            {"groups: removal",
+             withId<Groups>([](Groups &r, const QString &id) { r.deleteGroup(id); }),
+             "/groups/v2/%1/"},
+            {"groups: invitations", withId<Groups>([](Groups &r, const QString &id) {
+                 OApiGroupInvitation invitation;
+                 invitation.setEmail(QStringLiteral("a@example.org"));
+                 OApiGroupInvitationList list;
+                 list.append(invitation);
+                 OApiGroupInvitations recipients;
+                 recipients.setRecipients(list);
+                 r.createGroupInvitations(id, recipients);
+             }),
+             "/groups/v2/%1/invitations/"},
+            {"groups: one group",
+             withId<Groups>([](Groups &r, const QString &id) { r.getGroupById(id); }),
+             "/groups/v2/%1/"},
+            {"groups: removing a member", withId<Groups>([](Groups &r, const QString &id) {
+                 r.removeMemberOfGroup(id, id);
+             }),
+             "/groups/v2/%1/members/%1/"},
+            {"groups: removing the followers",
+             withId<Groups>([](Groups &r, const QString &id) { r.removeFollowerOfGroup(id); }),
+             "/groups/v2/%1/followers/"},
+            {"ids: uuid to id",
+             withId<Ids>([](Ids &r, const QString &id) { r.convertUuidToId(id); }), "/ids/%1/"},
+            {"ids: all, comma list unchanged",
+             withId<Ids>([](Ids &r, const QString &id) { r.getAll(id); }), "/ids/all/%1/"},
+            {"profiles: another user",
+             withId<Profiles>([](Profiles &r, const QString &id) { r.getUserProfile(id); }),
+             "/profiles/%1/"},
+            {"files: download",
+             withId<Files>([](Files &r, const QString &id) { r.downloadFile(id); }),
+             "/files/%1/"},
+            {"files: removal", withId<Files>([](Files &r, const QString &id) { r.deleteFile(id); }),
+             "/files/%1/"},
+            {"catalogue: documents of a, b, c",
+             withId<Canonical>([](Canonical &r, const QString &id) { r.documents({{id}}); }),
+             "/document/canonical/%1/"},
+            {"catalogue: one document",
+             withId<Canonical>([](Canonical &r, const QString &id) { r.oneDocument(id); }),
+             "/document/canonical/%1/"},
+            {"catalogue: download location",
+             withId<Canonical>([](Canonical &r, const QString &id) { r.downloadUrl(id); }),
+             "/document/download/hash/%1/"},
+            {"enrichments: contents",
+             withId<Enrich>([](Enrich &r, const QString &id) { r.toc(id); }),
+             "/enrichments/toc/%1/"},
+            {"enrichments: entities",
+             withId<Enrich>([](Enrich &r, const QString &id) { r.entities(id); }),
+             "/enrichments/entities/%1/system/"},
+    };
+    return table;
+}
+
 QByteArray signalText(const char *signature)
 {
     return QByteArray::number(QSIGNAL_CODE) + signature;
@@ -849,6 +1018,88 @@ bool tokenClientIdle()
                            10000);
 }
 
+// Every operation: what goes out, what comes back on the accepted status,
+// on another status and on an answer that misses a required key.
+void checkResourceRequest(const Case &c)
+{
+    ApiTestEnvironment api;
+    const QByteArray contentType = c.answer.isEmpty() ? "text/plain" : "application/json";
+    api.server.script(c.path,
+                      {TestHttpServer::text(c.status, c.answer, contentType)
+                               .header("Corvanta-Count", "7")
+                               .header("date", "Sun, 13 Dec 2026 19:00:00 GMT")});
+
+    std::unique_ptr<OpenApiRequest> request(c.start());
+    QSignalSpy results(request.get(), signalText(c.resultSignal).constData());
+    QSignalSpy failures(request.get(), signalText(c.failedSignal).constData());
+    QVERIFY(results.isValid());
+    QVERIFY(failures.isValid());
+    QVERIFY(QTest::qWaitFor([&] { return results.size() + failures.size() > 0; }, 15000));
+    QCOMPARE(failures.size(), 0);
+    QCOMPARE(results.size(), 1);
+
+    const QList<TestHttpServer::Request> sent = api.server.requestsTo(c.path);
+    QCOMPARE(sent.size(), 1);
+    const TestHttpServer::Request &out = sent.first();
+    QCOMPARE(out.method, c.method);
+    QCOMPARE(out.path(), c.path);
+    QCOMPARE(sortedItems(queryOf(out)), sortedItems(c.query));
+    QCOMPARE(out.header("Accept"), c.accept);
+    QCOMPARE(out.header("Content-Type"), c.contentType);
+    QCOMPARE(out.header("Authorization"), QByteArray("Bearer access-1"));
+    if (c.body.startsWith('{') || c.body.startsWith('['))
+        QVERIFY2(jsonValue(out.body) == jsonValue(c.body), out.body.constData());
+    else if (!c.body.isEmpty())
+        QCOMPARE(out.body, c.body);
+    else if (c.method != "PATCH")
+        QVERIFY(out.body.isEmpty());
+
+    const QList<QVariant> arguments = results.first();
+    if (c.headersPassed) {
+        QCOMPARE(arguments.size(), 2);
+        const auto headers = arguments.at(1).value<ApiRequest::ReplyHeaders>();
+        QCOMPARE(headers.value(QStringLiteral("corvanta-count")).toByteArray(),
+                 QByteArray("7"));
+        QCOMPARE(headers.value(QStringLiteral("Date")).toByteArray(),
+                 QByteArray("Sun, 13 Dec 2026 19:00:00 GMT"));
+    } else {
+        QCOMPARE(arguments.size(), QByteArray(c.resultSignal).endsWith("()") ? 0 : 1);
+    }
+
+    if (c.otherStatus != 0) {
+        api.server.script(c.path, {TestHttpServer::text(c.otherStatus, c.answer, contentType)});
+        std::unique_ptr<OpenApiRequest> alsoAccepted(c.start());
+        QSignalSpy otherResults(alsoAccepted.get(), signalText(c.resultSignal).constData());
+        QSignalSpy otherFailures(alsoAccepted.get(), signalText(c.failedSignal).constData());
+        QVERIFY(otherResults.wait(15000));
+        QCOMPARE(otherFailures.size(), 0);
+    }
+
+    // Another status than the accepted one fails.
+    api.server.script(c.path, {TestHttpServer::text(wrongStatusFor(c), c.answer, contentType)});
+    std::unique_ptr<OpenApiRequest> refused(c.start());
+    QSignalSpy refusedResults(refused.get(), signalText(c.resultSignal).constData());
+    QSignalSpy refusedFailures(refused.get(), signalText(c.failedSignal).constData());
+    QVERIFY(refusedFailures.wait(15000));
+    QCOMPARE(refusedResults.size(), 0);
+
+    if (c.badAnswer.isEmpty())
+        return;
+    // An answer missing a required key: one failure with the record's name.
+    api.server.script(c.path,
+                      {TestHttpServer::text(c.status, c.badAnswer, "application/json")});
+    std::unique_ptr<OpenApiRequest> unreadable(c.start());
+    QSignalSpy badResults(unreadable.get(), signalText(c.resultSignal).constData());
+    QSignalSpy badFailures(unreadable.get(), signalText(c.failedSignal).constData());
+    QSignalSpy finished(unreadable.get(), &ApiRequest::finished);
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(badResults.size(), 0);
+    QCOMPARE(badFailures.size(), 1);
+    const auto error = badFailures.first().at(0).value<ApiError>();
+    QCOMPARE(error.errorType(), ApiError::CLIENTPARSEFAILED);
+    QVERIFY2(error.errorMessage().startsWith(c.parsePrefix), qPrintable(error.errorMessage()));
+}
+
 } // namespace
 
 class OApiResourceRequestsTest : public QObject
@@ -865,88 +1116,31 @@ private slots:
             QTest::newRow(cases().at(i).name) << i;
     }
 
-    // Every operation: what goes out, what comes back on the accepted status,
-    // on another status and on an answer that misses a required key.
     void operations()
     {
         QFETCH(int, row);
-        const Case &c = cases().at(row);
-        ApiTestEnvironment api;
-        const QByteArray contentType = c.answer.isEmpty() ? "text/plain" : "application/json";
-        api.server.script(c.path,
-                          {TestHttpServer::text(c.status, c.answer, contentType)
-                                   .header("Corvanta-Count", "7")
-                                   .header("date", "Sun, 13 Dec 2026 19:00:00 GMT")});
+        checkResourceRequest(cases().at(row));
+    }
 
-        std::unique_ptr<OpenApiRequest> request(c.start());
-        QSignalSpy results(request.get(), signalText(c.resultSignal).constData());
-        QSignalSpy failures(request.get(), signalText(c.failedSignal).constData());
-        QVERIFY(results.isValid());
-        QVERIFY(failures.isValid());
-        QVERIFY(QTest::qWaitFor([&] { return results.size() + failures.size() > 0; }, 15000));
-        QCOMPARE(failures.size(), 0);
-        QCOMPARE(results.size(), 1);
+    // An id from outside stays one segment of the resource meant, whatever
+    // it holds: the same request as its row, with the id escaped in place.
+    void hostileIdStaysOneSegment_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < idsInPaths().size(); ++i)
+            QTest::newRow(idsInPaths().at(i).row) << i;
+    }
 
-        const QList<TestHttpServer::Request> sent = api.server.requestsTo(c.path);
-        QCOMPARE(sent.size(), 1);
-        const TestHttpServer::Request &out = sent.first();
-        QCOMPARE(out.method, c.method);
-        QCOMPARE(out.path(), c.path);
-        QCOMPARE(sortedItems(queryOf(out)), sortedItems(c.query));
-        QCOMPARE(out.header("Accept"), c.accept);
-        QCOMPARE(out.header("Content-Type"), c.contentType);
-        QCOMPARE(out.header("Authorization"), QByteArray("Bearer access-1"));
-        if (c.body.startsWith('{') || c.body.startsWith('['))
-            QVERIFY2(jsonValue(out.body) == jsonValue(c.body), out.body.constData());
-        else if (!c.body.isEmpty())
-            QCOMPARE(out.body, c.body);
-        else if (c.method != "PATCH")
-            QVERIFY(out.body.isEmpty());
-
-        const QList<QVariant> arguments = results.first();
-        if (c.headersPassed) {
-            QCOMPARE(arguments.size(), 2);
-            const auto headers = arguments.at(1).value<ApiRequest::ReplyHeaders>();
-            QCOMPARE(headers.value(QStringLiteral("corvanta-count")).toByteArray(),
-                     QByteArray("7"));
-            QCOMPARE(headers.value(QStringLiteral("Date")).toByteArray(),
-                     QByteArray("Sun, 13 Dec 2026 19:00:00 GMT"));
-        } else {
-            QCOMPARE(arguments.size(), QByteArray(c.resultSignal).endsWith("()") ? 0 : 1);
-        }
-
-        if (c.otherStatus != 0) {
-            api.server.script(c.path, {TestHttpServer::text(c.otherStatus, c.answer, contentType)});
-            std::unique_ptr<OpenApiRequest> alsoAccepted(c.start());
-            QSignalSpy otherResults(alsoAccepted.get(), signalText(c.resultSignal).constData());
-            QSignalSpy otherFailures(alsoAccepted.get(), signalText(c.failedSignal).constData());
-            QVERIFY(otherResults.wait(15000));
-            QCOMPARE(otherFailures.size(), 0);
-        }
-
-        // Another status than the accepted one fails.
-        api.server.script(c.path, {TestHttpServer::text(wrongStatusFor(c), c.answer, contentType)});
-        std::unique_ptr<OpenApiRequest> refused(c.start());
-        QSignalSpy refusedResults(refused.get(), signalText(c.resultSignal).constData());
-        QSignalSpy refusedFailures(refused.get(), signalText(c.failedSignal).constData());
-        QVERIFY(refusedFailures.wait(15000));
-        QCOMPARE(refusedResults.size(), 0);
-
-        if (c.badAnswer.isEmpty())
-            return;
-        // An answer missing a required key: one failure with the record's name.
-        api.server.script(c.path,
-                          {TestHttpServer::text(c.status, c.badAnswer, "application/json")});
-        std::unique_ptr<OpenApiRequest> unreadable(c.start());
-        QSignalSpy badResults(unreadable.get(), signalText(c.resultSignal).constData());
-        QSignalSpy badFailures(unreadable.get(), signalText(c.failedSignal).constData());
-        QSignalSpy finished(unreadable.get(), &ApiRequest::finished);
-        QVERIFY(finished.wait(15000));
-        QCOMPARE(badResults.size(), 0);
-        QCOMPARE(badFailures.size(), 1);
-        const auto error = badFailures.first().at(0).value<ApiError>();
-        QCOMPARE(error.errorType(), ApiError::CLIENTPARSEFAILED);
-        QVERIFY2(error.errorMessage().startsWith(c.parsePrefix), qPrintable(error.errorMessage()));
+    void hostileIdStaysOneSegment()
+    {
+        QFETCH(int, row);
+        const IdInPath &request = idsInPaths().at(row);
+        const QString hostile = QStringLiteral("a/../b?x#y");
+        Case c = caseNamed(request.row);
+        const auto start = request.start;
+        c.start = [start, hostile] { return start(hostile); };
+        c.path = QByteArray(request.path).replace("%1", "a%2F..%2Fb%3Fx%23y");
+        checkResourceRequest(c);
     }
 
     void downloadLocationAsReceived_data()

@@ -78,6 +78,17 @@ private slots:
                                                   << "t-1" << false << QByteArray();
         QTest::newRow("other host over https") << api << "https://files.example.net/f"
                                                << "t-1" << false << QByteArray();
+        // Hosts that merely end with the API host's name are other hosts.
+        QTest::newRow("host ending with the API host's name")
+                << api << "https://xapi.example.org/documents/"
+                << "t-1" << false << QByteArray();
+        QTest::newRow("subdomain of the API host")
+                << api << "https://eu.api.example.org/documents/"
+                << "t-1" << false << QByteArray();
+        QTest::newRow("fake platform, host ending with its name")
+                << "http://api.example.org:8080"
+                << "http://xapi.example.org:8080/documents/"
+                << "t-1" << true << QByteArray();
         QTest::newRow("no access token") << api << "https://api.example.org/documents/"
                                          << "" << false << QByteArray();
         QTest::newRow("fake platform over plain http") << "http://127.0.0.1:8080"

@@ -158,6 +158,36 @@ private slots:
                  QStringLiteral("Paper 1"));
     }
 
+    // A document already listed changes while later pages are fetched: the
+    // token is the first page's date, so the next run lists that change.
+    void changeBetweenPagesIsListedNextTime()
+    {
+        DownloadFixture f;
+        for (int i = 1; i <= 250; ++i)
+            f.service.putDocument(documentRecord(i));
+        const QDateTime listed = f.service.clock();
+        f.service.intercept
+                = [&f](const TestHttpServer::Request &request, TestHttpServer::Response *) {
+                      if (request.path() == StatefulWebService::documentsPath()
+                          && StatefulWebService::query(request, "marker") == QLatin1String("d100"))
+                          f.service.changeDocument("d001", {{"title", "Changed between pages"}});
+                      return false; // answered as usual, with the clock moved on
+                  };
+
+        QCOMPARE(f.run(SynchronizeJob::GetNewAndModifiedDocuments), QStringList {"done"});
+        f.service.intercept = {};
+        QCOMPARE(f.processor.uuids().size(), 250);
+        QVERIFY(f.service.clock() > listed);
+        QCOMPARE(f.token(SyncTokenMapper::DocumentsModified), isoOf(listed));
+
+        f.processor.pages.clear();
+        QCOMPARE(f.run(SynchronizeJob::GetNewAndModifiedDocuments), QStringList {"done"});
+        QCOMPARE(f.processor.uuids(), QStringList {"d001"});
+        QCOMPARE(f.processor.pages.first().first().document->fieldValue<QString>(
+                         DocumentEnums::TitleField),
+                 QStringLiteral("Changed between pages"));
+    }
+
     void laterStepsAskSinceTheirTokens()
     {
         DownloadFixture f;

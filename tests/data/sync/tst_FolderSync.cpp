@@ -20,6 +20,7 @@
 #include "data/sync/SyncAction.h"
 #include "libCorvanta/JsonUtils.h"
 #include "libCorvanta/Uuid.h"
+#include "network/NetworkAccess.h"
 #include "services/database/IDatabaseService.h"
 #include "services/features/FeatureService.h"
 #include "services/groups/GroupService.h"
@@ -142,6 +143,18 @@ struct FolderLibrary
         if (!driver.waitForReport())
             return {"no report"};
         return driver.reports;
+    }
+    // The folder and link steps of a sync, one after the other; their
+    // reports in order.
+    QStringList syncFoldersAndLinks()
+    {
+        QStringList reports;
+        for (SynchronizeJob::Action step :
+             {SynchronizeJob::GetFolders, SynchronizeJob::CreateRemoveAndModifyFolders,
+              SynchronizeJob::RemoveDocumentsFromFolders, SynchronizeJob::PutDocumentsIntoFolders,
+              SynchronizeJob::GetDocumentsInFolders})
+            reports += run(step);
+        return reports;
     }
     QStringList download()
     {
@@ -700,6 +713,137 @@ private slots:
         QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
     }
 
+    // A kill cut off a creation's answer; the server may or may not have
+    // made the folder. Before the next listing another client makes a
+    // folder of its own in the same group and files a document in it. Only
+    // the server's copy of the lost creation may be taken for it: the other
+    // folder and its link stay, whether the local folder was deleted since
+    // or kept.
+    void lostCreationTakesNoOtherFolderOfTheGroup_data()
+    {
+        QTest::addColumn<bool>("serverMadeIt");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("made on the server, deleted here") << true << true;
+        QTest::newRow("never made, deleted here") << false << true;
+        QTest::newRow("made on the server, kept here") << true << false;
+        QTest::newRow("never made, kept here") << false << false;
+    }
+
+    void lostCreationTakesNoOtherFolderOfTheGroup()
+    {
+        QFETCH(bool, serverMadeIt);
+        QFETCH(bool, deleted);
+        FolderLibrary l;
+        l.addSynced("Parent", "p1");
+        l.addDocument("d1");
+        l.add("New", l.byUuid("p1"));
+        QTemporaryDir killed;
+        l.service.intercept = [&](const TestHttpServer::Request &request,
+                                  TestHttpServer::Response *response) {
+            if (request.method != "POST" || request.path() != StatefulWebService::foldersPath())
+                return false;
+            if (serverMadeIt) {
+                QVariantMap record = JsonUtils::parseObject(request.body);
+                record.insert("id", "lost");
+                l.service.putFolder(record);
+            }
+            copyLibraryFiles(l.dir.path(), killed.path());
+            *response = ApiTestEnvironment::json(500, QVariantMap());
+            return true;
+        };
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"failed"});
+        l.service.intercept = {};
+        l.reopenFrom(killed.path());
+        Folder *folder = l.named("New");
+        QVERIFY(folder);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectCreated);
+        if (deleted)
+            folder->remove();
+
+        l.service.putFolder(folderRecord("elsewhere", "Another", "p1"), {"d1"});
+        for (int sync = 1; sync <= 2; ++sync)
+            QCOMPARE(l.syncFoldersAndLinks(), QStringList({"done", "done", "done", "done", "done"}));
+
+        // The other client's folder, as it made it, on both sides.
+        QVERIFY(l.service.folders().contains("elsewhere"));
+        QCOMPARE(l.serverName("elsewhere"), QStringLiteral("Another"));
+        QCOMPARE(l.service.folders().value("elsewhere").record.value("parent_id").toString(),
+                 QStringLiteral("p1"));
+        QCOMPARE(l.service.folders().value("elsewhere").documents, QStringList {"d1"});
+        Folder *other = l.byUuid("elsewhere");
+        QVERIFY(other);
+        QCOMPARE(other, l.named("Another"));
+        QCOMPARE(other->parentFolder(), l.byUuid("p1"));
+        QCOMPARE(l.links(other), QStringList {"d1:ObjectUnchanged"});
+
+        // The lost creation: gone from the server with the local folder,
+        // else one server folder for it.
+        if (deleted) {
+            QVERIFY(!l.named("New"));
+            QVERIFY(l.service.folderIdsNamed("New").isEmpty());
+            QCOMPARE(l.service.folders().size(), 2);
+            return;
+        }
+        folder = l.named("New");
+        QVERIFY(folder);
+        const QStringList served = l.service.folderIdsNamed("New");
+        QCOMPARE(served.size(), 1);
+        QCOMPARE(l.map()->serverUuid(l.id(folder)), served.first());
+        if (serverMadeIt)
+            QCOMPARE(served.first(), QStringLiteral("lost"));
+        QCOMPARE(l.service.folders().size(), 3);
+    }
+
+    // The mark of a creation is in the library file by the time the request
+    // leaves the program, so that a kill from then on cannot lose it: the
+    // file as it stands when the network layer takes the request and when
+    // the service receives it.
+    void creationMarkIsOnDiskBeforeTheRequestLeaves_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("request leaving") << "leaving";
+        QTest::newRow("request arriving") << "arriving";
+    }
+
+    void creationMarkIsOnDiskBeforeTheRequestLeaves()
+    {
+        QFETCH(QString, moment);
+        FolderLibrary l;
+        l.addSynced("Parent", "p1");
+        l.add("New", l.byUuid("p1"));
+        QTemporaryDir copy;
+        int copies = 0;
+        const auto takeCopy = [&] {
+            copyLibraryFiles(l.dir.path(), copy.path());
+            ++copies;
+        };
+        const QMetaObject::Connection leaving = QObject::connect(
+                NetworkAccess::sharedNetworkAccess(), &NetworkAccess::urlRequested,
+                [&](const QUrl &url) {
+                    if (moment == "leaving" && url.path() == StatefulWebService::foldersPath())
+                        takeCopy();
+                });
+        l.service.intercept
+                = [&](const TestHttpServer::Request &request, TestHttpServer::Response *) {
+                      if (moment == "arriving" && request.method == "POST"
+                          && request.path() == StatefulWebService::foldersPath())
+                          takeCopy();
+                      return false; // the service makes the folder as usual
+                  };
+        const QStringList reports = l.run(SynchronizeJob::CreateRemoveAndModifyFolders);
+        QObject::disconnect(leaving);
+        l.service.intercept = {};
+        QCOMPARE(reports, QStringList {"done"});
+        QCOMPARE(copies, 1);
+
+        l.reopenFrom(copy.path());
+        Folder *folder = l.named("New");
+        QVERIFY(folder);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectCreated);
+        QCOMPARE(l.map()->clientVersion(l.id(folder)),
+                 FolderSyncMap::creationFingerprint(QStringLiteral("New"), QStringLiteral("p1")));
+    }
+
     // A creation the server refused made nothing there: a folder of the
     // same name and place made elsewhere is not taken for it, neither while
     // the folder is here nor after it was deleted.
@@ -776,13 +920,8 @@ private slots:
 
         // Another client makes the same folder and files a document in it.
         l.service.putFolder(folderRecord("elsewhere", "Shared name", "p1"), {"d1"});
-        for (int sync = 1; sync <= 2; ++sync) {
-            for (SynchronizeJob::Action step :
-                 {SynchronizeJob::GetFolders, SynchronizeJob::CreateRemoveAndModifyFolders,
-                  SynchronizeJob::RemoveDocumentsFromFolders,
-                  SynchronizeJob::PutDocumentsIntoFolders, SynchronizeJob::GetDocumentsInFolders})
-                QCOMPARE(l.run(step), QStringList {"done"});
-        }
+        for (int sync = 1; sync <= 2; ++sync)
+            QCOMPARE(l.syncFoldersAndLinks(), QStringList({"done", "done", "done", "done", "done"}));
         QVERIFY(l.service.folders().contains("elsewhere"));
         QCOMPARE(l.service.folders().value("elsewhere").documents, QStringList {"d1"});
         QCOMPARE(l.service.folderIdsNamed("Shared name"), QStringList {"elsewhere"});
