@@ -160,9 +160,10 @@ WebServiceAnswer WebServiceAnnotations::list(const WebServiceCall &call)
     if (deleted) {
         for (const Removal &removal : qAsConst(m_removals)) {
             if (removal.groupUuid == group && removal.at >= since)
-                matching.insert(removal.uuid,
-                                QVariantMap {{QStringLiteral("id"), removal.uuid},
-                                             {QStringLiteral("type"), QStringLiteral("sticky_note")}});
+                matching.insert(
+                        removal.uuid,
+                        QVariantMap {{QStringLiteral("id"), removal.uuid},
+                                     {QStringLiteral("type"), QStringLiteral("sticky_note")}});
         }
     } else {
         for (const RemoteAnnotation &record : annotations.serverAnnotations()) {

@@ -48,10 +48,9 @@ QString WebServiceLibrary::iso(const QDateTime &time)
 
 bool WebServiceLibrary::servesPath(const QByteArray &path)
 {
-    return path == featuresPath() || path.startsWith("/profiles/")
-            || path.startsWith(groupsPath()) || path.startsWith(foldersPath())
-            || path == recentlyReadPath() || path.startsWith(documentsPath())
-            || path.startsWith(trashPath());
+    return path == featuresPath() || path.startsWith("/profiles/") || path.startsWith(groupsPath())
+            || path.startsWith(foldersPath()) || path == recentlyReadPath()
+            || path.startsWith(documentsPath()) || path.startsWith(trashPath());
 }
 
 WebServiceAnswer WebServiceLibrary::answer(const WebServiceCall &call)
@@ -221,8 +220,8 @@ WebServiceAnswer WebServiceLibrary::serveDocumentChange(const WebServiceCall &ca
                     = QLocale::c().toDateTime(QString::fromLatin1(since).chopped(4),
                                               QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"));
             QDateTime changed = stored.changed;
-            changed.setTime(QTime(changed.time().hour(), changed.time().minute(),
-                                  changed.time().second()));
+            changed.setTime(
+                    QTime(changed.time().hour(), changed.time().minute(), changed.time().second()));
             if (!limit.isValid() || changed > QDateTime(limit.date(), limit.time(), Qt::UTC))
                 return WebServiceAnswer::json(412, none);
         }
@@ -261,15 +260,9 @@ WebServiceAnswer WebServiceLibrary::serveDocumentChange(const WebServiceCall &ca
 
 // ---- Listings ---------------------------------------------------------------
 
-WebServiceAnswer WebServiceLibrary::listing(const QVariantList &records, int matching)
-{
-    WebServiceAnswer response = WebServiceAnswer::json(200, records);
-    response.header("Corvanta-Count", QByteArray::number(matching));
-    return response;
-}
-
 WebServiceAnswer WebServiceLibrary::page(const WebServiceCall &call,
-                                         const QList<QVariantMap> &records)
+                                         const QList<QVariantMap> &records,
+                                         const QByteArray &contentType)
 {
     const QString marker = call.query(QStringLiteral("marker"));
     const int limit = call.hasQuery(QStringLiteral("limit"))
@@ -282,7 +275,9 @@ WebServiceAnswer WebServiceLibrary::page(const WebServiceCall &call,
         if (out.size() < limit)
             out.append(record);
     }
-    return listing(out, records.size());
+    WebServiceAnswer response = WebServiceAnswer::json(200, out, contentType);
+    response.header("Corvanta-Count", QByteArray::number(records.size()));
+    return response;
 }
 
 QList<QVariantMap> WebServiceLibrary::selectDocuments(const WebServiceCall &call, bool trash) const
@@ -469,8 +464,7 @@ bool WebServiceLibrary::nameTaken(const QVariantMap &record, const QString &exce
     return false;
 }
 
-WebServiceAnswer WebServiceLibrary::serveFolders(const WebServiceCall &call,
-                                                 const QByteArray &path)
+WebServiceAnswer WebServiceLibrary::serveFolders(const WebServiceCall &call, const QByteArray &path)
 {
     const QVariantMap body = JsonUtils::parseObject(call.body);
     if (path == foldersPath() && call.method == "GET") {

@@ -62,6 +62,11 @@ public:
     static QByteArray httpDate(const QDateTime &time);
     static QString iso(const QDateTime &time);
 
+    // One page of the records (in id order) after the call's "marker", at
+    // most "limit" (20 without), with "Corvanta-Count": those matching.
+    static WebServiceAnswer page(const WebServiceCall &call, const QList<QVariantMap> &records,
+                                 const QByteArray &contentType = "application/json");
+
     // Whether the path is one of the routes served here.
     static bool servesPath(const QByteArray &path);
     // The answer to a request on one of the routes, dated by the clock.
@@ -139,9 +144,6 @@ private:
     WebServiceAnswer serveRecentlyRead(const WebServiceCall &call);
 
     void tick();
-    static WebServiceAnswer listing(const QVariantList &records, int matching);
-    // One page of the records in id order after the marker.
-    static WebServiceAnswer page(const WebServiceCall &call, const QList<QVariantMap> &records);
     QList<QVariantMap> selectDocuments(const WebServiceCall &call, bool trash) const;
 
     static QString parentOf(const QVariantMap &record);
