@@ -135,9 +135,7 @@ LocalWebServiceAccount *LocalWebService::loadAccount(const QString &id, const QS
             id, email, m_database, QDir(m_folder).filePath(QStringLiteral("files")));
     if (!account->load())
         return nullptr;
-    account->library.setJournal(account.get());
-    account->annotations.setJournal(account.get());
-    account->files.setJournal(account.get());
+    account->setJournal(account.get());
     m_accounts.insert(id, account);
     m_accountIdsByEmail.insert(email, id);
     return account.get();
@@ -150,7 +148,7 @@ QByteArray LocalWebService::tokenDigest(const QString &token)
 
 QString LocalWebService::newToken(const QString &accountId, const QString &kind)
 {
-    const QString token = QString::fromLatin1(LocalWebServiceDetail::randomBytes(32).toBase64(
+    QString token = QString::fromLatin1(LocalWebServiceDetail::randomBytes(32).toBase64(
             QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     // Only a digest is kept: the file alone signs nobody in.
     const QByteArray digest = tokenDigest(token);

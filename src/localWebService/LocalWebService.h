@@ -20,7 +20,7 @@ class LocalWebService
 public:
     static const qint64 MaxFileSize = 52428800; // 50 MiB
     // Bodies of the routes that take no file.
-    static const qint64 MaxRecordSize = 8 * 1024 * 1024;
+    static const qint64 MaxRecordSize = qint64(8) * 1024 * 1024;
     static const int PasswordIterations = 100000;
 
     LocalWebService();
