@@ -51,7 +51,8 @@ public:
     QVector<Route> routes() const { return m_routes; }
     Option<Route> getRoute(const QString &method, const QString &path) const;
 
-    bool handle(HttpRequest *request, HttpResponseData *response);
+    // Takes the request when one of the routes matches it.
+    virtual bool handle(HttpRequest *request, HttpResponseData *response);
     void responseComplete(HttpResponseData *response);
 
     virtual void postBodyParseError(HttpRequest *request, HttpResponseData *response);

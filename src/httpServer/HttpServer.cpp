@@ -52,6 +52,11 @@ bool HttpServer::setup(PortType portType, quint16 port)
     return m_active;
 }
 
+void HttpServer::setMaxBodySize(qint64 bytes)
+{
+    m_server->setMaxBodySize(bytes);
+}
+
 quint16 HttpServer::listeningPort() const
 {
     return m_server->serverPort();

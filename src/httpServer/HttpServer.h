@@ -39,6 +39,9 @@ public:
     bool isActive() const { return m_active; }
 
     void setMonitor(Monitor *monitor) { m_monitor = monitor; }
+    // Requests with larger bodies are refused with 413 before any command
+    // sees them.
+    void setMaxBodySize(qint64 bytes);
 
     // Takes ownership of the command.
     void addCommand(HttpCommand *command);

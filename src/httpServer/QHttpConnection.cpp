@@ -254,7 +254,7 @@ int QHttpConnection::onHeadersComplete(http_parser *parser)
     }
     const bool chunked = (parser->flags & F_CHUNKED) != 0;
     if (!chunked && parser->content_length != ULLONG_MAX
-        && parser->content_length > static_cast<quint64>(MaxBodySize)) {
+        && parser->content_length > static_cast<quint64>(connection->m_maxBodySize)) {
         RefusedRequestLog::log(request->path(), QStringLiteral("Body too large"));
         connection->refuse(response, 413);
         return 0;
@@ -270,7 +270,7 @@ int QHttpConnection::onBody(http_parser *parser, const char *at, size_t length)
     if (!connection->m_request || connection->m_stopped)
         return 0;
     connection->m_bodySize += static_cast<qint64>(length);
-    if (connection->m_bodySize > MaxBodySize) {
+    if (connection->m_bodySize > connection->m_maxBodySize) {
         RefusedRequestLog::log(connection->m_request->path(), QStringLiteral("Body too large"));
         connection->refuse(connection->m_currentResponse, 413);
         return 0;

@@ -31,6 +31,8 @@ public:
     static const int DefaultIdleTimeoutMs = 30000;
 
     QHttpConnection(QTcpSocket *socket, QObject *parent);
+    // Bodies larger than this are refused with 413 (MaxBodySize unless set).
+    void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
     ~QHttpConnection() override;
 
     // The idle time-out of connections accepted from now on.
@@ -76,6 +78,7 @@ private:
     bool m_lastCallbackWasValue = false;
     QByteArray m_currentUrl;
     qint64 m_bodySize = 0;
+    qint64 m_maxBodySize = MaxBodySize;
     QPointer<QHttpResponse> m_currentResponse;
     bool m_badHeader = false;
     int m_requestsAwaitingAnswer = 0;

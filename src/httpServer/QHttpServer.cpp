@@ -49,6 +49,8 @@ void QHttpServer::newConnection()
             continue;
         }
         auto *connection = new QHttpConnection(socket, this);
+        if (m_maxBodySize >= 0)
+            connection->setMaxBodySize(m_maxBodySize);
         ++m_connectionCount;
         connect(connection, &QObject::destroyed, this, [this] { --m_connectionCount; });
         connect(connection, &QHttpConnection::newRequest, this, &QHttpServer::newRequest);

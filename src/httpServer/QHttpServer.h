@@ -26,6 +26,8 @@ public:
     quint16 serverPort() const;
     QString errorString() const;
     int connectionCount() const { return m_connectionCount; }
+    // The body limit of the connections accepted from now on.
+    void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
 
 signals:
     void newRequest(QHttpRequest *request, QHttpResponse *response);
@@ -36,4 +38,5 @@ private slots:
 private:
     QTcpServer *m_tcpServer = nullptr;
     int m_connectionCount = 0;
+    qint64 m_maxBodySize = -1; // the connection's own default
 };

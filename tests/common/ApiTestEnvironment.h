@@ -4,6 +4,7 @@
 #include "libCorvanta/JsonUtils.h"
 #include "remote/ApplicationOAuth2.h"
 #include "remote/OpenApiRequest.h"
+#include "remote/WebServiceExchange.h"
 #include "shared/account/InMemoryOAuth2Session.h"
 
 #include <QList>
@@ -56,6 +57,21 @@ public:
     }
 
     static QByteArray tokenPath() { return "/oauth/token/"; }
+
+    // The web service stand-ins of the program answer the test server's
+    // requests in their own terms.
+    static WebServiceCall call(const TestHttpServer::Request &request)
+    {
+        return {request.method, request.target, request.headers, request.body};
+    }
+    static TestHttpServer::Response response(const WebServiceAnswer &answer)
+    {
+        TestHttpServer::Response response;
+        response.status = answer.status;
+        response.headers = answer.headers;
+        response.body = answer.body;
+        return response;
+    }
 
     TestHttpServer server;
 
