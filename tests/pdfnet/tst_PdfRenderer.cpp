@@ -3,6 +3,7 @@
 #include "pdfViewer/PdfImageGenerator.h"
 #include "pdfViewer/PdfRenderer.h"
 #include "pdfnet/DarkPixels.h"
+#include "pdfnet/PdfnetDocument.h"
 #include "pdfnet/PdfnetPdfBackend.h"
 #include "pdfnet/TestPdfWriter.h"
 
@@ -259,6 +260,40 @@ private slots:
         QVERIFY(countPixels(canvas, QRect(0, 200, 10, 10), qRgb(150, 150, 150)) == 100);
     }
 
+    // A scale whose page would pass the PDF layer's pixel cap comes back
+    // with fewer pixels: it is still painted over the whole page.
+    void cappedRenderIsStretchedOverThePage()
+    {
+        QTemporaryDir dir;
+        PdfnetPdfBackend backend;
+        QVERIFY(backend.openFile(writePages(dir, 1), nullptr));
+        PdfRenderer renderer(&backend);
+        renderer.setRenderingScaleFactor(20);
+        renderer.setZoomLevel(0.75);
+        renderer.setViewSize(QSize(600, 400));
+        renderer.setVerticalOffset(40);
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.imageCache()->contains(renderer.imageCache()->cacheKeys().value(0))
+                                         && qFuzzyCompare(renderer.imageCache()->cacheKeys().first().scale, 15.0),
+                                 60000);
+        const QImage image = renderer.imageCache()->fetch(renderer.imageCache()->cacheKeys().first()).image;
+        QVERIFY(qint64(image.width()) * image.height() <= PdfnetDocument::MaxRenderPixels);
+
+        const QImage canvas = paint(renderer);
+        const QRect expected(renderer.mapPageToViewport(PdfPoint(1, QPointF(100, 692))),
+                             renderer.mapPageToViewport(PdfPoint(1, QPointF(150, 642)))
+                                     - QPoint(1, 1));
+        const QRect dark = darkPixelBounds(canvas);
+        QVERIFY2(qAbs(dark.left() - expected.left()) <= 1 && qAbs(dark.top() - expected.top()) <= 1
+                         && qAbs(dark.right() - expected.right()) <= 1
+                         && qAbs(dark.bottom() - expected.bottom()) <= 1,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(dark.x())
+                                    .arg(dark.y())
+                                    .arg(dark.width())
+                                    .arg(dark.height())));
+        QCOMPARE(countPixels(canvas, canvas.rect(), qRgb(255, 0, 0)), 0);
+    }
+
     void devicePixelRatioEmptiesTheCacheOnlyWhenItChanges()
     {
         QTemporaryDir dir;
@@ -284,7 +319,8 @@ private slots:
         QVERIFY(backend.openFile(writePages(dir, 1), nullptr));
         PdfRenderer renderer(&backend);
         QSignalSpy ready(&renderer, &PdfRenderer::updateReady);
-        renderer.setRenderingScaleFactor(1000);
+        // Less than a pixel of page: nothing the PDF layer can render.
+        renderer.setRenderingScaleFactor(1e-6);
         renderer.setViewSize(QSize(700, 500));
         QTRY_VERIFY(renderer.failedPages().contains(1));
         const QRect page = renderer.pageRectInViewport(1) & QRect(0, 0, 700, 500);
@@ -297,7 +333,7 @@ private slots:
         QCOMPARE(countPixels(canvas, smaller, qRgb(180, 180, 180)), 0);
         QVERIFY(countPixels(canvas, smaller, qRgb(255, 255, 255)) > 0);
 
-        // Still too large: the next failure brings the message back; a
+        // Still too small: the next failure brings the message back; a
         // workable scale paints the page instead.
         QTRY_VERIFY(renderer.failedPages().contains(1));
         QVERIFY(countPixels(paint(renderer), smaller, qRgb(180, 180, 180)) > 0);
