@@ -45,6 +45,21 @@ int countPixels(const QImage &image, const QRect &area, QRgb colour)
     return count;
 }
 
+// Empty when the square of page 1 was painted where the page maps it in
+// the viewport (within a pixel); else where it was painted.
+QString pdfRendererMisplacedSquare(const PdfRenderer &renderer, const QImage &canvas)
+{
+    const QRect expected(renderer.mapPageToViewport(PdfPoint(1, QPointF(100, 692))),
+                         renderer.mapPageToViewport(PdfPoint(1, QPointF(150, 642)))
+                                 - QPoint(1, 1));
+    const QRect dark = darkPixelBounds(canvas);
+    if (qAbs(dark.left() - expected.left()) <= 1 && qAbs(dark.top() - expected.top()) <= 1
+        && qAbs(dark.right() - expected.right()) <= 1
+        && qAbs(dark.bottom() - expected.bottom()) <= 1)
+        return QString();
+    return QStringLiteral("%1,%2 %3x%4").arg(dark.x()).arg(dark.y()).arg(dark.width()).arg(dark.height());
+}
+
 QImage paint(PdfRenderer &renderer)
 {
     QImage canvas(renderer.viewSize(), QImage::Format_ARGB32);
@@ -243,18 +258,8 @@ private slots:
         const QImage canvas = paint(renderer);
         QVERIFY(std::any_of(painted.cbegin(), painted.cend(),
                             [](const QList<QVariant> &a) { return a.at(0).toInt() == 1; }));
-        const QRect expected(renderer.mapPageToViewport(PdfPoint(1, QPointF(100, 692))),
-                             renderer.mapPageToViewport(PdfPoint(1, QPointF(150, 642)))
-                                     - QPoint(1, 1));
-        const QRect dark = darkPixelBounds(canvas);
-        QVERIFY2(qAbs(dark.left() - expected.left()) <= 1 && qAbs(dark.top() - expected.top()) <= 1
-                         && qAbs(dark.right() - expected.right()) <= 1
-                         && qAbs(dark.bottom() - expected.bottom()) <= 1,
-                 qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                    .arg(dark.x())
-                                    .arg(dark.y())
-                                    .arg(dark.width())
-                                    .arg(dark.height())));
+        const QString misplaced = pdfRendererMisplacedSquare(renderer, canvas);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
         // The page is white, the margins grey, and nothing is left unpainted.
         QCOMPARE(countPixels(canvas, canvas.rect(), qRgb(255, 0, 0)), 0);
         QVERIFY(countPixels(canvas, QRect(0, 200, 10, 10), qRgb(150, 150, 150)) == 100);
@@ -279,18 +284,8 @@ private slots:
         QVERIFY(qint64(image.width()) * image.height() <= PdfnetDocument::MaxRenderPixels);
 
         const QImage canvas = paint(renderer);
-        const QRect expected(renderer.mapPageToViewport(PdfPoint(1, QPointF(100, 692))),
-                             renderer.mapPageToViewport(PdfPoint(1, QPointF(150, 642)))
-                                     - QPoint(1, 1));
-        const QRect dark = darkPixelBounds(canvas);
-        QVERIFY2(qAbs(dark.left() - expected.left()) <= 1 && qAbs(dark.top() - expected.top()) <= 1
-                         && qAbs(dark.right() - expected.right()) <= 1
-                         && qAbs(dark.bottom() - expected.bottom()) <= 1,
-                 qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                    .arg(dark.x())
-                                    .arg(dark.y())
-                                    .arg(dark.width())
-                                    .arg(dark.height())));
+        const QString misplaced = pdfRendererMisplacedSquare(renderer, canvas);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
         QCOMPARE(countPixels(canvas, canvas.rect(), qRgb(255, 0, 0)), 0);
     }
 
