@@ -241,6 +241,49 @@ private slots:
         QCOMPARE(destination.entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    // A download over HTTPS that the service redirects elsewhere than to
+    // another HTTPS address fails, says why, and keeps nothing: a plain
+    // HTTP answer would arrive unchecked, a file: address would read a
+    // local file.
+    void redirectsAwayFromHttpsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("location"); // "plain" for the plain HTTP service
+        QTest::addColumn<QString>("message");
+        QTest::newRow("to plain HTTP")
+                << QByteArray("plain")
+                << "Refused a redirect from an encrypted (https) address to an unencrypted "
+                   "(http) one";
+        QTest::newRow("to a local file")
+                << QByteArray("file:///etc/hostname") << "Refused a redirect to a \"file:\" address";
+        QTest::newRow("to another scheme")
+                << QByteArray("ftp://127.0.0.1/x") << "Refused a redirect to a \"ftp:\" address";
+    }
+
+    void redirectsAwayFromHttpsAreRefused()
+    {
+        QFETCH(QByteArray, location);
+        QFETCH(QString, message);
+        ApiTestEnvironment api;
+        QVERIFY(api.server.url().scheme() == QLatin1String("https"));
+        TestHttpServer plain;
+        plain.setHandler([](const TestHttpServer::Request &) {
+            return TestHttpServer::text(200, pdfFile, "application/pdf");
+        });
+        if (location == "plain")
+            location = plain.url(QStringLiteral("/files/fi-1/")).toEncoded();
+        api.server.script("/files/fi-1/", {TestHttpServer::redirect(302, location)});
+        QTemporaryDir dir;
+        RemoteFilesProxy proxy;
+        Download download(proxy);
+        proxy.get(fileWithId(QStringLiteral("fi-1")), QDir(dir.path()));
+        QVERIFY(download.wait());
+        QCOMPARE(download.got.size(), 0);
+        QVERIFY2(download.error().errorMessage().contains(message),
+                 qPrintable(download.error().errorMessage()));
+        QCOMPARE(plain.requestCount(), 0);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     void unwritableDestinationFails()
     {
         ApiTestEnvironment api;
