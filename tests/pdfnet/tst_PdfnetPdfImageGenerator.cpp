@@ -42,6 +42,17 @@ bool nearlyEqual(const QRect &a, const QRect &b)
             && qAbs(a.right() - b.right()) <= 1 && qAbs(a.bottom() - b.bottom()) <= 1;
 }
 
+// One page with the dictionary entries and content given.
+QString generatorOnePagePdf(const QTemporaryDir &dir, const QByteArray &entries,
+                            const QByteArray &content = QByteArray())
+{
+    TestPdfWriter writer;
+    writer.addPage(entries, content);
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    writer.save(path);
+    return path;
+}
+
 PdfRenderRequest pageRequest(int page, double scale = 0.5, int rotation = 0)
 {
     PdfRenderRequest request;
@@ -183,12 +194,8 @@ private slots:
         QFETCH(QRectF, region);
         QFETCH(double, scale);
         QTemporaryDir dir;
-        TestPdfWriter writer;
-        writer.addPage(pageEntries);
-        const QString path = dir.filePath(QStringLiteral("odd.pdf"));
-        writer.save(path);
         PdfnetPdfBackend backend;
-        QVERIFY(backend.openFile(path, nullptr));
+        QVERIFY(backend.openFile(generatorOnePagePdf(dir, pageEntries), nullptr));
         PdfImageGenerator *generator = backend.imageGenerator();
         QSignalSpy available(generator, &PdfImageGenerator::imageAvailable);
         QSignalSpy failed(generator, &PdfImageGenerator::imageRenderFailed);
@@ -229,13 +236,10 @@ private slots:
         QFETCH(double, scale);
         QFETCH(QSizeF, uncapped);
         QTemporaryDir dir;
-        TestPdfWriter writer;
-        // A black square of 50 points, 100 points from the top left corner.
-        writer.addPage(pageEntries, "0 g 100 642 50 50 re f");
-        const QString path = dir.filePath(QStringLiteral("large.pdf"));
-        writer.save(path);
         PdfnetPdfBackend backend;
-        QVERIFY(backend.openFile(path, nullptr));
+        // A black square of 50 points, 100 points from the top left corner.
+        QVERIFY(backend.openFile(generatorOnePagePdf(dir, pageEntries, "0 g 100 642 50 50 re f"),
+                                 nullptr));
         PdfImageGenerator *generator = backend.imageGenerator();
         QSignalSpy available(generator, &PdfImageGenerator::imageAvailable);
         QSignalSpy failed(generator, &PdfImageGenerator::imageRenderFailed);
