@@ -132,8 +132,30 @@ void DatabaseLoaderImpl::open(const QString &dataDirectory, const Account &accou
     if (!m_database && status == LocalDatabaseHandler::NoError)
         status = LocalDatabaseHandler::OpenFailed;
 
-    if (status == LocalDatabaseHandler::OpenFailed) {
-        m_error = {OpenError::OpenFailedError, tr("Unable to open %1").arg(databaseName)};
+    // Each failure its own text: the user's remedy differs (restore a
+    // backup, sign in with the library's account, fix the permissions).
+    QString failure;
+    switch (status) {
+    case LocalDatabaseHandler::OpenFailed:
+        failure = tr("Unable to open %1").arg(databaseName);
+        break;
+    case LocalDatabaseHandler::Damaged:
+        failure = tr("Unable to open %1: the file is damaged").arg(databaseName);
+        break;
+    case LocalDatabaseHandler::WrongKey:
+        failure = tr("Unable to open %1: it cannot be read with this account's key; it may "
+                     "belong to another account")
+                          .arg(databaseName);
+        break;
+    case LocalDatabaseHandler::NotWritable:
+        failure = tr("Unable to open %1: you do not have permission to change the file")
+                          .arg(databaseName);
+        break;
+    default:
+        break;
+    }
+    if (!failure.isEmpty()) {
+        m_error = {OpenError::OpenFailedError, failure};
         finish();
         return;
     }

@@ -310,6 +310,23 @@ bool NetworkReply::followRedirect()
         qWarning() << "Unable to follow redirect.  Redirect target URL not specified.";
         return false;
     }
+    // Only to another web address, and never from an encrypted one to a
+    // plain one: the answer would arrive unchecked and be kept as if it were
+    // the encrypted one's.
+    const QUrl from = current->request().url();
+    const QString scheme = from.resolved(target).scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
+        setError(QNetworkReply::ProtocolUnknownError,
+                 QStringLiteral("Refused a redirect to a \"%1:\" address").arg(scheme));
+        return false;
+    }
+    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+        && scheme != QLatin1String("https")) {
+        setError(QNetworkReply::InsecureRedirectError,
+                 QStringLiteral("Refused a redirect from an encrypted (https) address to an "
+                                "unencrypted (http) one"));
+        return false;
+    }
     const QNetworkRequest next = createRedirectRequest(current->request(), target);
     QNetworkAccessManager *manager = current->manager();
     if (!manager)

@@ -157,6 +157,21 @@ QSizeF PdfRenderer::shownPageSize(int pageIndex) const
     return hasHalfRotation() ? size.transposed() : size;
 }
 
+// Image pixels per viewport pixel. A render the PDF layer brought down to its
+// pixel cap has fewer pixels than asked for: it is stretched over the page.
+double PdfRenderer::imagePixelRatio(int pageNumber, const QImage &image,
+                                    double devicePixelRatio) const
+{
+    const double asked = m_renderingScaleFactor * devicePixelRatio;
+    if (pageNumber < 1 || pageNumber > m_pageInfos.size())
+        return asked;
+    const double shownWidth = shownPageSize(pageNumber - 1).width() * m_zoomLevel;
+    // More than rounding short of what was asked for.
+    if (shownWidth > 0 && image.width() < shownWidth * asked - 2)
+        return image.width() / shownWidth;
+    return asked;
+}
+
 PdfRenderRequest PdfRenderer::renderRequest(int pageNumber) const
 {
     PdfRenderRequest request;
@@ -259,7 +274,8 @@ void PdfRenderer::imageGenerated(const PdfRenderRequest &request,
     // Image pixels per viewport pixel, so painting can take its source
     // rectangle in viewport pixels.
     if (!stored.image.isNull() && request.devicePixelRatio > 0)
-        stored.image.setDevicePixelRatio(m_renderingScaleFactor * request.devicePixelRatio);
+        stored.image.setDevicePixelRatio(
+                imagePixelRatio(request.pageNumber, stored.image, request.devicePixelRatio));
     m_imageCache->insert(request, stored);
     emit updateReady(request.pageNumber);
 }
@@ -475,7 +491,7 @@ void PdfRenderer::drawCanvas(QPainter *painter, const QRect &exposed)
         if (cached) {
             QImage image = m_imageCache->fetch(request).image;
             // A no-op unless the image arrived under an older scale factor.
-            image.setDevicePixelRatio(m_renderingScaleFactor * m_devicePixelRatio);
+            image.setDevicePixelRatio(imagePixelRatio(pageNumber, image, m_devicePixelRatio));
             DrawUtils::drawImage(painter, clipped.topLeft(), image,
                                  QRect(clipped.topLeft() - origin, clipped.size()));
             emit pageRendered(pageNumber);

@@ -105,6 +105,7 @@ private slots:
 private:
     PdfRenderRequest renderRequest(int pageNumber) const;
     QSizeF shownPageSize(int pageIndex) const;
+    double imagePixelRatio(int pageNumber, const QImage &image, double devicePixelRatio) const;
 
     double m_zoomLevel = 1.0;
     double m_verticalOffset = 0;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 #include <poppler/PDFDoc.h>
 #include <poppler/Page.h>
 #include <poppler/qt5/poppler-qt5.h>
@@ -135,6 +137,16 @@ void PdfnetDocument::openParsedFile(const QByteArray &password)
     if (!document->isOk())
         PDFNET_THROW(QStringLiteral("The file cannot be parsed (error %1)")
                              .arg(document->getErrorCode()));
+    // The tree's own count may name pages that a loop or a broken link keeps
+    // out of reach; sizes, renders and text would then disagree on the pages.
+    const int announced = document->getNumPages();
+    int reachable = 0;
+    while (reachable < announced && document->getPage(reachable + 1))
+        ++reachable;
+    if (reachable < announced)
+        LOG << "The page tree names" << announced << "pages, of which" << reachable
+            << "can be reached";
+    m_pageCount = reachable;
     m_pdfDoc = std::move(document);
 }
 
@@ -149,7 +161,19 @@ bool PdfnetDocument::isChangeEnabled() const
 
 int PdfnetDocument::pageCount() const
 {
-    return m_pdfDoc ? m_pdfDoc->getNumPages() : 0;
+    return m_pdfDoc ? m_pageCount : 0;
+}
+
+double PdfnetDocument::renderScaleWithinCap(double width, double height)
+{
+    const double cap = double(MaxRenderPixels);
+    if (width * height <= cap)
+        return 1.0;
+    double factor = std::sqrt(cap / (width * height));
+    // Renderers round the sides up.
+    while (std::ceil(width * factor) * std::ceil(height * factor) > cap)
+        factor *= 0.9999;
+    return factor;
 }
 
 QByteArray PdfnetDocument::catalogMetadata() const
@@ -214,8 +238,24 @@ void PdfnetDocument::setMediaBox(int pageNumber, const QRectF &box)
 QImage PdfnetDocument::renderPage(int pageNumber, double dpi) const
 {
     Locker locker(this);
-    if (!m_popplerDocument || pageNumber < 1 || pageNumber > m_popplerDocument->numPages())
+    // A locked document has no parsed file, so no pages: the renderer would
+    // read the encrypted pages without their key.
+    if (!m_popplerDocument || isLocked() || pageNumber < 1 || pageNumber > pageCount())
         return QImage();
+    const QRectF box = cropBox(pageNumber);
+    const double width = box.width() * dpi / 72.0;
+    const double height = box.height() * dpi / 72.0;
+    if (!(width >= 1 && height >= 1) || !std::isfinite(width * height)) {
+        LOG << "Page" << pageNumber << "of" << box.width() << "x" << box.height()
+            << "points cannot be rendered at" << dpi << "dpi";
+        return QImage();
+    }
+    const double factor = renderScaleWithinCap(width, height);
+    if (width * factor < 1 || height * factor < 1) {
+        LOG << "Page" << pageNumber << "is too narrow to be rendered within the pixel cap";
+        return QImage();
+    }
+    const double fitted = dpi * factor;
     const std::unique_ptr<Poppler::Page> page(m_popplerDocument->page(pageNumber - 1));
-    return page ? page->renderToImage(dpi, dpi) : QImage();
+    return page ? page->renderToImage(fitted, fitted) : QImage();
 }

@@ -23,6 +23,14 @@ class PdfnetDocument
 public:
     enum OpenError { NoError = 0, OpenFailedError = 1, PasswordError = 2, FileNotFoundError = 3 };
 
+    // The most pixels one render may have (128 MiB of 32-bit pixels): a larger
+    // request is rendered at the resolution that fits, so an odd page size
+    // cannot take the machine's memory.
+    static constexpr qint64 MaxRenderPixels = 32 * 1024 * 1024;
+    // The factor (at most 1) that brings an image of width x height pixels,
+    // its sides rounded up, down to MaxRenderPixels.
+    static double renderScaleWithinCap(double width, double height);
+
     // Holds the document's lock for its scope.
     class Locker
     {
@@ -59,6 +67,8 @@ public:
     // The password that unlocked the document; empty when none was needed.
     QString password() const { return m_password; }
     bool isChangeEnabled() const;
+    // The pages that can be reached in the page tree: a broken or looping
+    // tree counts up to its first page that cannot be had.
     int pageCount() const;
     // The catalog's XMP packet with its filters undone; empty when the
     // document has none, is empty or is still locked.
@@ -76,7 +86,9 @@ public:
     void setMediaBox(int pageNumber, const QRectF &box);
 
     // The page as shown (crop box, own rotation) at the resolution, with its
-    // annotations; a null image for a page that does not exist. Holds the lock.
+    // annotations, scaled down to MaxRenderPixels; a null image for a page
+    // that does not exist, has no area, or while the document is locked.
+    // Holds the lock.
     QImage renderPage(int pageNumber, double dpi) const;
 
     void lock() const;
@@ -98,4 +110,5 @@ private:
     std::unique_ptr<Poppler::Document> m_popplerDocument;
     std::unique_ptr<PDFDoc> m_pdfDoc;
     QHash<int, QRectF> m_mediaBoxes;
+    int m_pageCount = 0;
 };

@@ -3,7 +3,6 @@
 #include <poppler/qt5/poppler-qt5.h>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 
 #include "pdfnet/PdfnetDocument.h"
@@ -116,26 +115,32 @@ PdfnetPdfImageGenerator::renderImage(const PdfRenderRequest &request)
         const QRectF cropBox = m_document->cropBox(pageNumber);
         const int turn
                 = ((request.rotation + m_document->pageRotation(pageNumber)) % 360 + 360) % 360;
-        const double s
-                = request.scale * (request.devicePixelRatio > 0 ? request.devicePixelRatio : 1.0);
-        if (!(s > 0))
+        double s = request.scale * (request.devicePixelRatio > 0 ? request.devicePixelRatio : 1.0);
+        if (!(s > 0) || !std::isfinite(s))
             PDFNET_THROW(QStringLiteral("Scale %1 cannot be rendered").arg(s));
         const QRectF area = request.region.isNull() ? cropBox : request.region.normalized();
+        // A page (or region) without area has nothing to show: no image of
+        // a made-up pixel passes for it.
+        const double exactWidth = area.width() * s;
+        const double exactHeight = area.height() * s;
+        if (!(exactWidth >= 1 && exactHeight >= 1) || !std::isfinite(exactWidth * exactHeight))
+            PDFNET_THROW(QStringLiteral("An area of %1 x %2 points cannot be rendered at scale %3")
+                                 .arg(area.width())
+                                 .arg(area.height())
+                                 .arg(s));
+        s *= PdfnetDocument::renderScaleWithinCap(exactWidth, exactHeight);
+        if (area.width() * s < 0.5 || area.height() * s < 0.5)
+            PDFNET_THROW(QStringLiteral("An area of %1 x %2 points is too narrow to be rendered")
+                                 .arg(area.width())
+                                 .arg(area.height()));
+        int width = qRound(area.width() * s);
+        int height = qRound(area.height() * s);
+        if (turn % 180)
+            std::swap(width, height);
         const QSizeF shownSize = turn % 180 ? cropBox.size().transposed() : cropBox.size();
         QTransform toImage = PdfnetQtTools::pageDefaultTransform(cropBox, turn);
         toImage *= QTransform(s, 0, 0, -s, 0, shownSize.height() * s);
         const QRectF pixels = toImage.mapRect(area);
-
-        int width = qMax(1, qRound(area.width() * s));
-        int height = qMax(1, qRound(area.height() * s));
-        if (turn % 180)
-            std::swap(width, height);
-        // Qt images stop at 2 GiB; the PDF library would fail on its own
-        // bitmap first, or take the machine's memory.
-        if (qint64(width) * height * 4 >= std::numeric_limits<int>::max())
-            PDFNET_THROW(QStringLiteral("An image of %1 x %2 pixels is too large")
-                                 .arg(width)
-                                 .arg(height));
         const double dpi = 72.0 * s;
         const auto popplerTurn = static_cast<Poppler::Page::Rotation>(request.rotation / 90 % 4);
         QImage image = page->renderToImage(dpi, dpi, qRound(pixels.x()), qRound(pixels.y()), width,

@@ -44,6 +44,7 @@ void ApiAddedFilesSinceTasklet::run()
     for (const RemoteFile &file : m_filesSyncProcessor->filesToUnlink())
         m_locallyRemovedFileIds.append(file.remoteFileUuid());
     m_date.clear();
+    m_seenMarkers.clear();
     processFirstPage();
 }
 
@@ -69,6 +70,11 @@ void ApiAddedFilesSinceTasklet::nextPageGetFilesList(const QString &groupId, con
 void ApiAddedFilesSinceTasklet::getFilesListResult(OApiFilesMetadataResultList result,
                                                    ApiRequest::ReplyHeaders replyHeaders)
 {
+    // Nothing of a page given before is applied again; the token stays.
+    if (!result.isEmpty() && m_seenMarkers.repeats(result.last().id())) {
+        emit getFilesAddedSinceFailed(ApiPagedWalk::SeenMarkers::repeatedPageError());
+        return;
+    }
     if (m_date.isEmpty()) {
         m_date = QString::fromLatin1(
                 replyHeaders.value(Corvanta::CaseInsensitiveString("date")).toByteArray());

@@ -38,6 +38,7 @@ void ApiDeletedFilesSinceTasklet::run()
     for (const RemoteFile &file : m_filesSyncProcessor->filesToUnlink())
         m_pendingUnlinks.insert(file.remoteFileUuid(), file);
     m_date.clear();
+    m_seenMarkers.clear();
     processFirstPage();
 }
 
@@ -61,6 +62,11 @@ void ApiDeletedFilesSinceTasklet::nextPageGetFilesList(const QString &groupId, c
 void ApiDeletedFilesSinceTasklet::getFilesListResult(OApiFilesMetadataResultList result,
                                                      ApiRequest::ReplyHeaders replyHeaders)
 {
+    // Nothing of a page given before is applied again; the token stays.
+    if (!result.isEmpty() && m_seenMarkers.repeats(result.last().id())) {
+        emit getFilesDeletedSinceFailed(ApiPagedWalk::SeenMarkers::repeatedPageError());
+        return;
+    }
     if (m_date.isEmpty()) {
         m_date = QString::fromLatin1(
                 replyHeaders.value(Corvanta::CaseInsensitiveString("date")).toByteArray());

@@ -6,6 +6,7 @@
 #include "data/SyncTokenMapper.h"
 #include "openapi/OApiFilesMetadataResultList.h"
 #include "remote/ApiFilesTasklet.h"
+#include "remote/ApiPagedWalk.h"
 #include "remote/ApiRequest.h"
 #include "remote/RemoteGroup.h"
 
@@ -50,6 +51,7 @@ private:
     QSharedPointer<FilesSyncProcessor> m_filesSyncProcessor;
     SyncTokenMapper::Pointer m_syncTokenMapper;
     QString m_date;
+    ApiPagedWalk::SeenMarkers m_seenMarkers;
     RemoteGroup m_group;
     QHash<QString, RemoteFile> m_pendingUnlinks;
     int m_processed = 0;

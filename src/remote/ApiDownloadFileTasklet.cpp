@@ -8,6 +8,7 @@
 #include "shared/log/ApplicationLog.h"
 #include "shared/utils/FileNameGenerator.h"
 #include "shared/utils/FileTypeDetector.h"
+#include "shared/utils/SecureHash.h"
 
 ApiDownloadFileTasklet::ApiDownloadFileTasklet(QObject *parent)
     : ApiFilesTasklet(parent)
@@ -64,6 +65,20 @@ void ApiDownloadFileTasklet::downloadFileResult(QByteArray downloaded,
                                                 ApiRequest::ReplyHeaders replyHeaders)
 {
     LOG << "Success: file size: " << downloaded.size();
+    // The file is kept under the hash the service announced: other content
+    // under that name would pass for the attachment (a damaged transfer, a
+    // faulty or hostile service). Refused, it stays pending for the next sync.
+    if (!m_remoteFile.hash.isEmpty()) {
+        const QString received = SecureHash(QCryptographicHash::Sha1).hash(downloaded);
+        if (received.compare(m_remoteFile.hash, Qt::CaseInsensitive) != 0) {
+            LOG << "The downloaded file" << m_remoteFile.remoteFileUuid() << "has SHA-1"
+                << received << "instead of" << m_remoteFile.hash << "; it is not kept";
+            emit getFailed(ApiError(ApiError::CommandFailed,
+                                    tr("The downloaded file does not match its checksum and "
+                                       "was not saved")));
+            return;
+        }
+    }
     const QString disposition = QString::fromUtf8(
             replyHeaders.value(Corvanta::CaseInsensitiveString("content-disposition"))
                     .toByteArray());

@@ -26,6 +26,7 @@ void ApiProcessDocuments::withEachDocument(std::function<void(const OApiUserDocu
     m_documentType = documentType;
     m_processType = processType;
     m_collected.clear();
+    m_seenMarkers.clear();
     m_processed = 0;
     m_canceled = false;
     getDocumentsNextPage();
@@ -73,8 +74,12 @@ void ApiProcessDocuments::getDocumentsPageResult(const OApiUserDocuments &docume
     onProgress(m_processed);
 
     ApiPagedWalk::processPage<OApiUserDocument>(
-            documents, m_processType, m_collected, m_canceled, m_onDocument,
-            [this](const QString &marker) { getDocumentsNextPage(marker); }, m_onFinished);
+            documents, m_processType, m_collected, m_canceled, m_seenMarkers, m_onDocument,
+            [this](const QString &marker) { getDocumentsNextPage(marker); }, m_onFinished,
+            [this](const ApiError &error) {
+                const auto onError = m_onError;
+                onError(error);
+            });
 }
 
 void ApiProcessDocuments::documentsError(const ApiError &error)

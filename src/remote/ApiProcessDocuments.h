@@ -9,6 +9,7 @@
 
 #include "openapi/OApiUserDocuments.h"
 #include "remote/ApiError.h"
+#include "remote/ApiPagedWalk.h"
 #include "remote/ApiRequest.h"
 
 class OApiRequestDocuments;
@@ -65,6 +66,7 @@ private:
     DocumentType m_documentType = Documents;
     ProcessType m_processType = ProcessPerPage;
     QList<OApiUserDocument> m_collected;
+    ApiPagedWalk::SeenMarkers m_seenMarkers;
     quint64 m_processed = 0;
     bool m_canceled = true;
 };

@@ -23,6 +23,7 @@ void ApiProcessFolders::withEachFolder(std::function<void(const OApiFolder &)> o
     m_groupId = groupId;
     m_processType = processType;
     m_collected.clear();
+    m_seenMarkers.clear();
     m_total = 0;
     m_processed = 0;
     m_canceled = false;
@@ -64,8 +65,12 @@ void ApiProcessFolders::getFoldersPageResult(const OApiFoldersList &folders,
     onProgress(m_processed, m_total);
 
     ApiPagedWalk::processPage<OApiFolder>(
-            folders, m_processType, m_collected, m_canceled, m_onFolder,
-            [this](const QString &marker) { getFoldersNextPage(marker); }, m_onFinished);
+            folders, m_processType, m_collected, m_canceled, m_seenMarkers, m_onFolder,
+            [this](const QString &marker) { getFoldersNextPage(marker); }, m_onFinished,
+            [this](const ApiError &error) {
+                const auto onError = m_onError;
+                onError(error);
+            });
 }
 
 void ApiProcessFolders::getFoldersFailed(const ApiError &error)

@@ -9,6 +9,7 @@
 
 #include "openapi/OApiFoldersList.h"
 #include "remote/ApiError.h"
+#include "remote/ApiPagedWalk.h"
 #include "remote/ApiRequest.h"
 
 class OApiRequestFolders;
@@ -60,6 +61,7 @@ private:
     QString m_groupId;
     ProcessType m_processType = ProcessPerPage;
     QList<OApiFolder> m_collected;
+    ApiPagedWalk::SeenMarkers m_seenMarkers;
     quint64 m_total = 0;
     quint64 m_processed = 0;
     bool m_canceled = true;

@@ -56,7 +56,8 @@ void GetAnnotationsSince::getFromGroup(const QString &groupUuid)
             [this](const OApiAnnotationResult &last) {
                 getGroupPage(m_groupUuid, last.id(), m_groupToken);
             },
-            [this] { getFromGroupFinished(); }));
+            [this] { getFromGroupFinished(); },
+            [this](const ApiError &error) { emit annotationsFromServerFailed(error); }));
     getGroupPage(groupUuid, QString(), m_groupToken);
 }
 

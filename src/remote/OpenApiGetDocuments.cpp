@@ -11,6 +11,7 @@ OpenApiGetDocuments::~OpenApiGetDocuments() = default;
 void OpenApiGetDocuments::run()
 {
     m_ids.clear();
+    m_seenMarkers.clear();
     newPage();
 }
 
@@ -27,6 +28,10 @@ void OpenApiGetDocuments::newPage(const QString &marker)
 void OpenApiGetDocuments::getDocumentsResult(const OApiUserDocuments &result,
                                              const ApiRequest::ReplyHeaders &)
 {
+    if (!result.isEmpty() && m_seenMarkers.repeats(result.last().id())) {
+        emit gotDocumentsFailed(ApiPagedWalk::SeenMarkers::repeatedPageError());
+        return;
+    }
     for (const OApiUserDocument &document : result)
         m_ids.append(document.id());
     if (!result.isEmpty())

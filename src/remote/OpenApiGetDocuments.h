@@ -6,6 +6,7 @@
 
 #include "openapi/OApiUserDocuments.h"
 #include "remote/ApiError.h"
+#include "remote/ApiPagedWalk.h"
 #include "remote/ApiRequest.h"
 
 class OAuth2Session;
@@ -39,4 +40,5 @@ private slots:
 private:
     QSharedPointer<OApiRequestDocuments> m_request;
     QStringList m_ids;
+    ApiPagedWalk::SeenMarkers m_seenMarkers;
 };

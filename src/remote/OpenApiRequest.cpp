@@ -247,7 +247,12 @@ void OpenApiRequest::replyFinished()
 
 void OpenApiRequest::handleApiError(const NetworkReply::Pointer &reply, const QByteArray &data)
 {
-    ApiError error(NetworkError(reply), ApiError::CommandFailed, serverMessage(data));
+    QString message = serverMessage(data);
+    // A redirect the network layer would not follow has no message of the
+    // server's: its own reason is the one to show.
+    if (message.isEmpty() && reply->httpStatus() >= 300 && reply->httpStatus() < 400)
+        message = reply->errorString();
+    ApiError error(NetworkError(reply), ApiError::CommandFailed, message);
     const QByteArray traceId = reply->internalReply()
             ? reply->internalReply()->rawHeader("X-Corvanta-Trace-Id")
             : QByteArray();

@@ -14,6 +14,7 @@
 #include "libCorvanta/FileSystemUtils.h"
 #include "libCorvanta/WindowManagementUtils.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 
 namespace {
@@ -78,7 +79,16 @@ QString SingleInstanceLock::runtimeFolder()
     ::mkdir(native.constData(), 0700);
     if (isPrivateFolderOfUser(native))
         return folder;
-    LOG << "No private folder for the single-instance lock:" << folder;
+
+    // The shared temporary folder is open to everyone: another account may
+    // have taken the name first. The user's own cache cannot be taken so.
+    const QString own = Locations::cacheLocation() + QLatin1String("/runtime");
+    const QByteArray ownNative = QFile::encodeName(own);
+    if (FileSystemUtils::mkPrivatePath(own) && isPrivateFolderOfUser(ownNative)) {
+        LOG << "The folder" << folder << "is not private to this user; the lock is kept in" << own;
+        return own;
+    }
+    LOG << "No private folder for the single-instance lock:" << folder << own;
     return QString();
 }
 

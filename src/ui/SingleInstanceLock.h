@@ -19,8 +19,8 @@ public:
     SingleInstanceLock();
 
     // "XDG_RUNTIME_DIR" when it is the user's own and private, else a private
-    // folder of the user's own in the temporary folder; empty when neither
-    // can be had safely.
+    // folder of the user's own in the temporary folder, else one in the
+    // user's cache folder; empty when none can be had safely.
     static QString runtimeFolder();
     // Empty when there is no safe folder for it.
     static QString lockFilePath();

@@ -40,6 +40,8 @@ public:
     QStringList types {QStringLiteral("highlight")};
     QSet<QString> failing;
     bool sendDate = true;
+    // A faulty service: every request gets the first page, whatever its marker.
+    bool repeatFirstPage = false;
 
 private:
     TestHttpServer::Response answer(const TestHttpServer::Request &request)
@@ -52,7 +54,8 @@ private:
             return ApiTestEnvironment::json(
                     400, QVariantMap {{QStringLiteral("message"), QStringLiteral("bad group")}});
         const int limit = q.queryItemValue(QStringLiteral("limit")).toInt();
-        const QString marker = q.queryItemValue(QStringLiteral("marker"));
+        const QString marker
+                = repeatFirstPage ? QString() : q.queryItemValue(QStringLiteral("marker"));
         const QString prefix
                 = (group.isEmpty() ? QStringLiteral("personal") : group) + QLatin1Char('-');
         int first = marker.isEmpty() ? 0 : marker.mid(prefix.size()).toInt() + 1;

@@ -19,6 +19,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <linux/capability.h>
+#include <memory>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 struct LoadResult
@@ -174,6 +179,36 @@ int legacyRowCount(const SqliteDatabase::Pointer &database)
             .toInt();
 }
 
+// While it lives, this thread may no longer write files against their
+// permissions, as an ordinary user cannot: drops the capability that lets
+// the administrator (these tests' usual user) write anything.
+class DatabaseLoaderWriteDenial
+{
+public:
+    DatabaseLoaderWriteDenial()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_denied = (m_saved[0].effective & (1u << CAP_DAC_OVERRIDE))
+                && ::syscall(SYS_capset, &m_header, lowered) == 0;
+        if (!m_denied && ::getuid() != 0)
+            m_denied = true; // an ordinary user is denied already
+    }
+    ~DatabaseLoaderWriteDenial()
+    {
+        if (m_saved[0].effective & (1u << CAP_DAC_OVERRIDE))
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    bool denied() const { return m_denied; }
+
+private:
+    __user_cap_header_struct m_header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] {};
+    bool m_denied = false;
+};
+
 } // namespace
 
 class DatabaseLoaderTest : public QObject
@@ -266,6 +301,73 @@ private slots:
         QVERIFY(result.database && !result.database->isOpen());
         QVERIFY(loader.takeDatabase() == nullptr);
         QVERIFY(log.text().contains(QStringLiteral("Opening database failed")));
+    }
+
+    // A library that does not open says why, and stays exactly as it was:
+    // the user may still restore it, sign in with its account or fix the
+    // permissions.
+    void failedOpenSaysWhyAndKeepsTheFile_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        const QString damaged = QStringLiteral("Unable to open library: the file is damaged");
+        QTest::newRow("plain header, then garbage") << "header" << damaged;
+        QTest::newRow("cut short inside a page") << "truncated" << damaged;
+        QTest::newRow("another account's library")
+                << "other account"
+                << "Unable to open library: it cannot be read with this account's key; it may "
+                   "belong to another account";
+        QTest::newRow("read-only file")
+                << "read-only"
+                << "Unable to open library: you do not have permission to change the file";
+    }
+
+    void failedOpenSaysWhyAndKeepsTheFile()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        LibraryTestDatabase library;
+        QVERIFY(library.db);
+        QVERIFY(library.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        library.db->close();
+        library.db.reset();
+        Account account = library.account();
+        const QString path = library.path();
+        QByteArray bytes = readFile(path);
+        QVERIFY(bytes.size() > 4096);
+
+        if (damage == "header") {
+            bytes = QByteArray("SQLite format 3", 16) + QByteArray(4080, '\x5a');
+        } else if (damage == "truncated") {
+            bytes.truncate(2500);
+        } else if (damage == "other account") {
+            account = newAccount();
+        }
+        QVERIFY(writeFile(path, bytes));
+        QFile::remove(path + "-wal");
+        QFile::remove(path + "-shm");
+        std::unique_ptr<DatabaseLoaderWriteDenial> denial;
+        if (damage == "read-only") {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
+            denial.reset(new DatabaseLoaderWriteDenial);
+            if (!denial->denied())
+                QSKIP("The permission to write any file cannot be dropped here");
+        }
+        const QFile::Permissions permissions = QFile::permissions(path);
+        const QStringList before = QDir(library.folder()).entryList(QDir::Files);
+
+        DatabaseLoaderImpl loader(Notification::Pointer(), {});
+        const LoadResult result = runLoad(loader, library.folder(), account,
+                                          QStringLiteral("library"));
+        denial.reset();
+
+        QCOMPARE(result.finishedCount, 1);
+        QCOMPARE(result.error.code, int(DatabaseLoader::OpenError::OpenFailedError));
+        QCOMPARE(result.error.message, message);
+        QVERIFY(result.database && !result.database->isOpen());
+        QVERIFY(readFile(path) == bytes);
+        QCOMPARE(QFile::permissions(path), permissions);
+        QCOMPARE(QDir(library.folder()).entryList(QDir::Files), before);
     }
 
     void databaseLockedByAnotherConnectionGivesLocked()

@@ -118,8 +118,9 @@ private slots:
     {
         PdfFileRenderer renderer(m_path);
         QSignalSpy ready(&renderer, &PdfFileRenderer::renderReady);
-        // Far too many pixels for one image.
-        const int id = renderer.render({PdfRect(1, QRectF(0, 0, 0.001, 700))}, 100);
+        // Far too many pixels for one image: brought down to the pixel cap,
+        // less than a pixel of width is left.
+        const int id = renderer.render({PdfRect(1, QRectF(0, 0, 1e-9, 700))}, 100);
         QVERIFY(id > 0);
         QTRY_COMPARE(ready.size(), 1);
         QCOMPARE(ready.first().at(0).toInt(), id);

@@ -3,6 +3,7 @@
 #include "pdfViewer/PdfImageGenerator.h"
 #include "pdfViewer/PdfRenderer.h"
 #include "pdfnet/DarkPixels.h"
+#include "pdfnet/PdfnetDocument.h"
 #include "pdfnet/PdfnetPdfBackend.h"
 #include "pdfnet/TestPdfWriter.h"
 
@@ -42,6 +43,21 @@ int countPixels(const QImage &image, const QRect &area, QRgb colour)
         }
     }
     return count;
+}
+
+// Empty when the square of page 1 was painted where the page maps it in
+// the viewport (within a pixel); else where it was painted.
+QString pdfRendererMisplacedSquare(const PdfRenderer &renderer, const QImage &canvas)
+{
+    const QRect expected(renderer.mapPageToViewport(PdfPoint(1, QPointF(100, 692))),
+                         renderer.mapPageToViewport(PdfPoint(1, QPointF(150, 642)))
+                                 - QPoint(1, 1));
+    const QRect dark = darkPixelBounds(canvas);
+    if (qAbs(dark.left() - expected.left()) <= 1 && qAbs(dark.top() - expected.top()) <= 1
+        && qAbs(dark.right() - expected.right()) <= 1
+        && qAbs(dark.bottom() - expected.bottom()) <= 1)
+        return QString();
+    return QStringLiteral("%1,%2 %3x%4").arg(dark.x()).arg(dark.y()).arg(dark.width()).arg(dark.height());
 }
 
 QImage paint(PdfRenderer &renderer)
@@ -242,21 +258,35 @@ private slots:
         const QImage canvas = paint(renderer);
         QVERIFY(std::any_of(painted.cbegin(), painted.cend(),
                             [](const QList<QVariant> &a) { return a.at(0).toInt() == 1; }));
-        const QRect expected(renderer.mapPageToViewport(PdfPoint(1, QPointF(100, 692))),
-                             renderer.mapPageToViewport(PdfPoint(1, QPointF(150, 642)))
-                                     - QPoint(1, 1));
-        const QRect dark = darkPixelBounds(canvas);
-        QVERIFY2(qAbs(dark.left() - expected.left()) <= 1 && qAbs(dark.top() - expected.top()) <= 1
-                         && qAbs(dark.right() - expected.right()) <= 1
-                         && qAbs(dark.bottom() - expected.bottom()) <= 1,
-                 qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                    .arg(dark.x())
-                                    .arg(dark.y())
-                                    .arg(dark.width())
-                                    .arg(dark.height())));
+        const QString misplaced = pdfRendererMisplacedSquare(renderer, canvas);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
         // The page is white, the margins grey, and nothing is left unpainted.
         QCOMPARE(countPixels(canvas, canvas.rect(), qRgb(255, 0, 0)), 0);
         QVERIFY(countPixels(canvas, QRect(0, 200, 10, 10), qRgb(150, 150, 150)) == 100);
+    }
+
+    // A scale whose page would pass the PDF layer's pixel cap comes back
+    // with fewer pixels: it is still painted over the whole page.
+    void cappedRenderIsStretchedOverThePage()
+    {
+        QTemporaryDir dir;
+        PdfnetPdfBackend backend;
+        QVERIFY(backend.openFile(writePages(dir, 1), nullptr));
+        PdfRenderer renderer(&backend);
+        renderer.setRenderingScaleFactor(20);
+        renderer.setZoomLevel(0.75);
+        renderer.setViewSize(QSize(600, 400));
+        renderer.setVerticalOffset(40);
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.imageCache()->contains(renderer.imageCache()->cacheKeys().value(0))
+                                         && qFuzzyCompare(renderer.imageCache()->cacheKeys().first().scale, 15.0),
+                                 60000);
+        const QImage image = renderer.imageCache()->fetch(renderer.imageCache()->cacheKeys().first()).image;
+        QVERIFY(qint64(image.width()) * image.height() <= PdfnetDocument::MaxRenderPixels);
+
+        const QImage canvas = paint(renderer);
+        const QString misplaced = pdfRendererMisplacedSquare(renderer, canvas);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+        QCOMPARE(countPixels(canvas, canvas.rect(), qRgb(255, 0, 0)), 0);
     }
 
     void devicePixelRatioEmptiesTheCacheOnlyWhenItChanges()
@@ -284,7 +314,8 @@ private slots:
         QVERIFY(backend.openFile(writePages(dir, 1), nullptr));
         PdfRenderer renderer(&backend);
         QSignalSpy ready(&renderer, &PdfRenderer::updateReady);
-        renderer.setRenderingScaleFactor(1000);
+        // Less than a pixel of page: nothing the PDF layer can render.
+        renderer.setRenderingScaleFactor(1e-6);
         renderer.setViewSize(QSize(700, 500));
         QTRY_VERIFY(renderer.failedPages().contains(1));
         const QRect page = renderer.pageRectInViewport(1) & QRect(0, 0, 700, 500);
@@ -297,7 +328,7 @@ private slots:
         QCOMPARE(countPixels(canvas, smaller, qRgb(180, 180, 180)), 0);
         QVERIFY(countPixels(canvas, smaller, qRgb(255, 255, 255)) > 0);
 
-        // Still too large: the next failure brings the message back; a
+        // Still too small: the next failure brings the message back; a
         // workable scale paints the page instead.
         QTRY_VERIFY(renderer.failedPages().contains(1));
         QVERIFY(countPixels(paint(renderer), smaller, qRgb(180, 180, 180)) > 0);

@@ -290,6 +290,110 @@ private slots:
                                     .arg(page.size.height() - shown.y())));
     }
 
+    // An encrypted document no password has opened shows nothing: a render
+    // asked of it directly, or through the viewer's generator, is a null
+    // image or a failure, not a crash in the renderer.
+    void lockedDocumentRendersNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = encryptedCopy(writeBackendPdf(dir, QStringLiteral("plain.pdf"), 2),
+                                           dir.filePath(QStringLiteral("locked.pdf")));
+        QVERIFY2(!path.isEmpty(), "qpdf could not encrypt the file");
+
+        PdfnetDocument document(path);
+        QVERIFY(document.isLocked());
+        QVERIFY(document.renderPage(1, 72).isNull());
+        QVERIFY(document.renderPage(2, 150).isNull());
+
+        PdfnetPdfBackend backend;
+        QVERIFY(!backend.openFile(path, nullptr));
+        PdfImageGenerator *generator = backend.imageGenerator();
+        QSignalSpy available(generator, &PdfImageGenerator::imageAvailable);
+        QSignalSpy failed(generator, &PdfImageGenerator::imageRenderFailed);
+        PdfRenderRequest request;
+        request.pageNumber = 1;
+        request.scale = 1;
+        QVERIFY(generator->requestImage(request) > 0);
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(available.size(), 0);
+
+        // Once unlocked, the same document renders.
+        QVERIFY(document.unlockWithPassword(QStringLiteral("secret")));
+        QCOMPARE(document.renderPage(1, 72).size(), QSize(612, 792));
+    }
+
+    // A page render of the document itself keeps to the pixel cap, and a
+    // page without area is no image at all.
+    void documentRenderKeepsToTheCap_data()
+    {
+        QTest::addColumn<QByteArray>("entries");
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<QSize>("size"); // empty: no image
+        QTest::newRow("letter at 72 dpi") << QByteArray() << 72.0 << QSize(612, 792);
+        QTest::newRow("banner at 300 dpi, capped")
+                << QByteArray("/MediaBox [0 0 14400 792]") << 300.0 << QSize(24700, 1358);
+        QTest::newRow("a tenth of a point") << QByteArray("/MediaBox [0 0 0.1 0.1]") << 72.0
+                                            << QSize();
+        QTest::newRow("too long to keep a pixel of height")
+                << QByteArray("/MediaBox [0 0 100000000000 1]") << 72.0 << QSize();
+    }
+
+    void documentRenderKeepsToTheCap()
+    {
+        QFETCH(QByteArray, entries);
+        QFETCH(double, dpi);
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        TestPdfWriter writer;
+        writer.addPage(entries);
+        const QString path = dir.filePath(QStringLiteral("page.pdf"));
+        writer.save(path);
+
+        PdfnetDocument document(path);
+        const QImage image = document.renderPage(1, dpi);
+        if (size.isEmpty()) {
+            QVERIFY2(image.isNull(), qPrintable(QStringLiteral("%1 x %2")
+                                                        .arg(image.width())
+                                                        .arg(image.height())));
+            return;
+        }
+        QVERIFY(qint64(image.width()) * image.height() <= PdfnetDocument::MaxRenderPixels);
+        // Within a few pixels: the cap is approached in small steps.
+        QVERIFY2(qAbs(image.width() - size.width()) <= size.width() / 500 + 1
+                         && qAbs(image.height() - size.height()) <= size.height() / 500 + 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(image.width()).arg(image.height())));
+    }
+
+    // A page tree whose node lists itself among its kids: the count names
+    // two pages, one can be reached. Page count and sizes agree on it.
+    void selfReferencingPageTree()
+    {
+        TestPdfWriter writer;
+        writer.addPage();
+        writer.addPage("/MediaBox [0 0 300 400]");
+        QByteArray pdf = writer.toPdf();
+        // The second kid becomes the tree's own node; same length, so the
+        // cross-reference offsets stay right.
+        const QByteArray kids = "/Kids [" + TestPdfWriter::ref(writer.pageObject(1)) + " "
+                + TestPdfWriter::ref(writer.pageObject(2)) + " ]";
+        QVERIFY(pdf.contains(kids));
+        pdf.replace(kids,
+                    "/Kids [" + TestPdfWriter::ref(writer.pageObject(1)) + " "
+                            + TestPdfWriter::ref(2) + " ]");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("loop.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size());
+        file.close();
+
+        PdfnetPdfBackend backend;
+        QVERIFY(backend.openFile(path, nullptr));
+        const QVector<PdfBackend::PageInfo> pages = backend.calculatePageSizes();
+        QCOMPARE(backend.pageCount(), pages.size());
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.at(0).size, QSizeF(612, 792));
+    }
+
     void secondFileReplacesTheFirst()
     {
         QTemporaryDir dir;

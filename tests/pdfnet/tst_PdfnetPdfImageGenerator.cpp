@@ -1,6 +1,7 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 #include "pdfnet/DarkPixels.h"
+#include "pdfnet/PdfnetDocument.h"
 #include "pdfnet/PdfnetPdfBackend.h"
 #include "pdfnet/PdfnetPdfImageGenerator.h"
 #include "pdfnet/TestPdfWriter.h"
@@ -39,6 +40,17 @@ bool nearlyEqual(const QRect &a, const QRect &b)
 {
     return qAbs(a.left() - b.left()) <= 1 && qAbs(a.top() - b.top()) <= 1
             && qAbs(a.right() - b.right()) <= 1 && qAbs(a.bottom() - b.bottom()) <= 1;
+}
+
+// One page with the dictionary entries and content given.
+QString generatorOnePagePdf(const QTemporaryDir &dir, const QByteArray &entries,
+                            const QByteArray &content = QByteArray())
+{
+    TestPdfWriter writer;
+    writer.addPage(entries, content);
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    writer.save(path);
+    return path;
 }
 
 PdfRenderRequest pageRequest(int page, double scale = 0.5, int rotation = 0)
@@ -135,7 +147,8 @@ private slots:
         QTest::newRow("page 0") << 0 << 1.0;
         QTest::newRow("beyond the last page") << 4 << 1.0;
         QTest::newRow("scale 0") << 1 << 0.0;
-        QTest::newRow("too large to allocate") << 1 << 100.0;
+        // Less than a pixel across: no made-up 1 x 1 image stands for it.
+        QTest::newRow("below one pixel") << 1 << 0.001;
     }
 
     void failuresAreReported()
@@ -156,6 +169,97 @@ private slots:
         QCOMPARE(failed.first().at(0).value<PdfRenderRequest>().requestId, id);
         QCOMPARE(available.size(), 0);
         QVERIFY(log.text().contains(QStringLiteral("PdfnetPdfImageGenerator::renderImage")));
+    }
+
+    // Pages and regions without area, or too thin to keep a pixel once the
+    // render is brought down to the pixel cap, fail instead of giving an
+    // image of one pixel.
+    void unrenderableAreasFail_data()
+    {
+        QTest::addColumn<QByteArray>("pageEntries");
+        QTest::addColumn<QRectF>("region");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("region of no width")
+                << QByteArray() << QRectF(100, 100, 0, 50) << 1.0;
+        QTest::newRow("region of no height")
+                << QByteArray() << QRectF(100, 100, 50, 0) << 1.0;
+        // Brought down to the cap, it is less than a pixel high.
+        QTest::newRow("too long to keep a pixel of height")
+                << QByteArray("/MediaBox [0 0 100000000000 1]") << QRectF() << 1.0;
+    }
+
+    void unrenderableAreasFail()
+    {
+        QFETCH(QByteArray, pageEntries);
+        QFETCH(QRectF, region);
+        QFETCH(double, scale);
+        QTemporaryDir dir;
+        PdfnetPdfBackend backend;
+        QVERIFY(backend.openFile(generatorOnePagePdf(dir, pageEntries), nullptr));
+        PdfImageGenerator *generator = backend.imageGenerator();
+        QSignalSpy available(generator, &PdfImageGenerator::imageAvailable);
+        QSignalSpy failed(generator, &PdfImageGenerator::imageRenderFailed);
+
+        PdfRenderRequest request = pageRequest(1, scale);
+        request.region = region;
+        LogCapture log;
+        QVERIFY(generator->requestImage(request) > 0);
+        QTRY_COMPARE(available.size() + failed.size(), 1);
+        QVERIFY2(available.isEmpty(),
+                 qPrintable(QStringLiteral("an image of %1 x %2 pixels")
+                                    .arg(available.value(0).value(1)
+                                                 .value<PdfImageCache::CacheImage>()
+                                                 .image.width())
+                                    .arg(available.value(0).value(1)
+                                                 .value<PdfImageCache::CacheImage>()
+                                                 .image.height())));
+        QCOMPARE(failed.size(), 1);
+    }
+
+    // A request beyond the pixel cap (a banner of 200 x 11 inches at 300 dpi
+    // asks for 60,000 x 3,300 pixels) is rendered at the resolution that
+    // fits the cap, keeping the page's proportions and its content in place.
+    void largeRequestsAreScaledToTheCap_data()
+    {
+        QTest::addColumn<QByteArray>("pageEntries");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSizeF>("uncapped");
+        QTest::newRow("banner at 300 dpi")
+                << QByteArray("/MediaBox [0 0 14400 792]") << 300 / 72.0 << QSizeF(60000, 3300);
+        QTest::newRow("letter at scale 100")
+                << QByteArray() << 100.0 << QSizeF(61200, 79200);
+    }
+
+    void largeRequestsAreScaledToTheCap()
+    {
+        QFETCH(QByteArray, pageEntries);
+        QFETCH(double, scale);
+        QFETCH(QSizeF, uncapped);
+        QTemporaryDir dir;
+        PdfnetPdfBackend backend;
+        // A black square of 50 points, 100 points from the top left corner.
+        QVERIFY(backend.openFile(generatorOnePagePdf(dir, pageEntries, "0 g 100 642 50 50 re f"),
+                                 nullptr));
+        PdfImageGenerator *generator = backend.imageGenerator();
+        QSignalSpy available(generator, &PdfImageGenerator::imageAvailable);
+        QSignalSpy failed(generator, &PdfImageGenerator::imageRenderFailed);
+
+        generator->requestImage(pageRequest(1, scale));
+        QTRY_COMPARE_WITH_TIMEOUT(available.size() + failed.size(), 1, 60000);
+        QCOMPARE(failed.size(), 0);
+        const QImage image = available.first().at(1).value<PdfImageCache::CacheImage>().image;
+        const qint64 pixels = qint64(image.width()) * image.height();
+        QVERIFY2(pixels <= PdfnetDocument::MaxRenderPixels, qPrintable(QString::number(pixels)));
+        // Not smaller than it has to be.
+        QVERIFY2(pixels > PdfnetDocument::MaxRenderPixels * 0.98, qPrintable(QString::number(pixels)));
+        QVERIFY(qAbs(double(image.width()) / image.height()
+                     - uncapped.width() / uncapped.height())
+                < 0.01);
+        // The square at the resolution the image was made with.
+        const double fitted = image.width() / (uncapped.width() / scale);
+        QVERIFY(nearlyEqual(darkPixelBounds(image),
+                            QRectF(100 * fitted, 100 * fitted, 50 * fitted, 50 * fitted)
+                                    .toRect()));
     }
 
     // The square lands where the page turned clockwise puts it.

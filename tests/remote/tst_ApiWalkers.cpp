@@ -2,6 +2,7 @@
 #include "common/TestRegistry.h"
 #include "remote/PagedListing.h"
 
+#include "remote/ApiPagedWalk.h"
 #include "remote/ApiProcessDocuments.h"
 #include "remote/ApiProcessFolders.h"
 #include "remote/OpenApiGetDocuments.h"
@@ -283,6 +284,87 @@ private slots:
         QCOMPARE(log.ids.last(), QStringLiteral("f30"));
         QCOMPARE(markersOf(api.server.requestsTo("/folders/")),
                  (QStringList {QString(), QStringLiteral("f20"), QStringLiteral("f30")}));
+    }
+
+    // A service answering its first page to every request: the walk fails
+    // after the second answer, and hands over no record twice (no record at
+    // all when it hands over at the end).
+    void repeatedPageEndsTheWalk_data()
+    {
+        QTest::addColumn<QString>("walk");
+        QTest::addColumn<int>("handedOver");
+        QTest::newRow("documents, per page") << "documents" << 20;
+        QTest::newRow("documents, at the end") << "documents at end" << 0;
+        QTest::newRow("trash") << "trash" << 20;
+        QTest::newRow("folders") << "folders" << 20;
+        QTest::newRow("folders, at the end") << "folders at end" << 0;
+        QTest::newRow("all document ids") << "ids" << 0;
+    }
+
+    void repeatedPageEndsTheWalk()
+    {
+        QFETCH(QString, walk);
+        QFETCH(int, handedOver);
+        ApiTestEnvironment api;
+        PagedListing listing = PagedListing::documents(45);
+        if (walk.startsWith(QLatin1String("folders"))) {
+            listing.records.clear();
+            for (int i = 1; i <= 45; ++i)
+                listing.records << PagedListing::folder(QStringLiteral("f%1").arg(i));
+        }
+        api.server.setHandler([&](const TestHttpServer::Request &r) {
+            TestHttpServer::Request first = r;
+            first.target = first.path() + "?limit="
+                    + PagedListing::query(r).queryItemValue(QStringLiteral("limit")).toUtf8();
+            return listing.page(first);
+        });
+
+        WalkLog log;
+        ApiProcessDocuments documents;
+        ApiProcessFolders folders;
+        OpenApiGetDocuments ids;
+        QSignalSpy idsFailed(&ids, &OpenApiGetDocuments::gotDocumentsFailed);
+        QString error;
+        if (walk == "documents" || walk == "trash" || walk == "documents at end") {
+            documents.withEachDocument(
+                    [&log](const OApiUserDocument &document) { log.ids << document.id(); },
+                    [&](const ApiError &e) {
+                        error = e.errorMessage();
+                        log.failed = true;
+                    },
+                    [](quint64) {}, [&log] { log.finished = true; }, QString(),
+                    walk == "trash" ? ApiProcessDocuments::Trash : ApiProcessDocuments::Documents,
+                    walk == "documents at end" ? ApiProcessDocuments::ProcessAtEnd
+                                               : ApiProcessDocuments::ProcessPerPage);
+        } else if (walk.startsWith(QLatin1String("folders"))) {
+            folders.withEachFolder(
+                    [&log](const OApiFolder &folder) { log.ids << folder.id(); },
+                    [&](const ApiError &e) {
+                        error = e.errorMessage();
+                        log.failed = true;
+                    },
+                    [](quint64, quint64) {}, [&log] { log.finished = true; }, QString(),
+                    walk == "folders" ? ApiProcessFolders::ProcessPerPage
+                                      : ApiProcessFolders::ProcessAtEnd);
+        } else {
+            QObject::connect(&ids, &OpenApiGetDocuments::gotDocumentsFailed,
+                             [&](const ApiError &e) {
+                                 error = e.errorMessage();
+                                 log.failed = true;
+                             });
+            QObject::connect(&ids, &OpenApiGetDocuments::gotDocumentsUuids,
+                             [&log] { log.finished = true; });
+            ids.run();
+        }
+        QVERIFY(log.wait());
+        QTest::qWait(100);
+        QVERIFY(log.failed);
+        QVERIFY(!log.finished);
+        QCOMPARE(error, ApiPagedWalk::SeenMarkers::repeatedPageError().errorMessage());
+        QVERIFY(error.contains(QStringLiteral("already sent")));
+        QCOMPARE(api.server.requestCount(), 2);
+        QCOMPARE(log.ids.size(), handedOver);
+        QCOMPARE(QSet<QString>(log.ids.cbegin(), log.ids.cend()).size(), log.ids.size());
     }
 
     void allDocumentIdsInFourRequests()

@@ -12,6 +12,7 @@
 #include "data/sync/UploadFilesSyncAction.h"
 #include "remote/OAuth2Authentication.h"
 #include "remote/RemoteFilesProxy.h"
+#include "shared/settings/Locations.h"
 #include "shared/utils/SecureHash.h"
 #include "shared/utils/Singleton.h"
 
@@ -142,6 +143,43 @@ private slots:
         QCOMPARE(first->files().first().localFileState(), DocumentFile::Set);
         QCOMPARE(transfers.driver.syncJob()->currentActionCompleted(), 2);
         QVERIFY(transfers.processor->filesToDownload().isEmpty());
+    }
+
+    // The service sends other bytes than the attachment's hash says: the
+    // step attaches nothing and leaves no file, and the next sync, queueing
+    // the attachment again, gets the right content.
+    void wrongContentIsNotAttachedAndIsFetchedAgain()
+    {
+        Transfers transfers;
+        DocumentFile remote(sha1(pdfBytes));
+        remote.setRemoteFileUuid(QStringLiteral("fi-1"));
+        const Document::Pointer paper = transfers.addPaper(QStringLiteral("doc-1"), {remote});
+        transfers.api.server.script(
+                "/files/fi-1/",
+                {TestHttpServer::text(200, "%PDF-1.4 something else", "application/pdf"),
+                 TestHttpServer::text(200, pdfBytes, "application/pdf")});
+        const QDir downloads(Locations::downloadLocation());
+        const QStringList before = downloads.entryList(QDir::Files | QDir::Hidden);
+
+        transfers.processor->appendFileToList(FilesSyncProcessor::DownloadList,
+                                              transfers.entry(paper, remote));
+        QVERIFY(transfers.driver.run(transfers.download()));
+        QCOMPARE(transfers.driver.done.size(), 1);
+        QVERIFY(paper->files().first().localFile().isEmpty());
+        QVERIFY(paper->files().first().localFileState() != DocumentFile::Set);
+        QCOMPARE(downloads.entryList(QDir::Files | QDir::Hidden), before);
+        QVERIFY(transfers.processor->filesToDownload().isEmpty());
+
+        transfers.processor->appendFileToList(FilesSyncProcessor::DownloadList,
+                                              transfers.entry(paper, paper->files().first()));
+        QVERIFY(transfers.driver.run(transfers.download()));
+        QCOMPARE(transfers.driver.done.size(), 2);
+        QCOMPARE(transfers.api.server.requestsTo("/files/fi-1/").size(), 2);
+        const QUrl local = paper->files().first().localFile();
+        QVERIFY(local.isLocalFile());
+        QFile kept(local.toLocalFile());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), pdfBytes);
     }
 
     void unavailableServiceEndsTheDownloadsButNotTheUploads()

@@ -31,11 +31,17 @@ Document::Pointer paper()
     return document;
 }
 
-RemoteFile fileWithId(const QString &id, const QString &hash = QStringLiteral("3f78"))
+QString sha1Hex(const QByteArray &bytes)
+{
+    return SecureHash(QCryptographicHash::Sha1).hash(bytes);
+}
+
+// The hash is the one of pdfFile unless another is given.
+RemoteFile fileWithId(const QString &id, const QString &hash = QString())
 {
     RemoteFile file;
     file.setRemoteFileUuid(id);
-    file.hash = hash;
+    file.hash = hash.isNull() ? sha1Hex(pdfFile) : hash;
     file.document = paper();
     file.setRemoteDocumentUuid(QStringLiteral("doc-1"));
     return file;
@@ -45,11 +51,6 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-QString sha1Hex(const QByteArray &bytes)
-{
-    return SecureHash(QCryptographicHash::Sha1).hash(bytes);
 }
 
 QString writeFile(const QDir &dir, const QString &name, const QByteArray &bytes)
@@ -142,7 +143,7 @@ private slots:
 
         RemoteFilesProxy proxy;
         Download download(proxy);
-        proxy.get(fileWithId(QStringLiteral("fi-1")), destination);
+        proxy.get(fileWithId(QStringLiteral("fi-1"), sha1Hex(body)), destination);
         QVERIFY(download.wait());
         QCOMPARE(download.failed.size(), 0);
         QCOMPARE(QFileInfo(download.path()).fileName(), fileName);
@@ -197,6 +198,92 @@ private slots:
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 
+    // Content that is not what the service announced is neither saved nor
+    // reported as received; asked again, the right content is kept. A hash
+    // in capitals is the same hash.
+    void contentOtherThanAnnouncedIsRefused_data()
+    {
+        QTest::addColumn<bool>("upperCaseHash");
+        QTest::newRow("hash as sent") << false;
+        QTest::newRow("hash in capitals") << true;
+    }
+
+    void contentOtherThanAnnouncedIsRefused()
+    {
+        QFETCH(bool, upperCaseHash);
+        ApiTestEnvironment api;
+        const QByteArray tampered = QByteArray(pdfFile).replace("endobj", "endObj");
+        api.server.script("/files/fi-1/", {TestHttpServer::text(200, tampered, "application/pdf"),
+                                           TestHttpServer::text(200, pdfFile, "application/pdf")});
+        QTemporaryDir dir;
+        const QDir destination(dir.filePath(QStringLiteral("files")));
+        RemoteFilesProxy proxy;
+        const QString hash = upperCaseHash ? sha1Hex(pdfFile).toUpper() : sha1Hex(pdfFile);
+
+        {
+            Download download(proxy);
+            proxy.get(fileWithId(QStringLiteral("fi-1"), hash), destination);
+            QVERIFY(download.wait());
+            QCOMPARE(download.got.size(), 0);
+            QCOMPARE(download.failed.size(), 1);
+            QCOMPARE(download.error().errorMessage(),
+                     QStringLiteral("The downloaded file does not match its checksum and was not "
+                                    "saved"));
+            QCOMPARE(download.failed.first().at(0).value<RemoteFile>().remoteFileUuid(),
+                     QStringLiteral("fi-1"));
+            QVERIFY(destination.entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
+        Download download(proxy);
+        proxy.get(fileWithId(QStringLiteral("fi-1"), hash), destination);
+        QVERIFY(download.wait());
+        QCOMPARE(download.failed.size(), 0);
+        QCOMPARE(readAll(download.path()), pdfFile);
+        QCOMPARE(destination.entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // A download over HTTPS that the service redirects elsewhere than to
+    // another HTTPS address fails, says why, and keeps nothing: a plain
+    // HTTP answer would arrive unchecked, a file: address would read a
+    // local file.
+    void redirectsAwayFromHttpsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("location"); // "plain" for the plain HTTP service
+        QTest::addColumn<QString>("message");
+        QTest::newRow("to plain HTTP")
+                << QByteArray("plain")
+                << "Refused a redirect from an encrypted (https) address to an unencrypted "
+                   "(http) one";
+        QTest::newRow("to a local file")
+                << QByteArray("file:///etc/hostname") << "Refused a redirect to a \"file:\" address";
+        QTest::newRow("to another scheme")
+                << QByteArray("ftp://127.0.0.1/x") << "Refused a redirect to a \"ftp:\" address";
+    }
+
+    void redirectsAwayFromHttpsAreRefused()
+    {
+        QFETCH(QByteArray, location);
+        QFETCH(QString, message);
+        ApiTestEnvironment api;
+        QVERIFY(api.server.url().scheme() == QLatin1String("https"));
+        TestHttpServer plain;
+        plain.setHandler([](const TestHttpServer::Request &) {
+            return TestHttpServer::text(200, pdfFile, "application/pdf");
+        });
+        if (location == "plain")
+            location = plain.url(QStringLiteral("/files/fi-1/")).toEncoded();
+        api.server.script("/files/fi-1/", {TestHttpServer::redirect(302, location)});
+        QTemporaryDir dir;
+        RemoteFilesProxy proxy;
+        Download download(proxy);
+        proxy.get(fileWithId(QStringLiteral("fi-1")), QDir(dir.path()));
+        QVERIFY(download.wait());
+        QCOMPARE(download.got.size(), 0);
+        QVERIFY2(download.error().errorMessage().contains(message),
+                 qPrintable(download.error().errorMessage()));
+        QCOMPARE(plain.requestCount(), 0);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     void unwritableDestinationFails()
     {
         ApiTestEnvironment api;
@@ -220,7 +307,9 @@ private slots:
         const QByteArray listing = R"([{"id":"fi-9","filehash":"other"}])";
         api.server.script("/files/",
                           {TestHttpServer::text(200, listing, "application/json"),
-                           TestHttpServer::text(200, R"([{"id":"fi-7","filehash":"3f78"}])",
+                           TestHttpServer::text(200,
+                                                R"([{"id":"fi-7","filehash":")"
+                                                        + sha1Hex(pdfFile).toLatin1() + R"("}])",
                                                 "application/json")});
         api.server.script("/files/fi-7/", {TestHttpServer::text(200, pdfFile, "application/pdf")});
         QTemporaryDir dir;

@@ -136,6 +136,46 @@ private slots:
         QVERIFY(log.text().contains(QStringLiteral("GetFilesDeleted: ")));
     }
 
+    // A service answering every request with the same page: each step
+    // stops after the second answer, applies the page once, keeps its token
+    // and lets the sync go on with the next group.
+    void repeatedPageEndsTheStep_data()
+    {
+        QTest::addColumn<bool>("deletions");
+        QTest::newRow("added files") << false;
+        QTest::newRow("deleted files") << true;
+    }
+
+    void repeatedPageEndsTheStep()
+    {
+        QFETCH(bool, deletions);
+        SinceFixture fixture;
+        LogCapture log;
+        const SyncTokenMapper::TokenType type
+                = deletions ? SyncTokenMapper::FilesDeleted : SyncTokenMapper::FilesAdded;
+        const QString token = fixture.token(type);
+        const QVariantList records {
+                sinceRecord(QStringLiteral("fi-0"), QStringLiteral("doc-1"),
+                            QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")),
+                sinceRecord(QStringLiteral("fi-1"), QStringLiteral("doc-1"),
+                            QStringLiteral("3f786850e387550fdab836ed7e6dc881de23001b"))};
+        fixture.api.server.setHandler(
+                [&records](const TestHttpServer::Request &) { return sincePage(records); });
+
+        QVERIFY(fixture.driver.run(deletions ? static_cast<SyncAction *>(fixture.deleted())
+                                             : fixture.added()));
+        QTest::qWait(100);
+        QCOMPARE(fixture.api.server.requestsTo("/files/").size(), 2);
+        QCOMPARE(fixture.driver.done.size(), 1);
+        QVERIFY(fixture.driver.restarted.isEmpty());
+        QCOMPARE(fixture.token(type), token);
+        QVERIFY(log.text().contains(QStringLiteral("already sent")));
+        if (!deletions) {
+            QCOMPARE(fixture.library.document(fixture.paperId)->files().size(), 2);
+            QCOMPARE(fixture.processor->filesToDownload().size(), 2);
+        }
+    }
+
     void fileOfAnUnsyncedDocumentRestartsOnce()
     {
         SinceFixture fixture;

@@ -3,12 +3,20 @@
 #include "data/TestLibraryStore.h"
 
 #include "data/SyncTokenMapper.h"
+#include "remote/ApiPagedWalk.h"
 #include "remote/GetAnnotationsSince.h"
 #include "remote/OpenApiPagination.h"
 #include "shared/sqlite/SqliteUtils.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+// A listed record as the paging sees it: its id.
+struct PagedRecord
+{
+    int number = 0;
+    QString id() const { return QString::number(number); }
+};
 
 class GetAnnotationsSinceTest : public QObject
 {
@@ -53,12 +61,49 @@ private slots:
     void pagination()
     {
         QStringList calls;
-        OpenApiPagination<int> pages([&](int last) { calls << QString::number(last); },
-                                     [&] { calls << QStringLiteral("end"); });
-        pages.receivedPage({1, 2, 3});
-        pages.receivedPage({4});
+        OpenApiPagination<PagedRecord> pages(
+                [&](const PagedRecord &last) { calls << last.id(); },
+                [&] { calls << QStringLiteral("end"); },
+                [&](const ApiError &error) { calls << error.errorMessage(); });
+        pages.receivedPage({{1}, {2}, {3}});
+        pages.receivedPage({{4}});
         pages.receivedPage({});
         QCOMPARE(calls, QStringList({"3", "4", "end"}));
+    }
+
+    // A page given before (its last record already asked after) ends the
+    // listing with the failure instead of asking after it again.
+    void paginationEndsAtARepeatedPage_data()
+    {
+        QTest::addColumn<QList<QVector<int>>>("pages");
+        QTest::addColumn<QStringList>("calls");
+        const QString repeated = ApiPagedWalk::SeenMarkers::repeatedPageError().errorMessage();
+        QTest::newRow("the same page again")
+                << QList<QVector<int>> {{1, 2}, {1, 2}} << QStringList {"2", repeated};
+        QTest::newRow("an earlier page again")
+                << QList<QVector<int>> {{1, 2}, {3, 4}, {1, 2}}
+                << QStringList {"2", "4", repeated};
+        QTest::newRow("a new page ending on a marker asked with")
+                << QList<QVector<int>> {{1, 2}, {3, 2}} << QStringList {"2", repeated};
+    }
+
+    void paginationEndsAtARepeatedPage()
+    {
+        QFETCH(QList<QVector<int>>, pages);
+        QFETCH(QStringList, calls);
+        QStringList seen;
+        OpenApiPagination<PagedRecord> pagination(
+                [&](const PagedRecord &last) { seen << last.id(); },
+                [&] { seen << QStringLiteral("end"); },
+                [&](const ApiError &error) { seen << error.errorMessage(); });
+        for (const QVector<int> &numbers : pages) {
+            QVector<PagedRecord> page;
+            for (int number : numbers)
+                page.append(PagedRecord {number});
+            pagination.receivedPage(page);
+        }
+        QCOMPARE(seen, calls);
+        QVERIFY(!calls.last().isEmpty());
     }
 
     void tokensOfTheMapper()
@@ -170,6 +215,32 @@ private slots:
         QCOMPARE(done.count(), 0); // the next turn of the event loop
         QVERIFY(done.wait(5000));
         QVERIFY(done.first().first().value<QList<OApiAnnotationResult>>().isEmpty());
+    }
+
+    // A service repeating the library's first page: the walk fails with the
+    // repeated page's error and saves no token for it.
+    void repeatedPageFailsTheWalk()
+    {
+        ApiTestEnvironment environment;
+        AnnotationPageServer server(environment);
+        server.annotationCounts.insert(QString(), 300);
+        server.repeatFirstPage = true;
+
+        GetAnnotationsSince::Pointer walk
+                = GetAnnotationsSince::create({QString()}, m_tokens, GetAnnotationsSince::Modified);
+        QSignalSpy done(walk.data(), &GetAnnotationsSince::annotationsFromServer);
+        QSignalSpy failed(walk.data(), &GetAnnotationsSince::annotationsFromServerFailed);
+        walk->start();
+        QVERIFY(failed.wait(20000));
+        QTest::qWait(200);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().value<ApiError>().errorMessage(),
+                 ApiPagedWalk::SeenMarkers::repeatedPageError().errorMessage());
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(server.listings().size(), 2);
+        walk->saveAllTokens();
+        QCOMPARE(token(QString(), SyncTokenMapper::AnnotationsModified),
+                 QStringLiteral("1970-01-01T00:00:00Z"));
     }
 
     void failureOnTheSecondGroup()

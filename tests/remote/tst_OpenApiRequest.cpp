@@ -132,9 +132,12 @@ private slots:
     {
         ApiTestEnvironment api {QStringLiteral("secret-access")};
         TestHttpServer foreign; // plain HTTP
+        // Another host: an encrypted call may be redirected there, never to
+        // plain HTTP.
+        TestHttpServer foreignSecure(true);
         api.server.script("/documents/moved/",
                           {TestHttpServer::redirect(
-                                  302, foreign.url(QStringLiteral("/elsewhere")).toEncoded())});
+                                  302, foreignSecure.url(QStringLiteral("/elsewhere")).toEncoded())});
 
         RecordingApiRequest request;
         request.send(QStringLiteral("get"), QStringLiteral("moved"));
@@ -142,14 +145,14 @@ private slots:
         QVERIFY(!request.outcomes.first().failed);
         QCOMPARE(api.server.requests().first().header("Authorization"),
                  QByteArray("Bearer secret-access"));
-        QCOMPARE(foreign.requestCount(), 1);
-        QVERIFY(foreign.requests().first().header("Authorization").isEmpty());
+        QCOMPARE(foreignSecure.requestCount(), 1);
+        QVERIFY(foreignSecure.requests().first().header("Authorization").isEmpty());
 
         // A session whose API server speaks plain HTTP gets no token either.
         api.session().setEndpoint(foreign.url(QString()));
         request.send(QStringLiteral("get"), QStringLiteral("plain"));
         QVERIFY(request.waitForOutcomes(2));
-        QCOMPARE(foreign.requestCount(), 2);
+        QCOMPARE(foreign.requestCount(), 1);
         QVERIFY(!foreign.requests().last().headers.contains("authorization"));
 
         // Unless the fake platform is in use.

@@ -1,5 +1,6 @@
 #include "common/AnnotationPageServer.h"
 #include "common/TestRegistry.h"
+#include "remote/ApiPagedWalk.h"
 #include "services/AnnotationLibrary.h"
 
 #include "services/annotations/AnnotationsCreateBatch.h"
@@ -118,6 +119,33 @@ private slots:
         QVERIFY(failed.wait(10000));
         QCOMPARE(failed.first().at(0).toString(), QStringLiteral("g1"));
         QCOMPARE(finished.count(), 0);
+        batch->saveSyncToken();
+        QCOMPARE(token(QStringLiteral("g1"), SyncTokenMapper::AnnotationsModified),
+                 QStringLiteral("1970-01-01T00:00:00Z"));
+    }
+
+    // A service answering the first page to every request: the batch fails
+    // after the second answer, hands the page over once and keeps its token.
+    void repeatedPageFailsAndStoresNoToken()
+    {
+        ApiTestEnvironment environment;
+        AnnotationPageServer server(environment);
+        server.annotationCounts.insert(QStringLiteral("g1"), 300);
+        server.repeatFirstPage = true;
+        auto batch = AnnotationsModifiedPageBatch::create(
+                QStringLiteral("g1"), tokens(), AnnotationsPageBatch::ANNOTATIONS_PAGE_BATCH_LIMIT);
+        QSignalSpy failed(batch.data(), &AnnotationsPageBatch::pageFailed);
+        QSignalSpy pages(batch.data(), &AnnotationsPageBatch::pageCompleted);
+        QSignalSpy completed(batch.data(), &AnnotationsPageBatch::batchCompleted);
+        batch->start();
+        QVERIFY(failed.wait(10000));
+        QTest::qWait(100);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(1).value<ApiError>().errorMessage(),
+                 ApiPagedWalk::SeenMarkers::repeatedPageError().errorMessage());
+        QCOMPARE(pages.count(), 1);
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(server.listings().size(), 2);
         batch->saveSyncToken();
         QCOMPARE(token(QStringLiteral("g1"), SyncTokenMapper::AnnotationsModified),
                  QStringLiteral("1970-01-01T00:00:00Z"));

@@ -4,6 +4,7 @@
 
 #include "data/Group.h"
 #include "data/SharedGroup.h"
+#include "remote/ApiPagedWalk.h"
 #include "services/groups/GroupPageBatch.h"
 #include "services/groups/GroupService.h"
 #include "services/profile/ProfileService.h"
@@ -193,6 +194,31 @@ private slots:
         QVERIFY(queryItem(sent.first(), QStringLiteral("marker")).isEmpty());
         if (sent.size() > 1)
             QCOMPARE(queryItem(sent.at(1), QStringLiteral("marker")), QStringLiteral("g199"));
+    }
+
+    // A service answering its first full page to every request: the batch
+    // fails after the second answer instead of asking for ever, and hands
+    // the page over once.
+    void repeatedPageFailsTheBatch()
+    {
+        ApiTestEnvironment api;
+        api.server.setHandler([&](const TestHttpServer::Request &) {
+            return groupsAnswer(groupRecords(0, 200, QStringLiteral("o1")));
+        });
+        const ServiceBatch::Pointer batch
+                = GroupPageBatch::create(GroupPageBatch::GROUP_PAGE_BATCH_LIMIT);
+        auto *paging = static_cast<GroupPageBatch *>(batch.data());
+        QSignalSpy pageSpy(paging, &GroupPageBatch::pageCompleted);
+        QSignalSpy completed(paging, &GroupPageBatch::batchCompleted);
+        QSignalSpy failed(paging, &GroupPageBatch::pageFailed);
+        QVERIFY(failed.wait(20000));
+        QTest::qWait(100);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().value<ApiError>().errorMessage(),
+                 ApiPagedWalk::SeenMarkers::repeatedPageError().errorMessage());
+        QCOMPARE(pageSpy.count(), 1);
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(api.server.requestsTo(groupsPath).size(), 2);
     }
 
     void syncReportsEveryGroupWithOneProfileRequestPerOwner()

@@ -61,12 +61,12 @@ private slots:
         QVERIFY(!SqliteUtils::containsTable(db, QStringLiteral("Extra")));
         db.reset();
 
-        // Another user's key does not open it.
+        // Another user's key does not open it, and says so.
         Account other;
         other.setProfileUuid(Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
         LogCapture log;
         QVERIFY(!LocalDatabaseHandler::loadDatabase(folder, other, QStringLiteral("library"), {}, &error));
-        QCOMPARE(error, LocalDatabaseHandler::OpenFailed);
+        QCOMPARE(error, LocalDatabaseHandler::WrongKey);
         QVERIFY(log.text().contains(QStringLiteral("Could not open database %1/library.sqlite").arg(folder)));
     }
 

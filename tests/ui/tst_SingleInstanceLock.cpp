@@ -7,12 +7,14 @@
 #include "httpServer/InstanceChallenge.h"
 #include "httpServer/Monitor.h"
 #include "httpServer/RootCommand.h"
+#include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 #include "ui/SingleInstanceLock.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -107,6 +109,9 @@ private:
                                      Settings::PersistentStorage, Settings::SyncNow);
     }
 
+    // The private folder in the user's cache, for when the shared one cannot be used.
+    static QString ownFallback() { return Locations::cacheLocation() + "/runtime"; }
+
     static const char *notResponding()
     {
         return "Corvanta Dorazer Running: Corvanta Dorazer is already running but may not be "
@@ -140,10 +145,59 @@ private slots:
         QVERIFY(::lstat(QFile::encodeName(fallback).constData(), &status) == 0);
         QCOMPARE(int(status.st_mode & 07777), 0700);
 
-        // A folder that others may enter is not used at all.
+        // A folder that others may enter is not used at all: the lock goes to
+        // the user's own cache instead.
         QVERIFY(::chmod(QFile::encodeName(fallback).constData(), 0777) == 0);
-        QVERIFY(SingleInstanceLock::lockFilePath().isEmpty());
+        QCOMPARE(SingleInstanceLock::lockFilePath(), ownFallback() + "/corvanta-desktop.lock");
         QVERIFY(::chmod(QFile::encodeName(fallback).constData(), 0700) == 0);
+    }
+
+    // Another account made the shared fallback folder first (anyone may make
+    // folders in /tmp): this start keeps its lock in a private folder of its
+    // own and is the first instance, and a second start agrees on the folder.
+    void foreignFallbackFolder()
+    {
+        ScopedEnvironment environment;
+        environment.set("XDG_RUNTIME_DIR", QByteArray());
+        const QString fallback
+                = QDir::tempPath() + "/corvanta-desktop-" + QString::number(::getuid());
+        QDir(fallback).removeRecursively();
+        QVERIFY(QDir().mkdir(fallback));
+        const QByteArray native = QFile::encodeName(fallback);
+        QVERIFY(::chmod(native.constData(), 0700) == 0);
+        if (::chown(native.constData(), 65534, 65534) != 0)
+            QSKIP("Folders cannot be given to another user here");
+        auto restore = qScopeGuard([&] { QDir(fallback).removeRecursively(); });
+
+        QCOMPARE(SingleInstanceLock::lockFilePath(), ownFallback() + "/corvanta-desktop.lock");
+        QVERIFY(ownFallback().startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + '/'));
+        struct stat status
+        {
+        };
+        QVERIFY(::lstat(QFile::encodeName(ownFallback()).constData(), &status) == 0);
+        QVERIFY(S_ISDIR(status.st_mode));
+        QCOMPARE(status.st_uid, ::getuid());
+        QCOMPARE(int(status.st_mode & 07777), 0700);
+
+        {
+            SingleInstanceLock lock;
+            QVERIFY(lock.tryLock());
+            QVERIFY(QFile::exists(ownFallback() + "/corvanta-desktop.secret"));
+            // Nothing of ours went into the other account's folder.
+            QVERIFY(QDir(fallback).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            usePort(probe.serverPort());
+            probe.close();
+            QByteArray messages;
+            QCOMPARE(secondStart("", &messages), 1);
+            QVERIFY2(messages.contains(notResponding()), messages);
+        }
+        // Once it is let go, the next start takes it from the same folder.
+        QByteArray messages;
+        QCOMPARE(secondStart("", &messages), 0);
+        QVERIFY2(messages.endsWith("took the lock\n"), messages);
     }
 
     void foreignLockFileIsRefused()

@@ -61,6 +61,7 @@ void DocumentsPagedSyncAction::getDocumentsInPages()
     m_dateHeader.clear();
     m_totalCount = 0;
     m_firstPage = true;
+    m_seenMarkers.clear();
     getDocumentsNextPage(QString());
 }
 
@@ -95,6 +96,12 @@ void DocumentsPagedSyncAction::getDocumentsNextPage(const QString &marker)
 void DocumentsPagedSyncAction::getDocumentsPageResult(const OApiUserDocuments &documents,
                                                       const ApiRequest::ReplyHeaders &replyHeaders)
 {
+    // Nothing of a page given before is applied again, and the listing's
+    // token stays where it was.
+    if (!documents.isEmpty() && m_seenMarkers.repeats(documents.last().id())) {
+        documentsError(ApiPagedWalk::SeenMarkers::repeatedPageError());
+        return;
+    }
     if (m_firstPage) {
         m_dateHeader = replyHeaders.value(Corvanta::CaseInsensitiveString(QStringLiteral("Date")))
                                .toString();

@@ -6,6 +6,7 @@
 #include "data/SyncTokenMapper.h"
 #include "data/sync/DocumentsBaseSyncAction.h"
 #include "openapi/OApiUserDocuments.h"
+#include "remote/ApiPagedWalk.h"
 #include "remote/ApiRequest.h"
 #include "remote/RemoteDocument.h"
 
@@ -49,6 +50,7 @@ private:
     QString m_dateHeader;
     int m_totalCount = 0;
     bool m_firstPage = false;
+    ApiPagedWalk::SeenMarkers m_seenMarkers;
     int m_documentsPerPage = 100;
     GroupsSyncProcessor *m_groupsProcessor;
 };

@@ -4,6 +4,7 @@
 #include "data/sync/SyncDriver.h"
 #include "data/sync/SyncError.h"
 #include "remote/RemoteFilesProxy.h"
+#include "shared/log/ApplicationLog.h"
 
 namespace {
 const char restartedProperty[] = "filesOfUnsyncedDocumentsRestarted";
@@ -75,6 +76,7 @@ void GetAddedFilesSinceSyncAction::getFilesAddedSinceFailed(const ApiError &apiE
         return;
     }
     // Skipped: the token stays, so the next sync lists the same files again.
+    LOG << "GetFilesAdded: " << apiError.toString();
     processGroup();
 }
 

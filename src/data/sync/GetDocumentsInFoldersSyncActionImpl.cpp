@@ -31,7 +31,8 @@ void GetDocumentsInFoldersSyncActionImpl::getDocumentsFromFolder(const QVariant 
     m_folderUuid = folder.toString();
     m_pagination.reset(new OpenApiPagination<OApiObjectId>(
             [this](const OApiObjectId &last) { getNextPage(last); },
-            [this] { getFromFolderFinished(); }));
+            [this] { getFromFolderFinished(); },
+            [this](const ApiError &error) { getDocumentsInFolderFailed(error); }));
     getFolderPage(m_folderUuid, QString());
 }
 

@@ -33,7 +33,10 @@ void GetFoldersSyncActionImpl::getFromGroup()
     m_received.clear();
     m_pagination.reset(
             new OpenApiPagination<OApiFolder>([this](const OApiFolder &last) { getNextPage(last); },
-                                              [this] { getFromGroupFinished(); }));
+                                              [this] { getFromGroupFinished(); },
+                                              [this](const ApiError &error) {
+                                                  getFoldersFailed(error);
+                                              }));
     getFolderPage(QString());
 }
 

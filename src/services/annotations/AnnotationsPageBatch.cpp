@@ -42,6 +42,12 @@ void AnnotationsPageBatch::gotPage(const OApiAnnotationsListResult &page,
 {
     if (isFinished())
         return;
+    // A page given before would start the same walk again, for ever; nothing
+    // of it is handed on, and no token is saved for an unfinished walk.
+    if (!page.isEmpty() && m_seenMarkers.repeats(page.last().id())) {
+        onGetAnnotationsFailed(ApiPagedWalk::SeenMarkers::repeatedPageError());
+        return;
+    }
     if (m_serverDate.isEmpty())
         m_serverDate = replyHeaders.value(QStringLiteral("date")).toString();
     QList<OApiAnnotationResult> received;

@@ -6,6 +6,7 @@
 #include "openapi/OApiAnnotationResult.h"
 #include "openapi/OApiAnnotationsListResult.h"
 #include "remote/ApiError.h"
+#include "remote/ApiPagedWalk.h"
 #include "remote/ApiRequest.h"
 #include "services/annotations/ServiceBatch.h"
 
@@ -67,4 +68,5 @@ protected:
     QString m_since;
     QString m_serverDate;
     bool m_complete = false;
+    ApiPagedWalk::SeenMarkers m_seenMarkers;
 };

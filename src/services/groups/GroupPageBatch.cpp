@@ -30,6 +30,11 @@ ServiceBatch::Pointer GroupPageBatch::create(unsigned int pageSize, QObject *par
 
 void GroupPageBatch::gotPage(const OApiGroupList &groups)
 {
+    // A full page given before would be asked after again, for ever.
+    if (!groups.isEmpty() && m_seenMarkers.repeats(groups.last().id())) {
+        emit pageFailed(ApiPagedWalk::SeenMarkers::repeatedPageError());
+        return;
+    }
     QList<OApiGroup> page;
     QString lastId;
     for (const OApiGroup &group : groups) {

@@ -5,6 +5,7 @@
 #include "openapi/OApiGroup.h"
 #include "openapi/OApiGroupList.h"
 #include "remote/ApiError.h"
+#include "remote/ApiPagedWalk.h"
 #include "services/annotations/ServiceBatch.h"
 
 class OApiRequestGroupsv2;
@@ -39,4 +40,5 @@ private:
     unsigned int m_pageSize;
     OApiRequestGroupsv2 *m_request;
     QList<OApiGroup> m_allGroups;
+    ApiPagedWalk::SeenMarkers m_seenMarkers;
 };

@@ -15,6 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
 namespace {
 
 QAtomicInt fileSyncDisabled(0);
@@ -87,6 +92,38 @@ SqliteDatabase::Pointer prepareDatabase(SqliteDatabase::Pointer database, const 
     return SqliteDatabase::Pointer();
 }
 
+// A file that is there but cannot be opened for writing. SQLite would open
+// it read-only and fail only at the first change; the key migration and the
+// schema work must not even start on it. Opening for writing changes nothing.
+bool isUnwritableDatabaseFile(const QString &path)
+{
+    if (path == SqliteDatabase::MEMORY_DATABASE_FILE_NAME)
+        return false;
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM || errno == EROFS;
+}
+
+// Why a file that is there did not open as a database. With a key, whole
+// pages without the plain header are what another key's file looks like;
+// anything else is no database at all.
+LocalDatabaseHandler::OpenError unopenedFileError(const SqliteDatabase::Pointer &database,
+                                                  const QString &path, const SqlDatabaseKey *key)
+{
+    const int code = database->openErrorCode() & 0xff;
+    if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)
+        return LocalDatabaseHandler::OpenFailed;
+    const qint64 size = QFileInfo(path).size();
+    const qint64 encryptedPageSize = 1024;
+    if (key && size > 0 && size % encryptedPageSize == 0
+        && SqliteDatabase::isEncryptedDatabase(path, true))
+        return LocalDatabaseHandler::WrongKey;
+    return LocalDatabaseHandler::Damaged;
+}
+
 SqliteDatabase::Pointer openDatabase(const QString &path, const SqlDatabaseKey *key, const QStringList &schemaFiles,
                                      LocalDatabaseHandler::OpenError *error)
 {
@@ -94,7 +131,7 @@ SqliteDatabase::Pointer openDatabase(const QString &path, const SqlDatabaseKey *
     setOpenError(error, LocalDatabaseHandler::NoError);
     if (!database->open(path, SqliteDatabase::ReadWrite | SqliteDatabase::Create, key)) {
         LOG << "Could not open database" << path;
-        setOpenError(error, LocalDatabaseHandler::OpenFailed);
+        setOpenError(error, unopenedFileError(database, path, key));
         return SqliteDatabase::Pointer();
     }
     return prepareDatabase(database, schemaFiles, error);
@@ -109,6 +146,11 @@ SqliteDatabase::Pointer LocalDatabaseHandler::loadDatabase(const QString &direct
     if (name == SqliteDatabase::MEMORY_DATABASE_FILE_NAME)
         return loadUnencryptedDatabase(directory, name, schemaFiles, error);
     const QString path = pathForDatabase(name, directory);
+    if (isUnwritableDatabaseFile(path)) {
+        LOG << "The database" << path << "cannot be written";
+        setOpenError(error, NotWritable);
+        return SqliteDatabase::Pointer();
+    }
     CorvantaSqliteDatabase::prepareEncryptedDatabaseToBeOpened(path, account.profileUuid());
     const SqlDatabaseKey key(Corvanta::Uuid::fromString(account.profileUuid()));
     return openDatabase(path, &key, schemaFiles, error);
@@ -118,7 +160,13 @@ SqliteDatabase::Pointer LocalDatabaseHandler::loadUnencryptedDatabase(const QStr
                                                                       const QStringList &schemaFiles,
                                                                       OpenError *error)
 {
-    return openDatabase(pathForDatabase(name, directory), nullptr, schemaFiles, error);
+    const QString path = pathForDatabase(name, directory);
+    if (isUnwritableDatabaseFile(path)) {
+        LOG << "The database" << path << "cannot be written";
+        setOpenError(error, NotWritable);
+        return SqliteDatabase::Pointer();
+    }
+    return openDatabase(path, nullptr, schemaFiles, error);
 }
 
 bool LocalDatabaseHandler::unloadDatabase(SqliteDatabase::Pointer database)

@@ -17,6 +17,10 @@ public:
         NoError = 0,
         DatabaseLocked = 1, // open, but another connection or process holds the database
         OpenFailed = 2,
+        // The failures below leave the file as it was.
+        NotWritable = 3, // the user may not write the file
+        WrongKey = 4, // whole encrypted pages the account's key does not open
+        Damaged = 5, // not a database: a broken header, or not whole pages
     };
 
     static SqliteDatabase::Pointer loadDatabase(const QString &directory, const Account &account, QString name,

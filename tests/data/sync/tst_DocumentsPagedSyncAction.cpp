@@ -9,6 +9,7 @@
 #include "data/sync/DocumentsSyncProcessor.h"
 #include "data/sync/SyncDriver.h"
 #include "data/sync/SyncError.h"
+#include "remote/ApiPagedWalk.h"
 #include "shared/log/ApplicationLog.h"
 
 #include <QtTest>
@@ -305,6 +306,45 @@ private slots:
         QCOMPARE(QSet<QString>(uuids.cbegin(), uuids.cend()).size(), 500);
         QVERIFY(!SyncTokenMapper::isDefaultToken(
                 f.tokens->lastSyncToken(0, SyncTokenMapper::DocumentsModified)));
+    }
+
+    // The service answers the second request with the first page again: the
+    // step fails after it with a clear error, applies nothing twice, keeps
+    // its token, and asks no further.
+    void repeatedPageFailsTheStep_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("library") << int(SynchronizeJob::GetNewAndModifiedDocuments);
+        QTest::newRow("trash") << int(SynchronizeJob::GetTrashedDocuments);
+    }
+
+    void repeatedPageFailsTheStep()
+    {
+        QFETCH(int, action);
+        const bool trash = action == SynchronizeJob::GetTrashedDocuments;
+        const QByteArray path
+                = trash ? StatefulWebService::trashPath() : StatefulWebService::documentsPath();
+        DownloadFixture f;
+        QVariantList firstPage;
+        for (int i = 1; i <= 250; ++i) {
+            f.service.putDocument(documentRecord(i), trash);
+            if (i <= 100)
+                firstPage.append(documentRecord(i));
+        }
+        f.service.fault(path, 2, ApiTestEnvironment::json(200, firstPage, "application/json"));
+
+        QCOMPARE(f.run(SynchronizeJob::Action(action)), QStringList {"failed"});
+        QCOMPARE(f.errors.size(), 1);
+        QCOMPARE(f.errors.first().errorMessage(),
+                 ApiPagedWalk::SeenMarkers::repeatedPageError().errorMessage());
+        const QStringList uuids = f.processor.uuids();
+        QCOMPARE(uuids.size(), 100);
+        QCOMPARE(QSet<QString>(uuids.cbegin(), uuids.cend()).size(), 100);
+        QCOMPARE(f.listings(path).size(), 2);
+        QVERIFY(SyncTokenMapper::isDefaultToken(f.tokens->lastSyncToken(
+                0, trash ? SyncTokenMapper::DocumentsTrashed
+                         : SyncTokenMapper::DocumentsModified)));
+        QVERIFY(f.processor.downloaded.isEmpty());
     }
 
     void aRenewedTokenGoesOnWithoutATokenInTheLog()

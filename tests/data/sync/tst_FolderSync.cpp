@@ -409,6 +409,40 @@ private slots:
         QCOMPARE(l.named("Folder"), l.byUuid("f1"));
     }
 
+    // The service answers the second request with the first page again:
+    // the step fails with a clear error instead of taking the page twice
+    // (or asking for ever), and the folder is left as it was.
+    void repeatedPageFailsTheListing_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("folders") << int(SynchronizeJob::GetFolders);
+        QTest::newRow("folder documents") << int(SynchronizeJob::GetDocumentsInFolders);
+    }
+
+    void repeatedPageFailsTheListing()
+    {
+        QFETCH(int, action);
+        FolderLibrary l;
+        l.addSynced("Folder", "f1");
+        l.service.putFolder({{"id", "f1"}, {"name", "Folder"}}, {"d1"});
+        QByteArray path = StatefulWebService::foldersPath();
+        QVariantList firstPage {QVariantMap {{"id", "f1"},
+                                             {"name", "Folder"},
+                                             {"client_data", QString()},
+                                             {"created", "2026-01-01T00:00:00.000Z"},
+                                             {"modified", "2026-01-01T00:00:00.000Z"}}};
+        if (action == SynchronizeJob::GetDocumentsInFolders) {
+            QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+            path = StatefulWebService::folderDocumentsPath("f1");
+            firstPage = {QVariantMap {{"id", "d1"}}};
+        }
+        l.service.fault(path, 2, ApiTestEnvironment::json(200, firstPage));
+        const QStringList reports = l.run(SynchronizeJob::Action(action));
+        QCOMPARE(reports, QStringList {"failed"});
+        QCOMPARE(l.service.api.server.requestsTo(path).size(), 2);
+        QCOMPARE(l.named("Folder"), l.byUuid("f1"));
+    }
+
     void unchangedVersionLeavesTheFolderAlone()
     {
         FolderLibrary l;
