@@ -27,6 +27,45 @@ struct MatchOffset
     int length = 0;
 };
 
+// SqliteFtsUtils::utf8ToUtf16Pos for many offsets into one text: it walks on
+// from the last position while the offsets grow, instead of from the start
+// for each one.
+class SearchIndexUtf16Cursor
+{
+public:
+    explicit SearchIndexUtf16Cursor(const QString &text)
+        : m_text(text)
+    { }
+
+    int position(int bytes)
+    {
+        if (bytes < m_lastBytes) {
+            m_index = 0;
+            m_count = 0;
+        }
+        m_lastBytes = bytes;
+        const int size = m_text.size();
+        while (m_index < size) {
+            if (m_count >= bytes)
+                return m_index;
+            unsigned int codePoint = m_text.at(m_index).unicode();
+            if (m_text.at(m_index).isHighSurrogate() && m_index + 1 < size) {
+                codePoint = QChar::surrogateToUcs4(m_text.at(m_index), m_text.at(m_index + 1));
+                ++m_index;
+            }
+            ++m_index;
+            m_count += codePoint < 0x80 ? 1 : SqliteFtsUtils::utf8Bytes(codePoint);
+        }
+        return size;
+    }
+
+private:
+    const QString &m_text;
+    int m_index = 0;
+    int m_count = 0;
+    int m_lastBytes = 0;
+};
+
 int indexOfAtLeast(const QVector<int> &values, int value)
 {
     return int(std::lower_bound(values.begin(), values.end(), value) - values.begin());
@@ -123,6 +162,9 @@ bool SqliteSearchIndex::initIndex() const
     }
 
     SqliteQuery query(m_database);
+    // Every search reads the rows of its hits; kept decrypted in memory,
+    // they are not decrypted again for the next query.
+    query.exec(QStringLiteral("PRAGMA cache_size = %1").arg(SqliteFtsUtils::indexCacheSize));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaVersion (key VARCHAR PRIMARY KEY, "
                               "value INTEGER NOT NULL)"));
     if (query.exec(QStringLiteral("SELECT value FROM SchemaVersion WHERE key = 'version'"))
@@ -406,14 +448,14 @@ SqliteSearchIndex::toFieldMatches(const DocumentContent &content, const QVector<
         return fieldMatches;
 
     QVector<MatchOffset> matchOffsets;
+    matchOffsets.reserve(offsets.size() / 4);
+    SearchIndexUtf16Cursor cursor(content.content);
     for (int i = 0; i + 3 < offsets.size(); i += 4) {
         MatchOffset match;
         match.column = offsets.at(i);
         match.term = offsets.at(i + 1);
-        match.start = SqliteFtsUtils::utf8ToUtf16Pos(content.content, offsets.at(i + 2));
-        match.length = SqliteFtsUtils::utf8ToUtf16Pos(content.content,
-                                                      offsets.at(i + 2) + offsets.at(i + 3))
-                - match.start;
+        match.start = cursor.position(offsets.at(i + 2));
+        match.length = cursor.position(offsets.at(i + 2) + offsets.at(i + 3)) - match.start;
         match.fieldIndex = qMax(0, indexOfAtLeast(content.fieldOffsets, match.start) - 1);
         matchOffsets.append(match);
     }
