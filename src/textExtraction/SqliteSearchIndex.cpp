@@ -9,8 +9,8 @@
 #include "textExtraction/SqliteIndexTermIterator.h"
 
 #include <QDebug>
-#include <QSet>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -113,7 +113,7 @@ SqliteSearchIndex::SearchIterator::~SearchIterator()
 
 QVector<SqliteSearchIndex::DocumentMatch> SqliteSearchIndex::SearchIterator::getResults(int maximum)
 {
-    return SqliteSearchIndex::getResults(m_query, maximum, m_orQuery);
+    return SqliteSearchIndex::getResults(m_query, maximum, m_orQuery, m_makeSnippets);
 }
 
 bool SqliteSearchIndex::SearchIterator::isFinished() const
@@ -402,11 +402,15 @@ SqliteSearchIndex::SearchIterator *SqliteSearchIndex::search(const SearchParser:
 }
 
 QVector<SqliteSearchIndex::DocumentMatch>
-SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParser::OrQuery &orQuery)
+SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParser::OrQuery &orQuery,
+                              bool makeSnippets)
 {
     QVector<DocumentMatch> results;
     if (maximum <= 0 || !query)
         return results;
+    // Most documents have the same fields: their names are split once.
+    QString lastFieldNames;
+    QStringList lastFieldNameList;
     while (results.size() < maximum && query->hasActiveQuery()) {
         // The query may already stand on the first row of the next document.
         if (!query->hasResult() && !query->next())
@@ -414,17 +418,24 @@ SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParse
         const qint64 docId = query->value(5).toLongLong();
         const QString id = query->value(0).toString();
         DocumentContent content;
-        content.fieldNames = query->value(1).toString().split(QLatin1Char(' '));
+        const QString fieldNames = query->value(1).toString();
+        if (fieldNames != lastFieldNames || lastFieldNameList.isEmpty()) {
+            lastFieldNames = fieldNames;
+            lastFieldNameList = fieldNames.split(QLatin1Char(' '));
+        }
+        content.fieldNames = lastFieldNameList;
         content.fieldOffsets = SqliteFtsUtils::splitNumberList(query->value(2).toString());
         QVector<int> offsets = SqliteFtsUtils::splitNumberList(query->value(3).toString());
         content.content = query->value(4).toString();
-        QSet<int> alternatives {query->value(6).toInt()};
+        QVarLengthArray<int, 4> alternatives {query->value(6).toInt()};
         while (query->next() && query->value(5).toLongLong() == docId) {
             offsets += SqliteFtsUtils::splitNumberList(query->value(3).toString());
-            alternatives.insert(query->value(6).toInt());
+            const int alternative = query->value(6).toInt();
+            if (!alternatives.contains(alternative))
+                alternatives.append(alternative);
         }
 
-        const QVector<FieldMatch> fieldMatches = toFieldMatches(content, offsets);
+        const QVector<FieldMatch> fieldMatches = toFieldMatches(content, offsets, makeSnippets);
         // A document passes through an alternative that found it.
         bool accepted = false;
         for (int alternative : qAsConst(alternatives)) {
@@ -441,7 +452,8 @@ SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParse
 }
 
 QVector<SqliteSearchIndex::FieldMatch>
-SqliteSearchIndex::toFieldMatches(const DocumentContent &content, const QVector<int> &offsets)
+SqliteSearchIndex::toFieldMatches(const DocumentContent &content, const QVector<int> &offsets,
+                                  bool makeSnippets)
 {
     QVector<FieldMatch> fieldMatches;
     if (content.fieldOffsets.isEmpty())
@@ -470,11 +482,21 @@ SqliteSearchIndex::toFieldMatches(const DocumentContent &content, const QVector<
         QVector<Snippet::Match> matches;
         for (; i < matchOffsets.size() && matchOffsets.at(i).fieldIndex == fieldIndex; ++i)
             matches.append({matchOffsets.at(i).length, matchOffsets.at(i).start - fieldStart, 0});
-        const QString text = content.content.mid(fieldStart, fieldEnd - fieldStart);
-        fieldMatches.append({content.fieldNames.value(fieldIndex), text,
-                             Snippet::createSnippet(text, matches)});
+        FieldMatch fieldMatch;
+        fieldMatch.field = content.fieldNames.value(fieldIndex);
+        fieldMatch.text = content.content.mid(fieldStart, fieldEnd - fieldStart);
+        fieldMatch.matches = matches;
+        if (makeSnippets)
+            fieldMatch.snippet = fieldSnippet(fieldMatch);
+        fieldMatches.append(fieldMatch);
     }
     return fieldMatches;
+}
+
+QString SqliteSearchIndex::fieldSnippet(const FieldMatch &match)
+{
+    return match.snippet.isNull() ? Snippet::createSnippet(match.text, match.matches)
+                                  : match.snippet;
 }
 
 QString SqliteSearchIndex::getFieldContent(const DocumentContent &content, const QString &field)
