@@ -1,26 +1,34 @@
 // Searching a library of 10,000 documents with 1,000 attached PDFs of
-// generated text: the time to index it all once through the search engine,
-// then a fixed mix of queries (one word, a prefix as typed, two words, a
-// phrase, a field and an OR) run through asyncSearch, timed from the call to
-// the job's finished(), next to the same expressions run as bare SQLite
-// MATCH queries on the same index files.
+// generated text: the time to index the PDFs (next to pdftotext over the same
+// files) and to index it all once through the search engine, then a fixed
+// mix of queries (one word, a prefix as typed, two words, a phrase, a field
+// and an OR) typed into the search filter of a documents list, timed until
+// the rows a list shows first are ready (order, scores and the snippets of
+// those rows), next to asyncSearch run to its finished() (every excerpt made,
+// and excerpts left to the rows shown) and to the same
+// expressions run as bare SQLite MATCH queries on the same index files.
 
 #include "LibraryLoadFixture.h"
+#include "common/GeneratedText.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentSearchParser.h"
 #include "data/DocumentSearchUtils.h"
+#include "data/DocumentsModel.h"
 #include "data/DatabaseLoaderImpl.h"
 #include "data/Group.h"
 #include "data/LocalDataStore.h"
 #include "data/ProfileDataDir.h"
 #include "data/search/IndexingQueue.h"
+#include "data/search/SearchFilter.h"
 #include "data/search/SqliteSearchEngine.h"
 #include "libCorvanta/Uuid.h"
 #include "shared/jobs/TaskThread.h"
 #include "shared/sqlite/SqlDatabaseKey.h"
 #include "shared/sqlite/SqliteQuery.h"
 #include "shared/utils/SecureHash.h"
+#include "textExtraction/FullTextCache.h"
 #include "textExtraction/SqliteFtsUtils.h"
+#include "textExtraction/SqliteFullTextIndex.h"
 #include "textExtraction/SqliteSearchIndex.h"
 
 #include <QApplication>
@@ -29,12 +37,14 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +53,8 @@ namespace {
 const int searchBenchDocuments = 10000;
 const int searchBenchPdfs = 1000;
 const int searchBenchRounds = 20;
+// The rows a documents list shows without scrolling.
+const int searchBenchRowsInView = 25;
 
 const char *const searchBenchWords[] = {
         "protein",  "folding", "enzyme",  "kinase",   "membrane", "receptor", "neuron",
@@ -64,16 +76,10 @@ const char *const searchBenchQueries[] = {
         "glacier OR sediment", // an alternative
 };
 
-// Deterministic text: word i of a stream seeded by n.
+// Deterministic text: words of a stream seeded by n.
 QString searchBenchText(int seed, int words)
 {
-    QStringList text;
-    quint32 state = quint32(seed) * 2654435761u + 12345u;
-    for (int i = 0; i < words; ++i) {
-        state = state * 1103515245u + 12345u;
-        text.append(QLatin1String(searchBenchWords[(state >> 16) % searchBenchWordCount]));
-    }
-    return text.join(QLatin1Char(' '));
+    return generatedText(searchBenchWords, searchBenchWordCount, seed, words);
 }
 
 bool searchBenchWritePdf(const QString &path, int seed)
@@ -140,6 +146,7 @@ struct SearchBenchLibrary
             if (i < searchBenchPdfs) {
                 const QString path = dir.filePath(QStringLiteral("file-%1.pdf").arg(i));
                 if (searchBenchWritePdf(path, i)) {
+                    pdfPaths.append(path);
                     document->setFiles(
                             {DocumentFile(SecureHash(QCryptographicHash::Sha1).fileHash(path),
                                           QUrl::fromLocalFile(path))});
@@ -172,12 +179,12 @@ struct SearchBenchLibrary
         return seconds;
     }
 
-    double searchMs(const QList<SearchParameters> &query)
+    double searchMs(const QList<SearchParameters> &query, SearchEngine::SearchFlags extraFlags = {})
     {
         QElapsedTimer timer;
         timer.start();
         const SearchJob::Pointer job = engine.asyncSearch(
-                query, SearchEngine::SearchMetadata | SearchEngine::SearchFullText);
+                query, SearchEngine::SearchMetadata | SearchEngine::SearchFullText | extraFlags);
         if (!job)
             return 0;
         QEventLoop loop;
@@ -194,12 +201,108 @@ struct SearchBenchLibrary
         return ms;
     }
 
+    // The PDFs alone put into a page index of their own, text extraction
+    // included (an empty cache of their own); returns the seconds.
+    double indexPdfs()
+    {
+        QTemporaryDir indexDir;
+        SqliteFullTextIndex index(indexDir.filePath(QStringLiteral("pages.sqlite")),
+                                  SqlDatabaseKey(Corvanta::Uuid::createUuid()));
+        FullTextCache cache(indexDir.filePath(QStringLiteral("cache")));
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString &path : qAsConst(pdfPaths))
+            SqliteSearchEngine::IndexFileTask(&index, path, &cache).run();
+        return timer.nsecsElapsed() / 1e9;
+    }
+
+    // pdftotext over the same files, one process per file; -1 without it.
+    double pdftotext()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString &path : qAsConst(pdfPaths)) {
+            QProcess process;
+            process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+            if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
+                || process.exitCode() != 0) {
+                return -1;
+            }
+        }
+        return timer.nsecsElapsed() / 1e9;
+    }
+
     QTemporaryDir dir;
     Account account;
     QScopedPointer<LocalDataStore> store;
     SqliteSearchEngine engine;
+    QStringList pdfPaths;
     int pdfs = 0;
     int lastCount = 0;
+};
+
+// The search box of a documents list: a search filter over a documents model
+// of the library, sorted by relevance as the list shows it.
+struct SearchBenchList
+{
+    explicit SearchBenchList(SearchBenchLibrary *library)
+        : model(library->store.data())
+    {
+        filter.setSearchEngine(&library->engine);
+        filter.setSearchFlags(SearchEngine::SearchFlags(0x7F));
+        filter.setSourceModel(&model);
+        filter.setSortRole(DocumentsModel::SortRole);
+        filter.setDynamicSortFilter(true);
+        filter.sort(SearchFilter::SearchResultColumn, Qt::DescendingOrder);
+    }
+
+    // From the text given to the filter until the rows in view are ready:
+    // the search finished, the rows ordered and their texts made.
+    double searchMs(const QString &text)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        filter.setFilterFixedString(text);
+        if (filter.searchInProgress()) {
+            QEventLoop loop;
+            QObject::connect(&filter, &SearchFilter::searchFinished, &loop, [&] {
+                if (!filter.searchInProgress())
+                    loop.quit();
+            });
+            loop.exec();
+        }
+        rows = filter.rowCount();
+        const int shown = qMin(rows, searchBenchRowsInView);
+        // As a view paints them: asking for the texts asks for the excerpts.
+        for (int row = 0; row < shown; ++row)
+            filter.data(filter.index(row, SearchFilter::SearchResultColumn));
+        const auto pending = [&] {
+            for (int row = 0; row < shown; ++row) {
+                if (filter.snippetsPending(filter.index(row, 0)))
+                    return true;
+            }
+            return false;
+        };
+        if (pending()) {
+            QEventLoop loop;
+            QObject::connect(&filter, &QAbstractItemModel::dataChanged, &loop, [&] {
+                if (!pending())
+                    loop.quit();
+            });
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        shownText.clear();
+        for (int row = 0; row < shown; ++row)
+            shownText
+                    += filter.data(filter.index(row, SearchFilter::SearchResultColumn)).toString();
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+    DocumentsModel model;
+    SearchFilter filter;
+    int rows = 0;
+    QString shownText;
 };
 
 // Every MATCH of the query on both index files, stepped to the end.
@@ -260,8 +363,11 @@ void BM_SearchEngineQueryMix(benchmark::State &state)
     Document::initClass();
 
     SearchBenchLibrary library;
+    const double pdfSeconds = library.indexPdfs();
+    const double pdftotextSeconds = library.pdftotext();
     const double indexSeconds = library.index();
     SearchBenchBareReader bare(library.store.data());
+    SearchBenchList list(&library);
 
     DocumentSearchParser parser;
     library.engine.setupQueryParser(&parser);
@@ -269,25 +375,49 @@ void BM_SearchEngineQueryMix(benchmark::State &state)
     for (const char *text : searchBenchQueries)
         queries.append(parser.parse(QString::fromUtf8(text)));
 
+    QVector<double> listMs;
     QVector<double> engineMs;
+    QVector<double> onDemandMs;
     QVector<double> bareMs;
     int found = 0;
+    qint64 listRows = 0;
     for (auto _ : state) {
         QElapsedTimer round;
         round.start();
         for (int i = 0; i < searchBenchRounds; ++i) {
-            for (const QList<SearchParameters> &query : qAsConst(queries)) {
-                engineMs.append(library.searchMs(query));
+            for (int q = 0; q < queries.size(); ++q) {
+                listMs.append(list.searchMs(QString::fromUtf8(searchBenchQueries[q])));
+                listRows += list.rows;
+                engineMs.append(library.searchMs(queries.at(q)));
                 found += library.lastCount;
-                bareMs.append(bare.searchMs(query));
+                onDemandMs.append(library.searchMs(queries.at(q), SearchEngine::SnippetsOnDemand));
+                bareMs.append(bare.searchMs(queries.at(q)));
             }
         }
         state.SetIterationTime(round.nsecsElapsed() / 1e9);
     }
+    state.counters["pdf_index_s"] = pdfSeconds;
+    state.counters["pdftotext_s"] = pdftotextSeconds;
+    state.counters["pdf_index_per_pdftotext"]
+            = pdftotextSeconds > 0 ? pdfSeconds / pdftotextSeconds : 0;
     state.counters["index_s"] = indexSeconds;
     state.counters["documents_per_s"] = searchBenchDocuments / indexSeconds;
+    state.counters["first_rows_p50_ms"] = percentile(listMs, 0.5);
+    state.counters["first_rows_p95_ms"] = percentile(listMs, 0.95);
+    // Each query kind on its own: the goal holds for every one of them.
+    for (int q = 0; q < queries.size(); ++q) {
+        QVector<double> kindMs;
+        for (int i = q; i < listMs.size(); i += queries.size())
+            kindMs.append(listMs.at(i));
+        state.counters["kind" + std::to_string(q) + "_p50_ms"] = percentile(kindMs, 0.5);
+        state.counters["kind" + std::to_string(q) + "_p95_ms"] = percentile(kindMs, 0.95);
+    }
+    state.counters["rows_per_query"] = listMs.isEmpty() ? 0 : double(listRows) / listMs.size();
     state.counters["engine_p50_ms"] = percentile(engineMs, 0.5);
     state.counters["engine_p95_ms"] = percentile(engineMs, 0.95);
+    // The same search leaving the excerpts to the rows shown.
+    state.counters["engine_on_demand_p50_ms"] = percentile(onDemandMs, 0.5);
+    state.counters["engine_on_demand_p95_ms"] = percentile(onDemandMs, 0.95);
     state.counters["bare_match_p50_ms"] = percentile(bareMs, 0.5);
     state.counters["bare_match_p95_ms"] = percentile(bareMs, 0.95);
     state.counters["queries"] = engineMs.size();

@@ -50,7 +50,18 @@ QString DocumentSearchUtils::indexFieldName(DocumentEnums::Field field)
 
 DocumentEnums::Field DocumentSearchUtils::documentField(const QString &indexFieldName)
 {
-    return fieldNames().key(indexFieldName, DocumentEnums::AddedFieldShort);
+    // Asked once per field of every hit: a lookup rather than a scan of the
+    // names. The first field in the table's order wins, as QHash::key gives.
+    static const QHash<QString, DocumentEnums::Field> fields = [] {
+        QHash<QString, DocumentEnums::Field> table;
+        const QHash<DocumentEnums::Field, QString> &names = fieldNames();
+        for (auto it = names.cbegin(); it != names.cend(); ++it) {
+            if (!table.contains(it.value()))
+                table.insert(it.value(), it.key());
+        }
+        return table;
+    }();
+    return fields.value(indexFieldName, DocumentEnums::AddedFieldShort);
 }
 
 bool DocumentSearchUtils::shouldIndexField(DocumentEnums::Field field)

@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <limits>
+
 const QString SqliteFtsUtils::STANDARD_TOKENIZER = QStringLiteral("unicode61");
 
 namespace {
@@ -130,7 +132,37 @@ int SqliteFtsUtils::utf8ToUtf16Pos(const QString &text, int bytes)
 
 QVector<int> SqliteFtsUtils::splitNumberList(const QString &text)
 {
+    // Read for every row a search finds: numbers and blanks are taken in one
+    // pass; anything else goes the long way, toInt's way.
     QVector<int> numbers;
+    numbers.reserve(text.size() / 2 + 1);
+    qint64 value = 0;
+    bool inNumber = false;
+    bool plain = true;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            value = value * 10 + (c.unicode() - '0');
+            inNumber = true;
+            if (value > std::numeric_limits<int>::max()) {
+                plain = false;
+                break;
+            }
+        } else if (c == QLatin1Char(' ')) {
+            if (inNumber)
+                numbers.append(int(value));
+            value = 0;
+            inNumber = false;
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        if (inNumber)
+            numbers.append(int(value));
+        return numbers;
+    }
+    numbers.clear();
     const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     numbers.reserve(parts.size());
     for (const QString &part : parts)

@@ -36,6 +36,9 @@ public:
     };
 
     static const QString STANDARD_TOKENIZER;
+    // The page cache of an index connection, as PRAGMA cache_size takes it
+    // (negative: KiB): room for the rows a search of a large library reads.
+    static const int indexCacheSize = -32768;
 
     static int utf8Bytes(unsigned int codePoint);
     static int utf8ToUtf16Pos(const QString &text, int bytes);

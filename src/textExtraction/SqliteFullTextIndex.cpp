@@ -86,6 +86,9 @@ SqliteDatabase::Pointer SqliteFullTextIndex::database()
     }
 
     SqliteQuery query(m_database);
+    // Snippets read the text of the pages found; kept decrypted in memory,
+    // they are not decrypted again for the next query.
+    query.exec(QStringLiteral("PRAGMA cache_size = %1").arg(SqliteFtsUtils::indexCacheSize));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaVersion (key VARCHAR PRIMARY KEY, "
                               "value INTEGER NOT NULL)"));
     if (query.exec(QStringLiteral("SELECT value FROM SchemaVersion WHERE key = 'version'"))

@@ -9,8 +9,8 @@
 #include "textExtraction/SqliteIndexTermIterator.h"
 
 #include <QDebug>
-#include <QSet>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -25,6 +25,45 @@ struct MatchOffset
     int term = 0;
     int start = 0;
     int length = 0;
+};
+
+// SqliteFtsUtils::utf8ToUtf16Pos for many offsets into one text: it walks on
+// from the last position while the offsets grow, instead of from the start
+// for each one.
+class SearchIndexUtf16Cursor
+{
+public:
+    explicit SearchIndexUtf16Cursor(const QString &text)
+        : m_text(text)
+    { }
+
+    int position(int bytes)
+    {
+        if (bytes < m_lastBytes) {
+            m_index = 0;
+            m_count = 0;
+        }
+        m_lastBytes = bytes;
+        const int size = m_text.size();
+        while (m_index < size) {
+            if (m_count >= bytes)
+                return m_index;
+            unsigned int codePoint = m_text.at(m_index).unicode();
+            if (m_text.at(m_index).isHighSurrogate() && m_index + 1 < size) {
+                codePoint = QChar::surrogateToUcs4(m_text.at(m_index), m_text.at(m_index + 1));
+                ++m_index;
+            }
+            ++m_index;
+            m_count += codePoint < 0x80 ? 1 : SqliteFtsUtils::utf8Bytes(codePoint);
+        }
+        return size;
+    }
+
+private:
+    const QString &m_text;
+    int m_index = 0;
+    int m_count = 0;
+    int m_lastBytes = 0;
 };
 
 int indexOfAtLeast(const QVector<int> &values, int value)
@@ -74,7 +113,7 @@ SqliteSearchIndex::SearchIterator::~SearchIterator()
 
 QVector<SqliteSearchIndex::DocumentMatch> SqliteSearchIndex::SearchIterator::getResults(int maximum)
 {
-    return SqliteSearchIndex::getResults(m_query, maximum, m_orQuery);
+    return SqliteSearchIndex::getResults(m_query, maximum, m_orQuery, m_makeSnippets);
 }
 
 bool SqliteSearchIndex::SearchIterator::isFinished() const
@@ -123,6 +162,9 @@ bool SqliteSearchIndex::initIndex() const
     }
 
     SqliteQuery query(m_database);
+    // Every search reads the rows of its hits; kept decrypted in memory,
+    // they are not decrypted again for the next query.
+    query.exec(QStringLiteral("PRAGMA cache_size = %1").arg(SqliteFtsUtils::indexCacheSize));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaVersion (key VARCHAR PRIMARY KEY, "
                               "value INTEGER NOT NULL)"));
     if (query.exec(QStringLiteral("SELECT value FROM SchemaVersion WHERE key = 'version'"))
@@ -360,11 +402,15 @@ SqliteSearchIndex::SearchIterator *SqliteSearchIndex::search(const SearchParser:
 }
 
 QVector<SqliteSearchIndex::DocumentMatch>
-SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParser::OrQuery &orQuery)
+SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParser::OrQuery &orQuery,
+                              bool makeSnippets)
 {
     QVector<DocumentMatch> results;
     if (maximum <= 0 || !query)
         return results;
+    // Most documents have the same fields: their names are split once.
+    QString lastFieldNames;
+    QStringList lastFieldNameList;
     while (results.size() < maximum && query->hasActiveQuery()) {
         // The query may already stand on the first row of the next document.
         if (!query->hasResult() && !query->next())
@@ -372,17 +418,24 @@ SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParse
         const qint64 docId = query->value(5).toLongLong();
         const QString id = query->value(0).toString();
         DocumentContent content;
-        content.fieldNames = query->value(1).toString().split(QLatin1Char(' '));
+        const QString fieldNames = query->value(1).toString();
+        if (fieldNames != lastFieldNames || lastFieldNameList.isEmpty()) {
+            lastFieldNames = fieldNames;
+            lastFieldNameList = fieldNames.split(QLatin1Char(' '));
+        }
+        content.fieldNames = lastFieldNameList;
         content.fieldOffsets = SqliteFtsUtils::splitNumberList(query->value(2).toString());
         QVector<int> offsets = SqliteFtsUtils::splitNumberList(query->value(3).toString());
         content.content = query->value(4).toString();
-        QSet<int> alternatives {query->value(6).toInt()};
+        QVarLengthArray<int, 4> alternatives {query->value(6).toInt()};
         while (query->next() && query->value(5).toLongLong() == docId) {
             offsets += SqliteFtsUtils::splitNumberList(query->value(3).toString());
-            alternatives.insert(query->value(6).toInt());
+            const int alternative = query->value(6).toInt();
+            if (!alternatives.contains(alternative))
+                alternatives.append(alternative);
         }
 
-        const QVector<FieldMatch> fieldMatches = toFieldMatches(content, offsets);
+        const QVector<FieldMatch> fieldMatches = toFieldMatches(content, offsets, makeSnippets);
         // A document passes through an alternative that found it.
         bool accepted = false;
         for (int alternative : qAsConst(alternatives)) {
@@ -399,21 +452,22 @@ SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParse
 }
 
 QVector<SqliteSearchIndex::FieldMatch>
-SqliteSearchIndex::toFieldMatches(const DocumentContent &content, const QVector<int> &offsets)
+SqliteSearchIndex::toFieldMatches(const DocumentContent &content, const QVector<int> &offsets,
+                                  bool makeSnippets)
 {
     QVector<FieldMatch> fieldMatches;
     if (content.fieldOffsets.isEmpty())
         return fieldMatches;
 
     QVector<MatchOffset> matchOffsets;
+    matchOffsets.reserve(offsets.size() / 4);
+    SearchIndexUtf16Cursor cursor(content.content);
     for (int i = 0; i + 3 < offsets.size(); i += 4) {
         MatchOffset match;
         match.column = offsets.at(i);
         match.term = offsets.at(i + 1);
-        match.start = SqliteFtsUtils::utf8ToUtf16Pos(content.content, offsets.at(i + 2));
-        match.length = SqliteFtsUtils::utf8ToUtf16Pos(content.content,
-                                                      offsets.at(i + 2) + offsets.at(i + 3))
-                - match.start;
+        match.start = cursor.position(offsets.at(i + 2));
+        match.length = cursor.position(offsets.at(i + 2) + offsets.at(i + 3)) - match.start;
         match.fieldIndex = qMax(0, indexOfAtLeast(content.fieldOffsets, match.start) - 1);
         matchOffsets.append(match);
     }
@@ -428,11 +482,21 @@ SqliteSearchIndex::toFieldMatches(const DocumentContent &content, const QVector<
         QVector<Snippet::Match> matches;
         for (; i < matchOffsets.size() && matchOffsets.at(i).fieldIndex == fieldIndex; ++i)
             matches.append({matchOffsets.at(i).length, matchOffsets.at(i).start - fieldStart, 0});
-        const QString text = content.content.mid(fieldStart, fieldEnd - fieldStart);
-        fieldMatches.append({content.fieldNames.value(fieldIndex), text,
-                             Snippet::createSnippet(text, matches)});
+        FieldMatch fieldMatch;
+        fieldMatch.field = content.fieldNames.value(fieldIndex);
+        fieldMatch.text = content.content.mid(fieldStart, fieldEnd - fieldStart);
+        fieldMatch.matches = matches;
+        if (makeSnippets)
+            fieldMatch.snippet = fieldSnippet(fieldMatch);
+        fieldMatches.append(fieldMatch);
     }
     return fieldMatches;
+}
+
+QString SqliteSearchIndex::fieldSnippet(const FieldMatch &match)
+{
+    return match.snippet.isNull() ? Snippet::createSnippet(match.text, match.matches)
+                                  : match.snippet;
 }
 
 QString SqliteSearchIndex::getFieldContent(const DocumentContent &content, const QString &field)

@@ -3,6 +3,7 @@
 #include "shared/sqlite/SqlDatabaseKey.h"
 #include "shared/sqlite/SqliteDatabase.h"
 #include "shared/text/SearchParser.h"
+#include "textExtraction/Snippet.h"
 #include "textExtraction/SqliteFtsUtils.h"
 
 #include <QMetaType>
@@ -51,7 +52,8 @@ public:
     {
         QString field;
         QString text; // the whole text of the field
-        QString snippet; // HTML
+        QString snippet; // HTML; null when the search made no snippets
+        QVector<Snippet::Match> matches; // in the text, for a snippet made later
     };
 
     struct DocumentMatch
@@ -71,6 +73,9 @@ public:
 
         QVector<DocumentMatch> getResults(int maximum);
         bool isFinished() const;
+        // Off: the field matches come without snippets, which fieldSnippet
+        // makes later for the hits that are shown.
+        void setMakeSnippets(bool make) { m_makeSnippets = make; }
         // Why the search could not run; empty when it ran.
         QString error() const { return m_error; }
 
@@ -83,6 +88,7 @@ public:
         SqliteSearchIndex *m_index;
         SearchParser::OrQuery m_orQuery;
         QString m_error;
+        bool m_makeSnippets = true;
     };
 
     // The file is encrypted with the given key (the library's own).
@@ -106,9 +112,13 @@ public:
     static QVector<SqliteFtsUtils::MatchAlternative>
     ftsSearchQuery(const SearchParser::OrQuery &query);
     static QVector<DocumentMatch> getResults(SqliteQuery *query, int maximum,
-                                             const SearchParser::OrQuery &orQuery);
+                                             const SearchParser::OrQuery &orQuery,
+                                             bool makeSnippets = true);
     static QVector<FieldMatch> toFieldMatches(const DocumentContent &content,
-                                              const QVector<int> &offsets);
+                                              const QVector<int> &offsets,
+                                              bool makeSnippets = true);
+    // The snippet of a field match, whether or not the search made it.
+    static QString fieldSnippet(const FieldMatch &match);
     static QString getFieldContent(const DocumentContent &content, const QString &field);
     static bool matchFieldQuery(const SearchParser::FieldQuery &query,
                                 const QVector<FieldMatch> &matches, const DocumentContent &content);

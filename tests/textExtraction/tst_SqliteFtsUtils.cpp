@@ -76,6 +76,11 @@ private slots:
                  (QVector<int> {0, 12, 40}));
         QCOMPARE(SqliteFtsUtils::splitNumberList(QString()), QVector<int>());
         QCOMPARE(SqliteFtsUtils::splitNumberList(QStringLiteral("7 x")), (QVector<int> {7, 0}));
+        // Blanks at the ends, and a number too large for an int (0, as
+        // toInt gives it) before one that is not.
+        QCOMPARE(SqliteFtsUtils::splitNumberList(QStringLiteral(" 3 5 ")), (QVector<int> {3, 5}));
+        QCOMPARE(SqliteFtsUtils::splitNumberList(QStringLiteral("2147483647 2147483648 9")),
+                 (QVector<int> {2147483647, 0, 9}));
     }
 
     void tokenizeString()

@@ -133,6 +133,76 @@ private slots:
         QCOMPARE(matches.at(0).fieldMatches.at(1).snippet, QStringLiteral("about <b>nets</b>"));
     }
 
+    // OFFSETS counts UTF-8 bytes; the matches land on the same characters
+    // whatever the characters before them and in whatever order the
+    // offsets come (the lists of several alternatives follow each other).
+    void byteOffsetsMapToCharacters_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("abstract");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("ascii") << QStringLiteral("protein folding")
+                               << QStringLiteral("more protein") << QStringList {"protein"};
+        QTest::newRow("two-byte and three-byte characters")
+                << QString::fromUtf8("Caf\u00e9 \u65e5\u672c protein")
+                << QString::fromUtf8("na\u00efve protein end") << QStringList {"protein"};
+        QTest::newRow("surrogate pair before the match")
+                << QString::fromUtf8("\U0001F600 protein") << QStringLiteral("x")
+                << QStringList {"protein"};
+        QTest::newRow("offsets in falling order")
+                << QString::fromUtf8("\u00e9 glacier and sediment")
+                << QString::fromUtf8("\u65e5 sediment") << QStringList {"sediment", "glacier"};
+    }
+
+    void byteOffsetsMapToCharacters()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, abstract);
+        QFETCH(QStringList, words);
+        QString names;
+        QString fieldOffsets;
+        QString content;
+        SqliteSearchIndex::createRowContent(document(QStringLiteral("d"), title, abstract), &names,
+                                            &fieldOffsets, &content);
+        const SqliteSearchIndex::DocumentContent row {
+                content, names.split(QLatin1Char(' ')),
+                SqliteFtsUtils::splitNumberList(fieldOffsets)};
+        // Each word's hits in the order of the words, as OFFSETS lists them.
+        const QByteArray bytes = content.toUtf8();
+        QVector<int> offsets;
+        QVector<QPair<int, int>> expected; // start and length in the content
+        for (int term = 0; term < words.size(); ++term) {
+            const QByteArray word = words.at(term).toUtf8();
+            for (int at = bytes.indexOf(word); at >= 0; at = bytes.indexOf(word, at + 1)) {
+                offsets += {0, term, at, int(word.size())};
+                const int start = SqliteFtsUtils::utf8ToUtf16Pos(content, at);
+                expected.append(
+                        {start, SqliteFtsUtils::utf8ToUtf16Pos(content, at + word.size()) - start});
+            }
+        }
+        QVERIFY(!expected.isEmpty());
+
+        const QVector<SqliteSearchIndex::FieldMatch> made
+                = SqliteSearchIndex::toFieldMatches(row, offsets);
+        const QVector<SqliteSearchIndex::FieldMatch> left
+                = SqliteSearchIndex::toFieldMatches(row, offsets, false);
+        QCOMPARE(left.size(), made.size());
+        int found = 0;
+        for (int i = 0; i < made.size(); ++i) {
+            const int fieldStart = content.indexOf(made.at(i).text);
+            for (const Snippet::Match &match : made.at(i).matches) {
+                QVERIFY(expected.contains({fieldStart + match.start, match.length}));
+                QVERIFY(words.contains(made.at(i).text.mid(match.start, match.length)));
+                ++found;
+            }
+            // A match left without its snippet makes the same one later.
+            QVERIFY(left.at(i).snippet.isNull());
+            QCOMPARE(left.at(i).text, made.at(i).text);
+            QCOMPARE(SqliteSearchIndex::fieldSnippet(left.at(i)), made.at(i).snippet);
+        }
+        QCOMPARE(found, expected.size());
+    }
+
     void fieldQueries_data()
     {
         QTest::addColumn<SearchParser::OrQuery>("query");

@@ -24,6 +24,9 @@ public:
         SearchFullText = 0x02,
         SpellCheck = 0x20,
         WaitForIndex = 0x80,
+        // Excerpts are made only for the documents asked for with
+        // SearchJob::makeSnippets, not for every hit.
+        SnippetsOnDemand = 0x100,
     };
     Q_DECLARE_FLAGS(SearchFlags, SearchFlag)
 

@@ -90,18 +90,24 @@ void SearchFilter::setFilterFixedString(const QString &text)
 
     if (m_currentJob)
         m_currentJob->cancel();
-    m_currentJob = m_searchEngine ? m_searchEngine->asyncSearch(m_searchParameters, m_searchFlags)
+    SearchEngine::SearchFlags flags = m_searchFlags;
+    if (m_snippetsOnDemand)
+        flags |= SearchEngine::SnippetsOnDemand;
+    m_currentJob = m_searchEngine ? m_searchEngine->asyncSearch(m_searchParameters, flags)
                                   : SearchJob::Pointer();
+    m_resultJob = m_currentJob;
     m_result = SearchResult();
+    m_snippetRequests.clear();
     if (!m_currentJob) {
         // A canceled engine (or none) runs nothing: the search ends at once
         // with an empty result.
-        invalidate();
+        refilter();
         emit updated();
         emit searchFinished();
         return;
     }
     connect(m_currentJob.data(), &SearchJob::resultReady, this, &SearchFilter::searchResultReady);
+    connect(m_currentJob.data(), &SearchJob::snippetsReady, this, &SearchFilter::snippetsReady);
     connect(m_currentJob.data(), &WorkerJob::finished, this, &SearchFilter::searchCompleted);
     m_currentJob->start();
 }
@@ -111,8 +117,91 @@ void SearchFilter::searchResultReady(const SearchResult &result)
     m_result = result;
     if (sortFilterSearching())
         return;
-    invalidate();
+    refilter();
     emit updated();
+}
+
+void SearchFilter::snippetsReady(const SearchResult &snippets)
+{
+    if (!m_resultJob || sender() != m_resultJob.data())
+        return;
+    for (const QString &uuid : snippets.uuids())
+        m_result.setSnippets(uuid, snippets.fieldMatches(uuid), snippets.fullTextSnippet(uuid));
+    // Only the texts changed; a view repaints the rows it shows.
+    const int rows = rowCount();
+    if (rows > 0 && columnCount() > SearchResultColumn)
+        emit dataChanged(index(0, SearchResultColumn), index(rows - 1, SearchResultColumn));
+}
+
+bool SearchFilter::snippetsPending(const QModelIndex &index) const
+{
+    const Document::Pointer document = DocumentsModel::document(index);
+    return document
+            && m_result.snippetsPending(document->fieldValue<QString>(DocumentEnums::UuidField));
+}
+
+void SearchFilter::askForSnippets(const Document::Pointer &document) const
+{
+    const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+    if (!m_resultJob || !m_result.snippetsPending(uuid))
+        return;
+    m_snippetRequests.append(uuid);
+    if (m_snippetRequestQueued)
+        return;
+    // The rows of one paint go in one request.
+    m_snippetRequestQueued = true;
+    auto *self = const_cast<SearchFilter *>(this);
+    QMetaObject::invokeMethod(
+            self, [self] { self->sendSnippetRequests(); }, Qt::QueuedConnection);
+}
+
+void SearchFilter::sendSnippetRequests()
+{
+    m_snippetRequestQueued = false;
+    QStringList uuids;
+    uuids.swap(m_snippetRequests);
+    uuids.removeDuplicates();
+    if (m_resultJob && !uuids.isEmpty())
+        m_resultJob->makeSnippets(uuids);
+}
+
+void SearchFilter::refilter()
+{
+    m_rowCache.clear();
+    m_rowCacheActive = true;
+    invalidate();
+    // The mapping is otherwise built on the next access, outside the cache.
+    rowCount(QModelIndex());
+    m_rowCacheActive = false;
+    m_rowCache.clear();
+}
+
+SearchFilter::RowInfo SearchFilter::rowInfo(int sourceRow) const
+{
+    if (sourceRow >= m_rowCache.size())
+        m_rowCache.resize(qMax(sourceRow + 1, sourceModel()->rowCount()));
+    RowInfo &info = m_rowCache[sourceRow];
+    if (info.known)
+        return info;
+    info.known = true;
+    if (sourceRow >= m_rowKeys.size())
+        m_rowKeys.resize(qMax(sourceRow + 1, sourceModel()->rowCount()));
+    RowKey &key = m_rowKeys[sourceRow];
+    if (!key.known) {
+        key.known = true;
+        const Document::Pointer document
+                = DocumentsModel::document(sourceModel()->index(sourceRow, 0));
+        key.hasDocument = bool(document);
+        if (document)
+            key.uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+    }
+    info.hasDocument = key.hasDocument;
+    if (key.hasDocument) {
+        info.contained = m_result.contains(key.uuid);
+        info.score = info.contained ? m_result.score(key.uuid) : -1;
+    }
+    info.sortAccepted = m_sortFilter && m_sortFilter->filterAcceptsRow(sourceRow, QModelIndex());
+    return info;
 }
 
 void SearchFilter::searchCompleted()
@@ -121,7 +210,7 @@ void SearchFilter::searchCompleted()
     if (job && job == m_currentJob.data()) {
         m_currentJob.reset();
         if (m_result.count() == 0)
-            invalidate();
+            refilter();
         emit updated();
     }
     emit searchFinished();
@@ -134,7 +223,7 @@ void SearchFilter::sortFilterSearchCompleted()
         m_sortFilter->rowCount(QModelIndex());
     if (hasRunningJob())
         return;
-    invalidate();
+    refilter();
     emit updated();
 }
 
@@ -144,6 +233,8 @@ bool SearchFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
         return true;
     if (m_searchParameters.isEmpty())
         return m_emptyQueryAcceptsAllDocuments;
+    if (m_rowCacheActive && !sourceParent.isValid())
+        return rowInfo(sourceRow).contained;
     const Document::Pointer document
             = DocumentsModel::document(sourceModel()->index(sourceRow, 0, sourceParent));
     return document && m_result.contains(document->fieldValue<QString>(DocumentEnums::UuidField));
@@ -165,6 +256,16 @@ bool SearchFilter::lessThan(const QModelIndex &left, const QModelIndex &right) c
         return QSortFilterProxyModel::lessThan(left, right);
     }
 
+    if (m_rowCacheActive && !left.parent().isValid() && !right.parent().isValid()) {
+        const RowInfo leftInfo = rowInfo(left.row());
+        const RowInfo rightInfo = rowInfo(right.row());
+        if (!leftInfo.hasDocument || !rightInfo.hasDocument)
+            return QSortFilterProxyModel::lessThan(left, right);
+        if (m_sortFilter && leftInfo.sortAccepted != rightInfo.sortAccepted)
+            return rightInfo.sortAccepted;
+        return leftInfo.score < rightInfo.score;
+    }
+
     const Document::Pointer leftDocument = DocumentsModel::document(left);
     const Document::Pointer rightDocument = DocumentsModel::document(right);
     if (!leftDocument || !rightDocument)
@@ -180,6 +281,33 @@ bool SearchFilter::lessThan(const QModelIndex &left, const QModelIndex &right) c
             < m_result.score(rightDocument->fieldValue<QString>(DocumentEnums::UuidField));
 }
 
+void SearchFilter::setSourceModel(QAbstractItemModel *model)
+{
+    for (const QMetaObject::Connection &connection : qAsConst(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    forgetSourceRows();
+    QSortFilterProxyModel::setSourceModel(model);
+    if (!model)
+        return;
+    // Whatever moves the source's rows leaves the uuids read per row behind.
+    const auto forget = [this] { forgetSourceRows(); };
+    m_sourceConnections = {
+            connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
+            connect(model, &QAbstractItemModel::rowsInserted, this, forget),
+            connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget),
+            connect(model, &QAbstractItemModel::rowsRemoved, this, forget),
+            connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, forget),
+            connect(model, &QAbstractItemModel::rowsMoved, this, forget),
+            connect(model, &QAbstractItemModel::modelAboutToBeReset, this, forget),
+            connect(model, &QAbstractItemModel::modelReset, this, forget),
+            connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget),
+            connect(model, &QAbstractItemModel::layoutChanged, this, forget),
+            // A row may be given another document.
+            connect(model, &QAbstractItemModel::dataChanged, this, forget),
+    };
+}
+
 QVariant SearchFilter::data(const QModelIndex &index, int role) const
 {
     if (index.column() != SearchResultColumn)
@@ -187,7 +315,10 @@ QVariant SearchFilter::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         const Document::Pointer document = DocumentsModel::document(index);
-        return document ? QVariant(formatSearchResult(document)) : QVariant();
+        if (!document)
+            return QVariant();
+        askForSnippets(document);
+        return formatSearchResult(document);
     }
     case RichTextDelegate::DisplayHintsRole:
         return int(RichTextDelegate::NoWrapHint);

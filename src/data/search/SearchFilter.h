@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include "data/Document.h"
 #include "data/search/SearchEngine.h"
@@ -30,6 +32,11 @@ public:
     // Take effect with the next search.
     void setSearchFlags(SearchEngine::SearchFlags flags) { m_searchFlags = flags; }
     SearchEngine::SearchFlags searchFlags() const { return m_searchFlags; }
+    // On (the default), the excerpts of a row are made when it is shown;
+    // off, the search makes them for every hit before its first result.
+    void setSnippetsOnDemand(bool onDemand) { m_snippetsOnDemand = onDemand; }
+    // The row shows its title but its excerpts are still being made.
+    bool snippetsPending(const QModelIndex &index) const;
 
     void cancelSearch();
     QString searchText() const { return m_searchText; }
@@ -61,6 +68,7 @@ public:
     static QString formatBasicDocumentString(const Document::Pointer &document);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    void setSourceModel(QAbstractItemModel *model) override;
 
 public slots:
     // Starts a search for a new text; an unchanged text does nothing.
@@ -68,6 +76,7 @@ public slots:
     void searchCompleted();
     void sortFilterSearchCompleted();
     void searchResultReady(const SearchResult &result);
+    void snippetsReady(const SearchResult &snippets);
 
 signals:
     // The accepted rows or their order may have changed.
@@ -80,11 +89,38 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    // The document uuid of a source row, read once while the rows stay.
+    struct RowKey
+    {
+        bool known = false;
+        bool hasDocument = false;
+        QString uuid;
+    };
+
+    // What filtering and sorting read of a source row.
+    struct RowInfo
+    {
+        bool known = false;
+        bool hasDocument = false;
+        bool contained = false;
+        bool sortAccepted = false;
+        int score = -1;
+    };
+
     bool hasRunningJob() const { return bool(m_currentJob); }
     bool sortFilterSearching() const;
+    // Filters and sorts again at once, reading each row's document once
+    // rather than at every comparison.
+    void refilter();
+    RowInfo rowInfo(int sourceRow) const;
+    void forgetSourceRows() { m_rowKeys.clear(); }
+    void askForSnippets(const Document::Pointer &document) const;
+    void sendSnippetRequests();
 
     SearchEngine *m_searchEngine = nullptr;
     SearchJob::Pointer m_currentJob;
+    // The job whose result the rows show; it makes their excerpts.
+    SearchJob::Pointer m_resultJob;
     QString m_searchText;
     SearchEngine::SearchFlags m_searchFlags = SearchEngine::SearchFlags(0x3F);
     QList<SearchParameters> m_searchParameters;
@@ -94,6 +130,13 @@ private:
     SearchFilter *m_sortFilter = nullptr;
     bool m_emptyQueryAcceptsAllDocuments = true;
     bool m_enabled = true;
+    bool m_snippetsOnDemand = true;
+    mutable QStringList m_snippetRequests;
+    mutable bool m_snippetRequestQueued = false;
+    bool m_rowCacheActive = false;
+    mutable QVector<RowInfo> m_rowCache;
+    mutable QVector<RowKey> m_rowKeys;
+    QVector<QMetaObject::Connection> m_sourceConnections;
 };
 
 // Abstract first, then tags, keywords, notes, authors and publication.

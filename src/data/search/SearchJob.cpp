@@ -17,4 +17,6 @@ void SearchJob::setResult(const SearchResult &result)
     emit resultReady(m_result);
 }
 
+void SearchJob::makeSnippets(const QStringList &) { }
+
 #include "moc_SearchJob.cpp"

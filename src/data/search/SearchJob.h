@@ -25,6 +25,11 @@ public:
     // Ignored once the job is canceled.
     void setResult(const SearchResult &result);
 
+    // Asks for the excerpts of documents whose snippets are pending; they
+    // come with snippetsReady(). A job that makes every excerpt at once has
+    // none pending and does nothing.
+    virtual void makeSnippets(const QStringList &uuids);
+
 public slots:
     virtual void start() = 0;
     virtual void wait() = 0;
@@ -34,6 +39,8 @@ protected slots:
 
 signals:
     void resultReady(SearchResult result);
+    // The excerpts asked for, one entry per document.
+    void snippetsReady(SearchResult snippets);
 
 private:
     const QList<SearchParameters> m_query;

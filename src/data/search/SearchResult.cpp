@@ -36,6 +36,28 @@ QString SearchResult::fullTextSnippet(const QString &uuid) const
     return it == m_results.cend() ? QString() : it->fullTextSnippet;
 }
 
+void SearchResult::setSnippetsPending(const QString &uuid)
+{
+    m_results[uuid].snippetsPending = true;
+}
+
+bool SearchResult::snippetsPending(const QString &uuid) const
+{
+    const auto it = m_results.constFind(uuid);
+    return it != m_results.cend() && it->snippetsPending;
+}
+
+void SearchResult::setSnippets(const QString &uuid, const QList<FieldMatch> &matches,
+                               const QString &fullTextSnippet)
+{
+    const auto it = m_results.find(uuid);
+    if (it == m_results.end())
+        return;
+    it->fieldMatches = matches;
+    it->fullTextSnippet = fullTextSnippet;
+    it->snippetsPending = false;
+}
+
 QStringList SearchResult::sortedResults() const
 {
     QVector<QPair<QString, int>> entries;

@@ -25,6 +25,8 @@ public:
         int score = -1;
         QList<FieldMatch> fieldMatches;
         QString fullTextSnippet;
+        // The excerpts are made when the row is shown and are not there yet.
+        bool snippetsPending = false;
     };
 
     // Creates the entry (score -1) when absent and appends the matches; a
@@ -37,6 +39,14 @@ public:
     QList<FieldMatch> fieldMatches(const QString &uuid) const;
     void setFullTextSnippet(const QString &uuid, const QString &text);
     QString fullTextSnippet(const QString &uuid) const;
+    // For a search that makes excerpts only for the rows shown.
+    void setSnippetsPending(const QString &uuid);
+    bool snippetsPending(const QString &uuid) const;
+    // The excerpts made for a row; a document without an entry gets none.
+    void setSnippets(const QString &uuid, const QList<FieldMatch> &matches,
+                     const QString &fullTextSnippet);
+    // Every document, in no defined order.
+    QStringList uuids() const { return m_results.keys(); }
     // Highest score first; documents of equal score in no defined order.
     QStringList sortedResults() const;
     QStringList results() const { return sortedResults(); }

@@ -208,6 +208,8 @@ void SqliteSearchEngine::SearchTask::searchDocuments()
     m_timer.start();
     std::unique_ptr<SqliteSearchIndex::SearchIterator> iterator(
             m_searchIndex->search(DocumentSearchUtils::toSqliteSearchQuery(m_parameters)));
+    const bool onDemand = m_flags.testFlag(SearchEngine::SnippetsOnDemand);
+    iterator->setMakeSnippets(!onDemand);
     QVector<SqliteSearchIndex::DocumentMatch> pending;
     while (!iterator->isFinished() && !isCanceled()) {
         const QVector<SqliteSearchIndex::DocumentMatch> batch
@@ -217,10 +219,25 @@ void SqliteSearchEngine::SearchTask::searchDocuments()
         if (!iterator->isFinished() && !isDue())
             continue;
         m_timer.restart();
-        HandOverOrder::post(m_job.data(), [&] {
-            QMetaObject::invokeMethod(m_job.data(), "addResults", Qt::AutoConnection,
-                                      Q_ARG(QVector<SqliteSearchIndex::DocumentMatch>, pending));
-        });
+        if (onDemand) {
+            // Scored here, so the job's thread only checks the hits.
+            QVector<SqliteSearchJob::ScoredMatch> scored;
+            scored.reserve(pending.size());
+            for (const SqliteSearchIndex::DocumentMatch &match : qAsConst(pending)) {
+                scored.append({match.id, SqliteSearchJob::matchScore(match.fieldMatches),
+                               match.fieldMatches});
+            }
+            HandOverOrder::post(m_job.data(), [&] {
+                QMetaObject::invokeMethod(m_job.data(), "addScoredResults", Qt::AutoConnection,
+                                          Q_ARG(QVector<SqliteSearchJob::ScoredMatch>, scored));
+            });
+        } else {
+            HandOverOrder::post(m_job.data(), [&] {
+                QMetaObject::invokeMethod(
+                        m_job.data(), "addResults", Qt::AutoConnection,
+                        Q_ARG(QVector<SqliteSearchIndex::DocumentMatch>, pending));
+            });
+        }
         pending.clear();
     }
 }
@@ -243,12 +260,14 @@ void SqliteSearchEngine::SearchTask::searchPages()
         }
         if (pending.isEmpty() || (!iterator->isFinished() && !isDue()))
             continue;
-        iterator->addSnippetsToMatches(&pending);
+        // On demand the snippet waits until the document is shown.
+        if (!m_flags.testFlag(SearchEngine::SnippetsOnDemand))
+            iterator->addSnippetsToMatches(&pending);
         QVector<SqliteSearchJob::PageMatch> matches;
         matches.reserve(pending.size());
         for (const SqliteFullTextIndex::PageMatch &match : qAsConst(pending)) {
-            matches.append(
-                    {m_fullTextIndex->fileSha1(match.fileId), match.pageNumber, match.snippet});
+            matches.append({m_fullTextIndex->fileSha1(match.fileId), match.pageNumber,
+                            match.snippet, match.docId});
         }
         m_timer.restart();
         HandOverOrder::post(m_job.data(), [&] {
@@ -309,6 +328,60 @@ QHash<QString, QString> SqliteSearchEngine::SearchTask::spellCheckTerms(SimilarT
             replacements.insert(term, similar.first());
     }
     return replacements;
+}
+
+// Excerpts on demand
+
+SqliteSearchEngine::SnippetTask::SnippetTask(SqliteFullTextIndex *fullTextIndex,
+                                             const QString &fullTextExpression,
+                                             const QVector<SqliteSearchJob::SnippetSource> &sources,
+                                             const SearchJob::Pointer &job)
+    : m_fullTextIndex(fullTextIndex)
+    , m_expression(fullTextExpression)
+    , m_sources(sources)
+    , m_job(job)
+{ }
+
+void SqliteSearchEngine::SnippetTask::run()
+{
+    QVector<SqliteFullTextIndex::PageMatch> pages;
+    for (const SqliteSearchJob::SnippetSource &source : m_sources) {
+        if (isCanceled())
+            return;
+        m_snippets.addResult(source.uuid, SqliteSearchJob::resultFieldMatches(source.fieldMatches),
+                             -1);
+        if (source.hasPage) {
+            SqliteFullTextIndex::PageMatch page;
+            page.docId = source.pageDocId;
+            pages.append(page);
+        }
+    }
+    if (!pages.isEmpty() && !isCanceled())
+        m_fullTextIndex->addSnippetsToMatches(m_expression, &pages);
+    int page = 0;
+    for (const SqliteSearchJob::SnippetSource &source : m_sources) {
+        if (source.hasPage)
+            m_snippets.setFullTextSnippet(source.uuid, pages.at(page++).snippet);
+    }
+}
+
+void SqliteSearchEngine::SnippetTask::finish()
+{
+    SearchJob::Pointer job;
+    job.swap(m_job);
+    if (!job)
+        return;
+    const SearchResult snippets = isCanceled() ? SearchResult() : m_snippets;
+    QObject *receiver = job.data();
+    HandOverOrder::post(receiver, [&] {
+        QMetaObject::invokeMethod(
+                receiver,
+                [job, snippets] {
+                    if (snippets.count() > 0)
+                        static_cast<SqliteSearchJob *>(job.data())->snippetsMade(snippets);
+                },
+                Qt::AutoConnection);
+    });
 }
 
 // The engine
@@ -472,8 +545,28 @@ Task::Pointer SqliteSearchEngine::startSearch(const SearchJob::Pointer &job,
     if (!m_searchIndex || !m_taskThread->isRunning())
         return Task::Pointer();
     Task::Pointer task(new SearchTask(m_searchIndex, m_fullTextIndex, parameters, flags, job));
-    m_taskThread->enqueue(task);
+    enqueueAheadOfFiles(task);
+    return task;
+}
 
+Task::Pointer
+SqliteSearchEngine::startSnippets(const SearchJob::Pointer &job,
+                                  const QVector<SqliteSearchJob::SnippetSource> &sources)
+{
+    if (!m_fullTextIndex || !m_taskThread->isRunning())
+        return Task::Pointer();
+    Task::Pointer task(new SnippetTask(m_fullTextIndex,
+                                       DocumentSearchUtils::toSqliteFullTextQuery(job->query()),
+                                       sources, job));
+    // The rows shown wait for it: ahead of index work queued meanwhile.
+    task->setPriority(1);
+    enqueueAheadOfFiles(task);
+    return task;
+}
+
+void SqliteSearchEngine::enqueueAheadOfFiles(const Task::Pointer &task)
+{
+    m_taskThread->enqueue(task);
     // A long extraction never holds a search up: it starts again later.
     const Task::Pointer running = m_taskThread->pause();
     if (auto *fileTask = dynamic_cast<IndexFileTask *>(running.data())) {
@@ -481,7 +574,6 @@ Task::Pointer SqliteSearchEngine::startSearch(const SearchJob::Pointer &job,
         m_indexingQueue->queueFiles({fileTask->filePath()});
     }
     m_taskThread->resume();
-    return task;
 }
 
 void SqliteSearchEngine::cancel()

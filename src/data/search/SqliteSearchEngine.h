@@ -11,6 +11,7 @@
 
 #include "data/DocumentEnums.h"
 #include "data/search/SearchEngine.h"
+#include "data/search/SqliteSearchJob.h"
 #include "shared/jobs/Task.h"
 
 class DataStore;
@@ -105,6 +106,25 @@ public:
         int m_resultCount = 0;
     };
 
+    // Makes the excerpts of the documents a list shows, for a job whose
+    // search left them to be made on demand, and hands them to the job.
+    class SnippetTask : public Task
+    {
+    public:
+        SnippetTask(SqliteFullTextIndex *fullTextIndex, const QString &fullTextExpression,
+                    const QVector<SqliteSearchJob::SnippetSource> &sources,
+                    const SearchJob::Pointer &job);
+        void run() override;
+        void finish() override;
+
+    private:
+        SqliteFullTextIndex *m_fullTextIndex;
+        const QString m_expression;
+        const QVector<SqliteSearchJob::SnippetSource> m_sources;
+        SearchJob::Pointer m_job;
+        SearchResult m_snippets;
+    };
+
     explicit SqliteSearchEngine(QObject *parent = nullptr);
     ~SqliteSearchEngine() override;
 
@@ -118,6 +138,8 @@ public:
     Task::Pointer startSearch(const SearchJob::Pointer &job,
                               const QList<SearchParameters> &parameters,
                               SearchEngine::SearchFlags flags);
+    Task::Pointer startSnippets(const SearchJob::Pointer &job,
+                                const QVector<SqliteSearchJob::SnippetSource> &sources);
     void cancel() override;
     // Cancels the task thread and waits for it to end.
     void stop();
@@ -136,6 +158,8 @@ private slots:
 
 private:
     void enqueue(Task *task, int priority = 0);
+    // Queues a task the user waits for; a file extraction running gives way.
+    void enqueueAheadOfFiles(const Task::Pointer &task);
 
     DataStore *m_dataStore = nullptr;
     SqliteSearchIndex *m_searchIndex = nullptr;

@@ -20,12 +20,30 @@ SqliteSearchJob::SqliteSearchJob(SqliteSearchEngine *engine,
     qRegisterMetaType<QVector<SqliteSearchIndex::DocumentMatch>>(
             "QVector<SqliteSearchIndex::DocumentMatch>");
     qRegisterMetaType<QVector<SqliteSearchJob::PageMatch>>("QVector<SqliteSearchJob::PageMatch>");
+    qRegisterMetaType<QVector<SqliteSearchJob::ScoredMatch>>(
+            "QVector<SqliteSearchJob::ScoredMatch>");
+    // Only a quoted tag or keyword can turn a hit down.
+    m_checksExactMatches = std::any_of(
+            parameters.cbegin(), parameters.cend(), [](const SearchParameters &entry) {
+                for (DocumentEnums::Field field :
+                     {DocumentEnums::TagsField, DocumentEnums::KeywordsField}) {
+                    for (const QString &term : entry.mustContain(field)) {
+                        if (term.startsWith(QLatin1Char('"')))
+                            return true;
+                    }
+                }
+                return false;
+            });
 }
 
 SqliteSearchJob::~SqliteSearchJob()
 {
     while (m_task && m_task->state() != Task::Finished)
         QThread::msleep(10);
+    for (const Task::Pointer &task : qAsConst(m_snippetTasks)) {
+        while (task->state() != Task::Finished)
+            QThread::msleep(10);
+    }
 }
 
 void SqliteSearchJob::start()
@@ -64,6 +82,11 @@ void SqliteSearchJob::finish()
     m_finished = true;
     // The task has handed over its last batch; the pair lets go of each other.
     m_task.reset();
+    if (!m_snippetsWanted.isEmpty()) {
+        const QStringList wanted = m_snippetsWanted;
+        m_snippetsWanted.clear();
+        makeSnippets(wanted);
+    }
     emit finished();
 }
 
@@ -71,6 +94,57 @@ void SqliteSearchJob::cancelQuery()
 {
     if (m_task)
         m_task->cancel();
+    for (const Task::Pointer &task : qAsConst(m_snippetTasks))
+        task->cancel();
+}
+
+void SqliteSearchJob::makeSnippets(const QStringList &uuids)
+{
+    if (!snippetsOnDemand() || isCanceled() || !m_engine)
+        return;
+    // A page hit still on its way may bring a document its file's snippet.
+    if (!m_finished) {
+        m_snippetsWanted += uuids;
+        return;
+    }
+    QVector<SnippetSource> sources;
+    for (const QString &uuid : uuids) {
+        if (!m_result.snippetsPending(uuid) || m_snippetsAsked.contains(uuid))
+            continue;
+        m_snippetsAsked.insert(uuid);
+        SnippetSource source;
+        source.uuid = uuid;
+        source.fieldMatches = m_fieldSources.value(uuid);
+        const auto page = m_pageSources.constFind(uuid);
+        if (page != m_pageSources.cend()) {
+            source.hasPage = true;
+            source.pageDocId = page.value();
+        }
+        sources.append(source);
+    }
+    if (sources.isEmpty())
+        return;
+    const Task::Pointer task = m_engine->startSnippets(SearchJob::Pointer(this), sources);
+    if (task)
+        m_snippetTasks.append(task);
+}
+
+void SqliteSearchJob::snippetsMade(const SearchResult &snippets)
+{
+    if (isCanceled())
+        return;
+    // Later announcements of the result carry the excerpts too.
+    for (const QString &uuid : snippets.uuids()) {
+        m_result.setSnippets(uuid, snippets.fieldMatches(uuid), snippets.fullTextSnippet(uuid));
+        m_fieldSources.remove(uuid);
+        m_pageSources.remove(uuid);
+    }
+    m_snippetTasks.erase(std::remove_if(m_snippetTasks.begin(), m_snippetTasks.end(),
+                                        [](const Task::Pointer &task) {
+                                            return task->state() == Task::Finished;
+                                        }),
+                         m_snippetTasks.end());
+    emit snippetsReady(snippets);
 }
 
 int SqliteSearchJob::fieldScore(DocumentEnums::Field field)
@@ -91,6 +165,26 @@ int SqliteSearchJob::fieldScore(DocumentEnums::Field field)
     default:
         return 1;
     }
+}
+
+int SqliteSearchJob::matchScore(const QVector<SqliteSearchIndex::FieldMatch> &fieldMatches)
+{
+    int score = 1;
+    for (const SqliteSearchIndex::FieldMatch &fieldMatch : fieldMatches)
+        score = qMax(score, fieldScore(DocumentSearchUtils::documentField(fieldMatch.field)));
+    return score;
+}
+
+QList<SearchResult::FieldMatch>
+SqliteSearchJob::resultFieldMatches(const QVector<SqliteSearchIndex::FieldMatch> &fieldMatches)
+{
+    QList<SearchResult::FieldMatch> matches;
+    matches.reserve(fieldMatches.size());
+    for (const SqliteSearchIndex::FieldMatch &fieldMatch : fieldMatches) {
+        matches.append({DocumentSearchUtils::documentField(fieldMatch.field),
+                        SqliteSearchIndex::fieldSnippet(fieldMatch)});
+    }
+    return matches;
 }
 
 bool SqliteSearchJob::fieldMatchFieldTerm(const Document::Pointer &document,
@@ -134,19 +228,35 @@ void SqliteSearchJob::addResults(const QVector<SqliteSearchIndex::DocumentMatch>
     for (const SqliteSearchIndex::DocumentMatch &match : matches) {
         const Document::Pointer document
                 = store ? store->documentFromUuid(match.id) : Document::Pointer();
-        if (!document || !fieldMatchOrTerm(document, query()))
+        if (!document || !passesExactMatchCheck(document))
             continue;
-        QList<SearchResult::FieldMatch> fieldMatches;
-        int score = 1;
-        for (const SqliteSearchIndex::FieldMatch &fieldMatch : match.fieldMatches) {
-            const DocumentEnums::Field field = DocumentSearchUtils::documentField(fieldMatch.field);
-            fieldMatches.append({field, fieldMatch.snippet});
-            score = qMax(score, fieldScore(field));
-        }
-        m_result.addResult(document->fieldValue<QString>(DocumentEnums::UuidField), fieldMatches,
-                           score);
+        m_result.addResult(document->fieldValue<QString>(DocumentEnums::UuidField),
+                           resultFieldMatches(match.fieldMatches), matchScore(match.fieldMatches));
     }
     setResult(m_result);
+}
+
+void SqliteSearchJob::addScoredResults(const QVector<SqliteSearchJob::ScoredMatch> &matches)
+{
+    // Only what needs the store is left for this thread: whether the
+    // document is still there and passes the exact-match check.
+    DataStore *store = m_engine ? m_engine->dataStore() : nullptr;
+    for (const ScoredMatch &match : matches) {
+        const Document::Pointer document
+                = store ? store->documentFromUuid(match.id) : Document::Pointer();
+        if (!document || !passesExactMatchCheck(document))
+            continue;
+        const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+        m_result.addResult(uuid, {}, match.score);
+        m_result.setSnippetsPending(uuid);
+        m_fieldSources[uuid] += match.fieldMatches;
+    }
+    setResult(m_result);
+}
+
+bool SqliteSearchJob::passesExactMatchCheck(const Document::Pointer &document) const
+{
+    return m_checksExactMatches ? fieldMatchOrTerm(document, query()) : !query().isEmpty();
 }
 
 bool SqliteSearchJob::restrictsFields() const
@@ -175,7 +285,13 @@ void SqliteSearchJob::addPageResults(const QVector<SqliteSearchJob::PageMatch> &
             if (restricted && !m_result.contains(uuid))
                 continue;
             m_result.addResult(uuid, {}, -1);
-            m_result.setFullTextSnippet(uuid, match.snippet);
+            if (snippetsOnDemand()) {
+                // The last file's page gives the snippet, as it would at once.
+                m_result.setSnippetsPending(uuid);
+                m_pageSources.insert(uuid, match.docId);
+            } else {
+                m_result.setFullTextSnippet(uuid, match.snippet);
+            }
         }
     }
     setResult(m_result);

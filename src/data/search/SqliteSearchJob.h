@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMetaType>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -17,7 +18,9 @@ class SqliteSearchEngine;
 // The search job of the SQLite engine. Its search task runs on the engine's
 // thread and hands over batches of field hits, page hits and spelling
 // suggestions through queued calls; the job, on the main thread, checks each
-// hit against the query, scores it and merges it into its result.
+// hit against the query and merges it into its result. With
+// SnippetsOnDemand the task scores the hits and leaves the excerpts to
+// snippet tasks for the documents shown.
 class SqliteSearchJob : public SearchJob
 {
     Q_OBJECT
@@ -28,7 +31,26 @@ public:
     {
         QString fileHash;
         int pageNumber = 0;
-        QString snippet;
+        QString snippet; // null when made on demand
+        int docId = 0; // the page in the page index
+    };
+
+    // A document the field index found, scored on the search thread; the
+    // field matches carry what their excerpts are made of.
+    struct ScoredMatch
+    {
+        QString id;
+        int score = 1;
+        QVector<SqliteSearchIndex::FieldMatch> fieldMatches;
+    };
+
+    // What the excerpts of one document are made of.
+    struct SnippetSource
+    {
+        QString uuid;
+        QVector<SqliteSearchIndex::FieldMatch> fieldMatches;
+        bool hasPage = false;
+        int pageDocId = 0;
     };
 
     SqliteSearchJob(SqliteSearchEngine *engine, const QList<SearchParameters> &parameters,
@@ -41,6 +63,13 @@ public:
 
     // The weight of a hit in the field; 1 for fields not weighed.
     static int fieldScore(DocumentEnums::Field field);
+    // The greatest weight of the fields that hold a match, at least 1.
+    static int matchScore(const QVector<SqliteSearchIndex::FieldMatch> &fieldMatches);
+    // The result's field matches of one hit: its fields with their excerpts.
+    static QList<SearchResult::FieldMatch>
+    resultFieldMatches(const QVector<SqliteSearchIndex::FieldMatch> &fieldMatches);
+
+    void makeSnippets(const QStringList &uuids) override;
     // Whether a quoted tag or keyword of the query is a whole tag or keyword
     // of the document; other terms always pass.
     static bool fieldMatchFieldTerm(const Document::Pointer &document, DocumentEnums::Field field,
@@ -56,24 +85,40 @@ public slots:
     // Main thread only: spins a local event loop until finished().
     void wait() override;
     void finish();
+    // The excerpts a snippet task made.
+    void snippetsMade(const SearchResult &snippets);
 
 protected slots:
     void cancelQuery() override;
 
 private slots:
     void addResults(const QVector<SqliteSearchIndex::DocumentMatch> &matches);
+    void addScoredResults(const QVector<SqliteSearchJob::ScoredMatch> &matches);
     void addPageResults(const QVector<SqliteSearchJob::PageMatch> &matches);
     void spellCheckResult(const QHash<QString, QString> &replacements);
 
 private:
     bool restrictsFields() const;
+    // fieldMatchOrTerm for this job's query, without reading the document
+    // when the query has no quoted tag or keyword.
+    bool passesExactMatchCheck(const Document::Pointer &document) const;
+    bool snippetsOnDemand() const { return m_flags.testFlag(SearchEngine::SnippetsOnDemand); }
 
     QPointer<SqliteSearchEngine> m_engine;
     Task::Pointer m_task;
+    QList<Task::Pointer> m_snippetTasks;
+    // On demand: what each document's excerpts are made of, until asked for.
+    QHash<QString, QVector<SqliteSearchIndex::FieldMatch>> m_fieldSources;
+    QHash<QString, int> m_pageSources;
+    QSet<QString> m_snippetsAsked;
+    QStringList m_snippetsWanted; // asked for before the search finished
     SearchResult m_result;
     const SearchEngine::SearchFlags m_flags;
+    bool m_checksExactMatches = true;
     bool m_finished = false;
 };
 
 Q_DECLARE_METATYPE(SqliteSearchJob::PageMatch)
 Q_DECLARE_METATYPE(QVector<SqliteSearchJob::PageMatch>)
+Q_DECLARE_METATYPE(SqliteSearchJob::ScoredMatch)
+Q_DECLARE_METATYPE(QVector<SqliteSearchJob::ScoredMatch>)
