@@ -502,13 +502,20 @@ CslEngine::formattedCitationsAndBibliography(const QList<QSharedPointer<Citation
     QElapsedTimer waited;
     waited.start();
     const int limit = renderingTimeLimit();
+    // The wait sleeps until an event comes: polling would take a core from
+    // the processor, which runs in a process of its own. The timer wakes it
+    // at the limit.
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    limitTimer.start(limit + 1);
     while (m_pendingRequest == request && m_status != Failed) {
         if (waited.elapsed() > limit) {
             m_pendingRequest = 0;
             setErrorMessage(renderingTimeoutMessage(limit));
             return QStringList();
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                        | QEventLoop::WaitForMoreEvents);
     }
     return m_pendingRequest == request ? QStringList() : m_results;
 }
