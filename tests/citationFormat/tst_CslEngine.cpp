@@ -5,6 +5,7 @@
 
 #include "citationFormat/CitationCluster.h"
 #include "citationFormat/CslEngine.h"
+#include "citationFormat/CslEquivalents.h"
 #include "citationFormat/JSCitations.h"
 #include "data/Document.h"
 #include "libCorvanta/JsonUtils.h"
@@ -534,6 +535,122 @@ function processCitations(a, b, c, d, e, f, g, request) {
                 {clusterOf(first)}, CslEngine::FreshProcessor | CslEngine::Rtf);
         QVERIFY(result.last().startsWith(QLatin1String("{\\rtf\n")));
         QVERIFY(result.last().contains(QLatin1String("Lopes, A.")));
+    }
+
+    // A whole document goes through the processor in one pass, a document
+    // already formatted one cluster at a time: both give the same texts,
+    // with repeated, ibid, subsequent and near-note citations, numbers and a
+    // disambiguation, and after one cluster is added in the middle.
+    void onePassAndClusterByClusterAgree_data()
+    {
+        QTest::addColumn<QString>("styleName");
+        QTest::addColumn<bool>("notes");
+        QTest::addColumn<int>("changedPosition");
+        QTest::addColumn<int>("changedDocument");
+        QTest::addColumn<bool>("added");
+        // A citation the style shows in every variant of the document.
+        QTest::addColumn<QString>("shown");
+        const struct
+        {
+            const char *name;
+            bool notes;
+            const char *shown;
+        } styles[] = {{"apa", false, "(Lopes & Okafor, 2019a; Ruiz, 2020)"},
+                      {"ieee", false, "[1, p. 45]"},
+                      {"chicago-fullnote-bibliography-with-ibid", true, "Ibid."},
+                      {"journal-of-the-warburg-and-courtauld-institutes", true,
+                       "Lopes, Okafor, “Cold seeps”, 3."}};
+        for (const auto &style : styles) {
+            const QByteArray name(style.name);
+            const QString styleName = QString::fromLatin1(name);
+            // A document not cited before, in the middle: the numbers of the
+            // later ones move.
+            QTest::newRow(name + " new document added")
+                    << styleName << style.notes << 3 << 4 << true << QString::fromUtf8(style.shown);
+            // One cited later, earlier: its first citation moves.
+            QTest::newRow(name + " cited document added")
+                    << styleName << style.notes << 1 << 3 << true << QString::fromUtf8(style.shown);
+            QTest::newRow(name + " cluster changed") << styleName << style.notes << 4 << 4 << false
+                                                     << QString::fromUtf8(style.shown);
+        }
+    }
+
+    void onePassAndClusterByClusterAgree()
+    {
+        QFETCH(QString, styleName);
+        QFETCH(bool, notes);
+        QFETCH(int, changedPosition);
+        QFETCH(int, changedDocument);
+        QFETCH(bool, added);
+        QFETCH(QString, shown);
+        const QList<Document::Pointer> documents {
+                journalArticle(QStringLiteral("Deep sea vents"),
+                               {{"Ana", "Lopes"}, {"Bola", "Okafor"}}, 2019),
+                journalArticle(QStringLiteral("Cold seeps"), {{"Ana", "Lopes"}, {"Bola", "Okafor"}},
+                               2019),
+                journalArticle(QStringLiteral("Hydrothermal plumes"), {{"Carla", "Ruiz"}}, 2020),
+                journalArticle(QStringLiteral("Abyssal plains"), {{"Dan", "Smith"}}, 2018),
+                journalArticle(QStringLiteral("Trenches"), {{"Eva", "Ortiz"}}, 2017)};
+        // Documents and pages of each cluster, in document order.
+        const QList<QList<QPair<int, QString>>> base {{{0, QString()}},
+                                                      {{0, QStringLiteral("45")}},
+                                                      {{1, QString()}, {2, QString()}},
+                                                      {{2, QStringLiteral("12")}},
+                                                      {{3, QString()}},
+                                                      {{0, QString()}},
+                                                      {{1, QStringLiteral("3")}},
+                                                      {{1, QStringLiteral("3")}}};
+        const auto clustersOf = [&](const QList<QList<QPair<int, QString>>> &list) {
+            QList<QSharedPointer<CitationCluster>> clusters;
+            for (const QList<QPair<int, QString>> &cites : list) {
+                QList<CitationCluster::Citation> citations;
+                for (const QPair<int, QString> &cite : cites) {
+                    CitationCluster::Citation citation;
+                    citation.document = documents.at(cite.first);
+                    if (!cite.second.isEmpty()) {
+                        citation.locatorType = CslEquivalents::PageLocator;
+                        citation.locator = cite.second;
+                    }
+                    citations << citation;
+                }
+                clusters << QSharedPointer<CitationCluster>::create(citations, Account());
+                if (notes)
+                    clusters.last()->setNoteIndex(clusters.size());
+            }
+            return clusters;
+        };
+        QList<QList<QPair<int, QString>>> final = base;
+        const QList<QPair<int, QString>> change {{changedDocument, QStringLiteral("7")}};
+        if (added)
+            final.insert(changedPosition, change);
+        else
+            final[changedPosition] = change;
+
+        CslEngine onePass(nullptr);
+        CslEngine byCluster(nullptr);
+        QVERIFY(waitUntilSettled(onePass));
+        QVERIFY(waitUntilSettled(byCluster));
+        for (CslEngine *engine : {&onePass, &byCluster}) {
+            engine->loadStyle(style(styleName));
+            engine->setLocaleCode(QStringLiteral("en-US"));
+        }
+        const QStringList expected = onePass.formattedCitationsAndBibliography(
+                clustersOf(final), CslEngine::FreshProcessor);
+        QVERIFY2(expected.size() == final.size() + 1, qPrintable(onePass.errorMessage()));
+        QVERIFY2(expected.contains(shown), qPrintable(expected.join(QLatin1Char('\n'))));
+
+        // The document as it is written: one cluster more with each request,
+        // the processor kept, then the change.
+        for (int count = 1; count <= base.size(); ++count) {
+            const QStringList step = byCluster.formattedCitationsAndBibliography(
+                    clustersOf(base.mid(0, count)), {});
+            QCOMPARE(step.size(), count + 1);
+        }
+        const QStringList result
+                = byCluster.formattedCitationsAndBibliography(clustersOf(final), {});
+        QCOMPARE(result.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(result.at(i), expected.at(i));
     }
 
     void cleanupTestCase() { m_engine.reset(); }
