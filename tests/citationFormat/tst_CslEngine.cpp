@@ -493,6 +493,56 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QCOMPARE(result.first(), citation);
     }
 
+    // Every locator the citation editor offers reaches the processor under
+    // a label it knows, so a style that prints labels prints the right one.
+    void locatorLabels_data()
+    {
+        QTest::addColumn<int>("locator");
+        QTest::addColumn<QString>("printed");
+        const QHash<QString, QString> labels {
+                {"BookLocator", "bk. "},        {"ChapterLocator", "chap. "},
+                {"ColumnLocator", "col. "},     {"FigureLocator", "fig. "},
+                {"FolioLocator", "fol. "},      {"IssueLocator", "no. "},
+                {"LineLocator", "l. "},         {"NoteLocator", "n. "},
+                {"OpusLocator", "op. "},        {"PageLocator", ""},
+                {"ParagraphLocator", "para. "}, {"PartLocator", "pt. "},
+                {"SectionLocator", "sec. "},    {"SubVerboLocator", "s.v. "},
+                {"VerseLocator", "v. "},        {"VolumeLocator", "vol. "}};
+        const QMetaEnum locators = QMetaEnum::fromType<CslEquivalents::LocatorType>();
+        for (int i = 0; i < locators.keyCount(); ++i) {
+            const QString name = QString::fromLatin1(locators.key(i));
+            if (locators.value(i) == CslEquivalents::NoLocator)
+                continue;
+            QVERIFY2(labels.contains(name), qPrintable(name));
+            QTest::newRow(locators.key(i)) << locators.value(i) << labels.value(name);
+        }
+    }
+
+    void locatorLabels()
+    {
+        QFETCH(int, locator);
+        QFETCH(QString, printed);
+        if (!m_engine) {
+            m_engine = std::make_unique<CslEngine>(nullptr);
+            QVERIFY(waitUntilSettled(*m_engine));
+        }
+        m_engine->loadStyle(style(QStringLiteral("chicago-fullnote-bibliography")));
+        m_engine->setLocaleCode(QStringLiteral("en-US"));
+        CitationCluster::Citation citation;
+        citation.document
+                = journalArticle(QStringLiteral("Deep sea vents"), {{"Ana", "Lopes"}}, 2019);
+        citation.locatorType = static_cast<CslEquivalents::LocatorType>(locator);
+        citation.locator = QStringLiteral("12");
+        const auto cluster = QSharedPointer<CitationCluster>::create(
+                QList<CitationCluster::Citation> {citation}, Account());
+        cluster->setNoteIndex(1);
+        const QStringList result
+                = m_engine->formattedCitationsAndBibliography({cluster}, CslEngine::FreshProcessor);
+        QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
+        QVERIFY2(result.first().endsWith(QStringLiteral("(2019): %1%2.").arg(printed, "12")),
+                 qPrintable(result.first()));
+    }
+
     void bibliographyEntries()
     {
         CslEngine engine(nullptr);
