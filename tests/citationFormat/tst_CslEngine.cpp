@@ -362,9 +362,17 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("decoded");
         QTest::newRow("ampersand") << "A &#38; B"
-                                   << "A & B";
+                                   << "A &#38; B";
+        QTest::newRow("angle brackets") << "&#60;script&#62;x&#60;/script&#62;"
+                                        << "&#60;script&#62;x&#60;/script&#62;";
+        QTest::newRow("quotes") << "&#34;A&#34; &#39;B&#39;"
+                                << "\"A\" 'B'";
+        QTest::newRow("quote in an attribute")
+                << "<span title=\"a&#34; onclick=&#34;x\">&#34;A&#34;</span>"
+                << "<span title=\"a&#34; onclick=&#34;x\">\"A\"</span>";
+        QTest::newRow("non-Latin") << "&#936;&#965;&#967;&#942;" << QStringLiteral("Ψυχή");
         QTest::newRow("no second pass") << "&#38;#65;"
-                                        << "&#65;";
+                                        << "&#38;#65;";
         QTest::newRow("above 16 bits") << "&#128512;" << QString::fromUcs4(U"\U0001F600");
         QTest::newRow("hexadecimal") << "&#x41;"
                                      << "&#x41;";
@@ -434,22 +442,22 @@ function processCitations(a, b, c, d, e, f, g, request) {
         const QString nbsp(QChar(0x00A0));
         QTest::newRow("APA two") << "apa"
                                  << "en-US" << 2 << 2019 << ""
-                                 << "(Lopes & Okafor, 2019)";
+                                 << "(Lopes &#38; Okafor, 2019)";
         QTest::newRow("APA three") << "apa"
                                    << "en-US" << 3 << 2019 << ""
                                    << "(Lopes et al., 2019)";
         QTest::newRow("APA no year") << "apa"
                                      << "en-US" << 2 << 0 << ""
-                                     << "(Lopes & Okafor, n.d.)";
+                                     << "(Lopes &#38; Okafor, n.d.)";
         QTest::newRow("APA de two") << "apa"
                                     << "de-DE" << 2 << 2019 << ""
-                                    << "(Lopes & Okafor, 2019)";
+                                    << "(Lopes &#38; Okafor, 2019)";
         QTest::newRow("APA de three") << "apa"
                                       << "de-DE" << 3 << 2019 << ""
                                       << "(Lopes et al., 2019)";
         QTest::newRow("APA de no year") << "apa"
                                         << "de-DE" << 2 << 0 << ""
-                                        << "(Lopes & Okafor, o." + nbsp + "J.)";
+                                        << "(Lopes &#38; Okafor, o." + nbsp + "J.)";
         QTest::newRow("Chicago") << "chicago-author-date"
                                  << "en-US" << 2 << 2019 << "45"
                                  << "(Lopes and Okafor 2019, 45)";
@@ -543,6 +551,56 @@ function processCitations(a, b, c, d, e, f, g, request) {
                  qPrintable(result.first()));
     }
 
+    // A title's markup characters stay text in the citation and in the
+    // bibliography, in HTML and in RTF; other characters come through.
+    void escapedTitles_data()
+    {
+        QTest::addColumn<bool>("rtf");
+        QTest::addColumn<bool>("bibliography");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("absent");
+        // The processor title-cases the title and turns its quotes into
+        // inner quotes; a tag without its pair is no formatting of its own.
+        const QStringList htmlShown {"Fish &#38; Chips", "&#60;b&#62;Bold", "&#60;/i&#62;End",
+                                     "&#60;script&#62;", QStringLiteral("‘Quoted’ Ψυχή")};
+        const QStringList htmlAbsent {"<b>", "</i>End", "<script>", "Fish & Chips"};
+        QTest::newRow("HTML citation") << false << false << htmlShown << htmlAbsent;
+        QTest::newRow("HTML bibliography") << false << true << htmlShown << htmlAbsent;
+        const QStringList rtfShown {"Fish & Chips", "<b>Bold", "</i>End", "<script>",
+                                    "\\uc0\\u8216{}Quoted\\uc0\\u8217{} \\uc0\\u936{}"};
+        const QStringList rtfAbsent {"&#", "{\\b"};
+        QTest::newRow("RTF citation") << true << false << rtfShown << rtfAbsent;
+        QTest::newRow("RTF bibliography") << true << true << rtfShown << rtfAbsent;
+    }
+
+    void escapedTitles()
+    {
+        QFETCH(bool, rtf);
+        QFETCH(bool, bibliography);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, absent);
+        if (!m_engine) {
+            m_engine = std::make_unique<CslEngine>(nullptr);
+            QVERIFY(waitUntilSettled(*m_engine));
+        }
+        m_engine->loadStyle(style(QStringLiteral("chicago-fullnote-bibliography")));
+        m_engine->setLocaleCode(QStringLiteral("en-US"));
+        const Document::Pointer document = journalArticle(
+                QStringLiteral("Fish & chips <b>bold </i>end <script> \"quoted\" Ψυχή"),
+                {{"Ana", "Lopes"}}, 2019);
+        const auto cluster = clusterOf(document);
+        cluster->setNoteIndex(1);
+        const QStringList result = m_engine->formattedCitationsAndBibliography(
+                {cluster},
+                CslEngine::FreshProcessor | (rtf ? CslEngine::Rtf : CslEngine::NoOutputOption));
+        QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
+        const QString text = bibliography ? result.last() : result.first();
+        for (const QString &part : shown)
+            QVERIFY2(text.contains(part), qPrintable(part + QLatin1String(" not in ") + text));
+        for (const QString &part : absent)
+            QVERIFY2(!text.contains(part), qPrintable(part + QLatin1String(" in ") + text));
+    }
+
     void bibliographyEntries()
     {
         CslEngine engine(nullptr);
@@ -605,7 +663,7 @@ function processCitations(a, b, c, d, e, f, g, request) {
             const char *name;
             bool notes;
             const char *shown;
-        } styles[] = {{"apa", false, "(Lopes & Okafor, 2019a; Ruiz, 2020)"},
+        } styles[] = {{"apa", false, "(Lopes &#38; Okafor, 2019a; Ruiz, 2020)"},
                       {"ieee", false, "[1, p. 45]"},
                       {"chicago-fullnote-bibliography-with-ibid", true, "Ibid."},
                       {"journal-of-the-warburg-and-courtauld-institutes", true,
