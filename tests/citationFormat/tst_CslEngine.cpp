@@ -601,6 +601,33 @@ function processCitations(a, b, c, d, e, f, g, request) {
             QVERIFY2(!text.contains(part), qPrintable(part + QLatin1String(" in ") + text));
     }
 
+    // Both cites of a document cited twice in one citation reach the
+    // processor, each with its page.
+    void documentCitedTwiceInOneCitation()
+    {
+        if (!m_engine) {
+            m_engine = std::make_unique<CslEngine>(nullptr);
+            QVERIFY(waitUntilSettled(*m_engine));
+        }
+        m_engine->loadStyle(style(QStringLiteral("chicago-author-date")));
+        m_engine->setLocaleCode(QStringLiteral("en-US"));
+        const Document::Pointer document
+                = journalArticle(QStringLiteral("Deep sea vents"), {{"Ana", "Lopes"}}, 2019);
+        QList<CitationCluster::Citation> citations;
+        for (const char *page : {"45", "7"}) {
+            CitationCluster::Citation citation;
+            citation.document = document;
+            citation.locatorType = CslEquivalents::PageLocator;
+            citation.locator = QString::fromLatin1(page);
+            citations << citation;
+        }
+        const QStringList result = m_engine->formattedCitationsAndBibliography(
+                {QSharedPointer<CitationCluster>::create(citations, Account())},
+                CslEngine::FreshProcessor);
+        QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
+        QCOMPARE(result.first(), QStringLiteral("(Lopes 2019, 45; 2019, 7)"));
+    }
+
     void bibliographyEntries()
     {
         CslEngine engine(nullptr);
