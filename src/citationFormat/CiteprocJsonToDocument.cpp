@@ -85,6 +85,13 @@ QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant>
     QList<QStringList> people;
     for (const QVariant &element : names) {
         const QVariantMap name = element.toMap();
+        // An organisation comes as one literal name: kept as written, as the
+        // library keeps a one-part name.
+        const QString literal = name.value(QStringLiteral("literal")).toString();
+        if (!literal.isEmpty()) {
+            people << QStringList {literal};
+            continue;
+        }
         QString family = name.value(QStringLiteral("family")).toString();
         QString given = name.value(QStringLiteral("given")).toString();
         const QString dropping = name.value(QStringLiteral("dropping-particle")).toString();
@@ -93,6 +100,10 @@ QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant>
             family = QStringLiteral("%1 %2").arg(nonDropping, family);
         if (!dropping.isEmpty())
             given = QStringLiteral("%1 %2").arg(given, dropping);
+        // A name without any part would reach the processor as a person
+        // with nothing to print.
+        if (family.isEmpty() && given.isEmpty())
+            continue;
         QStringList person;
         if (!given.isEmpty())
             person << given;

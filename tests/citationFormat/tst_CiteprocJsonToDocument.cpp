@@ -139,8 +139,41 @@ private slots:
                  QVariantMap {{"literal", "World Health Organization"}},
                  QVariant(QStringLiteral("not an object"))});
         QCOMPARE(people,
-                 (QList<QStringList> {
-                         {"Vazido", "van Diridizaz"}, {"Jean de", "La Fontaine"}, {""}, {""}}));
+                 (QList<QStringList> {{"Vazido", "van Diridizaz"},
+                                      {"Jean de", "La Fontaine"},
+                                      {"World Health Organization"}}));
+    }
+
+    // An organisation author goes to the processor and comes back as the
+    // one name it is, whichever side it starts from.
+    void organisationAuthorRoundTrip()
+    {
+        const Document::Pointer document = Document::create(QString());
+        document->setType(DocumentEnums::Report);
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Air quality"));
+        const QList<QStringList> authors {{"World Health Organization"}, {"Ana", "Lopes"}};
+        document->setFieldValue(DocumentEnums::AuthorsField, authors);
+        QVariantMap item
+                = DocumentToCiteprocJson::convert(document, QStringLiteral("ITEM-1"), true);
+        QCOMPARE(CiteprocJsonToDocument::getDocument(&item)->fieldValue<QList<QStringList>>(
+                         DocumentEnums::AuthorsField),
+                 authors);
+
+        QVariantMap manuscriptItem {
+                {"type", "report"},
+                {"title", "Air quality"},
+                {"author",
+                 QVariantList {QVariantMap {{"literal", "World Health Organization"}},
+                               QVariantMap {{"family", "Lopes"}, {"given", "Ana"}}}}};
+        const Document::Pointer read = CiteprocJsonToDocument::getDocument(&manuscriptItem);
+        QCOMPARE(read->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField), authors);
+        const QVariantList names
+                = DocumentToCiteprocJson::convert(read, QStringLiteral("ITEM-1"), true)
+                          .value("author")
+                          .toList();
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names.first().toMap().value("family").toString(),
+                 QStringLiteral("World Health Organization"));
     }
 
     void mapsAndModel()

@@ -4,6 +4,7 @@
 #include "StyleFixtures.h"
 
 #include "citationFormat/CitationCluster.h"
+#include "citationFormat/CiteprocJsonToDocument.h"
 #include "citationFormat/CslEngine.h"
 #include "citationFormat/CslEquivalents.h"
 #include "citationFormat/JSCitations.h"
@@ -626,6 +627,29 @@ function processCitations(a, b, c, d, e, f, g, request) {
                 CslEngine::FreshProcessor);
         QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
         QCOMPARE(result.first(), QStringLiteral("(Lopes 2019, 45; 2019, 7)"));
+    }
+
+    // An organisation named in a manuscript's items is printed as written.
+    void organisationAuthorOfAManuscriptItem()
+    {
+        if (!m_engine) {
+            m_engine = std::make_unique<CslEngine>(nullptr);
+            QVERIFY(waitUntilSettled(*m_engine));
+        }
+        m_engine->loadStyle(style(QStringLiteral("apa")));
+        m_engine->setLocaleCode(QStringLiteral("en-US"));
+        QVariantMap item {
+                {"type", "report"},
+                {"title", "Air quality"},
+                {"issued",
+                 QVariantMap {{"date-parts", QVariantList {QVariant(QVariantList {2019})}}}},
+                {"author", QVariantList {QVariantMap {{"literal", "World Health Organization"}}}}};
+        const QStringList result = m_engine->formattedCitationsAndBibliography(
+                {clusterOf(CiteprocJsonToDocument::getDocument(&item))}, CslEngine::FreshProcessor);
+        QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
+        QCOMPARE(result.first(), QStringLiteral("(World Health Organization, 2019)"));
+        QVERIFY2(result.last().contains(QLatin1String("World Health Organization. (2019).")),
+                 qPrintable(result.last()));
     }
 
     void bibliographyEntries()
