@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(document->fieldValue<qulonglong>(DocumentEnums::PmidField), 123ULL);
         QCOMPARE(document->fieldValue<int>(DocumentEnums::YearField), 2010);
         QCOMPARE(document->fieldValue<int>(DocumentEnums::MonthField), 5);
-        QCOMPARE(document->fieldValue<int>(DocumentEnums::DayField), 0);
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::DayField), 3);
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::DoiField), QStringLiteral("10.1/x"));
         QVERIFY(document->urls().isEmpty());
         // Consumed keys are gone; the others stay.
@@ -126,6 +126,66 @@ private slots:
         QCOMPARE(document->fieldValue<int>(DocumentEnums::YearField), 0);
         QCOMPARE(document->fieldValue<int>(DocumentEnums::MonthField), 0);
         QVERIFY(!item.contains("issued"));
+    }
+
+    // A manuscript item's dates come into the document as far as it holds
+    // them, and go back to the processor the same.
+    void datesRoundTrip_data()
+    {
+        QTest::addColumn<QVariantMap>("item");
+        QTest::addColumn<QList<int>>("yearMonthDay");
+        QTest::addColumn<QString>("accessed");
+        QTest::addColumn<QVariantList>("issuedBack");
+        const auto parts = [](const QVariantList &dates) {
+            return QVariantMap {{"date-parts", dates}};
+        };
+        const auto date = [](const QVariantList &values) { return QVariant(values); };
+        QTest::newRow("year") << QVariantMap {{"issued", parts({date({2019})})}}
+                              << QList<int> {2019, 0, 0} << "" << QVariantList {date({"2019"})};
+        QTest::newRow("year and month")
+                << QVariantMap {{"issued", parts({date({2019, 5})})}} << QList<int> {2019, 5, 0}
+                << "" << QVariantList {date({"2019", "5"})};
+        QTest::newRow("full date")
+                << QVariantMap {{"issued", parts({date({2019, 5, 4})})}} << QList<int> {2019, 5, 4}
+                << "" << QVariantList {date({"2019", "5", "4"})};
+        QTest::newRow("range") << QVariantMap {{"issued",
+                                                parts({date({2019, 5}), date({2020, 6})})}}
+                               << QList<int> {2019, 5, 0} << ""
+                               << QVariantList {date({"2019", "5"})};
+        QTest::newRow("literal") << QVariantMap {{"issued",
+                                                  QVariantMap {{"literal", "4 May 2019"}}}}
+                                 << QList<int> {2019, 5, 4} << ""
+                                 << QVariantList {date({"2019", "5", "4"})};
+        QTest::newRow("accessed") << QVariantMap {{"issued", parts({date({2019})})},
+                                                  {"accessed", parts({date({2020, 1, 2})})}}
+                                  << QList<int> {2019, 0, 0} << "2020-01-02"
+                                  << QVariantList {date({"2019"})};
+        QTest::newRow("accessed literal")
+                << QVariantMap {{"accessed", QVariantMap {{"literal", "spring 2020"}}}}
+                << QList<int> {0, 0, 0} << "spring 2020" << QVariantList {};
+    }
+
+    void datesRoundTrip()
+    {
+        QFETCH(QVariantMap, item);
+        QFETCH(QList<int>, yearMonthDay);
+        QFETCH(QString, accessed);
+        QFETCH(QVariantList, issuedBack);
+        item.insert("type", "article-journal");
+        item.insert("title", "Deep sea vents");
+        const Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::YearField), yearMonthDay.at(0));
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::MonthField), yearMonthDay.at(1));
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::DayField), yearMonthDay.at(2));
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::DateAccessedField), accessed);
+
+        document->setUrls({QUrl(QStringLiteral("https://example.org/vents"))});
+        const QVariantMap back = DocumentToCiteprocJson::convert(document, "ITEM-1", true);
+        QCOMPARE(back.value("issued").toMap().value("date-parts").toList(), issuedBack);
+        if (accessed == QLatin1String("2020-01-02")) {
+            QCOMPARE(back.value("accessed").toMap().value("date-parts").toList(),
+                     QVariantList {QVariant(QVariantList {"2020", "1", "2"})});
+        }
     }
 
     void contributors()
