@@ -487,12 +487,7 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QFETCH(int, year);
         QFETCH(QString, page);
         QFETCH(QString, citation);
-        if (!m_engine) {
-            m_engine = std::make_unique<CslEngine>(nullptr);
-            QVERIFY(waitUntilSettled(*m_engine));
-        }
-        m_engine->loadStyle(style(styleName));
-        m_engine->setLocaleCode(locale);
+        QVERIFY(loadSharedEngine(styleName, locale));
         QList<QStringList> people {{"Ana", "Lopes"}, {"Bola", "Okafor"}, {"Carla", "Ruiz"}};
         const Document::Pointer document
                 = journalArticle(QStringLiteral("Deep Sea Vents"), people.mid(0, authors), year);
@@ -531,12 +526,8 @@ function processCitations(a, b, c, d, e, f, g, request) {
     {
         QFETCH(int, locator);
         QFETCH(QString, printed);
-        if (!m_engine) {
-            m_engine = std::make_unique<CslEngine>(nullptr);
-            QVERIFY(waitUntilSettled(*m_engine));
-        }
-        m_engine->loadStyle(style(QStringLiteral("chicago-fullnote-bibliography")));
-        m_engine->setLocaleCode(QStringLiteral("en-US"));
+        QVERIFY(loadSharedEngine(QStringLiteral("chicago-fullnote-bibliography"),
+                                 QStringLiteral("en-US")));
         CitationCluster::Citation citation;
         citation.document
                 = journalArticle(QStringLiteral("Deep sea vents"), {{"Ana", "Lopes"}}, 2019);
@@ -580,12 +571,8 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QFETCH(bool, bibliography);
         QFETCH(QStringList, shown);
         QFETCH(QStringList, absent);
-        if (!m_engine) {
-            m_engine = std::make_unique<CslEngine>(nullptr);
-            QVERIFY(waitUntilSettled(*m_engine));
-        }
-        m_engine->loadStyle(style(QStringLiteral("chicago-fullnote-bibliography")));
-        m_engine->setLocaleCode(QStringLiteral("en-US"));
+        QVERIFY(loadSharedEngine(QStringLiteral("chicago-fullnote-bibliography"),
+                                 QStringLiteral("en-US")));
         const Document::Pointer document = journalArticle(
                 QStringLiteral("Fish & chips <b>bold </i>end <script> \"quoted\" Ψυχή"),
                 {{"Ana", "Lopes"}}, 2019);
@@ -606,12 +593,7 @@ function processCitations(a, b, c, d, e, f, g, request) {
     // processor, each with its page.
     void documentCitedTwiceInOneCitation()
     {
-        if (!m_engine) {
-            m_engine = std::make_unique<CslEngine>(nullptr);
-            QVERIFY(waitUntilSettled(*m_engine));
-        }
-        m_engine->loadStyle(style(QStringLiteral("chicago-author-date")));
-        m_engine->setLocaleCode(QStringLiteral("en-US"));
+        QVERIFY(loadSharedEngine(QStringLiteral("chicago-author-date"), QStringLiteral("en-US")));
         const Document::Pointer document
                 = journalArticle(QStringLiteral("Deep sea vents"), {{"Ana", "Lopes"}}, 2019);
         QList<CitationCluster::Citation> citations;
@@ -632,12 +614,7 @@ function processCitations(a, b, c, d, e, f, g, request) {
     // An organisation named in a manuscript's items is printed as written.
     void organisationAuthorOfAManuscriptItem()
     {
-        if (!m_engine) {
-            m_engine = std::make_unique<CslEngine>(nullptr);
-            QVERIFY(waitUntilSettled(*m_engine));
-        }
-        m_engine->loadStyle(style(QStringLiteral("apa")));
-        m_engine->setLocaleCode(QStringLiteral("en-US"));
+        QVERIFY(loadSharedEngine(QStringLiteral("apa"), QStringLiteral("en-US")));
         QVariantMap item {
                 {"type", "report"},
                 {"title", "Air quality"},
@@ -815,6 +792,19 @@ function processCitations(a, b, c, d, e, f, g, request) {
     void cleanupTestCase() { m_engine.reset(); }
 
 private:
+    // The engine the tests share, made once, with a style and locale loaded.
+    bool loadSharedEngine(const QString &styleName, const QString &locale)
+    {
+        if (!m_engine) {
+            m_engine = std::make_unique<CslEngine>(nullptr);
+            if (!waitUntilSettled(*m_engine))
+                return false;
+        }
+        m_engine->loadStyle(style(styleName));
+        m_engine->setLocaleCode(locale);
+        return true;
+    }
+
     std::unique_ptr<CslEngine> m_engine;
 };
 
