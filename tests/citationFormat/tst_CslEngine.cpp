@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -627,6 +628,88 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QCOMPARE(result.first(), QStringLiteral("(World Health Organization, 2019)"));
         QVERIFY2(result.last().contains(QLatin1String("World Health Organization. (2019).")),
                  qPrintable(result.last()));
+    }
+
+    // Twenty library documents of different types in three styles give the
+    // texts they gave before the citation text mends (the fixture), but for
+    // the escaping of "&", "<" and ">" in citations, which those mends name.
+    // CORVANTA_WRITE_CITATION_FIXTURE=1 writes the fixture anew.
+    void twentyDocumentsInThreeStyles_data()
+    {
+        QTest::addColumn<QString>("styleName");
+        QTest::addColumn<bool>("notes");
+        // Whether citations show an escaped character: IEEE's are numbers.
+        QTest::addColumn<bool>("escapes");
+        QTest::newRow("APA") << "apa" << false << true;
+        QTest::newRow("IEEE") << "ieee" << true << false;
+        QTest::newRow("Chicago notes") << "chicago-note-bibliography" << true << true;
+    }
+
+    void twentyDocumentsInThreeStyles()
+    {
+        QFETCH(QString, styleName);
+        QFETCH(bool, notes);
+        QFETCH(bool, escapes);
+        QList<QSharedPointer<CitationCluster>> clusters;
+        const QMetaEnum types = QMetaEnum::fromType<DocumentEnums::Type>();
+        for (int i = 0; clusters.size() < 20; ++i) {
+            const int type = i < types.keyCount() ? types.value(i) : DocumentEnums::JournalArticle;
+            if (type == DocumentEnums::MaxTypeId)
+                continue;
+            const QList<QStringList> people {
+                    {"Ana", "Lopes"}, {"Bola", "Okafor"}, {"Carla", "Ruiz"}};
+            Document::Pointer document = journalArticle(
+                    QStringLiteral("Vents & seeps of kind %1").arg(clusters.size()),
+                    people.mid(clusters.size() % 3, 1 + clusters.size() % 3),
+                    2000 + clusters.size());
+            document->setType(static_cast<DocumentEnums::Type>(type));
+            if (clusters.size() == 19) {
+                document->setFieldValue(DocumentEnums::TitleField,
+                                        QStringLiteral("Marks <b> and </i> \"quoted\" Ψυχή"));
+                document->setFieldValue(DocumentEnums::AuthorsField,
+                                        QList<QStringList> {{"World Health Organization"}});
+            }
+            document->setFieldValue(DocumentEnums::PublisherField, QStringLiteral("Sea Press"));
+            document->setFieldValue(DocumentEnums::CityField, QStringLiteral("Lisbon"));
+            clusters << clusterOf(document, clusters.size() % 2 ? QStringLiteral("12") : QString());
+            if (notes)
+                clusters.last()->setNoteIndex(clusters.size());
+        }
+        QVERIFY(loadSharedEngine(styleName, QStringLiteral("en-US")));
+        const QStringList texts
+                = m_engine->formattedCitationsAndBibliography(clusters, CslEngine::FreshProcessor);
+        QVERIFY2(texts.size() == 21, qPrintable(m_engine->errorMessage()));
+
+        // Beside this source, whichever folder the test runs in.
+        const QString path = QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+                + QStringLiteral("/../fixtures/citations-twenty-documents.json");
+        QVariantMap fixture;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            fixture = JsonUtils::parseObject(file.readAll());
+        file.close();
+        if (qEnvironmentVariableIsSet("CORVANTA_WRITE_CITATION_FIXTURE")) {
+            fixture.insert(styleName, texts);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(JsonUtils::formatJson(fixture, true));
+            return;
+        }
+        const QStringList before = fixture.value(styleName).toStringList();
+        QCOMPARE(before.size(), texts.size());
+        int escaped = 0;
+        for (int i = 0; i < texts.size(); ++i) {
+            if (texts.at(i) == before.at(i))
+                continue;
+            // Only a citation may differ, and only by the escaping.
+            QVERIFY2(i < texts.size() - 1, qPrintable(texts.at(i)));
+            QString unescaped = texts.at(i);
+            unescaped.replace(QLatin1String("&#60;"), QLatin1String("<"))
+                    .replace(QLatin1String("&#62;"), QLatin1String(">"))
+                    .replace(QLatin1String("&#38;"), QLatin1String("&"));
+            QCOMPARE(unescaped, before.at(i));
+            ++escaped;
+        }
+        QCOMPARE(escaped > 0, escapes);
     }
 
     void bibliographyEntries()
