@@ -1,7 +1,7 @@
 // Formatting with the CSL engine: 1,000 citations, and a bibliography of
-// 1,000 documents, in APA and IEEE (en-US), each next to the same processor
-// script under node on the same items, style and locale; and the engine's
-// start-up until it is ready.
+// 1,000 documents, in APA, IEEE and a note style (en-US), each next to the
+// same processor script under node on the same items, style, locale and
+// clusters; and the engine's start-up until it is ready.
 
 #include "LibraryLoadFixture.h"
 
@@ -67,7 +67,8 @@ QList<double> nodeRuns(const QList<QSharedPointer<CitationCluster>> &clusters, c
                      QVariantList {
                              QVariantMap {{QStringLiteral("id"),
                                            QStringLiteral("ITEM-%1").arg(index.value(document))}}}},
-                    {QStringLiteral("properties"), QVariantMap {{QStringLiteral("noteIndex"), 0}}}};
+                    {QStringLiteral("properties"),
+                     clusters.at(i)->jsonData().value(QStringLiteral("properties"))}};
         }
     }
     QVariantMap locales;
@@ -114,20 +115,26 @@ QList<double> nodeRuns(const QList<QSharedPointer<CitationCluster>> &clusters, c
     return times;
 }
 
-// range(0): 0 APA, 1 IEEE; range(1): 1 for 1,000 citations, 0 for the
-// bibliography of 1,000 documents alone.
+const char *const benchStyleNames[] = {"apa", "ieee", "chicago-note-bibliography"};
+
+// range(0): 0 APA, 1 IEEE, 2 Chicago notes (each citation in a footnote of
+// its own); range(1): 1 for 1,000 citations, 0 for the bibliography of 1,000
+// documents alone.
 void BM_FormatWithCslEngine(benchmark::State &state)
 {
     LibraryLoadFixture::ensureApplication();
     static const QList<Document::Pointer> documents = citedDocuments();
-    const QString style
-            = stylePath(state.range(0) == 0 ? QStringLiteral("apa") : QStringLiteral("ieee"));
+    const bool notes = state.range(0) == 2;
+    const QString style = stylePath(QLatin1String(benchStyleNames[state.range(0)]));
     const bool citations = state.range(1) == 1;
     QList<QSharedPointer<CitationCluster>> clusters;
     if (citations) {
-        for (const Document::Pointer &document : documents)
+        for (const Document::Pointer &document : documents) {
             clusters << QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {document},
                                                                 Account());
+            if (notes)
+                clusters.last()->setNoteIndex(clusters.size());
+        }
     } else {
         clusters << QSharedPointer<CitationCluster>::create(documents, Account());
     }
@@ -180,11 +187,13 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     state.counters["texts"] = texts;
 }
 BENCHMARK(BM_FormatWithCslEngine)
-        ->ArgNames({"ieee", "citations"})
+        ->ArgNames({"style", "citations"})
         ->Args({0, 1})
         ->Args({0, 0})
         ->Args({1, 1})
         ->Args({1, 0})
+        ->Args({2, 1})
+        ->Args({2, 0})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3)
         ->UseManualTime();

@@ -15,6 +15,7 @@ const bridge = {
     setEngineReady() {},
     setCitation() { ++texts; },
     setBibliography(entries) { texts += entries.length; },
+    setResults(citations, citationIds, entries) { texts += citations.length + entries.length; },
 };
 const context = vm.createContext({
     console,

@@ -2,7 +2,8 @@
 // processor (bundled before this file) in the page's application world.
 // The engine defines the globals journalAbbreviations, locales, global_tags,
 // Corvanta_citationClusters and Corvanta_style before each request and then
-// calls processCitations; results go back through the published bridge.
+// calls processCitations; the results of a request go back through the
+// published bridge in one call.
 var CSL = module.exports;
 var corvantaBridge = null;
 var corvantaProcessor = null;
@@ -55,48 +56,193 @@ function corvantaNumberMarker(style) {
     return style.replace(/<text(\s[^>]*?)variable=(["'])citation-number\2/g, "<text$1value=\"citation-number\"");
 }
 
+// What the kept processor holds: for each cluster in document order, its
+// content, note, the processor's own citation id and its last text; and the
+// processor's id of each item it knows, by the item's data. Null when the
+// processor holds nothing known.
+var corvantaHeld = null;
+var corvantaNextCitation = 0;
+var corvantaNextItem = 0;
+
+// The request's items under the processor's ids. The program numbers items
+// by their first citation, so a cluster added early moves the numbers of
+// later items: an item the processor knows keeps its id by its data (the
+// n-th item of the same data the n-th id), a new one gets an id of its own.
+// Without known ids (a new processor) the request's own ids are kept.
+function corvantaProcessorItems(items, known) {
+    var result = { ids: {}, data: {}, known: {} };
+    var seen = {};
+    for (var id in items) {
+        var copy = {};
+        for (var field in items[id]) {
+            if (field !== "id")
+                copy[field] = items[id][field];
+        }
+        var text = JSON.stringify(copy);
+        seen[text] = (seen[text] || 0) + 1;
+        var key = seen[text] + "\u0000" + text;
+        var processorId = id;
+        if (known)
+            processorId = known.hasOwnProperty(key) ? known[key] : "CORVANTA-ITEM-" + (++corvantaNextItem);
+        copy.id = processorId;
+        result.ids[id] = processorId;
+        result.data[processorId] = copy;
+        result.known[key] = processorId;
+    }
+    return result;
+}
+
+// The processor's copy of a cluster under its own id: the program numbers
+// its clusters by position, which moves when one is added before them.
+function corvantaProcessorCluster(cluster, id) {
+    return { citationID: id, citationItems: cluster.citationItems, properties: cluster.properties };
+}
+
+// The one cluster that differs from what the processor holds: added (the
+// request has one more) or changed (as many); position -1 when none differs.
+// Null when more than one differs.
+function corvantaSingleChange(held, contents) {
+    var count = held.contents.length;
+    var added = contents.length === count + 1;
+    if (!added && contents.length !== count)
+        return null;
+    var first = 0;
+    while (first < count && held.contents[first] === contents[first])
+        ++first;
+    if (first === count)
+        return { position: added ? count : -1, added: added };
+    // Past the difference, an added cluster moves the rest by one place.
+    var shift = added ? 1 : 0;
+    for (var i = first + 1 - shift; i < count; ++i) {
+        if (held.contents[i] !== contents[i + shift])
+            return null;
+    }
+    return { position: first, added: added };
+}
+
+// Formats every cluster at once: the processor's batch entry sets up the
+// positions, numbers and disambiguation of the whole document in one pass.
+function corvantaRebuild(processor, clusters, format) {
+    var citations = [];
+    var ids = [];
+    var texts = [];
+    for (var i = 0; i < clusters.length; ++i) {
+        var id = "CORVANTA-" + (++corvantaNextCitation);
+        ids.push(id);
+        citations.push(corvantaProcessorCluster(clusters[i], id));
+    }
+    var results = processor.rebuildProcessorState(citations, format, []);
+    for (var k = 0; k < results.length; ++k)
+        texts[k] = results[k][2];
+    return { ids: ids, texts: texts };
+}
+
+// One cluster added or changed in a document the processor holds: only that
+// cluster is processed, and the processor reports the others it changed.
+function corvantaUpdate(processor, held, clusters, change) {
+    var position = change.position;
+    var id = change.added ? "CORVANTA-" + (++corvantaNextCitation) : held.ids[position];
+    var ids = held.ids.slice();
+    var texts = held.texts.slice();
+    if (change.added) {
+        ids.splice(position, 0, id);
+        texts.splice(position, 0, "");
+    }
+    var pre = [];
+    var post = [];
+    for (var i = 0; i < ids.length; ++i) {
+        if (i < position)
+            pre.push([ids[i], clusters[i].properties.noteIndex]);
+        else if (i > position)
+            post.push([ids[i], clusters[i].properties.noteIndex]);
+    }
+    var result = processor.processCitationCluster(corvantaProcessorCluster(clusters[position], id), pre, post);
+    var changed = result[1];
+    for (var j = 0; j < changed.length; ++j)
+        texts[changed[j][0]] = changed[j][1];
+    return { ids: ids, texts: texts };
+}
+
 function processCitations(style, localeCode, clusters, items, keepProcessor, invalidate, format, requestId) {
     corvantaBridge.setRequest(requestId);
     try {
         if (!keepProcessor && clusters.length === 0)
             style = corvantaNumberMarker(style);
         var key = style + "\u0000" + localeCode + "\u0000" + format;
-        if (!keepProcessor || invalidate || corvantaProcessorKey !== key || !corvantaProcessor) {
+        // What the processor holds is known only after a request with
+        // clusters; ids it learnt otherwise may stand for other data now.
+        if (!keepProcessor || invalidate || corvantaProcessorKey !== key || !corvantaProcessor
+            || (clusters.length > 0) !== (corvantaHeld !== null)) {
             corvantaProcessor = new CSL.Engine(corvantaSystem(items), style, localeCode || undefined, !!localeCode);
             corvantaProcessor.setOutputFormat(format);
             corvantaProcessorKey = key;
-        } else {
-            corvantaProcessor.sys = corvantaSystem(items);
+            corvantaHeld = null;
         }
         var processor = corvantaProcessor;
-        processor.updateItems(Object.keys(items));
-        var before = [];
-        for (var i = 0; i < clusters.length; ++i) {
-            var cluster = clusters[i];
-            if (!cluster.properties)
-                cluster.properties = { noteIndex: 0 };
-            var result = processor.processCitationCluster(cluster, before, []);
-            before.push([cluster.citationID, cluster.properties.noteIndex]);
-            var changed = result[1];
-            for (var j = 0; j < changed.length; ++j) {
-                var position = changed[j][0];
-                corvantaBridge.setCitation(position, changed[j][1], before[position][0]);
+        var held = null;
+        if (clusters.length === 0) {
+            processor.sys = corvantaSystem(items);
+            processor.updateItems(Object.keys(items));
+        } else {
+            var mapped = corvantaProcessorItems(items, corvantaHeld ? corvantaHeld.known : null);
+            processor.sys = corvantaSystem(mapped.data);
+            var processorClusters = [];
+            var contents = [];
+            var notes = [];
+            for (var i = 0; i < clusters.length; ++i) {
+                var properties = clusters[i].properties || { noteIndex: 0 };
+                var citationItems = [];
+                for (var j = 0; j < clusters[i].citationItems.length; ++j) {
+                    var citationItem = {};
+                    for (var field in clusters[i].citationItems[j])
+                        citationItem[field] = clusters[i].citationItems[j][field];
+                    citationItem.id = mapped.ids[citationItem.id];
+                    citationItems.push(citationItem);
+                }
+                processorClusters.push({ citationItems: citationItems, properties: properties });
+                notes.push(properties.noteIndex);
+                // The note is not content: the processor takes the notes of
+                // all clusters with each one it formats.
+                var others = {};
+                for (var name in properties) {
+                    if (name !== "noteIndex")
+                        others[name] = properties[name];
+                }
+                contents.push(JSON.stringify([citationItems, others]));
             }
+            var change = corvantaHeld ? corvantaSingleChange(corvantaHeld, contents) : null;
+            if (change && change.position < 0 && corvantaHeld.notes.join() !== notes.join())
+                change = null;
+            if (!change)
+                held = corvantaRebuild(processor, processorClusters, format);
+            else if (change.position < 0)
+                held = corvantaHeld;
+            else
+                held = corvantaUpdate(processor, corvantaHeld, processorClusters, change);
+            held.contents = contents;
+            held.notes = notes;
+            held.known = mapped.known;
         }
+        corvantaHeld = held;
+        var citationIds = [];
+        for (var m = 0; m < clusters.length; ++m)
+            citationIds.push(clusters[m].citationID);
+        var citations = held ? held.texts : [];
         var bibliography = processor.makeBibliography();
         if (bibliography && bibliography[1].length > 0) {
             var parameters = bibliography[0];
             var entries = [];
             for (var k = 0; k < bibliography[1].length; ++k)
                 entries.push(format === "rtf" ? bibliography[1][k] : corvantaEntry(bibliography[1][k], !!parameters["second-field-align"], k === 0));
-            corvantaBridge.setBibliography(entries, !!parameters.hangingindent, true);
+            corvantaBridge.setResults(citations, citationIds, entries, !!parameters.hangingindent, true);
         } else {
-            corvantaBridge.setBibliography([], false, false);
+            corvantaBridge.setResults(citations, citationIds, [], false, false);
         }
     } catch (error) {
         console.log("CSL error: " + error);
         corvantaProcessor = null;
-        corvantaBridge.setBibliography([], false, false);
+        corvantaHeld = null;
+        corvantaBridge.setResults([], [], [], false, false);
     }
 }
 

@@ -141,13 +141,17 @@ void CitationCluster::setSchemaWarningPrompt(const SchemaWarningPrompt &prompt)
 void CitationCluster::setDocuments(const QList<Citation> &citations)
 {
     m_citations.clear();
-    QSet<QString> taken;
+    // A document may be cited twice in one citation (two places in it); only
+    // a cite repeated as it stands is taken once.
+    QSet<QStringList> taken;
     int number = 1;
     for (const Citation &citation : citations) {
-        const QString uuid = uuidOf(citation.document);
-        if (taken.contains(uuid))
+        const QStringList cite {uuidOf(citation.document), QString::number(citation.locatorType),
+                                citation.locator,          citation.prefix,
+                                citation.suffix,           citation.suppressAuthor ? "1" : "0"};
+        if (taken.contains(cite))
             continue;
-        taken.insert(uuid);
+        taken.insert(cite);
         // A document that left the library has no item object to keep.
         if (citation.document)
             m_itemJson.insert(citation.document, jsonDataFromCitation(citation, number));
@@ -191,6 +195,16 @@ QVariantMap CitationCluster::jsonDataFromCitation(const Citation &citation, int 
         item.insert(QStringLiteral("uris"), links);
     }
 
+    // The item object is kept per document: what another cite of the same
+    // document put there is not this cite's. A label the program does not
+    // know came with this cite from the plug-in and stays.
+    item.remove(QStringLiteral("locator"));
+    item.remove(QStringLiteral("prefix"));
+    item.remove(QStringLiteral("suffix"));
+    const QString label = item.value(QStringLiteral("label")).toString();
+    if (!label.isEmpty()
+        && CslEquivalents::cslToCorvantaLocator(label) != CslEquivalents::NoLocator)
+        item.remove(QStringLiteral("label"));
     JsonUtils::insertIfNotEmpty(item, QStringLiteral("locator"), citation.locator);
     if (citation.locatorType == CslEquivalents::PageLocator) {
         item.remove(QStringLiteral("label"));

@@ -64,6 +64,8 @@ public:
     void setDocuments(const QList<Citation> &citations);
     void setDocuments(const QList<Document::Pointer> &documents);
     QList<Citation> citations() const { return m_citations; }
+    // The footnote that holds the cluster in a note style; 0 in running text.
+    void setNoteIndex(int noteIndex) { m_noteIndex = noteIndex; }
     // Repeats included, in citation order.
     QList<Document::Pointer> documents() const;
     QList<Document::Pointer> documentsToImport() const { return m_documentsToImport; }

@@ -3,6 +3,8 @@
 #include "citationFormat/CslEquivalents.h"
 #include "data/DocumentsModel.h"
 #include "libCorvanta/JsonUtils.h"
+#include "shared/text/DateTime.h"
+#include "shared/text/DateUtils.h"
 
 QList<Document::Pointer> CiteprocJsonToDocument::convert(const QString &json,
                                                          const DocumentsModel *model)
@@ -64,8 +66,37 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
     document->setFieldValue(DocumentEnums::PmidField, QVariant::fromValue<qulonglong>(pmid));
 
     const QVariantMap issued = item->take(QStringLiteral("issued")).toMap();
-    if (issued.contains(QStringLiteral("date-parts")))
+    if (issued.contains(QStringLiteral("date-parts"))) {
         setDate(document, issued.value(QStringLiteral("date-parts")));
+    } else if (issued.contains(QStringLiteral("literal"))) {
+        // The library holds a date as year, month and day: a literal date
+        // keeps as much of them as it names.
+        const DateTime date
+                = DateUtils::fromFreeText(issued.value(QStringLiteral("literal")).toString());
+        if (date.isYearValid()) {
+            document->setFieldValue(DocumentEnums::YearField, date.year());
+            if (date.isMonthValid()) {
+                document->setFieldValue(DocumentEnums::MonthField, date.month());
+                if (date.isDayValid())
+                    document->setFieldValue(DocumentEnums::DayField, date.day());
+            }
+        }
+    }
+
+    // The accessed field is text: a date as the program writes one, or a
+    // literal date as it stands.
+    const QVariantMap accessed = item->take(QStringLiteral("accessed")).toMap();
+    const QVariantList accessedParts
+            = accessed.value(QStringLiteral("date-parts")).toList().value(0).toList();
+    if (!accessedParts.isEmpty() && accessedParts.size() <= 3) {
+        QStringList parts {QString::number(accessedParts.at(0).toInt())};
+        for (int i = 1; i < accessedParts.size(); ++i)
+            parts << QStringLiteral("%1").arg(accessedParts.at(i).toInt(), 2, 10, QLatin1Char('0'));
+        document->setFieldValue(DocumentEnums::DateAccessedField, parts.join(QLatin1Char('-')));
+    } else if (accessed.contains(QStringLiteral("literal"))) {
+        document->setFieldValue(DocumentEnums::DateAccessedField,
+                                accessed.value(QStringLiteral("literal")).toString());
+    }
 
     document->setFieldValue(
             DocumentEnums::PagesField,
@@ -85,6 +116,13 @@ QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant>
     QList<QStringList> people;
     for (const QVariant &element : names) {
         const QVariantMap name = element.toMap();
+        // An organisation comes as one literal name: kept as written, as the
+        // library keeps a one-part name.
+        const QString literal = name.value(QStringLiteral("literal")).toString();
+        if (!literal.isEmpty()) {
+            people << QStringList {literal};
+            continue;
+        }
         QString family = name.value(QStringLiteral("family")).toString();
         QString given = name.value(QStringLiteral("given")).toString();
         const QString dropping = name.value(QStringLiteral("dropping-particle")).toString();
@@ -93,6 +131,10 @@ QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant>
             family = QStringLiteral("%1 %2").arg(nonDropping, family);
         if (!dropping.isEmpty())
             given = QStringLiteral("%1 %2").arg(given, dropping);
+        // A name without any part would reach the processor as a person
+        // with nothing to print.
+        if (family.isEmpty() && given.isEmpty())
+            continue;
         QStringList person;
         if (!given.isEmpty())
             person << given;
@@ -111,7 +153,10 @@ void CiteprocJsonToDocument::setDate(const Document::Pointer &document, const QV
     const QVariantList parts = dates.first().toList();
     if (parts.size() < 1 || parts.size() > 3)
         return;
+    // A range keeps its start.
     document->setFieldValue(DocumentEnums::YearField, parts.at(0).toInt());
     if (parts.size() >= 2)
         document->setFieldValue(DocumentEnums::MonthField, parts.at(1).toInt());
+    if (parts.size() == 3)
+        document->setFieldValue(DocumentEnums::DayField, parts.at(2).toInt());
 }

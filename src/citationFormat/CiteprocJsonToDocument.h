@@ -12,7 +12,8 @@ class DocumentsModel;
 
 // CSL-JSON items back into documents, for cited works a word-processor
 // citation carries but the library lacks. Reads the simple variables, the
-// people, type, issue date, pages, PubMed id and place; nothing else.
+// people, type, issue and accessed dates, pages, PubMed id and place;
+// nothing else.
 class CiteprocJsonToDocument
 {
 public:

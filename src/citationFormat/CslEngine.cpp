@@ -429,13 +429,26 @@ QString CslEngine::decodeCharacterReferences(const QString &text)
     static const QRegularExpression reference(QStringLiteral("&#([0-9]+);"));
     QString decoded;
     int last = 0;
+    bool inTag = false;
     QRegularExpressionMatchIterator it = reference.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        decoded += text.midRef(last, match.capturedStart() - last);
+        const QStringRef before = text.midRef(last, match.capturedStart() - last);
+        for (const QChar c : before) {
+            if (c == QLatin1Char('<'))
+                inTag = true;
+            else if (c == QLatin1Char('>'))
+                inTag = false;
+        }
+        decoded += before;
         bool ok = false;
         const uint code = match.captured(1).toUInt(&ok);
-        if (ok && code <= 0x10FFFF)
+        // "&", "<" and ">" stay escaped: decoded, a title's "<script>" would
+        // become markup. So do quotes inside a tag, where they would end an
+        // attribute's value.
+        const bool markup = code == '&' || code == '<' || code == '>'
+                || (inTag && (code == '"' || code == '\''));
+        if (ok && code <= 0x10FFFF && !markup)
             decoded += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
         else
             decoded += match.captured(0);
@@ -502,13 +515,20 @@ CslEngine::formattedCitationsAndBibliography(const QList<QSharedPointer<Citation
     QElapsedTimer waited;
     waited.start();
     const int limit = renderingTimeLimit();
+    // The wait sleeps until an event comes: polling would take a core from
+    // the processor, which runs in a process of its own. The timer wakes it
+    // at the limit.
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    limitTimer.start(limit + 1);
     while (m_pendingRequest == request && m_status != Failed) {
         if (waited.elapsed() > limit) {
             m_pendingRequest = 0;
             setErrorMessage(renderingTimeoutMessage(limit));
             return QStringList();
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                        | QEventLoop::WaitForMoreEvents);
     }
     return m_pendingRequest == request ? QStringList() : m_results;
 }

@@ -84,7 +84,9 @@ public:
     static int renderingTimeLimit();
     static QString renderingTimeoutMessage(int limit);
 
-    // The citations with their decimal character references decoded.
+    // The citations with their decimal character references decoded, but
+    // for those of "&", "<" and ">" (and quotes inside a tag), which keep
+    // escaped text from becoming markup.
     static QString decodeCharacterReferences(const QString &text);
     static QString finishHtmlBibliography(const QString &bibliography);
     // A text as a JavaScript string literal that no content can leave.

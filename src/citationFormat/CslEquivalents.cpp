@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QMetaEnum>
+#include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include "data/FieldDescriptor.h"
 #include "libCorvanta/StringUtils.h"
 #include "shared/application/BuildConfiguration.h"
+#include "shared/log/ApplicationLog.h"
 
 QHash<DocumentEnums::Type, QString> CslEquivalents::m_typesCorvantaToCsl;
 TwoWayHash<DocumentEnums::Field, QString> CslEquivalents::m_simpleFields;
@@ -85,7 +88,7 @@ void CslEquivalents::initLocatorTypes()
                 {LineLocator, "line"},           {NoteLocator, "note"},
                 {OpusLocator, "opus"},           {PageLocator, "page"},
                 {ParagraphLocator, "paragraph"}, {PartLocator, "part"},
-                {SectionLocator, "section"},     {SubVerboLocator, "subverbo"},
+                {SectionLocator, "section"},     {SubVerboLocator, "sub verbo"},
                 {VerseLocator, "verse"},         {VolumeLocator, "volume"},
         };
         for (const auto &locator : locators)
@@ -147,7 +150,22 @@ CslEquivalents::LocatorType CslEquivalents::cslToCorvantaLocator(const QString &
     if (label.isEmpty())
         return NoLocator;
     initLocatorTypes();
-    return m_locatorTypeToCsl.key(label, NoLocator);
+    // Fields written by earlier versions carry the one-word form.
+    if (label == QLatin1String("subverbo"))
+        return SubVerboLocator;
+    const LocatorType type = m_locatorTypeToCsl.key(label, NoLocator);
+    if (type == NoLocator) {
+        // The label stays on the citation item for the processor; the user
+        // cannot pick it in the citation editor, which the log tells once.
+        static QMutex reportedLock;
+        static QSet<QString> reported;
+        const QMutexLocker locker(&reportedLock);
+        if (!reported.contains(label)) {
+            reported.insert(label);
+            LOG << "CSL locator label without a counterpart in the program:" << label;
+        }
+    }
+    return type;
 }
 
 QString CslEquivalents::corvantaToCslPmid(quint64 pmid)

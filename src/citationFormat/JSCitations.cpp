@@ -85,6 +85,17 @@ void JSCitations::setCitation(int position, const QString &citation, const QStri
     m_citations.insert(position, text);
 }
 
+void JSCitations::setResults(const QStringList &citations, const QStringList &citationIds,
+                             const QVariantList &bibliography, bool hangingIndent,
+                             bool hasBibliography)
+{
+    if (m_announcedRequest != m_expectedRequest)
+        return;
+    for (int i = 0; i < citations.size(); ++i)
+        setCitation(i, citations.at(i), citationIds.value(i));
+    setBibliography(bibliography, hangingIndent, hasBibliography);
+}
+
 void JSCitations::setBibliography(const QVariantList &bibliography, bool hangingIndent,
                                   bool hasBibliography)
 {

@@ -7,9 +7,10 @@
 #include <QVariantList>
 
 // The object the CSL engine publishes to its processor page as
-// "CorvantaDorazer": the page announces readiness, hands over each formatted
-// citation and the bibliography, and compares strings for sorting; the
-// engine reads the collected citations and the assembled bibliography.
+// "CorvantaDorazer": the page announces readiness, hands over the formatted
+// citations and the bibliography of a request, and compares strings for
+// sorting; the engine reads the collected citations and the assembled
+// bibliography.
 class JSCitations : public QObject
 {
     Q_OBJECT
@@ -42,6 +43,10 @@ public slots:
     // The page announces which request its next answers belong to.
     void setRequest(int request);
     void setCitation(int position, const QString &citation, const QString &citationId);
+    // A request's whole answer in one hand-over: the citations by position
+    // with the ids of their clusters, then the bibliography.
+    void setResults(const QStringList &citations, const QStringList &citationIds,
+                    const QVariantList &bibliography, bool hangingIndent, bool hasBibliography);
     void setBibliography(const QVariantList &bibliography, bool hangingIndent,
                          bool hasBibliography);
     int localeAwareCaseInsensitiveStringCompare(const QString &s1, const QString &s2);

@@ -94,13 +94,40 @@ private slots:
         CitationCluster::Citation second;
         second.document = library.a;
         second.locator = QStringLiteral("99");
-        CitationCluster cluster(QList<CitationCluster::Citation> {first, second}, account());
-        QCOMPARE(cluster.citations().size(), 1);
+        // Two places in one document are two cites.
+        CitationCluster cluster(QList<CitationCluster::Citation> {first, second, first}, account());
+        QCOMPARE(cluster.citations().size(), 2);
         QCOMPARE(cluster.citations().first().locator, QStringLiteral("12"));
+        QCOMPARE(cluster.citations().last().locator, QStringLiteral("99"));
 
         cluster.setDocuments(QList<Document::Pointer> {library.b, library.a, library.b});
         QCOMPARE(cluster.documents(), (QList<Document::Pointer> {library.b, library.a}));
         QCOMPARE(itemAt(cluster.jsonData(), 1).value("id").toString(), QStringLiteral("ITEM-2"));
+    }
+
+    // One document cited at two places in one citation keeps both cites,
+    // each with its own locator; a cite repeated as it stands counts once.
+    void documentCitedTwice()
+    {
+        Library library;
+        const auto cite = [&library](const QString &page) {
+            CitationCluster::Citation citation;
+            citation.document = library.a;
+            if (!page.isEmpty()) {
+                citation.locatorType = CslEquivalents::PageLocator;
+                citation.locator = page;
+            }
+            return citation;
+        };
+        const CitationCluster cluster(QList<CitationCluster::Citation> {cite("45"), cite("7"),
+                                                                        cite("45"),
+                                                                        cite(QString())},
+                                      account());
+        QCOMPARE(cluster.documents(), (QList<Document::Pointer> {library.a, library.a, library.a}));
+        const QVariantMap json = cluster.jsonData();
+        QCOMPARE(itemAt(json, 0).value("locator").toString(), QStringLiteral("45"));
+        QCOMPARE(itemAt(json, 1).value("locator").toString(), QStringLiteral("7"));
+        QVERIFY(!itemAt(json, 2).contains("locator"));
     }
 
     void citationItemKeys()

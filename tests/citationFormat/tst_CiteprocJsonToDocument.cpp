@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(document->fieldValue<qulonglong>(DocumentEnums::PmidField), 123ULL);
         QCOMPARE(document->fieldValue<int>(DocumentEnums::YearField), 2010);
         QCOMPARE(document->fieldValue<int>(DocumentEnums::MonthField), 5);
-        QCOMPARE(document->fieldValue<int>(DocumentEnums::DayField), 0);
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::DayField), 3);
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::DoiField), QStringLiteral("10.1/x"));
         QVERIFY(document->urls().isEmpty());
         // Consumed keys are gone; the others stay.
@@ -128,6 +128,66 @@ private slots:
         QVERIFY(!item.contains("issued"));
     }
 
+    // A manuscript item's dates come into the document as far as it holds
+    // them, and go back to the processor the same.
+    void datesRoundTrip_data()
+    {
+        QTest::addColumn<QVariantMap>("item");
+        QTest::addColumn<QList<int>>("yearMonthDay");
+        QTest::addColumn<QString>("accessed");
+        QTest::addColumn<QVariantList>("issuedBack");
+        const auto parts = [](const QVariantList &dates) {
+            return QVariantMap {{"date-parts", dates}};
+        };
+        const auto date = [](const QVariantList &values) { return QVariant(values); };
+        QTest::newRow("year") << QVariantMap {{"issued", parts({date({2019})})}}
+                              << QList<int> {2019, 0, 0} << "" << QVariantList {date({"2019"})};
+        QTest::newRow("year and month")
+                << QVariantMap {{"issued", parts({date({2019, 5})})}} << QList<int> {2019, 5, 0}
+                << "" << QVariantList {date({"2019", "5"})};
+        QTest::newRow("full date")
+                << QVariantMap {{"issued", parts({date({2019, 5, 4})})}} << QList<int> {2019, 5, 4}
+                << "" << QVariantList {date({"2019", "5", "4"})};
+        QTest::newRow("range") << QVariantMap {{"issued",
+                                                parts({date({2019, 5}), date({2020, 6})})}}
+                               << QList<int> {2019, 5, 0} << ""
+                               << QVariantList {date({"2019", "5"})};
+        QTest::newRow("literal") << QVariantMap {{"issued",
+                                                  QVariantMap {{"literal", "4 May 2019"}}}}
+                                 << QList<int> {2019, 5, 4} << ""
+                                 << QVariantList {date({"2019", "5", "4"})};
+        QTest::newRow("accessed") << QVariantMap {{"issued", parts({date({2019})})},
+                                                  {"accessed", parts({date({2020, 1, 2})})}}
+                                  << QList<int> {2019, 0, 0} << "2020-01-02"
+                                  << QVariantList {date({"2019"})};
+        QTest::newRow("accessed literal")
+                << QVariantMap {{"accessed", QVariantMap {{"literal", "spring 2020"}}}}
+                << QList<int> {0, 0, 0} << "spring 2020" << QVariantList {};
+    }
+
+    void datesRoundTrip()
+    {
+        QFETCH(QVariantMap, item);
+        QFETCH(QList<int>, yearMonthDay);
+        QFETCH(QString, accessed);
+        QFETCH(QVariantList, issuedBack);
+        item.insert("type", "article-journal");
+        item.insert("title", "Deep sea vents");
+        const Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::YearField), yearMonthDay.at(0));
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::MonthField), yearMonthDay.at(1));
+        QCOMPARE(document->fieldValue<int>(DocumentEnums::DayField), yearMonthDay.at(2));
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::DateAccessedField), accessed);
+
+        document->setUrls({QUrl(QStringLiteral("https://example.org/vents"))});
+        const QVariantMap back = DocumentToCiteprocJson::convert(document, "ITEM-1", true);
+        QCOMPARE(back.value("issued").toMap().value("date-parts").toList(), issuedBack);
+        if (accessed == QLatin1String("2020-01-02")) {
+            QCOMPARE(back.value("accessed").toMap().value("date-parts").toList(),
+                     QVariantList {QVariant(QVariantList {"2020", "1", "2"})});
+        }
+    }
+
     void contributors()
     {
         const QList<QStringList> people = CiteprocJsonToDocument::getContributors(
@@ -139,8 +199,41 @@ private slots:
                  QVariantMap {{"literal", "World Health Organization"}},
                  QVariant(QStringLiteral("not an object"))});
         QCOMPARE(people,
-                 (QList<QStringList> {
-                         {"Vazido", "van Diridizaz"}, {"Jean de", "La Fontaine"}, {""}, {""}}));
+                 (QList<QStringList> {{"Vazido", "van Diridizaz"},
+                                      {"Jean de", "La Fontaine"},
+                                      {"World Health Organization"}}));
+    }
+
+    // An organisation author goes to the processor and comes back as the
+    // one name it is, whichever side it starts from.
+    void organisationAuthorRoundTrip()
+    {
+        const Document::Pointer document = Document::create(QString());
+        document->setType(DocumentEnums::Report);
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Air quality"));
+        const QList<QStringList> authors {{"World Health Organization"}, {"Ana", "Lopes"}};
+        document->setFieldValue(DocumentEnums::AuthorsField, authors);
+        QVariantMap item
+                = DocumentToCiteprocJson::convert(document, QStringLiteral("ITEM-1"), true);
+        QCOMPARE(CiteprocJsonToDocument::getDocument(&item)->fieldValue<QList<QStringList>>(
+                         DocumentEnums::AuthorsField),
+                 authors);
+
+        QVariantMap manuscriptItem {
+                {"type", "report"},
+                {"title", "Air quality"},
+                {"author",
+                 QVariantList {QVariantMap {{"literal", "World Health Organization"}},
+                               QVariantMap {{"family", "Lopes"}, {"given", "Ana"}}}}};
+        const Document::Pointer read = CiteprocJsonToDocument::getDocument(&manuscriptItem);
+        QCOMPARE(read->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField), authors);
+        const QVariantList names
+                = DocumentToCiteprocJson::convert(read, QStringLiteral("ITEM-1"), true)
+                          .value("author")
+                          .toList();
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names.first().toMap().value("family").toString(),
+                 QStringLiteral("World Health Organization"));
     }
 
     void mapsAndModel()

@@ -4,7 +4,9 @@
 #include "StyleFixtures.h"
 
 #include "citationFormat/CitationCluster.h"
+#include "citationFormat/CiteprocJsonToDocument.h"
 #include "citationFormat/CslEngine.h"
+#include "citationFormat/CslEquivalents.h"
 #include "citationFormat/JSCitations.h"
 #include "data/Document.h"
 #include "libCorvanta/JsonUtils.h"
@@ -14,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -361,9 +364,17 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("decoded");
         QTest::newRow("ampersand") << "A &#38; B"
-                                   << "A & B";
+                                   << "A &#38; B";
+        QTest::newRow("angle brackets") << "&#60;script&#62;x&#60;/script&#62;"
+                                        << "&#60;script&#62;x&#60;/script&#62;";
+        QTest::newRow("quotes") << "&#34;A&#34; &#39;B&#39;"
+                                << "\"A\" 'B'";
+        QTest::newRow("quote in an attribute")
+                << "<span title=\"a&#34; onclick=&#34;x\">&#34;A&#34;</span>"
+                << "<span title=\"a&#34; onclick=&#34;x\">\"A\"</span>";
+        QTest::newRow("non-Latin") << "&#936;&#965;&#967;&#942;" << QStringLiteral("Ψυχή");
         QTest::newRow("no second pass") << "&#38;#65;"
-                                        << "&#65;";
+                                        << "&#38;#65;";
         QTest::newRow("above 16 bits") << "&#128512;" << QString::fromUcs4(U"\U0001F600");
         QTest::newRow("hexadecimal") << "&#x41;"
                                      << "&#x41;";
@@ -433,22 +444,22 @@ function processCitations(a, b, c, d, e, f, g, request) {
         const QString nbsp(QChar(0x00A0));
         QTest::newRow("APA two") << "apa"
                                  << "en-US" << 2 << 2019 << ""
-                                 << "(Lopes & Okafor, 2019)";
+                                 << "(Lopes &#38; Okafor, 2019)";
         QTest::newRow("APA three") << "apa"
                                    << "en-US" << 3 << 2019 << ""
                                    << "(Lopes et al., 2019)";
         QTest::newRow("APA no year") << "apa"
                                      << "en-US" << 2 << 0 << ""
-                                     << "(Lopes & Okafor, n.d.)";
+                                     << "(Lopes &#38; Okafor, n.d.)";
         QTest::newRow("APA de two") << "apa"
                                     << "de-DE" << 2 << 2019 << ""
-                                    << "(Lopes & Okafor, 2019)";
+                                    << "(Lopes &#38; Okafor, 2019)";
         QTest::newRow("APA de three") << "apa"
                                       << "de-DE" << 3 << 2019 << ""
                                       << "(Lopes et al., 2019)";
         QTest::newRow("APA de no year") << "apa"
                                         << "de-DE" << 2 << 0 << ""
-                                        << "(Lopes & Okafor, o." + nbsp + "J.)";
+                                        << "(Lopes &#38; Okafor, o." + nbsp + "J.)";
         QTest::newRow("Chicago") << "chicago-author-date"
                                  << "en-US" << 2 << 2019 << "45"
                                  << "(Lopes and Okafor 2019, 45)";
@@ -477,12 +488,7 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QFETCH(int, year);
         QFETCH(QString, page);
         QFETCH(QString, citation);
-        if (!m_engine) {
-            m_engine = std::make_unique<CslEngine>(nullptr);
-            QVERIFY(waitUntilSettled(*m_engine));
-        }
-        m_engine->loadStyle(style(styleName));
-        m_engine->setLocaleCode(locale);
+        QVERIFY(loadSharedEngine(styleName, locale));
         QList<QStringList> people {{"Ana", "Lopes"}, {"Bola", "Okafor"}, {"Carla", "Ruiz"}};
         const Document::Pointer document
                 = journalArticle(QStringLiteral("Deep Sea Vents"), people.mid(0, authors), year);
@@ -490,6 +496,220 @@ function processCitations(a, b, c, d, e, f, g, request) {
                 {clusterOf(document, page)}, CslEngine::FreshProcessor);
         QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
         QCOMPARE(result.first(), citation);
+    }
+
+    // Every locator the citation editor offers reaches the processor under
+    // a label it knows, so a style that prints labels prints the right one.
+    void locatorLabels_data()
+    {
+        QTest::addColumn<int>("locator");
+        QTest::addColumn<QString>("printed");
+        const QHash<QString, QString> labels {
+                {"BookLocator", "bk. "},        {"ChapterLocator", "chap. "},
+                {"ColumnLocator", "col. "},     {"FigureLocator", "fig. "},
+                {"FolioLocator", "fol. "},      {"IssueLocator", "no. "},
+                {"LineLocator", "l. "},         {"NoteLocator", "n. "},
+                {"OpusLocator", "op. "},        {"PageLocator", ""},
+                {"ParagraphLocator", "para. "}, {"PartLocator", "pt. "},
+                {"SectionLocator", "sec. "},    {"SubVerboLocator", "s.v. "},
+                {"VerseLocator", "v. "},        {"VolumeLocator", "vol. "}};
+        const QMetaEnum locators = QMetaEnum::fromType<CslEquivalents::LocatorType>();
+        for (int i = 0; i < locators.keyCount(); ++i) {
+            const QString name = QString::fromLatin1(locators.key(i));
+            if (locators.value(i) == CslEquivalents::NoLocator)
+                continue;
+            QVERIFY2(labels.contains(name), qPrintable(name));
+            QTest::newRow(locators.key(i)) << locators.value(i) << labels.value(name);
+        }
+    }
+
+    void locatorLabels()
+    {
+        QFETCH(int, locator);
+        QFETCH(QString, printed);
+        QVERIFY(loadSharedEngine(QStringLiteral("chicago-fullnote-bibliography"),
+                                 QStringLiteral("en-US")));
+        CitationCluster::Citation citation;
+        citation.document
+                = journalArticle(QStringLiteral("Deep sea vents"), {{"Ana", "Lopes"}}, 2019);
+        citation.locatorType = static_cast<CslEquivalents::LocatorType>(locator);
+        citation.locator = QStringLiteral("12");
+        const auto cluster = QSharedPointer<CitationCluster>::create(
+                QList<CitationCluster::Citation> {citation}, Account());
+        cluster->setNoteIndex(1);
+        const QStringList result
+                = m_engine->formattedCitationsAndBibliography({cluster}, CslEngine::FreshProcessor);
+        QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
+        QVERIFY2(result.first().endsWith(QStringLiteral("(2019): %1%2.").arg(printed, "12")),
+                 qPrintable(result.first()));
+    }
+
+    // A title's markup characters stay text in the citation and in the
+    // bibliography, in HTML and in RTF; other characters come through.
+    void escapedTitles_data()
+    {
+        QTest::addColumn<bool>("rtf");
+        QTest::addColumn<bool>("bibliography");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("absent");
+        // The processor title-cases the title and turns its quotes into
+        // inner quotes; a tag without its pair is no formatting of its own.
+        const QStringList htmlShown {"Fish &#38; Chips", "&#60;b&#62;Bold", "&#60;/i&#62;End",
+                                     "&#60;script&#62;", QStringLiteral("‘Quoted’ Ψυχή")};
+        const QStringList htmlAbsent {"<b>", "</i>End", "<script>", "Fish & Chips"};
+        QTest::newRow("HTML citation") << false << false << htmlShown << htmlAbsent;
+        QTest::newRow("HTML bibliography") << false << true << htmlShown << htmlAbsent;
+        const QStringList rtfShown {"Fish & Chips", "<b>Bold", "</i>End", "<script>",
+                                    "\\uc0\\u8216{}Quoted\\uc0\\u8217{} \\uc0\\u936{}"};
+        const QStringList rtfAbsent {"&#", "{\\b"};
+        QTest::newRow("RTF citation") << true << false << rtfShown << rtfAbsent;
+        QTest::newRow("RTF bibliography") << true << true << rtfShown << rtfAbsent;
+    }
+
+    void escapedTitles()
+    {
+        QFETCH(bool, rtf);
+        QFETCH(bool, bibliography);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, absent);
+        QVERIFY(loadSharedEngine(QStringLiteral("chicago-fullnote-bibliography"),
+                                 QStringLiteral("en-US")));
+        const Document::Pointer document = journalArticle(
+                QStringLiteral("Fish & chips <b>bold </i>end <script> \"quoted\" Ψυχή"),
+                {{"Ana", "Lopes"}}, 2019);
+        const auto cluster = clusterOf(document);
+        cluster->setNoteIndex(1);
+        const QStringList result = m_engine->formattedCitationsAndBibliography(
+                {cluster},
+                CslEngine::FreshProcessor | (rtf ? CslEngine::Rtf : CslEngine::NoOutputOption));
+        QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
+        const QString text = bibliography ? result.last() : result.first();
+        for (const QString &part : shown)
+            QVERIFY2(text.contains(part), qPrintable(part + QLatin1String(" not in ") + text));
+        for (const QString &part : absent)
+            QVERIFY2(!text.contains(part), qPrintable(part + QLatin1String(" in ") + text));
+    }
+
+    // Both cites of a document cited twice in one citation reach the
+    // processor, each with its page.
+    void documentCitedTwiceInOneCitation()
+    {
+        QVERIFY(loadSharedEngine(QStringLiteral("chicago-author-date"), QStringLiteral("en-US")));
+        const Document::Pointer document
+                = journalArticle(QStringLiteral("Deep sea vents"), {{"Ana", "Lopes"}}, 2019);
+        QList<CitationCluster::Citation> citations;
+        for (const char *page : {"45", "7"}) {
+            CitationCluster::Citation citation;
+            citation.document = document;
+            citation.locatorType = CslEquivalents::PageLocator;
+            citation.locator = QString::fromLatin1(page);
+            citations << citation;
+        }
+        const QStringList result = m_engine->formattedCitationsAndBibliography(
+                {QSharedPointer<CitationCluster>::create(citations, Account())},
+                CslEngine::FreshProcessor);
+        QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
+        QCOMPARE(result.first(), QStringLiteral("(Lopes 2019, 45; 2019, 7)"));
+    }
+
+    // An organisation named in a manuscript's items is printed as written.
+    void organisationAuthorOfAManuscriptItem()
+    {
+        QVERIFY(loadSharedEngine(QStringLiteral("apa"), QStringLiteral("en-US")));
+        QVariantMap item {
+                {"type", "report"},
+                {"title", "Air quality"},
+                {"issued",
+                 QVariantMap {{"date-parts", QVariantList {QVariant(QVariantList {2019})}}}},
+                {"author", QVariantList {QVariantMap {{"literal", "World Health Organization"}}}}};
+        const QStringList result = m_engine->formattedCitationsAndBibliography(
+                {clusterOf(CiteprocJsonToDocument::getDocument(&item))}, CslEngine::FreshProcessor);
+        QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
+        QCOMPARE(result.first(), QStringLiteral("(World Health Organization, 2019)"));
+        QVERIFY2(result.last().contains(QLatin1String("World Health Organization. (2019).")),
+                 qPrintable(result.last()));
+    }
+
+    // Twenty library documents of different types in three styles give the
+    // texts they gave before the citation text mends (the fixture), but for
+    // the escaping of "&", "<" and ">" in citations, which those mends name.
+    // CORVANTA_WRITE_CITATION_FIXTURE=1 writes the fixture anew.
+    void twentyDocumentsInThreeStyles_data()
+    {
+        QTest::addColumn<QString>("styleName");
+        QTest::addColumn<bool>("notes");
+        // Whether citations show an escaped character: IEEE's are numbers.
+        QTest::addColumn<bool>("escapes");
+        QTest::newRow("APA") << "apa" << false << true;
+        QTest::newRow("IEEE") << "ieee" << true << false;
+        QTest::newRow("Chicago notes") << "chicago-note-bibliography" << true << true;
+    }
+
+    void twentyDocumentsInThreeStyles()
+    {
+        QFETCH(QString, styleName);
+        QFETCH(bool, notes);
+        QFETCH(bool, escapes);
+        QList<QSharedPointer<CitationCluster>> clusters;
+        const QMetaEnum types = QMetaEnum::fromType<DocumentEnums::Type>();
+        for (int i = 0; clusters.size() < 20; ++i) {
+            const int type = i < types.keyCount() ? types.value(i) : DocumentEnums::JournalArticle;
+            if (type == DocumentEnums::MaxTypeId)
+                continue;
+            const QList<QStringList> people {
+                    {"Ana", "Lopes"}, {"Bola", "Okafor"}, {"Carla", "Ruiz"}};
+            Document::Pointer document = journalArticle(
+                    QStringLiteral("Vents & seeps of kind %1").arg(clusters.size()),
+                    people.mid(clusters.size() % 3, 1 + clusters.size() % 3),
+                    2000 + clusters.size());
+            document->setType(static_cast<DocumentEnums::Type>(type));
+            if (clusters.size() == 19) {
+                document->setFieldValue(DocumentEnums::TitleField,
+                                        QStringLiteral("Marks <b> and </i> \"quoted\" Ψυχή"));
+                document->setFieldValue(DocumentEnums::AuthorsField,
+                                        QList<QStringList> {{"World Health Organization"}});
+            }
+            document->setFieldValue(DocumentEnums::PublisherField, QStringLiteral("Sea Press"));
+            document->setFieldValue(DocumentEnums::CityField, QStringLiteral("Lisbon"));
+            clusters << clusterOf(document, clusters.size() % 2 ? QStringLiteral("12") : QString());
+            if (notes)
+                clusters.last()->setNoteIndex(clusters.size());
+        }
+        QVERIFY(loadSharedEngine(styleName, QStringLiteral("en-US")));
+        const QStringList texts
+                = m_engine->formattedCitationsAndBibliography(clusters, CslEngine::FreshProcessor);
+        QVERIFY2(texts.size() == 21, qPrintable(m_engine->errorMessage()));
+
+        // Beside this source, whichever folder the test runs in.
+        const QString path = QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+                + QStringLiteral("/../fixtures/citations-twenty-documents.json");
+        QVariantMap fixture;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            fixture = JsonUtils::parseObject(file.readAll());
+        file.close();
+        if (qEnvironmentVariableIsSet("CORVANTA_WRITE_CITATION_FIXTURE")) {
+            fixture.insert(styleName, texts);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(JsonUtils::formatJson(fixture, true));
+            return;
+        }
+        const QStringList before = fixture.value(styleName).toStringList();
+        QCOMPARE(before.size(), texts.size());
+        int escaped = 0;
+        for (int i = 0; i < texts.size(); ++i) {
+            if (texts.at(i) == before.at(i))
+                continue;
+            // Only a citation may differ, and only by the escaping.
+            QVERIFY2(i < texts.size() - 1, qPrintable(texts.at(i)));
+            QString unescaped = texts.at(i);
+            unescaped.replace(QLatin1String("&#60;"), QLatin1String("<"))
+                    .replace(QLatin1String("&#62;"), QLatin1String(">"))
+                    .replace(QLatin1String("&#38;"), QLatin1String("&"));
+            QCOMPARE(unescaped, before.at(i));
+            ++escaped;
+        }
+        QCOMPARE(escaped > 0, escapes);
     }
 
     void bibliographyEntries()
@@ -536,9 +756,138 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QVERIFY(result.last().contains(QLatin1String("Lopes, A.")));
     }
 
+    // A whole document goes through the processor in one pass, a document
+    // already formatted one cluster at a time: both give the same texts,
+    // with repeated, ibid, subsequent and near-note citations, numbers and a
+    // disambiguation, and after one cluster is added in the middle.
+    void onePassAndClusterByClusterAgree_data()
+    {
+        QTest::addColumn<QString>("styleName");
+        QTest::addColumn<bool>("notes");
+        QTest::addColumn<int>("changedPosition");
+        QTest::addColumn<int>("changedDocument");
+        QTest::addColumn<bool>("added");
+        // A citation the style shows in every variant of the document.
+        QTest::addColumn<QString>("shown");
+        const struct
+        {
+            const char *name;
+            bool notes;
+            const char *shown;
+        } styles[] = {{"apa", false, "(Lopes &#38; Okafor, 2019a; Ruiz, 2020)"},
+                      {"ieee", false, "[1, p. 45]"},
+                      {"chicago-fullnote-bibliography-with-ibid", true, "Ibid."},
+                      {"journal-of-the-warburg-and-courtauld-institutes", true,
+                       "Lopes, Okafor, “Cold seeps”, 3."}};
+        for (const auto &style : styles) {
+            const QByteArray name(style.name);
+            const QString styleName = QString::fromLatin1(name);
+            // A document not cited before, in the middle: the numbers of the
+            // later ones move.
+            QTest::newRow(name + " new document added")
+                    << styleName << style.notes << 3 << 4 << true << QString::fromUtf8(style.shown);
+            // One cited later, earlier: its first citation moves.
+            QTest::newRow(name + " cited document added")
+                    << styleName << style.notes << 1 << 3 << true << QString::fromUtf8(style.shown);
+            QTest::newRow(name + " cluster changed") << styleName << style.notes << 4 << 4 << false
+                                                     << QString::fromUtf8(style.shown);
+        }
+    }
+
+    void onePassAndClusterByClusterAgree()
+    {
+        QFETCH(QString, styleName);
+        QFETCH(bool, notes);
+        QFETCH(int, changedPosition);
+        QFETCH(int, changedDocument);
+        QFETCH(bool, added);
+        QFETCH(QString, shown);
+        const QList<Document::Pointer> documents {
+                journalArticle(QStringLiteral("Deep sea vents"),
+                               {{"Ana", "Lopes"}, {"Bola", "Okafor"}}, 2019),
+                journalArticle(QStringLiteral("Cold seeps"), {{"Ana", "Lopes"}, {"Bola", "Okafor"}},
+                               2019),
+                journalArticle(QStringLiteral("Hydrothermal plumes"), {{"Carla", "Ruiz"}}, 2020),
+                journalArticle(QStringLiteral("Abyssal plains"), {{"Dan", "Smith"}}, 2018),
+                journalArticle(QStringLiteral("Trenches"), {{"Eva", "Ortiz"}}, 2017)};
+        // Documents and pages of each cluster, in document order.
+        const QList<QList<QPair<int, QString>>> base {{{0, QString()}},
+                                                      {{0, QStringLiteral("45")}},
+                                                      {{1, QString()}, {2, QString()}},
+                                                      {{2, QStringLiteral("12")}},
+                                                      {{3, QString()}},
+                                                      {{0, QString()}},
+                                                      {{1, QStringLiteral("3")}},
+                                                      {{1, QStringLiteral("3")}}};
+        const auto clustersOf = [&](const QList<QList<QPair<int, QString>>> &list) {
+            QList<QSharedPointer<CitationCluster>> clusters;
+            for (const QList<QPair<int, QString>> &cites : list) {
+                QList<CitationCluster::Citation> citations;
+                for (const QPair<int, QString> &cite : cites) {
+                    CitationCluster::Citation citation;
+                    citation.document = documents.at(cite.first);
+                    if (!cite.second.isEmpty()) {
+                        citation.locatorType = CslEquivalents::PageLocator;
+                        citation.locator = cite.second;
+                    }
+                    citations << citation;
+                }
+                clusters << QSharedPointer<CitationCluster>::create(citations, Account());
+                if (notes)
+                    clusters.last()->setNoteIndex(clusters.size());
+            }
+            return clusters;
+        };
+        QList<QList<QPair<int, QString>>> final = base;
+        const QList<QPair<int, QString>> change {{changedDocument, QStringLiteral("7")}};
+        if (added)
+            final.insert(changedPosition, change);
+        else
+            final[changedPosition] = change;
+
+        CslEngine onePass(nullptr);
+        CslEngine byCluster(nullptr);
+        QVERIFY(waitUntilSettled(onePass));
+        QVERIFY(waitUntilSettled(byCluster));
+        for (CslEngine *engine : {&onePass, &byCluster}) {
+            engine->loadStyle(style(styleName));
+            engine->setLocaleCode(QStringLiteral("en-US"));
+        }
+        const QStringList expected = onePass.formattedCitationsAndBibliography(
+                clustersOf(final), CslEngine::FreshProcessor);
+        QVERIFY2(expected.size() == final.size() + 1, qPrintable(onePass.errorMessage()));
+        QVERIFY2(expected.contains(shown), qPrintable(expected.join(QLatin1Char('\n'))));
+
+        // The document as it is written: one cluster more with each request,
+        // the processor kept, then the change.
+        for (int count = 1; count <= base.size(); ++count) {
+            const QStringList step = byCluster.formattedCitationsAndBibliography(
+                    clustersOf(base.mid(0, count)), {});
+            QCOMPARE(step.size(), count + 1);
+        }
+        const QStringList result
+                = byCluster.formattedCitationsAndBibliography(clustersOf(final), {});
+        QCOMPARE(result.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(result.at(i), expected.at(i));
+    }
+
     void cleanupTestCase() { m_engine.reset(); }
 
 private:
+    // The engine the tests share, made once, with a style and locale loaded.
+    bool loadSharedEngine(const QString &styleName, const QString &locale)
+    {
+        if (!m_engine) {
+            m_engine = std::make_unique<CslEngine>(nullptr);
+            if (!waitUntilSettled(*m_engine))
+                return false;
+        }
+        m_engine->loadStyle(style(styleName));
+        m_engine->setLocaleCode(locale);
+        return true;
+    }
+
     std::unique_ptr<CslEngine> m_engine;
 };
 

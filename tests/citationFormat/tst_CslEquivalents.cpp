@@ -1,3 +1,4 @@
+#include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 
 #include "citationFormat/CslEquivalents.h"
@@ -97,22 +98,40 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("locator");
-        QTest::newRow("subverbo") << "subverbo" << int(CslEquivalents::SubVerboLocator);
-        QTest::newRow("page") << "page" << int(CslEquivalents::PageLocator);
-        QTest::newRow("volume") << "volume" << int(CslEquivalents::VolumeLocator);
-        QTest::newRow("empty") << "" << int(CslEquivalents::NoLocator);
-        QTest::newRow("two words") << "sub verbo" << int(CslEquivalents::NoLocator);
-        QTest::newRow("capital") << "Page" << int(CslEquivalents::NoLocator);
+        // What the program writes for the locator it read.
+        QTest::addColumn<QString>("written");
+        QTest::newRow("sub verbo")
+                << "sub verbo" << int(CslEquivalents::SubVerboLocator) << "sub verbo";
+        QTest::newRow("earlier one-word form")
+                << "subverbo" << int(CslEquivalents::SubVerboLocator) << "sub verbo";
+        QTest::newRow("page") << "page" << int(CslEquivalents::PageLocator) << "page";
+        QTest::newRow("volume") << "volume" << int(CslEquivalents::VolumeLocator) << "volume";
+        QTest::newRow("empty") << "" << int(CslEquivalents::NoLocator) << "";
+        QTest::newRow("capital") << "Page" << int(CslEquivalents::NoLocator) << "";
     }
 
     void locators()
     {
         QFETCH(QString, label);
         QFETCH(int, locator);
+        QFETCH(QString, written);
         const auto type = static_cast<CslEquivalents::LocatorType>(locator);
         QCOMPARE(int(CslEquivalents::cslToCorvantaLocator(label)), locator);
-        if (type != CslEquivalents::NoLocator)
-            QCOMPARE(CslEquivalents::corvantaToCslLocator(type), label);
+        QCOMPARE(CslEquivalents::corvantaToCslLocator(type), written);
+    }
+
+    // A CSL label the program has no locator for is told in the log, once.
+    void locatorWithoutCounterpartIsLogged()
+    {
+        LogCapture log;
+        QCOMPARE(CslEquivalents::cslToCorvantaLocator(QStringLiteral("canon")),
+                 CslEquivalents::NoLocator);
+        QCOMPARE(CslEquivalents::cslToCorvantaLocator(QStringLiteral("canon")),
+                 CslEquivalents::NoLocator);
+        QCOMPARE(CslEquivalents::cslToCorvantaLocator(QStringLiteral("page")),
+                 CslEquivalents::PageLocator);
+        QCOMPARE(log.text().count(QStringLiteral("canon")), 1);
+        QVERIFY(!log.text().contains(QLatin1String("page")));
     }
 
     void everyLocatorHasItsLabel()

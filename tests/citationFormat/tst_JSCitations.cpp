@@ -113,6 +113,39 @@ private slots:
         QCOMPARE(set.count(), 1);
     }
 
+    // The page hands a request's whole answer over at once: the citations by
+    // position (a missing document's shown as such), then the bibliography.
+    void wholeAnswerInOneHandOver()
+    {
+        JSCitations bridge;
+        QSignalSpy set(&bridge, &JSCitations::bibliographySet);
+        bridge.clean(4);
+        bridge.setRequest(3);
+        bridge.setResults({QStringLiteral("stale")}, {QStringLiteral("CITATION-0")},
+                          {QStringLiteral("stale entry")}, false, true);
+        QCOMPARE(set.count(), 0);
+
+        bridge.setRequest(4);
+        bridge.setResults({QStringLiteral("(Lopes 2019)"), QStringLiteral("(Okafor 2020)"),
+                           QStringLiteral("(Ruiz 2021)")},
+                          {QStringLiteral("CITATION-0"), QStringLiteral("CITATION-1-deleted"),
+                           QStringLiteral("CITATION-2")},
+                          {QStringLiteral("A"), QStringLiteral("B")}, true, true);
+        QCOMPARE(set.count(), 1);
+        QCOMPARE(bridge.citationsAndBibliography(),
+                 (QStringList {"(Lopes 2019)", "{Document not in library}", "(Ruiz 2021)",
+                               "<hanging-indent>A<p>B</hanging-indent>"}));
+
+        // A style without a bibliography lists the citations instead.
+        bridge.clean(5);
+        bridge.setRequest(5);
+        bridge.setResults({QStringLiteral("1"), QStringLiteral("2")},
+                          {QStringLiteral("CITATION-0"), QStringLiteral("CITATION-1")}, {}, false,
+                          false);
+        QCOMPARE(set.count(), 2);
+        QCOMPARE(bridge.citationsAndBibliography(), (QStringList {"1", "2", "1<p>2"}));
+    }
+
     void unitTestsAndCompare()
     {
         JSCitations bridge;

@@ -95,6 +95,71 @@ private slots:
         QCOMPARE(DateUtils::msecsSinceEpochFromIso8601(text), expected.toMSecsSinceEpoch());
     }
 
+    // The web API's fixed form is read directly; whatever it gives must be
+    // what the framework's readers give for the same text, zone included.
+    void isoReadingMatchesTheFrameworkReaders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        const QList<QPair<const char *, bool>> rows {
+                {"2019-03-04T05:06:07.089Z", true},
+                {"2019-03-04T05:06:07Z", true},
+                {"1999-12-31T23:59:59.999Z", true},
+                {"2020-02-29T00:00:00.000Z", true},
+                {"2018-03-25T02:30:00.000Z", true},
+                {"2018-10-28T02:30:00Z", true},
+                {"2018-05-04T10:20:30+02:00", true},
+                {"2018-05-04T10:20:30.123-05:30", true},
+                {"2018-05-04T10:20:30+00:00", true},
+                {"2018-05-04T10:20:30-00:00", true},
+                {"2018-05-04T00:10:00+14:00", true},
+                {"2018-05-04T10:20:30.5Z", true},
+                {"2018-05-04T10:20:30.123456Z", true},
+                {"2018-05-04T10:20:30,123Z", true},
+                {"2018-05-04T10:20:30+0200", true},
+                {"2018-05-04T10:20:30", true},
+                {"2018-05-04T24:00:00Z", true},
+                {"2019-02-29T10:20:30.000Z", false},
+                {"2018-13-04T10:20:30.000Z", false},
+                {"2018-05-04T25:20:30.000Z", false},
+                {"2018-05-04T10:61:30Z", false},
+                {"2018-05-04T10:20:30+24:00", false},
+                {"2018-05-04T10:20:30.12xZ", false},
+                {"2018-05-04T10:20:3aZ", false},
+                {"0000-05-04T10:20:30Z", false},
+                {"2018-05-04 10:20:30Z", true},
+                {"2018-05-04T10:20:30.000ZZ", false},
+                {"", false},
+                {"yesterday", false},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row.first) << QString::fromLatin1(row.first) << row.second;
+    }
+
+    void isoReadingMatchesTheFrameworkReaders()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        // The framework's readers, as the program used them before: the exact
+        // pattern in the C locale marked UTC, else the general ISO reading.
+        QDateTime expected
+                = QLocale::c().toDateTime(text, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+        if (expected.isValid())
+            expected = QDateTime(expected.date(), expected.time(), Qt::UTC);
+        else
+            expected = QDateTime::fromString(text, Qt::ISODate);
+        const QDateTime value = DateUtils::fromISO8601(text);
+        QCOMPARE(value.isValid(), valid);
+        QCOMPARE(value.isValid(), expected.isValid());
+        if (!valid)
+            return;
+        QCOMPARE(value, expected);
+        QCOMPARE(value.timeSpec(), expected.timeSpec());
+        QCOMPARE(value.offsetFromUtc(), expected.offsetFromUtc());
+        QCOMPARE(value.date(), expected.date());
+        QCOMPARE(value.time(), expected.time());
+    }
+
     void exactIsoFormIsMarkedUtc()
     {
         const QDateTime value = DateUtils::fromISO8601(QStringLiteral("2018-05-04T10:20:30.123Z"));

@@ -38,10 +38,77 @@ QString dateUtilsTranslatedCount(const char *text, qint64 count)
     return QCoreApplication::translate("QObject", text, nullptr, static_cast<int>(count));
 }
 
+// The digits of text[from, from + count) as a number; -1 if any is not a digit.
+int dateUtilsDigits(const QString &text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The fixed form the web API writes, "yyyy-MM-ddTHH:mm:ss" with ".zzz" or
+// nothing, then "Z" or an offset "+hh:mm", read directly: the general readers
+// cost more than the rest of a record's conversion. False for any other text,
+// which the general readers then take.
+bool dateUtilsReadFixedIso(const QString &text, QDateTime *result)
+{
+    const int size = text.size();
+    if (size < 20 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-')
+        || text.at(10) != QLatin1Char('T') || text.at(13) != QLatin1Char(':')
+        || text.at(16) != QLatin1Char(':'))
+        return false;
+    const int year = dateUtilsDigits(text, 0, 4);
+    const int month = dateUtilsDigits(text, 5, 2);
+    const int day = dateUtilsDigits(text, 8, 2);
+    const int hour = dateUtilsDigits(text, 11, 2);
+    const int minute = dateUtilsDigits(text, 14, 2);
+    const int second = dateUtilsDigits(text, 17, 2);
+    int zone = 19;
+    int msec = 0;
+    if (text.at(zone) == QLatin1Char('.')) {
+        if (size < 24)
+            return false;
+        msec = dateUtilsDigits(text, 20, 3);
+        zone = 23;
+    }
+    int offsetSeconds = 0;
+    Qt::TimeSpec spec = Qt::UTC;
+    if (size == zone + 1 && text.at(zone) == QLatin1Char('Z')) {
+        spec = Qt::UTC;
+    } else if (size == zone + 6
+               && (text.at(zone) == QLatin1Char('+') || text.at(zone) == QLatin1Char('-'))
+               && text.at(zone + 3) == QLatin1Char(':')) {
+        const int offsetHours = dateUtilsDigits(text, zone + 1, 2);
+        const int offsetMinutes = dateUtilsDigits(text, zone + 4, 2);
+        if (offsetHours < 0 || offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59)
+            return false;
+        spec = Qt::OffsetFromUTC;
+        offsetSeconds = (offsetHours * 60 + offsetMinutes) * 60
+                * (text.at(zone) == QLatin1Char('-') ? -1 : 1);
+    } else {
+        return false;
+    }
+    const QDate date(year, month, day);
+    // Hour 24 and leap seconds are the general reader's to judge.
+    const QTime time(hour, minute, second, msec);
+    if (year < 0 || msec < 0 || !date.isValid() || !time.isValid())
+        return false;
+    *result = QDateTime(date, time, spec, offsetSeconds);
+    return true;
+}
+
 } // namespace
 
 QDateTime DateUtils::fromISO8601(const QString &text)
 {
+    QDateTime fixed;
+    if (dateUtilsReadFixedIso(text, &fixed))
+        return fixed;
     // Parsed in local time by the framework; a time in a daylight-saving gap
     // fails here and is read by the ISO reading below, which honours the "Z".
     const QDateTime exact = QLocale::c().toDateTime(text, QLatin1String(dateUtilsIsoPattern));
