@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "data/FieldDescriptor.h"
 #include "data/StoredEnumText.h"
 #include "data/ZoteroApiMapper.h"
@@ -505,8 +509,7 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     QThreadPool workers;
     // On a single core everything runs here, one step after the other.
     workers.setMaxThreadCount(qBound(0, QThread::idealThreadCount() - 1, 1));
-    const std::vector<std::unique_ptr<DocumentRowBatch>> batches
-            = readDocumentRows(&lists, &workers);
+    std::vector<std::unique_ptr<DocumentRowBatch>> batches = readDocumentRows(&lists, &workers);
     workers.waitForDone();
 
     // The order of the records is the one a hash by id gives.
@@ -516,7 +519,17 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
         for (const Document::Pointer &document : batch->documents)
             documents.insert(int(document->id()), document);
     }
-    return documents.values();
+    const QList<Document::Pointer> loaded = documents.values();
+    documents.clear();
+    lists.clear();
+    batches.clear();
+#ifdef __GLIBC__
+    // The rows and lists passed through the loading thread's heap and the
+    // records were made on the worker's: give back what they left free, so
+    // the opened library takes no more memory than records built in place.
+    malloc_trim(0);
+#endif
+    return loaded;
 }
 
 void DocumentMapper::readDocumentLists(QHash<int, LoadedLists> *lists)
