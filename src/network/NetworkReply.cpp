@@ -2,6 +2,8 @@
 
 #include <QAtomicInt>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
@@ -18,6 +20,11 @@ namespace {
 QAtomicInt nextRequestId(1);
 
 const int LoggedBodyBytes = 4096;
+
+// How much of a body written to a file Qt may hold before it is read: the
+// socket is not read further meanwhile, so memory stays bounded however
+// fast the server sends.
+const qint64 NetworkReplyBodyReadBuffer = 1024 * 1024;
 
 int defaultPort(const QUrl &url)
 {
@@ -97,6 +104,97 @@ void NetworkReply::setReply(QNetworkReply *reply)
             Qt::QueuedConnection);
     connect(reply, &QNetworkReply::errorOccurred, this, &NetworkReply::error, Qt::QueuedConnection);
     connect(reply, &QObject::destroyed, this, &NetworkReply::replyDestroyed, Qt::QueuedConnection);
+    if (m_bodyFile) {
+        // A new hop: only the last one's body is the answer.
+        if (m_bodyFile->isOpen()) {
+            m_bodyFile->seek(0);
+            m_bodyFile->resize(0);
+        }
+        m_bodyBytes = 0;
+        reply->setReadBufferSize(NetworkReplyBodyReadBuffer);
+        connect(reply, &QIODevice::readyRead, this, &NetworkReply::writeAvailableBody,
+                Qt::QueuedConnection);
+    }
+}
+
+bool NetworkReply::writeBodyTo(const QString &path, qint64 sizeLimit)
+{
+    m_bodyFile = std::make_unique<QFile>(path);
+    m_bodySizeLimit = sizeLimit;
+    m_bodyBytes = 0;
+    m_bodyRefusal.clear();
+    // Unbuffered: each chunk is in the file once written, for all to see.
+    if (!m_bodyFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        refuseBody(bodyWriteFailure());
+        return false;
+    }
+    if (m_internalReply) {
+        m_internalReply->setReadBufferSize(NetworkReplyBodyReadBuffer);
+        connect(m_internalReply.data(), &QIODevice::readyRead, this,
+                &NetworkReply::writeAvailableBody, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+QString NetworkReply::bodyFile() const
+{
+    return m_bodyFile ? m_bodyFile->fileName() : QString();
+}
+
+QByteArray NetworkReply::bodyFileStart(qint64 maxSize) const
+{
+    QFile file(bodyFile());
+    return file.open(QIODevice::ReadOnly) ? file.read(maxSize) : QByteArray();
+}
+
+void NetworkReply::writeAvailableBody()
+{
+    if (!m_bodyFile || !m_bodyFile->isOpen() || !m_internalReply || !m_bodyRefusal.isEmpty())
+        return;
+    const QString tooLarge
+            = QStringLiteral("The answer from the server is larger than the limit of %1 bytes")
+                      .arg(m_bodySizeLimit);
+    const QVariant announced = m_internalReply->header(QNetworkRequest::ContentLengthHeader);
+    if (m_bodySizeLimit >= 0 && announced.isValid() && announced.toLongLong() > m_bodySizeLimit) {
+        refuseBody(tooLarge);
+        return;
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 count = m_internalReply->read(buffer, sizeof(buffer));
+        if (count <= 0)
+            return;
+        m_bodyBytes += count;
+        if (m_bodySizeLimit >= 0 && m_bodyBytes > m_bodySizeLimit) {
+            refuseBody(tooLarge);
+            return;
+        }
+        if (m_bodyFile->write(buffer, count) != count) {
+            refuseBody(bodyWriteFailure());
+            return;
+        }
+    }
+}
+
+QString NetworkReply::bodyWriteFailure() const
+{
+    return QStringLiteral("Could not write the answer to %1: %2")
+            .arg(QDir::toNativeSeparators(m_bodyFile->fileName()), m_bodyFile->errorString());
+}
+
+void NetworkReply::refuseBody(const QString &reason)
+{
+    if (!m_bodyRefusal.isEmpty())
+        return;
+    m_bodyRefusal = reason;
+    // No part of a refused body is left to pass for the answer.
+    if (m_bodyFile && m_bodyFile->isOpen()) {
+        m_bodyFile->seek(0);
+        m_bodyFile->resize(0);
+        m_bodyFile->close();
+    }
+    if (m_internalReply)
+        m_internalReply->abort();
 }
 
 QIODevice *NetworkReply::content() const
@@ -272,12 +370,21 @@ void NetworkReply::replyFinished()
 
 void NetworkReply::handleFinishedReply()
 {
-    if (isFollowedRedirectStatus(httpStatus())) {
+    if (m_bodyRefusal.isEmpty() && isFollowedRedirectStatus(httpStatus())) {
         if (m_redirectCount >= m_maxRedirects) {
             setError(QNetworkReply::UnknownContentError, QStringLiteral("Too many redirects"));
         } else if (followRedirect()) {
             return;
         }
+    }
+    if (m_bodyFile) {
+        writeAvailableBody(); // what came after the last readyRead() handled
+        if (m_bodyRefusal.isEmpty() && m_bodyFile->isOpen() && !m_bodyFile->flush())
+            refuseBody(bodyWriteFailure());
+        m_bodyFile->close();
+        // Set after the abort, whose "canceled" would read as a cancel by the user.
+        if (!m_bodyRefusal.isEmpty())
+            setError(QNetworkReply::UnknownContentError, m_bodyRefusal);
     }
     if (m_responseBody && m_internalReply) {
         m_responseBody->write(m_internalReply->readAll());

@@ -15,7 +15,10 @@
 #include <QSslError>
 #include <QStringList>
 
+#include <memory>
+
 class QBuffer;
+class QFile;
 
 // What the program holds instead of a bare QNetworkReply: follows redirects
 // itself, keeps the first hop's request, collects SSL errors for its error
@@ -68,6 +71,18 @@ public:
     Option<QByteArray> requestBody() const { return m_requestBody; }
     void cacheResponseBody();
 
+    // The body of the last hop is written to the file (made or emptied) as
+    // it arrives, never gathered in memory; a body above sizeLimit bytes (no
+    // limit when negative) ends the reply with an error. The file is closed
+    // before finished().
+    bool writeBodyTo(const QString &path, qint64 sizeLimit);
+    QString bodyFile() const;
+    // Why the body was not written whole (too large, the file unwritable);
+    // empty when it was.
+    QString bodyRefusal() const { return m_bodyRefusal; }
+    // The first bytes of the body file, for the text of an error answer.
+    QByteArray bodyFileStart(qint64 maxSize) const;
+
     void setError(QNetworkReply::NetworkError error, const QString &errorString);
     // The reply's error text plus one line per SSL error naming the certificate.
     QString errorString() const;
@@ -94,10 +109,13 @@ private slots:
     void replySslErrors(const QList<QSslError> &errors);
     void replyDestroyed();
     void handleFinishedReply();
+    void writeAvailableBody();
 
 private:
     NetworkReply();
     bool followRedirect();
+    void refuseBody(const QString &reason);
+    QString bodyWriteFailure() const;
     QNetworkRequest createRedirectRequest(const QNetworkRequest &request, const QUrl &target) const;
 
     int m_requestId;
@@ -112,6 +130,10 @@ private:
     QObject *m_originatingObject = nullptr;
     Option<Profiler::Token> m_profilingToken;
     QList<QByteArray> m_credentialHeaders;
+    std::unique_ptr<QFile> m_bodyFile;
+    qint64 m_bodySizeLimit = -1;
+    qint64 m_bodyBytes = 0;
+    QString m_bodyRefusal;
 };
 
 Q_DECLARE_METATYPE(NetworkReply::Pointer)

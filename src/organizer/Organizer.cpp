@@ -26,15 +26,39 @@ QString Organizer::saveDownloadedFile(const Document::Pointer &document, const Q
     return saveDownloadedFileWithFormat(document, data, directory, extension, renameFileFormat());
 }
 
-QString Organizer::saveDownloadedFileWithFormat(const Document::Pointer &document,
-                                                const QByteArray &data, const QDir &directory,
-                                                const QString &extension, const QString &format)
+QString Organizer::moveDownloadedFile(const Document::Pointer &document, const QString &sourcePath,
+                                      const QDir &directory, const QString &extension)
+{
+    return moveDownloadedFileWithFormat(document, sourcePath, directory, extension,
+                                        renameFileFormat());
+}
+
+QString Organizer::freeDownloadPath(const Document::Pointer &document, const QDir &directory,
+                                    const QString &extension, const QString &format)
 {
     // All three at once: a "%1" in a title must not take the suffix's place.
     const QString desired
             = QStringLiteral("%1/%2.%3")
                       .arg(directory.absolutePath(), parseName(document, format), extension);
-    const QString path = FileNameGenerator::generateUniqueFilePath(desired, QString());
+    return FileNameGenerator::generateUniqueFilePath(desired, QString());
+}
+
+QString Organizer::moveDownloadedFileWithFormat(const Document::Pointer &document,
+                                                const QString &sourcePath, const QDir &directory,
+                                                const QString &extension, const QString &format)
+{
+    const QString path = freeDownloadPath(document, directory, extension, format);
+    // rename() never replaces a file that appeared under the name meanwhile.
+    if (path.isEmpty() || !QFile::rename(sourcePath, path))
+        return QString();
+    return path;
+}
+
+QString Organizer::saveDownloadedFileWithFormat(const Document::Pointer &document,
+                                                const QByteArray &data, const QDir &directory,
+                                                const QString &extension, const QString &format)
+{
+    const QString path = freeDownloadPath(document, directory, extension, format);
     if (path.isEmpty())
         return QString();
     // A caller that is told a path takes the file for written: a failed or

@@ -33,6 +33,14 @@ public:
                                                 const QByteArray &data, const QDir &directory,
                                                 const QString &extension, const QString &format);
 
+    // Moves the finished download at sourcePath to a new file named as
+    // saveDownloadedFileWithFormat does; empty when it could not be moved.
+    QString moveDownloadedFile(const Document::Pointer &document, const QString &sourcePath,
+                               const QDir &directory, const QString &extension);
+    static QString moveDownloadedFileWithFormat(const Document::Pointer &document,
+                                                const QString &sourcePath, const QDir &directory,
+                                                const QString &extension, const QString &format);
+
     // The pattern's segments with "%a", "%y", "%t" and "%p" filled in from
     // the document, each segment made safe as a file name.
     static QString parseName(const Document::Pointer &document, const QString &pattern);
@@ -42,5 +50,9 @@ public:
     static QString fieldText(const Document::Pointer &document, QString placeholder);
 
 private:
+    // A free path for a downloaded file named by the pattern.
+    static QString freeDownloadPath(const Document::Pointer &document, const QDir &directory,
+                                    const QString &extension, const QString &format);
+
     Settings *m_settings;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDir>
+#include <QTemporaryFile>
+
+#include <memory>
 
 #include "remote/ApiFilesTasklet.h"
 #include "remote/ApiRequest.h"
@@ -8,7 +11,9 @@
 class Organizer;
 
 // Fetches one attached file by its server id and writes it into the
-// destination folder under a name made from its document's metadata.
+// destination folder under a name made from its document's metadata. The
+// bytes go to a hidden file there as they arrive and are kept only whole,
+// within the size limit and with the announced SHA-1.
 class ApiDownloadFileTasklet : public ApiFilesTasklet
 {
     Q_OBJECT
@@ -24,6 +29,8 @@ public:
     // Names the file by the organiser's rename pattern; without one by
     // "%a - %y - %t".
     void setOrganizer(Organizer *organizer);
+    // A larger file fails the download; FileSizeLimit unless set.
+    void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
 
     OApiRequestFiles *createFilesApiEngineForDownloading();
 
@@ -34,10 +41,15 @@ signals:
     void downloadProgress(qint64 received, qint64 total);
 
 private slots:
-    void downloadFileResult(QByteArray downloaded, ApiRequest::ReplyHeaders replyHeaders);
+    void downloadFileSaved(QString bodyFile, ApiRequest::ReplyHeaders replyHeaders);
     void downloadFileFailed(ApiError apiError);
 
 private:
     QDir m_destination;
+    void fail(const ApiError &error);
+
     Organizer *m_organizer = nullptr;
+    qint64 m_sizeLimit = FileSizeLimit;
+    // The download in progress; removed unless it was kept.
+    std::unique_ptr<QTemporaryFile> m_partialFile;
 };

@@ -20,6 +20,9 @@ class ApiFilesTasklet : public ApiTasklet
 public:
     using FilesApiFactory = std::function<OApiRequestFiles *()>;
 
+    // The largest file sent or fetched: 250 MB.
+    static constexpr qint64 FileSizeLimit = 262144000;
+
     explicit ApiFilesTasklet(QObject *parent = nullptr);
     ~ApiFilesTasklet() override;
 

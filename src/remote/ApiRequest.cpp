@@ -228,6 +228,8 @@ void ApiRequest::onCall(CallDetails::Pointer callDetails)
     }
 
     const NetworkReply::Pointer wrapped = NetworkReply::create(reply);
+    if (!callDetails->attributes.bodyFile.isEmpty())
+        wrapped->writeBodyTo(callDetails->attributes.bodyFile, callDetails->attributes.bodyLimit);
     callDetails->reply = wrapped;
     m_runningCalls.append(callDetails);
     replyStarted(wrapped);
@@ -292,7 +294,9 @@ void ApiRequest::handleReply(const NetworkReply::Pointer &reply, const QUrl &url
         const ReplyHeaders headers = headersFromReply(reply);
         const QString contentType = QString::fromLatin1(
                 headers.value(Corvanta::CaseInsensitiveString("Content-Type")).toByteArray());
-        if (isJson(contentType) && !attributes.rawResult)
+        if (!reply->bodyFile().isEmpty())
+            handleCallResult(url, QVariant(reply->bodyFile()), headers, attributes.userData);
+        else if (isJson(contentType) && !attributes.rawResult)
             parseReply(reply, url, data, headers, attributes.userData);
         else
             handleCallResult(url, QVariant(data), headers, attributes.userData);

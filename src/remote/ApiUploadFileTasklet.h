@@ -11,9 +11,6 @@ class ApiUploadFileTasklet : public ApiFilesTasklet
     Q_OBJECT
 
 public:
-    // 250 MB.
-    static const qint64 FileSizeLimit = 262144000;
-
     explicit ApiUploadFileTasklet(QObject *parent = nullptr);
 
     void run() override;

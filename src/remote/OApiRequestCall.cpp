@@ -76,6 +76,14 @@ OApiRequestCall &OApiRequestCall::rawResult()
     return *this;
 }
 
+OApiRequestCall &OApiRequestCall::resultToFile(const QString &path, qint64 sizeLimit)
+{
+    m_attributes.rawResult = true;
+    m_attributes.bodyFile = path;
+    m_attributes.bodyLimit = sizeLimit;
+    return *this;
+}
+
 QString OApiRequestCall::pathSegment(const QString &id)
 {
     // Commas stay: lists of ids go into one segment as they are.

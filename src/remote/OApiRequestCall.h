@@ -31,6 +31,9 @@ public:
     OApiRequestCall &expect(unsigned int status);
     // The answer's body as received, never read as JSON.
     OApiRequestCall &rawResult();
+    // The answer's body written to the file as it arrives, never whole in
+    // memory, and refused above the limit; the result is the file's path.
+    OApiRequestCall &resultToFile(const QString &path, qint64 sizeLimit);
 
     const CallDetails::Attributes &attributes() const { return m_attributes; }
 

@@ -45,6 +45,15 @@ void OApiRequestFiles::downloadFile(const QString &fileId)
          request.attributes());
 }
 
+void OApiRequestFiles::downloadFile(const QString &fileId, const QString &bodyFile,
+                                    qint64 sizeLimit)
+{
+    OApiRequestCall request(QVariant::fromValue(DownloadFileToDisk));
+    request.resultToFile(bodyFile, sizeLimit).expect(200);
+    call(QStringLiteral("get"), createQueryPath(OApiRequestCall::pathSegment(fileId)),
+         request.attributes());
+}
+
 void OApiRequestFiles::deleteFile(const QString &fileId)
 {
     OApiRequestCall request(QVariant::fromValue(DeleteFile));
@@ -97,6 +106,9 @@ void OApiRequestFiles::processCallResult(const QUrl &, const QVariant &result,
     case DownloadFile:
         emit downloadFileResult(result.toByteArray(), replyHeaders);
         break;
+    case DownloadFileToDisk:
+        emit downloadFileSaved(result.toString(), replyHeaders);
+        break;
     case DeleteFile:
         emit deleteFileResult();
         break;
@@ -119,6 +131,7 @@ void OApiRequestFiles::processCallFailed(const QUrl &, const ApiError &apiError,
         emit getFilesListFailed(apiError);
         break;
     case DownloadFile:
+    case DownloadFileToDisk:
         emit downloadFileFailed(apiError);
         break;
     case DeleteFile:

@@ -13,7 +13,7 @@ class OApiRequestFiles : public OpenApiRequest
     Q_OBJECT
 
 public:
-    enum CallType { GetFilesList, DownloadFile, DeleteFile, UploadFile };
+    enum CallType { GetFilesList, DownloadFile, DeleteFile, UploadFile, DownloadFileToDisk };
     Q_ENUM(CallType)
 
     explicit OApiRequestFiles(QNetworkAccessManager *manager = nullptr);
@@ -27,6 +27,9 @@ public slots:
     virtual void getFilesList();
     // The file's bytes as they came, whatever type the server gives them.
     virtual void downloadFile(const QString &fileId);
+    // The file's bytes written to bodyFile as they arrive; a file larger
+    // than sizeLimit bytes fails the download.
+    virtual void downloadFile(const QString &fileId, const QString &bodyFile, qint64 sizeLimit);
     virtual void deleteFile(const QString &fileId);
     // documentId names the document the new file belongs to ("Link" header).
     virtual void uploadFile(const QByteArray &file, const Option<QString> &documentId,
@@ -39,6 +42,8 @@ signals:
                             const ApiRequest::ReplyHeaders &replyHeaders);
     void getFilesListFailed(const ApiError &apiError);
     void downloadFileResult(const QByteArray &result, const ApiRequest::ReplyHeaders &replyHeaders);
+    // The bytes are in the named file, closed.
+    void downloadFileSaved(const QString &bodyFile, const ApiRequest::ReplyHeaders &replyHeaders);
     void downloadFileFailed(const ApiError &apiError);
     void deleteFileResult();
     void deleteFileFailed(const ApiError &apiError);

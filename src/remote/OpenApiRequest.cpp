@@ -17,6 +17,8 @@ namespace {
 const int MaxRefreshRetries = 5;
 const int MaxTimeoutRetries = 2;
 const int TimeoutRetryDelayMs = 200;
+// How much of an error answer written to a file is read for its message.
+const qint64 OpenApiErrorTextBytes = 64 * 1024;
 
 // The server's own message of an error answer: "message", else "error" of
 // a JSON object, else the body as text.
@@ -214,8 +216,14 @@ void OpenApiRequest::replyFinished()
     const CallDetails::Pointer call = replyFinishedCleanup(reply);
     const QUrl url = reply->originalRequest().url();
     const int status = reply->httpStatus();
-    QIODevice *content = reply->content();
-    const QByteArray body = content ? content->readAll() : QByteArray();
+    QByteArray body;
+    if (reply->bodyFile().isEmpty()) {
+        QIODevice *content = reply->content();
+        body = content ? content->readAll() : QByteArray();
+    } else if (reply->hadError() && reply->bodyRefusal().isEmpty()) {
+        // The body went to its file; an error answer's text is at its start.
+        body = reply->bodyFileStart(OpenApiErrorTextBytes);
+    }
 
     if (m_credentialRequests.remove(reply->requestId())) {
         // Reported when the server asked for credentials.
@@ -248,9 +256,10 @@ void OpenApiRequest::replyFinished()
 void OpenApiRequest::handleApiError(const NetworkReply::Pointer &reply, const QByteArray &data)
 {
     QString message = serverMessage(data);
-    // A redirect the network layer would not follow has no message of the
-    // server's: its own reason is the one to show.
-    if (message.isEmpty() && reply->httpStatus() >= 300 && reply->httpStatus() < 400)
+    // A redirect the network layer would not follow, or a body it refused,
+    // has no message of the server's: its own reason is the one to show.
+    const bool unfollowedRedirect = reply->httpStatus() >= 300 && reply->httpStatus() < 400;
+    if (message.isEmpty() && (unfollowedRedirect || !reply->bodyRefusal().isEmpty()))
         message = reply->errorString();
     ApiError error(NetworkError(reply), ApiError::CommandFailed, message);
     const QByteArray traceId = reply->internalReply()

@@ -20,6 +20,7 @@ QSharedPointer<Tasklet> newTasklet()
 
 RemoteFilesProxy::RemoteFilesProxy(QObject *parent)
     : QObject(parent)
+    , m_downloadSizeLimit(ApiFilesTasklet::FileSizeLimit)
     , m_workQueue(new ApiWorkQueue(nullptr))
 {
     qRegisterMetaType<RemoteFile>("RemoteFile");
@@ -50,6 +51,7 @@ void RemoteFilesProxy::get(const RemoteFile &file, const QDir &destination)
             qOverload<ApiError>(&RemoteFilesProxy::getFailed));
     connect(task, &ApiDownloadFileTasklet::downloadProgress, this, &RemoteFilesProxy::dataFetched);
     task->setParameters(file, destination, m_organizer);
+    task->setSizeLimit(m_downloadSizeLimit);
     m_workQueue->addTask(tasklet);
 }
 

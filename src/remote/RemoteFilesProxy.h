@@ -37,6 +37,9 @@ public:
     // added-files listing; on: it is logged and skipped, and the listing
     // goes on. For the listings started from here on.
     void setSkipFilesOfUnsyncedDocuments(bool skip) { m_skipFilesOfUnsyncedDocuments = skip; }
+    // A download larger than this many bytes fails; the upload limit unless
+    // set. For the downloads started from here on.
+    void setDownloadSizeLimit(qint64 bytes) { m_downloadSizeLimit = bytes; }
 
 public slots:
     virtual void get(const RemoteFile &file, const QDir &destination);
@@ -80,5 +83,6 @@ private:
 
     Organizer *m_organizer = nullptr;
     bool m_skipFilesOfUnsyncedDocuments = false;
+    qint64 m_downloadSizeLimit;
     ApiWorkQueue *m_workQueue;
 };

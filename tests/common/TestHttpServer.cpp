@@ -182,7 +182,8 @@ void TestHttpServer::serve(QTcpSocket *socket)
             out += header.first + ": " + header.second + "\r\n";
         const int announced
                 = response.contentLength < 0 ? response.body.size() : response.contentLength;
-        out += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+        if (response.announceLength)
+            out += "Content-Length: " + QByteArray::number(announced) + "\r\n";
         out += "Connection: close\r\n\r\n";
         out += response.body;
         QPointer<QTcpSocket> guard(socket);

@@ -45,6 +45,7 @@ public:
         bool hang = false; // never answer (the connection stays open)
         bool keepOpen = false; // answer, but leave the connection open
         int contentLength = -1; // announced length; the body's size when -1
+        bool announceLength = true; // false: no Content-Length, the body ends with the connection
         int delayMs = 0;
 
         Response &header(const QByteArray &name, const QByteArray &value)

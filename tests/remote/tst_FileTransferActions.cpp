@@ -10,6 +10,7 @@
 #include "data/sync/FilesSyncProcessorImpl.h"
 #include "data/sync/UnlinkFilesSyncAction.h"
 #include "data/sync/UploadFilesSyncAction.h"
+#include "remote/ApiFilesTasklet.h"
 #include "remote/OAuth2Authentication.h"
 #include "remote/RemoteFilesProxy.h"
 #include "shared/settings/Locations.h"
@@ -145,19 +146,35 @@ private slots:
         QVERIFY(transfers.processor->filesToDownload().isEmpty());
     }
 
-    // The service sends other bytes than the attachment's hash says: the
-    // step attaches nothing and leaves no file, and the next sync, queueing
-    // the attachment again, gets the right content.
+    // The service sends other bytes than the attachment's hash says, or more
+    // than the size limit: the step attaches nothing and leaves no file, and
+    // the next sync, queueing the attachment again (within the limit now),
+    // gets the right content.
+    void wrongContentIsNotAttachedAndIsFetchedAgain_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("firstAnswer");
+        QTest::addColumn<qint64>("firstSizeLimit");
+        QTest::newRow("other bytes than the hash names")
+                << pdfBytes << QByteArray("%PDF-1.4 something else")
+                << ApiFilesTasklet::FileSizeLimit;
+        const QByteArray large = pdfBytes + QByteArray(64 * 1024, '\n');
+        QTest::newRow("more bytes than the size limit") << large << large << qint64(32 * 1024);
+    }
+
     void wrongContentIsNotAttachedAndIsFetchedAgain()
     {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, firstAnswer);
+        QFETCH(qint64, firstSizeLimit);
         Transfers transfers;
-        DocumentFile remote(sha1(pdfBytes));
+        transfers.proxy.setDownloadSizeLimit(firstSizeLimit);
+        DocumentFile remote(sha1(content));
         remote.setRemoteFileUuid(QStringLiteral("fi-1"));
         const Document::Pointer paper = transfers.addPaper(QStringLiteral("doc-1"), {remote});
-        transfers.api.server.script(
-                "/files/fi-1/",
-                {TestHttpServer::text(200, "%PDF-1.4 something else", "application/pdf"),
-                 TestHttpServer::text(200, pdfBytes, "application/pdf")});
+        transfers.api.server.script("/files/fi-1/",
+                                    {TestHttpServer::text(200, firstAnswer, "application/pdf"),
+                                     TestHttpServer::text(200, content, "application/pdf")});
         const QDir downloads(Locations::downloadLocation());
         const QStringList before = downloads.entryList(QDir::Files | QDir::Hidden);
 
@@ -170,6 +187,7 @@ private slots:
         QCOMPARE(downloads.entryList(QDir::Files | QDir::Hidden), before);
         QVERIFY(transfers.processor->filesToDownload().isEmpty());
 
+        transfers.proxy.setDownloadSizeLimit(ApiFilesTasklet::FileSizeLimit);
         transfers.processor->appendFileToList(FilesSyncProcessor::DownloadList,
                                               transfers.entry(paper, paper->files().first()));
         QVERIFY(transfers.driver.run(transfers.download()));
@@ -179,7 +197,7 @@ private slots:
         QVERIFY(local.isLocalFile());
         QFile kept(local.toLocalFile());
         QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), pdfBytes);
+        QCOMPARE(kept.readAll(), content);
     }
 
     void unavailableServiceEndsTheDownloadsButNotTheUploads()

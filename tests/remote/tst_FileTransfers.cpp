@@ -284,6 +284,92 @@ private slots:
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
+    // An answer above the size limit is refused as it arrives, whether or
+    // not its length was announced: the download fails and says why, no
+    // part of it is left, and the next try keeps a file within the limit.
+    // A file of exactly the limit is kept.
+    void downloadsAboveTheSizeLimitAreRefused_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("announceLength");
+        QTest::addColumn<bool>("refused");
+        const int limit = 256 * 1024;
+        QTest::newRow("length announced above the limit") << limit + 1 << true << true;
+        QTest::newRow("no length announced, body above the limit") << limit + 1 << false << true;
+        QTest::newRow("many times the limit, no length announced") << 8 * limit << false << true;
+        QTest::newRow("exactly the limit, no length announced") << limit << false << false;
+    }
+
+    void downloadsAboveTheSizeLimitAreRefused()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, announceLength);
+        QFETCH(bool, refused);
+        const qint64 limit = 256 * 1024;
+        ApiTestEnvironment api;
+        QByteArray body = pdfFile;
+        body.append(QByteArray(size - body.size(), '\n'));
+        TestHttpServer::Response large = TestHttpServer::text(200, body, "application/pdf");
+        large.announceLength = announceLength;
+        api.server.script("/files/fi-1/",
+                          {large, TestHttpServer::text(200, pdfFile, "application/pdf")});
+        QTemporaryDir dir;
+        const QDir destination(dir.filePath(QStringLiteral("files")));
+        RemoteFilesProxy proxy;
+        proxy.setDownloadSizeLimit(limit);
+
+        {
+            Download download(proxy);
+            proxy.get(fileWithId(QStringLiteral("fi-1"), sha1Hex(body)), destination);
+            QVERIFY(download.wait());
+            if (!refused) {
+                QCOMPARE(download.failed.size(), 0);
+                QCOMPARE(readAll(download.path()), body);
+                return;
+            }
+            QCOMPARE(download.got.size(), 0);
+            QCOMPARE(download.failed.size(), 1);
+            QVERIFY2(download.error().errorMessage().contains(
+                             QStringLiteral("larger than the limit of 262144 bytes")),
+                     qPrintable(download.error().errorMessage()));
+            QVERIFY(destination.entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
+        Download download(proxy);
+        proxy.get(fileWithId(QStringLiteral("fi-1")), destination);
+        QVERIFY(download.wait());
+        QCOMPARE(download.failed.size(), 0);
+        QCOMPARE(readAll(download.path()), pdfFile);
+        QCOMPARE(destination.entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // The bytes reach a file in the destination while the answer is still
+    // coming, not at its end; a download that does not finish leaves none.
+    void downloadedBytesGoToTheFileAsTheyArrive()
+    {
+        ApiTestEnvironment api;
+        TestHttpServer::Response partial = TestHttpServer::text(200, pdfFile, "application/pdf");
+        partial.contentLength = 4 * pdfFile.size(); // the rest never comes
+        partial.keepOpen = true;
+        api.server.script("/files/fi-1/", {partial});
+        QTemporaryDir dir;
+        const QDir destination(dir.filePath(QStringLiteral("files")));
+        RemoteFilesProxy proxy;
+        Download download(proxy);
+        proxy.get(fileWithId(QStringLiteral("fi-1")), destination);
+
+        const auto partialSize = [&destination] {
+            const QFileInfoList files = destination.entryInfoList(QDir::Files | QDir::Hidden);
+            return files.size() == 1 ? files.first().size() : qint64(-1);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(partialSize(), qint64(pdfFile.size()), 15000);
+        QCOMPARE(download.got.size() + download.failed.size(), 0);
+
+        proxy.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(destination.entryList(QDir::Files | QDir::Hidden).isEmpty(),
+                                 15000);
+        QCOMPARE(download.got.size(), 0);
+    }
+
     void unwritableDestinationFails()
     {
         ApiTestEnvironment api;
