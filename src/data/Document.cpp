@@ -117,6 +117,13 @@ Document::Pointer Document::createLoaded(ObjectId id,
     // table of a record without observers.
     std::vector<std::pair<Field, QVariant>> table;
     table.reserve(values.size() + 9);
+    // Where the field's entry is, or would go.
+    const auto slotOf = [&table](Field field) {
+        return std::lower_bound(table.begin(), table.end(), field,
+                                [](const std::pair<Field, QVariant> &entry, Field key) {
+                                    return entry.first < key;
+                                });
+    };
     const auto apply = [&](Field field, QVariant value) {
         switch (field) {
         case TagsField:
@@ -132,10 +139,7 @@ Document::Pointer Document::createLoaded(ObjectId id,
         default:
             break;
         }
-        auto at = std::lower_bound(table.begin(), table.end(), field,
-                                   [](const std::pair<Field, QVariant> &entry, Field key) {
-                                       return entry.first < key;
-                                   });
+        auto at = slotOf(field);
         const bool had = at != table.end() && at->first == field;
         if (had ? Corvanta::valueEquals(at->second, value) : document->isEmptyString(value))
             return;
@@ -148,11 +152,7 @@ Document::Pointer Document::createLoaded(ObjectId id,
         else
             table.emplace(at, field, std::move(value));
         if (field >= AbstractField && field != ModifiedField) {
-            const auto citation = std::lower_bound(
-                    table.begin(), table.end(), CitationField,
-                    [](const std::pair<Field, QVariant> &entry, Field key) {
-                        return entry.first < key;
-                    });
+            const auto citation = slotOf(CitationField);
             if (citation != table.end() && citation->first == CitationField)
                 table.erase(citation);
         }

@@ -36,19 +36,10 @@ void OApiRequestFiles::getFilesList()
     getFilesList({}, {}, {}, {}, {}, {}, {}, {});
 }
 
-void OApiRequestFiles::downloadFile(const QString &fileId)
-{
-    OApiRequestCall request(QVariant::fromValue(DownloadFile));
-    // A ".json" attachment is a file like any other: its bytes, not a reading.
-    request.rawResult().expect(200);
-    call(QStringLiteral("get"), createQueryPath(OApiRequestCall::pathSegment(fileId)),
-         request.attributes());
-}
-
 void OApiRequestFiles::downloadFile(const QString &fileId, const QString &bodyFile,
                                     qint64 sizeLimit)
 {
-    OApiRequestCall request(QVariant::fromValue(DownloadFileToDisk));
+    OApiRequestCall request(QVariant::fromValue(DownloadFile));
     request.resultToFile(bodyFile, sizeLimit).expect(200);
     call(QStringLiteral("get"), createQueryPath(OApiRequestCall::pathSegment(fileId)),
          request.attributes());
@@ -104,9 +95,6 @@ void OApiRequestFiles::processCallResult(const QUrl &, const QVariant &result,
                 [this](const ApiError &e) { emit getFilesListFailed(e); });
         break;
     case DownloadFile:
-        emit downloadFileResult(result.toByteArray(), replyHeaders);
-        break;
-    case DownloadFileToDisk:
         emit downloadFileSaved(result.toString(), replyHeaders);
         break;
     case DeleteFile:
@@ -131,7 +119,6 @@ void OApiRequestFiles::processCallFailed(const QUrl &, const ApiError &apiError,
         emit getFilesListFailed(apiError);
         break;
     case DownloadFile:
-    case DownloadFileToDisk:
         emit downloadFileFailed(apiError);
         break;
     case DeleteFile:

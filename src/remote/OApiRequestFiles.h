@@ -13,7 +13,7 @@ class OApiRequestFiles : public OpenApiRequest
     Q_OBJECT
 
 public:
-    enum CallType { GetFilesList, DownloadFile, DeleteFile, UploadFile, DownloadFileToDisk };
+    enum CallType { GetFilesList, DeleteFile, UploadFile, DownloadFile };
     Q_ENUM(CallType)
 
     explicit OApiRequestFiles(QNetworkAccessManager *manager = nullptr);
@@ -25,8 +25,6 @@ public slots:
                               const Option<QString> &catalogId, Option<qint32> limit,
                               const Option<QString> &marker);
     virtual void getFilesList();
-    // The file's bytes as they came, whatever type the server gives them.
-    virtual void downloadFile(const QString &fileId);
     // The file's bytes written to bodyFile as they arrive; a file larger
     // than sizeLimit bytes fails the download.
     virtual void downloadFile(const QString &fileId, const QString &bodyFile, qint64 sizeLimit);
@@ -41,7 +39,6 @@ signals:
     void getFilesListResult(const OApiFilesMetadataResultList &result,
                             const ApiRequest::ReplyHeaders &replyHeaders);
     void getFilesListFailed(const ApiError &apiError);
-    void downloadFileResult(const QByteArray &result, const ApiRequest::ReplyHeaders &replyHeaders);
     // The bytes are in the named file, closed.
     void downloadFileSaved(const QString &bodyFile, const ApiRequest::ReplyHeaders &replyHeaders);
     void downloadFileFailed(const ApiError &apiError);

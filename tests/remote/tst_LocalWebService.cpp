@@ -16,6 +16,7 @@
 #include "remote/OApiRequestApplicationFeatures.h"
 #include "remote/OApiRequestEvents.h"
 #include "remote/FakeOApiRequestIds.h"
+#include "remote/ApiFilesTasklet.h"
 #include "remote/OApiRequestFiles.h"
 #include "remote/OApiRequestIds.h"
 #include "remote/OApiRequestRecentlyRead.h"
@@ -318,10 +319,13 @@ private slots:
                 = listed.first().at(0).value<OApiFilesMetadataResultList>();
         QCOMPARE(listing.size(), 1);
         QCOMPARE(listing.first().id(), file.id());
-        QSignalSpy downloaded(&files, &OApiRequestFiles::downloadFileResult);
-        files.downloadFile(file.id());
+        QSignalSpy downloaded(&files, &OApiRequestFiles::downloadFileSaved);
+        files.downloadFile(file.id(), QDir::temp().filePath(QStringLiteral("downloaded")),
+                           ApiFilesTasklet::FileSizeLimit);
         QVERIFY(downloaded.wait(20000));
-        QCOMPARE(downloaded.first().at(0).toByteArray(), content);
+        QFile downloadedFile(downloaded.first().at(0).toString());
+        QVERIFY(downloadedFile.open(QIODevice::ReadOnly));
+        QCOMPARE(downloadedFile.readAll(), content);
         QSignalSpy read(&positions, &OApiRequestRecentlyRead::getRecentlyReadResult);
         positions.getRecentlyRead();
         QVERIFY(read.wait(20000));

@@ -8,6 +8,7 @@
 #include "remote/OApiRequestDocuments.h"
 #include "remote/OApiRequestEnrichments.h"
 #include "remote/OApiRequestEvents.h"
+#include "remote/ApiFilesTasklet.h"
 #include "remote/OApiRequestFiles.h"
 #include "remote/OApiRequestFolders.h"
 #include "remote/OApiRequestGroupsv2.h"
@@ -31,6 +32,12 @@
 #include <memory>
 
 namespace {
+
+// Where the download requests of these tests write the file's bytes.
+QString downloadTarget()
+{
+    return QDir::temp().filePath(QStringLiteral("downloaded-file"));
+}
 
 // What the server answers for each resource: one valid record or page.
 const QByteArray annotationFixture = R"({"id":"an-1","text":"note","filehash":"f00d"})";
@@ -482,9 +489,12 @@ const QList<Case> &cases()
              "getFilesListResult(OApiFilesMetadataResultList,ApiRequest::ReplyHeaders)",
              "getFilesListFailed(ApiError)", true, "", ""},
             {"files: download",
-             starter<Files>([](Files &r) { r.downloadFile(QStringLiteral("fi-1")); }), "GET",
-             "/files/fi-1/", "", "", "", "", 200, fileFixture,
-             "downloadFileResult(QByteArray,ApiRequest::ReplyHeaders)",
+             starter<Files>([](Files &r) {
+                 r.downloadFile(QStringLiteral("fi-1"), downloadTarget(),
+                                ApiFilesTasklet::FileSizeLimit);
+             }),
+             "GET", "/files/fi-1/", "", "", "", "", 200, fileFixture,
+             "downloadFileSaved(QString,ApiRequest::ReplyHeaders)",
              "downloadFileFailed(ApiError)", true, "", ""},
             {"files: removal",
              starter<Files>([](Files &r) { r.deleteFile(QStringLiteral("fi-1")); }), "DELETE",
@@ -930,7 +940,9 @@ const QList<IdInPath> &idsInPaths()
              withId<Profiles>([](Profiles &r, const QString &id) { r.getUserProfile(id); }),
              "/profiles/%1/"},
             {"files: download",
-             withId<Files>([](Files &r, const QString &id) { r.downloadFile(id); }),
+             withId<Files>([](Files &r, const QString &id) {
+                 r.downloadFile(id, downloadTarget(), ApiFilesTasklet::FileSizeLimit);
+             }),
              "/files/%1/"},
             {"files: removal", withId<Files>([](Files &r, const QString &id) { r.deleteFile(id); }),
              "/files/%1/"},
@@ -1350,12 +1362,15 @@ private slots:
         ApiTestEnvironment api;
         api.server.script("/files/fi-1/", {TestHttpServer::text(200, body, contentType)});
         OApiRequestFiles request;
-        QSignalSpy results(&request, &OApiRequestFiles::downloadFileResult);
+        QSignalSpy results(&request, &OApiRequestFiles::downloadFileSaved);
         QSignalSpy failures(&request, &OApiRequestFiles::downloadFileFailed);
-        request.downloadFile(QStringLiteral("fi-1"));
+        request.downloadFile(QStringLiteral("fi-1"), downloadTarget(),
+                             ApiFilesTasklet::FileSizeLimit);
         QVERIFY(results.wait(15000));
         QCOMPARE(failures.size(), 0);
-        QCOMPARE(results.first().at(0).toByteArray(), body);
+        QFile saved(results.first().at(0).toString());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), body);
     }
 
     void changeWaitsForTheToken()
