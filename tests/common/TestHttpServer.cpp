@@ -89,10 +89,14 @@ QList<TestHttpServer::Request> TestHttpServer::requestsTo(const QByteArray &path
     return result;
 }
 
+QSslCertificate TestHttpServer::testCertificate()
+{
+    return QSslCertificate(readResource(QStringLiteral(":/testserver/fixtures/test-server.crt")));
+}
+
 void TestHttpServer::trustTestCertificate()
 {
-    const QSslCertificate certificate(
-            readResource(QStringLiteral(":/testserver/fixtures/test-server.crt")));
+    const QSslCertificate certificate = testCertificate();
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     if (configuration.caCertificates().contains(certificate))
         return;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QSslCertificate>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -69,6 +70,8 @@ public:
     QList<Request> requestsTo(const QByteArray &path) const;
     // Makes the client side of this process trust the committed certificate.
     static void trustTestCertificate();
+    // The committed certificate a secure server serves unless told otherwise.
+    static QSslCertificate testCertificate();
     // "http://127.0.0.1:<port>" (or https) followed by the path.
     QUrl url(const QString &path = QStringLiteral("/")) const;
     QList<Request> requests() const { return m_requests; }
