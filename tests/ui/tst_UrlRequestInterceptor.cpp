@@ -111,18 +111,18 @@ private slots:
 
     void cleanup()
     {
-        // The engine reads the token on the GUI thread only, where the
-        // session renews it: no read races with a renewal.
-        const QList<QThread *> readers = m_session->readers();
-        for (QThread *reader : readers)
-            QCOMPARE(reader, qApp->thread());
-
         QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr);
         m_interceptor.reset();
         Settings::global()->remove(Settings::CorvantaWeb_Server);
         ApplicationOAuth2::setSessionProvider(nullptr);
         ThreadRecordingSession::current() = nullptr;
+        const QList<QThread *> readers = m_session->readers();
         m_session.reset();
+
+        // The engine reads the token on the GUI thread only, where the
+        // session renews it: no read races with a renewal.
+        for (QThread *reader : readers)
+            QCOMPARE(reader, qApp->thread());
     }
 
     void requests_data()
@@ -190,9 +190,13 @@ private slots:
                  QUrlQuery(expected).queryItems(QUrl::FullyDecoded));
         QCOMPARE(page.url().query(QUrl::FullyDecoded), expected.query(QUrl::FullyDecoded));
 
-        const QByteArray userAgent = NetworkAccess::userAgent().toLatin1();
+        if (signedIn)
+            QVERIFY(!m_session->readers().isEmpty());
+        // The redirected request is the engine's: it carries the first
+        // pass's headers over; the interceptor adds none of its own.
         if (redirected)
-            return; // the headers of the first pass are the engine's business
+            return;
+        const QByteArray userAgent = NetworkAccess::userAgent().toLatin1();
         if (signedIn) {
             QCOMPARE(request.header("Authorization"), QByteArray("Bearer access-token-1"));
             QCOMPARE(request.header("User-Agent"), userAgent);
