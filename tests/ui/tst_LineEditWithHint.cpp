@@ -1,38 +1,18 @@
 #include "common/TestRegistry.h"
 
+#include "ui/HintProbe.h"
+
 #include "ui/widgets/LineEditWithHint.h"
 
-#include <QApplication>
 #include <QtTest>
 
 class LineEditWithHintTest : public QObject
 {
     Q_OBJECT
 
-    int m_cursorFlashTime = 0;
-
-    // The line edit as shown, once with its hint and once without: the two
-    // differ exactly when the hint is painted.
-    static bool hintIsShown(LineEditWithHint *edit)
-    {
-        const QString hint = edit->hint();
-        const QImage withHint = edit->grab().toImage();
-        edit->setHint(QString());
-        const QImage withoutHint = edit->grab().toImage();
-        edit->setHint(hint);
-        return withHint != withoutHint;
-    }
+    HintProbe m_hintProbe;
 
 private slots:
-    // A steady text cursor, so that two grabs of a focused line edit match.
-    void initTestCase()
-    {
-        m_cursorFlashTime = QApplication::cursorFlashTime();
-        QApplication::setCursorFlashTime(0);
-    }
-
-    void cleanupTestCase() { QApplication::setCursorFlashTime(m_cursorFlashTime); }
-
     void hintShowsOnlyWhileEmptyEnabledAndUnfocused_data()
     {
         QTest::addColumn<QString>("text");
@@ -69,7 +49,7 @@ private slots:
         edit->setText(text); // a line edit that has no focus takes no keys
         edit->setEnabled(enabled);
 
-        QCOMPARE(hintIsShown(edit), shown);
+        QCOMPARE(HintProbe::hintIsShown(edit), shown);
     }
 
     // The hint follows the left text edge, where a line edit that paints an
