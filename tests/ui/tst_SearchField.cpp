@@ -67,9 +67,10 @@ private slots:
     {
         QFETCH(QString, kind);
         Window w(kind);
-        w.field->setText(QStringLiteral("abc"));
-        deliverQueued();
         QSignalSpy updated(w.field, &SearchField::searchUpdated);
+        w.field->setText(QStringLiteral("abc"));
+        QTRY_COMPARE(updated.count(), 2); // at once, and after the pause
+        updated.clear();
 
         w.field->setEnabled(false);
         QVERIFY(!w.field->isEnabled());
@@ -98,9 +99,16 @@ private slots:
         QSignalSpy updated(w.field, &SearchField::searchUpdated);
         w.field->setText(QStringLiteral("abc"));
         deliverQueued();
+        QCOMPARE(texts(updated), QStringList {QStringLiteral("abc")});
+        // The changed text of the line edit reports once more after a pause.
+        QTRY_COMPARE(updated.count(), 2);
+
         w.field->setText(QStringLiteral("abc"));
         deliverQueued();
-        QCOMPARE(texts(updated), (QStringList {QStringLiteral("abc"), QStringLiteral("abc")}));
+        QCOMPARE(updated.count(), 3);
+        QCOMPARE(updated.last().first().toString(), QStringLiteral("abc"));
+        QTest::qWait(300);
+        QCOMPARE(updated.count(), 3);
         QCOMPARE(w.field->text(), QStringLiteral("abc"));
         QCOMPARE(w.edit->text(), QStringLiteral("abc"));
     }

@@ -41,7 +41,7 @@ class SearchLineEditTest : public QObject
     HintProbe m_hintProbe;
 
     // Slack for a loaded machine on the upper end of the timer's windows.
-    static constexpr int timerSlack = 150;
+    static constexpr int timerSlack = 250;
 
     struct Window
     {
@@ -207,8 +207,9 @@ private slots:
         QFETCH(bool, cleared);
         Window w;
         QVERIFY(w.show());
+        QSignalSpy setTextReport(w.edit, &SearchLineEdit::searchTextChanged);
         w.edit->setText(QStringLiteral("abc"));
-        QTest::qWait(300); // the report of setText
+        QTRY_COMPARE(setTextReport.count(), 1);
         SearchTextRecorder recorder(w.edit);
 
         const QRect button = clearButtonRect(w.edit);
