@@ -226,6 +226,23 @@ private slots:
         QCOMPARE(w.field->text(), expected);
     }
 
+    void changesCountFromTheLastPrefixOrSave_data() { addKinds(); }
+
+    void changesCountFromTheLastPrefixOrSave()
+    {
+        QFETCH(QString, kind);
+        Window w(kind);
+        w.field->addSearchField(QStringLiteral("Year:"));
+        QCOMPARE(w.field->text(), QStringLiteral("Year:"));
+        QVERIFY(!w.field->hasChanged());
+        QCOMPARE(w.field->previousChanges(), QStringLiteral("Year:"));
+        QTest::keyClicks(w.edit, QStringLiteral("2020"));
+        QVERIFY(w.field->hasChanged());
+        w.field->saveChanges();
+        QVERIFY(!w.field->hasChanged());
+        QCOMPARE(w.field->previousChanges(), QStringLiteral("Year:2020"));
+    }
+
     void iconWithoutAMenuDoesNothing_data()
     {
         QTest::addColumn<QString>("kind");

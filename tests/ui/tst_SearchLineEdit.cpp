@@ -230,6 +230,39 @@ private slots:
         }
     }
 
+    // The arrow over the icon and the clear button, the text cursor over the
+    // text; the button counts only while there is text to clear.
+    void cursorShapeFollowsTheMouse()
+    {
+        Window w;
+        QVERIFY(w.show());
+        w.edit->setText(QStringLiteral("abc"));
+        w.edit->grab(); // painted: the clear button has its place
+        const QRect button = clearButtonRect(w.edit);
+        const QPoint icon(leftArea() - 2, w.edit->height() / 2);
+        const QPoint text(w.edit->width() / 2, w.edit->height() / 2);
+
+        QTest::mouseMove(w.edit, icon);
+        QTRY_COMPARE(w.edit->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseMove(w.edit, text);
+        QTRY_COMPARE(w.edit->cursor().shape(), Qt::IBeamCursor);
+        QTest::mouseMove(w.edit, button.center());
+        QTRY_COMPARE(w.edit->cursor().shape(), Qt::ArrowCursor);
+
+        // A press on the button shows it pressed; the release clears and
+        // gives the text cursor back.
+        QTest::mousePress(w.edit, Qt::LeftButton, {}, button.center());
+        QCOMPARE(w.edit->grab().toImage().pixelColor(button.center().x(), button.top() + 2),
+                 QColor(138, 138, 138));
+        QTest::mouseRelease(w.edit, Qt::LeftButton, {}, button.center());
+        QVERIFY(w.edit->text().isEmpty());
+        QCOMPARE(w.edit->cursor().shape(), Qt::IBeamCursor);
+        QTest::mouseMove(w.edit, text);
+        QTest::mouseMove(w.edit, button.center());
+        QTest::qWait(50);
+        QCOMPARE(w.edit->cursor().shape(), Qt::IBeamCursor);
+    }
+
     void hintShowsOnlyWhileEmptyAndUnfocused_data()
     {
         QTest::addColumn<QString>("text");
