@@ -218,17 +218,16 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("activeOn");
 
-        QTest::newRow("linux tool bar") << int(Platform::Linux) << "sync" << QSize(32, 32)
-                                        << false;
+        QTest::newRow("linux tool bar") << int(Platform::Linux) << "sync" << QSize(32, 32) << false;
         QTest::newRow("mac tool with on state")
                 << int(Platform::Mac) << "pan" << QSize(32, 32) << true;
         QTest::newRow("mac without on state")
                 << int(Platform::Mac) << "sync" << QSize(32, 32) << false;
         // No tool bar images for this platform: the small image stands in.
-        QTest::newRow("windows falls back") << int(Platform::Windows) << "sync" << QSize(16, 16)
-                                            << false;
-        QTest::newRow("no image at all") << int(Platform::Linux) << "no-such-image" << QSize()
-                                         << false;
+        QTest::newRow("windows falls back")
+                << int(Platform::Windows) << "sync" << QSize(16, 16) << false;
+        QTest::newRow("no image at all")
+                << int(Platform::Linux) << "no-such-image" << QSize() << false;
     }
 
     void toolBarIcons()

@@ -49,15 +49,15 @@ private slots:
         QTest::addColumn<bool>("matches");
 
         using S = ActionStateManager;
-        QTest::newRow("all of, all set") << 0 << int(S::LibraryView | S::DocumentsSelected)
-                                         << int(S::LibraryView | S::DocumentsSelected | S::TrashView)
-                                         << true;
+        QTest::newRow("all of, all set")
+                << 0 << int(S::LibraryView | S::DocumentsSelected)
+                << int(S::LibraryView | S::DocumentsSelected | S::TrashView) << true;
         QTest::newRow("all of, one missing")
                 << 0 << int(S::LibraryView | S::DocumentsSelected) << int(S::LibraryView) << false;
         QTest::newRow("any of, one set")
                 << 1 << int(S::LibraryView | S::TrashView) << int(S::TrashView) << true;
-        QTest::newRow("any of, none set") << 1 << int(S::LibraryView | S::TrashView)
-                                          << int(S::DocumentsSelected) << false;
+        QTest::newRow("any of, none set")
+                << 1 << int(S::LibraryView | S::TrashView) << int(S::DocumentsSelected) << false;
         QTest::newRow("none of, neither view shown")
                 << 2 << int(S::LibraryView | S::WebContentView)
                 << int(S::PdfViewerView | S::DocumentsSelected) << true;
@@ -136,7 +136,8 @@ private slots:
         manager.update();
         QCOMPARE(calls, 2);
         QVERIFY(action.isVisible());
-        QCOMPARE(manager.currentState(), ActionStateManager::States(ActionStateManager::LibraryView));
+        QCOMPARE(manager.currentState(),
+                 ActionStateManager::States(ActionStateManager::LibraryView));
     }
 
     void groupsCombineByAndPredicatesByOr()
@@ -201,7 +202,8 @@ private slots:
         group->addVisiblePredicate(actionStateAllOf(ActionStateManager::LibraryView));
         group->addEnabledPredicate(actionStateAllOf(ActionStateManager::DocumentsSelected));
         manager.addStateGroup(group);
-        manager.setCurrentState(ActionStateManager::LibraryView | ActionStateManager::DocumentsSelected);
+        manager.setCurrentState(ActionStateManager::LibraryView
+                                | ActionStateManager::DocumentsSelected);
 
         QSignalSpy changed(&action, &QAction::changed);
         manager.setStateEnabled(ActionStateManager::CollectionNotEmpty, true);

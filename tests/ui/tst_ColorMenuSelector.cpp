@@ -102,8 +102,9 @@ private slots:
         const QList<QAction *> actions = menu.actions();
         for (QAction *action : actions)
             texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(texts, QStringList({"Yellow", "Green", "Blue", "Purple", "Pink", "Red", "Orange",
-                                     "Grey", "-", "Yellow"}));
+        QCOMPARE(texts,
+                 QStringList({"Yellow", "Green", "Blue", "Purple", "Pink", "Red", "Orange", "Grey",
+                              "-", "Yellow"}));
         QVERIFY(!actions.last()->isVisible());
         QAction *green = actions.at(1);
         QVERIFY(green->property("colorAction").toBool());
@@ -116,9 +117,12 @@ private slots:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("color");
-        QTest::newRow("first entry") << "Yellow" << "#fff5ad";
-        QTest::newRow("blue") << "Blue" << "#bae2ff";
-        QTest::newRow("last preset") << "Grey" << "#dbdbdb";
+        QTest::newRow("first entry") << "Yellow"
+                                     << "#fff5ad";
+        QTest::newRow("blue") << "Blue"
+                              << "#bae2ff";
+        QTest::newRow("last preset") << "Grey"
+                                     << "#dbdbdb";
     }
 
     void pickingAPresetEmitsItsColour()

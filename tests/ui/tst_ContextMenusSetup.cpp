@@ -25,7 +25,8 @@ private slots:
             auto *shared = qobject_cast<SharedAction *>(factory.createSharedAction(id, &window));
             return shared->actionForWidget(&documentMenu);
         };
-        auto formAction = [&](const char *text) { return new QAction(QLatin1String(text), &window); };
+        auto formAction
+                = [&](const char *text) { return new QAction(QLatin1String(text), &window); };
 
         QAction *openFile = command(ActionFactory::InternalOpenFile);
         QAction *openExternally = command(ActionFactory::ExternalOpenFile);
@@ -52,13 +53,13 @@ private slots:
                                 removeFromFolder, remove, removeFromTrash, restore, updateDetails);
 
         const QList<QAction *> shared = {updateDetails, nullptr, openFile, openExternally,
-                                         openFolder, nullptr, edit, rename};
-        const QList<QAction *> tail = {markAs.menuAction(), nullptr, copyAs, exportAction,
-                                       exportAnnotated, nullptr, selectAll, nullptr,
-                                       removeFromFolder, remove, removeFromTrash, restore};
+                                         openFolder,    nullptr, edit,     rename};
+        const QList<QAction *> tail = {markAs.menuAction(), nullptr, copyAs,          exportAction,
+                                       exportAnnotated,     nullptr, selectAll,       nullptr,
+                                       removeFromFolder,    remove,  removeFromTrash, restore};
         const QList<QAction *> documentOrder = shared + QList<QAction *> {manualMerge} + tail;
-        const QList<QAction *> duplicatesOrder =
-                QList<QAction *> {manualMerge, notDuplicate, nullptr} + shared + tail;
+        const QList<QAction *> duplicatesOrder
+                = QList<QAction *> {manualMerge, notDuplicate, nullptr} + shared + tail;
 
         auto entries = [](const QMenu &menu) {
             QList<QAction *> list;

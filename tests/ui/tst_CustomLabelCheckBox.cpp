@@ -43,7 +43,8 @@ private slots:
         QCOMPARE(box.checkState(), Qt::Checked);
 
         QLabel *label = box.label();
-        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(label->width() - 5, label->height() / 2));
+        QTest::mouseClick(label, Qt::LeftButton, {},
+                          QPoint(label->width() - 5, label->height() / 2));
         QVERIFY(!box.isChecked());
         QCOMPARE(box.checkState(), Qt::Unchecked);
         QCOMPARE(states.count(), 2);

@@ -2,13 +2,15 @@
 
 #include <QMenu>
 
-ContextMenusSetup::ContextMenusSetup(
-        QMenu *documentMenu, QMenu *duplicatesMenu, QAction *openFile, QAction *openFileExternally,
-        QAction *openContainingFolder, QAction *editDocument, QAction *renameDocumentFiles,
-        QAction *manualMerge, QAction *notDuplicate, QMenu *markAsMenu, QAction *copyAs,
-        QAction *exportAction, QAction *exportWithAnnotations, QAction *relatedDocuments,
-        QAction *selectAll, QAction *removeFromFolder, QAction *deleteDocuments,
-        QAction *deleteFromTrash, QAction *restoreDocuments, QAction *updateDetails)
+ContextMenusSetup::ContextMenusSetup(QMenu *documentMenu, QMenu *duplicatesMenu, QAction *openFile,
+                                     QAction *openFileExternally, QAction *openContainingFolder,
+                                     QAction *editDocument, QAction *renameDocumentFiles,
+                                     QAction *manualMerge, QAction *notDuplicate, QMenu *markAsMenu,
+                                     QAction *copyAs, QAction *exportAction,
+                                     QAction *exportWithAnnotations, QAction *relatedDocuments,
+                                     QAction *selectAll, QAction *removeFromFolder,
+                                     QAction *deleteDocuments, QAction *deleteFromTrash,
+                                     QAction *restoreDocuments, QAction *updateDetails)
     : m_documentMenu(documentMenu)
     , m_duplicatesMenu(duplicatesMenu)
 {

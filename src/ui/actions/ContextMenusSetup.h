@@ -11,10 +11,11 @@ public:
     ContextMenusSetup(QMenu *documentMenu, QMenu *duplicatesMenu, QAction *openFile,
                       QAction *openFileExternally, QAction *openContainingFolder,
                       QAction *editDocument, QAction *renameDocumentFiles, QAction *manualMerge,
-                      QAction *notDuplicate, QMenu *markAsMenu, QAction *copyAs, QAction *exportAction,
-                      QAction *exportWithAnnotations, QAction *relatedDocuments, QAction *selectAll,
-                      QAction *removeFromFolder, QAction *deleteDocuments,
-                      QAction *deleteFromTrash, QAction *restoreDocuments, QAction *updateDetails);
+                      QAction *notDuplicate, QMenu *markAsMenu, QAction *copyAs,
+                      QAction *exportAction, QAction *exportWithAnnotations,
+                      QAction *relatedDocuments, QAction *selectAll, QAction *removeFromFolder,
+                      QAction *deleteDocuments, QAction *deleteFromTrash, QAction *restoreDocuments,
+                      QAction *updateDetails);
 
     // Each to both menus, the document menu first.
     void addAction(QAction *action);

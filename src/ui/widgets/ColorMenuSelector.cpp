@@ -71,8 +71,8 @@ QPixmap ColorMenuSelector::colorCirclePixmap(const QColor &color, int width, int
     return pixmap;
 }
 
-QIcon ColorMenuSelector::colorCircleIcon(const QColor &color, int width, int height,
-                                         double radius, int penWidth)
+QIcon ColorMenuSelector::colorCircleIcon(const QColor &color, int width, int height, double radius,
+                                         int penWidth)
 {
     QIcon icon;
     icon.addPixmap(colorCirclePixmap(color, width, height, radius, penWidth, 1.0), QIcon::Normal,
@@ -109,7 +109,8 @@ void ColorMenuSelector::selectedColorMenuItem()
         return;
     }
     // An entry whose text names no preset stands for the default colour.
-    const Annotation::DefaultColor value = m_colorNames.key(action->text(), Annotation::YellowColor);
+    const Annotation::DefaultColor value
+            = m_colorNames.key(action->text(), Annotation::YellowColor);
     emit colorChanged(Annotation::defaultColorValue(value));
 }
 
