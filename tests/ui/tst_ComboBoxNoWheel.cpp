@@ -1,3 +1,4 @@
+#include "common/SpontaneousWheel.h"
 #include "common/TestRegistry.h"
 
 #include "ui/widgets/ComboBoxNoWheel.h"
@@ -7,20 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
-#include <QtTest/qtestspontaneevent.h>
 
 namespace {
-
-// One notch down over the middle of the box, delivered as a spontaneous event
-// the way QTest delivers keys: only those travel on to the parents.
-void turnWheelOverComboBox(QComboBox *combo)
-{
-    const QPoint at = combo->rect().center();
-    QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    qApp->notify(combo, &wheel);
-}
 
 // A tall form in a scroll area with the combo box at its top.
 struct ScrollingForm
@@ -70,7 +59,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form.area));
         QCOMPARE(form.area.verticalScrollBar()->value(), 0);
 
-        turnWheelOverComboBox(form.combo);
+        turnWheelSpontaneously(form.combo, -120);
         QCOMPARE(form.combo->currentIndex(), index);
         QCOMPARE(form.area.verticalScrollBar()->value() > 0, scrolled);
     }
@@ -81,7 +70,7 @@ private slots:
         combo.addItems({QStringLiteral("a"), QStringLiteral("b")});
         combo.show();
         QVERIFY(QTest::qWaitForWindowExposed(&combo));
-        turnWheelOverComboBox(&combo);
+        turnWheelSpontaneously(&combo, -120);
         QCOMPARE(combo.currentIndex(), 0);
 
         // Other input still works the box.

@@ -1,3 +1,4 @@
+#include "common/SpontaneousWheel.h"
 #include "common/TestRegistry.h"
 
 #include "ui/widgets/ComboBoxWheelFilter.h"
@@ -8,7 +9,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QtTest>
-#include <QtTest/qtestspontaneevent.h>
 
 class ComboBoxWheelFilterTest : public QObject
 {
@@ -48,11 +48,7 @@ private slots:
         // The form is scrolled a little; the wheel turns up over the field,
         // spontaneous as from the window system: only such wheels travel on.
         area.verticalScrollBar()->setValue(100);
-        const QPoint at = spin->rect().center();
-        QWheelEvent wheel(at, spin->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QSpontaneKeyEvent::setSpontaneous(&wheel);
-        qApp->notify(spin, &wheel);
+        turnWheelSpontaneously(spin, 120);
 
         QCOMPARE(spin->value(), value);
         QCOMPARE(area.verticalScrollBar()->value() < 100, scrolled);

@@ -75,6 +75,20 @@ QIcon ActionFactory::createToolBarIcon(const QString &name)
     return icon;
 }
 
+ActionFactory::ActionData ActionFactory::tableRecord(const char *objectName, const char *icon,
+                                                     const char *iconText, const char *text)
+{
+    ActionData data;
+    if (icon)
+        data.icon = createToolBarIcon(QLatin1String(icon));
+    data.objectName = QLatin1String(objectName);
+    if (text)
+        data.text = QObject::tr(text);
+    if (iconText)
+        data.iconText = QObject::tr(iconText);
+    return data;
+}
+
 void ActionFactory::registerAction(Action id, const ActionData &data)
 {
     m_actions.insert(id, data);
@@ -175,14 +189,7 @@ void ActionFactory::registerActions()
              nullptr, false, none},
     };
     for (const Row &row : rows) {
-        ActionData data;
-        if (row.icon)
-            data.icon = createToolBarIcon(QLatin1String(row.icon));
-        data.objectName = QLatin1String(row.objectName);
-        if (row.text)
-            data.text = QObject::tr(row.text);
-        if (row.iconText)
-            data.iconText = QObject::tr(row.iconText);
+        ActionData data = tableRecord(row.objectName, row.icon, row.iconText, row.text);
         if (row.toolTip)
             data.toolTip = row.literalToolTip ? QString::fromLatin1(row.toolTip)
                                               : QObject::tr(row.toolTip);
@@ -243,17 +250,11 @@ void ActionFactory::registerViewerActions()
             {Paste, "pasteAction", nullptr, QT_TR_NOOP("Paste"), QT_TR_NOOP("Paste"), none},
     };
     for (const Row &row : rows) {
-        ActionData data;
+        ActionData data = tableRecord(row.objectName, row.icon, row.iconText, row.text);
+        // The colour command shows the default annotation colour, not an image.
         if (row.id == SelectColor)
             data.icon = ColorMenuSelector::colorCircleIcon(Annotation::defaultColor(), 16, 16, 7.0,
                                                            1);
-        else if (row.icon)
-            data.icon = createToolBarIcon(QLatin1String(row.icon));
-        data.objectName = QLatin1String(row.objectName);
-        if (row.text)
-            data.text = QObject::tr(row.text);
-        if (row.iconText)
-            data.iconText = QObject::tr(row.iconText);
         data.shortcut = row.shortcut;
         if (row.id == FullScreen)
             data.checkable = true;

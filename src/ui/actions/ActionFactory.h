@@ -100,6 +100,9 @@ public:
     static QIcon createToolBarIcon(const QString &name);
 
 private:
+    // A record with the table's names, icon and translated texts.
+    static ActionData tableRecord(const char *objectName, const char *icon, const char *iconText,
+                                  const char *text);
     void registerAction(Action id, const ActionData &data);
     void registerActions();
     void registerViewerActions();
