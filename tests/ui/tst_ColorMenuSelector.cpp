@@ -146,6 +146,8 @@ private slots:
         QVERIFY(custom->isVisible());
         QCOMPARE(custom->text(), QStringLiteral("Custom"));
         QCOMPARE(custom->icon().pixmap(64, 64).toImage().pixelColor(32, 32), odd);
+        // What the native menu draws its swatch from.
+        QCOMPARE(custom->property("color").value<QColor>(), odd);
 
         QSignalSpy changed(&menu, &ColorMenuSelector::colorChanged);
         pickColorMenuEntry(menu, custom);

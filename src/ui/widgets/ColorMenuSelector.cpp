@@ -49,6 +49,8 @@ void ColorMenuSelector::enableUserDefinedColor(const QColor &color)
 {
     m_userDefinedAction->setIcon(colorCircleIcon(color, 64, 64, 28.0, 4));
     m_userDefinedAction->setText(tr("Custom"));
+    // Menus that draw the swatch from the property must show this colour too.
+    m_userDefinedAction->setProperty("color", color);
     m_userDefinedAction->setVisible(true);
     m_userDefinedColor = color;
 }
