@@ -2,6 +2,7 @@
 #include "data/TestLibraryStore.h"
 
 #include "localData/EventLog.h"
+#include "localData/FakeEventLog.h"
 #include "shared/system/Platform.h"
 #include "ui/actions/ActionFactory.h"
 #include "ui/actions/SharedAction.h"
@@ -248,6 +249,20 @@ private slots:
         const QImage normal = icon.pixmap(size, QIcon::Normal, QIcon::Off).toImage();
         const QImage active = icon.pixmap(size, QIcon::Active, QIcon::On).toImage();
         QCOMPARE(active != normal, activeOn);
+    }
+
+    void attachingReachesTheActionsThatAreStillThere()
+    {
+        FakeEventLog log;
+        ActionFactory factory;
+        QObject keptOwner;
+        auto *goneOwner = new QObject;
+        auto *kept = qobject_cast<SharedAction *>(
+                factory.createSharedAction(ActionFactory::Find, &keptOwner));
+        factory.createSharedAction(ActionFactory::FindNext, goneOwner);
+        delete goneOwner;
+        factory.attachEventLog(&log);
+        QCOMPARE(kept->eventLog(), &log);
     }
 
     // Uses before the log is attached, of masters and of later actions are

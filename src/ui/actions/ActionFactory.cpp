@@ -47,7 +47,7 @@ QAction *ActionFactory::createSharedAction(Action id, QObject *parent)
 
 void ActionFactory::attachEventLog(EventLog *log)
 {
-    for (SharedAction *action : qAsConst(m_sharedActions)) {
+    for (const QPointer<SharedAction> &action : qAsConst(m_sharedActions)) {
         if (action)
             action->setEventLog(log);
     }

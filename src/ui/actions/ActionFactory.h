@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 class EventLog;
@@ -108,5 +109,6 @@ private:
     void registerViewerActions();
 
     QHash<Action, ActionData> m_actions;
-    QList<SharedAction *> m_sharedActions;
+    // Guarded: an action may go with its parent before the log comes.
+    QList<QPointer<SharedAction>> m_sharedActions;
 };
