@@ -2,7 +2,10 @@
 
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/LabelLinkNoUnderlined.h"
+#include "shared/system/Platform.h"
+#include "ui/NotificationView.h"
 #include "ui/widgets/LabelWithElide.h"
+#include "ui/widgets/LabelWithPixmap.h"
 #include "ui/widgets/LabelWithoutContextMenu.h"
 #include "ui/widgets/PaddedLabel.h"
 
@@ -29,6 +32,40 @@ QImage labelsTestRender(QWidget *widget)
     image.fill(Qt::white);
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+// Records the links of its text that were activated.
+class LinkRecordingNotification : public Notification
+{
+public:
+    LinkRecordingNotification(const QString &text, const QIcon &icon)
+        : Notification(icon, text, false)
+    { }
+
+    static QIcon labelsTestIcon()
+    {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::red);
+        return QIcon(pixmap);
+    }
+
+    void linkActivated(const QString &location) override { links.append(location); }
+
+    QStringList links;
+};
+
+// Clicks the first link of the label, found by walking along its middle line.
+bool labelsTestClickLink(QLabel *label)
+{
+    const int y = label->height() / 2;
+    for (int x = 1; x < label->width(); ++x) {
+        QTest::mouseMove(label, QPoint(x, y));
+        if (label->cursor().shape() == Qt::PointingHandCursor) {
+            QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -170,6 +207,72 @@ private slots:
         QContextMenuEvent onQuiet(QContextMenuEvent::Mouse, QPoint(2, 2));
         QApplication::sendEvent(quiet, &onQuiet);
         QCOMPARE(requested.count(), 1);
+    }
+
+    void labelWithPixmapShowsNotificationsAsAView()
+    {
+        LabelWithPixmap view;
+        view.resize(300, 60);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QObject *object = &view;
+        QCOMPARE(qobject_cast<NotificationView *>(object), static_cast<NotificationView *>(&view));
+        QList<QLabel *> labels = view.findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 2);
+        QLabel *textLabel = labels.at(0)->wordWrap() ? labels.at(0) : labels.at(1);
+        QLabel *pixmapLabel = textLabel == labels.at(0) ? labels.at(1) : labels.at(0);
+
+        QSharedPointer<LinkRecordingNotification> first(new LinkRecordingNotification(
+                QStringLiteral("Sync failed: <a href=\"retry\">try again</a>"),
+                LinkRecordingNotification::labelsTestIcon()));
+        view.addNotification(first);
+        QCOMPARE(view.currentNotification(), first.staticCast<Notification>());
+        QCOMPARE(textLabel->text(), first->text());
+        QCOMPARE(pixmapLabel->pixmap()->size(), QSize(16, 16));
+        QCOMPARE(pixmapLabel->grab().toImage().pixelColor(pixmapLabel->width() / 2,
+                                                          pixmapLabel->height() / 2),
+                 QColor(Qt::red));
+        // The pixmap sits left of the text.
+        QVERIFY(pixmapLabel->geometry().right() < textLabel->geometry().left());
+        QVERIFY(labelsTestClickLink(textLabel));
+        QCOMPARE(first->links, QStringList {QStringLiteral("retry")});
+
+        // A new notification takes the links over; one without icon shows none.
+        QSharedPointer<LinkRecordingNotification> second(new LinkRecordingNotification(
+                QStringLiteral("<a href=\"open\">Open</a> it"), QIcon()));
+        view.addNotification(second);
+        QCOMPARE(textLabel->text(), second->text());
+        QVERIFY(!pixmapLabel->pixmap() || pixmapLabel->pixmap()->isNull());
+        view.addNotification(first);
+        view.addNotification(second);
+        QVERIFY(labelsTestClickLink(textLabel));
+        QCOMPARE(second->links, QStringList {QStringLiteral("open")});
+        QCOMPARE(first->links.size(), 1);
+
+        view.dismissNotification();
+        QVERIFY(textLabel->text().isEmpty());
+        QCOMPARE(view.currentNotification(), second.staticCast<Notification>());
+        view.addNotification(Notification::Pointer());
+        QVERIFY(textLabel->text().isEmpty());
+        QVERIFY(!view.currentNotification());
+    }
+
+    void labelWithPixmapDrawsATopBorderOnlyInTheMacLook()
+    {
+        const Platform::OperatingSystem styling = Platform::stylingOperatingSystem();
+        LabelWithPixmap view;
+        view.resize(120, 40);
+        const auto topRowInk = [&view] {
+            const QImage image = labelsTestRender(&view);
+            return image.pixel(60, 0) != qRgb(255, 255, 255);
+        };
+        Platform::setStylingOperatingSystem(Platform::Linux);
+        QVERIFY(!topRowInk());
+        Platform::setStylingOperatingSystem(Platform::Mac);
+        QVERIFY(topRowInk());
+        view.setDrawTopBorderOnMac(false);
+        QVERIFY(!topRowInk());
+        Platform::setStylingOperatingSystem(styling);
     }
 };
 
