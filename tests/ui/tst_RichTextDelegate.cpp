@@ -1,6 +1,7 @@
 #include "common/TestRegistry.h"
 
 #include "shared/text/FormattedText.h"
+#include "ui/widgets/CitationSuggestionDelegate.h"
 #include "ui/widgets/CitationTextDelegate.h"
 #include "ui/widgets/CompleterDelegate.h"
 #include "ui/widgets/ItemViewEditState.h"
@@ -358,13 +359,72 @@ private slots:
         QCOMPARE(redCount(editing), 16 * 16);
     }
 
-    void completerDelegateServesThePopup()
+    void completerDelegateBoldsTheTypedPrefix()
     {
-        QCompleter completer(QStringList {QStringLiteral("alpha"), QStringLiteral("beta")});
+        QStandardItemModel model;
+        auto *item = new QStandardItem(QStringLiteral("alphabet soup"));
+        model.appendRow(item);
+        QCompleter completer(&model);
         CompleterDelegate delegate(&completer);
         QCOMPARE(completer.popup()->itemDelegate(), &delegate);
+        const QStyleOptionViewItem option = richTextTestOption(QRect(0, 0, 200, 24));
+
+        const QImage plain = richTextTestPaint(delegate, option, item->index());
+        completer.setCompletionPrefix(QStringLiteral("alpha"));
+        const QImage bold = richTextTestPaint(delegate, option, item->index());
+        QVERIFY(richTextTestInkCount(bold, bold.rect())
+                > richTextTestInkCount(plain, plain.rect()));
         // Its own highlighter keeps no phrases; the prefix is applied per paint.
         QVERIFY(delegate.highlightedPhrases().isEmpty());
+        completer.setCompletionPrefix(QStringLiteral("soup"));
+        QVERIFY(richTextTestPaint(delegate, option, item->index()) != bold);
+    }
+
+    void suggestionsAreNeverElidedAndSixPixelsTaller()
+    {
+        QStandardItemModel model;
+        auto *item = new QStandardItem(
+                QStringLiteral("citation-number. A text too long for its cell"));
+        model.appendRow(item);
+        CitationSuggestionDelegate suggestions;
+        CitationTextDelegate citations;
+        const QStyleOptionViewItem option = richTextTestOption(QRect(0, 0, 120, 24));
+        QCOMPARE(suggestions.sizeHint(option, item->index()),
+                 citations.sizeHint(option, item->index()) + QSize(0, 6));
+
+        QStyleOptionViewItem unelided(option);
+        unelided.textElideMode = Qt::ElideNone;
+        QCOMPARE(richTextTestPaint(suggestions, option, item->index()),
+                 richTextTestPaint(citations, unelided, item->index()));
+        QVERIFY(richTextTestPaint(citations, option, item->index())
+                != richTextTestPaint(citations, unelided, item->index()));
+    }
+
+    void groupHeadersAreBoldInTheirForeground()
+    {
+        QStandardItemModel model;
+        auto *header = new QStandardItem(QStringLiteral("Groups"));
+        header->setData(true, StyledItemDelegate::GroupHeaderRole);
+        model.appendRow(header);
+        RichTextDelegate delegate;
+        const QStyleOptionViewItem option = richTextTestOption(QRect(0, 0, 120, 30));
+        const auto countRed = [](const QImage &image) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    count += pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 100;
+                }
+            }
+            return count;
+        };
+
+        // Without a foreground the palette's text colour serves.
+        const QImage plain = richTextTestPaint(delegate, option, header->index());
+        QVERIFY(richTextTestInkCount(plain, plain.rect()) > 0);
+        QCOMPARE(countRed(plain), 0);
+        header->setData(QBrush(Qt::red), Qt::ForegroundRole);
+        QVERIFY(countRed(richTextTestPaint(delegate, option, header->index())) > 0);
     }
 };
 
