@@ -39,6 +39,26 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), color); }
 };
 
+// Counts the paint events of the widget it filters.
+class SmallWidgetsPaintCounter : public QObject
+{
+public:
+    SmallWidgetsPaintCounter(int *count, QObject *parent)
+        : QObject(parent)
+        , m_count(count)
+    { }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
+
 QPixmap smallWidgetsTestPixmap(const QColor &color)
 {
     QPixmap pixmap(16, 16);
@@ -213,6 +233,36 @@ private slots:
         source.color = Qt::blue;
         ghost.setOpacity(1.0);
         QCOMPARE(smallWidgetsTestRender(&ghost).pixelColor(20, 15), QColor(Qt::blue));
+    }
+
+    void ghostFollowsTheRepaintsOfAChildSource()
+    {
+        QWidget window;
+        window.resize(100, 100);
+        auto *source = new ColoredSource;
+        source->setParent(&window);
+        source->setGeometry(10, 10, 40, 30);
+        GhostWidget ghost;
+        ghost.resize(40, 30);
+        ghost.setSource(source);
+        window.show();
+        ghost.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&ghost));
+
+        int ghostPaints = 0;
+        auto *counter = new SmallWidgetsPaintCounter(&ghostPaints, &ghost);
+        ghost.installEventFilter(counter);
+        QTest::qWait(50);
+        ghostPaints = 0;
+        source->color = Qt::blue;
+        source->update();
+        QTRY_VERIFY(ghostPaints > 0);
+        // Painting the source into the ghost does not start another round.
+        QTest::qWait(100);
+        const int settled = ghostPaints;
+        QTest::qWait(100);
+        QCOMPARE(ghostPaints, settled);
     }
 
     void ghostOfADeletedSourceShowsNothing()

@@ -25,7 +25,12 @@ void GhostWidget::setOpacity(double opacity)
 
 bool GhostWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_source && event->type() == QEvent::UpdateRequest)
+    // A source inside a window gets no update requests of its own (they go to
+    // its window), so its paint events count too, but not those of the ghost
+    // rendering it.
+    if (watched == m_source
+        && (event->type() == QEvent::UpdateRequest
+            || (event->type() == QEvent::Paint && !m_renderingSource)))
         update();
     return QWidget::eventFilter(watched, event);
 }
@@ -36,8 +41,10 @@ void GhostWidget::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setOpacity(m_opacity);
+    m_renderingSource = true;
     m_source->render(&painter, QPoint(0, 0), QRegion(),
                      QWidget::DrawChildren | QWidget::IgnoreMask);
+    m_renderingSource = false;
 }
 
 #include "moc_GhostWidget.cpp"

@@ -28,4 +28,5 @@ protected:
 private:
     QPointer<QWidget> m_source;
     double m_opacity = 1.0;
+    bool m_renderingSource = false;
 };
