@@ -16,6 +16,23 @@ class CompactLabelTest : public QObject
 {
     Q_OBJECT
 
+    // A shown window whose layout holds one label with the text.
+    struct LabelWindow
+    {
+        QWidget window;
+        CompactLabel *label;
+
+        explicit LabelWindow(const QString &text)
+        {
+            auto *layout = new QVBoxLayout(&window);
+            label = new CompactLabel(&window);
+            layout->addWidget(label);
+            label->setText(text);
+            window.resize(400, 80);
+            window.show();
+        }
+    };
+
     // The first point of the label, on its vertical middle, whose anchor is
     // href; null when there is none.
     static QPoint compactLabelLinkPoint(CompactLabel *label, const QString &href)
@@ -82,14 +99,9 @@ private slots:
 
     void aClickOnALinkEmitsItsHref()
     {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *label = new CompactLabel(&window);
-        layout->addWidget(label);
-        label->setText(QStringLiteral("Sync failed. <a href=\"corvanta://retry\">Try again</a>"));
-        window.resize(400, 80);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LabelWindow f(QStringLiteral("Sync failed. <a href=\"corvanta://retry\">Try again</a>"));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        CompactLabel *label = f.label;
         QSignalSpy activated(label, &CompactLabel::linkActivated);
         const QPoint link = compactLabelLinkPoint(label, QStringLiteral("corvanta://retry"));
         QVERIFY(!link.isNull());
@@ -100,14 +112,9 @@ private slots:
 
     void elsewhereAClickOffersCopyText()
     {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *label = new CompactLabel(&window);
-        layout->addWidget(label);
-        label->setText(QStringLiteral("Read <b>this</b> <a href=\"https://example.org\">link</a>"));
-        window.resize(400, 80);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LabelWindow f(QStringLiteral("Read <b>this</b> <a href=\"https://example.org\">link</a>"));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        CompactLabel *label = f.label;
         QSignalSpy activated(label, &CompactLabel::linkActivated);
         QApplication::clipboard()->setText(QStringLiteral("before"));
 
@@ -123,14 +130,9 @@ private slots:
 
     void linkUnderARestingPointerIsTheCurrentText()
     {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *label = new CompactLabel(&window);
-        layout->addWidget(label);
-        label->setText(QStringLiteral("<a href=\"https://old.example\">Old notice link</a>"));
-        window.resize(400, 80);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LabelWindow f(QStringLiteral("<a href=\"https://old.example\">Old notice link</a>"));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        CompactLabel *label = f.label;
         const QPoint link = compactLabelLinkPoint(label, QStringLiteral("https://old.example"));
         QVERIFY(!link.isNull());
         // A new notice replaces the text while the pointer rests on the link.
