@@ -1,7 +1,10 @@
 #include "AppStyle.h"
 
 #include <QApplication>
+#include <QLinearGradient>
 #include <QPainter>
+
+#include "ui/widgets/SavedPainterState.h"
 
 QColor AppStyle::color(Color color)
 {
@@ -42,6 +45,26 @@ QString AppStyle::borderStyleSheet(Borders borders, const QColor &colour)
     if (borders & RightBorder)
         appendCssAttr(css, QStringLiteral("border-right"), side);
     return css;
+}
+
+void AppStyle::paintNotificationBackground(QPainter *painter, const QSize &size, Borders borders,
+                                           Notification::Color colour)
+{
+    SavedPainterState saved(painter);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    if (colour == Notification::Blue) {
+        gradient.setColorAt(0, QColor(76, 171, 221));
+        gradient.setColorAt(1, QColor(0, 136, 207));
+    } else {
+        gradient.setColorAt(0, QColor(255, 243, 181));
+        gradient.setColorAt(1, QColor(252, 234, 154));
+    }
+    painter->fillRect(QRect(QPoint(0, 0), size), gradient);
+    painter->setPen(color(BorderColor));
+    if (borders & TopBorder)
+        painter->drawLine(0, 0, size.width(), 0);
+    if (borders & BottomBorder)
+        painter->drawLine(0, size.height() - 1, size.width(), size.height() - 1);
 }
 
 void AppStyle::enableHighQualityRenderingForPainter(QPainter &painter)

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+#include "ui/Notification.h"
+
 class QPainter;
 
 // The application's named colours and fonts, thin-border style sheets and the
@@ -23,6 +25,10 @@ public:
     static QFont font(Font font);
     // Declarations without a selector, for setStyleSheet on the widget itself.
     static QString borderStyleSheet(Borders borders, const QColor &colour);
+    // The notification background over (0, 0, size), with lines on the top
+    // and bottom borders asked for (left and right are left to style sheets).
+    static void paintNotificationBackground(QPainter *painter, const QSize &size, Borders borders,
+                                            Notification::Color colour);
     static void enableHighQualityRenderingForPainter(QPainter &painter);
 };
 

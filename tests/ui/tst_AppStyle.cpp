@@ -94,6 +94,60 @@ private slots:
         QApplication::setFont(saved);
     }
 
+    void notificationBackground_data()
+    {
+        QTest::addColumn<int>("borders");
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<QColor>("topColour");
+        QTest::addColumn<QColor>("bottomColour");
+        QTest::addColumn<QList<int>>("lineRows");
+        QTest::newRow("yellow, top and bottom")
+                << int(AppStyle::TopBorder | AppStyle::BottomBorder) << int(Notification::Yellow)
+                << QColor(255, 243, 181) << QColor(252, 234, 154) << QList<int> {0, 19};
+        QTest::newRow("blue, bottom only")
+                << int(AppStyle::BottomBorder) << int(Notification::Blue) << QColor(76, 171, 221)
+                << QColor(0, 136, 207) << QList<int> {19};
+        // Left and right borders are for style sheets, not painted here.
+        QTest::newRow("yellow, sides only")
+                << int(AppStyle::LeftBorder | AppStyle::RightBorder) << int(Notification::Yellow)
+                << QColor(255, 243, 181) << QColor(252, 234, 154) << QList<int> {};
+    }
+
+    void notificationBackground()
+    {
+        QFETCH(int, borders);
+        QFETCH(int, colour);
+        QFETCH(QColor, topColour);
+        QFETCH(QColor, bottomColour);
+        QFETCH(QList<int>, lineRows);
+        QImage image(100, 20, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setPen(Qt::red);
+        AppStyle::paintNotificationBackground(&painter, image.size(), AppStyle::Borders(borders),
+                                              Notification::Color(colour));
+        // The painter's state is as it was.
+        QCOMPARE(painter.pen().color(), QColor(Qt::red));
+        painter.end();
+
+        const QColor border(191, 191, 191);
+        for (int y = 0; y < 20; ++y) {
+            for (int x : {0, 50, 99}) {
+                const QColor pixel = image.pixelColor(x, y);
+                QCOMPARE(pixel.alpha(), 255);
+                QCOMPARE(pixel == border, lineRows.contains(y));
+            }
+        }
+        // The gradient runs from the first stop at the top to the second at
+        // the bottom.
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8
+                    && qAbs(a.blue() - b.blue()) <= 8;
+        };
+        QVERIFY(near(image.pixelColor(50, 1), topColour));
+        QVERIFY(near(image.pixelColor(50, 18), bottomColour));
+    }
+
     void highQualityRenderingTurnsOnSmoothHints()
     {
         QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
