@@ -157,8 +157,7 @@ void NotificationBar::updateWidgets(const Notification::Pointer &notification)
             button->setAttribute(Qt::WA_MacMiniSize);
             m_buttonLayout->addWidget(button);
             m_actionButtons.append(button);
-            connect(button, &QAbstractButton::clicked, this,
-                    &NotificationBar::actionButtonClicked);
+            connect(button, &QAbstractButton::clicked, this, &NotificationBar::actionButtonClicked);
         }
         button->setVisible(true);
         button->setText(actions.at(i).second);
@@ -239,8 +238,7 @@ void NotificationBar::paintEvent(QPaintEvent *event)
 {
     if (!isFlashing()) {
         QPainter painter(this);
-        AppStyle::paintNotificationBackground(&painter, size(), m_drawBorders,
-                                              m_backgroundColor);
+        AppStyle::paintNotificationBackground(&painter, size(), m_drawBorders, m_backgroundColor);
     }
     SlidingContainerWidget::paintEvent(event);
 }

@@ -45,8 +45,8 @@ QString UiUtilities::makeLabelStyledHtml(const QString &html, const QString &css
     const QString css = cssPath.isEmpty() ? QString() : FileSystemUtils::readTextFile(cssPath);
     QString result;
     if (wholeDocument) {
-        result = QStringLiteral("<html><head><style>") + css + QStringLiteral("</style></head><body>")
-                + html + QStringLiteral("</body></html>");
+        result = QStringLiteral("<html><head><style>") + css
+                + QStringLiteral("</style></head><body>") + html + QStringLiteral("</body></html>");
     } else {
         result = QStringLiteral("<style>") + css + QStringLiteral("</style>") + html;
     }

@@ -26,9 +26,8 @@ private slots:
         QTest::newRow("top and bottom")
                 << int(AppStyle::TopBorder | AppStyle::BottomBorder) << int(AppStyle::BorderColor)
                 << QStringLiteral(";border-top:1px solid #bfbfbf;border-bottom:1px solid #bfbfbf");
-        QTest::newRow("right alone")
-                << int(AppStyle::RightBorder) << int(AppStyle::DarkTextColor)
-                << QStringLiteral(";border-right:1px solid #222222");
+        QTest::newRow("right alone") << int(AppStyle::RightBorder) << int(AppStyle::DarkTextColor)
+                                     << QStringLiteral(";border-right:1px solid #222222");
     }
 
     void borderStyleSheet()

@@ -150,13 +150,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("recognised element")
-                << QStringLiteral("Found <b>3</b> documents") << QStringLiteral("Found 3 documents")
-                << true;
+        QTest::newRow("recognised element") << QStringLiteral("Found <b>3</b> documents")
+                                            << QStringLiteral("Found 3 documents") << true;
         QTest::newRow("plain text with brackets")
                 << QStringLiteral("if a <c> b & c") << QStringLiteral("if a <c> b & c") << false;
-        QTest::newRow("unknown element")
-                << QStringLiteral("<blink>x</blink>") << QStringLiteral("<blink>x</blink>") << false;
+        QTest::newRow("unknown element") << QStringLiteral("<blink>x</blink>")
+                                         << QStringLiteral("<blink>x</blink>") << false;
         QTest::newRow("legacy note markup")
                 << QStringLiteral("<m:note><m:bold>x</m:bold></m:note>")
                 << QStringLiteral("<m:note><m:bold>x</m:bold></m:note>") << false;

@@ -136,8 +136,7 @@ private slots:
             wasFlashing = now;
             if (f.bar->height() < 10)
                 return;
-            const QColor colour
-                    = f.bar->grab().toImage().pixelColor(2, f.bar->height() / 2);
+            const QColor colour = f.bar->grab().toImage().pixelColor(2, f.bar->height() / 2);
             (now ? highlightedColours : normalColours).append(colour);
         });
         clock.start();
@@ -276,7 +275,8 @@ private slots:
     {
         BarFixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        auto *throbber = f.bar->findChild<ThrobberWidget *>(QStringLiteral("notificationBarThrobber"));
+        auto *throbber
+                = f.bar->findChild<ThrobberWidget *>(QStringLiteral("notificationBarThrobber"));
         auto *icon = f.bar->findChild<QLabel *>(QStringLiteral("notificationBarIconLabel"));
         QVERIFY(throbber && icon);
         auto busy = Notification::create(QStringLiteral("Loading"), true);
@@ -290,8 +290,8 @@ private slots:
 
         QPixmap red(22, 22);
         red.fill(Qt::red);
-        auto withIcon = QSharedPointer<Notification>::create(QIcon(red), QStringLiteral("Hi"),
-                                                             false);
+        auto withIcon
+                = QSharedPointer<Notification>::create(QIcon(red), QStringLiteral("Hi"), false);
         f.bar->addNotification(withIcon);
         QVERIFY(icon->isVisible());
         QCOMPARE(icon->pixmap(Qt::ReturnByValue).size(), QSize(22, 22));

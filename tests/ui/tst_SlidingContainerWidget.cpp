@@ -101,8 +101,10 @@ private slots:
         while (finished.isEmpty()) {
             QTest::qWait(5);
             const double now = f.container->expansionProportion();
-            QVERIFY2(now <= last + 1e-9, qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
-            QVERIFY2(last - now < 0.25, qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
+            QVERIFY2(now <= last + 1e-9,
+                     qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
+            QVERIFY2(last - now < 0.25,
+                     qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
             QVERIFY(f.container->height() <= lastHeight);
             // The content keeps its height, its bottom on the container's.
             QCOMPARE(f.content->height(), 40);

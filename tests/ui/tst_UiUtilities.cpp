@@ -63,8 +63,7 @@ private slots:
         QPalette palette = label.palette();
         palette.setColor(QPalette::WindowText, textColour);
         label.setPalette(palette);
-        UiUtilities::setQLabelRichTextWithStyledLinks(&label, text, linksInTextColour,
-                                                      noUnderline);
+        UiUtilities::setQLabelRichTextWithStyledLinks(&label, text, linksInTextColour, noUnderline);
         QCOMPARE(label.text(), expected);
     }
 

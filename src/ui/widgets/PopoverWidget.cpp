@@ -361,15 +361,15 @@ void PopoverWidget::paintEvent(QPaintEvent *)
         QPainter painter(&outlineImage);
         AppStyle::enableHighQualityRenderingForPainter(painter);
         const QPainterPath outline
-                = roundRectWithArrowOutline(outlineRect(), PopoverWidget::CornerRadius, m_currentArrow,
-                                            m_arrowPosition, PopoverWidget::ArrowLength)
+                = roundRectWithArrowOutline(outlineRect(), PopoverWidget::CornerRadius,
+                                            m_currentArrow, m_arrowPosition,
+                                            PopoverWidget::ArrowLength)
                           .translated(0.5, 0.5);
         painter.setPen(m_backgroundStroke);
         painter.setBrush(m_backgroundFill);
         painter.drawPath(outline);
     }
-    const QImage shadow
-            = shadowImage(outlineImage, 20 * devicePixelRatioF(), QColor(0, 0, 0, 150));
+    const QImage shadow = shadowImage(outlineImage, 20 * devicePixelRatioF(), QColor(0, 0, 0, 150));
     QPainter painter(this);
     AppStyle::enableHighQualityRenderingForPainter(painter);
     painter.drawImage(0, 0, shadow);

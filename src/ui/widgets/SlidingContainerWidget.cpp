@@ -13,8 +13,7 @@ SlidingContainerWidget::SlidingContainerWidget(QWidget *parent)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    connect(m_timeLine, &QTimeLine::valueChanged, this,
-            &SlidingContainerWidget::slideValueChanged);
+    connect(m_timeLine, &QTimeLine::valueChanged, this, &SlidingContainerWidget::slideValueChanged);
     connect(m_timeLine, &QTimeLine::finished, this, &SlidingContainerWidget::slideFinished);
 }
 

@@ -71,8 +71,8 @@ QRect SlidingLayoutItem::geometry() const
 
 void SlidingLayoutItem::setGeometry(const QRect &rect)
 {
-    const int height = hasHeightForWidth() ? m_widget->heightForWidth(rect.width())
-                                           : naturalSize().height();
+    const int height
+            = hasHeightForWidth() ? m_widget->heightForWidth(rect.width()) : naturalSize().height();
     QRect widgetRect = rect;
     // Keeps its natural height: the part above the container's top is clipped.
     widgetRect.setTop(rect.bottom() - height + 1);
