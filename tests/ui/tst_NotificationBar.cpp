@@ -15,6 +15,19 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+// Notes the links its text hands it.
+class LinkRecordingNotification : public Notification
+{
+    Q_OBJECT
+
+public:
+    using Notification::Notification;
+    QStringList links;
+
+public slots:
+    void linkActivated(const QString &location) override { links.append(location); }
+};
+
 class NotificationBarTest : public QObject
 {
     Q_OBJECT
@@ -200,6 +213,8 @@ private slots:
         auto notification = barNotice(QStringLiteral("Sync failed"));
         notification->addAction(7, QStringLiteral("Retry"));
         notification->addAction(9, QStringLiteral("Details"));
+        auto *extra = new QLabel(QStringLiteral("3 of 5"));
+        notification->addWidget(extra);
         QStringList heard;
         connect(notification.data(), &Notification::triggered,
                 [&](int id) { heard << QStringLiteral("triggered %1").arg(id); });
@@ -210,6 +225,10 @@ private slots:
         const QList<QPushButton *> buttons = f.actionButtons();
         QCOMPARE(buttons.size(), 2);
         QCOMPARE(buttons.at(1)->text(), QStringLiteral("Details"));
+        // The notification's own widget sits in the bar before the buttons.
+        QVERIFY(f.bar->isAncestorOf(extra));
+        QVERIFY(extra->isVisible());
+        QVERIFY(extra->x() < buttons.at(0)->x());
         QTest::mouseClick(buttons.at(1), Qt::LeftButton);
         QCOMPARE(heard, (QStringList {QStringLiteral("triggered 9"), QStringLiteral("closed 0")}));
         QVERIFY(!f.bar->contentsVisible());
@@ -296,6 +315,32 @@ private slots:
         QVERIFY(icon->isVisible());
         QCOMPARE(icon->pixmap(Qt::ReturnByValue).size(), QSize(22, 22));
         QVERIFY(throbber->isHidden());
+    }
+
+    void linksOfTheTextGoToTheShownNotification()
+    {
+        BarFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        const QString text = QStringLiteral("<a href=\"corvanta://sync\">Sync now</a>");
+        auto first = QSharedPointer<LinkRecordingNotification>::create(QIcon(), text, false);
+        auto second = QSharedPointer<LinkRecordingNotification>::create(QIcon(), text, false);
+        QVERIFY(f.addAndOpen(first));
+        f.bar->addNotification(second);
+        auto *label = f.bar->findChild<CompactLabel *>(QStringLiteral("notificationBarTextLabel"));
+        // The link starts the text at the label's left edge.
+        const QPoint link(3, label->height() / 2);
+        QTest::mouseMove(label, link);
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, link);
+        QCOMPARE(second->links, QStringList {QStringLiteral("corvanta://sync")});
+        QVERIFY(first->links.isEmpty());
+
+        // A bar that goes away releases its notification without closing it.
+        QSignalSpy closed(second.data(), &Notification::closed);
+        delete f.bar;
+        QCOMPARE(closed.count(), 0);
+        QWeakPointer<LinkRecordingNotification> released = second;
+        second.reset();
+        QVERIFY(released.isNull());
     }
 
     void dismissingAnEmptyBarDoesNothing()
