@@ -160,7 +160,10 @@ private slots:
 
         QCOMPARE(starts.size(), highlightStarts.size());
         for (int i = 0; i < starts.size(); ++i) {
-            QVERIFY2(qAbs(starts.at(i) - highlightStarts.at(i)) < 150,
+            // The bar's coarse timer may run 5 % early, and late on a busy
+            // machine.
+            QVERIFY2(starts.at(i) > highlightStarts.at(i) - 80
+                             && starts.at(i) < highlightStarts.at(i) + 250,
                      qPrintable(QStringLiteral("highlighted at %1 ms").arg(starts.at(i))));
         }
         QVERIFY(!f.bar->isFlashing());
@@ -190,15 +193,18 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         f.bar->addNotification(first);
-        QTimer::singleShot(2000, f.bar, [&] { f.bar->addNotification(second); });
-        bool openAt3200 = false;
-        QTimer::singleShot(3200, f.bar, [&] { openAt3200 = f.bar->contentsVisible(); });
+        QTimer::singleShot(2000, Qt::PreciseTimer, f.bar, [&] { f.bar->addNotification(second); });
+        // Well after the first notification's 3000 ms, coarse as they are.
+        bool openAt3500 = false;
+        QTimer::singleShot(3500, Qt::PreciseTimer, f.bar,
+                           [&] { openAt3500 = f.bar->contentsVisible(); });
 
         QVERIFY(barClosed.wait(6000));
         const qint64 closedAt = clock.elapsed();
-        QVERIFY2(closedAt >= 4950 && closedAt < 5400,
+        // The bar's coarse timer may run 5 % early, and late on a busy machine.
+        QVERIFY2(closedAt >= 4840 && closedAt < 5700,
                  qPrintable(QStringLiteral("closed at %1 ms").arg(closedAt)));
-        QVERIFY(openAt3200);
+        QVERIFY(openAt3500);
         QCOMPARE(firstClosed.count(), 0);
         QCOMPARE(secondClosed.count(), 1);
         QCOMPARE(secondClosed.first().first().value<Notification::CloseReason>(),
