@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QVariant>
 
 #include "shared/system/Platform.h"
 #include "ui/widgets/Throbber.h"
@@ -224,7 +225,7 @@ void NotificationBar::toggleFlash()
         m_flashTimer->stop();
 }
 
-void NotificationBar::notificationTextChanged(QString newText)
+void NotificationBar::notificationTextChanged(const QString &newText)
 {
     m_textLabel->setText(newText);
 }

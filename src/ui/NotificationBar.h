@@ -53,7 +53,7 @@ private slots:
     void actionButtonClicked();
     void dismissByTimer();
     void toggleFlash();
-    void notificationTextChanged(QString newText);
+    void notificationTextChanged(const QString &newText);
     void notificationBusyChanged(bool isBusy);
     void dismissNotificationWithCloseButton();
 
