@@ -76,6 +76,34 @@ private slots:
         }
     }
 
+    void theOutlineCastsASoftShadow()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto *target = new QWidget(&window);
+        target->setGeometry(150, 20, 40, 20);
+        PopoverWidget popover(PopoverWidget::ParentContainer, &window);
+        auto *content = new QWidget;
+        content->setFixedSize(100, 50);
+        popover.setContentWidget(content);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        popover.popup(target, target->rect(), Qt::UpArrow);
+        const QImage image = popover.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // Below the outline, inside the 20 pixels of shadow border.
+        const int x = image.width() / 2;
+        const int outlineBottom = image.height() - 1 - 20;
+        QVERIFY(qAlpha(image.pixel(x, outlineBottom)) > 200);
+        const int near = qAlpha(image.pixel(x, outlineBottom + 4));
+        const int far = qAlpha(image.pixel(x, outlineBottom + 16));
+        QVERIFY2(near > 10 && near <= 150, qPrintable(QString::number(near)));
+        QVERIFY2(far < near, qPrintable(QStringLiteral("%1 %2").arg(far).arg(near)));
+        QCOMPARE(qRed(image.pixel(x, outlineBottom + 4)), 0);
+        // A click there is left to the window under the popover.
+        QTest::mouseClick(&popover, Qt::LeftButton, Qt::NoModifier, QPoint(x, outlineBottom + 4));
+        QVERIFY(!popover.isActive());
+    }
+
     void targetFocusPolicyIgnoresOtherClicks()
     {
         QWidget window;
