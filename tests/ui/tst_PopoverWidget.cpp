@@ -31,6 +31,28 @@ class PopoverWidgetTest : public QObject
         return -1;
     }
 
+    // A shown window holding a target, and a popover with content of a fixed
+    // size.
+    struct PopoverFixture
+    {
+        QWidget window;
+        QWidget *target;
+        PopoverWidget popover;
+
+        PopoverFixture(PopoverWidget::PopoverContainer container, const QRect &windowGeometry,
+                       const QRect &targetGeometry, const QSize &contentSize)
+            : target(new QWidget(&window))
+            , popover(container, &window)
+        {
+            window.setGeometry(windowGeometry);
+            target->setGeometry(targetGeometry);
+            auto *content = new QWidget;
+            content->setFixedSize(contentSize);
+            popover.setContentWidget(content);
+            window.show();
+        }
+    };
+
 private slots:
     void arrowSitsAtThePreferredOffset_data()
     {
@@ -51,17 +73,12 @@ private slots:
         QFETCH(int, targetX);
         QFETCH(double, offset);
         QFETCH(double, tipFraction);
-        QWidget window;
-        window.resize(600, 400);
-        auto *target = new QWidget(&window);
-        target->setGeometry(targetX, 20, 10, 10);
-        PopoverWidget popover(PopoverWidget::ParentContainer, &window);
-        auto *content = new QWidget;
-        content->setFixedSize(200, 60);
-        popover.setContentWidget(content);
+        PopoverFixture f(PopoverWidget::ParentContainer, QRect(0, 0, 600, 400),
+                         QRect(targetX, 20, 10, 10), QSize(200, 60));
+        QWidget *target = f.target;
+        PopoverWidget &popover = f.popover;
         popover.setPreferredArrowOffset(offset);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         popover.popup(target, target->rect(), Qt::UpArrow);
         QCOMPARE(popover.width(), 260);
         QCOMPARE(popover.currentArrow(), Qt::UpArrow);
@@ -78,16 +95,11 @@ private slots:
 
     void theOutlineCastsASoftShadow()
     {
-        QWidget window;
-        window.resize(400, 300);
-        auto *target = new QWidget(&window);
-        target->setGeometry(150, 20, 40, 20);
-        PopoverWidget popover(PopoverWidget::ParentContainer, &window);
-        auto *content = new QWidget;
-        content->setFixedSize(100, 50);
-        popover.setContentWidget(content);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PopoverFixture f(PopoverWidget::ParentContainer, QRect(0, 0, 400, 300),
+                         QRect(150, 20, 40, 20), QSize(100, 50));
+        QWidget *target = f.target;
+        PopoverWidget &popover = f.popover;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         popover.popup(target, target->rect(), Qt::UpArrow);
         const QImage image = popover.grab().toImage().convertToFormat(QImage::Format_ARGB32);
         // Below the outline, inside the 20 pixels of shadow border.
@@ -142,15 +154,11 @@ private slots:
 
     void followsTheTargetsWindow()
     {
-        QWidget window;
-        window.setGeometry(50, 50, 300, 200);
-        auto *target = new QWidget(&window);
-        target->setGeometry(100, 20, 40, 20);
-        PopoverWidget popover(PopoverWidget::WindowContainer, &window);
-        auto *content = new QWidget;
-        content->setFixedSize(80, 40);
-        popover.setContentWidget(content);
-        window.show();
+        PopoverFixture f(PopoverWidget::WindowContainer, QRect(50, 50, 300, 200),
+                         QRect(100, 20, 40, 20), QSize(80, 40));
+        QWidget &window = f.window;
+        QWidget *target = f.target;
+        PopoverWidget &popover = f.popover;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         popover.popup(target, target->rect(), Qt::UpArrow);
         QVERIFY(popover.isWindow());
