@@ -9,13 +9,7 @@
 #include <QVBoxLayout>
 
 #include "libCorvanta/StyleUtils.h"
-
-namespace {
-
-const int ArrowLength = 7;
-const int CornerRadius = 3;
-
-} // namespace
+#include "ui/AppStyle.h"
 
 Qt::WindowFlags popoverWindowFlags()
 {
@@ -79,7 +73,7 @@ QPainterPath roundRectWithArrowOutline(const QRect &rect, double r, Qt::ArrowTyp
     default:
         break;
     }
-    const double a = ArrowLength;
+    const double a = PopoverWidget::ArrowLength;
     QPainterPath path;
     path.moveTo(x + r, y);
     if (arrow == Qt::UpArrow) {
@@ -122,6 +116,7 @@ PopoverWidget::PopoverWidget(PopoverContainer container, QWidget *parent)
     hide();
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_MacNoShadow);
     setCursor(Qt::ArrowCursor);
     m_contentLayout->setStackingMode(QStackedLayout::StackAll);
     auto *layout = new QVBoxLayout(this);
@@ -236,7 +231,7 @@ QPoint PopoverWidget::positionForArrowType(Qt::ArrowType arrow) const
     const int W = width();
     const int H = height();
     const int S = shadowBorder();
-    const int k = arrow == m_currentArrow ? ArrowLength : 0;
+    const int k = arrow == m_currentArrow ? PopoverWidget::ArrowLength : 0;
     QPoint position;
     switch (arrow) {
     case Qt::UpArrow:
@@ -305,16 +300,16 @@ QRect PopoverWidget::outlineRect() const
     QMargins insets(S, S, S, S);
     switch (m_currentArrow) {
     case Qt::UpArrow:
-        insets.setTop(S - ArrowLength);
+        insets.setTop(S - PopoverWidget::ArrowLength);
         break;
     case Qt::DownArrow:
-        insets.setBottom(S - ArrowLength);
+        insets.setBottom(S - PopoverWidget::ArrowLength);
         break;
     case Qt::LeftArrow:
-        insets.setLeft(S - ArrowLength);
+        insets.setLeft(S - PopoverWidget::ArrowLength);
         break;
     case Qt::RightArrow:
-        insets.setRight(S - ArrowLength);
+        insets.setRight(S - PopoverWidget::ArrowLength);
         break;
     default:
         break;
@@ -324,15 +319,25 @@ QRect PopoverWidget::outlineRect() const
 
 void PopoverWidget::paintEvent(QPaintEvent *)
 {
+    QImage outlineImage(size(), QImage::Format_ARGB32_Premultiplied);
+    outlineImage.fill(Qt::transparent);
+    {
+        QPainter painter(&outlineImage);
+        AppStyle::enableHighQualityRenderingForPainter(painter);
+        const QPainterPath outline
+                = roundRectWithArrowOutline(outlineRect(), PopoverWidget::CornerRadius,
+                                            m_currentArrow, m_arrowPosition,
+                                            PopoverWidget::ArrowLength)
+                          .translated(0.5, 0.5);
+        painter.setPen(m_backgroundStroke);
+        painter.setBrush(m_backgroundFill);
+        painter.drawPath(outline);
+    }
+    const QImage shadow = Corvanta::StyleUtils::shadowImage(outlineImage, 20 * devicePixelRatioF(), QColor(0, 0, 0, 150));
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outline
-            = roundRectWithArrowOutline(outlineRect(), CornerRadius, m_currentArrow,
-                                        m_arrowPosition, ArrowLength)
-                      .translated(0.5, 0.5);
-    painter.setPen(m_backgroundStroke);
-    painter.setBrush(m_backgroundFill);
-    painter.drawPath(outline);
+    AppStyle::enableHighQualityRenderingForPainter(painter);
+    painter.drawImage(0, 0, shadow);
+    painter.drawImage(0, 0, outlineImage);
 }
 
 void PopoverWidget::keyPressEvent(QKeyEvent *event)
