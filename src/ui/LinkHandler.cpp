@@ -17,12 +17,12 @@ LinkHandler::~LinkHandler() = default;
 
 QUrl LinkHandler::addTracking(const QUrl &url, Actions action)
 {
-    QString suffix = QLatin1Char('-')
-            + QLatin1String(QMetaEnum::fromType<Actions>().valueToKey(action));
+    QString suffix
+            = QLatin1Char('-') + QLatin1String(QMetaEnum::fromType<Actions>().valueToKey(action));
     if (action == UpsellAction)
         suffix += QLatin1Char('-') + m_upsellType;
-    const QString value = QCoreApplication::applicationVersion() + QLatin1String("-Mac-x64")
-            + suffix;
+    const QString value
+            = QCoreApplication::applicationVersion() + QLatin1String("-Mac-x64") + suffix;
     QUrl tracked = url;
     QUrlQuery query(tracked);
     query.addQueryItem(QStringLiteral("dorazer"), value);

@@ -19,14 +19,14 @@ private slots:
                                        << int(GenericLinkHandler::Handled) << "Welcome Panel";
         QTest::newRow("path") << "corvanta://join/sync-notice" << int(GenericLinkHandler::Handled)
                               << "/sync-notice";
-        QTest::newRow("other items, path") << "corvanta://join/menu?other=1"
-                                           << int(GenericLinkHandler::Handled) << "/menu";
+        QTest::newRow("other items, path")
+                << "corvanta://join/menu?other=1" << int(GenericLinkHandler::Handled) << "/menu";
         QTest::newRow("bare") << "corvanta://join" << int(GenericLinkHandler::Handled)
                               << "InternalLink";
         QTest::newRow("any scheme") << "https://join/x" << int(GenericLinkHandler::Handled) << "/x";
         QTest::newRow("login") << "corvanta://login" << int(GenericLinkHandler::Ignored) << "";
-        QTest::newRow("join as a path") << "corvanta://library/join"
-                                        << int(GenericLinkHandler::Ignored) << "";
+        QTest::newRow("join as a path")
+                << "corvanta://library/join" << int(GenericLinkHandler::Ignored) << "";
         QTest::newRow("empty") << "" << int(GenericLinkHandler::Ignored) << "";
     }
 

@@ -25,7 +25,8 @@ private:
 
     static QByteArray pdfContent()
     {
-        return QByteArrayLiteral("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+        return QByteArrayLiteral("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root "
+                                 "1 0 R >>\n%%EOF\n");
     }
 
 private slots:
@@ -55,15 +56,15 @@ private slots:
         const int invalid = GenericLinkHandler::Invalid;
         QTest::newRow("RIS in capitals") << "refs.RIS" << true << handled << true << false;
         QTest::newRow("BibTeX, PDFs viewed") << "refs.bib" << false << handled << true << false;
-        QTest::newRow("folder, whatever its name") << "Papers.docx" << true << handled << true
-                                                   << false;
-        QTest::newRow("word-processor document") << "letter.docx" << true << invalid << false
-                                                 << false;
+        QTest::newRow("folder, whatever its name")
+                << "Papers.docx" << true << handled << true << false;
+        QTest::newRow("word-processor document")
+                << "letter.docx" << true << invalid << false << false;
         QTest::newRow("no extension") << "noextension" << true << invalid << false << false;
         QTest::newRow("PDF imported") << "paper.pdf" << true << handled << true << false;
         QTest::newRow("PDF viewed") << "paper.pdf" << false << handled << false << true;
-        QTest::newRow("PDF named .txt viewed") << "disguised.txt" << false << handled << false
-                                               << true;
+        QTest::newRow("PDF named .txt viewed")
+                << "disguised.txt" << false << handled << false << true;
     }
 
     void filesAreImportedOpenedOrRefused()

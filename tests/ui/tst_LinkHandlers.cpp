@@ -107,12 +107,12 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("undos");
         QTest::newRow("exact") << "action://undo" << int(GenericLinkHandler::Handled) << 1;
-        QTest::newRow("with a query") << "action://undo?from=notice" << int(GenericLinkHandler::Handled)
-                                      << 1;
-        QTest::newRow("with a fragment") << "action://undo#x" << int(GenericLinkHandler::Handled)
-                                         << 1;
-        QTest::newRow("further path segment") << "action://undo/again"
-                                              << int(GenericLinkHandler::Ignored) << 0;
+        QTest::newRow("with a query")
+                << "action://undo?from=notice" << int(GenericLinkHandler::Handled) << 1;
+        QTest::newRow("with a fragment")
+                << "action://undo#x" << int(GenericLinkHandler::Handled) << 1;
+        QTest::newRow("further path segment")
+                << "action://undo/again" << int(GenericLinkHandler::Ignored) << 0;
         QTest::newRow("other scheme") << "corvanta://undo" << int(GenericLinkHandler::Ignored) << 0;
         QTest::newRow("other host") << "action://redo" << int(GenericLinkHandler::Ignored) << 0;
         QTest::newRow("empty") << "" << int(GenericLinkHandler::Ignored) << 0;
@@ -233,9 +233,8 @@ private slots:
                 << QUrl(QStringLiteral("https://www.corvanta.com/upgrade"))
                 << int(LinkHandler::UpsellAction) << QStringLiteral("storage")
                 << "dorazer=1.2.3-Mac-x64-UpsellAction-storage";
-        QTest::newRow("value without a key")
-                << QUrl(QStringLiteral("https://www.corvanta.com/")) << 99 << QString()
-                << "dorazer=1.2.3-Mac-x64-";
+        QTest::newRow("value without a key") << QUrl(QStringLiteral("https://www.corvanta.com/"))
+                                             << 99 << QString() << "dorazer=1.2.3-Mac-x64-";
     }
 
     void trackingIsAppendedAfterTheExistingItems()
@@ -294,14 +293,17 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("signal");
         QTest::addColumn<QVariant>("argument");
-        QTest::newRow("login") << "corvanta://login" << "showLoginForm"
+        QTest::newRow("login") << "corvanta://login"
+                               << "showLoginForm"
                                << QVariant::fromValue(LinkHandler::OptionsDialogAction);
-        QTest::newRow("join") << "corvanta://join/welcome%20panel" << "showSignupForm"
-                              << QVariant(QStringLiteral("/welcome panel"));
+        QTest::newRow("join") << "corvanta://join/welcome%20panel"
+                              << "showSignupForm" << QVariant(QStringLiteral("/welcome panel"));
         QTest::newRow("connection settings") << "corvanta://connection-settings"
                                              << "showProxySettings" << QVariant();
-        QTest::newRow("undo") << "corvanta://undo" << "undo" << QVariant();
-        QTest::newRow("other host") << "corvanta://library" << "" << QVariant();
+        QTest::newRow("undo") << "corvanta://undo"
+                              << "undo" << QVariant();
+        QTest::newRow("other host") << "corvanta://library"
+                                    << "" << QVariant();
     }
 
     void openLinkAsksForWhatTheOwnLinkNames()
