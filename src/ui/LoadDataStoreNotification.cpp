@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 
 LoadDataStoreNotification::LoadDataStoreNotification(const QString &name)
-    : Notification(QIcon(),
-                   QCoreApplication::translate("Notification", "Loading database for '%1'")
-                           .arg(name),
-                   false)
+    : Notification(
+            QIcon(),
+            QCoreApplication::translate("Notification", "Loading database for '%1'").arg(name),
+            false)
 { }
 
 LoadDataStoreNotification::~LoadDataStoreNotification() = default;

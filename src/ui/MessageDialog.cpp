@@ -82,11 +82,11 @@ int MessageDialog::execMessageDialog(MessageDialog *dialog, const QString &infor
     return dialog->exec();
 }
 
-QMessageBox::StandardButton
-MessageDialog::showMessage(QMessageBox::Icon icon, QWidget *parent, const QString &title,
-                           const QString &text, const QString &informativeText,
-                           QMessageBox::StandardButtons buttons,
-                           QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton MessageDialog::showMessage(QMessageBox::Icon icon, QWidget *parent,
+                                                       const QString &title, const QString &text,
+                                                       const QString &informativeText,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton)
 {
     MessageDialog dialog(icon, title, text, buttons, parent,
                          Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);

@@ -36,8 +36,7 @@ public:
             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     static QMessageBox::StandardButton
     critical(QWidget *parent, const QString &title, const QString &text,
-             const QString &informativeText,
-             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+             const QString &informativeText, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
              QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     // Sets the informative text, the default button and the minimum width
@@ -46,8 +45,9 @@ public:
                                  QMessageBox::StandardButton defaultButton);
 
 private:
-    static QMessageBox::StandardButton
-    showMessage(QMessageBox::Icon icon, QWidget *parent, const QString &title,
-                const QString &text, const QString &informativeText,
-                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
+    static QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, QWidget *parent,
+                                                   const QString &title, const QString &text,
+                                                   const QString &informativeText,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton);
 };

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <utility>
+
 #include "ui/widgets/Throbber.h"
 #include "ui/widgets/ThrobberWidget.h"
 
@@ -19,7 +21,7 @@ NotificationDialog::NotificationDialog(Notification::Pointer notification, QWidg
     layout->addWidget(m_label);
     m_throbber->setFixedSize(20, 20);
     layout->addWidget(m_throbber);
-    addNotification(notification);
+    addNotification(std::move(notification));
 }
 
 NotificationDialog::~NotificationDialog() = default;
@@ -58,8 +60,8 @@ void NotificationDialog::forgetNotification()
         m_notification->disconnect(this);
 }
 
-bool NotificationDialog::showWaitingDialog(QWidget *parent, const QString &text,
-                                           QObject *object, const char *signal, int timeout)
+bool NotificationDialog::showWaitingDialog(QWidget *parent, const QString &text, QObject *object,
+                                           const char *signal, int timeout)
 {
     const Notification::Pointer notification = Notification::create(text, true);
     NotificationDialog dialog(notification, parent);
@@ -77,7 +79,7 @@ void NotificationDialog::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-void NotificationDialog::notificationTextChanged(QString text)
+void NotificationDialog::notificationTextChanged(const QString &text)
 {
     m_label->setText(text);
     adjustSize();

@@ -37,7 +37,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
-    void notificationTextChanged(QString text);
+    void notificationTextChanged(const QString &text);
     void notificationBusyChanged(bool busy);
 
 private:

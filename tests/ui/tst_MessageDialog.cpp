@@ -85,11 +85,10 @@ private slots:
             else
                 QTest::keyClick(box, Qt::Key_Escape);
         });
-        const QMessageBox::StandardButton result
-                = MessageDialog::warning(nullptr, QStringLiteral("Title"), QStringLiteral("Delete?"),
-                                         QStringLiteral("It cannot be undone."),
-                                         QMessageBox::Ok | QMessageBox::Cancel,
-                                         QMessageBox::Cancel);
+        const QMessageBox::StandardButton result = MessageDialog::warning(
+                nullptr, QStringLiteral("Title"), QStringLiteral("Delete?"),
+                QStringLiteral("It cannot be undone."), QMessageBox::Ok | QMessageBox::Cancel,
+                QMessageBox::Cancel);
         QVERIFY(inspected);
         QVERIFY2(width >= 400, qPrintable(QString::number(width)));
         QCOMPARE(int(result), expected);

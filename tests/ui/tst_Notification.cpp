@@ -57,7 +57,8 @@ private slots:
 
     void setTextAndBusyAnnounceEveryCall()
     {
-        const Notification::Pointer notification = Notification::create(QStringLiteral("Same"), false);
+        const Notification::Pointer notification
+                = Notification::create(QStringLiteral("Same"), false);
         QSignalSpy texts(notification.data(), &Notification::textChanged);
         QSignalSpy busy(notification.data(), &Notification::isBusyChanged);
         notification->setText(QStringLiteral("Same"));
@@ -75,8 +76,9 @@ private slots:
         notification->addAction(7, QStringLiteral("Retry"));
         notification->addAction(2, QStringLiteral("Help"));
         notification->addAction(7, QStringLiteral("Again"));
-        const QList<QPair<int, QString>> expected {
-                {7, QStringLiteral("Retry")}, {2, QStringLiteral("Help")}, {7, QStringLiteral("Again")}};
+        const QList<QPair<int, QString>> expected {{7, QStringLiteral("Retry")},
+                                                   {2, QStringLiteral("Help")},
+                                                   {7, QStringLiteral("Again")}};
         QCOMPARE(notification->actions(), expected);
     }
 

@@ -30,7 +30,8 @@ private slots:
     {
         NotificationDialog dialog(Notification::create(QStringLiteral("Working"), false));
         QObject *object = &dialog;
-        QCOMPARE(qobject_cast<NotificationView *>(object), static_cast<NotificationView *>(&dialog));
+        QCOMPARE(qobject_cast<NotificationView *>(object),
+                 static_cast<NotificationView *>(&dialog));
         QVERIFY(object->inherits("NotificationView"));
         QCOMPARE(dialog.windowTitle(), QCoreApplication::applicationName());
         QCOMPARE(spinner(dialog)->size(), QSize(20, 20));
@@ -38,7 +39,8 @@ private slots:
 
     void showOnBusyFollowsTheBusyState()
     {
-        const Notification::Pointer notification = Notification::create(QStringLiteral("Loading"), false);
+        const Notification::Pointer notification
+                = Notification::create(QStringLiteral("Loading"), false);
         NotificationDialog dialog(notification);
         dialog.setShowOnBusy(true);
         QVERIFY(!dialog.isVisible());
@@ -64,7 +66,8 @@ private slots:
 
     void withoutShowOnBusyTheOwnerShowsIt()
     {
-        const Notification::Pointer notification = Notification::create(QStringLiteral("Wait"), true);
+        const Notification::Pointer notification
+                = Notification::create(QStringLiteral("Wait"), true);
         NotificationDialog dialog(notification);
         QVERIFY(!dialog.isVisible());
         dialog.show();
@@ -77,7 +80,8 @@ private slots:
 
     void closeButtonDoesNothingWhileBusy()
     {
-        const Notification::Pointer notification = Notification::create(QStringLiteral("Busy"), true);
+        const Notification::Pointer notification
+                = Notification::create(QStringLiteral("Busy"), true);
         NotificationDialog dialog(notification);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

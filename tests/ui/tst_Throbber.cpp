@@ -121,12 +121,12 @@ private slots:
                                  << 5.0;
         QTest::newRow("16 x 16") << QRect(0, 0, 16, 16) << QSize(-1, -1) << QPointF(7, 7) << 2
                                  << 7.0;
-        QTest::newRow("20 x 20 offset") << QRect(10, 30, 20, 20) << QSize(-1, -1)
-                                        << QPointF(19, 39) << 2 << 9.0;
-        QTest::newRow("fixed 16 in 40") << QRect(0, 0, 40, 40) << QSize(16, 16)
-                                        << QPointF(19, 19) << 2 << 7.0;
-        QTest::newRow("half-invalid fixed size") << QRect(0, 0, 40, 40) << QSize(16, -1)
-                                                 << QPointF(19, 19) << 5 << 19.0;
+        QTest::newRow("20 x 20 offset")
+                << QRect(10, 30, 20, 20) << QSize(-1, -1) << QPointF(19, 39) << 2 << 9.0;
+        QTest::newRow("fixed 16 in 40")
+                << QRect(0, 0, 40, 40) << QSize(16, 16) << QPointF(19, 19) << 2 << 7.0;
+        QTest::newRow("half-invalid fixed size")
+                << QRect(0, 0, 40, 40) << QSize(16, -1) << QPointF(19, 19) << 5 << 19.0;
     }
 
     void drawsTenSpokesSizedByTheSmallerSide()

@@ -49,14 +49,18 @@ void Throbber::draw(QPainter *painter, const QRect &rect, const QColor &color) c
 {
     SavedPainterState saved(painter);
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2);
+    // Whole pixels, as the spinner has always been placed.
+    const QPoint centre((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2);
+    painter->translate(centre);
 
-    const QSize size = m_fixedSize.width() >= 0 && m_fixedSize.height() >= 0 ? m_fixedSize
-                                                                               : rect.size();
+    const QSize size
+            = m_fixedSize.width() >= 0 && m_fixedSize.height() >= 0 ? m_fixedSize : rect.size();
     const int extent = qMin(size.width(), size.height());
-    const QLineF spoke(0, -4.5, 0, 1 - extent / 2);
+    const int spokeEnd = 1 - extent / 2;
+    const int penWidth = extent / 8;
+    const QLineF spoke(0, -4.5, 0, spokeEnd);
     QColor spokeColor = color.isValid() ? color : QColor(Qt::black);
-    QPen pen(spokeColor, extent / 8);
+    QPen pen(spokeColor, penWidth);
     pen.setCapStyle(Qt::RoundCap);
 
     const int frame = m_timeLine->currentFrame();
