@@ -1,6 +1,9 @@
 #include "common/TestRegistry.h"
 
 #include "MenuClicks.h"
+#include "ui/actions/ActionStateGroup.h"
+#include "ui/actions/ActionStateManager.h"
+#include "ui/actions/UnaryStatePredicate.h"
 #include "ui/menus/GoMenuController.h"
 
 #include <QMainWindow>
@@ -106,6 +109,30 @@ private slots:
         QCOMPARE(second.moves, expectedMoves);
         QCOMPARE(second.dialogs, expectedDialogs);
         QCOMPARE(first.moves, expectedMoves); // untouched since it stopped being current
+    }
+
+    void theWholeMenuFollowsTheViewerState()
+    {
+        Window go;
+        QVERIFY(QTest::qWaitForWindowActive(&go.window));
+        GoMenuTestViewer viewer;
+        go.current = &viewer;
+        ActionStateManager states;
+        auto *group = new ActionStateGroup(go.controller->menuActions());
+        group->addVisiblePredicate(new UnaryStatePredicate<ActionStateManager::States>(
+                UnaryStatePredicate<ActionStateManager::States>::AnyOf,
+                ActionStateManager::PdfViewerView));
+        states.addStateGroup(group);
+
+        states.setCurrentState(ActionStateManager::LibraryView);
+        QVERIFY(!go.menu->menuAction()->isVisible()); // gone from the menu bar
+        QTest::keySequence(&go.window, QKeySequence(QKeySequence::MoveToEndOfDocument));
+        QVERIFY(viewer.moves.isEmpty());
+
+        states.setCurrentState(ActionStateManager::PdfViewerView);
+        QVERIFY(go.menu->menuAction()->isVisible());
+        QTest::keySequence(&go.window, QKeySequence(QKeySequence::MoveToEndOfDocument));
+        QCOMPARE(viewer.moves, QList<int> {ViewerPageNavigation::LastPageAction});
     }
 
     void clickedEntriesActToo()
