@@ -1,3 +1,4 @@
+#include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
 
 #include "MenuClicks.h"
@@ -5,27 +6,11 @@
 #include "shared/settings/Settings.h"
 #include "ui/menus/HelpMenuController.h"
 
-#include <QDesktopServices>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QtTest>
-
-// Stands in for the desktop's browser.
-class HelpMenuBrowser : public QObject
-{
-    Q_OBJECT
-
-public:
-    HelpMenuBrowser() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~HelpMenuBrowser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 // The "&Help" menu, clicked as a user does, over the settings store of a
 // temporary home and a recording browser.
@@ -89,7 +74,7 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, host);
         QFETCH(QString, path);
-        HelpMenuBrowser browser;
+        RecordingDesktopOpener browser;
         QMainWindow window;
         QMenu menu;
         HelpMenuController controller(&menu, &window);

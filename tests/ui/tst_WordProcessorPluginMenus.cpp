@@ -256,13 +256,16 @@ private slots:
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
-            told = box->windowTitle() + QLatin1Char('|') + box->text();
+            told = box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|')
+                    + box->informativeText();
             box->accept();
         });
         tools.word->updateAndCleanWordPluginInstall();
         QCOMPARE(told,
                  QStringLiteral("Corvanta Dorazer|The Corvanta plugin requires Microsoft Word 2016 "
-                                "or later."));
+                                "or later.|Please upgrade to a supported version of MS Word "
+                                "and re-install the Corvanta plugin through Corvanta Dorazer's "
+                                "'Tools' menu. Sorry for the inconvenience."));
         QCOMPARE(log, QStringList({"uninstall 1 cancelled=unset", "clean"}));
         QCOMPARE(tools.visibleWordEntries(), QStringList {"Install MS Word Plugin"});
     }

@@ -1,11 +1,11 @@
 #include "ui/menus/WordMenus.h"
 
 #include <QAction>
-#include <QMessageBox>
 #include <QWidget>
 
 #include "shared/settings/Settings.h"
 #include "shared/system/Platform.h"
+#include "ui/MessageDialog.h"
 
 WordMenus::WordMenus(QAction *install, QAction *uninstall, QAction *update, QWidget *parent)
     : QObject(parent)
@@ -49,15 +49,14 @@ void WordMenus::updateAndCleanWordPluginInstall(AutoUpdateMode updateMode,
         showEntries(true, false, false);
     } else if (!m_installer->compatibleVersionOfWordInstalled()) {
         showEntries(true, false, false);
-        QMessageBox box(QMessageBox::Information, tr("Corvanta Dorazer"),
-                        tr("The Corvanta plugin requires Microsoft Word %1 or later.")
-                                .arg(m_installer->minimumSupportedWordVersion()),
-                        QMessageBox::Ok, m_parentWidget);
-        box.setInformativeText(
+        MessageDialog::information(
+                m_parentWidget, tr("Corvanta Dorazer"),
+                tr("The Corvanta plugin requires Microsoft Word %1 or later.")
+                        .arg(m_installer->minimumSupportedWordVersion()),
                 tr("Please upgrade to a supported version of MS Word and re-install the "
                    "Corvanta plugin through Corvanta Dorazer's 'Tools' menu. Sorry for the "
-                   "inconvenience."));
-        box.exec();
+                   "inconvenience."),
+                QMessageBox::Ok);
         m_installer->uninstall(WordPluginInstaller::Silent);
     } else {
         // The main window stores the system it ran on when it closes: a
