@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,6 +89,30 @@ private slots:
         QCOMPARE(MenuClicks::entry(copyAs.menu(), QStringLiteral("Formatted Citation"))->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
         QCOMPARE(menu.action(), &copyAs);
+    }
+
+    void formattedCitationHandsOverTheModelsData()
+    {
+        TestLibraryStore library;
+        const Document::Pointer first
+                = libraryDocument(QStringLiteral("Vents"), QStringLiteral("Stone"), 2004);
+        const Document::Pointer second
+                = libraryDocument(QStringLiteral("Seeps"), QStringLiteral("Okafor"), 2020);
+        library->groupFromId(0)->addDocuments({first, second});
+        DocumentsModel model(library.store.data());
+
+        QAction copyAs(QStringLiteral("Copy As"), nullptr);
+        CopyDocumentAsMenu menu(&copyAs, nullptr);
+        menu.setDocuments({second, first});
+        QVERIFY(MenuClicks::clickEntry(copyAs.menu(), QStringLiteral("Formatted Citation")));
+        QCOMPARE(clipboardText(), QStringLiteral("before")); // no model, nothing copied
+
+        menu.setDocumentsModel(&model);
+        QVERIFY(MenuClicks::clickEntry(copyAs.menu(), QStringLiteral("Formatted Citation")));
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data->hasFormat(DocumentsModel::mimeFormatTemporaryDocumentList()));
+        QCOMPARE(DocumentsModel::documentListFromMimeData(data),
+                 (QList<Document::Pointer> {second, first}));
     }
 
     void latexCitationKeepsTheKeysItCanMake()
