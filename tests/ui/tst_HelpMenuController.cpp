@@ -49,24 +49,25 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("tracked"); // the service's own web site
         QTest::newRow("guides") << "Help Guides"
                                 << "www.corvanta.com"
-                                << "/guides";
+                                << "/guides" << true;
         QTest::newRow("web site") << "Corvanta Website"
                                   << "www.corvanta.com"
-                                  << "/";
+                                  << "/" << true;
         QTest::newRow("faq") << "FAQ"
                              << "support.corvanta.com"
-                             << "/app/home/supporthub/corvanta/";
+                             << "/app/home/supporthub/corvanta/" << false;
         QTest::newRow("support") << "Contact Support"
                                  << "support.corvanta.com"
-                                 << "/app/contact/supporthub/corvanta";
+                                 << "/app/contact/supporthub/corvanta" << false;
         QTest::newRow("privacy") << "Privacy Policy"
                                  << "www.vantmoor.com"
-                                 << "/legal/privacy-policy";
+                                 << "/legal/privacy-policy" << false;
         QTest::newRow("terms") << "Terms and Conditions"
                                << "www.vantmoor.com"
-                               << "/legal/vantmoor-website-terms-and-conditions";
+                               << "/legal/vantmoor-website-terms-and-conditions" << false;
     }
 
     void webPagesOpenInTheBrowser()
@@ -74,6 +75,7 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, host);
         QFETCH(QString, path);
+        QFETCH(bool, tracked);
         RecordingDesktopOpener browser;
         QMainWindow window;
         QMenu menu;
@@ -84,6 +86,15 @@ private slots:
         QCOMPARE(url.scheme(), QStringLiteral("https"));
         QCOMPARE(url.host(), host);
         QCOMPARE(url.path(), path);
+        const QUrlQuery query(url);
+        if (tracked) {
+            QCOMPARE(query.queryItems().size(), 1);
+            QCOMPARE(query.queryItemValue(QStringLiteral("dorazer")),
+                     QCoreApplication::applicationVersion()
+                             + QStringLiteral("-Mac-x64-HelpMenuAction"));
+        } else {
+            QVERIFY2(query.isEmpty(), qPrintable(url.toString()));
+        }
     }
 
     void commandsLeaveAsSignals()

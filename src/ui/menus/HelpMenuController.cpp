@@ -6,7 +6,7 @@
 
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/settings/Settings.h"
-#include "shared/system/DesktopServices.h"
+#include "ui/LinkHandler.h"
 #include "updateDownloader/UpdateDownloader.h"
 
 HelpMenuController::HelpMenuController(QMenu *menu, QWidget *parent)
@@ -14,7 +14,6 @@ HelpMenuController::HelpMenuController(QMenu *menu, QWidget *parent)
     , m_restoreBackupMenu(nullptr)
     , m_parentWidget(parent)
     , m_previewToggleAction(new QAction(this))
-    , m_urlOpener([](const QUrl &url) { return DesktopServices::openUrl(url); })
 {
     menu->addAction(tr("Help Guides"), this, &HelpMenuController::openHelpGuides);
     menu->addSeparator();
@@ -42,11 +41,6 @@ HelpMenuController::HelpMenuController(QMenu *menu, QWidget *parent)
 }
 
 HelpMenuController::~HelpMenuController() = default;
-
-void HelpMenuController::setUrlOpener(UrlOpener opener)
-{
-    m_urlOpener = std::move(opener);
-}
 
 void HelpMenuController::setAboutBox(AboutBox aboutBox)
 {
@@ -129,8 +123,7 @@ void HelpMenuController::updatePreviewOptInLabel()
 
 void HelpMenuController::openWebPage(const QUrl &url)
 {
-    if (m_urlOpener)
-        m_urlOpener(url);
+    LinkHandler::openUrl(url, LinkHandler::HelpMenuAction);
 }
 
 #include "moc_HelpMenuController.cpp"

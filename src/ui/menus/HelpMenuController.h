@@ -17,8 +17,6 @@ class HelpMenuController : public QObject
     Q_OBJECT
 
 public:
-    // Opens a web page in the desktop browser; true when it was opened.
-    using UrlOpener = std::function<bool(const QUrl &url)>;
     // Shows the about box over the given window and returns when it closes.
     using AboutBox = std::function<void(QWidget *parent)>;
 
@@ -28,7 +26,6 @@ public:
     // Filled by the main window with the available backups.
     QMenu *restoreBackupMenu() const { return m_restoreBackupMenu; }
 
-    void setUrlOpener(UrlOpener opener);
     void setAboutBox(AboutBox aboutBox);
 
     // The hosts of the maker's web site, its support hub and its parent
@@ -59,6 +56,5 @@ private:
     QMenu *m_restoreBackupMenu;
     QWidget *m_parentWidget;
     QAction *m_previewToggleAction;
-    UrlOpener m_urlOpener;
     AboutBox m_aboutBox;
 };
