@@ -1,0 +1,3 @@
+#include "ui/menus/ViewerPageNavigation.h"
+
+ViewerPageNavigation::~ViewerPageNavigation() = default;
