@@ -3,6 +3,7 @@
 #include "ui/widgets/PopoverWidget.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -10,7 +11,133 @@ class PopoverWidgetTest : public QObject
 {
     Q_OBJECT
 
+    // The x of the arrow's tip read from the grabbed popover: the middle of
+    // the strongly drawn pixels in the topmost row that has any.
+    static double popoverArrowTipX(PopoverWidget &popover)
+    {
+        const QImage image = popover.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            int count = 0;
+            int sum = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 200) {
+                    ++count;
+                    sum += x;
+                }
+            }
+            if (count)
+                return double(sum) / count;
+        }
+        return -1;
+    }
+
 private slots:
+    void arrowSitsAtThePreferredOffset_data()
+    {
+        QTest::addColumn<int>("targetX");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("tipFraction");
+        // The popover is 200 + 2 * 20 shadow + 2 * 10 margins = 260 wide.
+        QTest::newRow("a fifth along") << 200 << 0.2 << 0.2;
+        QTest::newRow("half way") << 200 << 0.5 << 0.5;
+        // The popover is clamped to the window's left edge; the arrow stays
+        // 13 pixels from the end of the outline's top edge (which starts at
+        // the 20 pixels of shadow).
+        QTest::newRow("near the corner") << 0 << 0.2 << (20.0 + 13) / 260;
+    }
+
+    void arrowSitsAtThePreferredOffset()
+    {
+        QFETCH(int, targetX);
+        QFETCH(double, offset);
+        QFETCH(double, tipFraction);
+        QWidget window;
+        window.resize(600, 400);
+        auto *target = new QWidget(&window);
+        target->setGeometry(targetX, 20, 10, 10);
+        PopoverWidget popover(PopoverWidget::ParentContainer, &window);
+        auto *content = new QWidget;
+        content->setFixedSize(200, 60);
+        popover.setContentWidget(content);
+        popover.setPreferredArrowOffset(offset);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        popover.popup(target, target->rect(), Qt::UpArrow);
+        QCOMPARE(popover.width(), 260);
+        QCOMPARE(popover.currentArrow(), Qt::UpArrow);
+        const double tip = popoverArrowTipX(popover);
+        QVERIFY2(qAbs(tip - tipFraction * popover.width()) <= 1.5,
+                 qPrintable(QStringLiteral("tip at %1").arg(tip)));
+        if (targetX > 0) {
+            // The tip points at the target's middle.
+            QVERIFY(qAbs(popover.x() + tip - (target->geometry().center().x())) <= 1.5);
+        } else {
+            QCOMPARE(popover.x(), 0);
+        }
+    }
+
+    void targetFocusPolicyIgnoresOtherClicks()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto *target = new QLineEdit(&window);
+        target->setGeometry(10, 10, 100, 24);
+        auto *other = new QLineEdit(&window);
+        other->setGeometry(10, 250, 100, 24);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        PopoverWidget popover(PopoverWidget::ParentContainer, &window);
+        popover.setContentWidget(new QLabel(QStringLiteral("content")));
+        popover.setAutoDismissPolicy(PopoverWidget::DismissOnTargetFocus);
+        popover.popup(target, target->rect(), Qt::UpArrow);
+        QSignalSpy dismissed(&popover, &PopoverWidget::dismissed);
+
+        QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(390, 290));
+        QVERIFY(popover.isActive());
+        QVERIFY(popover.isVisible());
+        QCOMPARE(dismissed.count(), 0);
+
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(target->hasFocus());
+        QVERIFY(!popover.isActive());
+        QVERIFY(popover.isHidden());
+        QCOMPARE(dismissed.count(), 1);
+
+        // The default policy closes on any click elsewhere.
+        popover.setAutoDismissPolicy(PopoverWidget::DismissOnOutsideClick);
+        popover.popup(target, target->rect(), Qt::UpArrow);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(390, 290));
+        QVERIFY(!popover.isActive());
+    }
+
+    void followsTheTargetsWindow()
+    {
+        QWidget window;
+        window.setGeometry(50, 50, 300, 200);
+        auto *target = new QWidget(&window);
+        target->setGeometry(100, 20, 40, 20);
+        PopoverWidget popover(PopoverWidget::WindowContainer, &window);
+        auto *content = new QWidget;
+        content->setFixedSize(80, 40);
+        popover.setContentWidget(content);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        popover.popup(target, target->rect(), Qt::UpArrow);
+        QVERIFY(popover.isWindow());
+        const QPoint before = popover.pos();
+        const QPoint targetBefore = target->mapToGlobal(QPoint());
+
+        window.move(window.pos() + QPoint(30, 40));
+        QTRY_COMPARE(target->mapToGlobal(QPoint()), targetBefore + QPoint(30, 40));
+        QTRY_COMPARE(popover.pos(), before + QPoint(30, 40));
+
+        // A target moved inside its window takes the popover along too.
+        target->move(target->pos() + QPoint(-10, 5));
+        QCOMPARE(popover.pos(), before + QPoint(20, 45));
+        QVERIFY(popover.isActive());
+    }
     void targetOutsideParentIsRefused()
     {
         QWidget window;

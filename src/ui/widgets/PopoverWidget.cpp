@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -9,12 +12,9 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-namespace {
+#include "ui/AppStyle.h"
 
-const int ArrowLength = 7;
-const int CornerRadius = 3;
-
-QLinearGradient verticalGradient(const QVector<QPair<double, QColor>> &stops)
+QLinearGradient PopoverWidget::verticalGradient(const QVector<QPair<double, QColor>> &stops)
 {
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
@@ -23,7 +23,30 @@ QLinearGradient verticalGradient(const QVector<QPair<double, QColor>> &stops)
     return gradient;
 }
 
-} // namespace
+QImage PopoverWidget::shadowImage(const QImage &image, double radius, const QColor &colour)
+{
+    QImage silhouette(image.size(), QImage::Format_ARGB32_Premultiplied);
+    silhouette.fill(Qt::transparent);
+    {
+        QPainter painter(&silhouette);
+        painter.drawImage(0, 0, image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(silhouette.rect(), colour);
+    }
+    // Qt blurs through its graphics effects only, so the silhouette passes
+    // through a scene of its own.
+    QGraphicsScene scene;
+    QGraphicsPixmapItem *item = scene.addPixmap(QPixmap::fromImage(silhouette));
+    auto *blur = new QGraphicsBlurEffect;
+    blur->setBlurRadius(radius);
+    blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
+    item->setGraphicsEffect(blur);
+    QImage shadow(image.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    QPainter painter(&shadow);
+    scene.render(&painter, QRectF(shadow.rect()), QRectF(silhouette.rect()));
+    return shadow;
+}
 
 Qt::WindowFlags popoverWindowFlags()
 {
@@ -87,7 +110,7 @@ QPainterPath roundRectWithArrowOutline(const QRect &rect, double r, Qt::ArrowTyp
     default:
         break;
     }
-    const double a = ArrowLength;
+    const double a = PopoverWidget::ArrowLength;
     QPainterPath path;
     path.moveTo(x + r, y);
     if (arrow == Qt::UpArrow) {
@@ -130,6 +153,7 @@ PopoverWidget::PopoverWidget(PopoverContainer container, QWidget *parent)
     hide();
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_MacNoShadow);
     setCursor(Qt::ArrowCursor);
     m_contentLayout->setStackingMode(QStackedLayout::StackAll);
     auto *layout = new QVBoxLayout(this);
@@ -243,7 +267,7 @@ QPoint PopoverWidget::positionForArrowType(Qt::ArrowType arrow) const
     const int W = width();
     const int H = height();
     const int S = shadowBorder();
-    const int k = arrow == m_currentArrow ? ArrowLength : 0;
+    const int k = arrow == m_currentArrow ? PopoverWidget::ArrowLength : 0;
     QPoint position;
     switch (arrow) {
     case Qt::UpArrow:
@@ -312,16 +336,16 @@ QRect PopoverWidget::outlineRect() const
     QMargins insets(S, S, S, S);
     switch (m_currentArrow) {
     case Qt::UpArrow:
-        insets.setTop(S - ArrowLength);
+        insets.setTop(S - PopoverWidget::ArrowLength);
         break;
     case Qt::DownArrow:
-        insets.setBottom(S - ArrowLength);
+        insets.setBottom(S - PopoverWidget::ArrowLength);
         break;
     case Qt::LeftArrow:
-        insets.setLeft(S - ArrowLength);
+        insets.setLeft(S - PopoverWidget::ArrowLength);
         break;
     case Qt::RightArrow:
-        insets.setRight(S - ArrowLength);
+        insets.setRight(S - PopoverWidget::ArrowLength);
         break;
     default:
         break;
@@ -331,15 +355,25 @@ QRect PopoverWidget::outlineRect() const
 
 void PopoverWidget::paintEvent(QPaintEvent *)
 {
+    QImage outlineImage(size(), QImage::Format_ARGB32_Premultiplied);
+    outlineImage.fill(Qt::transparent);
+    {
+        QPainter painter(&outlineImage);
+        AppStyle::enableHighQualityRenderingForPainter(painter);
+        const QPainterPath outline
+                = roundRectWithArrowOutline(outlineRect(), PopoverWidget::CornerRadius, m_currentArrow,
+                                            m_arrowPosition, PopoverWidget::ArrowLength)
+                          .translated(0.5, 0.5);
+        painter.setPen(m_backgroundStroke);
+        painter.setBrush(m_backgroundFill);
+        painter.drawPath(outline);
+    }
+    const QImage shadow
+            = shadowImage(outlineImage, 20 * devicePixelRatioF(), QColor(0, 0, 0, 150));
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outline
-            = roundRectWithArrowOutline(outlineRect(), CornerRadius, m_currentArrow,
-                                        m_arrowPosition, ArrowLength)
-                      .translated(0.5, 0.5);
-    painter.setPen(m_backgroundStroke);
-    painter.setBrush(m_backgroundFill);
-    painter.drawPath(outline);
+    AppStyle::enableHighQualityRenderingForPainter(painter);
+    painter.drawImage(0, 0, shadow);
+    painter.drawImage(0, 0, outlineImage);
 }
 
 void PopoverWidget::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QBrush>
+#include <QImage>
+#include <QLinearGradient>
 #include <QMargins>
 #include <QPainterPath>
 #include <QPen>
@@ -25,13 +27,22 @@ public:
         NoAutoDismiss = 2
     };
 
+    // The arrow's length (and half its base) and the outline's corner radius.
+    static constexpr int ArrowLength = 7;
+    static constexpr int CornerRadius = 3;
+
     PopoverWidget(PopoverContainer container, QWidget *parent = nullptr);
 
     void setContentWidget(QWidget *widget);
     QWidget *contentWidget() const { return m_contentWidget; }
     void setBackground(const QPen &stroke, const QBrush &fill);
+    QPen backgroundStroke() const { return m_backgroundStroke; }
+    QBrush backgroundFill() const { return m_backgroundFill; }
     void setPreferredArrowOffset(double offset);
     void setContentMargins(const QMargins &margins) { m_contentMargins = margins; }
+    // Kept for owners that ask; showing never takes the focus.
+    void setFocusOnPopup(bool focus) { m_focusOnPopup = focus; }
+    bool focusOnPopup() const { return m_focusOnPopup; }
     void setAutoDismissPolicy(AutoDismissPolicy policy) { m_autoDismissPolicy = policy; }
     AutoDismissPolicy autoDismissPolicy() const { return m_autoDismissPolicy; }
 
@@ -61,6 +72,9 @@ private slots:
     void targetDestroyed();
 
 private:
+    static QLinearGradient verticalGradient(const QVector<QPair<double, QColor>> &stops);
+    // A blurred copy of the image's opaque pixels in the colour.
+    static QImage shadowImage(const QImage &image, double radius, const QColor &colour);
     int shadowBorder() const;
     QPoint targetPos(Qt::ArrowType arrow) const;
     QPoint positionForArrowType(Qt::ArrowType arrow) const;
@@ -80,6 +94,7 @@ private:
     QBrush m_backgroundFill;
     AutoDismissPolicy m_autoDismissPolicy = DismissOnOutsideClick;
     QMargins m_contentMargins {10, 6, 10, 6};
+    bool m_focusOnPopup = false;
 };
 
 QPainterPath roundRectWithArrowOutline(const QRect &rect, double radius, Qt::ArrowType arrow,

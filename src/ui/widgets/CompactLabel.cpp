@@ -1,0 +1,178 @@
+#include "CompactLabel.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "shared/text/NoteFormatter.h"
+
+CompactLabel::CompactLabel(QWidget *parent)
+    : QFrame(parent)
+    , m_document(new QTextDocument(this))
+{
+    connect(m_document, &QTextDocument::contentsChanged, this, &CompactLabel::contentChanged);
+    connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &CompactLabel::contentChanged);
+    m_document->setDocumentMargin(0);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMouseTracking(true);
+}
+
+void CompactLabel::setText(const QString &text)
+{
+    m_text = text;
+    if (NoteFormatter::classifyMarkup(text) == NoteFormatter::HtmlMarkup)
+        m_document->setHtml(text);
+    else
+        m_document->setPlainText(text);
+}
+
+void CompactLabel::setTextStyleSheet(const QString &styleSheet)
+{
+    m_document->setDefaultStyleSheet(styleSheet);
+    // The style sheet applies to text put in after it.
+    setText(m_text);
+}
+
+QString CompactLabel::textStyleSheet() const
+{
+    return m_document->defaultStyleSheet();
+}
+
+void CompactLabel::setWordWrap(bool wrap)
+{
+    m_wordWrap = wrap;
+    updateGeometry();
+}
+
+void CompactLabel::setPreferredWidth(int width)
+{
+    m_preferredWidth = width;
+    updateGeometry();
+}
+
+void CompactLabel::setEmbossEffect(bool emboss)
+{
+    m_embossEffect = emboss;
+    update();
+}
+
+void CompactLabel::contentChanged()
+{
+    updateGeometry();
+    update();
+}
+
+int CompactLabel::horizontalMargins() const
+{
+    const QMargins margins = contentsMargins();
+    return margins.left() + margins.right();
+}
+
+int CompactLabel::verticalMargins() const
+{
+    const QMargins margins = contentsMargins();
+    return margins.top() + margins.bottom();
+}
+
+QSize CompactLabel::documentSizeForSize(const QSizeF &size) const
+{
+    const QSizeF previous = m_document->pageSize();
+    m_document->setPageSize(size);
+    const QSize result(int(m_document->idealWidth()),
+                       qRound(m_document->documentLayout()->documentSize().height()));
+    m_document->setPageSize(previous);
+    return result;
+}
+
+int CompactLabel::heightForWidth(int width) const
+{
+    const qreal pageWidth = m_wordWrap ? width - horizontalMargins() : QWIDGETSIZE_MAX;
+    return verticalMargins() + documentSizeForSize(QSizeF(pageWidth, -1)).height();
+}
+
+QSize CompactLabel::sizeHint() const
+{
+    if (m_wordWrap) {
+        return QSize(m_preferredWidth + horizontalMargins(),
+                     documentSizeForSize(QSizeF(m_preferredWidth, -1)).height()
+                             + verticalMargins());
+    }
+    return documentSizeForSize(QSizeF(QWIDGETSIZE_MAX, -1))
+            + QSize(horizontalMargins(), verticalMargins());
+}
+
+void CompactLabel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    m_document->setPageSize(QSizeF(contentsRect().width(), -1));
+}
+
+QPoint CompactLabel::textTopLeft() const
+{
+    const QRect contents = contentsRect();
+    const int documentHeight = qRound(m_document->documentLayout()->documentSize().height());
+    return QPoint(contents.left(), contents.top() + (contents.height() - documentHeight) / 2);
+}
+
+void CompactLabel::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.translate(textTopLeft());
+    if (m_embossEffect && m_document->blockCount() == 1) {
+        painter.translate(0, 1);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(182, 182, 182));
+        painter.drawText(QPointF(0, QFontMetricsF(font()).ascent()), m_document->toPlainText());
+        painter.translate(0, -1);
+    }
+    const QPalette::ColorRole role = foregroundRole();
+    if (role == QPalette::Text || role == QPalette::WindowText || m_embossEffect) {
+        m_document->drawContents(&painter);
+    } else {
+        // A flashing bar swaps the foreground role: the text follows it.
+        painter.translate(-textTopLeft());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().brush(role), 1));
+        painter.drawText(contentsRect(), Qt::TextWordWrap, m_document->toPlainText());
+    }
+}
+
+void CompactLabel::updateHoveredAnchor(const QPoint &pos)
+{
+    const QString anchor = m_document->documentLayout()->anchorAt(QPointF(pos - textTopLeft()));
+    if (anchor != m_hoveredAnchor) {
+        setCursor(anchor.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        m_hoveredAnchor = anchor;
+    }
+}
+
+void CompactLabel::mouseMoveEvent(QMouseEvent *event)
+{
+    updateHoveredAnchor(event->pos());
+    QFrame::mouseMoveEvent(event);
+}
+
+void CompactLabel::mousePressEvent(QMouseEvent *event)
+{
+    // The text may have changed under a resting pointer since it last moved.
+    updateHoveredAnchor(event->pos());
+    if (!m_hoveredAnchor.isEmpty()) {
+        emit linkActivated(m_hoveredAnchor);
+        return;
+    }
+    QMenu menu(this);
+    QAction *copy = menu.addAction(tr("Copy Text"));
+    if (menu.exec(event->globalPos()) == copy)
+        QApplication::clipboard()->setText(m_document->toPlainText());
+}
+
+#include "moc_CompactLabel.cpp"

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QFrame>
+
+class QTextDocument;
+
+// A rich-text label sized tightly around its text document: it reports link
+// clicks, centres its text vertically and offers "Copy Text" elsewhere.
+class CompactLabel : public QFrame
+{
+    Q_OBJECT
+    Q_PROPERTY(bool embossEffect READ embossEffect WRITE setEmbossEffect)
+    Q_PROPERTY(QString text READ text WRITE setText)
+    Q_PROPERTY(QString textStyleSheet READ textStyleSheet WRITE setTextStyleSheet)
+    Q_PROPERTY(bool wordWrap READ wordWrap WRITE setWordWrap)
+    Q_PROPERTY(int preferredWidth READ preferredWidth WRITE setPreferredWidth)
+
+public:
+    explicit CompactLabel(QWidget *parent = nullptr);
+
+    // HTML when the text is recognised as HTML, otherwise shown literally.
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    void setTextStyleSheet(const QString &styleSheet);
+    QString textStyleSheet() const;
+    void setWordWrap(bool wrap);
+    bool wordWrap() const { return m_wordWrap; }
+    void setPreferredWidth(int width);
+    int preferredWidth() const { return m_preferredWidth; }
+    void setEmbossEffect(bool emboss);
+    bool embossEffect() const { return m_embossEffect; }
+    QTextDocument *document() const { return m_document; }
+
+    QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
+
+signals:
+    void linkActivated(QString location);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private slots:
+    void contentChanged();
+
+private:
+    QSize documentSizeForSize(const QSizeF &size) const;
+    QPoint textTopLeft() const;
+    void updateHoveredAnchor(const QPoint &pos);
+    int horizontalMargins() const;
+    int verticalMargins() const;
+
+    QTextDocument *m_document;
+    QString m_hoveredAnchor;
+    bool m_embossEffect = false;
+    QString m_text;
+    bool m_wordWrap = true;
+    int m_preferredWidth = 200;
+};
