@@ -8,6 +8,20 @@
 #include <QTextEdit>
 #include <QtTest>
 
+namespace {
+
+// A shown window with a widget for the popover to point at.
+QWidget *showFeedbackTarget(QWidget &window)
+{
+    window.resize(400, 300);
+    auto *target = new QWidget(&window);
+    target->setGeometry(10, 10, 60, 20);
+    window.show();
+    return target;
+}
+
+} // namespace
+
 class FeedbackPopoverTest : public QObject
 {
     Q_OBJECT
@@ -24,10 +38,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QWidget window;
-        window.resize(400, 300);
-        auto *target = new QWidget(&window);
-        target->setGeometry(10, 10, 60, 20);
-        window.show();
+        QWidget *target = showFeedbackTarget(window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         FeedbackPopover popover(&window);
@@ -47,10 +58,7 @@ private slots:
     void reopensEmpty()
     {
         QWidget window;
-        window.resize(400, 300);
-        auto *target = new QWidget(&window);
-        target->setGeometry(10, 10, 60, 20);
-        window.show();
+        QWidget *target = showFeedbackTarget(window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         FeedbackPopover popover(&window);
         popover.setCommentLabel(QStringLiteral("Why?"));

@@ -64,12 +64,7 @@ private slots:
         QCOMPARE(submitted.count(), 1);
     }
 
-    void editsClearTheError_data()
-    {
-        QTest::addColumn<QString>("field");
-        QTest::newRow("e-mail") << QStringLiteral("emailEdit");
-        QTest::newRow("password") << QStringLiteral("passwordEdit");
-    }
+    void editsClearTheError_data() { returnSubmits_data(); }
 
     void editsClearTheError()
     {
