@@ -1,5 +1,6 @@
 #include "AboutDialog.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,6 @@
 #include "InstallUpdatesDialog.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 
 #include "ui_InstallUpdatesDialog.h"
