@@ -9,6 +9,7 @@
 #include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
 #include "ui/preferences/ProxySettingsDialog.h"
 #include "ui/preferences/ProxySettingsForm.h"
+#include "ui/widgets/Throbber.h"
 #include "ui/widgets/ThrobberWidget.h"
 
 #include <QCheckBox>
