@@ -196,6 +196,15 @@ private slots:
         QCOMPARE(m_startupManager.calls, QList<bool>({true}));
     }
 
+    void cloudResetWithoutManagerDoesNotClaimSuccess()
+    {
+        IStartupManager::setInstance(nullptr);
+        Settings::global()->setValue(Settings::General_ResetWithoutWarning, true);
+        ResetDialog *dialog = ResetDialog::create(ResetDialog::ResetFromCloud, nullptr, nullptr);
+        QCOMPARE(dialog->exec(), 0);
+        QVERIFY(QFileInfo::exists(libraryPath()));
+    }
+
 private:
     QString libraryPath() const { return m_data.filePath(QStringLiteral("library.sqlite")); }
 

@@ -87,10 +87,13 @@ int ResetDialog::exec()
     }
 
     if (m_type == ResetFromCloud) {
-        if (IStartupManager *manager = IStartupManager::instance())
-            manager->signOutAndRestart(true);
-        else
+        IStartupManager *manager = IStartupManager::instance();
+        if (!manager) {
+            // Nothing would sign out: the caller must not think it did.
             LOG << "Reset requested without a start-up manager";
+            return 0;
+        }
+        manager->signOutAndRestart(true);
     } else {
         DataRescue::reset(Locations::dataLocation());
     }
