@@ -15,7 +15,6 @@ public:
     explicit ProxySettingsDialog(QWidget *parent = nullptr);
 
     void setAccountEmail(const QString &email);
-    ProxySettingsForm *form() const { return m_form; }
 
 public slots:
     void accept() override;

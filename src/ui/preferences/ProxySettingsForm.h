@@ -37,7 +37,6 @@ public:
     int defaultPort(NetworkAccess::ProxyType type) const;
     ConnectionTester::ProxySettings currentProxySettings() const;
     void setAccountEmail(const QString &email);
-    QString accountEmail() const { return m_accountEmail; }
 
     static void setApplicationProxy();
 
