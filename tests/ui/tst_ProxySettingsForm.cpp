@@ -9,6 +9,8 @@
 #include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
 #include "ui/preferences/ProxySettingsDialog.h"
 #include "ui/preferences/ProxySettingsForm.h"
+#include "ui/widgets/LabelWithPixmap.h"
+#include "ui/widgets/LabelWithoutContextMenu.h"
 #include "ui/widgets/Throbber.h"
 #include "ui/widgets/ThrobberWidget.h"
 
@@ -44,10 +46,20 @@ T *proxyField(QWidget *form, const char *name)
     return widget;
 }
 
+// The text part of the message view under the fields.
+QLabel *proxyMessageLabel(QWidget *form)
+{
+    auto *view = proxyField<LabelWithPixmap>(form, "connectionCheckLabel");
+    auto *text = view->findChild<LabelWithoutContextMenu *>();
+    if (!text)
+        qFatal("The message view has no text label");
+    return text;
+}
+
 // The text of the test message under the fields; empty while none shows.
 QString proxyTestMessage(QWidget *form)
 {
-    return proxyField<QLabel>(form, "connectionCheckLabel")->text();
+    return proxyMessageLabel(form)->text();
 }
 
 bool proxySpinnerTurns(QWidget *form)
@@ -243,7 +255,7 @@ private slots:
 
         // The support link opens in the desktop's browser.
         RecordingDesktopOpener desktop;
-        emit proxyField<QLabel>(&form, "connectionCheckLabel")
+        emit proxyMessageLabel(&form)
                 ->linkActivated(QStringLiteral("https://support.corvanta.com/app/answers/detail/"
                                                "a_id/19601/kw/connectivity/supporthub/corvanta/"));
         QCOMPARE(desktop.opened.size(), 1);

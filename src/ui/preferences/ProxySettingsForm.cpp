@@ -224,18 +224,15 @@ void ProxySettingsForm::settingsTestFinished(const ConnectionTester::TestResult 
 
 void ProxySettingsForm::showConnectionMessage(const Notification::Pointer &notification)
 {
-    // Links of the text go to the notification, which hands them to its
-    // link handler.
-    disconnect(m_connectionMessageLinks);
+    // The label hands the links of the text to the notification, which
+    // passes them to its link handler.
     m_connectionMessage = notification;
-    m_connectionMessageLinks = connect(m_ui->connectionCheckLabel, &QLabel::linkActivated,
-                                       notification.data(), &Notification::linkActivated);
-    m_ui->connectionCheckLabel->setText(notification->text());
+    m_ui->connectionCheckLabel->addNotification(notification);
 }
 
 void ProxySettingsForm::dismissConnectionMessage()
 {
-    m_ui->connectionCheckLabel->clear();
+    m_ui->connectionCheckLabel->dismissNotification();
 }
 
 void ProxySettingsForm::setProxyFieldsEnabled(bool enabled)

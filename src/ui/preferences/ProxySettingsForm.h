@@ -65,7 +65,6 @@ private:
     QString m_accountEmail;
     // The test's outcome under the fields and where its links go.
     Notification::Pointer m_connectionMessage;
-    QMetaObject::Connection m_connectionMessageLinks;
 
     // Whether this run started with the platform network library; read once
     // per process, never changed by later edits.
