@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 
 #include "shared/utils/CorvantaUrl.h"
@@ -21,7 +23,15 @@ public:
     // Invalid for an empty link, Ignored otherwise.
     virtual Result handle(const CorvantaUrl &link);
 
+    // Offers the link to each handler in turn; true at the first that
+    // handles it, false when none does.
+    static bool tryHandlers(const CorvantaUrl &link, const QList<GenericLinkHandler *> &handlers);
+
 public slots:
     // The entry for link-activation signals that carry the link as text.
     Result handle(const QString &link);
 };
+
+// The process-wide ExternalLinkHandler, the fall-back for links nobody else
+// takes. Every call returns the same object, so callers can recognise it.
+QSharedPointer<GenericLinkHandler> defaultLinkHandler();

@@ -1,9 +1,14 @@
-#include "Notification.h"
+#include "ui/Notification.h"
 
+#include <QDebug>
+#include <QMetaType>
 #include <QMutex>
+
+#include <utility>
 
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/jobs/LockOrder.h"
+#include "ui/GenericLinkHandler.h"
 
 namespace {
 // The text and the flag are set from worker threads while the view reads them.
@@ -19,9 +24,21 @@ Notification::Notification(const QIcon &icon, const QString &text, bool busy)
     , m_closeActionText(tr("Close"))
     , m_icon(icon)
     , m_busy(busy)
-{ }
+{
+    static const bool registered = (registerMetaTypes(), true);
+    Q_UNUSED(registered)
+}
 
-Notification::~Notification() = default;
+Notification::~Notification()
+{
+    deleteWidgets();
+}
+
+void Notification::registerMetaTypes()
+{
+    qRegisterMetaType<Notification::CloseReason>("Notification::CloseReason");
+    qRegisterMetaType<Notification::Pointer>("Notification::Pointer");
+}
 
 Notification::Pointer Notification::create(const QString &text, bool busy)
 {
@@ -44,7 +61,56 @@ void Notification::setText(const QString &text)
     HandOverOrder::post(this, [&] { emit textChanged(text); });
 }
 
-void Notification::linkActivated(const QString &) { }
+void Notification::addWidget(QWidget *widget)
+{
+    if (widget)
+        m_widgets.append(widget);
+}
+
+QList<QWidget *> Notification::widgets() const
+{
+    QList<QWidget *> alive;
+    for (const QPointer<QWidget> &widget : m_widgets) {
+        if (widget)
+            alive.append(widget);
+    }
+    return alive;
+}
+
+void Notification::deleteWidgets()
+{
+    const QList<QPointer<QWidget>> widgets = std::exchange(m_widgets, {});
+    for (const QPointer<QWidget> &widget : widgets)
+        delete widget.data();
+}
+
+void Notification::setDoNotShowAgainEnabled(bool enabled)
+{
+    if (enabled && objectName().isEmpty()) {
+        qWarning("Notification object must have a name to support setDoNotShowAgainEnabled()");
+        enabled = false;
+    }
+    m_doNotShowAgainEnabled = enabled;
+}
+
+void Notification::setLinkHandler(const QSharedPointer<GenericLinkHandler> &handler)
+{
+    m_linkHandler = handler;
+}
+
+QSharedPointer<GenericLinkHandler> Notification::linkHandler() const
+{
+    if (m_linkHandler == defaultLinkHandler())
+        return {};
+    return m_linkHandler;
+}
+
+void Notification::linkActivated(const QString &location)
+{
+    const QSharedPointer<GenericLinkHandler> handler
+            = m_linkHandler ? m_linkHandler : defaultLinkHandler();
+    handler->handle(location);
+}
 
 bool Notification::isBusy() const
 {

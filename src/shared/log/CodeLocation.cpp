@@ -1,5 +1,7 @@
 #include "CodeLocation.h"
 
+#include "shared/log/SourcePaths.h"
+
 CodeLocation::CodeLocation(const char *function, const char *file, int line)
     : m_function(function)
     , m_file(file)
@@ -14,20 +16,15 @@ QString CodeLocation::toString(StringFormat format) const
 
     const QString path = QString::fromLatin1(m_file);
     switch (format) {
-    case Full: {
-        static const QString sourceRoot = QStringLiteral("src/");
-        const int root = path.lastIndexOf(sourceRoot);
-        const QString sourcePath = root >= 0 ? path.mid(root + sourceRoot.size()) : path;
+    case Full:
         return QStringLiteral("%1 (%2:%3)")
-            .arg(extractMethodName(QString::fromLatin1(m_function)), sourcePath)
-            .arg(m_line);
-    }
+                .arg(extractMethodName(QString::fromLatin1(m_function)),
+                     extractRelativeSourcePath(path))
+                .arg(m_line);
     case MethodName:
         return extractMethodName(QString::fromLatin1(m_function));
-    case FileAndLine: {
-        const int slash = path.lastIndexOf(QLatin1Char('\\'));
-        return QStringLiteral("%1:%2").arg(slash >= 0 ? path.mid(slash + 1) : path).arg(m_line);
-    }
+    case FileAndLine:
+        return QStringLiteral("%1:%2").arg(extractFileName(path)).arg(m_line);
     }
     return QString();
 }

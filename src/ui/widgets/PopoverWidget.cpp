@@ -3,25 +3,17 @@
 #include <QApplication>
 #include <QDebug>
 #include <QKeyEvent>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "libCorvanta/StyleUtils.h"
+
 namespace {
 
 const int ArrowLength = 7;
 const int CornerRadius = 3;
-
-QLinearGradient verticalGradient(const QVector<QPair<double, QColor>> &stops)
-{
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-    for (const auto &stop : stops)
-        gradient.setColorAt(stop.first, stop.second);
-    return gradient;
-}
 
 } // namespace
 
@@ -136,12 +128,13 @@ PopoverWidget::PopoverWidget(PopoverContainer container, QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(m_contentLayout);
 
-    QPen stroke(QBrush(verticalGradient({{0, QColor(179, 179, 179)}, {1, QColor(155, 155, 155)}})),
-                1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    using Corvanta::StyleUtils::verticalGradient;
+    QPen stroke(QBrush(verticalGradient(0, QColor(179, 179, 179), 1, QColor(155, 155, 155))), 1,
+                Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     m_backgroundStroke = stroke;
-    m_backgroundFill = QBrush(verticalGradient({{0, QColor(254, 254, 254, 240)},
-                                                {0.5, QColor(245, 245, 245, 240)},
-                                                {1, QColor(237, 237, 237, 240)}}));
+    m_backgroundFill
+            = QBrush(verticalGradient(0, QColor(254, 254, 254, 240), 0.5,
+                                      QColor(245, 245, 245, 240), 1, QColor(237, 237, 237, 240)));
 }
 
 void PopoverWidget::setContentWidget(QWidget *widget)

@@ -1,22 +1,99 @@
 #pragma once
 
+#include <QCache>
 #include <QFlags>
+#include <QHash>
+#include <QSize>
+#include <QString>
 
-// The item data roles and display hints through which models tell the rich
-// text delegate how to lay out a cell.
-class RichTextDelegate
+#include "shared/text/FormattedText.h"
+#include "shared/text/FormattedTextHighlighter.h"
+#include "ui/widgets/StyledItemDelegate.h"
+
+// Paints a cell's display text as formatted text (a small subset of HTML):
+// elided to the cell, aligned, with search phrases highlighted and an icon
+// beside it. Parsed texts, wrapped heights and per-key row heights are
+// cached so that long lists stay fast.
+class RichTextDelegate : public StyledItemDelegate
 {
+    Q_OBJECT
+
 public:
     enum Roles {
         // DisplayHints flags.
         DisplayHintsRole = 721864852,
         // Rows with the same non-zero key share one cached height; models
         // give the number of text lines of the item.
-        HeightCacheKeyRole = 721864853
+        HeightCacheKeyRole = 721864853,
+        // Width of an unwrapped row's size hint; below 1 the text is measured.
+        PreferredWidthRole = 721864854,
+        // Added to an unwrapped row's size hint.
+        ExtraSizeRole = 721864855
     };
 
     enum DisplayHint { SingleLineHint = 1, NoWrapHint = 2 };
     Q_DECLARE_FLAGS(DisplayHints, DisplayHint)
+
+    struct LayoutCacheKey
+    {
+        QString text;
+        int width = 0;
+        bool operator==(const LayoutCacheKey &other) const
+        {
+            return width == other.width && text == other.text;
+        }
+    };
+
+    explicit RichTextDelegate(QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    void setLinesPerItem(int lines) { m_linesPerItem = lines; }
+    int linesPerItem() const { return m_linesPerItem; }
+    void setIndentation(double firstLine, double otherLines);
+
+    void setHighlightedPhrases(const QStringList &phrases);
+    QStringList highlightedPhrases() const;
+    void setHighlighter(const FormattedTextHighlighter &highlighter);
+    FormattedTextHighlighter highlighter() const;
+
+    // Whether the cell's text does not fit into textRect.
+    bool isElided(const QStyleOptionViewItem &option, const QModelIndex &index,
+                  const QRect &textRect) const;
+
+    static int itemDisplayHints(const QModelIndex &index);
+
+protected:
+    virtual void layoutItem(const QStyleOptionViewItem &option, const QModelIndex &index,
+                            QRect *decorationRect, QRect *textRect) const;
+    virtual void drawDecoration(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index, const QRect &rect) const;
+    virtual void drawRichText(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index, const QRect &rect) const;
+    virtual QString richTextForIndex(const QModelIndex &index) const;
+    virtual void highlight(FormattedText *text) const;
+
+    // The cached text of the index and, relative to rect's top-left corner,
+    // the rectangle its lines go into. The cache owns the text.
+    FormattedText *getTextItem(const QStyleOptionViewItem &option, const QModelIndex &index,
+                               const QRect &rect, QRect *textRect) const;
+    FormattedText *cachedText(const QString &html, DisplayHints hints) const;
+
+private:
+    mutable QCache<LayoutCacheKey, QSize> m_layoutCache;
+    mutable QCache<QString, FormattedText> m_textCache;
+    mutable QHash<int, int> m_heightCache;
+    int m_linesPerItem = 1;
+    double m_firstLineIndentation = 0;
+    double m_otherLinesIndentation = 0;
+    FormattedTextHighlighter m_highlighter;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RichTextDelegate::DisplayHints)
+
+inline uint qHash(const RichTextDelegate::LayoutCacheKey &key, uint seed = 0)
+{
+    return qHash(key.text, seed) ^ uint(key.width);
+}

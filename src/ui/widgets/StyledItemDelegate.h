@@ -11,8 +11,12 @@ class StyledItemDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    // Rows under a group header of a source-list tree.
-    enum Roles { GroupChildRole = 9257 };
+    enum Roles {
+        // The row is a group header of a source-list tree.
+        GroupHeaderRole = 9256,
+        // The row lies under such a header.
+        GroupChildRole = 9257
+    };
 
     explicit StyledItemDelegate(QObject *parent = nullptr);
 
@@ -25,8 +29,11 @@ public:
     static void updateOptionForWholeRowSelection(QStyleOptionViewItem *option,
                                                  const QWidget *widget, const QModelIndex &index);
 
-protected:
+    // Public, so that headers sizing rows through the delegate see options
+    // as the view would.
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+protected:
     virtual void drawBackground(QPainter *painter, const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const;
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QBrush>
+#include <QStyle>
+
+#include "ProxyStyle.h"
+
+class QPainter;
+
+namespace Corvanta {
+
+// The application style of the Mac look, here a proxy over the platform's
+// style, with the few standard fills and lines the widgets ask it for.
+class MacStyle : public ProxyStyle
+{
+    Q_OBJECT
+
+public:
+    enum StandardBrush {
+        // The text of a group header in a source-list tree.
+        SourceListGroupHeaderBrush = 0
+    };
+    enum Edge { TopEdge = 0, LeftEdge = 1, BottomEdge = 2, RightEdge = 3 };
+
+    explicit MacStyle(QStyle *base = nullptr);
+
+    static QBrush standardBrush(StandardBrush brush, QStyle::State state);
+    // A one-pixel separator along one edge of the rectangle.
+    static void drawSeparatorLine(QPainter *painter, const QRect &rect, Edge edge);
+};
+
+} // namespace Corvanta

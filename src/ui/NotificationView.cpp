@@ -1,0 +1,3 @@
+#include "ui/NotificationView.h"
+
+NotificationView::~NotificationView() = default;

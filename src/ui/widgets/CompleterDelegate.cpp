@@ -1,0 +1,28 @@
+#include "ui/widgets/CompleterDelegate.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+
+CompleterDelegate::CompleterDelegate(QCompleter *completer, QObject *parent)
+    : RichTextDelegate(parent)
+    , m_completer(completer)
+{
+    FormattedTextHighlighter bold;
+    bold.setHighlightFormat(FormattedTextHighlighter::BoldHighlight);
+    setHighlighter(bold);
+    if (m_completer)
+        m_completer->popup()->setItemDelegate(this);
+}
+
+void CompleterDelegate::highlight(FormattedText *text) const
+{
+    if (!m_completer)
+        return;
+    // The prefix changes with every key; the delegate's own highlighter keeps
+    // no phrases.
+    FormattedTextHighlighter prefixHighlighter = highlighter();
+    prefixHighlighter.setHighlightedPhrases({m_completer->completionPrefix()});
+    prefixHighlighter.highlight(*text);
+}
+
+#include "moc_CompleterDelegate.cpp"
