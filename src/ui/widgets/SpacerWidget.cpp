@@ -25,3 +25,5 @@ void SpacerWidget::init(QSizePolicy::Policy policy)
     setMinimumSize(0, 0);
     setSizePolicy(policy, QSizePolicy::Expanding);
 }
+
+#include "moc_SpacerWidget.cpp"

@@ -7,6 +7,8 @@
 // a fixed or stretching gap in a row of widgets.
 class SpacerWidget : public QWidget
 {
+    Q_OBJECT
+
 public:
     SpacerWidget(QSizePolicy::Policy policy, QWidget *parent = nullptr);
     SpacerWidget(int width, QSizePolicy::Policy policy, QWidget *parent = nullptr);
