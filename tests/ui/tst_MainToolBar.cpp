@@ -1,8 +1,8 @@
 #include "common/ProfileServiceSubstitute.h"
 #include "common/TestRegistry.h"
+#include "ui/StoredGlobalSetting.h"
 #include "ui/StylingPlatformScope.h"
 
-#include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
 #include "ui/MainToolBar.h"
 #include "ui/SearchField_qt.h"
@@ -86,13 +86,6 @@ struct ToolBarWindow
     ActionFactory factory;
     QHash<ActionFactory::Action, QAction *> actions;
 };
-
-QVariant storedShowText()
-{
-    Settings::global()->store()->sync();
-    GlobalSettingStore store;
-    return store.value(QStringLiteral("toolbar/showText"), QVariant());
-}
 
 } // namespace
 
@@ -203,12 +196,12 @@ private slots:
             window.layoutMenu.actions().first()->trigger();
             for (QLabel *caption : window.captions())
                 QVERIFY2(!caption->isVisible(), qPrintable(caption->text()));
-            QCOMPARE(storedShowText(), QVariant(false));
+            QCOMPARE(storedGlobalSetting("toolbar/showText"), QVariant(false));
 
             window.layoutMenu.actions().first()->trigger();
             for (QLabel *caption : window.captions())
                 QVERIFY(caption->isVisible());
-            QCOMPARE(storedShowText().toBool(), true);
+            QCOMPARE(storedGlobalSetting("toolbar/showText").toBool(), true);
             window.layoutMenu.actions().first()->trigger();
         }
         ToolBarWindow next;

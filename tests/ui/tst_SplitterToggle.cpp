@@ -1,7 +1,7 @@
 #include "common/TestRegistry.h"
+#include "ui/StoredGlobalSetting.h"
 #include "ui/UiMouse.h"
 
-#include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
 #include "ui/SplitterHandleFuzzer.h"
 #include "ui/SplitterHandleToggle.h"
@@ -48,13 +48,6 @@ struct ToggleSplitterFixture
     SplitterTestPane *collapsible;
 };
 
-QVariant storedSplitterSetting()
-{
-    Settings::global()->store()->sync();
-    GlobalSettingStore store;
-    return store.value(QStringLiteral("view/splitterBeforeHide"), QVariant());
-}
-
 } // namespace
 
 class SplitterToggleTest : public QObject
@@ -96,7 +89,7 @@ private slots:
             QVERIFY(fixture.splitter->isCollapsablePaneVisible());
             QCOMPARE(fixture.splitter->handlePosition(), expectedPosition);
         }
-        QCOMPARE(storedSplitterSetting().toInt(), expectedPosition);
+        QCOMPARE(storedGlobalSetting("view/splitterBeforeHide").toInt(), expectedPosition);
         SplitterToggle next;
         QCOMPARE(next.handlePosition(), expectedPosition);
     }
@@ -118,7 +111,7 @@ private slots:
         {
             SplitterToggle untouched;
         }
-        QCOMPARE(storedSplitterSetting().toInt(), -1);
+        QCOMPARE(storedGlobalSetting("view/splitterBeforeHide").toInt(), -1);
         SplitterToggle next;
         QCOMPARE(next.handlePosition(), -1);
     }

@@ -1,8 +1,8 @@
 #include "common/TestRegistry.h"
+#include "ui/StoredGlobalSetting.h"
 #include "ui/UiMouse.h"
 
 #include "shared/jobs/WorkerJob.h"
-#include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
 #include "ui/FooterDivider.h"
 #include "ui/StatusBar.h"
@@ -87,13 +87,6 @@ void dragSplitterHandle(QSplitter *splitter, int by)
     sendUiMouse(handle, QEvent::MouseMove, grip + QPoint(by, 0), Qt::NoButton, Qt::LeftButton);
     sendUiMouse(handle, QEvent::MouseButtonRelease, grip + QPoint(by, 0), Qt::LeftButton,
                 Qt::NoButton);
-}
-
-QVariant storedFilterMode()
-{
-    Settings::global()->store()->sync();
-    GlobalSettingStore store;
-    return store.value(QStringLiteral("view/filterQuickshareMode"), QVariant());
 }
 
 } // namespace
@@ -293,7 +286,7 @@ private slots:
             QCOMPARE(footer.selectorBar->isVisible(), paneShown);
             QCOMPARE(footer.filterButton()->isChecked(), paneShown);
         }
-        QCOMPARE(storedFilterMode().toString(),
+        QCOMPARE(storedGlobalSetting("view/filterQuickshareMode").toString(),
                  paneShown ? QStringLiteral("FilterWidget") : QStringLiteral("NoWidget"));
     }
 
@@ -305,7 +298,8 @@ private slots:
             QVERIFY(footer.selectorBar->isVisible());
             QTest::mouseClick(footer.filterButton(), Qt::LeftButton);
         }
-        QCOMPARE(storedFilterMode().toString(), QStringLiteral("NoWidget"));
+        QCOMPARE(storedGlobalSetting("view/filterQuickshareMode").toString(),
+                 QStringLiteral("NoWidget"));
         FooterWindow next;
         QVERIFY(QTest::qWaitForWindowExposed(&next.window));
         QVERIFY(!next.selectorBar->isVisible());
