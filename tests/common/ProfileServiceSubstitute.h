@@ -22,11 +22,29 @@ public:
     const QString &selfAuthorName() const override { return m_selfUuid; }
     CorvantaWebProfile::Pointer getLocalSelfProfile() override { return selfProfile; }
     void saveProfile(const CorvantaWebProfile::Pointer &) override { }
-    void getSelfProfile() override { }
+    // Answers later, as the service does, when the test chose an answer.
+    void getSelfProfile() override
+    {
+        ++selfRequests;
+        if (selfAnswer == NoSelfAnswer)
+            return;
+        QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (selfAnswer == AnswerSelfProfile)
+                        emit gotSelfProfile(selfProfile);
+                    else
+                        emit gotSelfProfileFailed(ApiError());
+                },
+                Qt::QueuedConnection);
+    }
     void getMigrationStatus() override { }
     void updateSelfProfile() override { }
 
     CorvantaWebProfile::Pointer selfProfile; // null unless a test sets one
+    enum SelfAnswer { NoSelfAnswer, AnswerSelfProfile, FailSelfProfile };
+    SelfAnswer selfAnswer = NoSelfAnswer;
+    int selfRequests = 0;
 
     void getProfile(const QString &profileUuid) override
     {

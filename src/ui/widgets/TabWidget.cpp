@@ -1,0 +1,6 @@
+#include "ui/widgets/TabWidget.h"
+
+void TabWidget::paintEvent(QPaintEvent *event)
+{
+    QTabWidget::paintEvent(event);
+}
