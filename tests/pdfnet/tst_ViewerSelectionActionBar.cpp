@@ -1,5 +1,6 @@
 #include "common/TestRegistry.h"
 
+#include "pdfViewer/ActionBarButton.h"
 #include "pdfViewer/ActionBarColorSelector.h"
 #include "pdfViewer/ActionBarIconButton.h"
 #include "pdfViewer/ActionBarPopover.h"
@@ -389,6 +390,49 @@ private slots:
                     QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
             }
         }
+    }
+
+    void textButtonFollowsItsAction()
+    {
+        QAction action(QStringLiteral("Copy"), nullptr);
+        action.setToolTip(QStringLiteral("Copy the text"));
+        QWidget holder;
+        ActionBarButton button(&action, &holder);
+        QCOMPARE(button.text(), QStringLiteral("Copy"));
+        QCOMPARE(button.toolTip(), QStringLiteral("Copy the text"));
+        QCOMPARE(button.font().pointSize(), 11);
+        const QSize textSize = QFontMetrics(button.font()).boundingRect(button.text()).size();
+        QCOMPARE(button.sizeHint(), textSize + QSize(16, 10));
+        QCOMPARE(button.minimumSizeHint(), button.sizeHint());
+
+        action.setText(QStringLiteral("Copy all"));
+        action.setVisible(false);
+        QCOMPARE(button.text(), QStringLiteral("Copy all"));
+        QVERIFY(!button.isVisibleTo(&holder));
+        QVERIFY(button.sizeHint().width() > textSize.width() + 16);
+        action.setVisible(true);
+        action.setEnabled(false);
+        QVERIFY(button.isVisibleTo(&holder));
+        QVERIFY(!button.isEnabled());
+
+        // A disabled button writes in a lighter ink.
+        button.resize(button.sizeHint());
+        auto darkest = [&button] {
+            const QImage image = button.grab().toImage();
+            int darkest = 255;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    darkest = qMin(darkest, qGray(image.pixel(x, y)));
+            }
+            return darkest;
+        };
+        const int disabledInk = darkest();
+        action.setEnabled(true);
+        QVERIFY(button.isEnabled());
+        const int enabledInk = darkest();
+        QVERIFY2(enabledInk < disabledInk,
+                 qPrintable(QStringLiteral("%1 %2").arg(enabledInk).arg(disabledInk)));
+        QVERIFY(enabledInk < 100);
     }
 };
 
