@@ -103,6 +103,10 @@ void ActionBarPopover::paintEvent(QPaintEvent *event)
     const QPainterPath outline = outlinePath();
     for (int i = 0; i < m_buttons.count(); ++i) {
         const ActionButton &record = m_buttons.at(i);
+        // A hidden button keeps the place it had when last shown, which may
+        // now lie inside another button.
+        if (record.button->isHidden())
+            continue;
         const QPoint topLeft = record.button->mapTo(this, QPoint(0, 0));
         const QPoint bottomRight = record.button->mapTo(this, record.button->rect().bottomRight());
         int left = topLeft.x() - 1;

@@ -372,6 +372,56 @@ private slots:
         }
     }
 
+    void barSeparatorFollowsTheColourButton()
+    {
+        setColoredAnnotations(true);
+        ActionBarFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.viewport));
+        f.bar->setSelectedAnnotation(actionBarSelectionRect, PdfWidget::Selection(), false,
+                                     Qt::yellow);
+        QTRY_VERIFY(f.colorButton()->x() > 0);
+        QAbstractButton *copy = f.button(QStringLiteral("copyAction"));
+        const QPoint colorRight
+                = f.colorButton()->mapTo(f.popover, QPoint(f.colorButton()->width(), 0));
+        const QPoint copyIcon = copy->mapTo(f.popover, QPoint((copy->width() - 16) / 2, 0));
+        QVERIFY(copyIcon.x() > colorRight.x() + 4);
+
+        // Between the colour disc's button and the copy icon.
+        const QImage image = f.popover->grab().toImage();
+        const int y = f.colorButton()->mapTo(f.popover, f.colorButton()->rect().center()).y();
+        QList<int> separatorColumns;
+        for (int x = colorRight.x() - 4; x < copyIcon.x(); ++x) {
+            if (actionBarSeparatorPixel(image.pixelColor(x, y)))
+                separatorColumns.append(x);
+        }
+        QVERIFY(!separatorColumns.isEmpty());
+        for (int x : separatorColumns)
+            QVERIFY(x >= colorRight.x() && x <= colorRight.x() + 4);
+    }
+
+    void barLooksTheSameWhateverItShowedBefore()
+    {
+        setColoredAnnotations(true);
+        ActionBarFixture fresh;
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh.viewport));
+        fresh.bar->setSelection(actionBarSelectionRect, PdfWidget::Selection());
+        QTRY_VERIFY(fresh.button(QStringLiteral("copyAction"))->x() > 0);
+
+        // A bar that showed a highlight with its colour button, whose place
+        // the hidden button keeps, now shows a text selection.
+        ActionBarFixture used;
+        QVERIFY(QTest::qWaitForWindowExposed(&used.viewport));
+        used.bar->setSelectedAnnotation(actionBarSelectionRect, PdfWidget::Selection(), false,
+                                        Qt::yellow);
+        QTRY_VERIFY(used.colorButton()->x() > 0);
+        used.bar->setSelection(actionBarSelectionRect, PdfWidget::Selection());
+        QTRY_COMPARE(used.button(QStringLiteral("copyAction"))->geometry(),
+                     fresh.button(QStringLiteral("copyAction"))->geometry());
+
+        QCOMPARE(used.popover->size(), fresh.popover->size());
+        QCOMPARE(used.popover->grab().toImage(), fresh.popover->grab().toImage());
+    }
+
     void largeIconFillsTheSmallSquare()
     {
         QAction action(actionBarSolidIcon(Qt::red, 32), QString(), nullptr);
