@@ -317,6 +317,14 @@ QRect PopoverWidget::outlineRect() const
     return QRect(0, 0, width() - 1, height() - 1).marginsRemoved(insets);
 }
 
+QPainterPath PopoverWidget::outlinePath() const
+{
+    // Moved by half a pixel so that one-pixel lines fall on pixel centres.
+    return roundRectWithArrowOutline(outlineRect(), PopoverWidget::CornerRadius, m_currentArrow,
+                                     m_arrowPosition, PopoverWidget::ArrowLength)
+            .translated(0.5, 0.5);
+}
+
 void PopoverWidget::paintEvent(QPaintEvent *)
 {
     QImage outlineImage(size(), QImage::Format_ARGB32_Premultiplied);
@@ -324,11 +332,7 @@ void PopoverWidget::paintEvent(QPaintEvent *)
     {
         QPainter painter(&outlineImage);
         AppStyle::enableHighQualityRenderingForPainter(painter);
-        const QPainterPath outline
-                = roundRectWithArrowOutline(outlineRect(), PopoverWidget::CornerRadius,
-                                            m_currentArrow, m_arrowPosition,
-                                            PopoverWidget::ArrowLength)
-                          .translated(0.5, 0.5);
+        const QPainterPath outline = outlinePath();
         painter.setPen(m_backgroundStroke);
         painter.setBrush(m_backgroundFill);
         painter.drawPath(outline);

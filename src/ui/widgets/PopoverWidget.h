@@ -50,6 +50,8 @@ public:
     QRect targetRect() const { return m_targetRect; }
     bool isActive() const { return m_target != nullptr; }
     Qt::ArrowType currentArrow() const { return m_currentArrow; }
+    // The rounded outline with its arrow, in the popover's coordinates.
+    QPainterPath outlinePath() const;
 
 public slots:
     void popup(QWidget *target, const QRect &rect, Qt::ArrowType preferredArrow);
