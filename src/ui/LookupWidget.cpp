@@ -8,17 +8,8 @@
 #include <QTimeLine>
 #include <QTimer>
 
+#include "ui/DetailsIcons.h"
 #include "ui/widgets/Throbber.h"
-
-// Outside any namespace: the resource's registration function is global.
-static void initLookupWidgetResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(detailsIcons);
-        return true;
-    }();
-    Q_UNUSED(registered)
-}
 
 LookupWidget::LookupWidget(QWidget *parent)
     : QWidget(parent)
@@ -28,7 +19,7 @@ LookupWidget::LookupWidget(QWidget *parent)
     , m_iconLabel(new QLabel(this))
     , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
 {
-    initLookupWidgetResources();
+    DetailsIcons::ensureRegistered();
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &LookupWidget::timerTimeout);
     connect(m_throbber->timeLine(), &QTimeLine::frameChanged, this, [this] { update(); });

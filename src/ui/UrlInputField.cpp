@@ -2,24 +2,15 @@
 
 #include <QPixmap>
 
+#include "ui/DetailsIcons.h"
 #include "ui/widgets/Throbber.h"
 #include "ui_UrlInputField.h"
-
-// Outside any namespace: the resource's registration function is global.
-static void initUrlInputFieldResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(detailsIcons);
-        return true;
-    }();
-    Q_UNUSED(registered)
-}
 
 UrlInputField::UrlInputField(QWidget *parent)
     : QWidget(parent)
     , m_ui(new Ui::UrlInputField)
 {
-    initUrlInputFieldResources();
+    DetailsIcons::ensureRegistered();
     m_ui->setupUi(this);
     connect(m_ui->download, &QPushButton::clicked, this, &UrlInputField::emitUrlConfirmed);
     connect(m_ui->styleUrl, &QLineEdit::returnPressed, this, &UrlInputField::emitUrlConfirmed);

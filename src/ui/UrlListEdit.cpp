@@ -8,26 +8,17 @@
 #include <QVBoxLayout>
 
 #include "shared/system/DesktopServices.h"
+#include "ui/DetailsIcons.h"
 #include "ui/DetailsLineEdit.h"
 #include "ui/MessageDialog.h"
 #include "ui/UiUtilities.h"
 #include "ui/widgets/ClearButton.h"
 #include "ui/widgets/ImageButton.h"
 
-// Outside any namespace: the resource's registration function is global.
-static void initUrlListEditResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(detailsIcons);
-        return true;
-    }();
-    Q_UNUSED(registered)
-}
-
 UrlListEdit::UrlListEdit(QWidget *parent)
     : QWidget(parent)
 {
-    initUrlListEditResources();
+    DetailsIcons::ensureRegistered();
 }
 
 UrlListEdit::~UrlListEdit() = default;

@@ -1,4 +1,6 @@
 #include "common/TestRegistry.h"
+#include "ui/GreyTextProbe.h"
+#include "ui/HintProbe.h"
 
 #include "ui/DetailsLineEdit.h"
 
@@ -24,21 +26,9 @@ struct DetailsLineEditForm
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         focus(other);
-        // A steady text cursor keeps two grabs of the focused field alike.
-        flashTime = QApplication::cursorFlashTime();
-        QApplication::setCursorFlashTime(0);
     }
-    ~DetailsLineEditForm() { QApplication::setCursorFlashTime(flashTime); }
 
-    bool greyTextIsShown() const
-    {
-        const QString hint = field->greyText();
-        const QImage withHint = field->grab().toImage();
-        field->setGreyText(QString());
-        const QImage withoutHint = field->grab().toImage();
-        field->setGreyText(hint);
-        return withHint != withoutHint;
-    }
+    bool greyTextIsShown() const { return ::greyTextIsShown(field); }
 
     void focus(QWidget *widget)
     {
@@ -46,10 +36,10 @@ struct DetailsLineEditForm
         QTRY_VERIFY(widget->hasFocus());
     }
 
+    HintProbe steadyCursor;
     QWidget window;
     DetailsLineEdit *field;
     QLineEdit *other;
-    int flashTime;
 };
 
 bool isNear(const QColor &actual, const QColor &expected)

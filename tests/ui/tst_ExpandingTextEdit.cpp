@@ -1,5 +1,7 @@
 #include "common/SpontaneousWheel.h"
 #include "common/TestRegistry.h"
+#include "ui/GreyTextProbe.h"
+#include "ui/HintProbe.h"
 
 #include "ui/ExpandingTextEdit.h"
 
@@ -69,28 +71,6 @@ void focusField(QWidget *field)
     QTRY_VERIFY(field->hasFocus());
 }
 
-// A text cursor that does not blink keeps two grabs of a focused field alike.
-struct SteadyTextCursor
-{
-    SteadyTextCursor()
-        : flashTime(QApplication::cursorFlashTime())
-    {
-        QApplication::setCursorFlashTime(0);
-    }
-    ~SteadyTextCursor() { QApplication::setCursorFlashTime(flashTime); }
-    int flashTime;
-};
-
-bool greyTextIsShown(ExpandingTextEdit *field)
-{
-    const QString hint = field->greyText();
-    const QImage withHint = field->grab().toImage();
-    field->setGreyText(QString());
-    const QImage withoutHint = field->grab().toImage();
-    field->setGreyText(hint);
-    return withHint != withoutHint;
-}
-
 void pasteText(QWidget *field, const QString &text)
 {
     QApplication::clipboard()->setText(text);
@@ -119,7 +99,7 @@ class ExpandingTextEditTest : public QObject
 private slots:
     void emptyUnfocusedFieldIsOneLineWithItsHint()
     {
-        SteadyTextCursor steadyCursor;
+        HintProbe steadyCursor;
         ExpandingTextEditForm form;
         ExpandingTextEdit *field = form.addField();
         ExpandingTextEdit *oneLine = form.addField();

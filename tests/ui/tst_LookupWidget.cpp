@@ -129,7 +129,8 @@ private slots:
         QVERIFY(form.lookup->toolTip().isEmpty());
 
         QTRY_VERIFY_WITH_TIMEOUT(form.button->isVisible(), 5000);
-        QVERIFY2(shown.elapsed() >= 2900, qPrintable(QString::number(shown.elapsed())));
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(shown.elapsed() >= 2800, qPrintable(QString::number(shown.elapsed())));
         QCOMPARE(form.lookup->state(), LookupWidget::Idle);
         QVERIFY(!form.visibleLabel(true));
         QVERIFY(!form.visibleLabel(false));
