@@ -205,20 +205,30 @@ private slots:
     {
         QTest::addColumn<int>("access");
         QTest::addColumn<bool>("read");
-        QTest::addColumn<bool>("badge");
-        QTest::newRow("subscribed, unread") << int(SyncedFilter::SubscribedAccess) << false << true;
+        QTest::addColumn<int>("styling");
+        QTest::addColumn<QString>("badge");
+        const int linuxStyling = Platform::Linux;
+        QTest::newRow("subscribed, unread")
+                << int(SyncedFilter::SubscribedAccess) << false << linuxStyling << "(3)";
         QTest::newRow("subscribed, all read")
-                << int(SyncedFilter::SubscribedAccess) << true << false;
-        QTest::newRow("private, unread") << int(SyncedFilter::PrivateAccess) << false << false;
-        QTest::newRow("public, unread") << int(SyncedFilter::PublicAccess) << false << false;
+                << int(SyncedFilter::SubscribedAccess) << true << linuxStyling << QString();
+        QTest::newRow("private, unread")
+                << int(SyncedFilter::PrivateAccess) << false << linuxStyling << QString();
+        QTest::newRow("public, unread")
+                << int(SyncedFilter::PublicAccess) << false << linuxStyling << QString();
+        // The Mac badge is a filled pill with the bare number.
+        QTest::newRow("subscribed, unread, mac styling")
+                << int(SyncedFilter::SubscribedAccess) << false << int(Platform::Mac) << "3";
     }
 
     void unreadBadge()
     {
         QFETCH(int, access);
         QFETCH(bool, read);
-        QFETCH(bool, badge);
+        QFETCH(int, styling);
+        QFETCH(QString, badge);
 
+        Platform::setStylingOperatingSystem(Platform::OperatingSystem(styling));
         FolderTreeFixture tree;
         Folder *folder
                 = tree.collections.addFolder(tree.collections.library, QStringLiteral("Reading"));
@@ -240,11 +250,12 @@ private slots:
         const QList<ViewAction> actions = tree.layout(index);
         const ViewAction *count
                 = FolderTreeFixture::action(actions, FolderItemActionDelegate::UnreadBadgeAction);
-        QCOMPARE(count != nullptr, badge);
+        QCOMPARE(count != nullptr, !badge.isEmpty());
 
         PaintedTextRecorder painted(tree.view.viewport()->size());
         tree.view.viewport()->render(&painted);
-        QCOMPARE(painted.strings().contains(QStringLiteral("(3)")), badge);
+        QCOMPARE(painted.strings().contains(QStringLiteral("(3)")), badge == QLatin1String("(3)"));
+        QCOMPARE(painted.strings().contains(QStringLiteral("3")), badge == QLatin1String("3"));
         if (!count)
             return;
         QVERIFY(!count->clickable);
@@ -253,7 +264,7 @@ private slots:
         QCOMPARE(count->rect.size(), CountAction::rect(3).size());
         QCOMPARE(count->rect.right(), cell.width() - 6);
         for (const PaintedTextRecorder::Text &text : painted.texts()) {
-            if (text.text == QLatin1String("(3)")) {
+            if (text.text == badge) {
                 QVERIFY(text.position.x() >= cell.left() + count->rect.left());
                 QVERIFY(text.position.y() > cell.top() && text.position.y() <= cell.bottom() + 1);
             }
