@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QList>
-#include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
+
+#include "RecordingPaintDevice.h"
 
 // Records the texts painted on it, each with where it starts in device
 // coordinates, instead of rasterising them; rendering a widget into it tells
 // which words were drawn where.
-class PaintedTextRecorder : public QPaintDevice
+class PaintedTextRecorder : public RecordingPaintDevice
 {
 public:
     struct Text
@@ -21,10 +23,9 @@ public:
     };
 
     explicit PaintedTextRecorder(const QSize &size)
-        : m_size(size)
+        : RecordingPaintDevice(size, &m_engine)
     { }
 
-    QPaintEngine *paintEngine() const override { return &m_engine; }
     QList<Text> texts() const { return m_engine.texts; }
     QStringList strings() const
     {
@@ -34,30 +35,6 @@ public:
         return list;
     }
     QString joined() const { return strings().join(QString()); }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(QPaintDevice::devicePixelRatioFScale());
-        default:
-            return 0;
-        }
-    }
 
 private:
     class Engine : public QPaintEngine
@@ -89,6 +66,5 @@ private:
         QTransform m_transform;
     };
 
-    QSize m_size;
-    mutable Engine m_engine;
+    Engine m_engine;
 };

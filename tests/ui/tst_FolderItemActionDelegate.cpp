@@ -300,7 +300,9 @@ private slots:
 
         const QModelIndex folder = tree.indexOf(outer);
         const QPoint arrow = tree.centreOf(folder, FolderItemActionDelegate::BranchAction);
-        QTest::mouseClick(tree.view.viewport(), Qt::LeftButton, {}, arrow);
+        QTest::mousePress(tree.view.viewport(), Qt::LeftButton, {}, arrow);
+        QCOMPARE(toggles.count(), 0);
+        QTest::mouseRelease(tree.view.viewport(), Qt::LeftButton, {}, arrow);
         QCOMPARE(toggles.count(), 1);
         QCOMPARE(toggles.first().first().value<QModelIndex>(), folder);
         // The click went to the arrow, not to the selection.
