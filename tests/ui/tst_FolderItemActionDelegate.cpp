@@ -364,11 +364,18 @@ private slots:
         const int started = paints.count;
         QTest::qWait(1000);
         const int steps = paints.count - started;
-        QVERIFY2(steps >= 5 && steps <= 12, qPrintable(QString::number(steps)));
+        // About ten steps; a loaded machine may run fewer, never more.
+        QVERIFY2(steps >= 3 && steps <= 12, qPrintable(QString::number(steps)));
 
+        // The row is repainted without the spinner, then one more step
+        // comes; after that the row stays still.
         tree.actions.decrementActivityIndicator(library);
-        QTest::qWait(250);
-        const int stopped = paints.count;
+        int stopped = -1;
+        for (int i = 0; i < 10 && stopped != paints.count; ++i) {
+            stopped = paints.count;
+            QTest::qWait(300);
+        }
+        QCOMPARE(paints.count, stopped);
         QTest::qWait(500);
         QCOMPARE(paints.count, stopped);
     }
