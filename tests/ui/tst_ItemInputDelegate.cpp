@@ -6,6 +6,7 @@
 
 #include <QHelpEvent>
 #include <QHoverEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -220,6 +221,44 @@ private slots:
                                     "leave " + s, "enter " + b, "leave " + b, "enter " + t};
         QCOMPARE(input.events, expected);
         fixture.table.setItemDelegate(&fixture.input);
+    }
+
+    // Editing is the edit delegate's: its editor opens on the title, its
+    // keys commit to the document or close the editor untouched.
+    void editingGoesThroughTheEditDelegate()
+    {
+        DocumentsTableFixture fixture;
+        const Document::Pointer document = DocumentsTableFixture::document(QStringLiteral("Draft"));
+        fixture.library->addDocuments({document});
+        QVERIFY(fixture.show());
+        fixture.table.setEditTriggers(QAbstractItemView::DoubleClicked);
+        const QModelIndex title = fixture.cell(document, DocumentEnums::TitleField);
+        const QPoint inTitle = fixture.table.visualRect(title).center();
+        const auto editor = [&] { return fixture.table.viewport()->findChild<QLineEdit *>(); };
+        // A double click as the system delivers it: a click, then the second
+        // press as a double click.
+        const auto doubleClick = [&] {
+            QTest::mouseClick(fixture.table.viewport(), Qt::LeftButton, {}, inTitle);
+            QTest::mouseDClick(fixture.table.viewport(), Qt::LeftButton, {}, inTitle);
+        };
+
+        doubleClick();
+        QTRY_VERIFY(editor() && editor()->isVisible());
+        QCOMPARE(editor()->text(), QStringLiteral("Draft"));
+        editor()->selectAll();
+        QTest::keyClicks(editor(), QStringLiteral("Final"));
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        QTRY_VERIFY(!editor() || !editor()->isVisible());
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField), QStringLiteral("Draft"));
+
+        doubleClick();
+        QTRY_VERIFY(editor() && editor()->isVisible());
+        editor()->selectAll();
+        QTest::keyClicks(editor(), QStringLiteral("Final"));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTRY_COMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
+                     QStringLiteral("Final"));
+        QTRY_VERIFY(!editor() || !editor()->isVisible());
     }
 
     void toolTips_data()
