@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QPolygonF>
 
 namespace Corvanta {
 
@@ -41,6 +42,28 @@ void MacStyle::drawSeparatorLine(QPainter *painter, const QRect &rect, Edge edge
         painter->drawLine(rect.topRight(), rect.bottomRight());
         break;
     }
+    painter->restore();
+}
+
+void MacStyle::drawTreeViewBranch(QPainter *painter, const QRect &rect, QStyle::State state)
+{
+    const QPalette palette = QApplication::palette();
+    const QColor color = (state & QStyle::State_Selected) ? palette.color(QPalette::HighlightedText)
+                                                          : palette.color(QPalette::Dark);
+    const QPointF centre = QRectF(rect).center();
+    const qreal half = qMin(qMin(rect.width(), rect.height()), 9) / 2.0;
+    QPolygonF triangle;
+    if (state & QStyle::State_Open)
+        triangle << QPointF(-half, -half / 2) << QPointF(half, -half / 2)
+                 << QPointF(0, half * 0.75);
+    else
+        triangle << QPointF(-half / 2, -half) << QPointF(-half / 2, half)
+                 << QPointF(half * 0.75, 0);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(color);
+    painter->drawPolygon(triangle.translated(centre));
     painter->restore();
 }
 

@@ -27,6 +27,9 @@ public:
     static QBrush standardBrush(StandardBrush brush, QStyle::State state);
     // A one-pixel separator along one edge of the rectangle.
     static void drawSeparatorLine(QPainter *painter, const QRect &rect, Edge edge);
+    // A source-list disclosure triangle centred in the rectangle: pointing
+    // down with State_Open, else to the right.
+    static void drawTreeViewBranch(QPainter *painter, const QRect &rect, QStyle::State state);
 };
 
 } // namespace Corvanta

@@ -1,5 +1,6 @@
 #include "common/TestRegistry.h"
 
+#include "RecordingPaintDevice.h"
 #include "ui/widgets/Throbber.h"
 #include "ui/widgets/ThrobberWidget.h"
 
@@ -61,31 +62,12 @@ private:
     bool m_antialiased = false;
 };
 
-class ThrobberRecordingDevice : public QPaintDevice
+class ThrobberRecordingDevice : public RecordingPaintDevice
 {
 public:
-    QPaintEngine *paintEngine() const override { return &engine; }
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-        case PdmHeight:
-            return 100;
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(QPaintDevice::devicePixelRatioFScale());
-        default:
-            return 0;
-        }
-    }
+    ThrobberRecordingDevice()
+        : RecordingPaintDevice(QSize(100, 100), &engine)
+    { }
 
     mutable ThrobberRecordingEngine engine;
 };

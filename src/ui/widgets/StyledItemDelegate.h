@@ -33,7 +33,8 @@ public:
     // as the view would.
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
-protected:
+    // The cell's background (nothing while switched off); public, so that a
+    // delegate stacking others paints it once for all of them.
     virtual void drawBackground(QPainter *painter, const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const;
 
