@@ -65,7 +65,7 @@ private slots:
                 << QStringList {"Archive/old.pdf", "Archive/2010/older.pdf", "used.pdf"}
                 << QStringList {"used.pdf"} << QStringList();
         QTest::newRow("a folder extending the archive's name is no archive")
-                << QStringList {"Archive2/x.pdf"} << QStringList()
+                << QStringList {"Archive/old.pdf", "Archive2/x.pdf"} << QStringList()
                 << QStringList {"Archive2", "Archive2/x.pdf"};
         QTest::newRow("a file in a folder extending the name keeps no folder")
                 << QStringList {"Smith/x.pdf", "Smithson/used.pdf"}
