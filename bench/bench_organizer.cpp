@@ -24,7 +24,7 @@ namespace OrganizerBench {
 
 const int organizerBenchDocuments = 10000;
 
-// The library and the user's files, made once.
+// The library and the user's files.
 struct OrganizerBenchLibrary
 {
     OrganizerBenchLibrary()
@@ -66,16 +66,11 @@ struct OrganizerBenchLibrary
     QList<Document::Pointer> documents;
 };
 
-OrganizerBenchLibrary &organizerBenchLibrary()
-{
-    static OrganizerBenchLibrary library;
-    return library;
-}
-
 void BM_OrganizeAllDocuments(benchmark::State &state)
 {
     LibraryLoadFixture::ensureApplication();
-    OrganizerBenchLibrary &bench = organizerBenchLibrary();
+    // Not a static: the store must close while the services it uses live.
+    OrganizerBenchLibrary bench;
     double organizeSeconds = 0;
     double copySeconds = 0;
     for (auto _ : state) {
