@@ -261,7 +261,8 @@ Organizer::findDocumentsForFiles(const QList<DocumentFile> &files) const
     return map;
 }
 
-bool Organizer::isDocumentInList(Document::Pointer document, QList<Document::Pointer> list)
+bool Organizer::isDocumentInList(const Document::Pointer &document,
+                                 const QList<Document::Pointer> &list)
 {
     const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
     return std::any_of(list.cbegin(), list.cend(), [&](const Document::Pointer &other) {
@@ -415,7 +416,8 @@ void Organizer::waitForFinished()
     m_thread = nullptr;
 }
 
-void Organizer::dataStoreDocumentFilesChanged(Document::Pointer document, QList<DocumentFile>)
+void Organizer::dataStoreDocumentFilesChanged(const Document::Pointer &document,
+                                              const QList<DocumentFile> &)
 {
     if (!copyToCollectionEnabled() || organizerLocation().isEmpty())
         return;
@@ -424,13 +426,13 @@ void Organizer::dataStoreDocumentFilesChanged(Document::Pointer document, QList<
         emit jobStarted(WorkerJob::Pointer(job.data()));
 }
 
-void Organizer::dataStoreDocumentsChanged(QList<Document::Pointer> documents)
+void Organizer::dataStoreDocumentsChanged(const QList<Document::Pointer> &documents)
 {
     for (const Document::Pointer &document : qAsConst(documents))
         dataStoreDocumentFilesChanged(document, document->files());
 }
 
-void Organizer::dataStoreFileRemoved(QString, QUrl localUrl)
+void Organizer::dataStoreFileRemoved(const QString &, const QUrl &localUrl)
 {
     if (copyToCollectionEnabled())
         archiveFile(localUrl.toLocalFile());

@@ -79,7 +79,8 @@ public:
     // Content hash to detached copies of every document of the store with a
     // file of that hash; empty without a store.
     OrganizerJob::FilesToDocumentsMap findDocumentsForFiles(const QList<DocumentFile> &files) const;
-    static bool isDocumentInList(Document::Pointer document, QList<Document::Pointer> list);
+    static bool isDocumentInList(const Document::Pointer &document,
+                                 const QList<Document::Pointer> &list);
     // True when the path really lies below the folder: canonical forms, and
     // the folder's followed by a separator, so neither a sibling folder that
     // extends its name nor a link out of it counts.
@@ -110,9 +111,10 @@ signals:
     void jobStarted(WorkerJob::Pointer job);
 
 private slots:
-    void dataStoreDocumentFilesChanged(Document::Pointer document, QList<DocumentFile> files);
-    void dataStoreDocumentsChanged(QList<Document::Pointer> documents);
-    void dataStoreFileRemoved(QString hash, QUrl localUrl);
+    void dataStoreDocumentFilesChanged(const Document::Pointer &document,
+                                       const QList<DocumentFile> &files);
+    void dataStoreDocumentsChanged(const QList<Document::Pointer> &documents);
+    void dataStoreFileRemoved(const QString &hash, const QUrl &localUrl);
 
 private:
     // A free path for a downloaded file named by the pattern.

@@ -210,7 +210,8 @@ Document::Pointer OrganizerJob::preferredDocument(Document::Pointer a, Document:
             : b;
 }
 
-QString OrganizerJob::trimmedDestinationPath(OrganizeOperationType type, Document::Pointer document,
+QString OrganizerJob::trimmedDestinationPath(OrganizeOperationType type,
+                                             const Document::Pointer &document,
                                              const QFileInfo &source) const
 {
     const QString folder = untrimmedFolderPath(type, document, source);
@@ -220,7 +221,8 @@ QString OrganizerJob::trimmedDestinationPath(OrganizeOperationType type, Documen
     return FileNameGenerator::trimPathIfNeeded(trimmedSubFolderPath(base, folder) + name);
 }
 
-QString OrganizerJob::untrimmedFolderPath(OrganizeOperationType type, Document::Pointer document,
+QString OrganizerJob::untrimmedFolderPath(OrganizeOperationType type,
+                                          const Document::Pointer &document,
                                           const QFileInfo &source) const
 {
     QString folder;
@@ -236,7 +238,8 @@ QString OrganizerJob::untrimmedFolderPath(OrganizeOperationType type, Document::
     return folder;
 }
 
-QString OrganizerJob::untrimmedFileName(OrganizeOperationType type, Document::Pointer document,
+QString OrganizerJob::untrimmedFileName(OrganizeOperationType type,
+                                        const Document::Pointer &document,
                                         const QFileInfo &source) const
 {
     QString name;

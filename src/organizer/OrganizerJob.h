@@ -70,11 +70,11 @@ public:
     Document::Pointer findDocumentForFile(const DocumentFile &file);
     static Document::Pointer preferredDocument(Document::Pointer a, Document::Pointer b);
 
-    QString trimmedDestinationPath(OrganizeOperationType type, Document::Pointer document,
+    QString trimmedDestinationPath(OrganizeOperationType type, const Document::Pointer &document,
                                    const QFileInfo &source) const;
-    QString untrimmedFolderPath(OrganizeOperationType type, Document::Pointer document,
+    QString untrimmedFolderPath(OrganizeOperationType type, const Document::Pointer &document,
                                 const QFileInfo &source) const;
-    QString untrimmedFileName(OrganizeOperationType type, Document::Pointer document,
+    QString untrimmedFileName(OrganizeOperationType type, const Document::Pointer &document,
                               const QFileInfo &source) const;
     QString trimmedSubFolderPath(const QString &base, const QString &folderPath) const;
 

@@ -84,7 +84,7 @@ OrganizerJob::Pointer OrganizerThread::enqueueDeleteJob(const QString &sourceFil
     return queued.job;
 }
 
-void OrganizerThread::enqueueJob(WorkerJob::Pointer job)
+void OrganizerThread::enqueueJob(const WorkerJob::Pointer &job)
 {
     m_taskThread->enqueueLater(Task::Pointer(new RunWorkerJobTask(job)));
 }
@@ -136,7 +136,8 @@ void OrganizerThread::unregisterDocument(const Document::Pointer &document)
     m_registeredDocuments.remove(document->fieldValue<QString>(DocumentEnums::UuidField));
 }
 
-void OrganizerThread::updateDocumentFiles(QString uuid, QList<OrganizerJob::FilePathUpdate> files)
+void OrganizerThread::updateDocumentFiles(const QString &uuid,
+                                          const QList<OrganizerJob::FilePathUpdate> &files)
 {
     if (!m_registeredDocuments.contains(uuid))
         return;
@@ -144,7 +145,7 @@ void OrganizerThread::updateDocumentFiles(QString uuid, QList<OrganizerJob::File
     m_updateTimer->scheduleUpdate();
 }
 
-void OrganizerThread::documentOrganisationCanceled(QString uuid)
+void OrganizerThread::documentOrganisationCanceled(const QString &uuid)
 {
     const Document::Pointer document = m_registeredDocuments.value(uuid);
     if (!document)
@@ -178,7 +179,8 @@ void OrganizerThread::commitFileLinkUpdates()
     runPendingJob();
 }
 
-void OrganizerThread::executeUpdate(QString uuid, QList<OrganizerJob::FilePathUpdate> files)
+void OrganizerThread::executeUpdate(const QString &uuid,
+                                    const QList<OrganizerJob::FilePathUpdate> &files)
 {
     const Document::Pointer document = m_registeredDocuments.value(uuid);
     if (!document)

@@ -49,7 +49,7 @@ public:
     OrganizerJob::Pointer enqueueArchiveJob(const QString &sourceFile, const QString &archivePath);
     OrganizerJob::Pointer enqueueDeleteJob(const QString &sourceFile);
     // Any other job, without document bookkeeping.
-    void enqueueJob(WorkerJob::Pointer job);
+    void enqueueJob(const WorkerJob::Pointer &job);
 
     void waitForFinished();
 
@@ -65,11 +65,11 @@ public:
     void onDocumentRemoved(const Document::Pointer &document) override;
 
 private slots:
-    void documentOrganisationCanceled(QString uuid);
-    void updateDocumentFiles(QString uuid, QList<OrganizerJob::FilePathUpdate> files);
+    void documentOrganisationCanceled(const QString &uuid);
+    void updateDocumentFiles(const QString &uuid, const QList<OrganizerJob::FilePathUpdate> &files);
     void runPendingJob();
     void commitFileLinkUpdates();
-    void executeUpdate(QString uuid, QList<OrganizerJob::FilePathUpdate> files);
+    void executeUpdate(const QString &uuid, const QList<OrganizerJob::FilePathUpdate> &files);
 
 private:
     QueuedJob createJob(OrganizerJob::OrganizeOperationType type);

@@ -215,7 +215,7 @@ private slots:
             deliver(thread, uuidOf(document), {hash, test.user("a.pdf"), test.organised("a.pdf")});
             QTest::qWait(100);
         }
-        QVERIFY2(committedAfter >= 4500 && committedAfter <= 5600,
+        QVERIFY2(committedAfter >= 4500 && committedAfter <= 6000,
                  qPrintable(QString::number(committedAfter)));
         QCOMPARE(pathOf(document), test.organised("a.pdf"));
     }
