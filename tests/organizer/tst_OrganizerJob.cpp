@@ -148,6 +148,13 @@ private slots:
         QVERIFY(!folder.contains(QLatin1String("//")));
         // The default is no stored choice: the organiser stays off.
         QVERIFY(!organizer.copyToCollectionEnabled());
+
+        // A portable installation keeps the files beside the program.
+        Locations::setPortableMode(true);
+        const QString portable = organizer.defaultOrganizerLocation();
+        Locations::setPortableMode(false);
+        QCOMPARE(portable,
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/organizedFiles"));
     }
 
     void findDocumentsForFilesGivesDetachedCopies()
