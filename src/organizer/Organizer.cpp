@@ -392,7 +392,15 @@ WorkerJob::Pointer Organizer::findUnusedFiles()
 
 void Organizer::emptyArchiveDir()
 {
-    FileSystemUtils::recursiveRemoveDir(archiveDir());
+    const QString archive = archiveDir();
+    // The removal would empty whatever a link in the archive's place leads to.
+    if (QFileInfo(archive).isSymLink()
+        || (QFileInfo::exists(archive) && !isInsideFolder(archive, organizerLocation()))) {
+        LOG << "not emptying archive directory" << archive
+            << "because it is outside of the file organizer directory";
+        return;
+    }
+    FileSystemUtils::recursiveRemoveDir(archive);
 }
 
 void Organizer::setupThread()

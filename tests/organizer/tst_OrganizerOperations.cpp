@@ -217,6 +217,12 @@ private slots:
         test.organizer.emptyArchiveDir();
         QVERIFY(!QFileInfo::exists(test.organizer.archiveDir()));
         QVERIFY(QFileInfo::exists(kept));
+
+        // A link in the archive's place does not lead the removal out.
+        const QString outside = test.write(test.user("mine.pdf"), "mine");
+        QVERIFY(QFile::link(test.userFolder, test.organizer.archiveDir()));
+        test.organizer.emptyArchiveDir();
+        QCOMPARE(test.read(outside), QByteArray("mine"));
     }
 };
 
