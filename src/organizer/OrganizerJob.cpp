@@ -302,6 +302,12 @@ bool OrganizerJob::archiveFile(const QString &source, const QString &archiveDir)
         }
         LOG << "created archive directory" << archiveDir;
     }
+    // A link in the archive's place must not carry files out of the folder.
+    if (archive.exists() && !isOrganizerDestination(archive.absolutePath())) {
+        LOG << "not archiving file" << source << "because the archive directory" << archiveDir
+            << "is outside of the file organizer directory";
+        return false;
+    }
     const QString target = FileNameGenerator::generateUniqueFilePath(
             archiveDir + QLatin1Char('/') + QFileInfo(source).fileName(), source);
     // A file that is already the archived copy would otherwise delete itself.

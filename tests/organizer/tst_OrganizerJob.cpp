@@ -536,6 +536,20 @@ private slots:
         QCOMPARE(test.read(archived), QByteArray("content"));
     }
 
+    void archiveStaysInsideTheFolder()
+    {
+        OrganizerTestLibrary test;
+        const QString outside = test.root.filePath(QStringLiteral("Outside"));
+        QDir().mkpath(outside);
+        QVERIFY(QFile::link(outside, test.organizer.archiveDir()));
+        const QString source = test.write(test.organised("paper.pdf"), "content");
+        OrganizerJob::Pointer job = OrganizerJob::create(&test.organizer);
+
+        QVERIFY(!job->archiveFile(source, test.organizer.archiveDir()));
+        QCOMPARE(test.read(source), QByteArray("content"));
+        QVERIFY(QDir(outside).isEmpty());
+    }
+
     void archiveAndDeleteFailuresAreLogged_data()
     {
         QTest::addColumn<int>("type");
