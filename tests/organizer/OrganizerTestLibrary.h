@@ -77,6 +77,13 @@ public:
         return document;
     }
 
+    // A stored document with one file of the user's own.
+    Document::Pointer addWithUserFile(const QString &title, int year, const QString &fileName,
+                                      const QByteArray &content)
+    {
+        return add(paper(title, year, {write(user(fileName), content)}));
+    }
+
     QString organised(const QString &relative) const
     {
         return QDir(organizerFolder).absoluteFilePath(relative);

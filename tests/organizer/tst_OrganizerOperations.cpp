@@ -34,8 +34,8 @@ private slots:
         QSignalSpy started(&test.organizer, &Organizer::jobStarted);
         QVERIFY(test.organizer.copyToCollectionEnabled());
 
-        const Document::Pointer document = test.add(
-                test.paper("Title", 2010, {test.write(test.user("paper.pdf"), "content")}));
+        const Document::Pointer document
+                = test.addWithUserFile("Title", 2010, "paper.pdf", "content");
         QTRY_COMPARE(pathOf(document), test.organised("paper.pdf"));
         QVERIFY(started.count() >= 1);
 
@@ -57,8 +57,8 @@ private slots:
 
         const QString kept = test.write(test.organised("kept.pdf"), "kept");
         const Document::Pointer keeper = test.add(test.paper("Keeper", 2010, {kept}));
-        const Document::Pointer document = test.add(
-                test.paper("Renamed", 2010, {test.write(test.user("paper.pdf"), "content")}));
+        const Document::Pointer document
+                = test.addWithUserFile("Renamed", 2010, "paper.pdf", "content");
         QVERIFY(!test.organizer.organizeAllDocuments());
         QVERIFY(!test.organizer.organizeDocumentFiles({document}, OrganizerJob::Organize));
 
@@ -79,8 +79,8 @@ private slots:
     void emptyFolderSettingRefusesOrganising()
     {
         OrganizerTestLibrary test;
-        const Document::Pointer document = test.add(
-                test.paper("Title", 2010, {test.write(test.user("paper.pdf"), "content")}));
+        const Document::Pointer document
+                = test.addWithUserFile("Title", 2010, "paper.pdf", "content");
         test.organizer.setCopyToCollectionEnabled(true);
         test.organizer.setOrganizerLocation(QString());
         QVERIFY(test.organizer.organizerLocation().isEmpty());
@@ -96,8 +96,7 @@ private slots:
         const QString shared = test.write(test.user("shared.pdf"), "shared");
         const Document::Pointer a = test.add(test.paper("A", 2010, {shared}));
         const Document::Pointer b = test.add(test.paper("B", 2011, {shared}));
-        const Document::Pointer c
-                = test.add(test.paper("C", 2012, {test.write(test.user("c.pdf"), "c")}));
+        const Document::Pointer c = test.addWithUserFile("C", 2012, "c.pdf", "c");
         test.organizer.setDataStore(test.library.store.data());
         test.organizer.setCopyToCollectionEnabled(true);
 

@@ -103,10 +103,8 @@ private slots:
     void overlappingJobWaitsForItsBusyDocument()
     {
         OrganizerTestLibrary test;
-        const Document::Pointer a
-                = test.add(test.paper("A", 2010, {test.write(test.user("a.pdf"), "a")}));
-        const Document::Pointer b
-                = test.add(test.paper("B", 2011, {test.write(test.user("b.pdf"), "b")}));
+        const Document::Pointer a = test.addWithUserFile("A", 2010, "a.pdf", "a");
+        const Document::Pointer b = test.addWithUserFile("B", 2011, "b.pdf", "b");
         OrganizerThread thread(&test.organizer);
 
         thread.enqueue({a}, OrganizerJob::Organize, {});
@@ -176,10 +174,8 @@ private slots:
     {
         OrganizerTestLibrary test;
         test.organizer.setCopyToCollectionEnabled(false);
-        const Document::Pointer a
-                = test.add(test.paper("A", 2010, {test.write(test.user("a.pdf"), "a")}));
-        const Document::Pointer b
-                = test.add(test.paper("B", 2011, {test.write(test.user("b.pdf"), "b")}));
+        const Document::Pointer a = test.addWithUserFile("A", 2010, "a.pdf", "a");
+        const Document::Pointer b = test.addWithUserFile("B", 2011, "b.pdf", "b");
         OrganizerThread thread(&test.organizer);
         thread.enqueue({a}, OrganizerJob::Organize, {});
         const auto waiting = thread.enqueue({a, b}, OrganizerJob::Organize, {});
@@ -198,8 +194,7 @@ private slots:
     void burstIsCommittedWithinTheMaximumDelay()
     {
         OrganizerTestLibrary test;
-        const Document::Pointer document
-                = test.add(test.paper("A", 2010, {test.write(test.user("a.pdf"), "a")}));
+        const Document::Pointer document = test.addWithUserFile("A", 2010, "a.pdf", "a");
         const QString hash = document->files().first().hash();
         OrganizerThread thread(&test.organizer);
         const auto job = thread.enqueue({document}, OrganizerJob::Organize, {});
@@ -224,12 +219,9 @@ private slots:
     {
         OrganizerTestLibrary test;
         test.organizer.setCopyToCollectionEnabled(false);
-        const Document::Pointer done
-                = test.add(test.paper("Done", 2010, {test.write(test.user("done.pdf"), "d")}));
-        const Document::Pointer a
-                = test.add(test.paper("A", 2010, {test.write(test.user("a.pdf"), "a")}));
-        const Document::Pointer late
-                = test.add(test.paper("Late", 2010, {test.write(test.user("late.pdf"), "l")}));
+        const Document::Pointer done = test.addWithUserFile("Done", 2010, "done.pdf", "d");
+        const Document::Pointer a = test.addWithUserFile("A", 2010, "a.pdf", "a");
+        const Document::Pointer late = test.addWithUserFile("Late", 2010, "late.pdf", "l");
         OrganizerThread thread(&test.organizer);
         // A long quiet time keeps the first results uncommitted meanwhile.
         thread.updateTimer()->setMinimumDelay(2000);
