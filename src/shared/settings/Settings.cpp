@@ -76,6 +76,9 @@ QString defaultOrganiserPathFor(const QString &documents)
 
 QVariant defaultOrganiserPath(const Settings *)
 {
+    // A portable installation keeps its files beside the program.
+    if (Locations::portableMode())
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/organizedFiles");
     return defaultOrganiserPathFor(Locations::documentsLocation());
 }
 
