@@ -12,6 +12,7 @@
 #include "ui/JSGeneral.h"
 #include "ui/WebEnginePage.h"
 #include "ui/WebView.h"
+#include "ui/WebViewFrame.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -620,6 +621,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(journal.size(), 1, 5000);
         QVERIFY(journal.first().startsWith(QLatin1String("own corvanta://open-url#")));
         QCOMPARE(CorvantaUrl::extractOpenUrl(journal.first().mid(4)), link);
+    }
+
+    void frameHoldsTheView()
+    {
+        WebViewFrame frame;
+        frame.resize(400, 300);
+        frame.show();
+        frame.setWebView(nullptr);
+        QCOMPARE(frame.webView(), nullptr);
+        auto *view = new WebView;
+        frame.setWebView(view);
+        QCOMPARE(frame.webView(), view);
+        QCOMPARE(view->parentWidget(), &frame);
+        frame.resize(500, 350);
+        QTRY_COMPARE(view->geometry(), frame.viewport()->geometry());
+        QCOMPARE(view->size(), frame.viewport()->size());
+        delete view;
+        QCOMPARE(frame.webView(), nullptr);
     }
 
     void sizes()
