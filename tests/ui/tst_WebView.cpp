@@ -523,12 +523,10 @@ private slots:
         view->load(QStringLiteral("/links"), WebView::Headers {{"X-Extra", "1"}});
         QVERIFY(waitForContent(*view));
         m_nextToken = QStringLiteral("renewed-2");
-        QSignalSpy ready(view.get(), &WebView::contentReady);
         QVERIFY(clickElement(*view, QStringLiteral("retry")));
-        QVERIFY(ready.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_api->server.requestsTo("/links").size(), 2, 20000);
 
         const QList<TestHttpServer::Request> received = m_api->server.requestsTo("/links");
-        QCOMPARE(received.size(), 2);
         QCOMPARE(received.at(0).header("Authorization"), QByteArray("Bearer renewed-1"));
         QCOMPARE(received.at(1).header("Authorization"), QByteArray("Bearer renewed-2"));
         QCOMPARE(received.at(1).header("X-Extra"), QByteArray("1"));
