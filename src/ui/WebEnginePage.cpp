@@ -1,5 +1,6 @@
 #include "ui/WebEnginePage.h"
 
+#include <QSslConfiguration>
 #include <QWebEngineCertificateError>
 
 #include "shared/log/ApplicationLog.h"
@@ -39,15 +40,27 @@ void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, cons
 
 bool WebEnginePage::certificateError(const QWebEngineCertificateError &error)
 {
+    // A server certificate that the network layer trusts explicitly (not
+    // through an authority) is trusted here too, so pages and API calls
+    // agree on the servers they reach.
+    const QList<QSslCertificate> chain = error.certificateChain();
+    if (!chain.isEmpty() && error.isOverridable()
+        && QSslConfiguration::defaultConfiguration().caCertificates().contains(chain.first())) {
+        return true;
+    }
     LOG << "SSL error on WebEnginePage" << url().toString() << error.errorDescription();
     m_lastError = {error.errorDescription(), error.url(), int(error.error())};
     return false;
 }
 
-bool WebEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool)
+bool WebEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    if (type != NavigationTypeLinkClicked)
-        return true;
+    if (type != NavigationTypeLinkClicked) {
+        bool accept = true;
+        if (isMainFrame)
+            emit mainFrameNavigationRequested(url, int(type), &accept);
+        return accept;
+    }
     emit linkClicked(url);
     return false;
 }

@@ -6,7 +6,8 @@
 #include <optional>
 
 // The base of every web page the program shows or runs: console output goes
-// to the log, certificate errors fail the load, clicked links are reported
+// to the log, certificate errors fail the load (but for a certificate the
+// program's network layer was told to trust), clicked links are reported
 // instead of followed, and the last load error is kept for readers.
 class WebEnginePage : public QWebEnginePage
 {
@@ -29,6 +30,10 @@ public:
 
 signals:
     void linkClicked(QUrl url);
+    // Any other navigation of the main frame (typed, redirect, reload, …),
+    // before it is made; a receiver connected directly may refuse it by
+    // setting *accept to false.
+    void mainFrameNavigationRequested(QUrl url, int type, bool *accept);
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,

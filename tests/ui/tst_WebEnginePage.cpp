@@ -203,6 +203,19 @@ private slots:
         QCOMPARE(clicked.count(), 0);
     }
 
+    // A server whose own certificate the network layer was told to trust
+    // (the local stand-in of the web service) is reached by pages too.
+    void certificateTrustedByTheNetworkLayerLoads()
+    {
+        TestHttpServer server(true);
+        server.setHandler(&WebEnginePageTest::servePage);
+        TestHttpServer::trustTestCertificate();
+        WebEnginePage page;
+        QVERIFY(load(page, server.url(QStringLiteral("/page"))));
+        QCOMPARE(page.lastError().url, QUrl());
+        QCOMPARE(server.requestsTo("/page").size(), 1);
+    }
+
     void untrustedCertificateFailsTheLoad()
     {
         TestHttpServer server(true);

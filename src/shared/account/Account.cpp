@@ -83,6 +83,14 @@ void Account::setServer(const QString &host)
 {
     m_serverUrl = QUrl();
     m_serverUrl.setScheme(QStringLiteral("https"));
+    // "host:port" names a server on a port of its own (a local stand-in).
+    static const QRegularExpression withPort(QStringLiteral("^([^:]+):(\\d{1,5})$"));
+    const QRegularExpressionMatch match = withPort.match(host);
+    if (match.hasMatch()) {
+        m_serverUrl.setHost(match.captured(1), QUrl::DecodedMode);
+        m_serverUrl.setPort(match.captured(2).toInt());
+        return;
+    }
     m_serverUrl.setHost(host, QUrl::DecodedMode);
 }
 

@@ -53,6 +53,9 @@ private slots:
         QCOMPARE(plain.uniqueIdentifier().size(), 20);
         QCOMPARE(Account(QString(), QStringLiteral("x.test")).oapi2ServerUrl(),
                  QStringLiteral("https://api.corvanta.com"));
+        const Account local(QString(), QStringLiteral("127.0.0.1:4431"));
+        QCOMPARE(local.serverUrl(), QStringLiteral("https://127.0.0.1:4431"));
+        QCOMPARE(local.server(), QStringLiteral("127.0.0.1"));
     }
 
     void sameness()
