@@ -19,3 +19,17 @@ inline QList<BibtexParser::Entry> readBibtexEntries(const QByteArray &bytes)
         entries.append(parser.next());
     return entries;
 }
+
+// Whether two readings gave the same entries: types, keys and fields.
+inline bool sameBibtexEntries(const QList<BibtexParser::Entry> &a,
+                              const QList<BibtexParser::Entry> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i).type != b.at(i).type || a.at(i).key != b.at(i).key
+            || a.at(i).fields != b.at(i).fields)
+            return false;
+    }
+    return true;
+}

@@ -50,9 +50,7 @@ private slots:
         const QList<BibtexParser::Entry> read = readBibtexEntries(crlf);
         const QList<BibtexParser::Entry> expected = readBibtexEntries(lf);
         QCOMPARE(read.size(), 2);
-        QCOMPARE(read.size(), expected.size());
-        for (int i = 0; i < read.size(); ++i)
-            QCOMPARE(read.at(i).fields, expected.at(i).fields);
+        QVERIFY(sameBibtexEntries(read, expected));
     }
 
     void latin1SeedIsReadAsUtf8()

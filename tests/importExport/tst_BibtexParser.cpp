@@ -328,12 +328,7 @@ private slots:
         const QList<BibtexParser::Entry> expected = readBibtexEntries(lf);
         const QList<BibtexParser::Entry> read = readBibtexEntries(crlf);
         QCOMPARE(read.size(), 2);
-        QCOMPARE(read.size(), expected.size());
-        for (int i = 0; i < read.size(); ++i) {
-            QCOMPARE(read.at(i).type, expected.at(i).type);
-            QCOMPARE(read.at(i).key, expected.at(i).key);
-            QCOMPARE(read.at(i).fields, expected.at(i).fields);
-        }
+        QVERIFY(sameBibtexEntries(read, expected));
         QCOMPARE(read.at(0).fields.value(QStringLiteral("note")),
                  QStringLiteral("line one\n\nline two"));
         QCOMPARE(read.at(1).authors().size(), 2);
