@@ -61,7 +61,8 @@ QString checkBibtexFuzzInput(const QByteArray &data)
     const QString decoded = escaping->decode(encoded);
     const QString expected = bibtexFuzzExpectedRoundTrip(text);
     if (decoded != expected) {
-        return QStringLiteral("decode(encode(text)) differs: text \"%1\", encoded \"%2\", decoded \"%3\"")
+        return QStringLiteral(
+                       "decode(encode(text)) differs: text \"%1\", encoded \"%2\", decoded \"%3\"")
                 .arg(expected, encoded, decoded);
     }
     return QString();

@@ -246,11 +246,11 @@ QString BibtexParser::varLengthArrayToString(const QVarLengthArray<char, 256> &b
 
 void BibtexParser::addPredefinedStrings()
 {
-    static const char *const names[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                        "jul", "aug", "sep", "oct", "nov", "dec"};
-    static const char *const months[] = {"January", "February", "March",     "April",
-                                         "May",     "June",     "July",      "August",
-                                         "September", "October", "November", "December"};
+    static const char *const names[]
+            = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+    static const char *const months[]
+            = {"January", "February", "March",     "April",   "May",      "June",
+               "July",    "August",   "September", "October", "November", "December"};
     for (int i = 0; i < 12; ++i)
         m_strings.insert(QLatin1String(names[i]), QLatin1String(months[i]));
 }
@@ -295,14 +295,16 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
 
 QPair<QString, QString> BibtexParser::parseField()
 {
-    const QString name = readUntil(BibtexCitationKeys::CharsNotAllowedInKeyNames, false, true).toLower();
+    const QString name
+            = readUntil(BibtexCitationKeys::CharsNotAllowedInKeyNames, false, true).toLower();
     if (name.isEmpty()) {
         LOG << "Empty field name";
         return {};
     }
     eatToken(Equals);
     QString value = parseValue();
-    value = preserveNewLinesInField(name) ? simplifiedPreservingNewLines(value) : value.simplified();
+    value = preserveNewLinesInField(name) ? simplifiedPreservingNewLines(value)
+                                          : value.simplified();
 
     if (value.size() >= 2 && value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}'))
         && !isNameField(name)) {
@@ -343,9 +345,9 @@ QString BibtexParser::parseSingleValue()
     case Quote:
         return readUntil(QString(m_token.character), true, false);
     case OpenBrace:
-        return readUntilNested(m_token.character, m_token.character == QLatin1Char('(')
-                                                          ? QLatin1Char(')')
-                                                          : QLatin1Char('}'));
+        return readUntilNested(m_token.character,
+                               m_token.character == QLatin1Char('(') ? QLatin1Char(')')
+                                                                     : QLatin1Char('}'));
     case Number:
         return m_text;
     case Name: {

@@ -55,10 +55,9 @@ QString ImportUtilities::convertPageRange(const QString &text, bool *ok)
         return text;
     QStringList written;
     for (const QPair<int, int> &range : ranges) {
-        written.append(range.second > range.first
-                               ? QString::number(range.first) + QLatin1Char('-')
+        written.append(range.second > range.first ? QString::number(range.first) + QLatin1Char('-')
                                        + QString::number(range.second)
-                               : QString::number(range.first));
+                                                  : QString::number(range.first));
     }
     return written.join(QLatin1Char(','));
 }

@@ -60,7 +60,8 @@ public:
     // The position and length (1) of the next character with a command, or
     // (-1, 0) when there is none.
     QPair<int, int> findExpansion(const QString &text, int position) const;
-    int readArguments(const QString &text, int position, QChar open, QChar close, bool *closed) const;
+    int readArguments(const QString &text, int position, QChar open, QChar close,
+                      bool *closed) const;
     QString commandName(const QString &command) const;
     bool shouldEncodeCharacter(const QString &text) const;
 

@@ -61,13 +61,16 @@ private slots:
         QCOMPARE(read.size(), 2);
         // The Latin-1 letter becomes a replacement character; the entry and
         // the one after it are kept.
-        QVERIFY(read.at(0).fields.value(QStringLiteral("title")).contains(QChar::ReplacementCharacter));
+        QVERIFY(read.at(0)
+                        .fields.value(QStringLiteral("title"))
+                        .contains(QChar::ReplacementCharacter));
         QCOMPARE(read.at(1).fields.value(QStringLiteral("title")), QStringLiteral("Second"));
     }
 
     void truncatedSeedKeepsItsLastEntry()
     {
-        const QList<BibtexParser::Entry> read = readBibtexEntries(seed(QStringLiteral("truncated.bib")));
+        const QList<BibtexParser::Entry> read
+                = readBibtexEntries(seed(QStringLiteral("truncated.bib")));
         QCOMPARE(read.size(), 2);
         QCOMPARE(read.at(1).key, QStringLiteral("Cut2011"));
         QCOMPARE(read.at(1).fields.value(QStringLiteral("author")), QStringLiteral("Doe, J."));

@@ -30,59 +30,103 @@ private slots:
         QTest::addColumn<QString>("value");
 
         QTest::newRow("braces") << QByteArray("@Article{Key1, Title = {A}}") << "article"
-                                << "Key1" << "title" << "A";
+                                << "Key1"
+                                << "title"
+                                << "A";
         QTest::newRow("parentheses") << QByteArray("@Article(Key1, Title = {A})") << "article"
-                                     << "Key1" << "title" << "A";
+                                     << "Key1"
+                                     << "title"
+                                     << "A";
         QTest::newRow("brace closed by a parenthesis")
-                << QByteArray("@Article{Key1, Title = {A})") << "article" << "Key1" << "title"
+                << QByteArray("@Article{Key1, Title = {A})") << "article"
+                << "Key1"
+                << "title"
                 << "A";
         QTest::newRow("text around entries is ignored")
                 << QByteArray("Header text\n\n@Book{B2,\n  title = \"T\"\n}\ntrailing words")
-                << "book" << "B2" << "title" << "T";
+                << "book"
+                << "B2"
+                << "title"
+                << "T";
         QTest::newRow("macro and concatenation")
                 << QByteArray("@string{me = {Jo}}\n@article{K, author = me # { and } # {Al}}")
-                << "article" << "K" << "author" << "Jo and Al";
+                << "article"
+                << "K"
+                << "author"
+                << "Jo and Al";
         QTest::newRow("macro name in another case")
-                << QByteArray("@string{me = {Jo}}\n@article{K, author = Me}") << "article" << "K"
-                << "author" << "Jo";
-        QTest::newRow("predefined month") << QByteArray("@misc{K, month = jan}") << "misc" << "K"
-                                          << "month" << "January";
-        QTest::newRow("inner braces kept") << QByteArray("@misc{K, title = {{Deep} Learning}}")
-                                           << "misc" << "K" << "title" << "{Deep} Learning";
+                << QByteArray("@string{me = {Jo}}\n@article{K, author = Me}") << "article"
+                << "K"
+                << "author"
+                << "Jo";
+        QTest::newRow("predefined month") << QByteArray("@misc{K, month = jan}") << "misc"
+                                          << "K"
+                                          << "month"
+                                          << "January";
+        QTest::newRow("inner braces kept")
+                << QByteArray("@misc{K, title = {{Deep} Learning}}") << "misc"
+                << "K"
+                << "title"
+                << "{Deep} Learning";
         QTest::newRow("double braces stripped")
-                << QByteArray("@misc{K, title = {{Deep Learning}}}") << "misc" << "K" << "title"
+                << QByteArray("@misc{K, title = {{Deep Learning}}}") << "misc"
+                << "K"
+                << "title"
                 << "Deep Learning";
         QTest::newRow("two braced parts keep their braces")
-                << QByteArray("@misc{K, title = {{Smith} and {Jones}}}") << "misc" << "K"
-                << "title" << "{Smith} and {Jones}";
+                << QByteArray("@misc{K, title = {{Smith} and {Jones}}}") << "misc"
+                << "K"
+                << "title"
+                << "{Smith} and {Jones}";
         QTest::newRow("braced corporate author")
-                << QByteArray("@misc{K, author = {{Barnes and Noble}}}") << "misc" << "K"
-                << "author" << "{Barnes and Noble}";
+                << QByteArray("@misc{K, author = {{Barnes and Noble}}}") << "misc"
+                << "K"
+                << "author"
+                << "{Barnes and Noble}";
         QTest::newRow("note keeps a blank line")
-                << QByteArray("@misc{K, note = {First  line\n\n    second line}}") << "misc" << "K"
-                << "note" << "First line\n\nsecond line";
+                << QByteArray("@misc{K, note = {First  line\n\n    second line}}") << "misc"
+                << "K"
+                << "note"
+                << "First line\n\nsecond line";
         QTest::newRow("title becomes one line")
                 << QByteArray("@misc{K, title = {First  line\n\n    second line}}") << "misc"
-                << "K" << "title" << "First line second line";
+                << "K"
+                << "title"
+                << "First line second line";
         QTest::newRow("note with CRLF")
                 << QByteArray("@misc{K,\r\n note = {First  line\r\n\r\n    second line}\r\n}")
-                << "misc" << "K" << "note" << "First line\n\nsecond line";
+                << "misc"
+                << "K"
+                << "note"
+                << "First line\n\nsecond line";
         QTest::newRow("title with CRLF")
                 << QByteArray("@misc{K,\r\n title = {First  line\r\n\r\n    second line}\r\n}")
-                << "misc" << "K" << "title" << "First line second line";
-        QTest::newRow("LaTeX decoded") << QByteArray("@misc{K, title = {Caf\\'e Stra\\ss e}}")
-                                       << "misc" << "K" << "title" << str("Café Straße");
+                << "misc"
+                << "K"
+                << "title"
+                << "First line second line";
+        QTest::newRow("LaTeX decoded")
+                << QByteArray("@misc{K, title = {Caf\\'e Stra\\ss e}}") << "misc"
+                << "K"
+                << "title" << str("Café Straße");
         QTest::newRow("escaped quote inside quotes")
-                << QByteArray("@misc{K, title = \"say \\\"hi\\\" now\"}") << "misc" << "K"
-                << "title" << "say \\\"hi\\\" now";
-        QTest::newRow("number") << QByteArray("@misc{K, year = 2010}") << "misc" << "K" << "year"
+                << QByteArray("@misc{K, title = \"say \\\"hi\\\" now\"}") << "misc"
+                << "K"
+                << "title"
+                << "say \\\"hi\\\" now";
+        QTest::newRow("number") << QByteArray("@misc{K, year = 2010}") << "misc"
+                                << "K"
+                                << "year"
                                 << "2010";
         QTest::newRow("UTF-8 name and key") << QByteArray("@misc{Müller2010, title = {Ü}}")
                                             << "misc" << str("Müller2010") << "title" << str("Ü");
         QTest::newRow("comment and preamble skipped")
                 << QByteArray("@comment{ignored @ nothing}\n@preamble{\"\\newcommand\"}\n"
                               "@misc{K, title = {T}}")
-                << "misc" << "K" << "title" << "T";
+                << "misc"
+                << "K"
+                << "title"
+                << "T";
     }
 
     void readsEntries()
@@ -102,8 +146,8 @@ private slots:
     void undefinedMacroIsLogged()
     {
         LogCapture log;
-        const QList<BibtexParser::Entry> entries =
-                readBibtexEntries("@misc{K, month = foo, title = {T}}");
+        const QList<BibtexParser::Entry> entries
+                = readBibtexEntries("@misc{K, month = foo, title = {T}}");
         QCOMPARE(entries.size(), 1);
         QVERIFY(entries.first().fields.contains(QStringLiteral("month")));
         QCOMPARE(entries.first().fields.value(QStringLiteral("month")), QString());
@@ -127,8 +171,8 @@ private slots:
     void trailingCommaIsLogged()
     {
         LogCapture log;
-        const QList<BibtexParser::Entry> entries =
-                readBibtexEntries("@misc{K, title = {T}, year = 2001,\n}");
+        const QList<BibtexParser::Entry> entries
+                = readBibtexEntries("@misc{K, title = {T}, year = 2001,\n}");
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().fields.size(), 2);
         QCOMPARE(entries.first().fields.value(QStringLiteral("year")), QStringLiteral("2001"));
@@ -140,16 +184,14 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("three, mixed case")
-                << "Smith, J. and Doe, A. AND Roe, B."
-                << QStringList({"Smith, J.", "Doe, A.", "Roe, B."});
+        QTest::newRow("three, mixed case") << "Smith, J. and Doe, A. AND Roe, B."
+                                           << QStringList({"Smith, J.", "Doe, A.", "Roe, B."});
         QTest::newRow("and inside a name") << "Anderson, K." << QStringList({"Anderson, K."});
         QTest::newRow("and at the end") << "Smith and" << QStringList({"Smith"});
         QTest::newRow("braced corporate author")
                 << "{Barnes and Noble}" << QStringList({"{Barnes and Noble}"});
-        QTest::newRow("braced name then another")
-                << "{Barnes and Noble} and Doe, A."
-                << QStringList({"{Barnes and Noble}", "Doe, A."});
+        QTest::newRow("braced name then another") << "{Barnes and Noble} and Doe, A."
+                                                  << QStringList({"{Barnes and Noble}", "Doe, A."});
     }
 
     void splitsNames()
@@ -163,8 +205,8 @@ private slots:
 
     void corporateAuthorReadFromFileIsOneName()
     {
-        const QList<BibtexParser::Entry> entries =
-                readBibtexEntries("@misc{K, author = {{Barnes and Noble}}}");
+        const QList<BibtexParser::Entry> entries
+                = readBibtexEntries("@misc{K, author = {{Barnes and Noble}}}");
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().authors(), QStringList({QStringLiteral("{Barnes and Noble}")}));
     }
@@ -175,12 +217,18 @@ private slots:
         QTest::addColumn<QString>("month");
         QTest::addColumn<int>("expectedYear");
         QTest::addColumn<int>("expectedMonth");
-        QTest::newRow("plain") << "2010" << "January" << 2010 << 1;
-        QTest::newRow("in press") << "in press" << "Jan" << 0 << 1;
-        QTest::newRow("letter after the year") << "2010a" << "June 2010" << 0 << 6;
-        QTest::newRow("prefix of two months") << "2009-2010" << "ju" << 0 << 6;
-        QTest::newRow("full stop") << "" << "Jan." << 0 << 0;
-        QTest::newRow("number") << "1999" << "3" << 1999 << 0;
+        QTest::newRow("plain") << "2010"
+                               << "January" << 2010 << 1;
+        QTest::newRow("in press") << "in press"
+                                  << "Jan" << 0 << 1;
+        QTest::newRow("letter after the year") << "2010a"
+                                               << "June 2010" << 0 << 6;
+        QTest::newRow("prefix of two months") << "2009-2010"
+                                              << "ju" << 0 << 6;
+        QTest::newRow("full stop") << ""
+                                   << "Jan." << 0 << 0;
+        QTest::newRow("number") << "1999"
+                                << "3" << 1999 << 0;
     }
 
     void yearAndMonth()
@@ -211,10 +259,22 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("comment");
         QTest::addColumn<QString>("joined");
-        QTest::newRow("note and comment") << "" << "a" << "b" << "a\nb";
-        QTest::newRow("all three") << "x" << "a" << "b" << "x\na\nb";
-        QTest::newRow("only comment") << "" << "" << "b" << "b";
-        QTest::newRow("none") << "" << "" << "" << "";
+        QTest::newRow("note and comment") << ""
+                                          << "a"
+                                          << "b"
+                                          << "a\nb";
+        QTest::newRow("all three") << "x"
+                                   << "a"
+                                   << "b"
+                                   << "x\na\nb";
+        QTest::newRow("only comment") << ""
+                                      << ""
+                                      << "b"
+                                      << "b";
+        QTest::newRow("none") << ""
+                              << ""
+                              << ""
+                              << "";
     }
 
     void noteAndPages()
@@ -234,10 +294,14 @@ private slots:
     {
         QTest::addColumn<QString>("pages");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("reversed") << "45-12" << "12-45";
-        QTest::newRow("abbreviated end") << "123-45" << "123-145";
-        QTest::newRow("ranges sorted") << "10-12, 3" << "3,10-12";
-        QTest::newRow("not numbers") << "pp. 5-7" << "pp. 5-7";
+        QTest::newRow("reversed") << "45-12"
+                                  << "12-45";
+        QTest::newRow("abbreviated end") << "123-45"
+                                         << "123-145";
+        QTest::newRow("ranges sorted") << "10-12, 3"
+                                       << "3,10-12";
+        QTest::newRow("not numbers") << "pp. 5-7"
+                                     << "pp. 5-7";
         QTest::newRow("missing") << "" << QString();
     }
 
@@ -255,8 +319,8 @@ private slots:
     void importFieldsFillsOnlyWhatIsMissing()
     {
         BibtexParser::Entry entry = entryWith({{"title", "Chapter"}, {"crossref", "Book1"}});
-        BibtexParser::Entry book = entryWith({{"title", "The Book"}, {"booktitle", "The Book"},
-                                              {"publisher", "P"}});
+        BibtexParser::Entry book
+                = entryWith({{"title", "The Book"}, {"booktitle", "The Book"}, {"publisher", "P"}});
         book.fields.insert(QStringLiteral("keywords"), QStringLiteral("first"));
         book.fields.insert(QStringLiteral("keywords"), QStringLiteral("last"));
         entry.importFields(book);
@@ -304,10 +368,10 @@ private slots:
 
     void atSignInHeaderCostsOnlyTheSwallowedEntry()
     {
-        const QList<BibtexParser::Entry> entries = readBibtexEntries(
-                "% Written by jo@example.org\n"
-                "@article{A, title = {Swallowed}}\n"
-                "@article{B, title = {Kept}}\n");
+        const QList<BibtexParser::Entry> entries
+                = readBibtexEntries("% Written by jo@example.org\n"
+                                    "@article{A, title = {Swallowed}}\n"
+                                    "@article{B, title = {Kept}}\n");
         QStringList titles;
         for (const BibtexParser::Entry &entry : entries) {
             if (!entry.fields.isEmpty())
@@ -340,8 +404,7 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("white space") << QByteArray(" \n\r\n\t");
         QTest::newRow("comments") << QByteArray("% a comment\nSome words\n@comment{x}\n");
-        QTest::newRow("strings and preamble")
-                << QByteArray("@string{a = {b}}\n@preamble{\"p\"}\n");
+        QTest::newRow("strings and preamble") << QByteArray("@string{a = {b}}\n@preamble{\"p\"}\n");
         QTest::newRow("stray at sign at the end") << QByteArray("see @");
     }
 

@@ -96,16 +96,17 @@ private slots:
         QTest::addColumn<QString>("latex");
 
         const QList<QPair<const char *, LatexEscapeSetting>> withoutSpecials = {
-            {"no library", LatexEscapeSetting::NoLibrary},
-            {"never stored", LatexEscapeSetting::NeverStored},
-            {"stored false", LatexEscapeSetting::StoredFalse},
+                {"no library", LatexEscapeSetting::NoLibrary},
+                {"never stored", LatexEscapeSetting::NeverStored},
+                {"stored false", LatexEscapeSetting::StoredFalse},
         };
         for (const auto &setting : withoutSpecials) {
             const QByteArray name = setting.first;
             QTest::newRow(name + ", e acute") << setting.second << str("é") << str("{\\'{e}}");
             QTest::newRow(name + ", tilde") << setting.second << str("~") << str("$\\sim$");
             QTest::newRow(name + ", less than") << setting.second << str("<") << str("<");
-            QTest::newRow(name + ", ampersand entity") << setting.second << str("&amp;") << str("&");
+            QTest::newRow(name + ", ampersand entity")
+                    << setting.second << str("&amp;") << str("&");
             QTest::newRow(name + ", backslash") << setting.second << str("\\") << str("\\");
         }
         const LatexEscapeSetting on = LatexEscapeSetting::StoredTrue;
@@ -123,8 +124,7 @@ private slots:
         QTest::newRow("alpha inside math") << off << str("$α$") << str("$\\alpha$");
         QTest::newRow("line feed") << off << str("a\nb") << str("a\nb");
         QTest::newRow("right quotation mark") << off << str("it\u2019s") << str("it's");
-        QTest::newRow("entities") << off << str("&lt;&gt;&quot;&nbsp;")
-                                  << str("<>\" ");
+        QTest::newRow("entities") << off << str("&lt;&gt;&quot;&nbsp;") << str("<>\" ");
     }
 
     void encodesUnderTheSetting()
@@ -161,9 +161,10 @@ private slots:
     {
         QFETCH(LatexEscapeSetting, setting);
         LoadedParser loaded(setting);
-        const LatexCommandParser::Mapping *tables[] = {
-            LatexCommandParser::standardCommands, LatexCommandParser::mathCommands,
-            LatexCommandParser::specialCharacters, LatexCommandParser::specialCharacters_MathMode};
+        const LatexCommandParser::Mapping *tables[]
+                = {LatexCommandParser::standardCommands, LatexCommandParser::mathCommands,
+                   LatexCommandParser::specialCharacters,
+                   LatexCommandParser::specialCharacters_MathMode};
         int checked = 0;
         for (const LatexCommandParser::Mapping *table : tables) {
             for (const LatexCommandParser::Mapping *row = table; row->latex; ++row) {
@@ -172,9 +173,10 @@ private slots:
                 for (const QString &text : {character, character + str(" and more")}) {
                     const QString encoded = loaded.parser.encode(text);
                     const QString decoded = loaded.parser.decode(encoded);
-                    QVERIFY2(decoded == text, qPrintable(QStringLiteral("%1: %2 -> %3 -> %4")
-                                                                 .arg(QLatin1String(row->latex),
-                                                                      text, encoded, decoded)));
+                    QVERIFY2(decoded == text,
+                             qPrintable(QStringLiteral("%1: %2 -> %3 -> %4")
+                                                .arg(QLatin1String(row->latex), text, encoded,
+                                                     decoded)));
                 }
                 ++checked;
             }
