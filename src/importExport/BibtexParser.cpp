@@ -32,7 +32,7 @@ bool BibtexParser::hasNext() const
 
 BibtexParser::Entry BibtexParser::next()
 {
-    const Entry result = m_entry;
+    Entry result = m_entry;
     m_hasEntry = false;
     while (m_token.type != EndOfFile) {
         readUntil(QStringLiteral("@"), false, true);
