@@ -192,6 +192,11 @@ private slots:
                 << "{Barnes and Noble}" << QStringList({"{Barnes and Noble}"});
         QTest::newRow("braced name then another") << "{Barnes and Noble} and Doe, A."
                                                   << QStringList({"{Barnes and Noble}", "Doe, A."});
+        // Each "and" inside the braces is skipped without rescanning the
+        // value from its start.
+        const QString longCorporate = QLatin1Char('{')
+                + QString(QStringLiteral("a and ")).repeated(50000) + QLatin1Char('}');
+        QTest::newRow("long braced value") << longCorporate << QStringList({longCorporate});
     }
 
     void splitsNames()
