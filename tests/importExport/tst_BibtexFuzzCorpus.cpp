@@ -41,16 +41,13 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    void crlfSeedReadsLikeItsLfForm()
+    // BibtexParserTest reads the same text with both line ends; the seed
+    // must keep its carriage returns through checkouts to mean anything.
+    void crlfSeedKeepsItsLineEnds()
     {
-        QByteArray crlf = seed(QStringLiteral("crlf.bib"));
-        QVERIFY(crlf.contains("\r\n"));
-        QByteArray lf = crlf;
-        lf.replace("\r\n", "\n");
-        const QList<BibtexParser::Entry> read = readBibtexEntries(crlf);
-        const QList<BibtexParser::Entry> expected = readBibtexEntries(lf);
-        QCOMPARE(read.size(), 2);
-        QVERIFY(sameBibtexEntries(read, expected));
+        const QByteArray crlf = seed(QStringLiteral("crlf.bib"));
+        QVERIFY(crlf.count("\r\n") > 5);
+        QCOMPARE(crlf.count("\r\n"), crlf.count('\n'));
     }
 
     void latin1SeedIsReadAsUtf8()
