@@ -34,7 +34,14 @@ ASAN_TEST_TIMEOUT ?= 2700
 # while other builds share the cores.
 SANITIZER_FUNCTION_TIMEOUT_MS ?= 1800000
 
-.PHONY: all deps configure build test bench tsan asan clean
+# The libFuzzer targets, built with Debian's clang and AddressSanitizer in a
+# folder of their own. Each runs FUZZ_SECONDS on a working copy of its seed
+# corpus; new inputs it finds stay in $(FUZZ_BUILD_DIR)/corpus.
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS := bibtex
+
+.PHONY: all deps configure build test bench tsan asan fuzz clean
 
 all: build
 
@@ -66,5 +73,16 @@ asan: deps
 bench: build
 	cmake --build $(BUILD_DIR) --target run-benchmarks
 
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCORVANTA_SANITIZER=address -DCORVANTA_FUZZ=ON
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
+	for target in $(FUZZ_TARGETS); do \
+	    mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$target && \
+	    ASAN_OPTIONS="$(ASAN_OPTIONS_VALUE)" $(FUZZ_BUILD_DIR)/bin/fuzz_$$target \
+	        -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
+	        -artifact_prefix=$(FUZZ_BUILD_DIR)/ \
+	        $(FUZZ_BUILD_DIR)/corpus/$$target fuzz/corpus/$$target || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_BUILD_DIR) $(ASAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

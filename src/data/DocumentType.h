@@ -13,7 +13,7 @@ class DocumentType
 {
 public:
     // The id no type is ever registered under; the lookups' "not found".
-    static const int INVALID_TYPE_ID = -2;
+    static constexpr int INVALID_TYPE_ID = -2;
 
     DocumentType() = default;
     DocumentType(int id, const QString &name, const QString &caption);
