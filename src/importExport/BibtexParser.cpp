@@ -1,0 +1,511 @@
+#include "importExport/BibtexParser.h"
+
+#include <QIODevice>
+#include <QLocale>
+#include <QRegExp>
+#include <QTextCodec>
+
+#include "data/BibtexCitationKeys.h"
+#include "importExport/ImportUtilities.h"
+#include "shared/log/ApplicationLog.h"
+
+QStringList BibtexParser::m_keepMultipleValuesFields;
+
+BibtexParser::BibtexParser(QIODevice *device)
+    : m_device(device)
+{
+    if (m_keepMultipleValuesFields.isEmpty())
+        m_keepMultipleValuesFields.append(QStringLiteral("keywords"));
+    m_latexParser.addStandardMappings(LatexCommandParser::EscapeFromSettings);
+    addPredefinedStrings();
+    m_codec = QTextCodec::codecForName("UTF-8");
+    m_device->seek(0);
+    next();
+}
+
+bool BibtexParser::hasNext() const
+{
+    // An entry cut off by the end of the input is still handed out, so the
+    // pending entry decides rather than the end-of-file token.
+    return m_hasEntry;
+}
+
+BibtexParser::Entry BibtexParser::next()
+{
+    const Entry result = m_entry;
+    m_hasEntry = false;
+    while (m_token.type != EndOfFile) {
+        readUntil(QStringLiteral("@"), false, true);
+        nextToken();
+        switch (m_token.type) {
+        case AtString:
+            parseStringEntry();
+            break;
+        case AtPreamble:
+            parsePreambleEntry();
+            break;
+        case AtComment:
+            readComment();
+            break;
+        case AtEntry:
+            m_entry = parseRecordEntry();
+            // A last entry without its closing brace keeps what was read of
+            // it; one with nothing in it is only the tail of the file.
+            m_hasEntry = m_token.type != EndOfFile || !m_entry.fields.isEmpty();
+            return result;
+        default:
+            break;
+        }
+    }
+    return result;
+}
+
+qint64 BibtexParser::position() const
+{
+    return m_device->pos();
+}
+
+BibtexParser::Token BibtexParser::readToken()
+{
+    Token token;
+    skipWhitespace();
+    if (m_device->atEnd()) {
+        token.type = EndOfFile;
+        return token;
+    }
+
+    QVarLengthArray<char, 256> number;
+    char c = 0;
+    while (m_device->getChar(&c)) {
+        const uchar byte = uchar(c);
+        if (c == '@') {
+            m_text = readUntil(BibtexCitationKeys::CharsNotAllowedInKeyNames, false, true);
+            if (m_text.compare(QLatin1String("string"), Qt::CaseInsensitive) == 0)
+                token.type = AtString;
+            else if (m_text.compare(QLatin1String("comment"), Qt::CaseInsensitive) == 0)
+                token.type = AtComment;
+            else if (m_text.compare(QLatin1String("preamble"), Qt::CaseInsensitive) == 0)
+                token.type = AtPreamble;
+            else
+                token.type = AtEntry;
+            return token;
+        }
+        if ((byte < 0x80 && LatexCommandParser::isAsciiLetter(QLatin1Char(c)))
+            || (byte >= 0x80 && QChar::fromLatin1(c).isLetter())) {
+            // The first byte may lead a multi-byte letter: decode it with the rest.
+            QVarLengthArray<char, 256> bytes;
+            bytes.append(c);
+            readBytesUntil(BibtexCitationKeys::CharsNotAllowedInKeyNames, false, true, &bytes);
+            m_text = varLengthArrayToString(bytes).toLower();
+            token.type = Name;
+            return token;
+        }
+        if (c >= '0' && c <= '9') {
+            number.append(c);
+            if (m_device->atEnd())
+                break;
+            continue;
+        }
+        if (!number.isEmpty()) {
+            m_device->ungetChar(c);
+            break;
+        }
+        switch (c) {
+        case '"':
+        case '\'':
+            token.type = Quote;
+            token.character = QLatin1Char(c);
+            break;
+        case '#':
+            token.type = Concatenation;
+            break;
+        case '{':
+        case '(':
+            token.type = OpenBrace;
+            token.character = QLatin1Char(c);
+            break;
+        case '}':
+        case ')':
+            token.type = CloseBrace;
+            token.character = QLatin1Char(c);
+            break;
+        case ',':
+            token.type = Comma;
+            break;
+        case '=':
+            token.type = Equals;
+            break;
+        default:
+            token.type = Unknown;
+            token.character = QChar::fromLatin1(c);
+            break;
+        }
+        return token;
+    }
+    if (!number.isEmpty()) {
+        m_text = varLengthArrayToString(number);
+        token.type = Number;
+    } else {
+        token.type = EndOfFile;
+    }
+    return token;
+}
+
+BibtexParser::Token BibtexParser::nextToken()
+{
+    m_token = readToken();
+    return m_token;
+}
+
+BibtexParser::Token BibtexParser::peekToken()
+{
+    const qint64 start = m_device->pos();
+    m_token = readToken();
+    m_device->seek(start);
+    return m_token;
+}
+
+BibtexParser::Token BibtexParser::eatToken(TokenType expected)
+{
+    m_token = readToken();
+    if (m_token.type != expected)
+        LOG << "Unexpected token" << m_token.type << "expected" << expected;
+    return m_token;
+}
+
+void BibtexParser::skipWhitespace()
+{
+    char c = 0;
+    while (m_device->getChar(&c)) {
+        if (!QChar::fromLatin1(c).isSpace()) {
+            m_device->ungetChar(c);
+            return;
+        }
+    }
+}
+
+QString BibtexParser::readUntil(const QString &terminators, bool consumeTerminator,
+                                bool skipLeadingWhitespace)
+{
+    QVarLengthArray<char, 256> bytes;
+    readBytesUntil(terminators, consumeTerminator, skipLeadingWhitespace, &bytes);
+    return varLengthArrayToString(bytes);
+}
+
+void BibtexParser::readBytesUntil(const QString &terminators, bool consumeTerminator,
+                                  bool skipLeadingWhitespace, QVarLengthArray<char, 256> *bytes)
+{
+    if (skipLeadingWhitespace)
+        skipWhitespace();
+    const int first = bytes->size();
+    char c = 0;
+    while (m_device->getChar(&c)) {
+        const bool escaped = bytes->size() > first && bytes->last() == '\\';
+        if (!escaped && terminators.contains(QChar::fromLatin1(c))) {
+            if (!consumeTerminator)
+                m_device->ungetChar(c);
+            break;
+        }
+        bytes->append(c);
+    }
+}
+
+QString BibtexParser::readName()
+{
+    return readUntil(BibtexCitationKeys::CharsNotAllowedInKeyNames, false, true);
+}
+
+QString BibtexParser::readUntilNested(QChar open, QChar close)
+{
+    const char openByte = open.toLatin1();
+    const char closeByte = close.toLatin1();
+    QVarLengthArray<char, 256> bytes;
+    int depth = 1;
+    char c = 0;
+    while (m_device->getChar(&c)) {
+        if (c == openByte) {
+            ++depth;
+        } else if (c == closeByte) {
+            if (--depth == 0)
+                break;
+        }
+        bytes.append(c);
+    }
+    return varLengthArrayToString(bytes);
+}
+
+QString BibtexParser::readComment()
+{
+    return readUntil(QStringLiteral("\n"), true, true);
+}
+
+QString BibtexParser::varLengthArrayToString(const QVarLengthArray<char, 256> &bytes) const
+{
+    return m_codec->toUnicode(bytes.constData(), bytes.size());
+}
+
+void BibtexParser::addPredefinedStrings()
+{
+    static const char *const names[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                        "jul", "aug", "sep", "oct", "nov", "dec"};
+    static const char *const months[] = {"January", "February", "March",     "April",
+                                         "May",     "June",     "July",      "August",
+                                         "September", "October", "November", "December"};
+    for (int i = 0; i < 12; ++i)
+        m_strings.insert(QLatin1String(names[i]), QLatin1String(months[i]));
+}
+
+void BibtexParser::parseStringEntry()
+{
+    eatToken(OpenBrace);
+    const QPair<QString, QString> field = parseField();
+    if (!field.first.isEmpty())
+        m_strings.insert(field.first, field.second);
+    eatToken(CloseBrace);
+}
+
+void BibtexParser::parsePreambleEntry()
+{
+    parseValue();
+}
+
+BibtexParser::Entry BibtexParser::parseRecordEntry()
+{
+    Entry entry;
+    entry.type = m_text.toLower();
+    eatToken(OpenBrace);
+    entry.key = readUntil(BibtexCitationKeys::CharsNotAllowedInKeyNames, false, true);
+    for (;;) {
+        nextToken();
+        if (m_token.type != Comma)
+            break;
+        const QPair<QString, QString> field = parseField();
+        if (field.first.isEmpty())
+            continue;
+        const QString value = m_latexParser.decode(field.second);
+        if (m_keepMultipleValuesFields.contains(field.first))
+            entry.fields.insert(field.first, value);
+        else
+            entry.fields.replace(field.first, value);
+    }
+    if (m_token.type != CloseBrace)
+        LOG << "Expected right brace";
+    return entry;
+}
+
+QPair<QString, QString> BibtexParser::parseField()
+{
+    const QString name = readUntil(BibtexCitationKeys::CharsNotAllowedInKeyNames, false, true).toLower();
+    if (name.isEmpty()) {
+        LOG << "Empty field name";
+        return {};
+    }
+    eatToken(Equals);
+    QString value = parseValue();
+    value = preserveNewLinesInField(name) ? simplifiedPreservingNewLines(value) : value.simplified();
+
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}'))
+        && !isNameField(name)) {
+        // Strip the outer pair only when it encloses the whole value, not
+        // in {Smith} and {Jones}.
+        int depth = 0;
+        bool enclosing = true;
+        for (int i = 1; i < value.size() - 1; ++i) {
+            if (value.at(i) == QLatin1Char('{'))
+                ++depth;
+            else if (value.at(i) == QLatin1Char('}') && --depth < 0) {
+                enclosing = false;
+                break;
+            }
+        }
+        if (enclosing)
+            value = value.mid(1, value.size() - 2);
+    }
+    return qMakePair(name, value);
+}
+
+QString BibtexParser::parseValue()
+{
+    // Concatenations are chained in a loop: a long run of "#" in hostile
+    // input must not become deep recursion.
+    QString value = parseSingleValue();
+    while (peekToken().type == Concatenation) {
+        eatToken(Concatenation);
+        value += parseSingleValue();
+    }
+    return value;
+}
+
+QString BibtexParser::parseSingleValue()
+{
+    nextToken();
+    switch (m_token.type) {
+    case Quote:
+        return readUntil(QString(m_token.character), true, false);
+    case OpenBrace:
+        return readUntilNested(m_token.character, m_token.character == QLatin1Char('(')
+                                                          ? QLatin1Char(')')
+                                                          : QLatin1Char('}'));
+    case Number:
+        return m_text;
+    case Name: {
+        const auto found = m_strings.constFind(m_text);
+        if (found != m_strings.constEnd())
+            return *found;
+        LOG << "String entry" << m_text << "has not been defined";
+        return QString();
+    }
+    default:
+        LOG << "Could not parse value, unexpected token" << m_token.type;
+        return QString();
+    }
+}
+
+QString BibtexParser::simplifiedPreservingNewLines(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    bool afterSpace = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r'))
+            continue;
+        if (c == QLatin1Char('\n')) {
+            result.append(c);
+            afterSpace = true;
+        } else if (c.isSpace()) {
+            if (!afterSpace)
+                result.append(c);
+            afterSpace = true;
+        } else {
+            result.append(c);
+            afterSpace = false;
+        }
+    }
+    return result;
+}
+
+bool BibtexParser::preserveNewLinesInField(const QString &name)
+{
+    return name == QLatin1String("note") || name == QLatin1String("annote")
+            || name == QLatin1String("abstract");
+}
+
+bool BibtexParser::isNameField(const QString &name)
+{
+    return name == QLatin1String("author") || name == QLatin1String("editor")
+            || name == QLatin1String("translator");
+}
+
+QStringList BibtexParser::Entry::splitNames(const QString &fieldName) const
+{
+    const QString value = fields.value(fieldName);
+    QRegExp separator(QStringLiteral("((^|\\W)and(\\W|$)|$)"), Qt::CaseInsensitive);
+    QStringList names;
+    int start = 0;
+    int search = 0;
+    // Brace balance of value[start, counted), kept as the search moves on so
+    // a long braced value is not rescanned for every "and" inside it.
+    int counted = 0;
+    int balance = 0;
+    while (search <= value.size()) {
+        const int p = separator.indexIn(value, search);
+        if (p < 0)
+            break;
+        const int n = separator.matchedLength();
+        for (; counted < p; ++counted) {
+            if (value.at(counted) == QLatin1Char('{'))
+                ++balance;
+            else if (value.at(counted) == QLatin1Char('}'))
+                --balance;
+        }
+        if (!(start < p && balance != 0)) {
+            const QString name = value.mid(start, p - start).trimmed();
+            if (!name.isEmpty())
+                names.append(name);
+            start = p + n;
+            counted = start;
+            balance = 0;
+        }
+        search = p + (n > 0 ? n : 1);
+    }
+    return names;
+}
+
+QStringList BibtexParser::Entry::authors() const
+{
+    return splitNames(QStringLiteral("author"));
+}
+
+QStringList BibtexParser::Entry::editors() const
+{
+    return splitNames(QStringLiteral("editor"));
+}
+
+QStringList BibtexParser::Entry::translators() const
+{
+    return splitNames(QStringLiteral("translator"));
+}
+
+int BibtexParser::Entry::year() const
+{
+    bool ok = false;
+    const int value = fields.value(QStringLiteral("year")).toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+int BibtexParser::Entry::month() const
+{
+    QString text = fields.value(QStringLiteral("month"));
+    if (text.isEmpty())
+        return 0;
+    const int space = text.indexOf(QLatin1Char(' '));
+    if (space > 0)
+        text.truncate(space);
+    // The default locale is the system's unless the application set one.
+    const QLocale locale;
+    for (int month = 1; month <= 12; ++month) {
+        if (locale.monthName(month, QLocale::LongFormat).startsWith(text, Qt::CaseInsensitive))
+            return month;
+    }
+    return 0;
+}
+
+QString BibtexParser::Entry::pages() const
+{
+    const QString text = fields.value(QStringLiteral("pages"));
+    if (text.isEmpty())
+        return QString();
+    bool ok = false;
+    const QString converted = ImportUtilities::convertPageRange(text, &ok);
+    return ok ? converted : text;
+}
+
+QString BibtexParser::Entry::note() const
+{
+    QStringList parts;
+    for (const char *name : {"annote", "note", "comment"}) {
+        const QString value = fields.value(QLatin1String(name));
+        if (!value.isEmpty())
+            parts.append(value);
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+QDateTime BibtexParser::Entry::dateTime() const
+{
+    const int y = year();
+    const int m = month();
+    if (y == 0 || m == 0)
+        return QDateTime();
+    return QDateTime(QDate(y, m, 1), QTime(0, 0));
+}
+
+void BibtexParser::Entry::importFields(const Entry &other)
+{
+    // Values of one name come newest first, so a repeated name brings the
+    // value inserted last.
+    for (auto it = other.fields.constBegin(); it != other.fields.constEnd(); ++it) {
+        if (!fields.contains(it.key()))
+            fields.insert(it.key(), it.value());
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QChar>
+#include <QDateTime>
+#include <QMultiHash>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVarLengthArray>
+
+#include "importExport/LatexCommandParser.h"
+
+class QIODevice;
+class QTextCodec;
+
+// Reads BibTeX text from a device one record entry at a time, with @string
+// macros, "#" concatenations and LaTeX commands resolved. Bad input is
+// logged and skipped, never fatal.
+class BibtexParser
+{
+public:
+    enum TokenType {
+        NoToken = 0,
+        AtString = 1,
+        AtPreamble = 2,
+        AtComment = 3,
+        AtEntry = 4,
+        Quote = 5,
+        Concatenation = 6,
+        OpenBrace = 7,
+        CloseBrace = 8,
+        Comma = 9,
+        Number = 10,
+        Equals = 12,
+        Unknown = 13,
+        Name = 14,
+        EndOfFile = 15,
+    };
+
+    struct Token
+    {
+        TokenType type = NoToken;
+        QChar character;
+    };
+
+    // One record: lower-case type, the key as written and the fields by
+    // lower-case name (repeatable names hold several values).
+    struct Entry
+    {
+        QString type;
+        QString key;
+        QMultiHash<QString, QString> fields;
+
+        QStringList splitNames(const QString &fieldName) const;
+        QStringList authors() const;
+        QStringList editors() const;
+        QStringList translators() const;
+        int year() const;
+        int month() const;
+        QString pages() const;
+        QString note() const;
+        QDateTime dateTime() const;
+        // Adds the fields of a cross-referenced entry that this one lacks.
+        void importFields(const Entry &other);
+    };
+
+    // The device must be open for reading and seekable.
+    explicit BibtexParser(QIODevice *device);
+
+    bool hasNext() const;
+    Entry next();
+    qint64 position() const;
+
+    static QString simplifiedPreservingNewLines(const QString &text);
+    static bool preserveNewLinesInField(const QString &name);
+    static bool isNameField(const QString &name);
+
+private:
+    Token readToken();
+    Token nextToken();
+    Token peekToken();
+    Token eatToken(TokenType expected);
+
+    void skipWhitespace();
+    QString readUntil(const QString &terminators, bool consumeTerminator,
+                      bool skipLeadingWhitespace);
+    // Appends the bytes read to *bytes; readUntil() decodes them.
+    void readBytesUntil(const QString &terminators, bool consumeTerminator,
+                        bool skipLeadingWhitespace, QVarLengthArray<char, 256> *bytes);
+    QString readName();
+    QString readUntilNested(QChar open, QChar close);
+    QString readComment();
+    QString varLengthArrayToString(const QVarLengthArray<char, 256> &bytes) const;
+
+    void addPredefinedStrings();
+    void parseStringEntry();
+    void parsePreambleEntry();
+    Entry parseRecordEntry();
+    QPair<QString, QString> parseField();
+    QString parseValue();
+    QString parseSingleValue();
+
+    QIODevice *m_device;
+    Token m_token;
+    QString m_text;
+    Entry m_entry;
+    // Whether m_entry was read and not handed out yet.
+    bool m_hasEntry = false;
+    QTextCodec *m_codec = nullptr;
+    QHash<QString, QString> m_strings;
+    LatexCommandParser m_latexParser;
+
+    static QStringList m_keepMultipleValuesFields;
+};

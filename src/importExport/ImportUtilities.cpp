@@ -1,0 +1,69 @@
+#include "importExport/ImportUtilities.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+QList<QPair<int, int>> ImportUtilities::extractPageRanges(const QString &text, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    QList<QPair<int, int>> ranges;
+    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        bool converted = true;
+        bool partOk = true;
+        QPair<int, int> range;
+        const int firstHyphen = part.indexOf(QLatin1Char('-'));
+        if (firstHyphen < 0) {
+            range.first = range.second = part.toInt(&converted);
+            partOk = converted;
+        } else {
+            const QString startText = part.left(firstHyphen);
+            QString endText = part.mid(part.lastIndexOf(QLatin1Char('-')) + 1);
+            int start = startText.toInt(&converted);
+            partOk = converted;
+            int end = endText.toInt(&converted);
+            partOk = partOk && converted;
+            if (partOk && end < start && endText.size() < startText.size()) {
+                // An abbreviated end (123-45) takes the start's leading digits.
+                endText.prepend(startText.left(startText.size() - endText.size()));
+                end = endText.toInt(&converted);
+                partOk = converted;
+            }
+            if (end < start)
+                std::swap(start, end);
+            range = qMakePair(start, end);
+        }
+        if (!partOk && ok) {
+            *ok = false;
+            return ranges;
+        }
+        ranges.append(range);
+    }
+    std::sort(ranges.begin(), ranges.end(), &ImportUtilities::pageRangeLessThan);
+    return ranges;
+}
+
+QString ImportUtilities::convertPageRange(const QString &text, bool *ok)
+{
+    bool converted = false;
+    const QList<QPair<int, int>> ranges = extractPageRanges(text, &converted);
+    if (ok)
+        *ok = converted;
+    if (!converted)
+        return text;
+    QStringList written;
+    for (const QPair<int, int> &range : ranges) {
+        written.append(range.second > range.first
+                               ? QString::number(range.first) + QLatin1Char('-')
+                                       + QString::number(range.second)
+                               : QString::number(range.first));
+    }
+    return written.join(QLatin1Char(','));
+}
+
+bool ImportUtilities::pageRangeLessThan(const QPair<int, int> &a, const QPair<int, int> &b)
+{
+    return a.first < b.first;
+}

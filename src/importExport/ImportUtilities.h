@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// Stateless helpers shared by the bibliography importers.
+class ImportUtilities
+{
+public:
+    // The (first, last) page ranges of a text such as "10-12, 3", sorted by
+    // first page; *ok turns false at the first part that is no number.
+    static QList<QPair<int, int>> extractPageRanges(const QString &text, bool *ok = nullptr);
+    // The ranges written back as "3,10-12"; the text unchanged when it does
+    // not read as page numbers.
+    static QString convertPageRange(const QString &text, bool *ok = nullptr);
+    static bool pageRangeLessThan(const QPair<int, int> &a, const QPair<int, int> &b);
+};
