@@ -7,6 +7,9 @@
 #include "shared/jobs/TaskThread.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QIODevice>
 #include <QMutex>
 #include <QObject>
@@ -146,4 +149,20 @@ inline void runImportJobsOnTaskThread(const QList<ImportJob::Pointer> &jobs)
     thread.waitForDone();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+// Writes an import source into the folder; empty when that fails.
+inline QString writeImportSource(const QDir &dir, const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+// The content hash of an attachment, computed independently of the program.
+inline QString sha1OfImportSource(const QByteArray &content)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
 }

@@ -5,7 +5,6 @@
 #include "importExport/TextImportPlugin.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -19,17 +18,7 @@ class DefaultImportPluginTest : public QObject
 
     QString writeFile(const QString &name, const QByteArray &content)
     {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return QString();
-        return path;
-    }
-
-    static QString sha1(const QByteArray &content)
-    {
-        return QString::fromLatin1(
-                QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
+        return writeImportSource(QDir(m_dir.path()), name, content);
     }
 
 private slots:
@@ -51,7 +40,7 @@ private slots:
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
                  QStringLiteral("Annual report"));
         QCOMPARE(document->files().size(), 1);
-        QCOMPARE(document->files().at(0).hash(), sha1(content));
+        QCOMPARE(document->files().at(0).hash(), sha1OfImportSource(content));
         QCOMPARE(document->files().at(0).localFilePath(), path);
         QVERIFY(document->urls().isEmpty());
         QVERIFY(!document->fieldValue<bool>(DocumentEnums::ConfirmedField));

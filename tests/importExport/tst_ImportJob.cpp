@@ -3,7 +3,6 @@
 #include "shared/text/NoteFormatter.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,11 +16,7 @@ class ImportJobTest : public QObject
 
     QString writeFile(const QString &name, const QByteArray &content)
     {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return QString();
-        return path;
+        return writeImportSource(QDir(m_dir.path()), name, content);
     }
 
     static Document::Pointer documentWith(DocumentEnums::Field field, const QVariant &value)
@@ -60,8 +55,7 @@ private slots:
         ImportJobSignalLog log(job);
         runImportJobsOnTaskThread({job});
 
-        const QString expected = QString::fromLatin1(
-                QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
+        const QString expected = sha1OfImportSource(content);
         QCOMPARE(job->contentHash().size(), 40);
         QCOMPARE(job->contentHash(), expected);
         QCOMPARE(plugin.hashAtCall(), expected);

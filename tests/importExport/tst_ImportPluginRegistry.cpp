@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "importExport/BibtexExportPlugin.h"
 #include "importExport/DefaultImportPlugin.h"
 #include "importExport/ImportJobFixture.h"
 #include "importExport/ImportPluginRegistry.h"
@@ -61,6 +62,22 @@ private slots:
             QCOMPARE(names, order);
         }
         QCOMPARE(deletions, registered.size() - registered.count(QStringLiteral("default")));
+    }
+
+    void exportPluginsKeepTheirOrder()
+    {
+        ImportPluginRegistry registry;
+        auto *second = new BibtexExportPlugin;
+        second->setTitle(QStringLiteral("Second"));
+        registry.registerExportPlugin(new BibtexExportPlugin);
+        registry.registerExportPlugin(second);
+        const QList<ExportPlugin *> plugins = registry.exportPlugins();
+        QCOMPARE(plugins.size(), 2);
+        QCOMPARE(plugins.at(0)->nameFilter(), QStringLiteral("BibTeX (*.bib)"));
+        QCOMPARE(plugins.at(0)->formatName(), QStringLiteral("bibtex"));
+        QVERIFY(plugins.at(0)->requiresCitationKeys());
+        QVERIFY(plugins.at(0)->urlPattern().exactMatch(QStringLiteral("REFS.BIB")));
+        QCOMPARE(plugins.at(1), second);
     }
 
     void nameFilters_data()
