@@ -60,7 +60,12 @@ bool usePublicationAbbreviations()
 
 } // namespace BibtexExportPluginText
 
-BibtexExportPlugin::BibtexExportPlugin() = default;
+BibtexExportPlugin::BibtexExportPlugin()
+    : ExportPlugin(QStringLiteral("bibtex"))
+{
+    setTitle(QStringLiteral("BibTeX"));
+    setUrlPattern(QRegExp(QStringLiteral("*.bib"), Qt::CaseInsensitive, QRegExp::Wildcard));
+}
 
 BibtexExportPlugin::~BibtexExportPlugin() = default;
 

@@ -1,8 +1,11 @@
 #include "importExport/ImportUtilities.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
+
+#include "data/Document.h"
 
 QList<QPair<int, int>> ImportUtilities::extractPageRanges(const QString &text, bool *ok)
 {
@@ -65,4 +68,28 @@ QString ImportUtilities::convertPageRange(const QString &text, bool *ok)
 bool ImportUtilities::pageRangeLessThan(const QPair<int, int> &a, const QPair<int, int> &b)
 {
     return a.first < b.first;
+}
+
+Option<int> ImportUtilities::parseMonthName(const QString &name)
+{
+    static const QStringList monthNames = {
+            QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
+            QStringLiteral("apr"), QStringLiteral("may"), QStringLiteral("jun"),
+            QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
+            QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+    const int index = monthNames.indexOf(name.toLower());
+    if (index < 0)
+        return {};
+    return index + 1;
+}
+
+DocumentFile ImportUtilities::createDocumentFile(const QString &path)
+{
+    DocumentFile file;
+    QFile device(path);
+    if (!device.open(QIODevice::ReadOnly))
+        return file;
+    file.setHash(Document::generateHash(&device));
+    file.setLocalFile(QUrl::fromLocalFile(path));
+    return file;
 }

@@ -4,6 +4,9 @@
 #include <QPair>
 #include <QString>
 
+#include "data/DocumentFile.h"
+#include "shared/utils/Option.h"
+
 // Stateless helpers shared by the bibliography importers.
 class ImportUtilities
 {
@@ -15,4 +18,9 @@ public:
     // not read as page numbers.
     static QString convertPageRange(const QString &text, bool *ok = nullptr);
     static bool pageRangeLessThan(const QPair<int, int> &a, const QPair<int, int> &b);
+    // 1 to 12 for a three-letter English month name in any case; unset for
+    // anything else.
+    static Option<int> parseMonthName(const QString &name);
+    // The attachment record of a readable file, or an empty one.
+    static DocumentFile createDocumentFile(const QString &path);
 };

@@ -1,0 +1,157 @@
+#include "importExport/ImportJob.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <algorithm>
+
+#include "importExport/ImportPlugin.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/text/NoteFormatter.h"
+
+ImportJob::ImportJob()
+{
+    // The outcome signals cross from the import thread to the GUI thread.
+    qRegisterMetaType<ImportJob::Error>("ImportJob::Error");
+    qRegisterMetaType<QList<Document::Pointer>>("QList<Document::Pointer>");
+}
+
+ImportJob::~ImportJob()
+{
+    delete m_device;
+}
+
+ImportJob::Pointer ImportJob::create(ImportPlugin *plugin, QIODevice *device, const QUrl &url)
+{
+    Pointer job(new ImportJob);
+    job->setPlugin(plugin);
+    job->setDevice(device);
+    job->setUrl(url);
+    return job;
+}
+
+void ImportJob::setUrl(const QUrl &url)
+{
+    m_url = url;
+    if (url.scheme().startsWith(QLatin1String("http")))
+        m_remoteUrl = url;
+}
+
+QUrl ImportJob::url(bool remote) const
+{
+    return remote ? m_remoteUrl : m_url;
+}
+
+QString ImportJob::filePath() const
+{
+    const QString path = m_url.toLocalFile();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return QString();
+    return path;
+}
+
+void ImportJob::reportProgress(int offset, int span, int done, int total)
+{
+    const int progress = offset + static_cast<int>(span * (double(done) / double(total)));
+    if (progress != completedSteps())
+        setProgress(progress, 100);
+}
+
+QList<QStringList> ImportJob::cleanListStringListField(QList<QStringList> list)
+{
+    // A person of empty strings is kept: it still stands for an entry.
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const QStringList &person) { return person.isEmpty(); }),
+               list.end());
+    return list;
+}
+
+QStringList ImportJob::checkForExistingDocuments()
+{
+    QStringList uuids;
+    if (m_plugin && m_plugin->type() == ImportPlugin::FileImport) {
+        m_contentHash = Document::generateHash(m_device);
+        m_device->reset();
+        uuids = documentsWithContentHash(m_contentHash);
+    }
+    m_existingDocumentsUuids = uuids;
+    return uuids;
+}
+
+QStringList ImportJob::documentsWithContentHash(const QString &contentHash) const
+{
+    // The library lookup comes with the manager that owns the documents
+    // model; until one is set there is nothing to ask.
+    Q_UNUSED(contentHash)
+    return QStringList();
+}
+
+void ImportJob::run()
+{
+    if (!m_device || !m_plugin || isCanceled()) {
+        emit finished();
+        return;
+    }
+    if (!m_device->open(QIODevice::ReadOnly)) {
+        emit importError(CannotReadFile);
+        emit finished();
+        return;
+    }
+
+    const QStringList existing = checkForExistingDocuments();
+    if (!existing.isEmpty()) {
+        m_device->close();
+        emit importExistingDocuments(existing);
+        emit finished();
+        return;
+    }
+
+    LOG << "About to import" << m_url.toString() << "with hash" << m_contentHash;
+    m_documents = m_plugin->importDocuments(Pointer(this), m_device);
+
+    if (isCanceled()) {
+        m_device->close();
+        LOG << "Finished importing but import was canceled by user" << m_url.toString();
+        emit finished();
+        return;
+    }
+
+    normalizeDocuments();
+    m_device->close();
+    emit importCompleted(m_documents);
+    LOG << "Finished importing" << m_url.toString();
+    emit finished();
+}
+
+void ImportJob::normalizeDocuments()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool confirmed = m_plugin->type() == ImportPlugin::BibliographyImport;
+    for (const Document::Pointer &document : qAsConst(m_documents)) {
+        if (!document->fieldValue<QDateTime>(DocumentEnums::AddedField).isValid()) {
+            document->setFieldValue(DocumentEnums::AddedField, now);
+            document->setFieldValue(DocumentEnums::ModifiedField, now);
+        }
+        if (confirmed)
+            document->setFieldValue(DocumentEnums::ConfirmedField, true);
+        else
+            document->setFieldValue(DocumentEnums::ConfirmedField,
+                                    document->fieldValue<bool>(DocumentEnums::ConfirmedField));
+
+        QString note = document->fieldValue<QString>(DocumentEnums::NoteField);
+        note.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        note.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::format(note));
+
+        for (const DocumentEnums::Field field :
+             {DocumentEnums::AuthorsField, DocumentEnums::TranslatorsField,
+              DocumentEnums::EditorsField}) {
+            document->setFieldValue(
+                    field,
+                    cleanListStringListField(document->fieldValue<QList<QStringList>>(field)));
+        }
+    }
+}
+
+#include "moc_ImportJob.cpp"

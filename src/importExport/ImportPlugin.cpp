@@ -1,0 +1,30 @@
+#include "importExport/ImportPlugin.h"
+
+ImportPlugin::ImportPlugin(const QString &formatName)
+    : ImportExportPlugin(formatName)
+{ }
+
+ImportPlugin::Type ImportPlugin::type() const
+{
+    return BibliographyImport;
+}
+
+bool ImportPlugin::canImportFrom(QIODevice *device) const
+{
+    Q_UNUSED(device)
+    return false;
+}
+
+bool ImportPlugin::isMetaPlugin() const
+{
+    return false;
+}
+
+void ImportPlugin::addUrlToDocument(Document::Pointer document, const QUrl &url)
+{
+    if (url.isEmpty())
+        return;
+    QList<QUrl> urls = document->urls();
+    urls.append(url);
+    document->setUrls(urls);
+}

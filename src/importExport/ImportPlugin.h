@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QUrl>
+
+#include "data/Document.h"
+#include "importExport/ImportExportPlugin.h"
+#include "importExport/ImportJob.h"
+
+class QIODevice;
+
+// Reads one source (a file or pasted data) into new documents, on the import
+// thread.
+class ImportPlugin : public ImportExportPlugin
+{
+public:
+    enum Type {
+        // Records of a bibliography or library file; their details count as
+        // confirmed.
+        BibliographyImport = 0,
+        // The file itself becomes a document's attachment.
+        FileImport = 1
+    };
+
+    explicit ImportPlugin(const QString &formatName);
+
+    virtual Type type() const;
+    // The device is open for reading; the job gives the source's URL, file
+    // path, content hash and name, and takes progress.
+    virtual QList<Document::Pointer> importDocuments(ImportJob::Pointer job, QIODevice *device) = 0;
+    // Reads from the device's current position.
+    virtual bool canImportFrom(QIODevice *device) const;
+    // Only lends its name filter to the import dialog; never chosen for a
+    // source.
+    virtual bool isMetaPlugin() const;
+
+    // An empty URL adds nothing; the document keeps no duplicates.
+    static void addUrlToDocument(Document::Pointer document, const QUrl &url);
+};

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "common/ThreadGate.h"
+#include "importExport/ImportJob.h"
+#include "importExport/ImportPlugin.h"
+#include "shared/jobs/RunWorkerJobTask.h"
+#include "shared/jobs/TaskThread.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+// An import plug-in that hands back prepared documents and records what each
+// call saw: the device's position, the bytes left on it and the job's hash.
+class RecordingImportPlugin : public ImportPlugin
+{
+public:
+    explicit RecordingImportPlugin(Type type = BibliographyImport,
+                                   const QString &formatName = QStringLiteral("bibtex"))
+        : ImportPlugin(formatName)
+        , m_type(type)
+    { }
+
+    Type type() const override { return m_type; }
+
+    QList<Document::Pointer> importDocuments(ImportJob::Pointer job, QIODevice *device) override
+    {
+        QMutexLocker locker(&m_mutex);
+        ++m_calls;
+        m_positionAtCall = device->pos();
+        m_dataSeen = device->readAll();
+        m_hashAtCall = job->contentHash();
+        if (m_duringCall)
+            m_duringCall(job);
+        return m_documents;
+    }
+
+    void setDocuments(const QList<Document::Pointer> &documents) { m_documents = documents; }
+    // Runs inside the call on the import thread.
+    void setDuringCall(std::function<void(ImportJob::Pointer)> action) { m_duringCall = action; }
+
+    int calls() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_calls;
+    }
+    qint64 positionAtCall() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_positionAtCall;
+    }
+    QByteArray dataSeen() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_dataSeen;
+    }
+    QString hashAtCall() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_hashAtCall;
+    }
+
+private:
+    Type m_type;
+    mutable QMutex m_mutex;
+    int m_calls = 0;
+    qint64 m_positionAtCall = -1;
+    QByteArray m_dataSeen;
+    QString m_hashAtCall;
+    QList<Document::Pointer> m_documents;
+    std::function<void(ImportJob::Pointer)> m_duringCall;
+};
+
+// A job whose library already holds the given documents for any file.
+class LibraryHoldingImportJob : public ImportJob
+{
+public:
+    explicit LibraryHoldingImportJob(const QStringList &uuids)
+        : m_uuids(uuids)
+    { }
+
+    QString askedHash() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_askedHash;
+    }
+
+protected:
+    QStringList documentsWithContentHash(const QString &contentHash) const override
+    {
+        QMutexLocker locker(&m_mutex);
+        m_askedHash = contentHash;
+        return m_uuids;
+    }
+
+private:
+    QStringList m_uuids;
+    mutable QMutex m_mutex;
+    mutable QString m_askedHash;
+};
+
+// The signals of a job as they reach the GUI thread, in order: "completed N",
+// "existing uuid,uuid", "error N" and "finished".
+class ImportJobSignalLog : public QObject
+{
+public:
+    explicit ImportJobSignalLog(const ImportJob::Pointer &job)
+    {
+        connect(job.data(), &ImportJob::importCompleted, this,
+                [this](const QList<Document::Pointer> &documents) {
+                    m_entries.append(QStringLiteral("completed %1").arg(documents.size()));
+                    m_completed = documents;
+                });
+        connect(job.data(), &ImportJob::importExistingDocuments, this,
+                [this](const QStringList &uuids) {
+                    m_entries.append(QStringLiteral("existing ") + uuids.join(QLatin1Char(',')));
+                });
+        connect(job.data(), &ImportJob::importError, this, [this](ImportJob::Error error) {
+            m_entries.append(QStringLiteral("error %1").arg(int(error)));
+        });
+        connect(job.data(), &ImportJob::finished, this,
+                [this] { m_entries.append(QStringLiteral("finished")); });
+    }
+
+    QStringList entries() const { return m_entries; }
+    QList<Document::Pointer> completedDocuments() const { return m_completed; }
+
+private:
+    QStringList m_entries;
+    QList<Document::Pointer> m_completed;
+};
+
+// Runs the jobs one after another on a real task thread, as the import
+// manager does, and returns once every queued signal has been delivered.
+inline void runImportJobsOnTaskThread(const QList<ImportJob::Pointer> &jobs)
+{
+    TaskThread thread;
+    thread.start();
+    for (const ImportJob::Pointer &job : jobs)
+        thread.enqueue(Task::Pointer(new RunWorkerJobTask(WorkerJob::Pointer(job.data()))));
+    thread.waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Writes an import source into the folder; empty when that fails.
+inline QString writeImportSource(const QDir &dir, const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+// The content hash of an attachment, computed independently of the program.
+inline QString sha1OfImportSource(const QByteArray &content)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
+}
