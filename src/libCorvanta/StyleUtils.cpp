@@ -47,6 +47,20 @@ static void styleUtilsBoxBlurLine(const int *source, int *target, int count, int
     }
 }
 
+// Box passes across the rows, then down the columns, of one channel.
+static void styleUtilsBlurChannel(QVector<int> &channel, QVector<int> &buffer, int width,
+                                  int height, int boxRadius, int passes)
+{
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y)
+            styleUtilsBoxBlurLine(channel.constData() + y * width, buffer.data() + y * width,
+                                  width, 1, boxRadius);
+        for (int x = 0; x < width; ++x)
+            styleUtilsBoxBlurLine(buffer.constData() + x, channel.data() + x, height, width,
+                                  boxRadius);
+    }
+}
+
 QImage blurImage(const QImage &image, double radius, BlurMode mode)
 {
     QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -72,16 +86,8 @@ QImage blurImage(const QImage &image, double radius, BlurMode mode)
         }
     }
     QVector<int> buffer(width * height);
-    for (QVector<int> &channel : channels) {
-        for (int pass = 0; pass < passes; ++pass) {
-            for (int y = 0; y < height; ++y)
-                styleUtilsBoxBlurLine(channel.constData() + y * width, buffer.data() + y * width,
-                                      width, 1, boxRadius);
-            for (int x = 0; x < width; ++x)
-                styleUtilsBoxBlurLine(buffer.constData() + x, channel.data() + x, height, width,
-                                      boxRadius);
-        }
-    }
+    for (QVector<int> &channel : channels)
+        styleUtilsBlurChannel(channel, buffer, width, height, boxRadius, passes);
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
         for (int x = 0; x < width; ++x) {
@@ -115,14 +121,7 @@ QImage shadowImage(const QImage &image, double radius, const QColor &color)
     const int boxRadius = std::max(0, int(std::lround(radius / 3.0)));
     if (boxRadius > 0) {
         QVector<int> buffer(alpha.size());
-        for (int pass = 0; pass < 3; ++pass) {
-            for (int y = 0; y < height; ++y)
-                styleUtilsBoxBlurLine(alpha.constData() + y * width, buffer.data() + y * width,
-                                      width, 1, boxRadius);
-            for (int x = 0; x < width; ++x)
-                styleUtilsBoxBlurLine(buffer.constData() + x, alpha.data() + x, height, width,
-                                      boxRadius);
-        }
+        styleUtilsBlurChannel(alpha, buffer, width, height, boxRadius, 3);
     }
 
     for (int y = 0; y < height; ++y) {
