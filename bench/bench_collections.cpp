@@ -186,10 +186,10 @@ struct DocumentsListChain
 
     static QList<int> tableColumns()
     {
-        return {DocumentEnums::FavouriteField, DocumentEnums::ReadField,
+        return {DocumentEnums::FavouriteField,      DocumentEnums::ReadField,
                 DocumentEnums::AttachmentIconField, DocumentEnums::AuthorsField,
-                DocumentEnums::TitleField, DocumentEnums::YearField,
-                DocumentEnums::PublicationField, DocumentEnums::AddedField};
+                DocumentEnums::TitleField,          DocumentEnums::YearField,
+                DocumentEnums::PublicationField,    DocumentEnums::AddedField};
     }
 
     static QList<int> searchColumns()
@@ -249,8 +249,7 @@ void BM_SortDocumentsListChain(benchmark::State &state)
         for (int row = 0; row < library.model->rowCount(); ++row) {
             const Document::Pointer document
                     = DocumentsModel::document(library.model->index(row, 0));
-            result.addResult(document->fieldValue<QString>(DocumentEnums::UuidField), {},
-                             row % 17);
+            result.addResult(document->fieldValue<QString>(DocumentEnums::UuidField), {}, row % 17);
         }
         chain.searchFilter.setFilterFixedString(QStringLiteral("everything"));
         chain.searchFilter.searchResultReady(result);
@@ -273,21 +272,21 @@ void BM_SortDocumentsListChain(benchmark::State &state)
         }
     }
     QCollator collator;
-    const auto less = [&collator](const DocumentsListSortKey &left,
-                                  const DocumentsListSortKey &right) {
-        if (left.kind != right.kind)
-            return left.kind < right.kind;
-        switch (left.kind) {
-        case 1:
-            return left.number < right.number;
-        case 2:
-            return left.time < right.time;
-        case 3:
-            return collator.compare(left.text, right.text) < 0;
-        default:
-            return false;
-        }
-    };
+    const auto less
+            = [&collator](const DocumentsListSortKey &left, const DocumentsListSortKey &right) {
+                  if (left.kind != right.kind)
+                      return left.kind < right.kind;
+                  switch (left.kind) {
+                  case 1:
+                      return left.number < right.number;
+                  case 2:
+                      return left.time < right.time;
+                  case 3:
+                      return collator.compare(left.text, right.text) < 0;
+                  default:
+                      return false;
+                  }
+              };
 
     double proxySeconds = 0;
     double vectorSeconds = 0;

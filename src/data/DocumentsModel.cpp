@@ -162,10 +162,9 @@ QVariant DocumentsModel::displayValue(const Document::Pointer &document, Documen
         return document->fieldValue<bool>(field) ? m_inLibraryIcon : m_notInLibraryIcon;
     case DocumentEnums::LastReadField: {
         const QDateTime read = lastReadTime(document);
-        return read.isValid()
-                ? QVariant(DateUtils::formatDateAsString(read, DateUtils::RelativeDate,
-                                                         QDateTime::currentDateTime()))
-                : QVariant();
+        return read.isValid() ? QVariant(DateUtils::formatDateAsString(
+                       read, DateUtils::RelativeDate, QDateTime::currentDateTime()))
+                              : QVariant();
     }
     case DocumentEnums::NullField:
         return QString();

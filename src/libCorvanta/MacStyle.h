@@ -31,8 +31,7 @@ public:
     static void drawSeparatorLine(QPainter *painter, const QRect &rect, Edge edge);
     // A tree row under a drag: a rounded border around the row (a line
     // between rows for a drop above or below it).
-    static void drawTreeViewDropTarget(const QStyleOption &option, QPainter *painter,
-                                       bool selected,
+    static void drawTreeViewDropTarget(const QStyleOption &option, QPainter *painter, bool selected,
                                        DropIndicatorPosition position);
     static void drawTreeViewDropTargetBackground(QPainter *painter, const QRect &rect);
     // The open (State_Open) or closed arrow of a tree branch.

@@ -53,8 +53,8 @@ static void styleUtilsBlurChannel(QVector<int> &channel, QVector<int> &buffer, i
 {
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = 0; y < height; ++y)
-            styleUtilsBoxBlurLine(channel.constData() + y * width, buffer.data() + y * width,
-                                  width, 1, boxRadius);
+            styleUtilsBoxBlurLine(channel.constData() + y * width, buffer.data() + y * width, width,
+                                  1, boxRadius);
         for (int x = 0; x < width; ++x)
             styleUtilsBoxBlurLine(buffer.constData() + x, channel.data() + x, height, width,
                                   boxRadius);

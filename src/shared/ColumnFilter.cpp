@@ -30,7 +30,8 @@ void ColumnFilter::setSourceModel(QAbstractItemModel *model)
         connect(model, &QAbstractItemModel::rowsRemoved, this, &ColumnFilter::sourceRowsRemoved);
         connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this,
                 &ColumnFilter::sourceLayoutAboutToBeChanged);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &ColumnFilter::sourceLayoutChanged);
+        connect(model, &QAbstractItemModel::layoutChanged, this,
+                &ColumnFilter::sourceLayoutChanged);
         connect(model, &QAbstractItemModel::headerDataChanged, this,
                 &ColumnFilter::sourceHeaderDataChanged);
         // A reset source has other rows: views must not keep the old ones.

@@ -37,10 +37,10 @@ struct DocumentsListChain
     // icon columns, which the model tester takes for text at (0, 0).
     static QList<int> tableColumns()
     {
-        return {DocumentEnums::AuthorsField, DocumentEnums::FavouriteField,
-                DocumentEnums::ReadField, DocumentEnums::AttachmentIconField,
-                DocumentEnums::TitleField, DocumentEnums::YearField,
-                DocumentEnums::PublicationField, DocumentEnums::AddedField,
+        return {DocumentEnums::AuthorsField,      DocumentEnums::FavouriteField,
+                DocumentEnums::ReadField,         DocumentEnums::AttachmentIconField,
+                DocumentEnums::TitleField,        DocumentEnums::YearField,
+                DocumentEnums::PublicationField,  DocumentEnums::AddedField,
                 DocumentEnums::SearchResultField, DocumentEnums::LastReadField};
     }
 
@@ -65,12 +65,11 @@ struct DocumentsListChain
         QVector<Row> rows;
         for (int row = 0; row < fieldFilter.rowCount(); ++row) {
             const QModelIndex index = fieldFilter.index(row, field);
-            rows.append({DocumentsModel::document(index).data(),
-                         index.data(DocumentsModel::SortRole)});
+            rows.append(
+                    {DocumentsModel::document(index).data(), index.data(DocumentsModel::SortRole)});
         }
-        const auto isEmpty = [](const QVariant &key) {
-            return !key.isValid() || key.toString().isEmpty();
-        };
+        const auto isEmpty
+                = [](const QVariant &key) { return !key.isValid() || key.toString().isEmpty(); };
         const auto less = [&](const Row &left, const Row &right) {
             if (isEmpty(left.key))
                 return !isEmpty(right.key);
@@ -113,20 +112,19 @@ struct DocumentsListChain
 // fixed pseudo-random order.
 static QList<Document::Pointer> documentsListOrderLibrary(int count)
 {
-    const QStringList titles {"apple", "Apple", "APPLE", "äpfel", "Äpfel", "apfel", "Émile",
-                              "emile", "Emile", "zebra", "Zürich", "zurich", "", "   ", "ßtraße",
-                              "strasse", "Ωmega", "omega", "10 things", "9 things", "naïve",
-                              "naive", "Œuvre", "oeuvre"};
-    const QList<QList<QStringList>> authors {
-            {},
-            {{"Anna", "Müller"}},
-            {{"anna", "muller"}},
-            {{"Anna", "Mueller"}},
-            {{"Åsa", "Ångström"}, {"B", "Zed"}},
-            {{"asa", "angstrom"}},
-            {{"Zoë", "Ærø"}},
-            {{"", "de la Cruz"}},
-            {{"Ola", "Ødegaard"}}};
+    const QStringList titles {"apple",     "Apple",    "APPLE",  "äpfel",   "Äpfel",  "apfel",
+                              "Émile",     "emile",    "Emile",  "zebra",   "Zürich", "zurich",
+                              "",          "   ",      "ßtraße", "strasse", "Ωmega",  "omega",
+                              "10 things", "9 things", "naïve",  "naive",   "Œuvre",  "oeuvre"};
+    const QList<QList<QStringList>> authors {{},
+                                             {{"Anna", "Müller"}},
+                                             {{"anna", "muller"}},
+                                             {{"Anna", "Mueller"}},
+                                             {{"Åsa", "Ångström"}, {"B", "Zed"}},
+                                             {{"asa", "angstrom"}},
+                                             {{"Zoë", "Ærø"}},
+                                             {{"", "de la Cruz"}},
+                                             {{"Ola", "Ødegaard"}}};
     const QList<int> years {0, 1999, 2001, 2001, 2020, 1850};
     const QDateTime base(QDate(2019, 3, 31), QTime(1, 30));
     std::mt19937 random(20261214);
@@ -173,10 +171,9 @@ private slots:
     {
         QTest::addColumn<int>("field");
         QTest::addColumn<Qt::SortOrder>("order");
-        for (const auto field :
-             {DocumentEnums::TitleField, DocumentEnums::AuthorsField, DocumentEnums::YearField,
-              DocumentEnums::AddedField, DocumentEnums::FavouriteField,
-              DocumentEnums::SearchResultField}) {
+        for (const auto field : {DocumentEnums::TitleField, DocumentEnums::AuthorsField,
+                                 DocumentEnums::YearField, DocumentEnums::AddedField,
+                                 DocumentEnums::FavouriteField, DocumentEnums::SearchResultField}) {
             const QByteArray name = DocumentEnums::nameFromField(field).toLatin1();
             QTest::newRow((name + " ascending").constData()) << int(field) << Qt::AscendingOrder;
             QTest::newRow((name + " descending").constData()) << int(field) << Qt::DescendingOrder;
@@ -257,7 +254,8 @@ private slots:
         for (int row = 0; row < chain.fieldFilter.rowCount(); ++row)
             source.append(DocumentsModel::document(chain.fieldFilter.index(row, 0)).data());
         const auto isPreferred = [&](Document *document) {
-            return preferredResult.contains(document->fieldValue<QString>(DocumentEnums::UuidField));
+            return preferredResult.contains(
+                    document->fieldValue<QString>(DocumentEnums::UuidField));
         };
         QList<Document *> expected = source;
         std::stable_sort(expected.begin(), expected.end(), [&](Document *left, Document *right) {

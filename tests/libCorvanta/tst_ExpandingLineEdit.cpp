@@ -23,8 +23,7 @@ private slots:
         QCOMPARE(edit->width(), 80);
         QTest::keyClicks(edit, QStringLiteral(" a folder name that needs room"));
         QVERIFY(edit->width() > 80);
-        QVERIFY(edit->width()
-                >= edit->fontMetrics().horizontalAdvance(edit->text()));
+        QVERIFY(edit->width() >= edit->fontMetrics().horizontalAdvance(edit->text()));
         QTest::keyClicks(edit, QStringLiteral(" and far more than the window can ever show"));
         QCOMPARE(edit->width(), 390);
         // Shorter again: it shrinks back, never below where it started.

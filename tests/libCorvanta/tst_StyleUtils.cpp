@@ -63,7 +63,8 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::newRow("box") << int(Corvanta::StyleUtils::BoxBlur);
-        QTest::newRow("gaussian, as the sticky note asks") << int(Corvanta::StyleUtils::GaussianBlur);
+        QTest::newRow("gaussian, as the sticky note asks")
+                << int(Corvanta::StyleUtils::GaussianBlur);
     }
 
     void blurSpreadsColourAndAlpha()
@@ -136,8 +137,10 @@ private slots:
             Corvanta::MacStyle::drawTreeViewBranch(painter, option.rect, QStyle::State_Open);
         });
         QVERIFY(changedPixels(closed, QRect(0, 0, 24, 24)) > 0);
-        QVERIFY(changedPixels(closed, QRect(0, 6, 12, 12)) > changedPixels(closed, QRect(12, 6, 12, 12)));
-        QVERIFY(changedPixels(open, QRect(6, 0, 12, 12)) > changedPixels(open, QRect(6, 12, 12, 12)));
+        QVERIFY(changedPixels(closed, QRect(0, 6, 12, 12))
+                > changedPixels(closed, QRect(12, 6, 12, 12)));
+        QVERIFY(changedPixels(open, QRect(6, 0, 12, 12))
+                > changedPixels(open, QRect(6, 12, 12, 12)));
     }
 
     void separatorLineLiesOnTheAskedEdge_data()

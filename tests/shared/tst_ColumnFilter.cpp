@@ -20,16 +20,14 @@ public:
     {
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column)
-                setItem(row, column, new QStandardItem(QStringLiteral("r%1c%2").arg(row).arg(column)));
+                setItem(row, column,
+                        new QStandardItem(QStringLiteral("r%1c%2").arg(row).arg(column)));
         }
         for (int column = 0; column < columns; ++column)
             setHeaderData(column, Qt::Horizontal, QStringLiteral("H%1").arg(column));
     }
 
-    void sort(int column, Qt::SortOrder order) override
-    {
-        sorts.append({column, order});
-    }
+    void sort(int column, Qt::SortOrder order) override { sorts.append({column, order}); }
 
     bool dropMimeData(const QMimeData *data, Qt::DropAction, int row, int column,
                       const QModelIndex &parent) override
@@ -67,10 +65,7 @@ class ColumnFilterTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qRegisterMetaType<Qt::Orientation>();
-    }
+    void initTestCase() { qRegisterMetaType<Qt::Orientation>(); }
 
     void showsTheChosenColumnsInOrder()
     {
@@ -85,7 +80,8 @@ private slots:
         filter.setColumns({4, 1, 1});
         QCOMPARE(filter.columnCount(), 3);
         QCOMPARE(columnFilterRowTexts(filter, 2),
-                 (QStringList {QStringLiteral("r2c4"), QStringLiteral("r2c1"), QStringLiteral("r2c1")}));
+                 (QStringList {QStringLiteral("r2c4"), QStringLiteral("r2c1"),
+                               QStringLiteral("r2c1")}));
         QCOMPARE(filter.headerData(0, Qt::Horizontal).toString(), QStringLiteral("H4"));
         QCOMPARE(filter.headerData(3, Qt::Horizontal), QVariant());
         QVERIFY(!filter.setHeaderData(3, Qt::Horizontal, QStringLiteral("x")));
@@ -193,18 +189,17 @@ private slots:
         const QUrl first = QUrl::fromLocalFile(QStringLiteral("/.file/id=/home/me/a.pdf"));
         const QUrl second = QUrl::fromLocalFile(QStringLiteral("/.file/id=/home/me/b c.pdf"));
         const QUrl plain = QUrl::fromLocalFile(QStringLiteral("/home/me/plain.pdf"));
-        QTest::newRow("two references")
-                << QList<QUrl> {first, second}
-                << QList<QUrl> {QUrl(QStringLiteral("/home/me/a.pdf")),
-                                QUrl(QStringLiteral("/home/me/b c.pdf"))}
-                << true;
+        QTest::newRow("two references") << QList<QUrl> {first, second}
+                                        << QList<QUrl> {QUrl(QStringLiteral("/home/me/a.pdf")),
+                                                        QUrl(QStringLiteral("/home/me/b c.pdf"))}
+                                        << true;
         QTest::newRow("mixed, reference first")
                 << QList<QUrl> {first, plain}
                 << QList<QUrl> {QUrl(QStringLiteral("/home/me/a.pdf")),
                                 QUrl(QStringLiteral("/home/me/plain.pdf"))}
                 << true;
-        QTest::newRow("plain files") << QList<QUrl> {plain, first} << QList<QUrl> {plain, first}
-                                     << false;
+        QTest::newRow("plain files")
+                << QList<QUrl> {plain, first} << QList<QUrl> {plain, first} << false;
         QTest::newRow("no urls") << QList<QUrl>() << QList<QUrl>() << false;
     }
 

@@ -188,8 +188,8 @@ void SearchFilter::beginCachedComparisons()
     // The caches hold the rows of a flat list, the only kind this filter
     // sorts; asked once here rather than at every comparison.
     QAbstractItemModel *source = sourceModel();
-    m_rowCacheActive = source
-            && (source->rowCount() == 0 || !source->hasChildren(source->index(0, 0)));
+    m_rowCacheActive
+            = source && (source->rowCount() == 0 || !source->hasChildren(source->index(0, 0)));
 }
 
 void SearchFilter::endCachedComparisons()
@@ -275,9 +275,8 @@ bool SearchFilter::plainLessThan(const QModelIndex &left, const QModelIndex &rig
         compared = leftKey.dateTime < rightKey.dateTime ? -1 : rightKey.dateTime < leftKey.dateTime;
         break;
     default:
-        compared = isSortLocaleAware()
-                ? QString::localeAwareCompare(leftKey.text, rightKey.text)
-                : leftKey.text.compare(rightKey.text, sortCaseSensitivity());
+        compared = isSortLocaleAware() ? QString::localeAwareCompare(leftKey.text, rightKey.text)
+                                       : leftKey.text.compare(rightKey.text, sortCaseSensitivity());
         break;
     }
     return compared != 0 ? compared < 0 : inSourceOrder(left, right);
@@ -288,8 +287,7 @@ bool SearchFilter::inSourceOrder(const QModelIndex &left, const QModelIndex &rig
     // The proxy sorts stably from its previous order, and a descending sort
     // asks with the sides swapped: ties keep the source order both ways only
     // when they say so themselves.
-    return sortOrder() == Qt::AscendingOrder ? left.row() < right.row()
-                                             : right.row() < left.row();
+    return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : right.row() < left.row();
 }
 
 bool SearchFilter::baseLessThanOrSourceOrder(const QModelIndex &left,
@@ -393,7 +391,8 @@ bool SearchFilter::lessThan(const QModelIndex &left, const QModelIndex &right) c
         if (leftAccepted != rightAccepted)
             return rightAccepted;
     }
-    const int leftScore = m_result.score(leftDocument->fieldValue<QString>(DocumentEnums::UuidField));
+    const int leftScore
+            = m_result.score(leftDocument->fieldValue<QString>(DocumentEnums::UuidField));
     const int rightScore
             = m_result.score(rightDocument->fieldValue<QString>(DocumentEnums::UuidField));
     if (leftScore != rightScore)
