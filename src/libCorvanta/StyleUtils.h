@@ -19,5 +19,9 @@ QLinearGradient verticalGradient(qreal position1, const QColor &color1, qreal po
 // radius pixels, in the given colour, in an image of the same size.
 QImage shadowImage(const QImage &image, double radius, const QColor &color);
 
+// The colour with its HSV value scaled by factor (0.8: 80 % as bright),
+// hue, saturation and alpha kept.
+QColor colorWithBrightness(const QColor &color, double factor);
+
 } // namespace StyleUtils
 } // namespace Corvanta
