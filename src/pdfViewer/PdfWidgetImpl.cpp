@@ -144,6 +144,10 @@ PdfWidgetImpl::PdfWidgetImpl(Annotator *annotator, EventLog *eventLog, QWidget *
 PdfWidgetImpl::~PdfWidgetImpl()
 {
     closeDocument();
+    // The renderer works on the backend: it goes first, not with the
+    // children after the members.
+    delete m_renderer;
+    m_renderer = nullptr;
 }
 
 int PdfWidgetImpl::zoomIndexFromLevel(double zoom)
@@ -627,7 +631,7 @@ void PdfWidgetImpl::colorChangedFromToolBar(const QColor &) {}
 void PdfWidgetImpl::setSearchString(const QString &searchString)
 {
     const QString trimmed = searchString.trimmed();
-    if (trimmed == m_searchString && trimmed.isNull() == m_searchString.isNull())
+    if (trimmed == m_searchString)
         return;
     m_searchString = trimmed;
     QList<QList<PdfRect>> matches;
