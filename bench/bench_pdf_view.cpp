@@ -140,16 +140,26 @@ void BM_PdfViewOpenAndScroll(benchmark::State &state)
         cacheBytes = renderer->imageCache()->currentDataSize();
         cacheMaximum = renderer->imageCache()->maxCachedDataSize();
 
-        // The same pages at the same scale: 72 dpi is a zoom of 1.
-        QElapsedTimer tool;
-        tool.start();
-        QProcess process;
-        process.start(QStringLiteral("pdftoppm"),
-                      {QStringLiteral("-r"), QString::number(72.0 * zoom), path,
-                       dir.filePath(QStringLiteral("page"))});
-        if (process.waitForFinished(1800000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0)
-            pdftoppmSeconds = tool.nsecsElapsed() / 1e9;
+        // The same pages at the same scale (72 dpi is a zoom of 1), in runs
+        // of 50 pages whose images are removed between runs: all 500 would
+        // take gigabytes of disk.
+        pdftoppmSeconds = 0;
+        for (int first = 1; first <= pdfViewBenchPages && pdftoppmSeconds >= 0; first += 50) {
+            QTemporaryDir images;
+            QElapsedTimer tool;
+            tool.start();
+            QProcess process;
+            process.start(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QString::number(72.0 * zoom), QStringLiteral("-f"),
+                           QString::number(first), QStringLiteral("-l"),
+                           QString::number(qMin(first + 49, pdfViewBenchPages)), path,
+                           images.filePath(QStringLiteral("page"))});
+            if (process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit
+                && process.exitCode() == 0)
+                pdftoppmSeconds += tool.nsecsElapsed() / 1e9;
+            else
+                pdftoppmSeconds = -1;
+        }
         state.SetIterationTime(openSeconds + scrollSeconds);
     }
     if (pdftoppmSeconds < 0) {
