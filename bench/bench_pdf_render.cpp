@@ -4,6 +4,7 @@
 // same run.
 
 #include "LibraryLoadFixture.h"
+#include "TextPdfBenchFile.h"
 #include "pdfViewer/PdfImageGenerator.h"
 #include "pdfViewer/PdfTextSelector.h"
 #include "pdfnet/PdfnetPdfBackend.h"
@@ -11,9 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -24,38 +22,7 @@
 namespace {
 
 const int pdfBenchPages = 50;
-const int pdfBenchLinesPerPage = 45;
 const double pdfBenchDpi = 150;
-
-const char *const pdfBenchWords[] = {"protein",  "folding", "enzyme",  "kinase", "membrane",
-                                     "receptor", "neuron",  "synapse", "cortex", "genome",
-                                     "sequence", "variant", "climate", "ocean",  "sediment"};
-const int pdfBenchWordCount = int(sizeof(pdfBenchWords) / sizeof(pdfBenchWords[0]));
-
-bool writePdfBenchFile(const QString &path)
-{
-    QPdfWriter writer(path);
-    writer.setResolution(72);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter(&writer);
-    QFont font(QStringLiteral("DejaVu Serif"));
-    font.setPixelSize(10);
-    painter.setFont(font);
-    int word = 0;
-    for (int page = 0; page < pdfBenchPages; ++page) {
-        if (page > 0)
-            writer.newPage();
-        for (int line = 0; line < pdfBenchLinesPerPage; ++line) {
-            QStringList words;
-            for (int i = 0; i < 12; ++i)
-                words << QString::fromLatin1(pdfBenchWords[(word++ * 7) % pdfBenchWordCount]);
-            // A paragraph break every nine lines.
-            painter.drawText(QPointF(60, 70 + line * 16 + (line / 9) * 8), words.join(' '));
-        }
-    }
-    return painter.end();
-}
 
 // Seconds a command takes, or -1 when it fails.
 double pdfBenchRunTool(const QString &program, const QStringList &arguments)
@@ -112,7 +79,7 @@ void BM_PdfRenderAndText(benchmark::State &state)
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.pdf"));
-    if (!writePdfBenchFile(path)) {
+    if (!writeTextPdfBenchFile(path, pdfBenchPages)) {
         state.SkipWithError("the PDF could not be written");
         return;
     }

@@ -134,5 +134,13 @@ QImage shadowImage(const QImage &image, double radius, const QColor &color)
     return shadow;
 }
 
+QColor colorWithBrightness(const QColor &color, double factor)
+{
+    QColor hsv = color.toHsv();
+    const double value = qBound(0.0, hsv.valueF() * factor, 1.0);
+    hsv.setHsvF(hsv.hsvHueF(), hsv.hsvSaturationF(), value, hsv.alphaF());
+    return hsv.convertTo(color.spec() == QColor::Invalid ? QColor::Rgb : color.spec());
+}
+
 } // namespace StyleUtils
 } // namespace Corvanta

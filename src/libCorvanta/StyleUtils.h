@@ -29,5 +29,9 @@ QImage blurImage(const QImage &image, double radius, BlurMode mode);
 // radius pixels, in the given colour, in an image of the same size.
 QImage shadowImage(const QImage &image, double radius, const QColor &color);
 
+// The colour with its HSV value scaled by factor (0.8: 80 % as bright),
+// hue, saturation and alpha kept.
+QColor colorWithBrightness(const QColor &color, double factor);
+
 } // namespace StyleUtils
 } // namespace Corvanta
