@@ -2,8 +2,11 @@
 
 #include "ui_DocumentDetailsReadOnlyPanel.h"
 
+void initDetailsPanelIconResources();
+
 // Outside any namespace: the resource's registration function is global.
-static void initDetailsPanelIconResources()
+// Shared with the review panel.
+void initDetailsPanelIconResources()
 {
     static const bool registered = [] {
         Q_INIT_RESOURCE(detailsPanelIcons);
