@@ -297,7 +297,9 @@ void CatalogLinkBadge::paintEvent(QPaintEvent *)
                  0);
     painter.setPen(textPen);
     painter.drawPixmap(m_iconRect, known ? catalogIcon() : catalogIconMissing());
-    painter.drawText(m_textRect, Qt::AlignVCenter | Qt::AlignLeft, m_labelText);
+    // The tight bounding width can be a pixel short of the last glyph.
+    painter.drawText(m_textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip,
+                     m_labelText);
 }
 
 #include "moc_CatalogLinkBadge.cpp"
