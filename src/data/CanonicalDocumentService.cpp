@@ -73,8 +73,8 @@ void CanonicalDocumentService::lookupCompleted(QList<CanonicalDocument> document
     m_currentUuid.clear();
     LOG_VERBOSE << "CanonicalDocumentService::lookupCompleted"
                 << QStringLiteral("[uuid = %1]").arg(uuid);
-    const Document::Pointer document = m_dataStore ? m_dataStore->documentFromUuid(uuid)
-                                                   : Document::Pointer();
+    const Document::Pointer document
+            = m_dataStore ? m_dataStore->documentFromUuid(uuid) : Document::Pointer();
     if (documentList.isEmpty()) {
         if (document && m_cache) {
             m_cache->removeLink(document);

@@ -145,8 +145,7 @@ void CatalogLinkBadge::canonicalDocumentSearchResult(QString uuid, CanonicalDocu
         setCanonicalDocument(result);
 }
 
-void CatalogLinkBadge::canonicalDocumentSearchFailed(QString uuid,
-                                                     CanonicalDocumentService::Error,
+void CatalogLinkBadge::canonicalDocumentSearchFailed(QString uuid, CanonicalDocumentService::Error,
                                                      CanonicalDocumentService::Source)
 {
     if (m_userDocument && uuid != userDocumentUuid())
@@ -201,7 +200,7 @@ void CatalogLinkBadge::openArticleInBrowser()
     if (!DesktopServices::openUrl(url)) {
         QMessageBox box(QMessageBox::Information, tr("Unable to view article"),
                         tr("There was a problem opening %1 in your browser")
-                            .arg(m_canonicalDocument.catalogUrl().toString()),
+                                .arg(m_canonicalDocument.catalogUrl().toString()),
                         QMessageBox::Ok, this);
         // The address is the server's text, shown as it is.
         box.setTextFormat(Qt::PlainText);
@@ -289,8 +288,7 @@ void CatalogLinkBadge::paintEvent(QPaintEvent *)
     const bool known = !m_canonicalDocument.id().isEmpty();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(known && m_stateMachine.isStateActive(2) ? hoverBackground
-                                                               : normalBackground);
+    painter.setBrush(known && m_stateMachine.isStateActive(2) ? hoverBackground : normalBackground);
     painter.setPen(QColor(204, 204, 204));
     painter.drawRoundedRect(QRectF(0, 0, width(), height()), 4, 4);
     QPen textPen(palette().brush(known ? QPalette::Current : QPalette::Disabled, QPalette::Text),
@@ -298,8 +296,7 @@ void CatalogLinkBadge::paintEvent(QPaintEvent *)
     painter.setPen(textPen);
     painter.drawPixmap(m_iconRect, known ? catalogIcon() : catalogIconMissing());
     // The tight bounding width can be a pixel short of the last glyph.
-    painter.drawText(m_textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip,
-                     m_labelText);
+    painter.drawText(m_textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, m_labelText);
 }
 
 #include "moc_CatalogLinkBadge.cpp"

@@ -31,8 +31,8 @@ void DocumentDetailsReviewPanel::setSearchByMetadataEnabled(bool enabled)
     if (enabled) {
         // The catalog's name is not translated.
         m_ui->detailsLabel->setText(
-            tr("These details need reviewing. You can mark them as correct, or search %1.")
-                .arg(QStringLiteral("the Corvanta catalog")));
+                tr("These details need reviewing. You can mark them as correct, or search %1.")
+                        .arg(QStringLiteral("the Corvanta catalog")));
     } else {
         m_ui->detailsLabel->setText(tr("These details need reviewing."));
     }

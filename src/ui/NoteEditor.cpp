@@ -91,9 +91,10 @@ NoteEditor::NoteEditor(Options options, QWidget *parent)
         setMaximumSize(qMin(maximum.width() + 24, QWIDGETSIZE_MAX),
                        qMin(maximum.height() + 20, QWIDGETSIZE_MAX));
     }
-    setStyleSheet(styleSheet()
-                  + QStringLiteral("QScrollArea#scrollArea, QFrame#weeFrame { border-color: %1; }\n")
-                        .arg(border.name()));
+    setStyleSheet(
+            styleSheet()
+            + QStringLiteral("QScrollArea#scrollArea, QFrame#weeFrame { border-color: %1; }\n")
+                      .arg(border.name()));
     style()->unpolish(this);
     style()->polish(this);
     setFocusProxy(m_ui->note);
@@ -175,8 +176,8 @@ QString NoteEditor::author() const
 void NoteEditor::setModifiedTime(const QDateTime &time)
 {
     m_modifiedTime = time;
-    m_ui->mtimeLabel->setText(
-        DateUtils::formatDateAsString(time, DateUtils::RelativeDate, QDateTime::currentDateTime()));
+    m_ui->mtimeLabel->setText(DateUtils::formatDateAsString(time, DateUtils::RelativeDate,
+                                                            QDateTime::currentDateTime()));
 }
 
 void NoteEditor::setProfilePhoto(const QPixmap &photo)
@@ -428,8 +429,8 @@ bool NoteEditor::eventFilter(QObject *object, QEvent *event)
             }
             m_colorMenu->setColor(m_color);
             m_colorMenuVisible = true;
-            const QPoint centre = m_ui->colorButton->mapTo(
-                this, m_ui->colorButton->contentsRect().center());
+            const QPoint centre
+                    = m_ui->colorButton->mapTo(this, m_ui->colorButton->contentsRect().center());
             m_colorMenu->popup(mapToGlobal(centre));
             return true;
         }
@@ -531,7 +532,7 @@ void NoteEditor::paintEvent(QPaintEvent *event)
         painter.setClipRect(QRectF(rect.x(), rect.y(), rect.width(), rect.height() / 2));
         painter.drawRoundedRect(rect, 5, 5);
         painter.setClipRect(
-            QRectF(rect.x(), rect.y() + rect.height() / 2, rect.width(), rect.height() / 2));
+                QRectF(rect.x(), rect.y() + rect.height() / 2, rect.width(), rect.height() / 2));
         painter.drawRect(rect);
     };
     painter.setOpacity(1.0);

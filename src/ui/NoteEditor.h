@@ -22,12 +22,7 @@ class NoteEditor : public QWidget
     Q_OBJECT
 
 public:
-    enum Option {
-        FullHeight = 0x01,
-        GrowWithText = 0x04,
-        ReadOnly = 0x08,
-        Embedded = 0x10
-    };
+    enum Option { FullHeight = 0x01, GrowWithText = 0x04, ReadOnly = 0x08, Embedded = 0x10 };
     Q_DECLARE_FLAGS(Options, Option)
 
     // Set once at start-up.

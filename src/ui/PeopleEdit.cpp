@@ -64,7 +64,8 @@ QString PeopleEdit::formatName(const QString &name)
     if (!r.contains(QLatin1Char(','))) {
         const QStringList parts = r.split(QLatin1Char(' '));
         if (parts.size() > 1)
-            r = parts.last() + QStringLiteral(", ") + parts.mid(0, parts.size() - 1).join(QLatin1Char(' '));
+            r = parts.last() + QStringLiteral(", ")
+                    + parts.mid(0, parts.size() - 1).join(QLatin1Char(' '));
     }
     r.remove(QRegularExpression(QStringLiteral(",$")));
     r.replace(QRegularExpression(QStringLiteral(",(\\w)")), QStringLiteral(", \\1"));
@@ -103,7 +104,7 @@ QString PeopleEdit::formatName(const QStringList &person)
         return person.first();
     return (person.last() + QStringLiteral(", ")
             + person.mid(0, person.size() - 1).join(QLatin1Char(' ')))
-        .simplified();
+            .simplified();
 }
 
 void PeopleEdit::correctText(bool removeEmpty, bool includeCurrentLine)
@@ -130,8 +131,8 @@ void PeopleEdit::correctText(bool removeEmpty, bool includeCurrentLine)
         firstPass = false;
         const QTextCursor match = doc->find(items, cursor);
         const QTextBlock block = cursor.block();
-        const int end = match.isNull() ? block.position() + block.length() - 1
-                                       : match.selectionStart();
+        const int end
+                = match.isNull() ? block.position() + block.length() - 1 : match.selectionStart();
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         const QString text = cursor.selectedText().simplified();
         if (!text.isEmpty()) {
@@ -205,9 +206,10 @@ int PeopleEdit::scoreMatch(const QString &value, const QStringList &words) const
     QStringList runs;
     QString run;
     for (const QChar ch : value) {
-        const bool letter = (ch.unicode() < 0x80 && ((ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
-                                                     || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))))
-            || (ch.unicode() >= 0x80 && ch.isLetter());
+        const bool letter = (ch.unicode() < 0x80
+                             && ((ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+                                 || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))))
+                || (ch.unicode() >= 0x80 && ch.isLetter());
         if (letter) {
             run.append(ch);
         } else if (!run.isEmpty()) {
@@ -252,17 +254,16 @@ void PeopleEdit::displayHint()
     const QString line = textCursor().block().text();
     const int comma = line.lastIndexOf(QLatin1Char(','));
     const QString pattern = comma < 0 || comma >= textCursor().positionInBlock()
-        ? QStringLiteral("<b>%1</b>, %2")
-        : QStringLiteral("%1, <b>%2</b>");
+            ? QStringLiteral("<b>%1</b>, %2")
+            : QStringLiteral("%1, <b>%2</b>");
     QString separator = m_separator;
     separator.replace(QLatin1Char('\n'), QStringLiteral("<br />"));
     m_hintLabel->setText(pattern.arg(last, first) + separator
-                         + QStringLiteral("%1, %2").arg(last, first) + separator
-                         + QChar(0x2026));
+                         + QStringLiteral("%1, %2").arg(last, first) + separator + QChar(0x2026));
     m_hintLabel->adjustSize();
     const int frame = QApplication::style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    const int x = qMax(this->x(), this->x() + cursorRect().left() + frame + 2
-                                      - m_hintLabel->width() / 2);
+    const int x = qMax(this->x(),
+                       this->x() + cursorRect().left() + frame + 2 - m_hintLabel->width() / 2);
     const int y = this->y() - m_hintLabel->height() - QFontMetrics(currentFont()).descent() - 1;
     m_hintLabel->move(x, y);
     m_hintLabel->show();

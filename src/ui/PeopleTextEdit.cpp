@@ -13,7 +13,8 @@ QString PeopleTextEdit::inactiveText() const
     for (int i = 0; i < qMin(3, persons.size()); ++i) {
         const QStringList &names = persons.at(i);
         if (names.isEmpty()) {
-            LOG << "ASSERT: (names.count() > 0)" << "src/ui/PeopleTextEdit" << 16;
+            LOG << "ASSERT: (names.count() > 0)"
+                << "src/ui/PeopleTextEdit" << 16;
             continue;
         }
         if (names.size() == 1)

@@ -66,12 +66,12 @@ private slots:
         const Document::Pointer document = libraryDocument(3, true);
         badge.setUserDocument(document);
         const QString hidden
-            = QStringLiteral("This document has been hidden from the Corvanta Web catalog.");
+                = QStringLiteral("This document has been hidden from the Corvanta Web catalog.");
         QCOMPARE(badge.toolTip(), hidden);
 
         // A presenter sets the entry itself.
-        badge.setCanonicalDocument(
-            catalogEntry(QStringLiteral("c-1"), QStringLiteral("https://www.corvanta.com/c/1")));
+        badge.setCanonicalDocument(catalogEntry(QStringLiteral("c-1"),
+                                                QStringLiteral("https://www.corvanta.com/c/1")));
         QCOMPARE(badge.toolTip(), hidden);
         badge.resize(badge.sizeHint());
         badge.show();
@@ -111,8 +111,9 @@ private slots:
         QCOMPARE(failed.count() + found.count(), 1);
 
         // The remembered failure is forgotten, so the stored link answers.
-        cache.linkDocument(document, catalogEntry(QStringLiteral("c-7"),
-                                                  QStringLiteral("https://www.corvanta.com/c/7")));
+        cache.linkDocument(document,
+                           catalogEntry(QStringLiteral("c-7"),
+                                        QStringLiteral("https://www.corvanta.com/c/7")));
         cache.cacheFailedLookup(document);
         document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("A better title"));
         QCOMPARE(failed.count(), 1);
@@ -120,8 +121,9 @@ private slots:
         QCOMPARE(found.at(0).at(2).value<CanonicalDocumentService::Source>(),
                  CanonicalDocumentService::CACHE);
         QCOMPARE(badge.canonicalDocument().id(), QStringLiteral("c-7"));
-        QCOMPARE(badge.toolTip(),
-                 QStringLiteral("Click to view the article page for this document on Corvanta Web"));
+        QCOMPARE(
+                badge.toolTip(),
+                QStringLiteral("Click to view the article page for this document on Corvanta Web"));
     }
 
     void answerForPreviousDocumentIsIgnored()
@@ -136,17 +138,19 @@ private slots:
 
         // The catalog lookup answers late for the first document.
         emit service.canonicalDocumentSearchResult(
-            uuidOf(first), catalogEntry(QStringLiteral("c-1"), QStringLiteral("https://x/1")),
-            CanonicalDocumentService::LOOKUP);
+                uuidOf(first), catalogEntry(QStringLiteral("c-1"), QStringLiteral("https://x/1")),
+                CanonicalDocumentService::LOOKUP);
         QVERIFY(badge.canonicalDocument().id().isEmpty());
-        badge.setCanonicalDocument(catalogEntry(QStringLiteral("c-2"), QStringLiteral("https://x/2")));
-        emit service.canonicalDocumentSearchFailed(uuidOf(first), CanonicalDocumentService::NOTFOUND,
+        badge.setCanonicalDocument(
+                catalogEntry(QStringLiteral("c-2"), QStringLiteral("https://x/2")));
+        emit service.canonicalDocumentSearchFailed(uuidOf(first),
+                                                   CanonicalDocumentService::NOTFOUND,
                                                    CanonicalDocumentService::LOOKUP);
         QCOMPARE(badge.canonicalDocument().id(), QStringLiteral("c-2"));
 
         emit service.canonicalDocumentSearchResult(
-            uuidOf(second), catalogEntry(QStringLiteral("c-9"), QStringLiteral("https://x/9")),
-            CanonicalDocumentService::LOOKUP);
+                uuidOf(second), catalogEntry(QStringLiteral("c-9"), QStringLiteral("https://x/9")),
+                CanonicalDocumentService::LOOKUP);
         QCOMPARE(badge.canonicalDocument().id(), QStringLiteral("c-9"));
     }
 
@@ -159,7 +163,8 @@ private slots:
         badge.setUserDocument(document);
         const QString stored = QStringLiteral("https://www.staging.corvanta.com/catalog/abc?x=1");
         badge.setCanonicalDocument(catalogEntry(QStringLiteral("c-4"), stored));
-        QCOMPARE(badge.catalogUrl(), QUrl(QStringLiteral("https://www.corvanta.com/catalog/abc?x=1")));
+        QCOMPARE(badge.catalogUrl(),
+                 QUrl(QStringLiteral("https://www.corvanta.com/catalog/abc?x=1")));
         badge.resize(badge.sizeHint());
         badge.show();
         QVERIFY(QTest::qWaitForWindowExposed(&badge));
@@ -186,7 +191,8 @@ private slots:
         QAction *copy = menu->actions().value(1);
         QCOMPARE(copy->text(), QStringLiteral("Copy Link"));
         QVERIFY(copy->isEnabled());
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(copy).center());
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(copy).center());
         QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("https://www.corvanta.com/catalog/abc?x=1"));
@@ -195,7 +201,8 @@ private slots:
         QString message;
         answerMessageBox(&message);
         QTest::mouseClick(&badge, Qt::LeftButton);
-        QCOMPARE(message, QStringLiteral("There was a problem opening %1 in your browser").arg(stored));
+        QCOMPARE(message,
+                 QStringLiteral("There was a problem opening %1 in your browser").arg(stored));
     }
 
     void withoutDocumentOnlyTrackingItems()
@@ -204,8 +211,8 @@ private slots:
         CatalogLinkBadge badge;
         InMemoryEventLog log;
         badge.setEventLog(&log);
-        badge.setCanonicalDocument(
-            catalogEntry(QStringLiteral("c-5"), QStringLiteral("https://www.corvanta.com/c/5")));
+        badge.setCanonicalDocument(catalogEntry(QStringLiteral("c-5"),
+                                                QStringLiteral("https://www.corvanta.com/c/5")));
         badge.resize(badge.sizeHint());
         badge.show();
         QVERIFY(QTest::qWaitForWindowExposed(&badge));
@@ -264,9 +271,8 @@ private slots:
         const QPixmap icon = CatalogLinkBadge::catalogIcon();
         QCOMPARE(icon.size(), QSize(22, 30));
         const QRect text = badge.fontMetrics().boundingRect(
-            QStringLiteral("View research catalog entry for this paper"));
-        QCOMPARE(badge.sizeHint(),
-                 QSize(text.width() + 22 + 9, qMax(30, text.height()) + 4));
+                QStringLiteral("View research catalog entry for this paper"));
+        QCOMPARE(badge.sizeHint(), QSize(text.width() + 22 + 9, qMax(30, text.height()) + 4));
         QCOMPARE(badge.minimumSizeHint(), badge.sizeHint());
     }
 };

@@ -137,8 +137,8 @@ private slots:
         DocumentDetailsReadOnlyPanel panel;
         QCOMPARE(panel.objectName(), QStringLiteral("DocumentDetailsReadOnlyPanel"));
         const QString reason = QStringLiteral(
-            "This document belongs to a group in which you can only read: ask the group's "
-            "owner to give you write access to edit its details.");
+                "This document belongs to a group in which you can only read: ask the group's "
+                "owner to give you write access to edit its details.");
         panel.setReason(reason);
         panel.resize(250, panel.heightForWidth(250));
         panel.show();

@@ -77,7 +77,8 @@ private slots:
         QCOMPARE(shot.pixelColor(barCentre + QPoint(40, 0)), QColor(251, 235, 97));
 
         // The placeholder is drawn in the author line's grey, nowhere darker.
-        const QColor grey = part<QLabel>(editor, "authorLabel")->palette().color(QPalette::WindowText);
+        const QColor grey
+                = part<QLabel>(editor, "authorLabel")->palette().color(QPalette::WindowText);
         QCOMPARE(grey, QColor(144, 144, 144));
         QWidget *viewport = text(editor)->viewport();
         // Right of the text cursor, which is drawn in black.
@@ -153,8 +154,10 @@ private slots:
         QTest::newRow("read-only bar") << true << "colorButton" << only;
         QTest::newRow("read-only author") << true << "authorLabel" << only;
         QTest::newRow("read-only text") << true << "note" << only;
-        QTest::newRow("editable trash") << false << "trashButton" << "Delete this note";
-        QTest::newRow("editable bar") << false << "colorButton" << "This is your note";
+        QTest::newRow("editable trash") << false << "trashButton"
+                                        << "Delete this note";
+        QTest::newRow("editable bar") << false << "colorButton"
+                                      << "This is your note";
         QTest::newRow("editable text") << false << "note" << QString();
     }
 
@@ -285,7 +288,8 @@ private slots:
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QSignalSpy edited(&editor, &NoteEditor::edited);
-        QSignalSpy typed(&editor, qOverload<const QString &, const QString &>(&NoteEditor::textChanged));
+        QSignalSpy typed(&editor,
+                         qOverload<const QString &, const QString &>(&NoteEditor::textChanged));
         const QDateTime stamped = editor.contentChangeTimeUTC();
         QTest::qWait(5);
 
@@ -300,8 +304,11 @@ private slots:
         QCOMPARE(edited.count(), 0);
         QCOMPARE(typed.count(), 0);
         QCOMPARE(editor.contentChangeTimeUTC(), stamped);
-        QCOMPARE(editor.grab().toImage().pixelColor(
-                     part<QWidget>(&editor, "barFrame")->geometry().center() + QPoint(40, 0)).rgb(),
+        QCOMPARE(editor.grab()
+                         .toImage()
+                         .pixelColor(part<QWidget>(&editor, "barFrame")->geometry().center()
+                                     + QPoint(40, 0))
+                         .rgb(),
                  shown.rgb());
 
         // A typed change is saved with the colour the note has, not the one shown.

@@ -81,12 +81,18 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("formatted");
-        QTest::newRow("first last") << "alpha beta" << "Beta, Alpha";
-        QTest::newRow("two first names") << "alpha beta gamma" << "Gamma, alpha beta";
-        QTest::newRow("no space after comma") << "Beta,Alpha" << "Beta, Alpha";
-        QTest::newRow("trailing comma") << "Beta," << "Beta";
-        QTest::newRow("first names only") << ", alpha" << "Alpha";
-        QTest::newRow("particles") << "van der Gamma, alpha" << "van der Gamma, Alpha";
+        QTest::newRow("first last") << "alpha beta"
+                                    << "Beta, Alpha";
+        QTest::newRow("two first names") << "alpha beta gamma"
+                                         << "Gamma, alpha beta";
+        QTest::newRow("no space after comma") << "Beta,Alpha"
+                                              << "Beta, Alpha";
+        QTest::newRow("trailing comma") << "Beta,"
+                                        << "Beta";
+        QTest::newRow("first names only") << ", alpha"
+                                          << "Alpha";
+        QTest::newRow("particles") << "van der Gamma, alpha"
+                                   << "van der Gamma, Alpha";
     }
 
     void returnFormatsTheLine()
@@ -218,9 +224,11 @@ private slots:
         QLabel *hint = window.editor->hintLabel();
         QTest::keyClicks(window.editor, QStringLiteral("Lovelace"));
         QTRY_VERIFY(hint->isVisible());
-        QVERIFY(hint->text().startsWith(QStringLiteral("<b>Last Name</b>, <i>First Names</i><br />")));
+        QVERIFY(hint->text().startsWith(
+                QStringLiteral("<b>Last Name</b>, <i>First Names</i><br />")));
         QTest::keyClicks(window.editor, QStringLiteral(", Ada"));
-        QVERIFY(hint->text().startsWith(QStringLiteral("Last Name, <b><i>First Names</i></b><br />")));
+        QVERIFY(hint->text().startsWith(
+                QStringLiteral("Last Name, <b><i>First Names</i></b><br />")));
         QVERIFY(hint->text().endsWith(QChar(0x2026)));
         // The first names are italic, the last name is not.
         const QTextLayout *layout = window.editor->document()->firstBlock().layout();
@@ -246,8 +254,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shortForm");
         QTest::newRow("five persons")
-            << "Lovelace, Ada\nBabbage, Charles\nHopper, Grace\nTuring, Alan\nKnuth, Donald"
-            << "A. Lovelace, C. Babbage, G. Hopper et al.";
+                << "Lovelace, Ada\nBabbage, Charles\nHopper, Grace\nTuring, Alan\nKnuth, Donald"
+                << "A. Lovelace, C. Babbage, G. Hopper et al.";
         QTest::newRow("an institution") << "Example Research Institute"
                                         << "Example Research Institute";
         QTest::newRow("three persons") << "Lovelace, Ada\nBabbage, Charles\nHopper, Grace"

@@ -18,8 +18,8 @@ struct UserEditDetectorForm
     {
         auto *layout = new QVBoxLayout(&window);
         // The window's first focus goes to a field the detector does not watch.
-        for (QWidget *widget : {static_cast<QWidget *>(other), static_cast<QWidget *>(title), static_cast<QWidget *>(notes),
-                                static_cast<QWidget *>(type)})
+        for (QWidget *widget : {static_cast<QWidget *>(other), static_cast<QWidget *>(title),
+                                static_cast<QWidget *>(notes), static_cast<QWidget *>(type)})
             layout->addWidget(widget);
         type->setEditable(true);
         detector.registerEditor(DocumentEnums::TitleField, title);
@@ -31,7 +31,8 @@ struct UserEditDetectorForm
 
     bool activate()
     {
-        return QTest::qWaitForWindowActive(&window) && QTest::qWaitFor([this] { return other->hasFocus(); });
+        return QTest::qWaitForWindowActive(&window)
+                && QTest::qWaitFor([this] { return other->hasFocus(); });
     }
 
     QWidget window;
