@@ -16,8 +16,11 @@ CompleterDelegate::CompleterDelegate(QCompleter *completer, QObject *parent)
 
 void CompleterDelegate::highlight(FormattedText *text) const
 {
-    if (!m_completer)
+    // Without a completer the owner sets the phrases to mark itself.
+    if (!m_completer) {
+        RichTextDelegate::highlight(text);
         return;
+    }
     // The prefix changes with every key; the delegate's own highlighter keeps
     // no phrases.
     FormattedTextHighlighter prefixHighlighter = highlighter();
