@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include "data/BibtexCitationKeys.h"
@@ -148,12 +149,11 @@ QVariant DocumentsModel::data(const QModelIndex &index, int role) const
 QVariant DocumentsModel::displayValue(const Document::Pointer &document, DocumentEnums::Field field,
                                       int role) const
 {
-    const QDateTime now = QDateTime::currentDateTime();
     switch (field) {
     case DocumentEnums::AddedFieldShort:
         return DateUtils::formatDateAsString(
                 document->fieldValue<QDateTime>(DocumentEnums::AddedField), DateUtils::RelativeDate,
-                now);
+                QDateTime::currentDateTime());
     case DocumentEnums::CitationField:
         return QVariant();
     case DocumentEnums::AttachmentIconField:
@@ -163,7 +163,8 @@ QVariant DocumentsModel::displayValue(const Document::Pointer &document, Documen
     case DocumentEnums::LastReadField: {
         const QDateTime read = lastReadTime(document);
         return read.isValid()
-                ? QVariant(DateUtils::formatDateAsString(read, DateUtils::RelativeDate, now))
+                ? QVariant(DateUtils::formatDateAsString(read, DateUtils::RelativeDate,
+                                                         QDateTime::currentDateTime()))
                 : QVariant();
     }
     case DocumentEnums::NullField:
@@ -176,7 +177,7 @@ QVariant DocumentsModel::displayValue(const Document::Pointer &document, Documen
         return DocumentEnums::typeStringFromType(document->type());
     case DocumentEnums::AddedField:
         return DateUtils::formatDateAsString(document->fieldValue<QDateTime>(field),
-                                             DateUtils::CompactDate, now);
+                                             DateUtils::CompactDate, QDateTime::currentDateTime());
     case DocumentEnums::AuthorsField:
         if (role == Qt::EditRole)
             return QVariant::fromValue(document->fieldValue<QList<QStringList>>(field));
@@ -229,7 +230,7 @@ QVariant DocumentsModel::sortValue(const QModelIndex &index, const Document::Poi
         return DocumentModelHelper::dataSortRoleAttachment(document);
     case DocumentEnums::LastReadField: {
         const QDateTime read = lastReadTime(document);
-        return read.isValid() ? read : QDateTime::currentDateTimeUtc();
+        return read.isValid() ? read : sortNow();
     }
     case DocumentEnums::FavouriteField:
     case DocumentEnums::ReadField:
@@ -242,6 +243,17 @@ QVariant DocumentsModel::sortValue(const QModelIndex &index, const Document::Poi
         return value;
     }
     }
+}
+
+QDateTime DocumentsModel::sortNow() const
+{
+    // One time for every unread document of a sort: they tie, and keep
+    // their order both ways. A sort runs within one turn of the event loop.
+    if (!m_sortNow.isValid()) {
+        m_sortNow = QDateTime::currentDateTimeUtc();
+        QTimer::singleShot(0, this, [this] { m_sortNow = QDateTime(); });
+    }
+    return m_sortNow;
 }
 
 QDateTime DocumentsModel::lastReadTime(const Document::Pointer &document) const

@@ -111,6 +111,8 @@ private:
     QVariant sortValue(const QModelIndex &index, const Document::Pointer &document,
                        DocumentEnums::Field field) const;
     QDateTime lastReadTime(const Document::Pointer &document) const;
+    // The sort key of a document never read.
+    QDateTime sortNow() const;
     DocumentEnums::Field fieldOfColumn(int column) const;
     static QString uuidOf(const Document::Pointer &document);
 
@@ -137,5 +139,6 @@ private:
     QIcon m_inLibraryIcon;
     QIcon m_notInLibraryIcon;
     QSharedPointer<RecentlyReadService> m_recentlyReadService;
+    mutable QDateTime m_sortNow;
     QScopedPointer<QueuedObserverHandOver> m_handOver;
 };

@@ -45,6 +45,44 @@ void MacStyle::drawSeparatorLine(QPainter *painter, const QRect &rect, Edge edge
     painter->restore();
 }
 
+void MacStyle::drawTreeViewDropTarget(const QStyleOption &option, QPainter *painter, bool selected,
+                                      DropIndicatorPosition position)
+{
+    const QPalette &palette = option.palette;
+    const QColor color = selected ? palette.color(QPalette::HighlightedText)
+                                  : palette.color(QPalette::Highlight);
+    const QRect rect = option.rect.adjusted(1, 1, -2, -2);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(color, 2));
+    painter->setBrush(Qt::NoBrush);
+    switch (position) {
+    case AboveItem:
+        painter->drawLine(rect.topLeft(), rect.topRight());
+        break;
+    case BelowItem:
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        break;
+    case OnItem:
+    case OnViewport:
+        painter->drawRoundedRect(rect, 4, 4);
+        break;
+    }
+    painter->restore();
+}
+
+void MacStyle::drawTreeViewDropTargetBackground(QPainter *painter, const QRect &rect)
+{
+    QColor fill = QApplication::palette().color(QPalette::Highlight);
+    fill.setAlpha(48);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawRoundedRect(rect.adjusted(1, 1, -1, -1), 4, 4);
+    painter->restore();
+}
+
 void MacStyle::drawTreeViewBranch(QPainter *painter, const QRect &rect, QStyle::State state)
 {
     const QPalette palette = QApplication::palette();

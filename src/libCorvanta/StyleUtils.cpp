@@ -47,6 +47,59 @@ static void styleUtilsBoxBlurLine(const int *source, int *target, int count, int
     }
 }
 
+// Box passes across the rows, then down the columns, of one channel.
+static void styleUtilsBlurChannel(QVector<int> &channel, QVector<int> &buffer, int width,
+                                  int height, int boxRadius, int passes)
+{
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y)
+            styleUtilsBoxBlurLine(channel.constData() + y * width, buffer.data() + y * width,
+                                  width, 1, boxRadius);
+        for (int x = 0; x < width; ++x)
+            styleUtilsBoxBlurLine(buffer.constData() + x, channel.data() + x, height, width,
+                                  boxRadius);
+    }
+}
+
+QImage blurImage(const QImage &image, double radius, BlurMode mode)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = result.width();
+    const int height = result.height();
+    const int passes = mode == GaussianBlur ? 3 : 1;
+    const int boxRadius = std::max(0, int(std::lround(radius / passes)));
+    if (width == 0 || height == 0 || boxRadius == 0)
+        return result;
+
+    // Premultiplied channels blur without dark fringes at transparent edges.
+    QVector<int> channels[4];
+    for (QVector<int> &channel : channels)
+        channel.resize(width * height);
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(result.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int at = y * width + x;
+            channels[0][at] = qRed(line[x]);
+            channels[1][at] = qGreen(line[x]);
+            channels[2][at] = qBlue(line[x]);
+            channels[3][at] = qAlpha(line[x]);
+        }
+    }
+    QVector<int> buffer(width * height);
+    for (QVector<int> &channel : channels)
+        styleUtilsBlurChannel(channel, buffer, width, height, boxRadius, passes);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int at = y * width + x;
+            const int alpha = channels[3][at];
+            line[x] = qRgba(qMin(channels[0][at], alpha), qMin(channels[1][at], alpha),
+                            qMin(channels[2][at], alpha), alpha);
+        }
+    }
+    return result;
+}
+
 QImage shadowImage(const QImage &image, double radius, const QColor &color)
 {
     const QImage source = image.convertToFormat(QImage::Format_ARGB32);
@@ -68,14 +121,7 @@ QImage shadowImage(const QImage &image, double radius, const QColor &color)
     const int boxRadius = std::max(0, int(std::lround(radius / 3.0)));
     if (boxRadius > 0) {
         QVector<int> buffer(alpha.size());
-        for (int pass = 0; pass < 3; ++pass) {
-            for (int y = 0; y < height; ++y)
-                styleUtilsBoxBlurLine(alpha.constData() + y * width, buffer.data() + y * width,
-                                      width, 1, boxRadius);
-            for (int x = 0; x < width; ++x)
-                styleUtilsBoxBlurLine(buffer.constData() + x, alpha.data() + x, height, width,
-                                      boxRadius);
-        }
+        styleUtilsBlurChannel(alpha, buffer, width, height, boxRadius, 3);
     }
 
     for (int y = 0; y < height; ++y) {

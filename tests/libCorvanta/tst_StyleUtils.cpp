@@ -4,7 +4,11 @@
 #include "libCorvanta/MacStyle.h"
 #include "libCorvanta/StyleUtils.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QStyleOption>
+
+#include <functional>
 #include <QtTest>
 
 class StyleUtilsTest : public QObject
@@ -53,6 +57,87 @@ private slots:
         QVERIFY(farther < near);
         QVERIFY(centre.alpha() > near);
         QCOMPARE(shadow.pixelColor(0, 0).alpha(), 0);
+    }
+
+    void blurSpreadsColourAndAlpha_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("box") << int(Corvanta::StyleUtils::BoxBlur);
+        QTest::newRow("gaussian, as the sticky note asks") << int(Corvanta::StyleUtils::GaussianBlur);
+    }
+
+    void blurSpreadsColourAndAlpha()
+    {
+        QFETCH(int, mode);
+        QImage image(60, 60, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.fillRect(QRect(20, 20, 20, 20), QColor(200, 40, 40));
+        painter.end();
+
+        const QImage blurred = Corvanta::StyleUtils::blurImage(
+                image, 14.0, Corvanta::StyleUtils::BlurMode(mode));
+        QCOMPARE(blurred.size(), image.size());
+        // The edge softens both ways; the hue stays that of the square.
+        const QColor inside = blurred.pixelColor(21, 30);
+        const QColor outside = blurred.pixelColor(18, 30);
+        QVERIFY(inside.alpha() < 255);
+        QVERIFY(outside.alpha() > 0);
+        QVERIFY(inside.alpha() > outside.alpha());
+        QVERIFY(outside.red() > 3 * outside.green());
+        QVERIFY(blurred.pixelColor(30, 30).alpha() > inside.alpha());
+        QCOMPARE(blurred.pixelColor(0, 0).alpha(), 0);
+    }
+
+    void treeViewDropTargetAndBranchDraw()
+    {
+        const auto paint = [](const std::function<void(QPainter *)> &draw) {
+            QImage image(24, 24, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            draw(&painter);
+            painter.end();
+            return image;
+        };
+        const auto changedPixels = [](const QImage &image, const QRect &area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    count += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+            }
+            return count;
+        };
+        QStyleOption option;
+        option.rect = QRect(0, 0, 24, 24);
+        option.palette = QApplication::palette();
+        const QImage onItem = paint([&](QPainter *painter) {
+            Corvanta::MacStyle::drawTreeViewDropTarget(option, painter, false,
+                                                       Corvanta::MacStyle::OnItem);
+        });
+        // A border: the row's edges change, its middle does not.
+        QVERIFY(changedPixels(onItem, QRect(0, 10, 3, 4)) > 0);
+        QCOMPARE(changedPixels(onItem, QRect(8, 8, 8, 8)), 0);
+        const QImage above = paint([&](QPainter *painter) {
+            Corvanta::MacStyle::drawTreeViewDropTarget(option, painter, false,
+                                                       Corvanta::MacStyle::AboveItem);
+        });
+        QVERIFY(changedPixels(above, QRect(4, 0, 16, 3)) > 0);
+        QCOMPARE(changedPixels(above, QRect(4, 18, 16, 6)), 0);
+        const QImage background = paint([&](QPainter *painter) {
+            Corvanta::MacStyle::drawTreeViewDropTargetBackground(painter, option.rect);
+        });
+        QVERIFY(changedPixels(background, QRect(8, 8, 8, 8)) == 64);
+
+        // The closed arrow points right, the open one down.
+        const QImage closed = paint([&](QPainter *painter) {
+            Corvanta::MacStyle::drawTreeViewBranch(painter, option.rect, QStyle::State_None);
+        });
+        const QImage open = paint([&](QPainter *painter) {
+            Corvanta::MacStyle::drawTreeViewBranch(painter, option.rect, QStyle::State_Open);
+        });
+        QVERIFY(changedPixels(closed, QRect(0, 0, 24, 24)) > 0);
+        QVERIFY(changedPixels(closed, QRect(0, 6, 12, 12)) > changedPixels(closed, QRect(12, 6, 12, 12)));
+        QVERIFY(changedPixels(open, QRect(6, 0, 12, 12)) > changedPixels(open, QRect(6, 12, 12, 12)));
     }
 
     void separatorLineLiesOnTheAskedEdge_data()

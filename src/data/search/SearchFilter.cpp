@@ -167,13 +167,139 @@ void SearchFilter::sendSnippetRequests()
 
 void SearchFilter::refilter()
 {
-    m_rowCache.clear();
-    m_rowCacheActive = true;
+    beginCachedComparisons();
     invalidate();
     // The mapping is otherwise built on the next access, outside the cache.
     rowCount(QModelIndex());
+    endCachedComparisons();
+}
+
+void SearchFilter::sort(int column, Qt::SortOrder order)
+{
+    beginCachedComparisons();
+    QSortFilterProxyModel::sort(column, order);
+    endCachedComparisons();
+}
+
+void SearchFilter::beginCachedComparisons()
+{
+    m_rowCache.clear();
+    m_sortKeys.clear();
+    // The caches hold the rows of a flat list, the only kind this filter
+    // sorts; asked once here rather than at every comparison.
+    QAbstractItemModel *source = sourceModel();
+    m_rowCacheActive = source
+            && (source->rowCount() == 0 || !source->hasChildren(source->index(0, 0)));
+}
+
+void SearchFilter::endCachedComparisons()
+{
     m_rowCacheActive = false;
     m_rowCache.clear();
+    m_sortKeys.clear();
+}
+
+SearchFilter::SortKey::Kind SearchFilter::sortKeyKind(const QVariant &value)
+{
+    if (!value.isValid())
+        return SortKey::Empty;
+    switch (value.userType()) {
+    case QMetaType::Int:
+        return SortKey::Number;
+    case QMetaType::QDateTime: {
+        // Empty exactly when its text is, without writing the text: the
+        // text of an invalid time, or of a year ISO dates cannot write, is
+        // empty.
+        const QDateTime time = value.toDateTime();
+        const int year = time.date().year();
+        return !time.isValid() || year < 0 || year > 9999 ? SortKey::Empty : SortKey::DateTime;
+    }
+    case QMetaType::QString:
+        return value.toString().isEmpty() ? SortKey::Empty : SortKey::Text;
+    default:
+        return value.toString().isEmpty() ? SortKey::Empty : SortKey::Other;
+    }
+}
+
+const SearchFilter::SortKey &SearchFilter::sortKey(const QModelIndex &sourceIndex) const
+{
+    const int row = sourceIndex.row();
+    if (row >= m_sortKeys.size())
+        m_sortKeys.resize(qMax(row + 1, sourceModel()->rowCount()));
+    SortKey &key = m_sortKeys[row];
+    if (key.kind != SortKey::Unknown && key.column == sourceIndex.column())
+        return key;
+    const QVariant value = sourceIndex.data(sortRole());
+    key = SortKey();
+    key.column = sourceIndex.column();
+    key.kind = sortKeyKind(value);
+    if (key.kind == SortKey::Number)
+        key.number = value.toInt();
+    else if (key.kind == SortKey::DateTime)
+        key.dateTime = value.toDateTime();
+    else if (key.kind == SortKey::Text)
+        key.text = value.toString();
+    return key;
+}
+
+bool SearchFilter::plainLessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    if (!m_rowCacheActive) {
+        // Rows without a sort value come first, in their source order: two
+        // of them compare false both ways, as the sort requires.
+        const auto isEmpty = [this](const QModelIndex &index) {
+            return sortKeyKind(index.data(sortRole())) == SortKey::Empty;
+        };
+        if (isEmpty(left))
+            return !isEmpty(right) || inSourceOrder(left, right);
+        if (isEmpty(right))
+            return false;
+        return baseLessThanOrSourceOrder(left, right);
+    }
+
+    // The same order, from values read once per row.
+    const SortKey &leftKey = sortKey(left);
+    const SortKey &rightKey = sortKey(right);
+    if (leftKey.kind == SortKey::Empty)
+        return rightKey.kind != SortKey::Empty || inSourceOrder(left, right);
+    if (rightKey.kind == SortKey::Empty)
+        return false;
+    if (leftKey.kind != rightKey.kind || leftKey.kind == SortKey::Other)
+        return baseLessThanOrSourceOrder(left, right);
+    int compared = 0;
+    switch (leftKey.kind) {
+    case SortKey::Number:
+        compared = leftKey.number < rightKey.number ? -1 : rightKey.number < leftKey.number;
+        break;
+    case SortKey::DateTime:
+        compared = leftKey.dateTime < rightKey.dateTime ? -1 : rightKey.dateTime < leftKey.dateTime;
+        break;
+    default:
+        compared = isSortLocaleAware()
+                ? QString::localeAwareCompare(leftKey.text, rightKey.text)
+                : leftKey.text.compare(rightKey.text, sortCaseSensitivity());
+        break;
+    }
+    return compared != 0 ? compared < 0 : inSourceOrder(left, right);
+}
+
+bool SearchFilter::inSourceOrder(const QModelIndex &left, const QModelIndex &right) const
+{
+    // The proxy sorts stably from its previous order, and a descending sort
+    // asks with the sides swapped: ties keep the source order both ways only
+    // when they say so themselves.
+    return sortOrder() == Qt::AscendingOrder ? left.row() < right.row()
+                                             : right.row() < left.row();
+}
+
+bool SearchFilter::baseLessThanOrSourceOrder(const QModelIndex &left,
+                                             const QModelIndex &right) const
+{
+    if (QSortFilterProxyModel::lessThan(left, right))
+        return true;
+    if (QSortFilterProxyModel::lessThan(right, left))
+        return false;
+    return inSourceOrder(left, right);
 }
 
 SearchFilter::RowInfo SearchFilter::rowInfo(int sourceRow) const
@@ -242,28 +368,19 @@ bool SearchFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
 
 bool SearchFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    if (m_searchParameters.isEmpty()) {
-        // Rows without a sort value come first, in their source order: two
-        // of them compare false both ways, as the sort requires.
-        const auto isEmpty = [this](const QModelIndex &index) {
-            const QVariant value = index.data(sortRole());
-            return !value.isValid() || value.toString().isEmpty();
-        };
-        if (isEmpty(left))
-            return !isEmpty(right);
-        if (isEmpty(right))
-            return false;
-        return QSortFilterProxyModel::lessThan(left, right);
-    }
+    if (m_searchParameters.isEmpty())
+        return plainLessThan(left, right);
 
-    if (m_rowCacheActive && !left.parent().isValid() && !right.parent().isValid()) {
+    if (m_rowCacheActive) {
         const RowInfo leftInfo = rowInfo(left.row());
         const RowInfo rightInfo = rowInfo(right.row());
         if (!leftInfo.hasDocument || !rightInfo.hasDocument)
             return QSortFilterProxyModel::lessThan(left, right);
         if (m_sortFilter && leftInfo.sortAccepted != rightInfo.sortAccepted)
             return rightInfo.sortAccepted;
-        return leftInfo.score < rightInfo.score;
+        if (leftInfo.score != rightInfo.score)
+            return leftInfo.score < rightInfo.score;
+        return inSourceOrder(left, right);
     }
 
     const Document::Pointer leftDocument = DocumentsModel::document(left);
@@ -276,9 +393,12 @@ bool SearchFilter::lessThan(const QModelIndex &left, const QModelIndex &right) c
         if (leftAccepted != rightAccepted)
             return rightAccepted;
     }
-    // Equal scores compare false both ways: the stable sort keeps their order.
-    return m_result.score(leftDocument->fieldValue<QString>(DocumentEnums::UuidField))
-            < m_result.score(rightDocument->fieldValue<QString>(DocumentEnums::UuidField));
+    const int leftScore = m_result.score(leftDocument->fieldValue<QString>(DocumentEnums::UuidField));
+    const int rightScore
+            = m_result.score(rightDocument->fieldValue<QString>(DocumentEnums::UuidField));
+    if (leftScore != rightScore)
+        return leftScore < rightScore;
+    return inSourceOrder(left, right);
 }
 
 void SearchFilter::setSourceModel(QAbstractItemModel *model)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,8 @@ public:
     static QString formatBasicDocumentString(const Document::Pointer &document);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Reads each row's sort value once for the whole sort.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     void setSourceModel(QAbstractItemModel *model) override;
 
 public slots:
@@ -107,12 +110,32 @@ private:
         int score = -1;
     };
 
+    // A row's sort value as a plain sort compares it, read once per sort.
+    struct SortKey
+    {
+        enum Kind : quint8 { Unknown, Empty, Number, DateTime, Text, Other };
+        Kind kind = Unknown;
+        int column = -1;
+        int number = 0;
+        QDateTime dateTime;
+        QString text;
+    };
+
     bool hasRunningJob() const { return bool(m_currentJob); }
     bool sortFilterSearching() const;
     // Filters and sorts again at once, reading each row's document once
     // rather than at every comparison.
     void refilter();
     RowInfo rowInfo(int sourceRow) const;
+    // While on, comparisons read the row caches instead of the source.
+    void beginCachedComparisons();
+    void endCachedComparisons();
+    const SortKey &sortKey(const QModelIndex &sourceIndex) const;
+    static SortKey::Kind sortKeyKind(const QVariant &value);
+    bool plainLessThan(const QModelIndex &left, const QModelIndex &right) const;
+    // Equal rows in their source order, whichever way the sort runs.
+    bool inSourceOrder(const QModelIndex &left, const QModelIndex &right) const;
+    bool baseLessThanOrSourceOrder(const QModelIndex &left, const QModelIndex &right) const;
     void forgetSourceRows() { m_rowKeys.clear(); }
     void askForSnippets(const Document::Pointer &document) const;
     void sendSnippetRequests();
@@ -136,6 +159,7 @@ private:
     bool m_rowCacheActive = false;
     mutable QVector<RowInfo> m_rowCache;
     mutable QVector<RowKey> m_rowKeys;
+    mutable QVector<SortKey> m_sortKeys;
     QVector<QMetaObject::Connection> m_sourceConnections;
 };
 

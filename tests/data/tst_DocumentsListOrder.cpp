@@ -1,0 +1,306 @@
+#include "common/TestRegistry.h"
+#include "data/CollectionsFixture.h"
+
+#include "data/FolderDocumentsFilter.h"
+#include "data/search/SearchFilter.h"
+#include "shared/ColumnFilter.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+#include <algorithm>
+#include <random>
+
+// The main window's documents list over a real library: the documents model,
+// the collection filter, the field-query filter, the search-box filter that
+// sorts, and the column filter the table shows.
+struct DocumentsListChain
+{
+    explicit DocumentsListChain(CollectionsFixture &fixture)
+    {
+        folderFilter.setSourceModel(fixture.documents.data());
+        folderFilter.setFilterObject(fixture.library);
+        fieldFilter.setSearchFlags(SearchEngine::SearchFlags(0x05));
+        fieldFilter.setSourceModel(&folderFilter);
+        searchFilter.setSearchFlags(SearchEngine::SearchFlags(0x7F));
+        searchFilter.setSortRole(DocumentsModel::SortRole);
+        searchFilter.setSortLocaleAware(true);
+        searchFilter.setDynamicSortFilter(true);
+        searchFilter.setSourceModel(&fieldFilter);
+        columns.setSourceModel(&searchFilter);
+        columns.setColumns(tableColumns());
+        folderFilter.ensureUpToDate();
+    }
+
+    // The table mode's columns and the sorted ones of other modes. A text
+    // column goes first: the model gives icons under the display role of the
+    // icon columns, which the model tester takes for text at (0, 0).
+    static QList<int> tableColumns()
+    {
+        return {DocumentEnums::AuthorsField, DocumentEnums::FavouriteField,
+                DocumentEnums::ReadField, DocumentEnums::AttachmentIconField,
+                DocumentEnums::TitleField, DocumentEnums::YearField,
+                DocumentEnums::PublicationField, DocumentEnums::AddedField,
+                DocumentEnums::SearchResultField, DocumentEnums::LastReadField};
+    }
+
+    // The documents the table shows, top to bottom.
+    QList<Document *> shown() const
+    {
+        QList<Document *> documents;
+        for (int row = 0; row < columns.rowCount(); ++row)
+            documents.append(DocumentsModel::document(columns.index(row, 0)).data());
+        return documents;
+    }
+
+    // The order the sort must give: the source rows of the sorting filter
+    // stably sorted by the pairwise comparison of their sort values.
+    QList<Document *> expected(int field, Qt::SortOrder order) const
+    {
+        struct Row
+        {
+            Document *document;
+            QVariant key;
+        };
+        QVector<Row> rows;
+        for (int row = 0; row < fieldFilter.rowCount(); ++row) {
+            const QModelIndex index = fieldFilter.index(row, field);
+            rows.append({DocumentsModel::document(index).data(),
+                         index.data(DocumentsModel::SortRole)});
+        }
+        const auto isEmpty = [](const QVariant &key) {
+            return !key.isValid() || key.toString().isEmpty();
+        };
+        const auto less = [&](const Row &left, const Row &right) {
+            if (isEmpty(left.key))
+                return !isEmpty(right.key);
+            if (isEmpty(right.key))
+                return false;
+            switch (left.key.userType()) {
+            case QMetaType::Int:
+                return left.key.toInt() < right.key.toInt();
+            case QMetaType::QDateTime:
+                return left.key.toDateTime() < right.key.toDateTime();
+            default:
+                return QString::localeAwareCompare(left.key.toString().toLower(),
+                                                   right.key.toString().toLower())
+                        < 0;
+            }
+        };
+        if (order == Qt::AscendingOrder)
+            std::stable_sort(rows.begin(), rows.end(), less);
+        else
+            std::stable_sort(rows.begin(), rows.end(),
+                             [&](const Row &left, const Row &right) { return less(right, left); });
+        QList<Document *> documents;
+        for (const Row &row : qAsConst(rows))
+            documents.append(row.document);
+        return documents;
+    }
+
+    void sortBy(int field, Qt::SortOrder order)
+    {
+        columns.sort(columns.columns().indexOf(field), order);
+    }
+
+    FolderDocumentsFilter folderFilter;
+    SearchFilter fieldFilter;
+    SearchFilter searchFilter;
+    ColumnFilter columns;
+};
+
+// Values that tie, differ only in case or accents, or are empty, drawn in a
+// fixed pseudo-random order.
+static QList<Document::Pointer> documentsListOrderLibrary(int count)
+{
+    const QStringList titles {"apple", "Apple", "APPLE", "äpfel", "Äpfel", "apfel", "Émile",
+                              "emile", "Emile", "zebra", "Zürich", "zurich", "", "   ", "ßtraße",
+                              "strasse", "Ωmega", "omega", "10 things", "9 things", "naïve",
+                              "naive", "Œuvre", "oeuvre"};
+    const QList<QList<QStringList>> authors {
+            {},
+            {{"Anna", "Müller"}},
+            {{"anna", "muller"}},
+            {{"Anna", "Mueller"}},
+            {{"Åsa", "Ångström"}, {"B", "Zed"}},
+            {{"asa", "angstrom"}},
+            {{"Zoë", "Ærø"}},
+            {{"", "de la Cruz"}},
+            {{"Ola", "Ødegaard"}}};
+    const QList<int> years {0, 1999, 2001, 2001, 2020, 1850};
+    const QDateTime base(QDate(2019, 3, 31), QTime(1, 30));
+    std::mt19937 random(20261214);
+    QList<Document::Pointer> documents;
+    for (int i = 0; i < count; ++i) {
+        Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::TitleField,
+                                titles.at(int(random() % titles.size())));
+        document->setFieldValue(DocumentEnums::AuthorsField,
+                                QVariant::fromValue(authors.at(int(random() % authors.size()))));
+        document->setFieldValue(DocumentEnums::YearField, years.at(int(random() % years.size())));
+        // Whole days and hours apart, many the same; some never set.
+        const int offset = int(random() % 40);
+        if (offset > 0)
+            document->setFieldValue(DocumentEnums::AddedField,
+                                    base.addSecs(3600 * (offset % 7) + 86400 * (offset / 7)));
+        document->setFieldValue(DocumentEnums::FavouriteField, random() % 3 == 0);
+        document->setFieldValue(DocumentEnums::ExternalSortOrderField, int(random() % 5));
+        documents.append(document);
+    }
+    return documents;
+}
+
+static QString documentsListOrderTitles(const QList<Document *> &documents)
+{
+    QStringList titles;
+    for (const Document *document : documents)
+        titles.append(document->fieldValue<QString>(DocumentEnums::TitleField));
+    return titles.join(QLatin1Char('|'));
+}
+
+class DocumentsListOrderTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Document::initClass();
+        qRegisterMetaType<QList<Group *>>("QList<Group*>");
+    }
+
+    void sortsInThePairwiseOrder_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<Qt::SortOrder>("order");
+        for (const auto field :
+             {DocumentEnums::TitleField, DocumentEnums::AuthorsField, DocumentEnums::YearField,
+              DocumentEnums::AddedField, DocumentEnums::FavouriteField,
+              DocumentEnums::SearchResultField}) {
+            const QByteArray name = DocumentEnums::nameFromField(field).toLatin1();
+            QTest::newRow((name + " ascending").constData()) << int(field) << Qt::AscendingOrder;
+            QTest::newRow((name + " descending").constData()) << int(field) << Qt::DescendingOrder;
+        }
+    }
+
+    void sortsInThePairwiseOrder()
+    {
+        QFETCH(int, field);
+        QFETCH(Qt::SortOrder, order);
+        CollectionsFixture fixture;
+        fixture.library->addDocuments(documentsListOrderLibrary(400));
+        DocumentsListChain chain(fixture);
+        QAbstractItemModelTester tester(&chain.columns,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(chain.columns.rowCount(), 400);
+
+        chain.sortBy(field, order);
+        QCOMPARE(documentsListOrderTitles(chain.shown()),
+                 documentsListOrderTitles(chain.expected(field, order)));
+        QCOMPARE(chain.shown(), chain.expected(field, order));
+    }
+
+    // Documents never read all take the same time of the sort: they tie,
+    // and keep their source order both ways.
+    void unreadDocumentsKeepTheirOrder_data()
+    {
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::newRow("ascending") << Qt::AscendingOrder;
+        QTest::newRow("descending") << Qt::DescendingOrder;
+    }
+
+    void unreadDocumentsKeepTheirOrder()
+    {
+        QFETCH(Qt::SortOrder, order);
+        CollectionsFixture fixture;
+        fixture.library->addDocuments(documentsListOrderLibrary(3000));
+        DocumentsListChain chain(fixture);
+        QList<Document *> source;
+        for (int row = 0; row < chain.fieldFilter.rowCount(); ++row)
+            source.append(DocumentsModel::document(chain.fieldFilter.index(row, 0)).data());
+
+        chain.sortBy(DocumentEnums::LastReadField, order);
+        QVERIFY(chain.shown() == source);
+    }
+
+    void searchedRowsFollowTheScore()
+    {
+        CollectionsFixture fixture;
+        const QList<Document::Pointer> documents = documentsListOrderLibrary(12);
+        fixture.library->addDocuments(documents);
+        DocumentsListChain chain(fixture);
+        QAbstractItemModelTester tester(&chain.columns,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // A filter whose rows go first, over the same rows as the search.
+        SearchFilter preferred;
+        preferred.setSourceModel(&chain.fieldFilter);
+        chain.searchFilter.setSortFilter(&preferred);
+
+        // Scores 3, 1, 3, 0, 2, ... ; every other document preferred.
+        SearchResult result;
+        SearchResult preferredResult;
+        QHash<Document *, int> scores;
+        for (int i = 0; i < documents.size(); ++i) {
+            const QString uuid = documents.at(i)->fieldValue<QString>(DocumentEnums::UuidField);
+            scores.insert(documents.at(i).data(), (i * 7) % 4);
+            result.addResult(uuid, {}, (i * 7) % 4);
+            if (i % 2 == 0)
+                preferredResult.addResult(uuid, {}, 1);
+        }
+        preferred.setFilterFixedString(QStringLiteral("zyxwvut"));
+        preferred.searchResultReady(preferredResult);
+        chain.searchFilter.setFilterFixedString(QStringLiteral("zyxwvut"));
+        chain.searchFilter.searchResultReady(result);
+        chain.sortBy(DocumentEnums::SearchResultField, Qt::DescendingOrder);
+
+        QList<Document *> source;
+        for (int row = 0; row < chain.fieldFilter.rowCount(); ++row)
+            source.append(DocumentsModel::document(chain.fieldFilter.index(row, 0)).data());
+        const auto isPreferred = [&](Document *document) {
+            return preferredResult.contains(document->fieldValue<QString>(DocumentEnums::UuidField));
+        };
+        QList<Document *> expected = source;
+        std::stable_sort(expected.begin(), expected.end(), [&](Document *left, Document *right) {
+            if (isPreferred(left) != isPreferred(right))
+                return isPreferred(left);
+            return scores.value(left) > scores.value(right);
+        });
+        QCOMPARE(chain.shown(), expected);
+    }
+
+    void editsAndNewDocumentsTakeTheirPlace()
+    {
+        CollectionsFixture fixture;
+        QList<Document::Pointer> documents = documentsListOrderLibrary(60);
+        fixture.library->addDocuments(documents);
+        DocumentsListChain chain(fixture);
+        QAbstractItemModelTester tester(&chain.columns,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester searchTester(
+                &chain.searchFilter, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        chain.sortBy(DocumentEnums::TitleField, Qt::AscendingOrder);
+        const int titleColumn = chain.columns.columns().indexOf(DocumentEnums::TitleField);
+
+        // Renamed in the table: the row moves to its new place.
+        const QModelIndex last = chain.columns.index(chain.columns.rowCount() - 1, titleColumn);
+        const QPersistentModelIndex renamed(last);
+        QVERIFY(chain.columns.setData(last, QStringLiteral("Aardvark"), Qt::EditRole));
+        QCOMPARE(renamed.data().toString(), QStringLiteral("Aardvark"));
+        QCOMPARE(chain.shown(), chain.expected(DocumentEnums::TitleField, Qt::AscendingOrder));
+
+        // Added and removed: rows come and go in place.
+        QList<Document::Pointer> added = documentsListOrderLibrary(5);
+        added.first()->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Émigré"));
+        fixture.library->addDocuments(added);
+        chain.folderFilter.ensureUpToDate();
+        QCOMPARE(chain.columns.rowCount(), 65);
+        QCOMPARE(chain.shown(), chain.expected(DocumentEnums::TitleField, Qt::AscendingOrder));
+        fixture.library->removeDocuments({documents.at(3), added.at(1), documents.at(40)});
+        chain.folderFilter.ensureUpToDate();
+        QCOMPARE(chain.columns.rowCount(), 62);
+        QCOMPARE(chain.shown(), chain.expected(DocumentEnums::TitleField, Qt::AscendingOrder));
+    }
+};
+
+CORVANTA_TEST_CLASS(DocumentsListOrderTest)
+#include "tst_DocumentsListOrder.moc"
