@@ -43,7 +43,8 @@ bool FieldsTreeView::askMerge(QDropEvent *event)
     for (const QModelIndex &index : selected)
         sources += QStringLiteral("\"%1\" ,").arg(index.data().toString().toHtmlEscaped());
     sources.chop(2);
-    const QString targetText = QStringLiteral("\"%1\"").arg(target.data().toString().toHtmlEscaped());
+    const QString targetText
+            = QStringLiteral("\"%1\"").arg(target.data().toString().toHtmlEscaped());
 
     QScopedPointer<MergeFiltersDialog> dialog(new MergeFiltersDialog);
     dialog->setMessage(tr("Rename all instances of %1 to <b>%2</b>?").arg(sources, targetText));

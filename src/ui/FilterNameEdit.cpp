@@ -18,9 +18,8 @@ FilterNameEdit::FilterNameEdit(int indent, QWidget *parent)
 
     m_lineEdit->setMaxLength(255);
     m_lineEdit->setFocusPolicy(Qt::StrongFocus);
-    m_lineEdit->setFrame(style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr,
-                                            m_lineEdit)
-                         != 0);
+    m_lineEdit->setFrame(
+            style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, m_lineEdit) != 0);
     setFocusProxy(m_lineEdit);
     connect(m_lineEdit, &QLineEdit::editingFinished, this, &FilterNameEdit::editingFinished);
 }

@@ -31,21 +31,20 @@ FiltersView::FiltersView(QSplitter *parent)
         setProperty("CORVANTA_MAC_PLACES_BAR", true);
         QPalette sourceList = palette();
         sourceList.setBrush(QPalette::All, QPalette::HighlightedText, QBrush(Qt::white));
-        sourceList.setBrush(QPalette::Active, QPalette::Base,
-                            Corvanta::MacStyle::standardBrush(
-                                    Corvanta::MacStyle::SourceListGroupHeaderBrush,
-                                    QStyle::State_Active));
-        sourceList.setBrush(QPalette::Inactive, QPalette::Base,
-                            Corvanta::MacStyle::standardBrush(
-                                    Corvanta::MacStyle::SourceListGroupHeaderBrush,
-                                    QStyle::State_None));
+        sourceList.setBrush(
+                QPalette::Active, QPalette::Base,
+                Corvanta::MacStyle::standardBrush(Corvanta::MacStyle::SourceListGroupHeaderBrush,
+                                                  QStyle::State_Active));
+        sourceList.setBrush(
+                QPalette::Inactive, QPalette::Base,
+                Corvanta::MacStyle::standardBrush(Corvanta::MacStyle::SourceListGroupHeaderBrush,
+                                                  QStyle::State_None));
         setPalette(sourceList);
     }
     setFont(AppStyle::font(AppStyle::PaneFont));
     // A proxy style owns its base, and the view's style belongs to the whole
     // application: the proxy gets a style of the same kind of its own.
-    QStyle *base
-            = QStyleFactory::create(Corvanta::ProxyStyle::baseForStyle(style())->objectName());
+    QStyle *base = QStyleFactory::create(Corvanta::ProxyStyle::baseForStyle(style())->objectName());
     setStyle(new FiltersViewStyle(base, this));
 
     connect(this, &QTreeView::collapsed, this, &FiltersView::itemCollapsed, Qt::QueuedConnection);
@@ -101,8 +100,7 @@ bool FiltersView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *ev
 
 bool FiltersView::isEditingItem(const QModelIndex &index) const
 {
-    return state() == EditingState && selectionModel()
-            && index == selectionModel()->currentIndex();
+    return state() == EditingState && selectionModel() && index == selectionModel()->currentIndex();
 }
 
 void FiltersView::updateRowVisibility()
@@ -149,8 +147,7 @@ void FiltersView::paintEvent(QPaintEvent *event)
     }
     {
         QPainter painter(viewport());
-        const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active
-                                                            : QPalette::Inactive;
+        const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
         painter.fillRect(QRect(0, 0, width(), height()),
                          viewport()->palette().brush(group, viewport()->backgroundRole()));
     }

@@ -74,8 +74,7 @@ public:
     // Drops the selected values at pos, as the end of a drag in the list.
     void dropAt(const QPoint &pos)
     {
-        QScopedPointer<QMimeData> data(
-                fields.mimeData(view.selectionModel()->selectedIndexes()));
+        QScopedPointer<QMimeData> data(fields.mimeData(view.selectionModel()->selectedIndexes()));
         // The drop goes where the drag entered; the model takes moves only.
         QDragEnterEvent enter(pos, Qt::MoveAction, data.data(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &enter);
@@ -159,8 +158,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QString>("target");
-        QTest::newRow("onto itself") << QStringList {QStringLiteral("alpha")}
-                                     << QStringLiteral("alpha");
+        QTest::newRow("onto itself")
+                << QStringList {QStringLiteral("alpha")} << QStringLiteral("alpha");
         QTest::newRow("onto another selected value")
                 << QStringList {QStringLiteral("alpha"), QStringLiteral("beta")}
                 << QStringLiteral("beta");
@@ -197,8 +196,9 @@ private slots:
         list.dropOn(QStringLiteral("gamma"));
         QCOMPARE(answer.shown, 1);
         QCOMPARE(answer.title, QStringLiteral("Confirmation"));
-        QCOMPARE(answer.question,
-                 QStringLiteral("Rename all instances of \"alpha\" ,\"beta\" to <b>\"gamma\"</b>?"));
+        QCOMPARE(
+                answer.question,
+                QStringLiteral("Rename all instances of \"alpha\" ,\"beta\" to <b>\"gamma\"</b>?"));
         QCOMPARE(list.allTags(),
                  (QStringList {QStringLiteral("gamma"), QStringLiteral("gamma"),
                                QStringLiteral("gamma"), QStringLiteral("<i>x</i>")}));

@@ -9,6 +9,7 @@
 #include "data/ServicesFilter.h"
 #include "data/TemplateFilter.h"
 #include "libCorvanta/ExpandingLineEdit.h"
+#include "libCorvanta/MacStyle.h"
 #include "ui/FilterNameEdit.h"
 #include "ui/FiltersView.h"
 #include "ui/FiltersViewEditDelegate.h"
@@ -191,8 +192,9 @@ private slots:
         }
 
         // A branch-arrow click collapses it, and it opens again at once.
+        QSignalSpy collapsed(&tree.view, &QTreeView::collapsed);
         emit tree.actions.toggleBranch(library);
-        QTRY_VERIFY(!tree.view.isExpanded(library) || doubleClicked.isEmpty());
+        QTRY_COMPARE(collapsed.count(), 1);
         QTRY_VERIFY(tree.view.isExpanded(library));
         tree.view.collapse(library);
         QVERIFY(!tree.view.isExpanded(library));
@@ -265,16 +267,14 @@ private slots:
             QCOMPARE(begun.count(), 1);
             QCOMPARE(begun.first().first().toModelIndex(), QModelIndex(row));
             QVERIFY(tree.view.isEditingItem(row));
-            QCOMPARE(editor->property(FiltersViewEditDelegate::templateProperty()).toBool(),
-                     false);
+            QCOMPARE(editor->property(FiltersViewEditDelegate::templateProperty()).toBool(), false);
             QCOMPARE(editor->text(), QStringLiteral("Reading"));
             QCOMPARE(editor->geometry(), tree.view.visualRect(row));
             QTRY_VERIFY(editor->lineEdit()->hasFocus());
             // The typed text starts under the painted name.
             editor->lineEdit()->setCursorPosition(0);
-            const QRect cursor = editor->lineEdit()
-                                         ->inputMethodQuery(Qt::ImCursorRectangle)
-                                         .toRect();
+            const QRect cursor
+                    = editor->lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
             const int textLeft
                     = editor->lineEdit()->mapTo(tree.view.viewport(), cursor.center()).x();
             QVERIFY2(qAbs(textLeft - nameLeft) <= 4,
@@ -383,8 +383,7 @@ private slots:
 
         {
             // A folder cannot move into another group's folder.
-            FiltersViewDrag drag(&tree.view,
-                                 tree.model.mimeData({tree.model.index(mine)}));
+            FiltersViewDrag drag(&tree.view, tree.model.mimeData({tree.model.index(mine)}));
             QVERIFY(tree.model.flags(tree.model.index(theirs)) & Qt::ItemIsDropEnabled);
             const auto taken = drag.moveTo(tree.centre(theirsRow));
             QVERIFY(!taken.first);
@@ -406,7 +405,8 @@ private slots:
     {
         QTest::addColumn<int>("styling");
         QTest::addColumn<QColor>("shade");
-        QTest::newRow("Linux") << int(Platform::Linux) << QApplication::palette().color(QPalette::Mid);
+        QTest::newRow("Linux") << int(Platform::Linux)
+                               << QApplication::palette().color(QPalette::Mid);
         QTest::newRow("macOS") << int(Platform::Mac) << QColor(233, 239, 245);
     }
 
@@ -455,6 +455,13 @@ private slots:
         QCOMPARE(tree.view.property("CORVANTA_MAC_PLACES_BAR").toBool(), true);
         QCOMPARE(tree.view.palette().color(QPalette::Active, QPalette::HighlightedText),
                  QColor(Qt::white));
+        // The source-list background, active and inactive.
+        QCOMPARE(tree.view.palette().brush(QPalette::Active, QPalette::Base),
+                 Corvanta::MacStyle::standardBrush(Corvanta::MacStyle::SourceListGroupHeaderBrush,
+                                                   QStyle::State_Active));
+        QCOMPARE(tree.view.palette().brush(QPalette::Inactive, QPalette::Base),
+                 Corvanta::MacStyle::standardBrush(Corvanta::MacStyle::SourceListGroupHeaderBrush,
+                                                   QStyle::State_None));
         QVERIFY(tree.show());
         const QRect row = tree.view.visualRect(tree.indexOf(mine));
         const QImage before = tree.view.viewport()->grab().toImage();
@@ -477,8 +484,8 @@ private slots:
     {
         CollectionsFixture collections;
         FiltersViewFixture tree(collections);
-        auto *catalog = new CatalogSearchGroup(QStringLiteral("Catalog"), QString(),
-                                               collections.library);
+        auto *catalog
+                = new CatalogSearchGroup(QStringLiteral("Catalog"), QString(), collections.library);
         collections.library->addChildFilter(catalog);
         QVERIFY(tree.show());
         const QPersistentModelIndex row = tree.indexOf(catalog);
