@@ -13,15 +13,14 @@ MacStyle::MacStyle(QStyle *base)
 
 QBrush MacStyle::standardBrush(StandardBrush brush, QStyle::State state)
 {
-    const QPalette palette = QApplication::palette();
-    const QPalette::ColorGroup group
-            = (state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+    const bool active = state & QStyle::State_Active;
     switch (brush) {
     case SourceListGroupHeaderBrush:
-        // Headers are a quieter grey than the rows under them.
-        return palette.brush(group, QPalette::Dark);
+        // The pale blue-grey of a focused source list, plain grey otherwise.
+        return QBrush(active ? QColor(214, 221, 229) : QColor(232, 232, 232));
     }
-    return palette.brush(group, QPalette::WindowText);
+    return QApplication::palette().brush(active ? QPalette::Active : QPalette::Inactive,
+                                         QPalette::WindowText);
 }
 
 void MacStyle::drawSeparatorLine(QPainter *painter, const QRect &rect, Edge edge)

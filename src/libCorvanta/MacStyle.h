@@ -17,7 +17,7 @@ class MacStyle : public ProxyStyle
 
 public:
     enum StandardBrush {
-        // The text of a group header in a source-list tree.
+        // The background of a source-list tree, under its group headers.
         SourceListGroupHeaderBrush = 0
     };
     enum Edge { TopEdge = 0, LeftEdge = 1, BottomEdge = 2, RightEdge = 3 };

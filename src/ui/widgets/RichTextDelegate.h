@@ -65,9 +65,12 @@ public:
 
     static int itemDisplayHints(const QModelIndex &index);
 
-protected:
+    // Where the decoration and the text of the item go; the text rectangle
+    // starts from the option's rectangle. The rename editor lines up with it.
     virtual void layoutItem(const QStyleOptionViewItem &option, const QModelIndex &index,
                             QRect *decorationRect, QRect *textRect) const;
+
+protected:
     virtual void drawDecoration(QPainter *painter, const QStyleOptionViewItem &option,
                                 const QModelIndex &index, const QRect &rect) const;
     virtual void drawRichText(QPainter *painter, const QStyleOptionViewItem &option,
