@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSizePolicy>
+
 #include "ui/MainToolBarBase.h"
 
 class QMainWindow;
