@@ -15,9 +15,8 @@
 
 namespace {
 
-constexpr QFileDevice::Permissions documentFileFetcherExecutePermissions
-        = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup
-        | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions documentFileFetcherExecutePermissions = QFileDevice::ExeOwner
+        | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 
 // Files of shared groups come from other people: a click on an attachment
 // must open it, never run it. The desktop runs a file with execute
@@ -54,8 +53,8 @@ void DocumentFileFetcher::setUserAccount(const Account &)
     m_remoteFilesProxy = new RemoteFilesProxy(this);
     m_remoteFilesProxy->setOrganizer(m_organizer);
     connect(m_remoteFilesProxy, &RemoteFilesProxy::got, this, &DocumentFileFetcher::gotFile);
-    connect(m_remoteFilesProxy, qOverload<RemoteFile, ApiError>(&RemoteFilesProxy::getFailed),
-            this, &DocumentFileFetcher::getFileFailed);
+    connect(m_remoteFilesProxy, qOverload<RemoteFile, ApiError>(&RemoteFilesProxy::getFailed), this,
+            &DocumentFileFetcher::getFileFailed);
     connect(m_remoteFilesProxy, &RemoteFilesProxy::dataFetched, this,
             &DocumentFileFetcher::getFileProgress);
 }
@@ -165,10 +164,9 @@ void DocumentFileFetcher::reportBrokenLink(const QUrl &url)
     const QString message = tr("Unable to open this file. If you have a copy of this file on "
                                "your computer you can import it via File %1 Add Files.")
                                     .arg(QChar(0x2192));
-    QSharedPointer<SyncNotification> notification(
-            new SyncNotification(SyncNotification::Unknown, message, detail,
-                                 SyncNotification::UserWarningNotFatal,
-                                 SyncNotification::CorvantaProvider));
+    QSharedPointer<SyncNotification> notification(new SyncNotification(
+            SyncNotification::Unknown, message, detail, SyncNotification::UserWarningNotFatal,
+            SyncNotification::CorvantaProvider));
     emit fileOpenFailed(notification);
     emitFinishedWhenIdle();
 }
@@ -201,8 +199,7 @@ int DocumentFileFetcher::downloadIndexFor(const RemoteFile &remoteFile) const
     for (int i = 0; i < m_downloads.size(); ++i) {
         const DownloadFileJob::Pointer &job = m_downloads.at(i);
         const DocumentFile file = job->file();
-        if (job->document().data() == remoteFile.document.data()
-            && file.hash() == remoteFile.hash
+        if (job->document().data() == remoteFile.document.data() && file.hash() == remoteFile.hash
             && file.remoteFileUuid() == remoteFile.remoteFileUuid())
             return i;
     }

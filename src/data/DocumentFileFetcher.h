@@ -65,8 +65,7 @@ private slots:
     void getFileProgress(qlonglong receivedBytes, qlonglong totalBytes);
 
 private:
-    void openLocalFile(const DocumentFile &file, Document::Pointer document,
-                       ViewerType viewer);
+    void openLocalFile(const DocumentFile &file, Document::Pointer document, ViewerType viewer);
     void reportBrokenLink(const QUrl &url);
     void startDownload(const DocumentFile &file, Document::Pointer document,
                        Document::Pointer target, bool openAfterDownload);

@@ -20,7 +20,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace DocumentFileFetcherTesting {
+namespace FetcherTesting {
 
 const QByteArray pdfBytes = "%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n";
 const QByteArray otherPdfBytes = "%PDF-1.4\n2 0 obj << /Other true >> endobj\n%%EOF\n";
@@ -57,14 +57,16 @@ struct FetcherSpies
 
     int total() const
     {
-        return started.size() + opened.size() + failed.size() + internal.size()
-                + finished.size();
+        return started.size() + opened.size() + failed.size() + internal.size() + finished.size();
     }
     QSharedPointer<SyncNotification> notification(int i = 0) const
     {
         return failed.value(i).value(0).value<QSharedPointer<SyncNotification>>();
     }
-    WorkerJob::Pointer job(int i) const { return started.value(i).value(0).value<WorkerJob::Pointer>(); }
+    WorkerJob::Pointer job(int i) const
+    {
+        return started.value(i).value(0).value<WorkerJob::Pointer>();
+    }
 
     QSignalSpy started;
     QSignalSpy opened;
@@ -126,9 +128,7 @@ inline DocumentFile fileWithHash(const Document::Pointer &document, const QStrin
     return DocumentFile();
 }
 
-} // namespace DocumentFileFetcherTesting
-
-using namespace DocumentFileFetcherTesting;
+} // namespace FetcherTesting
 
 class DocumentFileFetcherTest : public QObject
 {
@@ -154,14 +154,13 @@ private slots:
         QTest::addColumn<int>("viewer");
         QTest::addColumn<bool>("internal");
 
-        QTest::newRow("pdf, own viewer") << pdfBytes << QStringLiteral("paper.pdf")
+        QTest::newRow("pdf, own viewer") << FetcherTesting::pdfBytes << QStringLiteral("paper.pdf")
                                          << int(DocumentFileFetcher::InternalViewer) << true;
-        QTest::newRow("pdf, desktop") << pdfBytes << QStringLiteral("paper.pdf")
+        QTest::newRow("pdf, desktop") << FetcherTesting::pdfBytes << QStringLiteral("paper.pdf")
                                       << int(DocumentFileFetcher::ExternalViewer) << false;
-        QTest::newRow("notes, own viewer asked") << QByteArray("plain notes")
-                                                 << QStringLiteral("notes.txt")
-                                                 << int(DocumentFileFetcher::InternalViewer)
-                                                 << false;
+        QTest::newRow("notes, own viewer asked")
+                << QByteArray("plain notes") << QStringLiteral("notes.txt")
+                << int(DocumentFileFetcher::InternalViewer) << false;
     }
 
     void localFileOpens()
@@ -176,7 +175,7 @@ private slots:
         const QString path = library.user(fileName);
         RecordingDesktopOpener desktop;
         DocumentFileFetcher fetcher(&library.organizer);
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
 
         fetcher.open(document, DocumentFileFetcher::ViewerType(viewer));
 
@@ -208,15 +207,15 @@ private slots:
     void vanishedLocalFile()
     {
         QFETCH(bool, givenFile);
-        FileService web;
-        web.files.insert(QStringLiteral("fi-1"), pdfBytes);
+        FetcherTesting::FileService web;
+        web.files.insert(QStringLiteral("fi-1"), FetcherTesting::pdfBytes);
         OrganizerTestLibrary library;
         const QString path = OrganizerTestLibrary::write(library.user(QStringLiteral("gone.pdf")),
-                                                         pdfBytes);
+                                                         FetcherTesting::pdfBytes);
         DocumentFile attachment = OrganizerTestLibrary::attachment(path);
         attachment.setRemoteFileUuid(QStringLiteral("fi-1"));
-        const Document::Pointer document = library.add(OrganizerTestLibrary::paper(
-                QStringLiteral("Gone"), 2019, {}));
+        const Document::Pointer document
+                = library.add(OrganizerTestLibrary::paper(QStringLiteral("Gone"), 2019, {}));
         document->setFiles({attachment});
         QCOMPARE(document->files().first().localFileState(), DocumentFile::Set);
         QVERIFY(QFile::remove(path));
@@ -224,14 +223,14 @@ private slots:
         RecordingDesktopOpener desktop;
         DocumentFileFetcher fetcher(&library.organizer);
         fetcher.setUserAccount(Account());
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
         if (givenFile)
             fetcher.open(document, document->files().first(), DocumentFileFetcher::InternalViewer);
         else
             fetcher.open(document, DocumentFileFetcher::InternalViewer);
 
         QCOMPARE(spies.failed.size(), 1);
-        QCOMPARE(spies.notification()->text(), arrowMessage);
+        QCOMPARE(spies.notification()->text(), FetcherTesting::arrowMessage);
         QCOMPARE(spies.notification()->detailsText(), QString());
         QCOMPARE(spies.notification()->severity(), SyncNotification::UserWarningNotFatal);
         QCOMPARE(document->files().first().localFileState(), DocumentFile::Broken);
@@ -262,20 +261,20 @@ private slots:
         Document::Pointer document;
         if (kind > 0)
             document = library.add(OrganizerTestLibrary::paper(QStringLiteral("B"), 2001, {}));
-        DocumentFile file(hashOf("never there"), QUrl::fromLocalFile(missing));
+        DocumentFile file(FetcherTesting::hashOf("never there"), QUrl::fromLocalFile(missing));
         if (kind >= 2)
             document->setFiles({file});
 
         DocumentFileFetcher fetcher(&library.organizer);
         fetcher.setUserAccount(Account());
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
         if (kind == 3)
             fetcher.fetch(document, file);
         else
             fetcher.open(document, DocumentFileFetcher::ExternalViewer);
 
         QCOMPARE(spies.failed.size(), 1);
-        QCOMPARE(spies.notification()->text(), arrowMessage);
+        QCOMPARE(spies.notification()->text(), FetcherTesting::arrowMessage);
         QCOMPARE(spies.notification()->detailsText(),
                  withDetail ? QStringLiteral("Could not open '%1'")
                                       .arg(QDir::toNativeSeparators(missing))
@@ -287,15 +286,16 @@ private slots:
 
     void withoutAccountNothingIsDownloaded()
     {
-        FileService web;
-        web.files.insert(QStringLiteral("fi-1"), pdfBytes);
+        FetcherTesting::FileService web;
+        web.files.insert(QStringLiteral("fi-1"), FetcherTesting::pdfBytes);
         OrganizerTestLibrary library;
         const Document::Pointer document
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("R"), 2002, {}));
-        document->setFiles({remoteOnly(pdfBytes, QStringLiteral("fi-1"))});
+        document->setFiles(
+                {FetcherTesting::remoteOnly(FetcherTesting::pdfBytes, QStringLiteral("fi-1"))});
         LogCapture log;
         DocumentFileFetcher fetcher(&library.organizer);
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
 
         fetcher.open(document, DocumentFileFetcher::InternalViewer);
         fetcher.fetch(document, document->files().first());
@@ -319,22 +319,26 @@ private slots:
     void remoteFileIsDownloadedAttachedAndOpened()
     {
         QFETCH(int, viewer);
-        FileService web;
-        web.files.insert(QStringLiteral("fi-1"), pdfBytes);
+        FetcherTesting::FileService web;
+        web.files.insert(QStringLiteral("fi-1"), FetcherTesting::pdfBytes);
         OrganizerTestLibrary library;
         // An older entry of the same content whose file is gone, and a second
         // remote-only attachment that stays as it is.
-        const DocumentFile stale(hashOf(pdfBytes),
+        const DocumentFile stale(FetcherTesting::hashOf(FetcherTesting::pdfBytes),
                                  QUrl::fromLocalFile(library.user(QStringLiteral("old.pdf"))));
-        const DocumentFile second = remoteOnly(otherPdfBytes, QStringLiteral("fi-9"));
+        const DocumentFile second
+                = FetcherTesting::remoteOnly(FetcherTesting::otherPdfBytes, QStringLiteral("fi-9"));
         const Document::Pointer document
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("Remote"), 2003, {}));
-        document->setFiles({stale, remoteOnly(pdfBytes, QStringLiteral("fi-1")), second});
+        document->setFiles(
+                {stale,
+                 FetcherTesting::remoteOnly(FetcherTesting::pdfBytes, QStringLiteral("fi-1")),
+                 second});
 
         RecordingDesktopOpener desktop;
         DocumentFileFetcher fetcher(&library.organizer);
         fetcher.setUserAccount(Account());
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
         fetcher.open(document, DocumentFileFetcher::ViewerType(viewer));
 
         QCOMPARE(spies.started.size(), 1);
@@ -349,11 +353,11 @@ private slots:
         QCOMPARE(files.size(), 2);
         QCOMPARE(files.at(1), second);
         const DocumentFile downloaded = files.first();
-        QCOMPARE(downloaded.hash(), hashOf(pdfBytes));
+        QCOMPARE(downloaded.hash(), FetcherTesting::hashOf(FetcherTesting::pdfBytes));
         QCOMPARE(downloaded.localFileState(), DocumentFile::Set);
         QCOMPARE(QFileInfo(downloaded.localFilePath()).absolutePath(),
                  QDir(Locations::downloadLocation()).absolutePath());
-        QCOMPARE(contentAt(downloaded.localFile()), pdfBytes);
+        QCOMPARE(FetcherTesting::contentAt(downloaded.localFile()), FetcherTesting::pdfBytes);
         QCOMPARE(QFile::permissions(downloaded.localFilePath())
                          & (QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther),
                  QFile::Permissions());
@@ -392,16 +396,17 @@ private slots:
         QFETCH(qlonglong, total);
         QFETCH(int, completed);
         QFETCH(int, steps);
-        FileService web;
-        web.files.insert(QStringLiteral("fi-1"), pdfBytes);
+        FetcherTesting::FileService web;
+        web.files.insert(QStringLiteral("fi-1"), FetcherTesting::pdfBytes);
         web.delays.insert(QStringLiteral("fi-1"), 300);
         OrganizerTestLibrary library;
         const Document::Pointer document
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("P"), 2004, {}));
-        document->setFiles({remoteOnly(pdfBytes, QStringLiteral("fi-1"))});
+        document->setFiles(
+                {FetcherTesting::remoteOnly(FetcherTesting::pdfBytes, QStringLiteral("fi-1"))});
         DocumentFileFetcher fetcher(&library.organizer);
         fetcher.setUserAccount(Account());
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
         fetcher.fetch(document, document->files().first());
         QCOMPARE(spies.started.size(), 1);
         const WorkerJob::Pointer job = spies.job(0);
@@ -430,21 +435,22 @@ private slots:
     void attachedButNotOpened()
     {
         QFETCH(int, mode);
-        FileService web;
-        web.files.insert(QStringLiteral("fi-1"), pdfBytes);
+        FetcherTesting::FileService web;
+        web.files.insert(QStringLiteral("fi-1"), FetcherTesting::pdfBytes);
         web.delays.insert(QStringLiteral("fi-1"), 300);
         OrganizerTestLibrary library;
         const Document::Pointer document
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("F"), 2005, {}));
-        document->setFiles({remoteOnly(pdfBytes, QStringLiteral("fi-1"))});
+        document->setFiles(
+                {FetcherTesting::remoteOnly(FetcherTesting::pdfBytes, QStringLiteral("fi-1"))});
         const Document::Pointer target
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("T"), 2005, {}));
-        target->setFiles({DocumentFile(hashOf(pdfBytes))});
+        target->setFiles({DocumentFile(FetcherTesting::hashOf(FetcherTesting::pdfBytes))});
 
         RecordingDesktopOpener desktop;
         DocumentFileFetcher fetcher(&library.organizer);
         fetcher.setUserAccount(Account());
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
         if (mode == 0)
             fetcher.fetch(document, document->files().first());
         else if (mode == 1)
@@ -462,7 +468,8 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(document->files().size(), 1);
         QCOMPARE(document->files().first().localFileState(), DocumentFile::Set);
-        QCOMPARE(contentAt(document->files().first().localFile()), pdfBytes);
+        QCOMPARE(FetcherTesting::contentAt(document->files().first().localFile()),
+                 FetcherTesting::pdfBytes);
         QCOMPARE(target->files().first().localFile(), QUrl());
         QCOMPARE(spies.opened.size(), 0);
         QCOMPARE(spies.internal.size(), 0);
@@ -475,24 +482,25 @@ private slots:
     // reach their own attachment of the target.
     void downloadsReachTheirOwnEntries()
     {
-        const QByteArray first = pdfBytes;
-        const QByteArray second = otherPdfBytes;
-        FileService web;
+        const QByteArray first = FetcherTesting::pdfBytes;
+        const QByteArray second = FetcherTesting::otherPdfBytes;
+        FetcherTesting::FileService web;
         web.files.insert(QStringLiteral("fi-1"), first);
         web.files.insert(QStringLiteral("fi-2"), second);
         web.delays.insert(QStringLiteral("fi-1"), 800);
         OrganizerTestLibrary library;
         const Document::Pointer source
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("S"), 2006, {}));
-        source->setFiles({remoteOnly(first, QStringLiteral("fi-1")),
-                          remoteOnly(second, QStringLiteral("fi-2"))});
+        source->setFiles({FetcherTesting::remoteOnly(first, QStringLiteral("fi-1")),
+                          FetcherTesting::remoteOnly(second, QStringLiteral("fi-2"))});
         const Document::Pointer target
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("T"), 2006, {}));
-        target->setFiles({DocumentFile(hashOf(first)), DocumentFile(hashOf(second))});
+        target->setFiles({DocumentFile(FetcherTesting::hashOf(first)),
+                          DocumentFile(FetcherTesting::hashOf(second))});
 
         DocumentFileFetcher fetcher(&library.organizer);
         fetcher.setUserAccount(Account());
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
         fetcher.copyFiles(source, target);
         QCOMPARE(spies.started.size(), 2);
         QSignalSpy firstEnded(spies.job(0).data(), &WorkerJob::finished);
@@ -505,10 +513,22 @@ private slots:
         QCOMPARE(firstEnded.size(), 1);
         QCOMPARE(spies.failed.size(), 0);
 
-        QCOMPARE(contentAt(fileWithHash(source, hashOf(first)).localFile()), first);
-        QCOMPARE(contentAt(fileWithHash(source, hashOf(second)).localFile()), second);
-        QCOMPARE(contentAt(fileWithHash(target, hashOf(first)).localFile()), first);
-        QCOMPARE(contentAt(fileWithHash(target, hashOf(second)).localFile()), second);
+        QCOMPARE(FetcherTesting::contentAt(
+                         FetcherTesting::fileWithHash(source, FetcherTesting::hashOf(first))
+                                 .localFile()),
+                 first);
+        QCOMPARE(FetcherTesting::contentAt(
+                         FetcherTesting::fileWithHash(source, FetcherTesting::hashOf(second))
+                                 .localFile()),
+                 second);
+        QCOMPARE(FetcherTesting::contentAt(
+                         FetcherTesting::fileWithHash(target, FetcherTesting::hashOf(first))
+                                 .localFile()),
+                 first);
+        QCOMPARE(FetcherTesting::contentAt(
+                         FetcherTesting::fileWithHash(target, FetcherTesting::hashOf(second))
+                                 .localFile()),
+                 second);
         QCOMPARE(spies.finished.size(), 1);
     }
 
@@ -516,24 +536,25 @@ private slots:
     // own entry.
     void failedDownloadEndsItsOwnJob()
     {
-        const QByteArray first = pdfBytes;
-        const QByteArray second = otherPdfBytes;
-        FileService web;
+        const QByteArray first = FetcherTesting::pdfBytes;
+        const QByteArray second = FetcherTesting::otherPdfBytes;
+        FetcherTesting::FileService web;
         web.files.insert(QStringLiteral("fi-1"), first);
         web.failing.insert(QStringLiteral("fi-2"), QStringLiteral("File fi-2 is not here"));
         web.delays.insert(QStringLiteral("fi-1"), 800);
         OrganizerTestLibrary library;
         const Document::Pointer source
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("S"), 2007, {}));
-        source->setFiles({remoteOnly(first, QStringLiteral("fi-1")),
-                          remoteOnly(second, QStringLiteral("fi-2"))});
+        source->setFiles({FetcherTesting::remoteOnly(first, QStringLiteral("fi-1")),
+                          FetcherTesting::remoteOnly(second, QStringLiteral("fi-2"))});
         const Document::Pointer target
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("T"), 2007, {}));
-        target->setFiles({DocumentFile(hashOf(first)), DocumentFile(hashOf(second))});
+        target->setFiles({DocumentFile(FetcherTesting::hashOf(first)),
+                          DocumentFile(FetcherTesting::hashOf(second))});
 
         DocumentFileFetcher fetcher(&library.organizer);
         fetcher.setUserAccount(Account());
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
         fetcher.copyFiles(source, target);
         QCOMPARE(spies.started.size(), 2);
         QSignalSpy firstEnded(spies.job(0).data(), &WorkerJob::finished);
@@ -543,35 +564,41 @@ private slots:
         QCOMPARE(secondEnded.size(), 1);
         QCOMPARE(firstEnded.size(), 0);
         QCOMPARE(spies.finished.size(), 0);
-        QVERIFY(spies.notification()->detailsText().contains(QStringLiteral("File fi-2 is not here"))
+        QVERIFY(spies.notification()->detailsText().contains(
+                        QStringLiteral("File fi-2 is not here"))
                 || spies.notification()->text().contains(QStringLiteral("File fi-2 is not here")));
-        QVERIFY(spies.notification()->text() != arrowMessage);
+        QVERIFY(spies.notification()->text() != FetcherTesting::arrowMessage);
 
         QVERIFY(QTest::qWaitFor([&] { return spies.finished.size() > 0; }, 15000));
         QCOMPARE(firstEnded.size(), 1);
-        QCOMPARE(contentAt(fileWithHash(target, hashOf(first)).localFile()), first);
-        QCOMPARE(fileWithHash(target, hashOf(second)).localFile(), QUrl());
-        QCOMPARE(fileWithHash(source, hashOf(second)).localFile(), QUrl());
+        QCOMPARE(FetcherTesting::contentAt(
+                         FetcherTesting::fileWithHash(target, FetcherTesting::hashOf(first))
+                                 .localFile()),
+                 first);
+        QCOMPARE(FetcherTesting::fileWithHash(target, FetcherTesting::hashOf(second)).localFile(),
+                 QUrl());
+        QCOMPARE(FetcherTesting::fileWithHash(source, FetcherTesting::hashOf(second)).localFile(),
+                 QUrl());
         QCOMPARE(spies.failed.size(), 1);
     }
 
     void copyFilesOfLocalAttachmentsDoesNothing()
     {
-        FileService web;
+        FetcherTesting::FileService web;
         OrganizerTestLibrary library;
         const Document::Pointer source = library.addWithUserFile(
-                QStringLiteral("L"), 2008, QStringLiteral("l.pdf"), pdfBytes);
+                QStringLiteral("L"), 2008, QStringLiteral("l.pdf"), FetcherTesting::pdfBytes);
         const Document::Pointer target
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("T"), 2008, {}));
-        target->setFiles({DocumentFile(hashOf(pdfBytes))});
+        target->setFiles({DocumentFile(FetcherTesting::hashOf(FetcherTesting::pdfBytes))});
         DocumentFileFetcher fetcher(&library.organizer);
         fetcher.setUserAccount(Account());
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
 
         fetcher.copyFiles(source, target);
-        fetcher.copyFiles(QList<QPair<DocumentFile, Document::Pointer>> {
-                                  {source->files().first(), source}},
-                          target);
+        fetcher.copyFiles(
+                QList<QPair<DocumentFile, Document::Pointer>> {{source->files().first(), source}},
+                target);
 
         QTest::qWait(200);
         QCOMPARE(spies.total(), 0);
@@ -583,22 +610,24 @@ private slots:
     // that has its local file already.
     void copyStopsAtTheFirstLocalAttachmentOfTheTarget()
     {
-        FileService web;
-        web.files.insert(QStringLiteral("fi-1"), pdfBytes);
+        FetcherTesting::FileService web;
+        web.files.insert(QStringLiteral("fi-1"), FetcherTesting::pdfBytes);
         OrganizerTestLibrary library;
         const Document::Pointer source
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("S"), 2009, {}));
-        source->setFiles({remoteOnly(pdfBytes, QStringLiteral("fi-1"))});
+        source->setFiles(
+                {FetcherTesting::remoteOnly(FetcherTesting::pdfBytes, QStringLiteral("fi-1"))});
         const QString own = OrganizerTestLibrary::write(library.user(QStringLiteral("own.pdf")),
-                                                        otherPdfBytes);
+                                                        FetcherTesting::otherPdfBytes);
         const Document::Pointer target
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("T"), 2009, {}));
-        target->setFiles({OrganizerTestLibrary::attachment(own), DocumentFile(hashOf(pdfBytes))});
+        target->setFiles({OrganizerTestLibrary::attachment(own),
+                          DocumentFile(FetcherTesting::hashOf(FetcherTesting::pdfBytes))});
         const QList<DocumentFile> before = target->files();
 
         DocumentFileFetcher fetcher(&library.organizer);
         fetcher.setUserAccount(Account());
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
         fetcher.copyFiles(source, target);
         QCOMPARE(spies.started.size(), 1);
         QVERIFY(QTest::qWaitFor([&] { return spies.finished.size() > 0; }, 15000));
@@ -614,21 +643,22 @@ private slots:
         OrganizerTestLibrary library;
         const Document::Pointer document
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("D"), 2010, {}));
-        const DocumentFile attachment = remoteOnly(pdfBytes, QStringLiteral("fi-1"));
+        const DocumentFile attachment
+                = FetcherTesting::remoteOnly(FetcherTesting::pdfBytes, QStringLiteral("fi-1"));
         document->setFiles({attachment});
         const Document::Pointer stranger
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("X"), 2010, {}));
         stranger->setFiles({attachment});
-        FileService web;
+        FetcherTesting::FileService web;
         web.delays.insert(QStringLiteral("fi-1"), 5000);
-        web.files.insert(QStringLiteral("fi-1"), pdfBytes);
+        web.files.insert(QStringLiteral("fi-1"), FetcherTesting::pdfBytes);
         DocumentFileFetcher fetcher(&library.organizer);
         fetcher.setUserAccount(Account());
         fetcher.fetch(document, attachment);
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
 
         const QString path = OrganizerTestLibrary::write(library.user(QStringLiteral("x.pdf")),
-                                                         pdfBytes);
+                                                         FetcherTesting::pdfBytes);
         RemoteFile arrived;
         arrived.document = stranger;
         arrived.hash = attachment.hash();
@@ -655,13 +685,13 @@ private slots:
                 << QStringLiteral("paper.sh") << QByteArray("#!/bin/sh\ntouch /tmp/ran\n") << true
                 << true;
         QTest::newRow("pdf with execute permission")
-                << QStringLiteral("paper.pdf") << pdfBytes << true << true;
+                << QStringLiteral("paper.pdf") << FetcherTesting::pdfBytes << true << true;
         QTest::newRow("desktop launcher")
                 << QStringLiteral("paper.desktop")
                 << QByteArray("[Desktop Entry]\nType=Application\nExec=touch /tmp/ran\n") << false
                 << true;
-        QTest::newRow("plain notes") << QStringLiteral("notes.txt") << QByteArray("notes")
-                                     << false << false;
+        QTest::newRow("plain notes")
+                << QStringLiteral("notes.txt") << QByteArray("notes") << false << false;
     }
 
     void fileThatWouldRunIsNotHandedOver()
@@ -673,13 +703,13 @@ private slots:
         OrganizerTestLibrary library;
         const QString path = OrganizerTestLibrary::write(library.user(fileName), content);
         if (executable)
-            QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner
-                                                        | QFile::ExeUser));
-        const Document::Pointer document = library.add(
-                OrganizerTestLibrary::paper(QStringLiteral("E"), 2011, {path}));
+            QVERIFY(QFile::setPermissions(
+                    path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser));
+        const Document::Pointer document
+                = library.add(OrganizerTestLibrary::paper(QStringLiteral("E"), 2011, {path}));
         RecordingDesktopOpener desktop;
         DocumentFileFetcher fetcher(&library.organizer);
-        FetcherSpies spies(fetcher);
+        FetcherTesting::FetcherSpies spies(fetcher);
 
         fetcher.open(document, DocumentFileFetcher::ExternalViewer);
 
@@ -688,7 +718,7 @@ private slots:
             QVERIFY(desktop.opened.isEmpty());
             QCOMPARE(spies.opened.size(), 0);
             QCOMPARE(spies.failed.size(), 1);
-            QCOMPARE(spies.notification()->text(), arrowMessage);
+            QCOMPARE(spies.notification()->text(), FetcherTesting::arrowMessage);
             QCOMPARE(spies.notification()->detailsText(),
                      QStringLiteral("Could not open '%1'").arg(QDir::toNativeSeparators(path)));
         } else {
