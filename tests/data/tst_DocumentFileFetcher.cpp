@@ -478,15 +478,28 @@ private slots:
         QVERIFY(desktop.opened.isEmpty());
     }
 
-    // Two downloads of one document that arrive in the reverse order each
-    // reach their own attachment of the target.
-    void downloadsReachTheirOwnEntries()
+    // Two downloads of one document by copyFiles, the second one over first:
+    // each reaches its own entry of the target, and a failure ends its own
+    // job with a notification built from the service's error.
+    void twoDownloadsOfOneDocument_data()
     {
+        QTest::addColumn<bool>("secondFails");
+        QTest::newRow("both arrive in reverse order") << false;
+        QTest::newRow("the second one fails") << true;
+    }
+
+    void twoDownloadsOfOneDocument()
+    {
+        QFETCH(bool, secondFails);
         const QByteArray first = FetcherTesting::pdfBytes;
         const QByteArray second = FetcherTesting::otherPdfBytes;
+        const QString serverMessage = QStringLiteral("File fi-2 is not here");
         FetcherTesting::FileService web;
         web.files.insert(QStringLiteral("fi-1"), first);
-        web.files.insert(QStringLiteral("fi-2"), second);
+        if (secondFails)
+            web.failing.insert(QStringLiteral("fi-2"), serverMessage);
+        else
+            web.files.insert(QStringLiteral("fi-2"), second);
         web.delays.insert(QStringLiteral("fi-1"), 800);
         OrganizerTestLibrary library;
         const Document::Pointer source
@@ -497,6 +510,11 @@ private slots:
                 = library.add(OrganizerTestLibrary::paper(QStringLiteral("T"), 2006, {}));
         target->setFiles({DocumentFile(FetcherTesting::hashOf(first)),
                           DocumentFile(FetcherTesting::hashOf(second))});
+        const auto contentOf = [](const Document::Pointer &document, const QByteArray &bytes) {
+            return FetcherTesting::contentAt(
+                    FetcherTesting::fileWithHash(document, FetcherTesting::hashOf(bytes))
+                            .localFile());
+        };
 
         DocumentFileFetcher fetcher(&library.organizer);
         fetcher.setUserAccount(Account());
@@ -509,77 +527,33 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return secondEnded.size() > 0; }, 15000));
         QCOMPARE(firstEnded.size(), 0);
         QVERIFY(fetcher.isFetching());
-        QVERIFY(QTest::qWaitFor([&] { return spies.finished.size() > 0; }, 15000));
-        QCOMPARE(firstEnded.size(), 1);
-        QCOMPARE(spies.failed.size(), 0);
-
-        QCOMPARE(FetcherTesting::contentAt(
-                         FetcherTesting::fileWithHash(source, FetcherTesting::hashOf(first))
-                                 .localFile()),
-                 first);
-        QCOMPARE(FetcherTesting::contentAt(
-                         FetcherTesting::fileWithHash(source, FetcherTesting::hashOf(second))
-                                 .localFile()),
-                 second);
-        QCOMPARE(FetcherTesting::contentAt(
-                         FetcherTesting::fileWithHash(target, FetcherTesting::hashOf(first))
-                                 .localFile()),
-                 first);
-        QCOMPARE(FetcherTesting::contentAt(
-                         FetcherTesting::fileWithHash(target, FetcherTesting::hashOf(second))
-                                 .localFile()),
-                 second);
-        QCOMPARE(spies.finished.size(), 1);
-    }
-
-    // The failed download ends its own job; the other one still reaches its
-    // own entry.
-    void failedDownloadEndsItsOwnJob()
-    {
-        const QByteArray first = FetcherTesting::pdfBytes;
-        const QByteArray second = FetcherTesting::otherPdfBytes;
-        FetcherTesting::FileService web;
-        web.files.insert(QStringLiteral("fi-1"), first);
-        web.failing.insert(QStringLiteral("fi-2"), QStringLiteral("File fi-2 is not here"));
-        web.delays.insert(QStringLiteral("fi-1"), 800);
-        OrganizerTestLibrary library;
-        const Document::Pointer source
-                = library.add(OrganizerTestLibrary::paper(QStringLiteral("S"), 2007, {}));
-        source->setFiles({FetcherTesting::remoteOnly(first, QStringLiteral("fi-1")),
-                          FetcherTesting::remoteOnly(second, QStringLiteral("fi-2"))});
-        const Document::Pointer target
-                = library.add(OrganizerTestLibrary::paper(QStringLiteral("T"), 2007, {}));
-        target->setFiles({DocumentFile(FetcherTesting::hashOf(first)),
-                          DocumentFile(FetcherTesting::hashOf(second))});
-
-        DocumentFileFetcher fetcher(&library.organizer);
-        fetcher.setUserAccount(Account());
-        FetcherTesting::FetcherSpies spies(fetcher);
-        fetcher.copyFiles(source, target);
-        QCOMPARE(spies.started.size(), 2);
-        QSignalSpy firstEnded(spies.job(0).data(), &WorkerJob::finished);
-        QSignalSpy secondEnded(spies.job(1).data(), &WorkerJob::finished);
-
-        QVERIFY(QTest::qWaitFor([&] { return spies.failed.size() > 0; }, 15000));
-        QCOMPARE(secondEnded.size(), 1);
-        QCOMPARE(firstEnded.size(), 0);
         QCOMPARE(spies.finished.size(), 0);
-        QVERIFY(spies.notification()->detailsText().contains(
-                        QStringLiteral("File fi-2 is not here"))
-                || spies.notification()->text().contains(QStringLiteral("File fi-2 is not here")));
-        QVERIFY(spies.notification()->text() != FetcherTesting::arrowMessage);
+        QCOMPARE(spies.failed.size(), secondFails ? 1 : 0);
+        if (secondFails) {
+            const QSharedPointer<SyncNotification> notification = spies.notification();
+            QVERIFY(notification);
+            QVERIFY(notification->detailsText().contains(serverMessage)
+                    || notification->text().contains(serverMessage));
+            QVERIFY(notification->text() != FetcherTesting::arrowMessage);
+        }
 
         QVERIFY(QTest::qWaitFor([&] { return spies.finished.size() > 0; }, 15000));
         QCOMPARE(firstEnded.size(), 1);
-        QCOMPARE(FetcherTesting::contentAt(
-                         FetcherTesting::fileWithHash(target, FetcherTesting::hashOf(first))
-                                 .localFile()),
-                 first);
-        QCOMPARE(FetcherTesting::fileWithHash(target, FetcherTesting::hashOf(second)).localFile(),
-                 QUrl());
-        QCOMPARE(FetcherTesting::fileWithHash(source, FetcherTesting::hashOf(second)).localFile(),
-                 QUrl());
-        QCOMPARE(spies.failed.size(), 1);
+        QCOMPARE(spies.failed.size(), secondFails ? 1 : 0);
+        QCOMPARE(contentOf(source, first), first);
+        QCOMPARE(contentOf(target, first), first);
+        if (secondFails) {
+            QCOMPARE(FetcherTesting::fileWithHash(source, FetcherTesting::hashOf(second))
+                             .localFile(),
+                     QUrl());
+            QCOMPARE(FetcherTesting::fileWithHash(target, FetcherTesting::hashOf(second))
+                             .localFile(),
+                     QUrl());
+        } else {
+            QCOMPARE(contentOf(source, second), second);
+            QCOMPARE(contentOf(target, second), second);
+        }
+        QCOMPARE(spies.finished.size(), 1);
     }
 
     void copyFilesOfLocalAttachmentsDoesNothing()
