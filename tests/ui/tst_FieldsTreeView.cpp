@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QTextDocument>
 #include <QUndoStack>
 #include <QtTest>
 
