@@ -6,6 +6,7 @@
 #include "shared/ColumnFilter.h"
 #include "ui/DocumentsTableView.h"
 #include "ui/DocumentsView.h"
+#include "ui/DocumentsViewEventFilter.h"
 
 #include <QHelpEvent>
 #include <QRegularExpression>
@@ -485,6 +486,30 @@ private slots:
         QApplication::sendEvent(&fixture.table, &key);
         QCOMPARE(pressed.count(), 1);
         QVERIFY(!key.isAccepted());
+    }
+
+    // On the entry table the filter takes Delete and Backspace while they
+    // are enabled and lets every other key through.
+    void entryTableDeleteKeyFilter()
+    {
+        DocumentsViewFixture fixture;
+        QVERIFY(fixture.show());
+        DocumentsViewEventFilter filter(&fixture.view);
+        QWidget entryTable;
+        entryTable.installEventFilter(&filter);
+        QSignalSpy pressed(&fixture.view, &DocumentsView::deleteKeyPressed);
+
+        QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::ControlModifier);
+        QVERIFY(!filter.eventFilter(&entryTable, &backspace));
+        QCOMPARE(pressed.count(), 0);
+
+        fixture.view.setDeleteKeyEnabled(true);
+        QVERIFY(filter.eventFilter(&entryTable, &backspace));
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(pressed.first(), (QList<QVariant> {false, true}));
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+        QVERIFY(!filter.eventFilter(&entryTable, &other));
+        QCOMPARE(pressed.count(), 1);
     }
 
     void toolTips()
