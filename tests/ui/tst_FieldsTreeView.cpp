@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTextDocument>
 #include <QUndoStack>
 #include <QtTest>
 
