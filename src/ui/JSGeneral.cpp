@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QtDebug>
 
-#include "shared/system/DesktopServices.h"
+#include "ui/ExternalLinkHandler.h"
 
 JSGeneral::JSGeneral(QObject *parent)
     : QObject(parent)
@@ -23,14 +23,9 @@ void JSGeneral::openUrlInternally(const QString &url)
 
 void JSGeneral::openUrl(const QString &url)
 {
-    const QUrl parsed(url);
-    const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")
-            && scheme != QLatin1String("mailto"))) {
-        return;
-    }
-    DesktopServices::openUrl(parsed);
+    // Pages may ask for any address: only web and mail links leave the
+    // program, as for every other link.
+    ExternalLinkHandler::openOutside(QUrl(url));
 }
 
 void JSGeneral::setOpenLinksInternallyByDefault(bool internalByDefault)

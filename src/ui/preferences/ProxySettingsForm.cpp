@@ -226,7 +226,6 @@ void ProxySettingsForm::showConnectionMessage(const Notification::Pointer &notif
 {
     // The label hands the links of the text to the notification, which
     // passes them to its link handler.
-    m_connectionMessage = notification;
     m_ui->connectionCheckLabel->addNotification(notification);
 }
 

@@ -64,7 +64,6 @@ private:
     UpdateTimer *m_testTimer;
     QString m_accountEmail;
     // The test's outcome under the fields and where its links go.
-    Notification::Pointer m_connectionMessage;
 
     // Whether this run started with the platform network library; read once
     // per process, never changed by later edits.
