@@ -53,6 +53,17 @@ class NotesWidgetTest : public QObject
         }
         return nullptr;
     }
+    // Whether the hint shows where the text goes, not elsewhere on the editor.
+    static bool hintInTextArea(NotesWidget *widget)
+    {
+        RichNoteEdit *field = edit(widget);
+        const QString hint = field->greyText();
+        const QImage withHint = text(widget)->grab().toImage();
+        field->setGreyText(QString());
+        const QImage withoutHint = text(widget)->grab().toImage();
+        field->setGreyText(hint);
+        return withHint != withoutHint;
+    }
     static Document::Pointer noted(const QString &note)
     {
         Document::Pointer document = Document::create();
@@ -100,6 +111,7 @@ private slots:
         QCOMPARE(edit(&widget)->greyText(), placeholder);
         // An empty note without focus paints the hint, when there is one.
         QCOMPARE(greyTextIsShown(edit(&widget)), !placeholder.isEmpty());
+        QCOMPARE(hintInTextArea(&widget), !placeholder.isEmpty());
         // No document has annotations here: the hint label shows unless
         // several documents are selected.
         QCOMPARE(widget.findChild<QLabel *>(QStringLiteral("noAnnotationsLabel"))->isVisible(),
@@ -114,8 +126,10 @@ private slots:
         QVERIFY(showActive(&widget));
         widget.setDocument(noted(QString()), QString(), 1);
         QVERIFY(greyTextIsShown(edit(&widget)));
+        QVERIFY(hintInTextArea(&widget));
         QVERIFY(focusText(&widget));
         QVERIFY(!greyTextIsShown(edit(&widget)));
+        QVERIFY(!hintInTextArea(&widget));
     }
 
     void theSameDocumentOnlyUpdatesTheCount()
