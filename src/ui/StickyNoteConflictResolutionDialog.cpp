@@ -185,25 +185,15 @@ void StickyNoteConflictResolutionDialog::nextOrFinish()
 
 void StickyNoteConflictResolutionDialog::keepAllRemote()
 {
-    for (m_currentIndex = 0; m_currentIndex < m_uuids.count(); ++m_currentIndex) {
-        const QString &uuid = m_uuids.at(m_currentIndex);
-        if (m_resolver->resolvedConflicts().contains(uuid))
-            continue;
-        showCurrentAnnotation();
-        const StickyNoteConflictResolver::ConflictData conflict = m_resolver->conflictData(uuid);
-        if (conflict.localNote && conflict.remoteNote) {
-            // The local colour stays.
-            conflict.localNote->setNote(m_remoteEditor->note());
-            conflict.localNote->setPosition(conflict.remoteNote->position());
-            conflict.localNote->setModificationTime(QDateTime::currentDateTimeUtc());
-        }
-        m_resolver->setResolved(uuid);
-    }
-    m_currentIndex = m_uuids.count() - 1;
-    accept();
+    keepRemaining(true);
 }
 
 void StickyNoteConflictResolutionDialog::keepAllLocal()
+{
+    keepRemaining(false);
+}
+
+void StickyNoteConflictResolutionDialog::keepRemaining(bool fromCloud)
 {
     for (m_currentIndex = 0; m_currentIndex < m_uuids.count(); ++m_currentIndex) {
         const QString &uuid = m_uuids.at(m_currentIndex);
@@ -211,8 +201,11 @@ void StickyNoteConflictResolutionDialog::keepAllLocal()
             continue;
         showCurrentAnnotation();
         const StickyNoteConflictResolver::ConflictData conflict = m_resolver->conflictData(uuid);
-        if (conflict.localNote) {
-            conflict.localNote->setNote(m_localEditor->note());
+        if (conflict.localNote && conflict.remoteNote) {
+            // The local colour stays either way; the time is now.
+            conflict.localNote->setNote(fromCloud ? m_remoteEditor->note() : m_localEditor->note());
+            if (fromCloud)
+                conflict.localNote->setPosition(conflict.remoteNote->position());
             conflict.localNote->setModificationTime(QDateTime::currentDateTimeUtc());
         }
         m_resolver->setResolved(uuid);

@@ -44,6 +44,8 @@ private slots:
 
 private:
     void showCurrentAnnotation();
+    // Writes the chosen side into every note not resolved yet, then accepts.
+    void keepRemaining(bool fromCloud);
     QString positionText(const Annotation::Pointer &annotation) const;
 
     Ui::StickyNoteConflictResolutionDialog *m_ui;

@@ -63,6 +63,16 @@ class NotesListViewTest : public QObject
     {
         return editor->findChild<QWidget *>(QStringLiteral("barFrame"))->geometry().center();
     }
+    // The notes page of the document's file, shown until it lists count notes.
+    static bool showNotes(NotesWidget *widget, const NotesLibrary &library,
+                          const Document::Pointer &document, const QString &hash, int count)
+    {
+        widget->setAnnotationService(library.service());
+        if (!showList(widget))
+            return false;
+        widget->setDocument(document, hash, 1);
+        return QTest::qWaitFor([widget, count] { return editors(widget).count() == count; });
+    }
     static bool showList(QWidget *view)
     {
         view->resize(340, 700);
@@ -250,10 +260,7 @@ private slots:
         library.note(document, hash, 1, 300, "theirs again", QStringLiteral("colleague"));
 
         NotesWidget widget;
-        widget.setAnnotationService(library.service());
-        QVERIFY(showList(&widget));
-        widget.setDocument(document, hash, 1);
-        QTRY_COMPARE(editors(&widget).count(), 3);
+        QVERIFY(showNotes(&widget, library, document, hash, 3));
         // Before any answer, the user's own note names the user.
         QCOMPARE(editors(&widget).at(0)->author(), QStringLiteral("me"));
         QTRY_COMPARE(editors(&widget).at(1)->author(), author);
@@ -274,10 +281,7 @@ private slots:
         QSharedPointer<AnnotationSelectionModel> selection(new AnnotationSelectionModel);
         selection->select({upper, lower});
         widget.setSelectionModel(selection);
-        widget.setAnnotationService(library.service());
-        QVERIFY(showList(&widget));
-        widget.setDocument(document, hash, 1);
-        QTRY_COMPARE(editors(&widget).count(), 2);
+        QVERIFY(showNotes(&widget, library, document, hash, 2));
         QSignalSpy jumped(widget.findChild<NotesListView *>(), &NotesListView::jumpToNote);
         QSignalSpy selected(&widget, &NotesWidget::annotationsSelected);
 
@@ -300,10 +304,7 @@ private slots:
         const Annotation::Pointer gone = library.note(document, hash, 1, 100, "gone");
 
         NotesWidget widget;
-        widget.setAnnotationService(library.service());
-        QVERIFY(showList(&widget));
-        widget.setDocument(document, hash, 1);
-        QTRY_COMPARE(editors(&widget).count(), 2);
+        QVERIFY(showNotes(&widget, library, document, hash, 2));
 
         NoteEditor *editor = editors(&widget).at(1);
         QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("trashButton")),
@@ -378,10 +379,7 @@ private slots:
                 "SELECT COALESCE(profileUuid, '') FROM FileNotes WHERE uuid = '%1'");
 
         NotesWidget widget;
-        widget.setAnnotationService(library.service());
-        QVERIFY(showList(&widget));
-        widget.setDocument(document, hash, 1);
-        QTRY_COMPARE(editors(&widget).count(), 2);
+        QVERIFY(showNotes(&widget, library, document, hash, 2));
         // Shown as the user's own, yet left as it is.
         QCOMPARE(editors(&widget).at(0)->author(), QStringLiteral("me"));
         QVERIFY(!editors(&widget).at(0)->isReadOnly());
