@@ -3,6 +3,7 @@
 #include "ui_RichNoteEdit.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -141,7 +142,11 @@ void RichNoteEdit::paintGreyText()
     QWidget *viewport = m_ui->textEdit->viewport();
     QPainter painter(viewport);
     const int margin = int(m_ui->textEdit->document()->documentMargin());
-    GreyText::drawGreyText(&painter, viewport, m_greyText, 0, QPoint(margin - 2, margin - 3),
+    // One line: a narrow pane cuts the hint with an ellipsis.
+    const QString hint
+            = QFontMetrics(viewport->font())
+                      .elidedText(m_greyText, Qt::ElideRight, viewport->width() - 2 * margin);
+    GreyText::drawGreyText(&painter, viewport, hint, 0, QPoint(margin - 2, margin - 3),
                            GreyText::Upright, GreyText::ShowWhenFocused);
 }
 
