@@ -23,21 +23,38 @@ const int bibtexBenchEntryCount = 10000;
 QByteArray bibtexBenchEntry(int index)
 {
     const QByteArray number = QByteArray::number(index);
-    return "@article{Lee" + number + ",\n"
-           "  author = {Lee, Ann and M{\\\"u}ller, Bo R. and Garc{\\'\\i}a D{\\'\\i}az, Carla},\n"
-           "  title = {A Study of Typical Record " + number + " in a {Library}},\n"
-           "  journal = jex,\n"
-           "  year = {" + QByteArray::number(1990 + index % 30) + "},\n"
-           "  month = mar,\n"
-           "  volume = {" + QByteArray::number(index % 90 + 1) + "},\n"
-           "  number = {" + QByteArray::number(index % 12 + 1) + "},\n"
-           "  pages = {" + QByteArray::number(index % 500) + "--"
-           + QByteArray::number(index % 500 + 12) + "},\n"
-           "  doi = {10.1000/example." + number + "},\n"
-           "  keywords = {measurement, effect, topic " + QByteArray::number(index % 40) + "},\n"
-           "  abstract = {Sentence " + number + " of an abstract about a measured effect on "
-           "caf{\\'e} tables, with $\\alpha$ and 5\\% of the samples.}\n"
-           "}\n\n";
+    return "@article{Lee" + number
+            + ",\n"
+              "  author = {Lee, Ann and M{\\\"u}ller, Bo R. and Garc{\\'\\i}a D{\\'\\i}az, "
+              "Carla},\n"
+              "  title = {A Study of Typical Record "
+            + number
+            + " in a {Library}},\n"
+              "  journal = jex,\n"
+              "  year = {"
+            + QByteArray::number(1990 + index % 30)
+            + "},\n"
+              "  month = mar,\n"
+              "  volume = {"
+            + QByteArray::number(index % 90 + 1)
+            + "},\n"
+              "  number = {"
+            + QByteArray::number(index % 12 + 1)
+            + "},\n"
+              "  pages = {"
+            + QByteArray::number(index % 500) + "--" + QByteArray::number(index % 500 + 12)
+            + "},\n"
+              "  doi = {10.1000/example."
+            + number
+            + "},\n"
+              "  keywords = {measurement, effect, topic "
+            + QByteArray::number(index % 40)
+            + "},\n"
+              "  abstract = {Sentence "
+            + number
+            + " of an abstract about a measured effect on "
+              "caf{\\'e} tables, with $\\alpha$ and 5\\% of the samples.}\n"
+              "}\n\n";
 }
 
 const QString &bibtexBenchFile()

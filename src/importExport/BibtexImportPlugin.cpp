@@ -21,20 +21,20 @@ namespace BibtexImportPluginTables {
 const QHash<QString, DocumentEnums::Type> &bibtexToDocumentTypes()
 {
     static const QHash<QString, DocumentEnums::Type> table {
-        {QStringLiteral("article"), DocumentEnums::JournalArticle},
-        {QStringLiteral("book"), DocumentEnums::Book},
-        {QStringLiteral("booklet"), DocumentEnums::Generic},
-        {QStringLiteral("conference"), DocumentEnums::ConferenceProceedings},
-        {QStringLiteral("inbook"), DocumentEnums::BookSection},
-        {QStringLiteral("incollection"), DocumentEnums::BookSection},
-        {QStringLiteral("inproceedings"), DocumentEnums::ConferenceProceedings},
-        {QStringLiteral("manual"), DocumentEnums::Generic},
-        {QStringLiteral("mastersthesis"), DocumentEnums::Thesis},
-        {QStringLiteral("misc"), DocumentEnums::Generic},
-        {QStringLiteral("phdthesis"), DocumentEnums::Thesis},
-        {QStringLiteral("proceedings"), DocumentEnums::ConferenceProceedings},
-        {QStringLiteral("techreport"), DocumentEnums::Report},
-        {QStringLiteral("unpublished"), DocumentEnums::WorkingPaper},
+            {QStringLiteral("article"), DocumentEnums::JournalArticle},
+            {QStringLiteral("book"), DocumentEnums::Book},
+            {QStringLiteral("booklet"), DocumentEnums::Generic},
+            {QStringLiteral("conference"), DocumentEnums::ConferenceProceedings},
+            {QStringLiteral("inbook"), DocumentEnums::BookSection},
+            {QStringLiteral("incollection"), DocumentEnums::BookSection},
+            {QStringLiteral("inproceedings"), DocumentEnums::ConferenceProceedings},
+            {QStringLiteral("manual"), DocumentEnums::Generic},
+            {QStringLiteral("mastersthesis"), DocumentEnums::Thesis},
+            {QStringLiteral("misc"), DocumentEnums::Generic},
+            {QStringLiteral("phdthesis"), DocumentEnums::Thesis},
+            {QStringLiteral("proceedings"), DocumentEnums::ConferenceProceedings},
+            {QStringLiteral("techreport"), DocumentEnums::Report},
+            {QStringLiteral("unpublished"), DocumentEnums::WorkingPaper},
     };
     return table;
 }
@@ -42,15 +42,15 @@ const QHash<QString, DocumentEnums::Type> &bibtexToDocumentTypes()
 const QHash<int, QString> &documentToBibtexTypes()
 {
     static const QHash<int, QString> table {
-        {DocumentEnums::JournalArticle, QStringLiteral("article")},
-        {DocumentEnums::MagazineArticle, QStringLiteral("article")},
-        {DocumentEnums::Book, QStringLiteral("book")},
-        {DocumentEnums::ConferenceProceedings, QStringLiteral("inproceedings")},
-        {DocumentEnums::BookSection, QStringLiteral("incollection")},
-        {DocumentEnums::WorkingPaper, QStringLiteral("unpublished")},
-        {DocumentEnums::Generic, QStringLiteral("misc")},
-        {DocumentEnums::Thesis, QStringLiteral("phdthesis")},
-        {DocumentEnums::Report, QStringLiteral("techreport")},
+            {DocumentEnums::JournalArticle, QStringLiteral("article")},
+            {DocumentEnums::MagazineArticle, QStringLiteral("article")},
+            {DocumentEnums::Book, QStringLiteral("book")},
+            {DocumentEnums::ConferenceProceedings, QStringLiteral("inproceedings")},
+            {DocumentEnums::BookSection, QStringLiteral("incollection")},
+            {DocumentEnums::WorkingPaper, QStringLiteral("unpublished")},
+            {DocumentEnums::Generic, QStringLiteral("misc")},
+            {DocumentEnums::Thesis, QStringLiteral("phdthesis")},
+            {DocumentEnums::Report, QStringLiteral("techreport")},
     };
     return table;
 }
@@ -110,8 +110,7 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
     while (parser.hasNext()) {
         entries.append(parser.next());
         if (job)
-            job->reportProgress(0, 50, int(parser.position() * 1000 / qMax<qint64>(size, 1)),
-                                1000);
+            job->reportProgress(0, 50, int(parser.position() * 1000 / qMax<qint64>(size, 1)), 1000);
     }
 
     resolveCrossReferences(entries);
@@ -135,9 +134,8 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
                                       const BibtexParser::Entry &entry,
                                       const QString &bibtexFilePath)
 {
-    const auto text = [&entry](const char *name) {
-        return entry.fields.value(QLatin1String(name));
-    };
+    const auto text
+            = [&entry](const char *name) { return entry.fields.value(QLatin1String(name)); };
     const auto setText = [&document, &text](DocumentEnums::Field field, const char *name) {
         document->setFieldValue(field, text(name));
     };
@@ -211,9 +209,8 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         && text("archiveprefix").toLower() == QLatin1String("arxiv")) {
         const QString primaryClass = text("primaryclass");
         document->setFieldValue(DocumentEnums::ArxivIdField,
-                                primaryClass.isEmpty()
-                                        ? eprint
-                                        : primaryClass + QLatin1Char('/') + eprint);
+                                primaryClass.isEmpty() ? eprint
+                                                       : primaryClass + QLatin1Char('/') + eprint);
     }
     setText(DocumentEnums::EditionField, "edition");
     setText(DocumentEnums::MediumField, "howpublished");
@@ -333,7 +330,8 @@ QString BibtexImportPlugin::filePathFromJabRefFileParts(const QString &bibtexFil
         return path;
     // JabRef writes paths beside the file relative to it, and absolute
     // paths with their leading slash escaped away on some platforms.
-    const QString besideBibtexFile = QFileInfo(bibtexFilePath).absolutePath() + QLatin1Char('/') + path;
+    const QString besideBibtexFile
+            = QFileInfo(bibtexFilePath).absolutePath() + QLatin1Char('/') + path;
     if (!bibtexFilePath.isEmpty() && QFileInfo::exists(besideBibtexFile))
         return path;
     return QLatin1Char('/') + path;
@@ -349,7 +347,8 @@ void BibtexImportPlugin::setDocumentFilesProperty(Document::Pointer document,
     for (QString path : paths) {
         if (QFileInfo(path).isRelative() && !QFileInfo::exists(path) && !bibtexFilePath.isEmpty())
             path = QFileInfo(bibtexFilePath).absolutePath() + QLatin1Char('/') + path;
-        const DocumentFile file = ImportUtilities::createDocumentFile(QFileInfo(path).absoluteFilePath());
+        const DocumentFile file
+                = ImportUtilities::createDocumentFile(QFileInfo(path).absoluteFilePath());
         if (file.hash().isEmpty()) {
             LOG << "failed to read" << path;
             continue;

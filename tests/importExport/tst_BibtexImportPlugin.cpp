@@ -125,8 +125,7 @@ private slots:
         QTest::addColumn<bool>("claimed");
         QTest::newRow("entry head") << QByteArray("@article{Smith2010,\n title = {A}}\n") << true;
         QTest::newRow("space before brace") << QByteArray("\n\n@Book  {k, title = {A}}") << true;
-        QTest::newRow("entry head at character 90")
-                << (QByteArray(90, ' ') + "@misc{k}") << true;
+        QTest::newRow("entry head at character 90") << (QByteArray(90, ' ') + "@misc{k}") << true;
         QTest::newRow("long comment first")
                 << (QByteArray("% ") + QByteArray(120, 'x') + "\n@article{k, title = {A}}")
                 << false;
@@ -153,48 +152,119 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
 
-        QTest::newRow("inproceedings type") << "proc" << "type" << "ConferenceProceedings";
-        QTest::newRow("inproceedings booktitle") << "proc" << "Publication" << "Proc. X";
-        QTest::newRow("inproceedings source type") << "proc" << "SourceType" << "inproceedings";
-        QTest::newRow("inproceedings title") << "proc" << "Title" << "Small talk";
-        QTest::newRow("unknown type") << "data1" << "type" << "Generic";
-        QTest::newRow("unknown type kept") << "data1" << "SourceType" << "dataset";
-        QTest::newRow("importer") << "data1" << "importer"
-                                  << QString::number(DocumentEnums::BibTeXImporter);
-        QTest::newRow("journal wins") << "journalWins" << "Publication" << "J. Chem.";
-        QTest::newRow("empty journal") << "emptyJournal" << "Publication" << "Chemistry Days";
-        QTest::newRow("macro journal") << "macroJournal" << "Publication"
+        QTest::newRow("inproceedings type") << "proc"
+                                            << "type"
+                                            << "ConferenceProceedings";
+        QTest::newRow("inproceedings booktitle") << "proc"
+                                                 << "Publication"
+                                                 << "Proc. X";
+        QTest::newRow("inproceedings source type") << "proc"
+                                                   << "SourceType"
+                                                   << "inproceedings";
+        QTest::newRow("inproceedings title") << "proc"
+                                             << "Title"
+                                             << "Small talk";
+        QTest::newRow("unknown type") << "data1"
+                                      << "type"
+                                      << "Generic";
+        QTest::newRow("unknown type kept") << "data1"
+                                           << "SourceType"
+                                           << "dataset";
+        QTest::newRow("importer") << "data1"
+                                  << "importer" << QString::number(DocumentEnums::BibTeXImporter);
+        QTest::newRow("journal wins") << "journalWins"
+                                      << "Publication"
+                                      << "J. Chem.";
+        QTest::newRow("empty journal") << "emptyJournal"
+                                       << "Publication"
+                                       << "Chemistry Days";
+        QTest::newRow("macro journal") << "macroJournal"
+                                       << "Publication"
                                        << "Journal of Physics A";
-        QTest::newRow("issue wins") << "issueWins" << "Issue" << "3";
-        QTest::newRow("number as issue") << "numberOnly" << "Issue" << "4";
-        QTest::newRow("empty institution") << "schoolAfterInstitution" << "Institution" << "MIT";
-        QTest::newRow("institution first") << "institutionFirst" << "Institution" << "CERN";
-        QTest::newRow("organization") << "organizationLast" << "Institution" << "IEEE";
-        QTest::newRow("arXiv with class") << "arxivPrefix" << "ArxivId" << "cs.LG/1234.5678";
-        QTest::newRow("arXiv without class") << "arxivNoClass" << "ArxivId" << "1234.5678";
-        QTest::newRow("other prefix") << "arxivOther" << "ArxivId" << "0704.0001";
-        QTest::newRow("keywords gap") << "keywordsGaps" << "keywords" << "a|b|c";
-        QTest::newRow("keywords untrimmed") << "keywordsSpace" << "keywords" << " b|a";
-        QTest::newRow("keywords repeated") << "keywordsTwice" << "keywords" << "x|y|z";
-        QTest::newRow("two urls") << "twoUrls" << "urls"
+        QTest::newRow("issue wins") << "issueWins"
+                                    << "Issue"
+                                    << "3";
+        QTest::newRow("number as issue") << "numberOnly"
+                                         << "Issue"
+                                         << "4";
+        QTest::newRow("empty institution") << "schoolAfterInstitution"
+                                           << "Institution"
+                                           << "MIT";
+        QTest::newRow("institution first") << "institutionFirst"
+                                           << "Institution"
+                                           << "CERN";
+        QTest::newRow("organization") << "organizationLast"
+                                      << "Institution"
+                                      << "IEEE";
+        QTest::newRow("arXiv with class") << "arxivPrefix"
+                                          << "ArxivId"
+                                          << "cs.LG/1234.5678";
+        QTest::newRow("arXiv without class") << "arxivNoClass"
+                                             << "ArxivId"
+                                             << "1234.5678";
+        QTest::newRow("other prefix") << "arxivOther"
+                                      << "ArxivId"
+                                      << "0704.0001";
+        QTest::newRow("keywords gap") << "keywordsGaps"
+                                      << "keywords"
+                                      << "a|b|c";
+        QTest::newRow("keywords untrimmed") << "keywordsSpace"
+                                            << "keywords"
+                                            << " b|a";
+        QTest::newRow("keywords repeated") << "keywordsTwice"
+                                           << "keywords"
+                                           << "x|y|z";
+        QTest::newRow("two urls") << "twoUrls"
+                                  << "urls"
                                   << "https://a.example.org/x|http://b.example.org/y?q=1";
-        QTest::newRow("pmid text") << "pmidText" << "Pmid" << "0";
-        QTest::newRow("pmid number") << "pmidNumber" << "Pmid" << "12345";
-        QTest::newRow("crossref fills") << "child" << "Publication" << "Parent Proceedings";
-        QTest::newRow("crossref fills year") << "child" << "Year" << "1999";
-        QTest::newRow("crossref keeps own") << "child" << "Title" << "Child paper";
-        QTest::newRow("crossref missing") << "orphan" << "Publication" << "";
-        QTest::newRow("crossref missing year") << "orphan" << "Year" << "";
-        QTest::newRow("authors") << "people" << "authors"
+        QTest::newRow("pmid text") << "pmidText"
+                                   << "Pmid"
+                                   << "0";
+        QTest::newRow("pmid number") << "pmidNumber"
+                                     << "Pmid"
+                                     << "12345";
+        QTest::newRow("crossref fills") << "child"
+                                        << "Publication"
+                                        << "Parent Proceedings";
+        QTest::newRow("crossref fills year") << "child"
+                                             << "Year"
+                                             << "1999";
+        QTest::newRow("crossref keeps own") << "child"
+                                            << "Title"
+                                            << "Child paper";
+        QTest::newRow("crossref missing") << "orphan"
+                                          << "Publication"
+                                          << "";
+        QTest::newRow("crossref missing year") << "orphan"
+                                               << "Year"
+                                               << "";
+        QTest::newRow("authors") << "people"
+                                 << "authors"
                                  << "Jan/van der Berg|John/Smith|World Health Organization";
-        QTest::newRow("editor decoded") << "people" << "editors" << "Hans/Müller";
-        QTest::newRow("year") << "people" << "Year" << "2004";
-        QTest::newRow("month macro") << "people" << "Month" << "3";
-        QTest::newRow("pages") << "people" << "Pages" << "12-19";
-        QTest::newRow("city") << "people" << "City" << "Boston";
-        QTest::newRow("edition") << "people" << "Edition" << "2";
-        QTest::newRow("tags") << "people" << "tags" << "blue|red";
-        QTest::newRow("book type") << "people" << "type" << "Book";
+        QTest::newRow("editor decoded") << "people"
+                                        << "editors"
+                                        << "Hans/Müller";
+        QTest::newRow("year") << "people"
+                              << "Year"
+                              << "2004";
+        QTest::newRow("month macro") << "people"
+                                     << "Month"
+                                     << "3";
+        QTest::newRow("pages") << "people"
+                               << "Pages"
+                               << "12-19";
+        QTest::newRow("city") << "people"
+                              << "City"
+                              << "Boston";
+        QTest::newRow("edition") << "people"
+                                 << "Edition"
+                                 << "2";
+        QTest::newRow("tags") << "people"
+                              << "tags"
+                              << "blue|red";
+        QTest::newRow("book type") << "people"
+                                   << "type"
+                                   << "Book";
     }
 
     void mapping()
@@ -211,12 +281,29 @@ private slots:
     {
         // The @string and the comment make none.
         QCOMPARE(m_mappedKeys,
-                 QStringList({"proc", "data1", "journalWins", "emptyJournal", "macroJournal",
-                              "issueWins", "numberOnly", "schoolAfterInstitution",
-                              "institutionFirst", "organizationLast", "arxivPrefix",
-                              "arxivNoClass", "arxivOther", "keywordsGaps", "keywordsSpace",
-                              "keywordsTwice", "twoUrls", "pmidText", "pmidNumber", "child",
-                              "orphan", "proc1", "people"}));
+                 QStringList({"proc",
+                              "data1",
+                              "journalWins",
+                              "emptyJournal",
+                              "macroJournal",
+                              "issueWins",
+                              "numberOnly",
+                              "schoolAfterInstitution",
+                              "institutionFirst",
+                              "organizationLast",
+                              "arxivPrefix",
+                              "arxivNoClass",
+                              "arxivOther",
+                              "keywordsGaps",
+                              "keywordsSpace",
+                              "keywordsTwice",
+                              "twoUrls",
+                              "pmidText",
+                              "pmidNumber",
+                              "child",
+                              "orphan",
+                              "proc1",
+                              "people"}));
     }
 
     void typeTables_data()
@@ -229,8 +316,8 @@ private slots:
         QTest::newRow("conference") << "conference" << int(DocumentEnums::ConferenceProceedings);
         QTest::newRow("inbook") << "inbook" << int(DocumentEnums::BookSection);
         QTest::newRow("incollection") << "incollection" << int(DocumentEnums::BookSection);
-        QTest::newRow("inproceedings") << "inproceedings"
-                                       << int(DocumentEnums::ConferenceProceedings);
+        QTest::newRow("inproceedings")
+                << "inproceedings" << int(DocumentEnums::ConferenceProceedings);
         QTest::newRow("manual") << "manual" << int(DocumentEnums::Generic);
         QTest::newRow("mastersthesis") << "mastersthesis" << int(DocumentEnums::Thesis);
         QTest::newRow("misc") << "misc" << int(DocumentEnums::Generic);
@@ -266,15 +353,15 @@ private slots:
     void documentTypeTable()
     {
         const QHash<DocumentEnums::Type, QString> listed {
-            {DocumentEnums::JournalArticle, "article"},
-            {DocumentEnums::MagazineArticle, "article"},
-            {DocumentEnums::Book, "book"},
-            {DocumentEnums::ConferenceProceedings, "inproceedings"},
-            {DocumentEnums::BookSection, "incollection"},
-            {DocumentEnums::WorkingPaper, "unpublished"},
-            {DocumentEnums::Generic, "misc"},
-            {DocumentEnums::Thesis, "phdthesis"},
-            {DocumentEnums::Report, "techreport"},
+                {DocumentEnums::JournalArticle, "article"},
+                {DocumentEnums::MagazineArticle, "article"},
+                {DocumentEnums::Book, "book"},
+                {DocumentEnums::ConferenceProceedings, "inproceedings"},
+                {DocumentEnums::BookSection, "incollection"},
+                {DocumentEnums::WorkingPaper, "unpublished"},
+                {DocumentEnums::Generic, "misc"},
+                {DocumentEnums::Thesis, "phdthesis"},
+                {DocumentEnums::Report, "techreport"},
         };
         const QMetaEnum types = QMetaEnum::fromType<DocumentEnums::Type>();
         int unlisted = 0;
@@ -314,9 +401,8 @@ private slots:
         QTest::newRow("folder") << ":papers:PDF" << QStringList() << true;
         QTest::newRow("fifo") << ":papers/pipe:PDF" << QStringList() << true;
         QTest::newRow("device") << "/dev/zero" << QStringList() << true;
-        QTest::newRow("one good, one missing")
-                << ":papers/missing.pdf:PDF;:papers/a.pdf:PDF" << QStringList {"papers/a.pdf"}
-                << true;
+        QTest::newRow("one good, one missing") << ":papers/missing.pdf:PDF;:papers/a.pdf:PDF"
+                                               << QStringList {"papers/a.pdf"} << true;
     }
 
     void attachedFiles()
@@ -334,14 +420,13 @@ private slots:
                                              {"papers/c;d.pdf", "%PDF-1.4 c;d"}};
         for (auto it = contents.cbegin(); it != contents.cend(); ++it)
             QVERIFY(!writeImportSource(library, it.key(), it.value()).isEmpty());
-        QCOMPARE(::mkfifo(QFile::encodeName(library.filePath("papers/pipe")).constData(), 0600),
-                 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(library.filePath("papers/pipe")).constData(), 0600), 0);
 
         field.replace(QLatin1String("%1"), library.path());
         field.replace(QLatin1String("%2"), library.path().mid(1));
-        const QString bibPath = writeImportSource(
-                library, QStringLiteral("refs.bib"),
-                "@article{k, title = {T}, file = {" + field.toUtf8() + "}}\n");
+        const QString bibPath
+                = writeImportSource(library, QStringLiteral("refs.bib"),
+                                    "@article{k, title = {T}, file = {" + field.toUtf8() + "}}\n");
         QVERIFY(!bibPath.isEmpty());
 
         LogCapture log;
@@ -363,12 +448,12 @@ private slots:
         const QDir folder(dir.path());
         QVERIFY(!writeImportSource(folder, QStringLiteral("a b.pdf"), "%PDF a b").isEmpty());
         QVERIFY(!writeImportSource(folder, QStringLiteral("c.pdf"), "%PDF c").isEmpty());
-        const QString localUrl = QUrl::fromLocalFile(folder.filePath("a b.pdf")).toString(
-                QUrl::FullyEncoded);
-        const QString bibPath = writeImportSource(
-                folder, QStringLiteral("refs.bib"),
-                "@article{k, local-url = {" + localUrl.toUtf8() + "}, pdf = {"
-                        + QFile::encodeName(folder.filePath("c.pdf")) + "}}\n");
+        const QString localUrl
+                = QUrl::fromLocalFile(folder.filePath("a b.pdf")).toString(QUrl::FullyEncoded);
+        const QString bibPath
+                = writeImportSource(folder, QStringLiteral("refs.bib"),
+                                    "@article{k, local-url = {" + localUrl.toUtf8() + "}, pdf = {"
+                                            + QFile::encodeName(folder.filePath("c.pdf")) + "}}\n");
         const QList<Document::Pointer> documents = importFile(bibPath);
         QCOMPARE(documents.size(), 1);
         const QList<DocumentFile> files = documents.at(0)->files();
@@ -380,10 +465,10 @@ private slots:
     void latin1File()
     {
         // "Müller" and "Grüße" in Latin-1: bytes that are no UTF-8.
-        const QString path = writeFile(
-                QStringLiteral("latin1.bib"),
-                "@article{m, author = {M\xfcller, Hans}, title = {Gr\xfc\xdf" "e}}\n"
-                "@article{n, title = {Caf\xe9}}\n");
+        const QString path = writeFile(QStringLiteral("latin1.bib"),
+                                       "@article{m, author = {M\xfcller, Hans}, title = {Gr\xfc\xdf"
+                                       "e}}\n"
+                                       "@article{n, title = {Caf\xe9}}\n");
         QStringList warnings;
         const QList<Document::Pointer> documents = importFile(path, nullptr, &warnings);
         QCOMPARE(documents.size(), 2);
@@ -442,9 +527,9 @@ private slots:
     void brokenEntryCostsOnlyItself()
     {
         QFETCH(QByteArray, broken);
-        const QString path = writeFile(QStringLiteral("broken.bib"),
-                                       "@article{a, title = {A}}\n" + broken
-                                               + "\n@article{c, title = {C}}\n");
+        const QString path
+                = writeFile(QStringLiteral("broken.bib"),
+                            "@article{a, title = {A}}\n" + broken + "\n@article{c, title = {C}}\n");
         QStringList signalLog;
         const QList<Document::Pointer> documents = importFile(path, &signalLog);
         QStringList keys;
