@@ -1,8 +1,8 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
-#include "common/Watchdog.h"
 #include "data/DocumentFile.h"
 #include "importExport/BibtexImportPlugin.h"
+#include "importExport/BibtexImportThroughJob.h"
 #include "importExport/ImportJobFixture.h"
 
 #include <QBuffer>
@@ -66,25 +66,6 @@ class BibtexImportPluginTest : public QObject
         return writeImportSource(QDir(m_dir.path()), name, content);
     }
 
-    // Imports the file through a real job on the import thread.
-    QList<Document::Pointer> importFile(const QString &path, QStringList *signalLog = nullptr,
-                                        QStringList *warnings = nullptr)
-    {
-        BibtexImportPlugin plugin;
-        const ImportJob::Pointer job
-                = ImportJob::create(&plugin, new QFile(path), QUrl::fromLocalFile(path));
-        ImportJobSignalLog log(job);
-        {
-            Watchdog watchdog("BibTeX import");
-            runImportJobsOnTaskThread({job});
-        }
-        if (signalLog)
-            *signalLog = log.entries();
-        if (warnings)
-            *warnings = job->warnings();
-        return log.completedDocuments();
-    }
-
     static QByteArray fixture(const QString &name)
     {
         QFile file(QStringLiteral(":/bibtex/fixtures/") + name);
@@ -98,7 +79,7 @@ private slots:
         const QByteArray bytes = fixture(QStringLiteral("import-mapping.bib"));
         QVERIFY(!bytes.isEmpty());
         const QString path = writeFile(QStringLiteral("mapping/import-mapping.bib"), bytes);
-        const QList<Document::Pointer> documents = importFile(path);
+        const QList<Document::Pointer> documents = importBibtexFileThroughJob(path);
         for (const Document::Pointer &document : documents) {
             const QString key = document->fieldValue<QString>(DocumentEnums::CitationKeyField);
             m_mapped.insert(key, document);
@@ -430,7 +411,7 @@ private slots:
         QVERIFY(!bibPath.isEmpty());
 
         LogCapture log;
-        const QList<Document::Pointer> documents = importFile(bibPath);
+        const QList<Document::Pointer> documents = importBibtexFileThroughJob(bibPath);
         QCOMPARE(documents.size(), 1);
         const QList<DocumentFile> files = documents.at(0)->files();
         QCOMPARE(files.size(), attached.size());
@@ -454,7 +435,7 @@ private slots:
                 = writeImportSource(folder, QStringLiteral("refs.bib"),
                                     "@article{k, local-url = {" + localUrl.toUtf8() + "}, pdf = {"
                                             + QFile::encodeName(folder.filePath("c.pdf")) + "}}\n");
-        const QList<Document::Pointer> documents = importFile(bibPath);
+        const QList<Document::Pointer> documents = importBibtexFileThroughJob(bibPath);
         QCOMPARE(documents.size(), 1);
         const QList<DocumentFile> files = documents.at(0)->files();
         QCOMPARE(files.size(), 2);
@@ -470,7 +451,8 @@ private slots:
                                        "e}}\n"
                                        "@article{n, title = {Caf\xe9}}\n");
         QStringList warnings;
-        const QList<Document::Pointer> documents = importFile(path, nullptr, &warnings);
+        const QList<Document::Pointer> documents
+                = importBibtexFileThroughJob(path, nullptr, &warnings);
         QCOMPARE(documents.size(), 2);
         QCOMPARE(documents.at(0)->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
                  QList<QStringList>({{"Hans", "Müller"}}));
@@ -488,7 +470,8 @@ private slots:
                 QStringLiteral("@article{m, author = {Müller, Hans}, title = {Grüße Ωmega}}\n")
                         .toUtf8());
         QStringList warnings;
-        const QList<Document::Pointer> documents = importFile(path, nullptr, &warnings);
+        const QList<Document::Pointer> documents
+                = importBibtexFileThroughJob(path, nullptr, &warnings);
         QCOMPARE(documents.size(), 1);
         QCOMPARE(documents.at(0)->fieldValue<QString>(DocumentEnums::TitleField),
                  QStringLiteral("Grüße Ωmega"));
@@ -511,7 +494,7 @@ private slots:
         QFETCH(QByteArray, content);
         const QString path = writeFile(QStringLiteral("not.bib"), content);
         QStringList signalLog;
-        QVERIFY(importFile(path, &signalLog).isEmpty());
+        QVERIFY(importBibtexFileThroughJob(path, &signalLog).isEmpty());
         QCOMPARE(signalLog, QStringList({"completed 0", "finished"}));
     }
 
@@ -531,7 +514,7 @@ private slots:
                 = writeFile(QStringLiteral("broken.bib"),
                             "@article{a, title = {A}}\n" + broken + "\n@article{c, title = {C}}\n");
         QStringList signalLog;
-        const QList<Document::Pointer> documents = importFile(path, &signalLog);
+        const QList<Document::Pointer> documents = importBibtexFileThroughJob(path, &signalLog);
         QStringList keys;
         for (const Document::Pointer &document : documents)
             keys.append(document->fieldValue<QString>(DocumentEnums::CitationKeyField));

@@ -1,10 +1,10 @@
 #include "common/TestRegistry.h"
-#include "common/Watchdog.h"
 #include "data/DocumentFile.h"
 #include "data/Folder.h"
 #include "data/Group.h"
 #include "importExport/BibtexExportPlugin.h"
 #include "importExport/BibtexImportPlugin.h"
+#include "importExport/BibtexImportThroughJob.h"
 #include "importExport/ImportJobFixture.h"
 #include "importExport/OpenTestLibrary.h"
 #include "shared/settings/Settings.h"
@@ -190,16 +190,7 @@ class BibtexRoundTripTest : public QObject
             BibtexExportPlugin exporter;
             exporter.exportDocuments({}, &file, documents, {});
         }
-        // The reading side opens no library: the import has no settings.
-        BibtexImportPlugin importer;
-        const ImportJob::Pointer job
-                = ImportJob::create(&importer, new QFile(path), QUrl::fromLocalFile(path));
-        ImportJobSignalLog log(job);
-        {
-            Watchdog watchdog("BibTeX round trip");
-            runImportJobsOnTaskThread({job});
-        }
-        return log.completedDocuments();
+        return importBibtexFileThroughJob(path);
     }
 
     static void compareRecords(const Document::Pointer &original, const Document::Pointer &read)
