@@ -24,6 +24,8 @@ PACKAGES=(
     curl
     # tests: encrypted PDF copies, and poppler's own tools to compare with
     qpdf poppler-utils
+    # tests: another BibTeX reader that reads the exported files back
+    python3-bibtexparser
 )
 
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

@@ -1,53 +1,22 @@
 #include "importExport/BibtexExportPlugin.h"
 
+#include <QFileInfo>
 #include <QIODevice>
-#include <QMap>
 #include <QTextStream>
+#include <QUrl>
+
+#include <algorithm>
 
 #include "data/BibtexCitationKeys.h"
+#include "data/DocumentFile.h"
+#include "data/Folder.h"
 #include "data/LocalDataStore.h"
+#include "importExport/BibtexGenerator.h"
+#include "importExport/BibtexImportPlugin.h"
 #include "services/database/IDatabaseService.h"
-#include "shared/text/ExportUtilities.h"
-#include "shared/text/NameParser.h"
+#include "shared/text/NoteFormatter.h"
 
 namespace BibtexExportPluginText {
-
-QString entryType(const Document::Pointer &document)
-{
-    if (document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField)
-                == DocumentEnums::BibTeXImporter
-        && !document->sourceType().isEmpty())
-        return document->sourceType();
-    switch (document->type()) {
-    case DocumentEnums::JournalArticle:
-        return QStringLiteral("article");
-    case DocumentEnums::Book:
-        return QStringLiteral("book");
-    case DocumentEnums::BookSection:
-        return QStringLiteral("incollection");
-    default:
-        return QStringLiteral("misc");
-    }
-}
-
-QString names(const QList<QStringList> &people)
-{
-    QStringList formatted;
-    for (const QStringList &person : people)
-        formatted.append(NameParser::formatName(person, NameParser::BibtexOutput));
-    return formatted.join(QLatin1String(" and "));
-}
-
-// A capital anywhere asks BibTeX styles to keep the title's case.
-QString bracedForCapitals(const QString &text)
-{
-    for (const QChar c : text) {
-        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            || (c.unicode() > 0x7f && c.category() == QChar::Letter_Uppercase))
-            return QLatin1Char('{') + text + QLatin1Char('}');
-    }
-    return text;
-}
 
 bool usePublicationAbbreviations()
 {
@@ -56,6 +25,41 @@ bool usePublicationAbbreviations()
     if (!local || !local->settings())
         return false;
     return local->settings()->storedValue(Settings::Bibtex_UsePublicationAbbreviations).toBool();
+}
+
+QString entryType(const Document::Pointer &document)
+{
+    if (document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField)
+                == DocumentEnums::BibTeXImporter
+        && !document->sourceType().isEmpty())
+        return document->sourceType();
+    return BibtexImportPlugin::documentToBibtexType(document->type());
+}
+
+QString institutionFieldName(const QString &type)
+{
+    if (type == QLatin1String("mastersthesis") || type == QLatin1String("phdthesis"))
+        return QStringLiteral("school");
+    static const QStringList organizers {"conference", "incollection", "inproceedings", "manual",
+                                         "proceedings"};
+    return organizers.contains(type) ? QStringLiteral("organization")
+                                     : QStringLiteral("institution");
+}
+
+QString folderPaths(const Document::Pointer &document)
+{
+    QStringList paths;
+    for (const Folder *folder : document->folders()) {
+        QStringList names;
+        for (const Folder *step = folder; step; step = step->parentFolder())
+            names.prepend(step->name());
+        QString path = names.join(QLatin1Char('/'));
+        // Commas separate the paths in the field.
+        path.remove(QLatin1Char(','));
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths.join(QLatin1Char(','));
 }
 
 } // namespace BibtexExportPluginText
@@ -80,20 +84,39 @@ void BibtexExportPlugin::generateCitationKeys(QSet<QString> *keys,
     }
 }
 
+QString BibtexExportPlugin::jabRefStyleFilePath(const QString &path) const
+{
+    QString result = path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
+    QString escaped;
+    escaped.reserve(result.size());
+    for (const QChar c : qAsConst(result)) {
+        if (c == QLatin1Char(':') || c == QLatin1Char(';') || c == QLatin1Char('\\'))
+            escaped.append(QLatin1Char('\\'));
+        escaped.append(c);
+    }
+    return escaped;
+}
+
 void BibtexExportPlugin::exportDocuments(WorkerJob::Pointer job, QIODevice *device,
                                          const QList<Document::Pointer> &documents,
                                          const QHash<QString, QString> &abbreviations)
 {
-    using namespace BibtexExportPluginText;
-    QTextStream out(device);
-    out.setCodec("UTF-8");
+    BibtexGenerator generator(device);
     if (!m_header.isEmpty()) {
-        out << m_header;
+        generator.outputStream() << m_header;
         if (!m_header.endsWith(QLatin1Char('\n')))
-            out << '\n';
+            generator.outputStream() << '\n';
     }
 
+    // Generated keys must not repeat a stored key of another document in
+    // the same file either, or readers would find one key twice.
     QSet<QString> usedKeys;
+    for (const Document::Pointer &document : documents) {
+        const QString key = document->fieldValue<QString>(DocumentEnums::CitationKeyField);
+        if (!key.isEmpty())
+            usedKeys.insert(key);
+    }
+
     int written = 0;
     for (const Document::Pointer &document : documents) {
         if (job && job->isCanceled())
@@ -101,47 +124,115 @@ void BibtexExportPlugin::exportDocuments(WorkerJob::Pointer job, QIODevice *devi
         QString key = document->fieldValue<QString>(DocumentEnums::CitationKeyField);
         if (key.isEmpty())
             key = BibtexCitationKeys::generateCitationKey(&usedKeys, document);
-        const QString type = entryType(document);
-
-        // Sorted by name as plain code units, so capitalised names come first.
-        QMap<QString, QString> fields;
-        fields.insert(QStringLiteral("title"),
-                      bracedForCapitals(document->fieldValue<QString>(DocumentEnums::TitleField)));
-        fields.insert(QStringLiteral("author"),
-                      names(document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField)));
-        fields.insert(QStringLiteral("editor"),
-                      names(document->fieldValue<QList<QStringList>>(DocumentEnums::EditorsField)));
-        QString publication = document->fieldValue<QString>(DocumentEnums::PublicationField);
-        if (usePublicationAbbreviations())
-            publication = abbreviations.value(publication, publication);
-        fields.insert(type == QLatin1String("article") ? QStringLiteral("journal")
-                                                       : QStringLiteral("booktitle"),
-                      publication);
-        const int year = document->fieldValue<int>(DocumentEnums::YearField);
-        if (year > 0)
-            fields.insert(QStringLiteral("year"), QString::number(year));
-        fields.insert(QStringLiteral("volume"),
-                      document->fieldValue<QString>(DocumentEnums::VolumeField));
-        fields.insert(QStringLiteral("pages"),
-                      ExportUtilities::cleanPageRange(
-                              document->fieldValue<QString>(DocumentEnums::PagesField))
-                              .replace(QLatin1Char('-'), QLatin1String("--")));
-        fields.insert(QStringLiteral("doi"),
-                      document->fieldValue<QString>(DocumentEnums::DoiField));
-
-        out << '@' << type << '{' << key;
-        for (auto field = fields.cbegin(); field != fields.cend(); ++field) {
-            if (field.value().isEmpty())
-                continue;
-            const QString value = field.key() == QLatin1String("doi")
-                    ? field.value()
-                    : ExportUtilities::balanceBibtexBraces(field.value());
-            out << ",\n" << field.key() << " = {" << value << '}';
-        }
-        out << "\n}\n";
+        generator.writeEntry(entryFor(document, key, generator, abbreviations));
 
         ++written;
         if (job)
             job->setProgress(int(double(written) / documents.size() * 100), 100);
     }
+}
+
+BibtexParser::Entry BibtexExportPlugin::entryFor(const Document::Pointer &document,
+                                                 const QString &key,
+                                                 const BibtexGenerator &generator,
+                                                 const QHash<QString, QString> &abbreviations) const
+{
+    using namespace BibtexExportPluginText;
+    BibtexParser::Entry entry;
+    entry.key = key;
+    entry.type = entryType(document);
+
+    const auto text = [&document](DocumentEnums::Field field) {
+        return document->fieldValue<QString>(field);
+    };
+    const auto set = [&entry](const char *name, const QString &value) {
+        entry.fields.replace(QLatin1String(name), value);
+    };
+    const auto people = [&document, &generator](DocumentEnums::Field field) {
+        return generator.formatNames(document->fieldValue<QList<QStringList>>(field));
+    };
+
+    set("title", text(DocumentEnums::TitleField));
+    set("shorttitle", text(DocumentEnums::ShortTitleField));
+    set("isbn", text(DocumentEnums::IsbnField));
+    set("issn", text(DocumentEnums::IssnField));
+
+    QString publication = text(DocumentEnums::PublicationField);
+    if (usePublicationAbbreviations())
+        publication = abbreviations.value(publication, publication);
+    set(entry.type == QLatin1String("article") ? "journal" : "booktitle", publication);
+
+    const int year = document->fieldValue<int>(DocumentEnums::YearField);
+    if (year > 0)
+        set("year", QString::number(year));
+    const int month = document->fieldValue<int>(DocumentEnums::MonthField);
+    if (month >= 1 && month <= 12)
+        set("month", BibtexGenerator::monthVariableName(month));
+
+    set("pages", generator.formatPageRange(text(DocumentEnums::PagesField)));
+    set("chapter", text(DocumentEnums::ChapterField));
+    set("volume", text(DocumentEnums::VolumeField));
+    set("series", text(DocumentEnums::SeriesField));
+    const QString seriesNumber = text(DocumentEnums::SeriesNumberField);
+    set("number",
+        document->type() == DocumentEnums::Report && !seriesNumber.isEmpty()
+                ? seriesNumber
+                : text(DocumentEnums::IssueField));
+    set("type", text(DocumentEnums::UserTypeField));
+    set("author", people(DocumentEnums::AuthorsField));
+    set("editor", people(DocumentEnums::EditorsField));
+    set("translator", people(DocumentEnums::TranslatorsField));
+    entry.fields.replace(institutionFieldName(entry.type), text(DocumentEnums::InstitutionField));
+
+    const QString accessed = text(DocumentEnums::DateAccessedField);
+    if (document->type() == DocumentEnums::WebPage && !accessed.isEmpty())
+        set("urldate", accessed);
+    set("address", text(DocumentEnums::CityField));
+    set("annote", NoteFormatter::noteToPlainText(text(DocumentEnums::NoteField)));
+    set("publisher", text(DocumentEnums::PublisherField));
+    set("abstract", text(DocumentEnums::AbstractField));
+    set("doi", text(DocumentEnums::DoiField));
+    set("howpublished", text(DocumentEnums::MediumField));
+
+    const qulonglong pmid = document->fieldValue<qulonglong>(DocumentEnums::PmidField);
+    if (pmid != 0)
+        set("pmid", QString::number(pmid));
+
+    const QString arxivId = text(DocumentEnums::ArxivIdField);
+    set("arxivId", arxivId);
+    if (!arxivId.isEmpty()) {
+        set("archivePrefix", QStringLiteral("arXiv"));
+        const int slash = arxivId.indexOf(QLatin1Char('/'));
+        if (slash >= 0)
+            set("primaryClass", arxivId.left(slash));
+        set("eprint", slash >= 0 ? arxivId.mid(slash + 1) : arxivId);
+    }
+    set("edition", text(DocumentEnums::EditionField));
+
+    const QStringList tags = document->tags();
+    QStringList keywords = document->keywords() + tags;
+    std::sort(keywords.begin(), keywords.end());
+    keywords.erase(std::unique(keywords.begin(), keywords.end()), keywords.end());
+    set("keywords", keywords.join(QLatin1Char(',')));
+    set("corvanta-tags", tags.join(QLatin1Char(',')));
+    set("corvanta-groups", folderPaths(document));
+
+    QStringList urls;
+    // The addresses are separated by spaces, so a space inside one stays
+    // encoded; otherwise it would read back as two addresses.
+    for (const QUrl &url : document->urls())
+        urls.append(url.toString().replace(QLatin1Char(' '), QLatin1String("%20")));
+    set("url", urls.join(QLatin1Char(' ')));
+
+    QString files;
+    for (const DocumentFile &file : document->files()) {
+        const QString path = file.localFile().toLocalFile();
+        if (!files.isEmpty())
+            files += QLatin1Char(';');
+        files += QLatin1Char(':') + jabRefStyleFilePath(path) + QLatin1Char(':')
+                + QFileInfo(path).suffix();
+    }
+    set("file", files);
+    set("language", text(DocumentEnums::LanguageField));
+    return entry;
 }

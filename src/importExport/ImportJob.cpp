@@ -53,7 +53,10 @@ QString ImportJob::filePath() const
 
 void ImportJob::reportProgress(int offset, int span, int done, int total)
 {
-    const int progress = offset + static_cast<int>(span * (double(done) / double(total)));
+    // Nothing to do counts as done, rather than dividing by zero.
+    const int progress = total > 0
+            ? offset + static_cast<int>(span * (double(done) / double(total)))
+            : offset + span;
     if (progress != completedSteps())
         setProgress(progress, 100);
 }

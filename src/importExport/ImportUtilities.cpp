@@ -1,6 +1,7 @@
 #include "importExport/ImportUtilities.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -86,6 +87,10 @@ Option<int> ImportUtilities::parseMonthName(const QString &name)
 DocumentFile ImportUtilities::createDocumentFile(const QString &path)
 {
     DocumentFile file;
+    // Only regular files: opening a FIFO waits for a writer for ever, and a
+    // device such as /dev/zero never ends, either way stalling the import.
+    if (!QFileInfo(path).isFile())
+        return file;
     QFile device(path);
     if (!device.open(QIODevice::ReadOnly))
         return file;

@@ -21,6 +21,7 @@ public:
     // 1 to 12 for a three-letter English month name in any case; unset for
     // anything else.
     static Option<int> parseMonthName(const QString &name);
-    // The attachment record of a readable file, or an empty one.
+    // The attachment record of a readable regular file, or an empty one
+    // (also for folders, FIFOs and devices).
     static DocumentFile createDocumentFile(const QString &path);
 };

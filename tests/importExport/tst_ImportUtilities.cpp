@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/Watchdog.h"
 #include "importExport/ImportUtilities.h"
 
 #include <QCryptographicHash>
@@ -6,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using ImportUtilitiesPageRanges = QList<QPair<int, int>>;
 
@@ -125,6 +128,10 @@ private slots:
         QTest::newRow("file") << "paper.pdf" << true;
         QTest::newRow("folder") << "folder" << false;
         QTest::newRow("missing file") << "missing.pdf" << false;
+        // Neither may stall the import: a FIFO waits for a writer, a device
+        // never ends.
+        QTest::newRow("fifo") << "pipe" << false;
+        QTest::newRow("device") << "/dev/zero" << false;
     }
 
     void createDocumentFile()
@@ -138,8 +145,12 @@ private slots:
         file.write(content);
         file.close();
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(),
+                          0600),
+                 0);
 
         const QString path = dir.filePath(entry);
+        Watchdog watchdog("createDocumentFile");
         const DocumentFile record = ImportUtilities::createDocumentFile(path);
         if (valid) {
             QCOMPARE(record.hash(),

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include "importExport/BibtexParser.h"
+#include "importExport/LatexCommandParser.h"
+
+class QIODevice;
+
+// Writes BibTeX entries as UTF-8 text to a device that is open for writing:
+// the entry layout, the field order, LaTeX escapes, the braces that keep a
+// title's capitals, page dashes, month names and name lists.
+class BibtexGenerator
+{
+public:
+    // The device is not owned; text reaches it at the latest when the
+    // generator is destroyed.
+    explicit BibtexGenerator(QIODevice *device);
+    ~BibtexGenerator();
+
+    // For text outside entries, such as a header, before the first entry.
+    QTextStream &outputStream() { return m_stream; }
+    // Fields in code-unit order of their names; empty values are left out.
+    void writeEntry(const BibtexParser::Entry &entry);
+    // name = {value}, with no separator around it.
+    void writeField(const QString &name, const QString &value);
+
+    // The text in braces when it holds an upper-case letter.
+    QString addBracesToPreserveCapitalization(const QString &text) const;
+    // Any dash or run of hyphens between pages becomes "--".
+    QString formatPageRange(const QString &pages) const;
+    // "jan" to "dec"; "unknown" outside 1 to 12.
+    static QString monthVariableName(int month);
+    // "Family, Given and Family, Given", each part LaTeX-encoded.
+    QString formatNames(const QList<QStringList> &people) const;
+
+private:
+    Q_DISABLE_COPY(BibtexGenerator)
+
+    QTextStream m_stream;
+    LatexCommandParser m_latexParser;
+};

@@ -1,0 +1,359 @@
+#include "importExport/BibtexImportPlugin.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QIODevice>
+#include <QRegExp>
+#include <QTextCodec>
+#include <QUrl>
+
+#include "data/DocumentFile.h"
+#include "importExport/ImportUtilities.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/text/NameParser.h"
+
+namespace BibtexImportPluginTables {
+
+// Filled once, on first use from whichever thread comes first.
+const QHash<QString, DocumentEnums::Type> &bibtexToDocumentTypes()
+{
+    static const QHash<QString, DocumentEnums::Type> table {
+            {QStringLiteral("article"), DocumentEnums::JournalArticle},
+            {QStringLiteral("book"), DocumentEnums::Book},
+            {QStringLiteral("booklet"), DocumentEnums::Generic},
+            {QStringLiteral("conference"), DocumentEnums::ConferenceProceedings},
+            {QStringLiteral("inbook"), DocumentEnums::BookSection},
+            {QStringLiteral("incollection"), DocumentEnums::BookSection},
+            {QStringLiteral("inproceedings"), DocumentEnums::ConferenceProceedings},
+            {QStringLiteral("manual"), DocumentEnums::Generic},
+            {QStringLiteral("mastersthesis"), DocumentEnums::Thesis},
+            {QStringLiteral("misc"), DocumentEnums::Generic},
+            {QStringLiteral("phdthesis"), DocumentEnums::Thesis},
+            {QStringLiteral("proceedings"), DocumentEnums::ConferenceProceedings},
+            {QStringLiteral("techreport"), DocumentEnums::Report},
+            {QStringLiteral("unpublished"), DocumentEnums::WorkingPaper},
+    };
+    return table;
+}
+
+const QHash<int, QString> &documentToBibtexTypes()
+{
+    static const QHash<int, QString> table {
+            {DocumentEnums::JournalArticle, QStringLiteral("article")},
+            {DocumentEnums::MagazineArticle, QStringLiteral("article")},
+            {DocumentEnums::Book, QStringLiteral("book")},
+            {DocumentEnums::ConferenceProceedings, QStringLiteral("inproceedings")},
+            {DocumentEnums::BookSection, QStringLiteral("incollection")},
+            {DocumentEnums::WorkingPaper, QStringLiteral("unpublished")},
+            {DocumentEnums::Generic, QStringLiteral("misc")},
+            {DocumentEnums::Thesis, QStringLiteral("phdthesis")},
+            {DocumentEnums::Report, QStringLiteral("techreport")},
+    };
+    return table;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0;
+}
+
+} // namespace BibtexImportPluginTables
+
+BibtexImportPlugin::BibtexImportPlugin()
+    : ImportPlugin(QStringLiteral("bibtex"))
+{
+    setTitle(QStringLiteral("BibTeX"));
+    setUrlPattern(QRegExp(QStringLiteral("*.bib"), Qt::CaseInsensitive, QRegExp::Wildcard));
+}
+
+BibtexImportPlugin::~BibtexImportPlugin() = default;
+
+int BibtexImportPlugin::steps() const
+{
+    return 100;
+}
+
+bool BibtexImportPlugin::canImportFrom(QIODevice *device) const
+{
+    // Peeking leaves the device where the next plug-in expects it; 400 bytes
+    // hold 100 characters of any UTF-8 text.
+    const QString head = QString::fromLocal8Bit(device->peek(400)).left(100);
+    static const QRegExp entryHead(QStringLiteral("@[a-zA-Z]+\\s*\\{"));
+    return QRegExp(entryHead).indexIn(head) >= 0;
+}
+
+QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer job,
+                                                             QIODevice *device)
+{
+    device->seek(0);
+    QByteArray bytes = device->readAll();
+    // Many older files are Latin-1; read as UTF-8 every accented letter
+    // would be lost to a replacement character.
+    if (!BibtexImportPluginTables::isValidUtf8(bytes)) {
+        bytes = QString::fromLatin1(bytes).toUtf8();
+        if (job)
+            job->addWarning(QCoreApplication::translate(
+                    "BibtexImportPlugin",
+                    "The file is not UTF-8 encoded; its text was read as Latin-1."));
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const qint64 size = buffer.size();
+
+    QList<BibtexParser::Entry> entries;
+    BibtexParser parser(&buffer);
+    while (parser.hasNext()) {
+        entries.append(parser.next());
+        if (job)
+            job->reportProgress(0, 50, int(parser.position() * 1000 / qMax<qint64>(size, 1)), 1000);
+    }
+
+    resolveCrossReferences(entries);
+
+    const QString bibtexFilePath = job ? job->url(false).toLocalFile() : QString();
+    QList<Document::Pointer> documents;
+    documents.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        if (job)
+            job->reportProgress(50, 50, i, entries.size());
+        Document::Pointer document = Document::create();
+        fillDocument(document, entries.at(i), bibtexFilePath);
+        documents.append(document);
+    }
+    if (job)
+        job->reportProgress(0, 100, 1, 1);
+    return documents;
+}
+
+void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
+                                      const BibtexParser::Entry &entry,
+                                      const QString &bibtexFilePath)
+{
+    const auto text
+            = [&entry](const char *name) { return entry.fields.value(QLatin1String(name)); };
+    const auto setText = [&document, &text](DocumentEnums::Field field, const char *name) {
+        document->setFieldValue(field, text(name));
+    };
+
+    document->setFieldValue(DocumentEnums::ImporterField,
+                            QVariant::fromValue(DocumentEnums::BibTeXImporter));
+    document->setFieldValue(DocumentEnums::CitationKeyField, entry.key);
+    document->setType(bibtexToDocumentType(entry.type));
+    document->setSourceType(entry.type);
+    setText(DocumentEnums::TitleField, "title");
+    setText(DocumentEnums::ShortTitleField, "shorttitle");
+    setText(DocumentEnums::IsbnField, "isbn");
+    setText(DocumentEnums::IssnField, "issn");
+    setText(DocumentEnums::DoiField, "doi");
+    setText(DocumentEnums::AbstractField, "abstract");
+
+    const QString urlText = text("url");
+    if (!urlText.isEmpty()) {
+        QList<QUrl> urls;
+        for (const QString &piece : urlText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QUrl url(piece, QUrl::TolerantMode);
+            if (url.isValid())
+                urls.append(url);
+        }
+        document->setUrls(urls);
+    }
+
+    setText(DocumentEnums::PublisherField, "publisher");
+    const QString journal = text("journal");
+    document->setFieldValue(DocumentEnums::PublicationField,
+                            journal.isEmpty() ? text("booktitle") : journal);
+    const QString issue = text("issue");
+    document->setFieldValue(DocumentEnums::IssueField, issue.isEmpty() ? text("number") : issue);
+    setText(DocumentEnums::VolumeField, "volume");
+    setText(DocumentEnums::SeriesField, "series");
+    setText(DocumentEnums::UserTypeField, "type");
+    setText(DocumentEnums::ChapterField, "chapter");
+    document->setFieldValue(DocumentEnums::PagesField, entry.pages());
+    document->setFieldValue(DocumentEnums::AuthorsField, toPersonList(entry.authors()));
+    document->setFieldValue(DocumentEnums::EditorsField, toPersonList(entry.editors()));
+    document->setFieldValue(DocumentEnums::TranslatorsField, toPersonList(entry.translators()));
+    document->setFieldValue(DocumentEnums::YearField, entry.year());
+    document->setFieldValue(DocumentEnums::MonthField, entry.month());
+    setText(DocumentEnums::DateAccessedField, "urldate");
+    for (const char *name : {"institution", "school", "organization"}) {
+        const QString institution = text(name);
+        if (!institution.isEmpty()) {
+            document->setFieldValue(DocumentEnums::InstitutionField, institution);
+            break;
+        }
+    }
+    setText(DocumentEnums::CityField, "address");
+    document->setFieldValue(DocumentEnums::NoteField, entry.note());
+
+    const QStringList keywordValues = entry.fields.values(QStringLiteral("keywords"));
+    if (!keywordValues.isEmpty()) {
+        QStringList keywords;
+        for (const QString &value : keywordValues)
+            keywords.append(value.split(QLatin1Char(','), Qt::SkipEmptyParts));
+        document->setKeywords(keywords);
+    }
+
+    bool pmidOk = false;
+    const qulonglong pmid = text("pmid").toULongLong(&pmidOk);
+    document->setFieldValue(DocumentEnums::PmidField,
+                            QVariant::fromValue<qulonglong>(pmidOk ? pmid : 0));
+
+    setText(DocumentEnums::ArxivIdField, "arxivid");
+    const QString eprint = text("eprint");
+    if (entry.fields.contains(QStringLiteral("eprint"))
+        && text("archiveprefix").toLower() == QLatin1String("arxiv")) {
+        const QString primaryClass = text("primaryclass");
+        document->setFieldValue(DocumentEnums::ArxivIdField,
+                                primaryClass.isEmpty() ? eprint
+                                                       : primaryClass + QLatin1Char('/') + eprint);
+    }
+    setText(DocumentEnums::EditionField, "edition");
+    setText(DocumentEnums::MediumField, "howpublished");
+
+    readLocalFileFields(document, entry, bibtexFilePath);
+
+    const QString tags = text("corvanta-tags");
+    if (!tags.isEmpty())
+        document->setTags(tags.split(QLatin1Char(','), Qt::SkipEmptyParts));
+}
+
+DocumentEnums::Type BibtexImportPlugin::bibtexToDocumentType(const QString &type)
+{
+    return BibtexImportPluginTables::bibtexToDocumentTypes().value(type, DocumentEnums::Generic);
+}
+
+QString BibtexImportPlugin::documentToBibtexType(DocumentEnums::Type type)
+{
+    return BibtexImportPluginTables::documentToBibtexTypes().value(type, QStringLiteral("misc"));
+}
+
+QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names)
+{
+    QList<QStringList> people;
+    people.reserve(names.size());
+    for (const QString &name : names)
+        people.append(NameParser::parseName(name, NameParser::BibtexInput));
+    return people;
+}
+
+void BibtexImportPlugin::resolveCrossReferences(QList<BibtexParser::Entry> &entries)
+{
+    QHash<QString, int> indexByKey;
+    for (int i = 0; i < entries.size(); ++i)
+        indexByKey.insert(entries.at(i).key, i);
+
+    // One pass in list order: a forward reference brings the fields its
+    // target had before its own reference was resolved.
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString reference = entries.at(i).fields.value(QStringLiteral("crossref"));
+        if (reference.isEmpty())
+            continue;
+        const auto found = indexByKey.constFind(reference);
+        if (found != indexByKey.constEnd() && found.value() != i)
+            entries[i].importFields(entries.at(found.value()));
+    }
+}
+
+void BibtexImportPlugin::readLocalFileFields(Document::Pointer document,
+                                             const BibtexParser::Entry &entry,
+                                             const QString &bibtexFilePath)
+{
+    QStringList paths;
+    const QString localUrl = entry.fields.value(QStringLiteral("local-url"));
+    if (!localUrl.isEmpty())
+        paths.append(QUrl(localUrl, QUrl::TolerantMode).path(QUrl::FullyDecoded));
+
+    for (const char *name : {"file", "pdf"}) {
+        const QString text = entry.fields.value(QLatin1String(name));
+        if (text.isEmpty())
+            continue;
+        for (const QString &path : filePathsFromJabRefFieldText(bibtexFilePath, text)) {
+            if (!path.isEmpty())
+                paths.append(path);
+        }
+    }
+
+    const QString senteLink = entry.fields.value(QStringLiteral("sentelink"));
+    if (!senteLink.isEmpty()) {
+        const QStringList pieces = senteLink.split(QLatin1Char(','));
+        if (pieces.size() >= 2) {
+            const QByteArray encoded = (pieces.at(0) + QLatin1Char('/') + pieces.at(1)).toLatin1();
+            paths.append(QUrl::fromEncoded(encoded, QUrl::TolerantMode).path(QUrl::FullyDecoded));
+        }
+    }
+
+    setDocumentFilesProperty(document, paths, bibtexFilePath);
+}
+
+QStringList BibtexImportPlugin::filePathsFromJabRefFieldText(const QString &bibtexFilePath,
+                                                             const QString &text) const
+{
+    QStringList paths;
+    QStringList parts {QString()};
+    bool escaped = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\')) {
+            // An escaped backslash is a Windows path separator.
+            if (escaped)
+                parts.last().append(QLatin1Char('/'));
+            escaped = !escaped;
+            continue;
+        }
+        if (!escaped && c == QLatin1Char(':')) {
+            parts.append(QString());
+        } else if (!escaped && c == QLatin1Char(';')) {
+            paths.append(filePathFromJabRefFileParts(bibtexFilePath, parts));
+            parts = QStringList {QString()};
+        } else {
+            parts.last().append(c);
+        }
+        escaped = false;
+    }
+    paths.append(filePathFromJabRefFileParts(bibtexFilePath, parts));
+    return paths;
+}
+
+QString BibtexImportPlugin::filePathFromJabRefFileParts(const QString &bibtexFilePath,
+                                                        const QStringList &parts) const
+{
+    if (parts.size() == 1)
+        return parts.first();
+    if (parts.size() != 3)
+        return QString();
+    const QString path = parts.at(1);
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return path;
+    // JabRef writes paths beside the file relative to it, and absolute
+    // paths with their leading slash escaped away on some platforms.
+    const QString besideBibtexFile
+            = QFileInfo(bibtexFilePath).absolutePath() + QLatin1Char('/') + path;
+    if (!bibtexFilePath.isEmpty() && QFileInfo::exists(besideBibtexFile))
+        return path;
+    return QLatin1Char('/') + path;
+}
+
+void BibtexImportPlugin::setDocumentFilesProperty(Document::Pointer document,
+                                                  const QStringList &paths,
+                                                  const QString &bibtexFilePath) const
+{
+    if (paths.isEmpty())
+        return;
+    QList<DocumentFile> files = document->files();
+    for (QString path : paths) {
+        if (QFileInfo(path).isRelative() && !QFileInfo::exists(path) && !bibtexFilePath.isEmpty())
+            path = QFileInfo(bibtexFilePath).absolutePath() + QLatin1Char('/') + path;
+        const DocumentFile file
+                = ImportUtilities::createDocumentFile(QFileInfo(path).absoluteFilePath());
+        if (file.hash().isEmpty()) {
+            LOG << "failed to read" << path;
+            continue;
+        }
+        files.append(file);
+    }
+    document->setFiles(files);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "data/Document.h"
+#include "importExport/BibtexParser.h"
+#include "importExport/ImportPlugin.h"
+
+class QIODevice;
+
+// Reads a BibTeX file into new documents, one per record entry, with their
+// people, identifiers, keywords, tags and attached files; also owns the
+// tables between BibTeX entry types and document types.
+class BibtexImportPlugin : public ImportPlugin
+{
+public:
+    BibtexImportPlugin();
+    ~BibtexImportPlugin() override;
+
+    int steps() const override;
+    // Progress runs 0 to 50 while reading and 50 to 100 while making the
+    // documents. Bad input never stops the import.
+    QList<Document::Pointer> importDocuments(ImportJob::Pointer job, QIODevice *device) override;
+    // Whether an entry head such as "@article{" lies in the first 100
+    // characters; the device's position is kept.
+    bool canImportFrom(QIODevice *device) const override;
+
+    // Generic for an entry type it does not know; the type is lower case.
+    static DocumentEnums::Type bibtexToDocumentType(const QString &type);
+    // "misc" for a document type without an entry type of its own.
+    static QString documentToBibtexType(DocumentEnums::Type type);
+    // Each BibTeX name as name parts, given names first.
+    static QList<QStringList> toPersonList(const QList<QString> &names);
+    // Copies the fields an entry lacks from the entry its "crossref" names;
+    // one pass, so a forward reference brings the unresolved fields.
+    static void resolveCrossReferences(QList<BibtexParser::Entry> &entries);
+
+    void readLocalFileFields(Document::Pointer document, const BibtexParser::Entry &entry,
+                             const QString &bibtexFilePath);
+    // The paths of a JabRef "file" field: description:path:type, separated
+    // by ";", with backslash escapes.
+    QStringList filePathsFromJabRefFieldText(const QString &bibtexFilePath,
+                                             const QString &text) const;
+    QString filePathFromJabRefFileParts(const QString &bibtexFilePath,
+                                        const QStringList &parts) const;
+    // Appends a file record for each readable file; relative paths are
+    // taken from the bibliography file's folder.
+    void setDocumentFilesProperty(Document::Pointer document, const QStringList &paths,
+                                  const QString &bibtexFilePath) const;
+
+private:
+    void fillDocument(const Document::Pointer &document, const BibtexParser::Entry &entry,
+                      const QString &bibtexFilePath);
+};

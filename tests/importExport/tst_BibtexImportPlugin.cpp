@@ -1,0 +1,569 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+#include "data/DocumentFile.h"
+#include "importExport/BibtexImportPlugin.h"
+#include "importExport/BibtexImportThroughJob.h"
+#include "importExport/ImportJobFixture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class BibtexImportPluginTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QHash<QString, Document::Pointer> m_mapped;
+    QStringList m_mappedKeys;
+
+    // The value of one document field as the mapping table spells it.
+    static QString valueOf(const Document::Pointer &document, const QString &field)
+    {
+        if (field == QLatin1String("type"))
+            return QString::fromLatin1(
+                    QMetaEnum::fromType<DocumentEnums::Type>().valueToKey(document->type()));
+        if (field == QLatin1String("importer"))
+            return QString::number(
+                    document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField));
+        if (field == QLatin1String("keywords"))
+            return document->keywords().join(QLatin1Char('|'));
+        if (field == QLatin1String("tags"))
+            return document->tags().join(QLatin1Char('|'));
+        if (field == QLatin1String("urls")) {
+            QStringList urls;
+            for (const QUrl &url : document->urls())
+                urls.append(url.toString());
+            return urls.join(QLatin1Char('|'));
+        }
+        if (field == QLatin1String("authors") || field == QLatin1String("editors")) {
+            QStringList people;
+            for (const QStringList &person : document->fieldValue<QList<QStringList>>(
+                         field == QLatin1String("authors") ? DocumentEnums::AuthorsField
+                                                           : DocumentEnums::EditorsField))
+                people.append(person.join(QLatin1Char('/')));
+            return people.join(QLatin1Char('|'));
+        }
+        const int number = QMetaEnum::fromType<DocumentEnums::Field>().keyToValue(
+                (field + QLatin1String("Field")).toLatin1().constData());
+        if (number < 0)
+            return QStringLiteral("<no field %1>").arg(field);
+        const auto documentField = DocumentEnums::Field(number);
+        if (documentField == DocumentEnums::PmidField)
+            return QString::number(document->fieldValue<qulonglong>(documentField));
+        return document->fieldValue<QString>(documentField);
+    }
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        QDir(m_dir.path()).mkpath(QFileInfo(m_dir.filePath(name)).path());
+        return writeImportSource(QDir(m_dir.path()), name, content);
+    }
+
+    static QByteArray fixture(const QString &name)
+    {
+        QFile file(QStringLiteral(":/bibtex/fixtures/") + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QByteArray bytes = fixture(QStringLiteral("import-mapping.bib"));
+        QVERIFY(!bytes.isEmpty());
+        const QString path = writeFile(QStringLiteral("mapping/import-mapping.bib"), bytes);
+        const QList<Document::Pointer> documents = importBibtexFileThroughJob(path);
+        for (const Document::Pointer &document : documents) {
+            const QString key = document->fieldValue<QString>(DocumentEnums::CitationKeyField);
+            m_mapped.insert(key, document);
+            m_mappedKeys.append(key);
+        }
+    }
+
+    void registration()
+    {
+        BibtexImportPlugin plugin;
+        QCOMPARE(plugin.formatName(), QStringLiteral("bibtex"));
+        QCOMPARE(plugin.title(), QStringLiteral("BibTeX"));
+        QCOMPARE(plugin.steps(), 100);
+        QCOMPARE(plugin.nameFilter(), QStringLiteral("BibTeX (*.bib)"));
+        QCOMPARE(plugin.type(), ImportPlugin::BibliographyImport);
+        QVERIFY(!plugin.isMetaPlugin());
+        QVERIFY(plugin.urlPattern().exactMatch(QStringLiteral("refs.BIB")));
+        QVERIFY(!plugin.urlPattern().exactMatch(QStringLiteral("refs.bibx")));
+    }
+
+    void contentSniff_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("claimed");
+        QTest::newRow("entry head") << QByteArray("@article{Smith2010,\n title = {A}}\n") << true;
+        QTest::newRow("space before brace") << QByteArray("\n\n@Book  {k, title = {A}}") << true;
+        QTest::newRow("entry head at character 90") << (QByteArray(90, ' ') + "@misc{k}") << true;
+        QTest::newRow("long comment first")
+                << (QByteArray("% ") + QByteArray(120, 'x') + "\n@article{k, title = {A}}")
+                << false;
+        QTest::newRow("parenthesis") << QByteArray("@article(k, title = {A})") << false;
+        QTest::newRow("e-mail address") << QByteArray("write to ann@example.org {soon}") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void contentSniff()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, claimed);
+        QBuffer buffer(&content);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        BibtexImportPlugin plugin;
+        QCOMPARE(plugin.canImportFrom(&buffer), claimed);
+        // The next plug-in asked reads from the same place.
+        QCOMPARE(buffer.pos(), qint64(0));
+    }
+
+    void mapping_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+
+        QTest::newRow("inproceedings type") << "proc"
+                                            << "type"
+                                            << "ConferenceProceedings";
+        QTest::newRow("inproceedings booktitle") << "proc"
+                                                 << "Publication"
+                                                 << "Proc. X";
+        QTest::newRow("inproceedings source type") << "proc"
+                                                   << "SourceType"
+                                                   << "inproceedings";
+        QTest::newRow("inproceedings title") << "proc"
+                                             << "Title"
+                                             << "Small talk";
+        QTest::newRow("unknown type") << "data1"
+                                      << "type"
+                                      << "Generic";
+        QTest::newRow("unknown type kept") << "data1"
+                                           << "SourceType"
+                                           << "dataset";
+        QTest::newRow("importer") << "data1"
+                                  << "importer" << QString::number(DocumentEnums::BibTeXImporter);
+        QTest::newRow("journal wins") << "journalWins"
+                                      << "Publication"
+                                      << "J. Chem.";
+        QTest::newRow("empty journal") << "emptyJournal"
+                                       << "Publication"
+                                       << "Chemistry Days";
+        QTest::newRow("macro journal") << "macroJournal"
+                                       << "Publication"
+                                       << "Journal of Physics A";
+        QTest::newRow("issue wins") << "issueWins"
+                                    << "Issue"
+                                    << "3";
+        QTest::newRow("number as issue") << "numberOnly"
+                                         << "Issue"
+                                         << "4";
+        QTest::newRow("empty institution") << "schoolAfterInstitution"
+                                           << "Institution"
+                                           << "MIT";
+        QTest::newRow("institution first") << "institutionFirst"
+                                           << "Institution"
+                                           << "CERN";
+        QTest::newRow("organization") << "organizationLast"
+                                      << "Institution"
+                                      << "IEEE";
+        QTest::newRow("arXiv with class") << "arxivPrefix"
+                                          << "ArxivId"
+                                          << "cs.LG/1234.5678";
+        QTest::newRow("arXiv without class") << "arxivNoClass"
+                                             << "ArxivId"
+                                             << "1234.5678";
+        QTest::newRow("other prefix") << "arxivOther"
+                                      << "ArxivId"
+                                      << "0704.0001";
+        QTest::newRow("keywords gap") << "keywordsGaps"
+                                      << "keywords"
+                                      << "a|b|c";
+        QTest::newRow("keywords untrimmed") << "keywordsSpace"
+                                            << "keywords"
+                                            << " b|a";
+        QTest::newRow("keywords repeated") << "keywordsTwice"
+                                           << "keywords"
+                                           << "x|y|z";
+        QTest::newRow("two urls") << "twoUrls"
+                                  << "urls"
+                                  << "https://a.example.org/x|http://b.example.org/y?q=1";
+        QTest::newRow("pmid text") << "pmidText"
+                                   << "Pmid"
+                                   << "0";
+        QTest::newRow("pmid number") << "pmidNumber"
+                                     << "Pmid"
+                                     << "12345";
+        QTest::newRow("crossref fills") << "child"
+                                        << "Publication"
+                                        << "Parent Proceedings";
+        QTest::newRow("crossref fills year") << "child"
+                                             << "Year"
+                                             << "1999";
+        QTest::newRow("crossref keeps own") << "child"
+                                            << "Title"
+                                            << "Child paper";
+        QTest::newRow("crossref missing") << "orphan"
+                                          << "Publication"
+                                          << "";
+        QTest::newRow("crossref missing year") << "orphan"
+                                               << "Year"
+                                               << "";
+        QTest::newRow("authors") << "people"
+                                 << "authors"
+                                 << "Jan/van der Berg|John/Smith|World Health Organization";
+        QTest::newRow("editor decoded") << "people"
+                                        << "editors"
+                                        << "Hans/Müller";
+        QTest::newRow("year") << "people"
+                              << "Year"
+                              << "2004";
+        QTest::newRow("month macro") << "people"
+                                     << "Month"
+                                     << "3";
+        QTest::newRow("pages") << "people"
+                               << "Pages"
+                               << "12-19";
+        QTest::newRow("city") << "people"
+                              << "City"
+                              << "Boston";
+        QTest::newRow("edition") << "people"
+                                 << "Edition"
+                                 << "2";
+        QTest::newRow("tags") << "people"
+                              << "tags"
+                              << "blue|red";
+        QTest::newRow("book type") << "people"
+                                   << "type"
+                                   << "Book";
+    }
+
+    void mapping()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        const Document::Pointer document = m_mapped.value(key);
+        QVERIFY2(document, qPrintable(key));
+        QCOMPARE(valueOf(document, field), value);
+    }
+
+    void everyEntryIsADocumentInFileOrder()
+    {
+        // The @string and the comment make none.
+        QCOMPARE(m_mappedKeys,
+                 QStringList({"proc",
+                              "data1",
+                              "journalWins",
+                              "emptyJournal",
+                              "macroJournal",
+                              "issueWins",
+                              "numberOnly",
+                              "schoolAfterInstitution",
+                              "institutionFirst",
+                              "organizationLast",
+                              "arxivPrefix",
+                              "arxivNoClass",
+                              "arxivOther",
+                              "keywordsGaps",
+                              "keywordsSpace",
+                              "keywordsTwice",
+                              "twoUrls",
+                              "pmidText",
+                              "pmidNumber",
+                              "child",
+                              "orphan",
+                              "proc1",
+                              "people"}));
+    }
+
+    void typeTables_data()
+    {
+        QTest::addColumn<QString>("entryType");
+        QTest::addColumn<int>("documentType");
+        QTest::newRow("article") << "article" << int(DocumentEnums::JournalArticle);
+        QTest::newRow("book") << "book" << int(DocumentEnums::Book);
+        QTest::newRow("booklet") << "booklet" << int(DocumentEnums::Generic);
+        QTest::newRow("conference") << "conference" << int(DocumentEnums::ConferenceProceedings);
+        QTest::newRow("inbook") << "inbook" << int(DocumentEnums::BookSection);
+        QTest::newRow("incollection") << "incollection" << int(DocumentEnums::BookSection);
+        QTest::newRow("inproceedings")
+                << "inproceedings" << int(DocumentEnums::ConferenceProceedings);
+        QTest::newRow("manual") << "manual" << int(DocumentEnums::Generic);
+        QTest::newRow("mastersthesis") << "mastersthesis" << int(DocumentEnums::Thesis);
+        QTest::newRow("misc") << "misc" << int(DocumentEnums::Generic);
+        QTest::newRow("phdthesis") << "phdthesis" << int(DocumentEnums::Thesis);
+        QTest::newRow("proceedings") << "proceedings" << int(DocumentEnums::ConferenceProceedings);
+        QTest::newRow("techreport") << "techreport" << int(DocumentEnums::Report);
+        QTest::newRow("unpublished") << "unpublished" << int(DocumentEnums::WorkingPaper);
+        QTest::newRow("unknown") << "software" << int(DocumentEnums::Generic);
+    }
+
+    void typeTables()
+    {
+        QFETCH(QString, entryType);
+        QFETCH(int, documentType);
+        QCOMPARE(int(BibtexImportPlugin::bibtexToDocumentType(entryType)), documentType);
+        // The parser hands types over in lower case; the table matches exactly.
+        if (entryType != QLatin1String("misc"))
+            QCOMPARE(int(BibtexImportPlugin::bibtexToDocumentType(entryType.toUpper())),
+                     int(DocumentEnums::Generic));
+
+        // Through an import too, where the source type also sets the type.
+        QByteArray text = "@" + entryType.toUtf8() + "{k, title = {T}}";
+        QBuffer buffer(&text);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        BibtexImportPlugin plugin;
+        const QList<Document::Pointer> documents
+                = plugin.importDocuments(ImportJob::Pointer(new ImportJob), &buffer);
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(int(documents.at(0)->type()), documentType);
+        QCOMPARE(documents.at(0)->sourceType(), entryType);
+    }
+
+    void documentTypeTable()
+    {
+        const QHash<DocumentEnums::Type, QString> listed {
+                {DocumentEnums::JournalArticle, "article"},
+                {DocumentEnums::MagazineArticle, "article"},
+                {DocumentEnums::Book, "book"},
+                {DocumentEnums::ConferenceProceedings, "inproceedings"},
+                {DocumentEnums::BookSection, "incollection"},
+                {DocumentEnums::WorkingPaper, "unpublished"},
+                {DocumentEnums::Generic, "misc"},
+                {DocumentEnums::Thesis, "phdthesis"},
+                {DocumentEnums::Report, "techreport"},
+        };
+        const QMetaEnum types = QMetaEnum::fromType<DocumentEnums::Type>();
+        int unlisted = 0;
+        for (int i = 0; i < types.keyCount(); ++i) {
+            const auto type = DocumentEnums::Type(types.value(i));
+            if (type == DocumentEnums::MaxTypeId)
+                continue;
+            const QString expected = listed.value(type, QStringLiteral("misc"));
+            if (!listed.contains(type))
+                ++unlisted;
+            QVERIFY2(BibtexImportPlugin::documentToBibtexType(type) == expected, types.key(i));
+        }
+        // Bill, Case, ComputerProgram, EncyclopediaArticle, Film, Hearing,
+        // NewspaperArticle, Patent, Statute, TelevisionBroadcast, WebPage.
+        QCOMPARE(unlisted, 11);
+    }
+
+    void attachedFiles_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("attached");
+        QTest::addColumn<bool>("failedToRead");
+
+        QTest::newRow("JabRef beside the file")
+                << ":papers/a.pdf:PDF" << QStringList {"papers/a.pdf"} << false;
+        QTest::newRow("two files") << "Paper:papers/a.pdf:PDF;Notes:papers/b.txt:Text"
+                                   << QStringList {"papers/a.pdf", "papers/b.txt"} << false;
+        QTest::newRow("escaped colon in description")
+                << "Part 1\\: intro:papers/a.pdf:PDF" << QStringList {"papers/a.pdf"} << false;
+        QTest::newRow("escaped semicolon in path")
+                << ":papers/c\\;d.pdf:PDF" << QStringList {"papers/c;d.pdf"} << false;
+        QTest::newRow("plain absolute path")
+                << "%1/papers/b.txt" << QStringList {"papers/b.txt"} << false;
+        QTest::newRow("JabRef absolute path without slash")
+                << ":%2/papers/b.txt:Text" << QStringList {"papers/b.txt"} << false;
+        QTest::newRow("missing file") << ":papers/missing.pdf:PDF" << QStringList() << true;
+        QTest::newRow("folder") << ":papers:PDF" << QStringList() << true;
+        QTest::newRow("fifo") << ":papers/pipe:PDF" << QStringList() << true;
+        QTest::newRow("device") << "/dev/zero" << QStringList() << true;
+        QTest::newRow("one good, one missing") << ":papers/missing.pdf:PDF;:papers/a.pdf:PDF"
+                                               << QStringList {"papers/a.pdf"} << true;
+    }
+
+    void attachedFiles()
+    {
+        QFETCH(QString, field);
+        QFETCH(QStringList, attached);
+        QFETCH(bool, failedToRead);
+
+        QTemporaryDir dir;
+        const QDir folder(dir.path());
+        QVERIFY(folder.mkpath(QStringLiteral("library/papers")));
+        const QDir library(folder.filePath(QStringLiteral("library")));
+        QHash<QString, QByteArray> contents {{"papers/a.pdf", "%PDF-1.4 a"},
+                                             {"papers/b.txt", "notes b"},
+                                             {"papers/c;d.pdf", "%PDF-1.4 c;d"}};
+        for (auto it = contents.cbegin(); it != contents.cend(); ++it)
+            QVERIFY(!writeImportSource(library, it.key(), it.value()).isEmpty());
+        QCOMPARE(::mkfifo(QFile::encodeName(library.filePath("papers/pipe")).constData(), 0600), 0);
+
+        field.replace(QLatin1String("%1"), library.path());
+        field.replace(QLatin1String("%2"), library.path().mid(1));
+        const QString bibPath
+                = writeImportSource(library, QStringLiteral("refs.bib"),
+                                    "@article{k, title = {T}, file = {" + field.toUtf8() + "}}\n");
+        QVERIFY(!bibPath.isEmpty());
+
+        LogCapture log;
+        const QList<Document::Pointer> documents = importBibtexFileThroughJob(bibPath);
+        QCOMPARE(documents.size(), 1);
+        const QList<DocumentFile> files = documents.at(0)->files();
+        QCOMPARE(files.size(), attached.size());
+        for (int i = 0; i < files.size(); ++i) {
+            const QString path = library.absoluteFilePath(attached.at(i));
+            QCOMPARE(files.at(i).localFile(), QUrl::fromLocalFile(path));
+            QCOMPARE(files.at(i).hash(), sha1OfImportSource(contents.value(attached.at(i))));
+        }
+        QCOMPARE(log.text().contains(QLatin1String("failed to read")), failedToRead);
+    }
+
+    void otherFileFields()
+    {
+        QTemporaryDir dir;
+        const QDir folder(dir.path());
+        QVERIFY(!writeImportSource(folder, QStringLiteral("a b.pdf"), "%PDF a b").isEmpty());
+        QVERIFY(!writeImportSource(folder, QStringLiteral("c.pdf"), "%PDF c").isEmpty());
+        const QString localUrl
+                = QUrl::fromLocalFile(folder.filePath("a b.pdf")).toString(QUrl::FullyEncoded);
+        const QString bibPath
+                = writeImportSource(folder, QStringLiteral("refs.bib"),
+                                    "@article{k, local-url = {" + localUrl.toUtf8() + "}, pdf = {"
+                                            + QFile::encodeName(folder.filePath("c.pdf")) + "}}\n");
+        const QList<Document::Pointer> documents = importBibtexFileThroughJob(bibPath);
+        QCOMPARE(documents.size(), 1);
+        const QList<DocumentFile> files = documents.at(0)->files();
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files.at(0).localFile(), QUrl::fromLocalFile(folder.filePath("a b.pdf")));
+        QCOMPARE(files.at(1).localFile(), QUrl::fromLocalFile(folder.filePath("c.pdf")));
+    }
+
+    void latin1File()
+    {
+        // "Müller" and "Grüße" in Latin-1: bytes that are no UTF-8.
+        const QString path = writeFile(QStringLiteral("latin1.bib"),
+                                       "@article{m, author = {M\xfcller, Hans}, title = {Gr\xfc\xdf"
+                                       "e}}\n"
+                                       "@article{n, title = {Caf\xe9}}\n");
+        QStringList warnings;
+        const QList<Document::Pointer> documents
+                = importBibtexFileThroughJob(path, nullptr, &warnings);
+        QCOMPARE(documents.size(), 2);
+        QCOMPARE(documents.at(0)->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
+                 QList<QStringList>({{"Hans", "Müller"}}));
+        QCOMPARE(documents.at(0)->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("Grüße"));
+        QCOMPARE(documents.at(1)->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("Café"));
+        QCOMPARE(warnings.size(), 1);
+    }
+
+    void utf8File()
+    {
+        const QString path = writeFile(
+                QStringLiteral("utf8.bib"),
+                QStringLiteral("@article{m, author = {Müller, Hans}, title = {Grüße Ωmega}}\n")
+                        .toUtf8());
+        QStringList warnings;
+        const QList<Document::Pointer> documents
+                = importBibtexFileThroughJob(path, nullptr, &warnings);
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documents.at(0)->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("Grüße Ωmega"));
+        QCOMPARE(documents.at(0)->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
+                 QList<QStringList>({{"Hans", "Müller"}}));
+        QVERIFY(warnings.isEmpty());
+    }
+
+    void notBibtex_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("prose") << QByteArray("It was a dark and stormy night.\n");
+        QTest::newRow("comments only") << QByteArray("% nothing\n@comment{here}\n");
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe", 5);
+    }
+
+    void notBibtex()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = writeFile(QStringLiteral("not.bib"), content);
+        QStringList signalLog;
+        QVERIFY(importBibtexFileThroughJob(path, &signalLog).isEmpty());
+        QCOMPARE(signalLog, QStringList({"completed 0", "finished"}));
+    }
+
+    void brokenEntryCostsOnlyItself_data()
+    {
+        QTest::addColumn<QByteArray>("broken");
+        QTest::newRow("no key comma") << QByteArray("@article{b title = {B}}");
+        QTest::newRow("doubled equals") << QByteArray("@article{b, title = = {B}}");
+        QTest::newRow("value missing") << QByteArray("@article{b, title = , year = 2000}");
+        QTest::newRow("stray text") << QByteArray("@article{b, }}} title = {B}}");
+    }
+
+    void brokenEntryCostsOnlyItself()
+    {
+        QFETCH(QByteArray, broken);
+        const QString path
+                = writeFile(QStringLiteral("broken.bib"),
+                            "@article{a, title = {A}}\n" + broken + "\n@article{c, title = {C}}\n");
+        QStringList signalLog;
+        const QList<Document::Pointer> documents = importBibtexFileThroughJob(path, &signalLog);
+        QStringList keys;
+        for (const Document::Pointer &document : documents)
+            keys.append(document->fieldValue<QString>(DocumentEnums::CitationKeyField));
+        QVERIFY2(keys.contains(QStringLiteral("a")) && keys.contains(QStringLiteral("c")),
+                 qPrintable(keys.join(QLatin1Char(','))));
+        QCOMPARE(signalLog.last(), QStringLiteral("finished"));
+    }
+
+    void progress()
+    {
+        QByteArray content;
+        for (int i = 0; i < 300; ++i)
+            content += "@article{k" + QByteArray::number(i) + ", title = {Entry "
+                    + QByteArray(i % 40, 'x') + "}, year = 2001}\n";
+        QBuffer buffer(&content);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const ImportJob::Pointer job(new ImportJob);
+        QList<int> values;
+        connect(job.data(), &WorkerJob::progressChanged, this, [&values](int done, int total) {
+            QCOMPARE(total, 100);
+            values.append(done);
+        });
+        BibtexImportPlugin plugin;
+        QCOMPARE(plugin.importDocuments(job, &buffer).size(), 300);
+
+        QVERIFY(!values.isEmpty());
+        QCOMPARE(values.last(), 100);
+        for (int i = 1; i < values.size(); ++i)
+            QVERIFY2(values.at(i) > values.at(i - 1), qPrintable(QString::number(i)));
+        // Both halves move in steps, with the reading half ending at 50.
+        const int firstHalf = int(std::count_if(values.cbegin(), values.cend(),
+                                                [](int value) { return value < 50; }));
+        QVERIFY(firstHalf > 10);
+        QVERIFY(values.contains(50));
+        QVERIFY(values.size() - firstHalf > 10);
+    }
+
+    void progressOfEmptyFileEndsAt100()
+    {
+        QByteArray content;
+        QBuffer buffer(&content);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const ImportJob::Pointer job(new ImportJob);
+        BibtexImportPlugin plugin;
+        QVERIFY(plugin.importDocuments(job, &buffer).isEmpty());
+        QCOMPARE(job->completedSteps(), 100);
+    }
+};
+
+CORVANTA_TEST_CLASS(BibtexImportPluginTest)
+
+#include "tst_BibtexImportPlugin.moc"
