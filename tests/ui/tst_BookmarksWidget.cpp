@@ -1,19 +1,25 @@
+#include "common/ApiTestEnvironment.h"
 #include "common/TestRegistry.h"
 
 #include "ui/BookmarksWidget.h"
 
 #include <QAtomicInt>
 #include <QComboBox>
+#include <QScopedPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeView>
 #include <QtTest>
 
+#include <functional>
+
 #include "localData/FakeEventLog.h"
+#include "pdfViewer/EntityAnnotationProvider.h"
 #include "pdfViewer/PdfBackend.h"
 #include "pdfViewer/ViewerBookmarksProvider.h"
 #include "pdfnet/TestPdfWriter.h"
+#include "shared/utils/WithFunctionFactory.h"
 #include "ui/widgets/CompactLabel.h"
 
 // Serves trees set by the test and counts the fetches asked of it.
@@ -46,6 +52,8 @@ class BookmarksWidgetTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // The web service has no enrichment for any file here.
+    QScopedPointer<ApiTestEnvironment> m_api;
     QString m_outlinePdf;
     QString m_plainPdf;
 
@@ -83,17 +91,26 @@ class BookmarksWidgetTest : public QObject
         {
         }
 
-        ViewerBookmarksProvider::BackendFactory function() const
+        QSharedPointer<Factory<PdfBackend>> factory() const
         {
             QSharedPointer<QAtomicInt> madeCount = made;
             QSharedPointer<QAtomicInt> guiCount = onGuiThread;
             QThread *guiThread = QThread::currentThread();
-            return [madeCount, guiCount, guiThread]() {
-                madeCount->ref();
-                if (QThread::currentThread() == guiThread)
-                    guiCount->ref();
-                return PdfBackend::createBackend();
-            };
+            using Function = std::function<PdfBackend *()>;
+            return QSharedPointer<Factory<PdfBackend>>(
+                    new WithFunctionFactory<PdfBackend, Function>(
+                            [madeCount, guiCount, guiThread]() {
+                                madeCount->ref();
+                                if (QThread::currentThread() == guiThread)
+                                    guiCount->ref();
+                                return PdfBackend::createBackend();
+                            }));
+        }
+
+        ViewerBookmarksProvider *provider() const
+        {
+            return new ViewerBookmarksProvider(factory(),
+                                               QSharedPointer<EntityAnnotationProvider>::create());
         }
     };
 
@@ -115,6 +132,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        m_api.reset(new ApiTestEnvironment);
+        m_api->server.setHandler([](const TestHttpServer::Request &) {
+            return ApiTestEnvironment::json(404, QVariantMap());
+        });
 
         // Three pages; the outline leads to pages 1 and 3, "Sampling" below
         // "Methods" to page 2, and "Appendix" nowhere.
@@ -157,13 +178,15 @@ private slots:
         plain.save(m_plainPdf);
     }
 
+    void cleanupTestCase() { m_api.reset(); }
+
     // The outline of a real PDF is read off the GUI thread, shown as the
     // only source, and the cache learns which files have one.
     void showsEmbeddedOutlineOfRealPdf()
     {
         CountingBackendFactory factory;
         auto cache = QSharedPointer<EnrichmentStatusCache>::create();
-        BookmarksWidget widget(new ViewerBookmarksProvider(factory.function()), cache);
+        BookmarksWidget widget(factory.provider(), cache);
         QSignalSpy available(&widget, &BookmarksWidget::bookmarksAvailableChanged);
         widget.resize(300, 300);
         widget.show();
@@ -199,7 +222,7 @@ private slots:
     {
         CountingBackendFactory factory;
         auto cache = QSharedPointer<EnrichmentStatusCache>::create();
-        BookmarksWidget widget(new ViewerBookmarksProvider(factory.function()), cache);
+        BookmarksWidget widget(factory.provider(), cache);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         widget.setFile(m_outlinePdf, QStringLiteral("hash-outline"));
@@ -223,7 +246,7 @@ private slots:
         auto cache = QSharedPointer<EnrichmentStatusCache>::create();
         cache->recordStatus(QStringLiteral("hash-outline"), EnrichmentStatusCache::TableOfContents,
                          EnrichmentStatusCache::Available);
-        BookmarksWidget widget(new ViewerBookmarksProvider(factory.function()), cache);
+        BookmarksWidget widget(factory.provider(), cache);
         QSignalSpy available(&widget, &BookmarksWidget::bookmarksAvailableChanged);
 
         widget.setFile(m_outlinePdf, QStringLiteral("hash-outline"));
@@ -244,7 +267,7 @@ private slots:
     {
         CountingBackendFactory factory;
         auto cache = QSharedPointer<EnrichmentStatusCache>::create();
-        BookmarksWidget widget(new ViewerBookmarksProvider(factory.function()), cache);
+        BookmarksWidget widget(factory.provider(), cache);
         QSignalSpy available(&widget, &BookmarksWidget::bookmarksAvailableChanged);
 
         widget.setFile(m_outlinePdf, QStringLiteral("hash-outline"));
@@ -358,7 +381,7 @@ private slots:
         CountingBackendFactory factory;
         auto cache = QSharedPointer<EnrichmentStatusCache>::create();
         FakeEventLog log;
-        BookmarksWidget widget(new ViewerBookmarksProvider(factory.function()), cache);
+        BookmarksWidget widget(factory.provider(), cache);
         widget.setEventLog(&log);
         widget.resize(300, 300);
         widget.show();
