@@ -116,38 +116,16 @@ private slots:
         TestPdfWriter outlined;
         for (int i = 0; i < 3; ++i)
             outlined.addPage();
-        const int outlines = outlined.reserveObject();
-        const int intro = outlined.reserveObject();
-        const int methods = outlined.reserveObject();
-        const int sampling = outlined.reserveObject();
-        auto page = [&outlined](int number) {
-            return TestPdfWriter::ref(outlined.pageObject(number));
-        };
-        outlined.setObject(outlines,
-                           "<< /Type /Outlines /First " + TestPdfWriter::ref(intro) + " /Last "
-                                   + TestPdfWriter::ref(methods) + " /Count 2 >>");
-        outlined.setObject(intro,
-                           "<< /Title (Introduction) /Parent " + TestPdfWriter::ref(outlines)
-                                   + " /Next " + TestPdfWriter::ref(methods) + " /Dest [" + page(1)
-                                   + " /Fit] >>");
-        outlined.setObject(methods,
-                           "<< /Title (Methods) /Parent " + TestPdfWriter::ref(outlines) + " /Prev "
-                                   + TestPdfWriter::ref(intro) + " /First "
-                                   + TestPdfWriter::ref(sampling) + " /Last "
-                                   + TestPdfWriter::ref(sampling) + " /Count 1 /Dest [" + page(2)
-                                   + " /Fit] >>");
-        outlined.setObject(sampling,
-                           "<< /Title (Sampling) /Parent " + TestPdfWriter::ref(methods)
-                                   + " /Dest [" + page(3) + " /Fit] >>");
-        outlined.addCatalogEntries("/Outlines " + TestPdfWriter::ref(outlines));
+        outlined.addOutline(
+                {{QStringLiteral("Introduction"), 1, {}},
+                 {QStringLiteral("Methods"), 2, {{QStringLiteral("Sampling"), 3, {}}}}});
         m_outlinePdf = m_dir.filePath(QStringLiteral("outline.pdf"));
         outlined.save(m_outlinePdf);
 
         // An outline dictionary without a single entry.
         TestPdfWriter empty;
         empty.addPage();
-        const int emptyOutlines = empty.addObject("<< /Type /Outlines /Count 0 >>");
-        empty.addCatalogEntries("/Outlines " + TestPdfWriter::ref(emptyOutlines));
+        empty.addOutline({});
         m_emptyOutlinePdf = m_dir.filePath(QStringLiteral("empty-outline.pdf"));
         empty.save(m_emptyOutlinePdf);
     }

@@ -142,32 +142,9 @@ private slots:
         TestPdfWriter outlined;
         for (int i = 0; i < 3; ++i)
             outlined.addPage();
-        const int outlines = outlined.reserveObject();
-        const int intro = outlined.reserveObject();
-        const int methods = outlined.reserveObject();
-        const int sampling = outlined.reserveObject();
-        const int appendix = outlined.reserveObject();
-        auto page = [&outlined](int number) {
-            return TestPdfWriter::ref(outlined.pageObject(number));
-        };
-        const QByteArray parent = " /Parent " + TestPdfWriter::ref(outlines);
-        outlined.setObject(outlines, "<< /Type /Outlines /First " + TestPdfWriter::ref(intro)
-                                             + " /Last " + TestPdfWriter::ref(appendix)
-                                             + " /Count 3 >>");
-        outlined.setObject(intro, "<< /Title (Introduction)" + parent + " /Next "
-                                          + TestPdfWriter::ref(methods) + " /Dest [" + page(1)
-                                          + " /Fit] >>");
-        outlined.setObject(methods, "<< /Title (Methods)" + parent + " /Prev "
-                                            + TestPdfWriter::ref(intro) + " /Next "
-                                            + TestPdfWriter::ref(appendix) + " /First "
-                                            + TestPdfWriter::ref(sampling) + " /Last "
-                                            + TestPdfWriter::ref(sampling) + " /Count 1 /Dest ["
-                                            + page(3) + " /Fit] >>");
-        outlined.setObject(sampling, "<< /Title (Sampling) /Parent " + TestPdfWriter::ref(methods)
-                                             + " /Dest [" + page(2) + " /Fit] >>");
-        outlined.setObject(appendix, "<< /Title (Appendix)" + parent + " /Prev "
-                                             + TestPdfWriter::ref(methods) + " >>");
-        outlined.addCatalogEntries("/Outlines " + TestPdfWriter::ref(outlines));
+        outlined.addOutline({{QStringLiteral("Introduction"), 1, {}},
+                             {QStringLiteral("Methods"), 3, {{QStringLiteral("Sampling"), 2, {}}}},
+                             {QStringLiteral("Appendix"), 0, {}}});
         m_outlinePdf = m_dir.filePath(QStringLiteral("outline.pdf"));
         outlined.save(m_outlinePdf);
 
