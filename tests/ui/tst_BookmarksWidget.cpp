@@ -132,8 +132,27 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // The web service has an outline of five sections for one file
+        // only, on page 2 of it, and no enrichment for any other.
+        QVariantList sections;
+        for (int i = 1; i <= 5; ++i) {
+            const QVariantMap box {{QStringLiteral("minx"), 72},
+                                   {QStringLiteral("miny"), 700 - 40 * i},
+                                   {QStringLiteral("maxx"), 300},
+                                   {QStringLiteral("maxy"), 720 - 40 * i}};
+            sections.append(QVariantMap {
+                    {QStringLiteral("id"), i},
+                    {QStringLiteral("type"), QStringLiteral(".Section")},
+                    {QStringLiteral("label"), QStringLiteral("Section %1").arg(i)},
+                    {QStringLiteral("positions"),
+                     QVariantList {QVariantMap {{QStringLiteral("pageId"), 2},
+                                                {QStringLiteral("boundingBox"), box}}}}});
+        }
         m_api.reset(new ApiTestEnvironment);
-        m_api->server.setHandler([](const TestHttpServer::Request &) {
+        m_api->server.setHandler([sections](const TestHttpServer::Request &request) {
+            if (request.path() == "/enrichments/toc/hash-enriched/")
+                return ApiTestEnvironment::json(
+                        200, QVariantMap {{QStringLiteral("elements"), sections}});
             return ApiTestEnvironment::json(404, QVariantMap());
         });
 
@@ -192,6 +211,45 @@ private slots:
         QTRY_COMPARE(cache->entry(QStringLiteral("hash-plain")).status(EnrichmentStatusCache::TableOfContents),
                      EnrichmentStatusCache::NotAvailable);
         QCOMPARE(available.last().at(0).toBool(), false);
+    }
+
+    // The service's outline of the file is listed beside the file's own and
+    // chosen for being fuller; its entries lead to their rectangles.
+    void showsServiceOutlineBesideEmbedded()
+    {
+        CountingBackendFactory factory;
+        auto cache = QSharedPointer<EnrichmentStatusCache>::create();
+        BookmarksWidget widget(factory.provider(), cache);
+        widget.resize(300, 300);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+
+        widget.setFile(m_outlinePdf, QStringLiteral("hash-enriched"));
+        QTRY_COMPARE(sourceCombo(&widget)->count(), 2);
+        QTRY_COMPARE(sourceCombo(&widget)->currentText(),
+                     QStringLiteral("Automatically Extracted (Experimental)"));
+        QVERIFY(sourceCombo(&widget)->isEnabled());
+        QCOMPARE(widget.currentSource(), BookmarksProvider::EnrichmentService);
+        QCOMPARE(topLevelTitles(&widget).size(), 5);
+        QCOMPARE(topLevelTitles(&widget).first(), QStringLiteral("Section 1"));
+        QVERIFY(widget.findChild<CompactLabel *>(QStringLiteral("bookmarksReportProblemLabel"))
+                        ->isVisible());
+
+        auto *tree = widget.findChild<QTreeView *>();
+        QSignalSpy selected(&widget, &BookmarksWidget::bookmarkSelected);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualRect(tree->model()->index(1, 0)).center());
+        QCOMPARE(selected.size(), 1);
+        const PdfLinkTarget target = selected.last().at(0).value<PdfLinkTarget>();
+        QCOMPARE(target.type(), PdfLinkTarget::Rect);
+        QCOMPARE(target.pageNumber(), 2);
+        QCOMPARE(target.rect().normalized(), QRectF(72, 620, 228, 20));
+
+        QTest::keyClick(sourceCombo(&widget), Qt::Key_Up);
+        QCOMPARE(widget.currentSource(), BookmarksProvider::Embedded);
+        QCOMPARE(topLevelTitles(&widget),
+                 QStringList({QStringLiteral("Introduction"), QStringLiteral("Methods"),
+                              QStringLiteral("Appendix")}));
     }
 
     // Setting the file already shown neither fetches nor clears the tree.
