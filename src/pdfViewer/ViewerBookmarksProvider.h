@@ -1,41 +1,45 @@
 #pragma once
 
+#include "localData/EntityAnnotation.h"
 #include "pdfViewer/BookmarksProvider.h"
+#include "shared/utils/Factory.h"
 
 #include <QFutureWatcher>
 #include <QSet>
+#include <QSharedPointer>
 
-#include <functional>
-
+class EntityAnnotationProvider;
 class PdfBackend;
 
-// Reads the PDF's own outline on the global thread pool, each time with a
-// fresh backend from the factory so the worker shares nothing with the GUI
-// thread. The web service's extracted outline is added by the entity layer.
+// The contents of the shown PDF from both sources: the file's own outline,
+// read on the global thread pool with a backend of the worker's own, and the
+// outline the web service extracted, from the entity provider's annotations.
 class ViewerBookmarksProvider : public BookmarksProvider
 {
     Q_OBJECT
 
 public:
-    // Returns a new backend the caller owns; called on worker threads.
-    using BackendFactory = std::function<PdfBackend *()>;
-
-    explicit ViewerBookmarksProvider(const BackendFactory &backendFactory,
-                                     QObject *parent = nullptr);
+    ViewerBookmarksProvider(const QSharedPointer<Factory<PdfBackend>> &backendFactory,
+                            const QSharedPointer<EntityAnnotationProvider> &entityProvider,
+                            QObject *parent = nullptr);
+    // Waits for a running extraction to return.
     ~ViewerBookmarksProvider() override;
 
 public slots:
     void fetch(const QString &filePath, const QString &hash) override;
     void recordError(BookmarksProvider::SourceType source, const QString &hash) override;
-    bool hasRecordedError(BookmarksProvider::SourceType source,
-                          const QString &hash) const override;
+    bool hasRecordedError(BookmarksProvider::SourceType source, const QString &hash) const override;
 
 private slots:
     void updateBookmarks();
+    void externalFetchFinished();
     void embeddedFetchFinished();
+    void updateFetchStatus();
 
 private:
-    BackendFactory m_backendFactory;
+    QSharedPointer<Factory<PdfBackend>> m_backendFactory;
+    QSharedPointer<EntityAnnotationProvider> m_entityProvider;
+    DocumentBookmarkNode::Pointer m_externalRoot;
     DocumentBookmarkNode::Pointer m_embeddedRoot;
     QString m_filePath;
     QString m_fileHash;
@@ -46,5 +50,10 @@ private:
 
 // Opens the file without a password with a backend from the factory and
 // returns its outline; null when the file does not open.
-DocumentBookmarkNode::Pointer extractEmbeddedTableOfContents(
-        const ViewerBookmarksProvider::BackendFactory &backendFactory, const QString &filePath);
+DocumentBookmarkNode::Pointer
+extractEmbeddedTableOfContents(const QSharedPointer<Factory<PdfBackend>> &backendFactory,
+                               const QString &filePath);
+
+// A bookmark to the bounding rectangle of the entity's region, with the
+// entity's children below it whatever their type.
+DocumentBookmarkNode::Pointer bookmarkNodeFromEntity(const EntityAnnotation::Pointer &entity);

@@ -44,6 +44,42 @@ int TestPdfWriter::addPage(const QByteArray &entries, const QByteArray &content)
     return number;
 }
 
+void TestPdfWriter::addOutline(const QList<OutlineEntry> &entries)
+{
+    const int outlines = reserveObject();
+    const QList<int> items = addOutlineItems(entries, outlines);
+    QByteArray body = "<< /Type /Outlines";
+    if (!items.isEmpty())
+        body += " /First " + ref(items.first()) + " /Last " + ref(items.last());
+    body += " /Count " + QByteArray::number(items.size()) + " >>";
+    setObject(outlines, body);
+    addCatalogEntries("/Outlines " + ref(outlines));
+}
+
+QList<int> TestPdfWriter::addOutlineItems(const QList<OutlineEntry> &entries, int parent)
+{
+    QList<int> numbers;
+    for (int i = 0; i < entries.size(); ++i)
+        numbers.append(reserveObject());
+    for (int i = 0; i < entries.size(); ++i) {
+        const OutlineEntry &entry = entries.at(i);
+        QByteArray body = "<< /Title " + textString(entry.title) + " /Parent " + ref(parent);
+        if (i > 0)
+            body += " /Prev " + ref(numbers.at(i - 1));
+        if (i + 1 < numbers.size())
+            body += " /Next " + ref(numbers.at(i + 1));
+        const QList<int> children = addOutlineItems(entry.children, numbers.at(i));
+        if (!children.isEmpty()) {
+            body += " /First " + ref(children.first()) + " /Last " + ref(children.last())
+                    + " /Count " + QByteArray::number(children.size());
+        }
+        if (entry.page > 0)
+            body += " /Dest [" + ref(pageObject(entry.page)) + " /Fit]";
+        setObject(numbers.at(i), body + " >>");
+    }
+    return numbers;
+}
+
 QByteArray TestPdfWriter::toPdf() const
 {
     QMap<int, QByteArray> objects = m_objects;

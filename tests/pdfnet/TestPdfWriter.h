@@ -31,6 +31,17 @@ public:
     // Further entries of the catalog (/Outlines, /Names, /Dests ...).
     void addCatalogEntries(const QByteArray &entries) { m_catalogEntries += entries; }
 
+    // One outline item: page 0 leads nowhere; children are shown open.
+    struct OutlineEntry
+    {
+        QString title;
+        int page = 0;
+        QList<OutlineEntry> children;
+    };
+    // Adds the document outline with these top-level items (none: an empty
+    // outline dictionary); the pages they name must exist.
+    void addOutline(const QList<OutlineEntry> &entries);
+
     QByteArray toPdf() const;
     void save(const QString &path) const;
 
@@ -39,6 +50,9 @@ public:
     static QByteArray textString(const QString &text);
 
 private:
+    // Writes the items below parent; returns their object numbers.
+    QList<int> addOutlineItems(const QList<OutlineEntry> &entries, int parent);
+
     QMap<int, QByteArray> m_objects;
     QList<int> m_pages;
     QMap<int, QByteArray> m_pageEntries;

@@ -1,19 +1,25 @@
+#include "common/ApiTestEnvironment.h"
 #include "common/TestRegistry.h"
 
 #include "ui/BookmarksWidget.h"
 
 #include <QAtomicInt>
 #include <QComboBox>
+#include <QScopedPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeView>
 #include <QtTest>
 
+#include <functional>
+
 #include "localData/FakeEventLog.h"
+#include "pdfViewer/EntityAnnotationProvider.h"
 #include "pdfViewer/PdfBackend.h"
 #include "pdfViewer/ViewerBookmarksProvider.h"
 #include "pdfnet/TestPdfWriter.h"
+#include "shared/utils/WithFunctionFactory.h"
 #include "ui/widgets/CompactLabel.h"
 
 // Serves trees set by the test and counts the fetches asked of it.
@@ -46,6 +52,8 @@ class BookmarksWidgetTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // The web service has no enrichment for any file here.
+    QScopedPointer<ApiTestEnvironment> m_api;
     QString m_outlinePdf;
     QString m_plainPdf;
 
@@ -83,17 +91,26 @@ class BookmarksWidgetTest : public QObject
         {
         }
 
-        ViewerBookmarksProvider::BackendFactory function() const
+        QSharedPointer<Factory<PdfBackend>> factory() const
         {
             QSharedPointer<QAtomicInt> madeCount = made;
             QSharedPointer<QAtomicInt> guiCount = onGuiThread;
             QThread *guiThread = QThread::currentThread();
-            return [madeCount, guiCount, guiThread]() {
-                madeCount->ref();
-                if (QThread::currentThread() == guiThread)
-                    guiCount->ref();
-                return PdfBackend::createBackend();
-            };
+            using Function = std::function<PdfBackend *()>;
+            return QSharedPointer<Factory<PdfBackend>>(
+                    new WithFunctionFactory<PdfBackend, Function>(
+                            [madeCount, guiCount, guiThread]() {
+                                madeCount->ref();
+                                if (QThread::currentThread() == guiThread)
+                                    guiCount->ref();
+                                return PdfBackend::createBackend();
+                            }));
+        }
+
+        ViewerBookmarksProvider *provider() const
+        {
+            return new ViewerBookmarksProvider(factory(),
+                                               QSharedPointer<EntityAnnotationProvider>::create());
         }
     };
 
@@ -115,38 +132,38 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // The web service has an outline of five sections for one file
+        // only, on page 2 of it, and no enrichment for any other.
+        QVariantList sections;
+        for (int i = 1; i <= 5; ++i) {
+            const QVariantMap box {{QStringLiteral("minx"), 72},
+                                   {QStringLiteral("miny"), 700 - 40 * i},
+                                   {QStringLiteral("maxx"), 300},
+                                   {QStringLiteral("maxy"), 720 - 40 * i}};
+            sections.append(QVariantMap {
+                    {QStringLiteral("id"), i},
+                    {QStringLiteral("type"), QStringLiteral(".Section")},
+                    {QStringLiteral("label"), QStringLiteral("Section %1").arg(i)},
+                    {QStringLiteral("positions"),
+                     QVariantList {QVariantMap {{QStringLiteral("pageId"), 2},
+                                                {QStringLiteral("boundingBox"), box}}}}});
+        }
+        m_api.reset(new ApiTestEnvironment);
+        m_api->server.setHandler([sections](const TestHttpServer::Request &request) {
+            if (request.path() == "/enrichments/toc/hash-enriched/")
+                return ApiTestEnvironment::json(
+                        200, QVariantMap {{QStringLiteral("elements"), sections}});
+            return ApiTestEnvironment::json(404, QVariantMap());
+        });
 
         // Three pages; the outline leads to pages 1 and 3, "Sampling" below
         // "Methods" to page 2, and "Appendix" nowhere.
         TestPdfWriter outlined;
         for (int i = 0; i < 3; ++i)
             outlined.addPage();
-        const int outlines = outlined.reserveObject();
-        const int intro = outlined.reserveObject();
-        const int methods = outlined.reserveObject();
-        const int sampling = outlined.reserveObject();
-        const int appendix = outlined.reserveObject();
-        auto page = [&outlined](int number) {
-            return TestPdfWriter::ref(outlined.pageObject(number));
-        };
-        const QByteArray parent = " /Parent " + TestPdfWriter::ref(outlines);
-        outlined.setObject(outlines, "<< /Type /Outlines /First " + TestPdfWriter::ref(intro)
-                                             + " /Last " + TestPdfWriter::ref(appendix)
-                                             + " /Count 3 >>");
-        outlined.setObject(intro, "<< /Title (Introduction)" + parent + " /Next "
-                                          + TestPdfWriter::ref(methods) + " /Dest [" + page(1)
-                                          + " /Fit] >>");
-        outlined.setObject(methods, "<< /Title (Methods)" + parent + " /Prev "
-                                            + TestPdfWriter::ref(intro) + " /Next "
-                                            + TestPdfWriter::ref(appendix) + " /First "
-                                            + TestPdfWriter::ref(sampling) + " /Last "
-                                            + TestPdfWriter::ref(sampling) + " /Count 1 /Dest ["
-                                            + page(3) + " /Fit] >>");
-        outlined.setObject(sampling, "<< /Title (Sampling) /Parent " + TestPdfWriter::ref(methods)
-                                             + " /Dest [" + page(2) + " /Fit] >>");
-        outlined.setObject(appendix, "<< /Title (Appendix)" + parent + " /Prev "
-                                             + TestPdfWriter::ref(methods) + " >>");
-        outlined.addCatalogEntries("/Outlines " + TestPdfWriter::ref(outlines));
+        outlined.addOutline({{QStringLiteral("Introduction"), 1, {}},
+                             {QStringLiteral("Methods"), 3, {{QStringLiteral("Sampling"), 2, {}}}},
+                             {QStringLiteral("Appendix"), 0, {}}});
         m_outlinePdf = m_dir.filePath(QStringLiteral("outline.pdf"));
         outlined.save(m_outlinePdf);
 
@@ -157,13 +174,15 @@ private slots:
         plain.save(m_plainPdf);
     }
 
+    void cleanupTestCase() { m_api.reset(); }
+
     // The outline of a real PDF is read off the GUI thread, shown as the
     // only source, and the cache learns which files have one.
     void showsEmbeddedOutlineOfRealPdf()
     {
         CountingBackendFactory factory;
         auto cache = QSharedPointer<EnrichmentStatusCache>::create();
-        BookmarksWidget widget(new ViewerBookmarksProvider(factory.function()), cache);
+        BookmarksWidget widget(factory.provider(), cache);
         QSignalSpy available(&widget, &BookmarksWidget::bookmarksAvailableChanged);
         widget.resize(300, 300);
         widget.show();
@@ -194,12 +213,51 @@ private slots:
         QCOMPARE(available.last().at(0).toBool(), false);
     }
 
+    // The service's outline of the file is listed beside the file's own and
+    // chosen for being fuller; its entries lead to their rectangles.
+    void showsServiceOutlineBesideEmbedded()
+    {
+        CountingBackendFactory factory;
+        auto cache = QSharedPointer<EnrichmentStatusCache>::create();
+        BookmarksWidget widget(factory.provider(), cache);
+        widget.resize(300, 300);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+
+        widget.setFile(m_outlinePdf, QStringLiteral("hash-enriched"));
+        QTRY_COMPARE(sourceCombo(&widget)->count(), 2);
+        QTRY_COMPARE(sourceCombo(&widget)->currentText(),
+                     QStringLiteral("Automatically Extracted (Experimental)"));
+        QVERIFY(sourceCombo(&widget)->isEnabled());
+        QCOMPARE(widget.currentSource(), BookmarksProvider::EnrichmentService);
+        QCOMPARE(topLevelTitles(&widget).size(), 5);
+        QCOMPARE(topLevelTitles(&widget).first(), QStringLiteral("Section 1"));
+        QVERIFY(widget.findChild<CompactLabel *>(QStringLiteral("bookmarksReportProblemLabel"))
+                        ->isVisible());
+
+        auto *tree = widget.findChild<QTreeView *>();
+        QSignalSpy selected(&widget, &BookmarksWidget::bookmarkSelected);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualRect(tree->model()->index(1, 0)).center());
+        QCOMPARE(selected.size(), 1);
+        const PdfLinkTarget target = selected.last().at(0).value<PdfLinkTarget>();
+        QCOMPARE(target.type(), PdfLinkTarget::Rect);
+        QCOMPARE(target.pageNumber(), 2);
+        QCOMPARE(target.rect().normalized(), QRectF(72, 620, 228, 20));
+
+        QTest::keyClick(sourceCombo(&widget), Qt::Key_Up);
+        QCOMPARE(widget.currentSource(), BookmarksProvider::Embedded);
+        QCOMPARE(topLevelTitles(&widget),
+                 QStringList({QStringLiteral("Introduction"), QStringLiteral("Methods"),
+                              QStringLiteral("Appendix")}));
+    }
+
     // Setting the file already shown neither fetches nor clears the tree.
     void sameFileTwiceFetchesNothingNew()
     {
         CountingBackendFactory factory;
         auto cache = QSharedPointer<EnrichmentStatusCache>::create();
-        BookmarksWidget widget(new ViewerBookmarksProvider(factory.function()), cache);
+        BookmarksWidget widget(factory.provider(), cache);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         widget.setFile(m_outlinePdf, QStringLiteral("hash-outline"));
@@ -223,7 +281,7 @@ private slots:
         auto cache = QSharedPointer<EnrichmentStatusCache>::create();
         cache->recordStatus(QStringLiteral("hash-outline"), EnrichmentStatusCache::TableOfContents,
                          EnrichmentStatusCache::Available);
-        BookmarksWidget widget(new ViewerBookmarksProvider(factory.function()), cache);
+        BookmarksWidget widget(factory.provider(), cache);
         QSignalSpy available(&widget, &BookmarksWidget::bookmarksAvailableChanged);
 
         widget.setFile(m_outlinePdf, QStringLiteral("hash-outline"));
@@ -244,7 +302,7 @@ private slots:
     {
         CountingBackendFactory factory;
         auto cache = QSharedPointer<EnrichmentStatusCache>::create();
-        BookmarksWidget widget(new ViewerBookmarksProvider(factory.function()), cache);
+        BookmarksWidget widget(factory.provider(), cache);
         QSignalSpy available(&widget, &BookmarksWidget::bookmarksAvailableChanged);
 
         widget.setFile(m_outlinePdf, QStringLiteral("hash-outline"));
@@ -358,7 +416,7 @@ private slots:
         CountingBackendFactory factory;
         auto cache = QSharedPointer<EnrichmentStatusCache>::create();
         FakeEventLog log;
-        BookmarksWidget widget(new ViewerBookmarksProvider(factory.function()), cache);
+        BookmarksWidget widget(factory.provider(), cache);
         widget.setEventLog(&log);
         widget.resize(300, 300);
         widget.show();
