@@ -177,6 +177,10 @@ void NoteEditTool::updateNoteWithProfilePhotoAndStartEditing(const Annotation::P
         profiles->getProfile(note->profileUuid());
         return;
     }
+    // Without a profile to ask for, the editor must not keep the last
+    // note's author and photo.
+    m_editor->setProfilePhoto(IProfileService::defaultWebProfilePhoto());
+    m_editor->setAuthor(m_widget->userPresentationName(note->author()));
     startEditingNote(note);
 }
 

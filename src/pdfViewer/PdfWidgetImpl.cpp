@@ -1118,11 +1118,12 @@ void PdfWidgetImpl::openUrlTarget(const QUrl &url)
     // sees where the link leads and decides.
     QMessageBox box(QMessageBox::Warning, tr("Open Link"),
                     tr("This document links to an address that may open a file or start a "
-                       "program on this computer:"),
+                       "program on this computer:\n\n%1")
+                            .arg(url.toDisplayString()),
                     QMessageBox::Open | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("pdfWidget.openLinkQuestion"));
+    // The address is the document's: shown as it is, never read as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(url.toDisplayString());
     box.setDefaultButton(QMessageBox::Cancel);
     if (box.exec() == QMessageBox::Open)
         DesktopServices::openUrl(url);

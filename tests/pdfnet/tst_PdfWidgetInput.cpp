@@ -949,6 +949,8 @@ private slots:
         QTRY_VERIFY(f.editor()->isVisible());
         QCOMPARE(f.editor()->isReadOnly(), !canAnnotate);
         QCOMPARE(f.editor()->note(), QStringLiteral("Read me"));
+        // A note without a profile shows its own author at once.
+        QCOMPARE(f.editor()->author(), QStringLiteral("Ann"));
     }
 
     void failedProfileLookup_data()
