@@ -699,7 +699,8 @@ Annotation::Pointer PdfWidgetImpl::noteAtPoint(const QPoint &point) const
     if (!m_noteCollection)
         return result;
     for (const Annotation::Pointer &annotation : m_noteCollection->allAnnotations()) {
-        if (noteHitBox(annotation).contains(point) && (!result || preferAnnotation(annotation, result)))
+        if (noteHitBox(annotation).contains(point)
+            && (!result || preferAnnotation(annotation, result)))
             result = annotation;
     }
     return result;
@@ -1148,17 +1149,20 @@ bool PdfWidgetImpl::showAnnotationToolTip(const QPoint &point)
     if (highlight)
         text = tr("Highlighted by %1 (%2)")
                        .arg(userPresentationName(highlight->author()),
-                            DateUtils::autoRelativeDateString(highlight->creationTime().toLocalTime()));
+                            DateUtils::autoRelativeDateString(
+                                    highlight->creationTime().toLocalTime()));
     if (text.isEmpty())
         return false;
     if (m_noteCollection)
-        text += tr(" in '%1'").arg(StringUtils::elideText(
-                m_noteCollection->sourceName(note ? note : highlight), 20));
+        text += tr(" in '%1'")
+                        .arg(StringUtils::elideText(
+                                m_noteCollection->sourceName(note ? note : highlight), 20));
     // Names come from other users through the server: shown as they are,
     // never read as markup.
-    QToolTip::showText(viewport()->mapToGlobal(point),
-                       QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()),
-                       viewport());
+    QToolTip::showText(
+            viewport()->mapToGlobal(point),
+            QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()),
+            viewport());
     return true;
 }
 
@@ -1241,12 +1245,14 @@ void PdfWidgetImpl::showContextMenu(const QPoint &point)
     m_selectedAnnotation = annotationAtPoint(point);
     if (m_noteEditTool->isInEditMode())
         m_noteEditTool->closeAnnotation();
-    const bool isNote = m_selectedAnnotation && m_selectedAnnotation->type() == Annotation::NoteType;
+    const bool isNote
+            = m_selectedAnnotation && m_selectedAnnotation->type() == Annotation::NoteType;
     m_contextHighlight = highlightAtPoint(point);
     const bool hasHighlight = m_contextHighlight && m_contextHighlight->isValid();
     bool onSelection = false;
     for (const PdfRect &rect : qAsConst(m_selection.regions))
-        onSelection = onSelection || paddedHitbox(m_renderer->mapPageToViewport(rect), 3).contains(point);
+        onSelection = onSelection
+                || paddedHitbox(m_renderer->mapPageToViewport(rect), 3).contains(point);
     const bool onPage = m_renderer->mapViewportToPage(point).isValid();
     const bool canAnnotate = m_annotator && m_annotator->canAnnotateDocument();
     const bool readOnly = !m_selectedAnnotation || m_selectedAnnotation->isReadOnly();
@@ -1282,8 +1288,7 @@ void PdfWidgetImpl::showContextPopupMenu(const QPoint &point)
         const bool readOnly = m_contextHighlight->isReadOnly()
                 || !(m_annotator && m_annotator->canAnnotateDocument());
         m_actionBar->setSelectedAnnotation(QRect(point - QPoint(1, 1), point + QPoint(1, 1)),
-                                           m_selection, readOnly,
-                                           m_contextHighlight->color(true));
+                                           m_selection, readOnly, m_contextHighlight->color(true));
     }
 }
 
@@ -1417,7 +1422,6 @@ void PdfWidgetImpl::copyHighlight()
     }
     QApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
-
 
 void PdfWidgetImpl::setSearchString(const QString &searchString)
 {

@@ -41,8 +41,7 @@ void RectangleHighlightTool::mouseReleaseEvent(const QMouseEvent *)
         const PdfPoint p1 = renderer->mapViewportToPage(first);
         const PdfPoint p2 = renderer->mapViewportToPage(second);
         const PdfRect rect(p1.pageNumber(), p1.point(), p2.point());
-        if (p1.isValid() && p2.pageNumber() == p1.pageNumber() && rect.area() >= 5.0
-            && m_annotator)
+        if (p1.isValid() && p2.pageNumber() == p1.pageNumber() && rect.area() >= 5.0 && m_annotator)
             m_annotator->createHighlight({rect});
     }
     reset();
@@ -62,9 +61,9 @@ void RectangleHighlightTool::drawToolGui(QPainter *painter)
     const bool startIsLeft = m_start.x() < m_end.x();
     const QPoint left = startIsLeft ? m_start : m_end;
     const QPoint right = startIsLeft ? m_end : m_start;
-    painter->drawRoundedRect(QRectF(left.x(), left.y(), right.x() - left.x() + 1,
-                                    right.y() - left.y() + 1),
-                             3.0, 3.0, Qt::AbsoluteSize);
+    painter->drawRoundedRect(
+            QRectF(left.x(), left.y(), right.x() - left.x() + 1, right.y() - left.y() + 1), 3.0,
+            3.0, Qt::AbsoluteSize);
 }
 
 void RectangleHighlightTool::reset()

@@ -1,11 +1,6 @@
 #include "common/ProfileServiceSubstitute.h"
 #include "common/TestRegistry.h"
 
-#include "data/AnnotationService.h"
-#include "data/LibraryGroup.h"
-#include "data/TestLibraryStore.h"
-#include "localData/NoteCollection.h"
-#include "localData/PdfHighlight.h"
 #include "localData/PdfNote.h"
 #include "pdfViewer/AnnotationSelectionModel.h"
 #include "pdfViewer/Annotator.h"
@@ -14,6 +9,7 @@
 #include "pdfViewer/PdfRenderer.h"
 #include "pdfViewer/PdfWidgetImpl.h"
 #include "pdfViewer/ViewerSelectionActionBar.h"
+#include "pdfnet/PdfWidgetLibrary.h"
 #include "pdfnet/TestPdfWriter.h"
 #include "ui/NoteEditor.h"
 #include "ui/widgets/PopoverWidget.h"
@@ -37,8 +33,6 @@
 
 namespace {
 
-const QString pdfInputHash = QStringLiteral("bb112233445566778899aabbccddeeff00112233");
-
 // Receives the addresses the desktop would open.
 class PdfInputOpenedUrls : public QObject
 {
@@ -51,63 +45,12 @@ public slots:
     void open(const QUrl &url) { urls.append(url); }
 };
 
-// A library holding the document, whose notes and highlights the view shows
-// through a real note collection.
-struct PdfInputLibrary
-{
-    PdfInputLibrary()
-        : library(*store.store->groupFromId(0))
-        , service(*store.store->annotationService())
-    {
-        document = Document::create();
-        document->setId(1);
-        document->setFiles({DocumentFile(pdfInputHash)});
-        library.addDocuments({document});
-        notes.reset(new NoteCollection);
-        notes->setFilter(NoteCollection::ShowNotes | NoteCollection::ShowHighlights);
-        notes->setAnnotationService(&service);
-        notes->setDocument(document);
-    }
-
-    Annotation::Pointer addHighlight(const QList<PdfRect> &region,
-                                     const QString &author = QStringLiteral("Ann"),
-                                     const QString &profileUuid = QString())
-    {
-        Annotation::Pointer highlight(PdfHighlight::create(region, pdfInputHash, author,
-                                                           QDateTime::currentDateTimeUtc(),
-                                                           Annotation::Linked, QString(), QColor())
-                                              .data());
-        highlight->setProfileUuid(profileUuid);
-        service.addAnnotation(document, highlight);
-        return notes->findById(highlight->uuid());
-    }
-
-    Annotation::Pointer addNote(const PdfPoint &point, const QString &text,
-                                const QString &author = QStringLiteral("Ann"),
-                                const QString &profileUuid = QString())
-    {
-        Annotation::Pointer note(PdfNote::create(point, pdfInputHash, author, QDateTime(),
-                                                 QDateTime(), QString(), text, QColor(),
-                                                 Annotation::Linked)
-                                         .data());
-        note->setProfileUuid(profileUuid);
-        service.addAnnotation(document, note);
-        return notes->findById(note->uuid());
-    }
-
-    TestLibraryStore store;
-    Group &library;
-    AnnotationService &service;
-    Document::Pointer document;
-    QSharedPointer<NoteCollection> notes;
-};
-
 // The viewer tab's part, recording each request and storing what it makes
 // in the library, as the tab's commands do.
 class PdfInputAnnotator : public Annotator
 {
 public:
-    explicit PdfInputAnnotator(PdfInputLibrary *library)
+    explicit PdfInputAnnotator(PdfWidgetLibrary *library)
         : m_library(library)
     { }
 
@@ -120,7 +63,7 @@ public:
     Annotation::Pointer createNote(const PdfPoint &position, const QString &text) override
     {
         notes.append(qMakePair(position, text));
-        return m_library->addNote(position, text);
+        return m_library->addNote(position, QColor(), text);
     }
     void removeAnnotation(const Annotation::Pointer &annotation) override
     {
@@ -133,7 +76,7 @@ public:
     QList<Annotation::Pointer> removed;
 
 private:
-    PdfInputLibrary *m_library;
+    PdfWidgetLibrary *m_library;
 };
 
 // Two Letter pages of Helvetica text; page 1 holds a link over "Link text"
@@ -142,7 +85,8 @@ QString writePdfInputFile(const QString &path, const QByteArray &linkUri)
 {
     TestPdfWriter writer;
     const int font = writer.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    const QByteArray resources = "/Resources << /Font << /F1 " + TestPdfWriter::ref(font) + " >> >>";
+    const QByteArray resources
+            = "/Resources << /Font << /F1 " + TestPdfWriter::ref(font) + " >> >>";
     writer.addPage(resources,
                    "BT /F1 12 Tf 72 700 Td (Alpha beta gamma delta marker) Tj ET "
                    "BT /F1 12 Tf 72 680 Td (Second line here) Tj ET "
@@ -270,7 +214,7 @@ struct PdfInputFixture
 
     QTemporaryDir dir;
     ProfileServiceSubstitute *profiles;
-    PdfInputLibrary library;
+    PdfWidgetLibrary library;
     PdfInputAnnotator annotator;
     PdfWidgetImpl widget;
     QScopedPointer<PdfBackend> backend;
@@ -338,16 +282,20 @@ private slots:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<int>("highlights");
         QTest::addColumn<bool>("barShown");
-        QTest::newRow("flow selects in reading order")
-                << PdfWidget::FlowSelectionMode << "Alpha" << "gamma" << "Alpha beta gamma" << 0
-                << true;
+        QTest::newRow("flow selects in reading order") << PdfWidget::FlowSelectionMode << "Alpha"
+                                                       << "gamma"
+                                                       << "Alpha beta gamma" << 0 << true;
         QTest::newRow("rectangle selects the words inside")
-                << PdfWidget::RectangleSelectionMode << "beta" << "gamma" << "beta gamma" << 0
-                << true;
+                << PdfWidget::RectangleSelectionMode << "beta"
+                << "gamma"
+                << "beta gamma" << 0 << true;
         QTest::newRow("highlight drag over words makes one highlight")
-                << PdfWidget::HighlightTextMode << "Alpha" << "gamma" << QString() << 1 << false;
+                << PdfWidget::HighlightTextMode << "Alpha"
+                << "gamma" << QString() << 1 << false;
         QTest::newRow("highlight drag of area 5 or less stays a selection")
-                << PdfWidget::HighlightTextMode << "wee" << "wee" << "wee" << 0 << true;
+                << PdfWidget::HighlightTextMode << "wee"
+                << "wee"
+                << "wee" << 0 << true;
     }
 
     void dragInEachMode()
@@ -379,7 +327,11 @@ private slots:
             QCOMPARE(texts.count(), 1);
             QCOMPARE(texts.first().first().toString().simplified(), selected);
             QCOMPARE(selections.count(), 1);
-            QCOMPARE(selections.first().first().value<PdfWidget::Selection>().selectedText().simplified(),
+            QCOMPARE(selections.first()
+                             .first()
+                             .value<PdfWidget::Selection>()
+                             .selectedText()
+                             .simplified(),
                      selected);
         }
         QCOMPARE(f.actionBarShown(), barShown);
@@ -423,18 +375,19 @@ private slots:
         PdfInputFixture f;
         const QPoint base(200, 300);
         const PdfPoint point = f.pagePoint(base);
-        f.library.addHighlight({PdfRect(point.pageNumber(), QPointF(point.point().x() - 20,
-                                                                      point.point().y() - 10),
-                                        QSizeF(80, 40))});
+        f.library.addHighlight(
+                {PdfRect(point.pageNumber(),
+                         QPointF(point.point().x() - 20, point.point().y() - 10), QSizeF(80, 40))});
         Annotation::Pointer readOnly;
         Annotation::Pointer editable;
         if (readOnlyFirst)
-            readOnly = f.library.addNote(point, QStringLiteral("theirs"), QStringLiteral("Bo"),
-                                         QStringLiteral("member"));
-        editable = f.library.addNote(f.pagePoint(base + QPoint(3, 0)), QStringLiteral("mine"));
+            readOnly = f.library.addNote(point, QColor(), QStringLiteral("theirs"),
+                                         QStringLiteral("Bo"), QStringLiteral("member"));
+        editable = f.library.addNote(f.pagePoint(base + QPoint(3, 0)), QColor(),
+                                     QStringLiteral("mine"));
         if (!readOnlyFirst)
-            readOnly = f.library.addNote(point, QStringLiteral("theirs"), QStringLiteral("Bo"),
-                                         QStringLiteral("member"));
+            readOnly = f.library.addNote(point, QColor(), QStringLiteral("theirs"),
+                                         QStringLiteral("Bo"), QStringLiteral("member"));
         QVERIFY(readOnly->isReadOnly());
         QVERIFY(!editable->isReadOnly());
         // Inside both icons and on the highlight.
@@ -535,8 +488,8 @@ private slots:
         QFETCH(int, removed);
         PdfInputFixture f;
         f.annotator.canAnnotate = canAnnotate;
-        const Annotation::Pointer highlight =
-                f.library.addHighlight(f.match(QStringLiteral("beta")), QStringLiteral("Bo"), profile);
+        const Annotation::Pointer highlight = f.library.addHighlight(
+                f.match(QStringLiteral("beta")), QString(), QStringLiteral("Bo"), profile);
         f.click(f.wordRect(QStringLiteral("beta")).center());
         QVERIFY(f.widget.annotationSelection()->isSelected(highlight));
         QVERIFY(f.actionBarShown());
@@ -589,12 +542,12 @@ private slots:
         QTest::newRow("http") << "http://example.org/" << false << 0 << true;
         QTest::newRow("https") << "https://example.org/" << false << 0 << true;
         QTest::newRow("mailto") << "mailto:author@example.org" << false << 0 << true;
-        QTest::newRow("file refused") << "file:///tmp/run-me.sh" << true
-                                      << int(QMessageBox::Cancel) << false;
-        QTest::newRow("file confirmed") << "file:///tmp/run-me.sh" << true
-                                        << int(QMessageBox::Open) << true;
-        QTest::newRow("own scheme refused") << "corvantatest:launch?x=1" << true
-                                            << int(QMessageBox::Cancel) << false;
+        QTest::newRow("file refused")
+                << "file:///tmp/run-me.sh" << true << int(QMessageBox::Cancel) << false;
+        QTest::newRow("file confirmed")
+                << "file:///tmp/run-me.sh" << true << int(QMessageBox::Open) << true;
+        QTest::newRow("own scheme refused")
+                << "corvantatest:launch?x=1" << true << int(QMessageBox::Cancel) << false;
     }
 
     void outsideLinksAskForOtherSchemes()
@@ -614,7 +567,7 @@ private slots:
         QCOMPARE(!reply.shown.isEmpty(), asked);
         if (asked)
             QVERIFY2(reply.shown.contains(target.toDisplayString()), qPrintable(reply.shown));
-        QCOMPARE(urls.urls, opened ? QList<QUrl>{target} : QList<QUrl>());
+        QCOMPARE(urls.urls, opened ? QList<QUrl> {target} : QList<QUrl>());
         // Let the unanswered timer of the cases without a question pass.
         QTest::qWait(1);
     }
@@ -626,8 +579,8 @@ private slots:
         f.widget.setSearchString(QStringLiteral("marker"));
         QCOMPARE(changes.count(), 1);
         QCOMPARE(f.widget.searchBar()->matchCount(), 3);
-        for (const QString &again : {QStringLiteral("marker"), QStringLiteral("  marker "),
-                                     QStringLiteral("\tmarker")})
+        for (const QString &again :
+             {QStringLiteral("marker"), QStringLiteral("  marker "), QStringLiteral("\tmarker")})
             f.widget.setSearchString(again);
         QCOMPARE(changes.count(), 1);
         f.widget.setSearchString(QStringLiteral("   "));
@@ -717,22 +670,25 @@ private slots:
         const QString copy = QStringLiteral("Copy");
         const QString addNote = QStringLiteral("Add note...");
         QTest::newRow("on a highlight")
-                << "highlight" << QStringList{QStringLiteral("Delete highlight"),
-                                              QStringLiteral("Copy text"), addNote}
-                << QStringList{highlight, copy, QStringLiteral("Delete note")};
-        QTest::newRow("on selected text") << "selection" << QStringList{highlight, copy, addNote}
-                                          << QStringList{QStringLiteral("Delete highlight"),
-                                                         QStringLiteral("Copy text")};
+                << "highlight"
+                << QStringList {QStringLiteral("Delete highlight"), QStringLiteral("Copy text"),
+                                addNote}
+                << QStringList {highlight, copy, QStringLiteral("Delete note")};
+        QTest::newRow("on selected text")
+                << "selection" << QStringList {highlight, copy, addNote}
+                << QStringList {QStringLiteral("Delete highlight"), QStringLiteral("Copy text")};
         QTest::newRow("2 pixels beside the selection")
-                << "beside 2" << QStringList{highlight, copy, addNote} << QStringList();
+                << "beside 2" << QStringList {highlight, copy, addNote} << QStringList();
         QTest::newRow("4 pixels beside the selection")
-                << "beside 4" << QStringList{addNote} << QStringList{highlight, copy};
+                << "beside 4" << QStringList {addNote} << QStringList {highlight, copy};
         QTest::newRow("on an own note")
-                << "own note" << QStringList{QStringLiteral("Edit note"), QStringLiteral("Delete note")}
-                << QStringList{addNote, QStringLiteral("View note")};
+                << "own note"
+                << QStringList {QStringLiteral("Edit note"), QStringLiteral("Delete note")}
+                << QStringList {addNote, QStringLiteral("View note")};
         QTest::newRow("on a read-only note")
-                << "read-only note" << QStringList{QStringLiteral("View note"), QStringLiteral("Delete note")}
-                << QStringList{addNote, QStringLiteral("Edit note")};
+                << "read-only note"
+                << QStringList {QStringLiteral("View note"), QStringLiteral("Delete note")}
+                << QStringList {addNote, QStringLiteral("Edit note")};
     }
 
     void contextMenuEntries()
@@ -745,7 +701,8 @@ private slots:
         const QRect selected = f.wordRect(QStringLiteral("Second"));
         f.widget.selectText(selected.adjusted(1, 1, -1, -1), PdfTextSelector::RectangleSelection);
         QCOMPARE(f.widget.selection().selectedText().simplified(), QStringLiteral("Second"));
-        const QRect shownRect = f.renderer()->mapPageToViewport(f.widget.selection().regions.first());
+        const QRect shownRect
+                = f.renderer()->mapPageToViewport(f.widget.selection().regions.first());
         QPoint p;
         if (where == QLatin1String("highlight")) {
             p = f.wordRect(QStringLiteral("delta")).center();
@@ -756,7 +713,8 @@ private slots:
         } else {
             p = QPoint(300, 400);
             const bool readOnly = where == QLatin1String("read-only note");
-            f.library.addNote(f.pagePoint(p), QStringLiteral("A note"), QStringLiteral("Bo"),
+            f.library.addNote(f.pagePoint(p), QColor(), QStringLiteral("A note"),
+                              QStringLiteral("Bo"),
                               readOnly ? QStringLiteral("member") : QString());
             p += QPoint(10, -10);
         }
@@ -775,9 +733,11 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("line ending with a hyphen")
-                << "The" << "ated" << "The hyphen-ated word";
-        QTest::newRow("other lines") << "Alpha" << "Second"
+        QTest::newRow("line ending with a hyphen") << "The"
+                                                   << "ated"
+                                                   << "The hyphen-ated word";
+        QTest::newRow("other lines") << "Alpha"
+                                     << "Second"
                                      << "Alpha beta gamma delta marker\nSecond line here";
     }
 
@@ -809,8 +769,10 @@ private slots:
         QTest::addColumn<bool>("note");
         QTest::addColumn<QString>("author");
         QTest::addColumn<QString>("start");
-        QTest::newRow("highlight") << false << "<b>Eve</b>" << "Highlighted by <b>Eve</b> (";
-        QTest::newRow("note") << true << "<img src=x>Max" << "<img src=x>Max's Note in '";
+        QTest::newRow("highlight") << false << "<b>Eve</b>"
+                                   << "Highlighted by <b>Eve</b> (";
+        QTest::newRow("note") << true << "<img src=x>Max"
+                              << "<img src=x>Max's Note in '";
         QTest::newRow("own note") << true << QString() << "owner's Note in '";
     }
 
@@ -823,10 +785,10 @@ private slots:
         QPoint p;
         if (note) {
             p = QPoint(300, 400);
-            f.library.addNote(f.pagePoint(p), QStringLiteral("A note"), author);
+            f.library.addNote(f.pagePoint(p), QColor(), QStringLiteral("A note"), author);
             p += QPoint(10, -10);
         } else {
-            f.library.addHighlight(f.match(QStringLiteral("beta")), author);
+            f.library.addHighlight(f.match(QStringLiteral("beta")), QString(), author);
             p = f.wordRect(QStringLiteral("beta")).center();
         }
         QHelpEvent help(QEvent::ToolTip, p, f.viewport()->mapToGlobal(p));
@@ -943,8 +905,8 @@ private slots:
         QFETCH(bool, canAnnotate);
         PdfInputFixture f;
         f.annotator.canAnnotate = canAnnotate;
-        const Annotation::Pointer note =
-                f.library.addNote(f.pagePoint(QPoint(300, 300)), QStringLiteral("Read me"));
+        const Annotation::Pointer note = f.library.addNote(f.pagePoint(QPoint(300, 300)), QColor(),
+                                                           QStringLiteral("Read me"));
         f.click(f.widget.noteHitBox(note).center());
         QTRY_VERIFY(f.editor()->isVisible());
         QCOMPARE(f.editor()->isReadOnly(), !canAnnotate);
@@ -957,12 +919,12 @@ private slots:
     {
         QTest::addColumn<ApiError>("error");
         QTest::addColumn<QString>("author");
-        QTest::newRow("profile gone") << ApiError(ApiError::ResourceNotFound, QStringLiteral("gone"))
-                                      << "Deleted User";
+        QTest::newRow("profile gone")
+                << ApiError(ApiError::ResourceNotFound, QStringLiteral("gone")) << "Deleted User";
         QTest::newRow("offline") << ApiError(ApiError::UnknownError, QStringLiteral("offline"))
                                  << "Bo";
-        QTest::newRow("server fault") << ApiError(ApiError::ServerError, QStringLiteral("500"))
-                                      << "Bo";
+        QTest::newRow("server fault")
+                << ApiError(ApiError::ServerError, QStringLiteral("500")) << "Bo";
     }
 
     void failedProfileLookup()
@@ -972,8 +934,8 @@ private slots:
         PdfInputFixture f;
         f.profiles->failures.insert(QStringLiteral("member"), error);
         const Annotation::Pointer note = f.library.addNote(
-                f.pagePoint(QPoint(300, 300)), QStringLiteral("Theirs"), QStringLiteral("Bo"),
-                QStringLiteral("member"));
+                f.pagePoint(QPoint(300, 300)), QColor(), QStringLiteral("Theirs"),
+                QStringLiteral("Bo"), QStringLiteral("member"));
         f.click(f.widget.noteHitBox(note).center());
         QTRY_VERIFY(f.editor()->isVisible());
         QCOMPARE(f.profiles->requested.last(), QStringLiteral("member"));
@@ -1016,8 +978,8 @@ private slots:
         const PdfPoint b = f.pagePoint(to);
         if (shape.startsWith(QLatin1String("2x"))) {
             // At zoom 2 each pixel is half a unit.
-            const double area = std::abs((b.point().x() - a.point().x())
-                                         * (b.point().y() - a.point().y()));
+            const double area
+                    = std::abs((b.point().x() - a.point().x()) * (b.point().y() - a.point().y()));
             QCOMPARE(area, shape == QLatin1String("2x2") ? 4.0 : 5.0);
         }
         f.drag(from, to);
@@ -1050,9 +1012,9 @@ private slots:
         PdfInputFixture f;
         QSignalSpy moves(&f.widget, &PdfWidget::noteMoved);
         const QPoint start(300, 300);
-        const Annotation::Pointer note =
-                f.library.addNote(f.pagePoint(start), QStringLiteral("Move me"), QStringLiteral("Bo"),
-                                  readOnly ? QStringLiteral("member") : QString());
+        const Annotation::Pointer note = f.library.addNote(
+                f.pagePoint(start), QColor(), QStringLiteral("Move me"), QStringLiteral("Bo"),
+                readOnly ? QStringLiteral("member") : QString());
         const PdfPoint before = note->position();
         const QPoint grab = start + QPoint(10, -10);
         QVERIFY(f.widget.noteHitBox(note).contains(grab));
@@ -1078,12 +1040,12 @@ private slots:
         QVERIFY(distance > 1);
         f.release(end);
         QCOMPARE(moves.count(), moved ? 1 : 0);
-        const PdfPoint expected = !moved ? before
-                : f.pagePoint(start + QPoint(60, 40));
+        const PdfPoint expected = !moved ? before : f.pagePoint(start + QPoint(60, 40));
         QCOMPARE(note->position().pageNumber(), expected.pageNumber());
         QVERIFY2(std::abs(note->position().point().x() - expected.point().x()) < 0.01
                          && std::abs(note->position().point().y() - expected.point().y()) < 0.01,
-                 qPrintable(QStringLiteral("%1,%2").arg(note->position().point().x())
+                 qPrintable(QStringLiteral("%1,%2")
+                                    .arg(note->position().point().x())
                                     .arg(note->position().point().y())));
         if (moved) {
             QCOMPARE(moves.first().at(1).value<PdfPoint>().point(), before.point());
