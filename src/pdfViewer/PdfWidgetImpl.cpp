@@ -948,33 +948,33 @@ void PdfWidgetImpl::wheelEvent(QWheelEvent *event)
 void PdfWidgetImpl::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Backspace) {
-        if (m_selectedAnnotation && !m_selectedAnnotation->isReadOnly() && m_annotator
-            && m_annotator->canAnnotateDocument()) {
+    const int key = event->key();
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
+    bool handled = true;
+    if (event->matches(QKeySequence::Delete) || key == Qt::Key_Backspace) {
+        handled = m_selectedAnnotation && !m_selectedAnnotation->isReadOnly() && m_annotator
+                && m_annotator->canAnnotateDocument();
+        if (handled) {
             m_actionBar->dismissPopoverWidget();
             m_annotator->removeAnnotation(m_selectedAnnotation);
             clearAnnotationSelection();
-            event->accept();
         }
     } else if (event->matches(QKeySequence::Copy)) {
         copy();
-        event->accept();
-    } else if ((event->key() == Qt::Key_Equal && modifiers.testFlag(Qt::ControlModifier))
-               || (event->key() == Qt::Key_Plus && modifiers.testFlag(Qt::ControlModifier)
-                   && modifiers.testFlag(Qt::KeypadModifier))) {
+    } else if ((key == Qt::Key_Equal && control)
+               || (key == Qt::Key_Plus && control && modifiers.testFlag(Qt::KeypadModifier))
+               || (key == Qt::Key_ZoomIn && !control)) {
         zoomIn();
-        event->accept();
-    } else if (event->key() == Qt::Key_Minus && modifiers.testFlag(Qt::ControlModifier)) {
+    } else if ((key == Qt::Key_Minus && control) || (key == Qt::Key_ZoomOut && !control)) {
         zoomOut();
-        event->accept();
-    } else if (event->key() == Qt::Key_ZoomIn && !modifiers.testFlag(Qt::ControlModifier)) {
-        zoomIn();
-        event->accept();
-    } else if (event->key() == Qt::Key_ZoomOut && !modifiers.testFlag(Qt::ControlModifier)) {
-        zoomOut();
-        event->accept();
+    } else {
+        handled = false;
     }
+    // The scroll area scrolls for its keys and ignores the rest; a key
+    // handled here must not reach the parents as well.
     PdfWidget::keyPressEvent(event);
+    if (handled)
+        event->accept();
 }
 
 // Selection

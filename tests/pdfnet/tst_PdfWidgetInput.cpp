@@ -466,6 +466,64 @@ private slots:
         }
     }
 
+    void zoomAndCopyKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("control equal") << int(Qt::Key_Equal) << int(Qt::ControlModifier) << 1.2;
+        QTest::newRow("control keypad plus")
+                << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::KeypadModifier) << 1.2;
+        QTest::newRow("plus alone") << int(Qt::Key_Plus) << int(Qt::ControlModifier) << 1.0;
+        QTest::newRow("control minus") << int(Qt::Key_Minus) << int(Qt::ControlModifier)
+                                       << 1 / 1.2;
+        QTest::newRow("zoom in key") << int(Qt::Key_ZoomIn) << int(Qt::NoModifier) << 1.2;
+        QTest::newRow("zoom out key") << int(Qt::Key_ZoomOut) << int(Qt::NoModifier) << 1 / 1.2;
+        QTest::newRow("zoom in key with control")
+                << int(Qt::Key_ZoomIn) << int(Qt::ControlModifier) << 1.0;
+    }
+
+    void zoomAndCopyKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(double, zoom);
+        PdfInputFixture f;
+        f.widget.selectText(f.wordRect(QStringLiteral("beta")).adjusted(1, 1, -1, -1),
+                            PdfTextSelector::RectangleSelection);
+        // Sent as it is: QTest has no text for the zoom keys.
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+        QApplication::sendEvent(&f.widget, &press);
+        QVERIFY2(qFuzzyCompare(f.widget.zoom(), zoom), QByteArray::number(f.widget.zoom()));
+        // The copy key takes the selected text.
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(&f.widget, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text().simplified(), QStringLiteral("beta"));
+    }
+
+    void panDragScrollsWithTheHand()
+    {
+        PdfInputFixture f;
+        f.widget.setToolMode(PdfWidget::PanMode);
+        QScrollBar *vertical = f.widget.verticalScrollBar();
+        vertical->setValue(100);
+        const QPoint start(300, 300);
+        f.press(start);
+        QCOMPARE(f.viewport()->cursor().shape(), Qt::ClosedHandCursor);
+        f.moveHeld(start + QPoint(0, -80));
+        QCOMPARE(vertical->value(), 180);
+        // Dragging down past the top re-anchors there, so going up again
+        // scrolls at once.
+        f.moveHeld(start + QPoint(0, 200));
+        QCOMPARE(vertical->value(), 0);
+        f.moveHeld(start + QPoint(0, 190));
+        QCOMPARE(vertical->value(), 10);
+        f.release(start + QPoint(0, 190));
+        QCOMPARE(f.viewport()->cursor().shape(), Qt::OpenHandCursor);
+        QVERIFY(f.annotator.highlights.isEmpty());
+        QVERIFY(f.widget.selection().regions.isEmpty());
+    }
+
     void deleteKeysRemoveOnlyEditableHighlights_data()
     {
         QTest::addColumn<QString>("profile");
@@ -493,8 +551,11 @@ private slots:
         f.click(f.wordRect(QStringLiteral("beta")).center());
         QVERIFY(f.widget.annotationSelection()->isSelected(highlight));
         QVERIFY(f.actionBarShown());
-        QTest::keyClick(&f.widget, Qt::Key(key));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&f.widget, &press);
         QCOMPARE(f.annotator.removed.size(), removed);
+        // A key used here does not travel on to the parents; one not used does.
+        QCOMPARE(press.isAccepted(), removed == 1);
         if (removed)
             QCOMPARE(f.annotator.removed.first(), highlight);
         QCOMPARE(f.widget.annotationSelection()->isSelected(highlight), removed == 0);
