@@ -1355,7 +1355,10 @@ void PdfWidgetImpl::removeNote()
         target = m_selectedAnnotation;
         m_selectedAnnotation.reset();
     }
-    if (target) {
+    // A new note was never stored: removing it would leave an undo step
+    // that brings back a note nobody wrote.
+    const bool unsaved = m_noteEditTool->isNewNote() && target == m_noteEditTool->currentNote();
+    if (target && !unsaved) {
         target->save(Annotation::AllChanged);
         if (m_annotator)
             m_annotator->removeAnnotation(target);

@@ -68,6 +68,8 @@ public:
     void removeAnnotation(const Annotation::Pointer &annotation) override
     {
         removed.append(annotation);
+        // Gone from the store, as after the tab's command.
+        annotation->unlink();
     }
 
     bool canAnnotate = true;
@@ -950,6 +952,48 @@ private slots:
                 Q_ARG(QColor, Annotation::defaultColorValue(Annotation::GreenColor))));
         QVERIFY(f.editor()->isVisible());
         f.click(QPoint(300, 500));
+        QVERIFY(f.annotator.notes.isEmpty());
+        QVERIFY(f.library.notes->allAnnotations().isEmpty());
+    }
+
+    void trashInTheEditor_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("new note without text") << "new" << 0;
+        QTest::newRow("new note with unsaved text") << "new with text" << 0;
+        QTest::newRow("stored note") << "stored" << 1;
+    }
+
+    void trashInTheEditor()
+    {
+        QFETCH(QString, note);
+        QFETCH(int, removed);
+        PdfInputFixture f;
+        Annotation::Pointer stored;
+        if (note == QLatin1String("stored")) {
+            stored = f.library.addNote(f.pagePoint(QPoint(300, 300)), QColor(),
+                                       QStringLiteral("Old"));
+            f.click(f.widget.noteHitBox(stored).center());
+        } else {
+            f.widget.setToolMode(PdfWidget::StickyNoteMode);
+            f.click(QPoint(300, 300));
+        }
+        QTRY_VERIFY(f.editor()->isVisible());
+        if (note == QLatin1String("new with text"))
+            QTest::keyClicks(f.editor()->findChild<QPlainTextEdit *>(QStringLiteral("note")),
+                             QStringLiteral("Never mind"));
+        QTest::mouseClick(f.editor()->findChild<QPushButton *>(QStringLiteral("trashButton")),
+                          Qt::LeftButton);
+        if (note != QLatin1String("new")) {
+            auto *yes = f.editor()->findChild<QPushButton *>(QStringLiteral("yesButton"));
+            QTRY_VERIFY(yes->isVisible());
+            QTest::mouseClick(yes, Qt::LeftButton);
+        }
+        QTRY_VERIFY(!f.editor()->isVisible());
+        QCOMPARE(f.annotator.removed.size(), removed);
+        if (removed)
+            QCOMPARE(f.annotator.removed.first(), stored);
         QVERIFY(f.annotator.notes.isEmpty());
         QVERIFY(f.library.notes->allAnnotations().isEmpty());
     }
