@@ -71,6 +71,12 @@ Annotation::Pointer NoteMoveTool::mouseReleaseEvent(const QMouseEvent *)
 
 void NoteMoveTool::focusLost()
 {
+    // The drag is over without a release: the note goes back, or it would
+    // stay where nobody put it, perhaps off every page, with no step to undo.
+    if (m_moving && m_note) {
+        m_note->setPosition(m_startPosition);
+        m_widget->annotationsChanged(QRect());
+    }
     m_pressPosition = QPoint();
     m_currentPosition = PdfPoint();
     m_moving = false;

@@ -1097,6 +1097,29 @@ private slots:
         }
     }
 
+    void focusLostDuringANoteDragPutsItBack()
+    {
+        PdfInputFixture f;
+        QSignalSpy moves(&f.widget, &PdfWidget::noteMoved);
+        const QPoint start(300, 300);
+        const Annotation::Pointer note =
+                f.library.addNote(f.pagePoint(start), QColor(), QStringLiteral("Move me"));
+        const PdfPoint before = note->position();
+        const QPoint grab = start + QPoint(10, -10);
+        f.press(grab);
+        // Off the page, where the note is not even drawn.
+        const QPoint away(f.renderer()->pageRectInViewport(1).left() - 40, grab.y());
+        f.moveHeld(away);
+        QVERIFY(!note->position().isValid());
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(&f.widget, &focusOut);
+        QCOMPARE(note->position().pageNumber(), before.pageNumber());
+        QCOMPARE(note->position().point(), before.point());
+        f.release(away);
+        QCOMPARE(note->position().point(), before.point());
+        QCOMPARE(moves.count(), 0);
+    }
+
     void noteMove_data()
     {
         QTest::addColumn<QString>("path");
