@@ -1,8 +1,14 @@
 #include "PdfWidgetImpl.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,25 +18,40 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextOption>
+#include <QToolTip>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
+#include "libCorvanta/StringUtils.h"
 #include "libCorvanta/StyleUtils.h"
 #include "localData/AnnotationCollection.h"
 #include "localData/EntityAnnotation.h"
+#include "localData/PdfHighlight.h"
+#include "localData/PdfLinkTarget.h"
 #include "pdfViewer/AnnotationSelectionModel.h"
 #include "pdfViewer/Annotator.h"
 #include "pdfViewer/FindPreviousNextWidget.h"
 #include "pdfViewer/InputDialogPasswordProvider.h"
 #include "pdfViewer/NoteEditTool.h"
+#include "pdfViewer/NoteMoveTool.h"
 #include "pdfViewer/PdfBackend.h"
 #include "pdfViewer/PdfRenderer.h"
+#include "pdfViewer/RectangleHighlightTool.h"
 #include "pdfViewer/ViewerSelectionActionBar.h"
+#include "services/profile/IProfileService.h"
 #include "shared/eventloop/UpdateTimer.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
+#include "shared/system/DesktopServices.h"
+#include "shared/text/DateUtils.h"
 #include "ui/AppStyle.h"
+#include "ui/ExternalLinkHandler.h"
+#include "ui/NoteEditor.h"
+#include "ui/actions/SharedAction.h"
+#include "ui/widgets/ColorMenuSelector.h"
 #include "ui/widgets/SavedPainterState.h"
 
 namespace {
@@ -103,6 +124,19 @@ PdfWidgetImpl::PdfWidgetImpl(Annotator *annotator, EventLog *eventLog, QWidget *
     connect(m_actionBar.data(), &ViewerSelectionActionBar::colorChanged, this,
             &PdfWidgetImpl::colorChanged);
 
+    m_linkCache.setMaxCost(100);
+    createContextMenu();
+    setColorMenuEnabled(false);
+
+    m_noteEditor = new NoteEditor(NoteEditor::Options(), viewport());
+    connect(m_noteEditor, &NoteEditor::deleteThisNote, this, &PdfWidgetImpl::removeNote,
+            Qt::QueuedConnection);
+    m_rectangleHighlightTool.reset(new PdfViewerTools::RectangleHighlightTool(this, annotator));
+    m_noteMoveTool.reset(new PdfViewerTools::NoteMoveTool(this));
+    m_noteEditTool.reset(new PdfViewerTools::NoteEditTool(this, m_noteEditor, annotator));
+    connect(m_noteEditTool.data(), &PdfViewerTools::NoteEditTool::noteTextChanged, this,
+            &PdfWidget::noteTextChanged);
+
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
 
@@ -122,10 +156,24 @@ PdfWidgetImpl::PdfWidgetImpl(Annotator *annotator, EventLog *eventLog, QWidget *
 
     connect(m_actionBar.data(), &ViewerSelectionActionBar::infoPopoverActiveChanged, viewport(),
             QOverload<>::of(&QWidget::update));
+    connect(m_renderer, &PdfRenderer::contentMoved, this,
+            &PdfWidgetImpl::updateActionBarSelectionRect);
+    connect(m_actionBar.data(), &ViewerSelectionActionBar::addHighlightClicked, this,
+            &PdfWidgetImpl::addHighlightFromSelection);
+    connect(m_actionBar.data(), &ViewerSelectionActionBar::addNoteClicked, this,
+            &PdfWidgetImpl::addNoteFromSelection);
     connect(m_actionBar.data(), &ViewerSelectionActionBar::copyRequested, this,
             &PdfWidgetImpl::copy);
+    connect(m_actionBar.data(), &ViewerSelectionActionBar::addRectHighlightClicked, this,
+            &PdfWidgetImpl::addRectHighlightFromSelection);
+    connect(m_actionBar.data(), &ViewerSelectionActionBar::removeHighlight, this,
+            &PdfWidgetImpl::removeHighlight);
+    connect(annotationSelection().data(), &AnnotationSelectionModel::selectionChanged, this,
+            &PdfWidgetImpl::annotationsSelected);
     connect(searchBar(), &FindPreviousNextWidget::closeClicked, annotationSelection().data(),
             &AnnotationSelectionModel::clear);
+    connect(searchBar(), &FindPreviousNextWidget::matchStateChanged, this,
+            &PdfWidgetImpl::updateSearchBarVisibility);
 
     using SignalSlot = QPair<const char *, const char *>;
     m_noteCollectionSignals
@@ -189,6 +237,7 @@ void PdfWidgetImpl::closeDocument()
     m_renderer->reset();
     m_textSelector.reset(m_backend->createTextSelector());
     m_fileName.clear();
+    m_linkCache.clear();
 }
 
 bool PdfWidgetImpl::isChangeEnabled() const
@@ -198,8 +247,8 @@ bool PdfWidgetImpl::isChangeEnabled() const
 
 void PdfWidgetImpl::save()
 {
-    // The note editor arrives with the note tools; nothing is being edited
-    // before that.
+    if (m_noteEditor->isVisible())
+        m_noteEditor->save();
 }
 
 void PdfWidgetImpl::setNoteCollection(const QSharedPointer<AnnotationCollection> &collection)
@@ -524,6 +573,7 @@ void PdfWidgetImpl::focusInEvent(QFocusEvent *event)
 void PdfWidgetImpl::focusOutEvent(QFocusEvent *event)
 {
     PdfWidget::focusOutEvent(event);
+    m_noteMoveTool->focusLost();
     m_readTimerPending = m_readTimer.isActive();
     m_readTimer.stop();
 }
@@ -578,22 +628,386 @@ void PdfWidgetImpl::setViewState(const PdfViewState &viewState)
 
 // Tools, selection and search
 
-void PdfWidgetImpl::setToolMode(ToolMode mode)
+bool PdfWidgetImpl::isAnnotationTool(ToolMode mode)
 {
-    if (mode == m_toolMode)
-        return;
-    m_toolMode = mode;
-    emit toolModeChanged(mode);
+    return mode == HighlightRectangleMode || mode == HighlightTextMode || mode == StickyNoteMode;
 }
 
-QString PdfWidgetImpl::selectText(const QRect &, PdfTextSelector::SelectionMode)
+void PdfWidgetImpl::setToolMode(ToolMode mode)
 {
-    return QString();
+    if (isAnnotationTool(mode) && !(m_annotator && m_annotator->canAnnotateDocument()))
+        return;
+    if (mode != m_toolMode) {
+        m_noteEditTool->aboutToChangeTool();
+        m_rectangleHighlightTool->aboutToChangeTool();
+        m_toolMode = mode;
+        emit toolModeChanged(mode);
+    }
+    if (mode != RectangleSelectionMode && mode != FlowSelectionMode)
+        clearSelectedText();
+}
+
+Qt::CursorShape PdfWidgetImpl::cursorForToolMode() const
+{
+    switch (m_toolMode) {
+    case PanMode:
+        return m_panAnchor.isNull() ? Qt::OpenHandCursor : Qt::ClosedHandCursor;
+    case RectangleSelectionMode:
+    case HighlightRectangleMode:
+        return Qt::CrossCursor;
+    case FlowSelectionMode:
+    case HighlightTextMode:
+        return Qt::IBeamCursor;
+    case NoMode:
+    case StickyNoteMode:
+        break;
+    }
+    return Qt::ArrowCursor;
+}
+
+void PdfWidgetImpl::setCursor(const QCursor &cursor)
+{
+    viewport()->setCursor(cursor);
+}
+
+bool PdfWidgetImpl::isInSelectionMode() const
+{
+    if (m_toolMode == FlowSelectionMode)
+        return !m_selection.selectedText().isEmpty();
+    if (m_toolMode == RectangleSelectionMode)
+        return !m_rubberBand.isNull();
+    return false;
+}
+
+bool PdfWidgetImpl::preferAnnotation(const Annotation::Pointer &a, const Annotation::Pointer &b)
+{
+    if (!a)
+        return false;
+    if (!b)
+        return true;
+    return a->isReadOnly() != b->isReadOnly() && !a->isReadOnly();
+}
+
+QRect PdfWidgetImpl::paddedHitbox(const QRect &rect, int padding)
+{
+    return rect.adjusted(-padding, -padding, padding, padding);
+}
+
+Annotation::Pointer PdfWidgetImpl::noteAtPoint(const QPoint &point) const
+{
+    Annotation::Pointer result;
+    if (!m_noteCollection)
+        return result;
+    for (const Annotation::Pointer &annotation : m_noteCollection->allAnnotations()) {
+        if (noteHitBox(annotation).contains(point)
+            && (!result || preferAnnotation(annotation, result)))
+            result = annotation;
+    }
+    return result;
+}
+
+Annotation::Pointer PdfWidgetImpl::highlightAtPoint(const QPoint &point) const
+{
+    Annotation::Pointer result;
+    if (!m_noteCollection)
+        return result;
+    const PdfPoint q = m_renderer->mapViewportToPage(point);
+    for (const Annotation::Pointer &annotation : m_noteCollection->allAnnotations()) {
+        if (annotation->type() != Annotation::HighlightType || !isAnnotationVisible(annotation))
+            continue;
+        const QList<PdfRect> region = annotation->region();
+        const bool hit = std::any_of(region.begin(), region.end(),
+                                     [&](const PdfRect &rect) { return rect.contains(q); });
+        if (hit && (!result || preferAnnotation(annotation, result)))
+            result = annotation;
+    }
+    return result;
+}
+
+Annotation::Pointer PdfWidgetImpl::annotationAtPoint(const QPoint &point) const
+{
+    const Annotation::Pointer note = noteAtPoint(point);
+    return note ? note : highlightAtPoint(point);
+}
+
+QRect PdfWidgetImpl::viewportRect(const QList<PdfRect> &rects) const
+{
+    QRect result;
+    const QRect view(QPoint(0, 0), QPoint(viewport()->width() - 1, viewport()->height() - 1));
+    for (const PdfRect &rect : rects) {
+        result |= m_renderer->mapPageToViewport(rect);
+        result &= view;
+    }
+    return result;
+}
+
+QString PdfWidgetImpl::userPresentationName(const QString &name) const
+{
+    if (!name.isEmpty())
+        return name;
+    const IProfileService::Pointer profiles = IProfileService::instance();
+    return profiles ? profiles->selfAuthorName() : QString();
+}
+
+void PdfWidgetImpl::annotationsChanged(const QRect &area)
+{
+    if (area.isValid())
+        viewport()->update(area);
+    else
+        viewport()->update();
+}
+
+// Pointer and keys
+
+void PdfWidgetImpl::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = event->localPos().toPoint();
+    if (m_noteEditTool->mousePressEvent(event)) {
+        if (m_noteEditTool->isInEditMode())
+            return;
+        if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+            clearAnnotationSelection();
+        m_noteMoveTool->mousePressEvent(event);
+        return;
+    }
+    if (m_toolMode == HighlightRectangleMode)
+        m_rectangleHighlightTool->mousePressEvent(event);
+    if (event->button() == Qt::RightButton) {
+        showContextMenu(p);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!annotationSelection()->selection().isEmpty())
+        clearAnnotationSelection();
+    if (handleLinkPress(p))
+        return;
+    if (m_toolMode == PanMode) {
+        m_panAnchor = p;
+        m_panStartHorizontal = horizontalScrollBar()->value();
+        m_panStartVertical = verticalScrollBar()->value();
+        setCursor(Qt::ClosedHandCursor);
+    } else if (m_toolMode != NoMode) {
+        if (m_toolMode == FlowSelectionMode)
+            clearSelectedText();
+        m_selectionAnchor = p;
+    }
+}
+
+bool PdfWidgetImpl::handleLinkPress(const QPoint &point)
+{
+    const PdfLink link = linkAt(point);
+    if (link.isValid()) {
+        m_pressedLink = link;
+        m_linkPressPosition = point;
+    }
+    return m_pressedLink.isValid();
+}
+
+void PdfWidgetImpl::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint p = event->pos();
+    if (m_noteMoveTool->mouseMoveEvent(event))
+        return;
+    if (m_toolMode == HighlightRectangleMode)
+        m_rectangleHighlightTool->mouseMoveEvent(event);
+
+    Qt::CursorShape cursor = cursorForToolMode();
+    if (linkAt(p).isValid())
+        cursor = Qt::PointingHandCursor;
+    else if (annotationAtPoint(p))
+        cursor = Qt::ArrowCursor;
+
+    if (m_pressedLink.isValid() && m_toolMode != NoMode && m_toolMode != PanMode
+        && m_toolMode != StickyNoteMode
+        && (p - m_linkPressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        m_selectionAnchor = m_linkPressPosition;
+        m_pressedLink = PdfLink();
+        cursor = cursorForToolMode();
+    }
+
+    if (!m_panAnchor.isNull()) {
+        QScrollBar *vertical = verticalScrollBar();
+        QScrollBar *horizontal = horizontalScrollBar();
+        vertical->setValue(m_panStartVertical + m_panAnchor.y() - p.y());
+        horizontal->setValue(m_panStartHorizontal + m_panAnchor.x() - p.x());
+        // At an edge the anchor follows, so reversing scrolls at once.
+        const int dx = p.x() - m_panAnchor.x();
+        if ((dx >= 1 && horizontal->value() == 0)
+            || (dx < 0 && horizontal->value() == horizontal->maximum())) {
+            m_panAnchor.setX(p.x());
+            m_panStartHorizontal = horizontal->value();
+        }
+        const int dy = p.y() - m_panAnchor.y();
+        if ((dy >= 1 && vertical->value() == 0)
+            || (dy < 0 && vertical->value() == vertical->maximum())) {
+            m_panAnchor.setY(p.y());
+            m_panStartVertical = vertical->value();
+        }
+    }
+
+    if (!m_selectionAnchor.isNull()) {
+        m_rubberBand = QRect(m_selectionAnchor, p).normalized();
+        if (m_toolMode == FlowSelectionMode || m_toolMode == HighlightTextMode) {
+            m_textSelector->start(m_renderer->mapViewportToPage(m_selectionAnchor),
+                                  PdfTextSelector::FlowSelection);
+            m_textSelector->extendTo(m_renderer->mapViewportToPage(p));
+            const PdfTextSelector::Selection s = m_textSelector->selection();
+            m_selection.regions = s.regions;
+            m_selection.text = s.text;
+            m_selection.selectionStart = s.selectionStart;
+            m_selection.selectionLength = s.selectionLength;
+        }
+        viewport()->update();
+    }
+    setCursor(cursor);
+}
+
+void PdfWidgetImpl::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint p = event->pos();
+    m_selectionAnchor = QPoint();
+    m_panAnchor = QPoint();
+    m_panStartHorizontal = 0;
+    m_panStartVertical = 0;
+    if (m_toolMode == HighlightRectangleMode)
+        m_rectangleHighlightTool->mouseReleaseEvent(event);
+    const Annotation::Pointer moved = m_noteMoveTool->mouseReleaseEvent(event);
+    if (moved) {
+        emit noteMoved(PdfNote::Pointer(qobject_cast<PdfNote *>(moved.data())),
+                       m_noteMoveTool->getStartPosition());
+        return;
+    }
+    m_noteEditTool->mouseReleaseEvent(event, m_toolMode, isInSelectionMode());
+
+    if (event->button() == Qt::LeftButton) {
+        const PdfLink pressed = m_pressedLink;
+        m_pressedLink = PdfLink();
+        m_linkPressPosition = QPoint();
+        if (linkAt(p) == pressed) {
+            openTarget(pressed.target());
+            return;
+        }
+        const Annotation::Pointer clicked = annotationAtPoint(p);
+        if (clicked && m_toolMode != StickyNoteMode && m_selection.selectedText().isEmpty()
+            && m_rubberBand.isNull() && !isInSelectionMode()) {
+            m_jumpToFirstMatch = false;
+            annotationSelection()->select({clicked});
+            if (qobject_cast<PdfHighlight *>(clicked.data()))
+                showContextPopupMenu(p);
+            return;
+        }
+    }
+
+    if (m_toolMode == PanMode) {
+        setCursor(Qt::OpenHandCursor);
+    } else if (event->button() == Qt::LeftButton && m_toolMode != NoMode) {
+        if (m_toolMode == RectangleSelectionMode) {
+            m_textSelector->start(m_renderer->mapViewportToPage(m_rubberBand.topLeft()),
+                                  PdfTextSelector::RectangleSelection);
+            m_textSelector->extendTo(m_renderer->mapViewportToPage(m_rubberBand.bottomRight()));
+        }
+        const PdfTextSelector::Selection s = m_textSelector->selection();
+        if (m_toolMode == HighlightTextMode && pdfWidgetTotalArea(s.regions) > 5) {
+            if (m_annotator)
+                m_annotator->createHighlight(s.regions);
+            clearSelectedText();
+        } else {
+            updateSelection();
+            m_textSelector->clear();
+            m_rubberBand = QRect();
+            viewport()->update();
+        }
+    }
+}
+
+void PdfWidgetImpl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_noteEditTool->mouseReleaseEvent(event, m_toolMode, false);
+    if (m_toolMode == FlowSelectionMode) {
+        m_textSelector->start(m_renderer->mapViewportToPage(event->pos()),
+                              PdfTextSelector::WordSelection);
+        updateSelection();
+    }
+}
+
+void PdfWidgetImpl::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() != Qt::ControlModifier) {
+        PdfWidget::wheelEvent(event);
+        return;
+    }
+    const int notches = event->angleDelta().y() / 120;
+    m_zoomMode = PdfViewState::CustomZoom;
+    setZoom(zoomLevelFromIndex(zoomIndexFromLevel(zoom()) + notches));
+    event->accept();
+}
+
+void PdfWidgetImpl::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const int key = event->key();
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
+    bool handled = true;
+    if (event->matches(QKeySequence::Delete) || key == Qt::Key_Backspace) {
+        handled = m_selectedAnnotation && !m_selectedAnnotation->isReadOnly() && m_annotator
+                && m_annotator->canAnnotateDocument();
+        if (handled) {
+            m_actionBar->dismissPopoverWidget();
+            m_annotator->removeAnnotation(m_selectedAnnotation);
+            clearAnnotationSelection();
+        }
+    } else if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if ((key == Qt::Key_Equal && control)
+               || (key == Qt::Key_Plus && control && modifiers.testFlag(Qt::KeypadModifier))
+               || (key == Qt::Key_ZoomIn && !control)) {
+        zoomIn();
+    } else if ((key == Qt::Key_Minus && control) || (key == Qt::Key_ZoomOut && !control)) {
+        zoomOut();
+    } else {
+        handled = false;
+    }
+    // The scroll area scrolls for its keys and ignores the rest; a key
+    // handled here must not reach the parents as well.
+    PdfWidget::keyPressEvent(event);
+    if (handled)
+        event->accept();
+}
+
+// Selection
+
+void PdfWidgetImpl::updateSelection()
+{
+    const PdfTextSelector::Selection s = m_textSelector->selection();
+    m_selection.regions = s.regions;
+    m_selection.text = s.text;
+    m_selection.selectionStart = s.selectionStart;
+    m_selection.selectionLength = s.selectionLength;
+    emit textSelected(m_selection.selectedText());
+    emit selectionChanged(m_selection);
+    if (!m_selection.regions.isEmpty())
+        m_actionBar->setSelection(viewportRect(m_selection.regions), m_selection);
+}
+
+QString PdfWidgetImpl::selectText(const QRect &rect, PdfTextSelector::SelectionMode)
+{
+    m_rubberBand = rect;
+    m_textSelector->start(m_renderer->mapViewportToPage(rect.topLeft()),
+                          PdfTextSelector::RectangleSelection);
+    m_textSelector->extendTo(m_renderer->mapViewportToPage(rect.bottomRight()));
+    updateSelection();
+    return m_selection.selectedText();
 }
 
 void PdfWidgetImpl::clearSelectedText()
 {
+    m_actionBar->dismissPopoverWidget();
+    m_textSelector->clear();
     m_selection = Selection();
+    m_rubberBand = QRect();
     viewport()->update();
 }
 
@@ -603,20 +1017,35 @@ void PdfWidgetImpl::select(const QList<Annotation::Pointer> &annotations)
     viewport()->update();
 }
 
-void PdfWidgetImpl::closeNoteEditor() {}
+void PdfWidgetImpl::closeNoteEditor()
+{
+    m_noteEditTool->closeAnnotation();
+}
 
-void PdfWidgetImpl::openTarget(const PdfLinkTarget &) {}
+void PdfWidgetImpl::updateActionBarSelectionRect()
+{
+    m_actionBar->setSelectionRect(viewportRect(m_selection.regions));
+}
 
-void PdfWidgetImpl::copy() {}
+void PdfWidgetImpl::annotationsSelected(const QList<Annotation::Pointer> &annotations)
+{
+    QList<QList<PdfRect>> regions;
+    for (const Annotation::Pointer &annotation : annotations)
+        regions.append(annotation->region());
+    setSearchMatches(regions, Qt::white, false);
+    if (annotations.size() == 1 && qobject_cast<PdfNote *>(annotations.first().data())
+        && !isInSelectionMode())
+        m_noteEditTool->editNote(annotations.first());
+}
 
 bool PdfWidgetImpl::hasSelection()
 {
-    return hasTextSelection();
+    return hasTextSelection() || isHighlightSelected();
 }
 
 bool PdfWidgetImpl::isHighlightSelected()
 {
-    return false;
+    return m_contextHighlight && annotationSelection()->isSelected(m_contextHighlight);
 }
 
 bool PdfWidgetImpl::hasTextSelection()
@@ -624,9 +1053,378 @@ bool PdfWidgetImpl::hasTextSelection()
     return !m_selection.selectedText().isEmpty();
 }
 
-void PdfWidgetImpl::colorChanged(const QColor &) {}
+// Links and tool tips
 
-void PdfWidgetImpl::colorChangedFromToolBar(const QColor &) {}
+PdfLink PdfWidgetImpl::linkAt(const QPoint &point) const
+{
+    const PdfPoint q = m_renderer->mapCanvasToPage(m_renderer->mapViewportToCanvas(point));
+    if (q.pageNumber() == 0)
+        return PdfLink();
+    const int page = q.pageNumber();
+    if (!m_linkCache.contains(page))
+        m_linkCache.insert(page, new QList<PdfLink>(m_backend->linksOnPage(page)), 1);
+    const QList<PdfLink> *links = m_linkCache.object(page);
+    if (!links)
+        return PdfLink();
+    for (const PdfLink &link : *links) {
+        if (m_renderer->mapPageToViewport(link.source()).contains(point))
+            return link;
+    }
+    return PdfLink();
+}
+
+void PdfWidgetImpl::openTarget(const PdfLinkTarget &target)
+{
+    PdfRect shown;
+    switch (target.type()) {
+    case PdfLinkTarget::None:
+        return;
+    case PdfLinkTarget::Url:
+        openUrlTarget(target.url());
+        return;
+    case PdfLinkTarget::Page:
+        setPageNumber(target.pageNumber());
+        shown = PdfRect(quint16(target.pageNumber()), m_renderer->pageRect(target.pageNumber()));
+        break;
+    case PdfLinkTarget::Point:
+    case PdfLinkTarget::Rect: {
+        QPointF c = m_renderer->mapPageToCanvas(
+                PdfPoint(quint16(target.pageNumber()), target.rect().topLeft()));
+        if (target.type() == PdfLinkTarget::Rect) {
+            const QPointF d = m_renderer->mapPageToCanvas(
+                    PdfPoint(quint16(target.pageNumber()), target.rect().bottomRight()));
+            c = QRectF(c, d).normalized().topLeft();
+            shown = PdfRect(quint16(target.pageNumber()), target.rect());
+        } else {
+            shown = PdfRect(quint16(target.pageNumber()), target.rect().topLeft(), QSizeF(5, 5));
+        }
+        const QSizeF v = m_renderer->convertViewportToCanvasUnits(m_renderer->viewSize());
+        jumpTo(QPointF(qMax(0.0, c.x() - 0.5 * v.width()), qMax(0.0, c.y() - 0.2 * v.height())));
+        break;
+    }
+    }
+    if (shown.isValid() && Settings::global()->value(Settings::Debug_ShowPdfLinkTargets).toBool())
+        setSearchMatches({{shown}}, Qt::yellow, true);
+}
+
+void PdfWidgetImpl::openUrlTarget(const QUrl &url)
+{
+    if (ExternalLinkHandler::isOpenableOutside(url)) {
+        ExternalLinkHandler::openOutside(url);
+        return;
+    }
+    if (!url.isValid() || url.isEmpty())
+        return;
+    // A document may link to files or programs of this computer: the user
+    // sees where the link leads and decides.
+    QMessageBox box(QMessageBox::Warning, tr("Open Link"),
+                    tr("This document links to an address that may open a file or start a "
+                       "program on this computer:\n\n%1")
+                            .arg(url.toDisplayString()),
+                    QMessageBox::Open | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("pdfWidget.openLinkQuestion"));
+    // The address is the document's: shown as it is, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (box.exec() == QMessageBox::Open)
+        DesktopServices::openUrl(url);
+}
+
+bool PdfWidgetImpl::viewportEvent(QEvent *event)
+{
+    // Tool tips reach the viewport, not the scroll area.
+    if (event->type() == QEvent::ToolTip
+        && showAnnotationToolTip(static_cast<QHelpEvent *>(event)->pos()))
+        return true;
+    return PdfWidget::viewportEvent(event);
+}
+
+bool PdfWidgetImpl::showAnnotationToolTip(const QPoint &point)
+{
+    QString text;
+    const Annotation::Pointer note = noteAtPoint(point);
+    if (note)
+        text = tr("%1's Note").arg(userPresentationName(note->author()));
+    const Annotation::Pointer highlight = highlightAtPoint(point);
+    if (highlight)
+        text = tr("Highlighted by %1 (%2)")
+                       .arg(userPresentationName(highlight->author()),
+                            DateUtils::autoRelativeDateString(
+                                    highlight->creationTime().toLocalTime()));
+    if (text.isEmpty())
+        return false;
+    if (m_noteCollection)
+        text += tr(" in '%1'")
+                        .arg(StringUtils::elideText(
+                                m_noteCollection->sourceName(note ? note : highlight), 20));
+    // Names come from other users through the server: shown as they are,
+    // never read as markup.
+    QToolTip::showText(
+            viewport()->mapToGlobal(point),
+            QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()),
+            viewport());
+    return true;
+}
+
+// Context menu and annotation edits
+
+void PdfWidgetImpl::createContextMenu()
+{
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("pdfWidget.contextMenu"));
+    m_contextMenu->setProperty("hasColorActions", true);
+    auto shared = [this](const QString &text, const char *name) {
+        return m_actionBar->createSharedAction(text, QString::fromLatin1(name), this);
+    };
+    m_addHighlightAction = shared(tr("Highlight"), "addHighlightAction");
+    m_addNoteAction = shared(tr("Add note..."), "addNoteAction");
+    m_editNoteAction = shared(tr("Edit note"), "editNoteAction");
+    m_separator1 = new QAction(this);
+    m_separator1->setSeparator(true);
+    m_removeNoteAction = shared(tr("Delete note"), "removeNoteAction");
+    m_removeHighlightAction = shared(tr("Delete highlight"), "removeHighlightAction");
+    m_copyHighlightAction = shared(tr("Copy text"), "copyHighlightAction");
+    m_separator2 = new QAction(this);
+    m_separator2->setSeparator(true);
+    m_copyTextAction = shared(tr("Copy"), "copyTextAction");
+    m_copyTextAction->setShortcut(QKeySequence::Copy);
+
+    m_colorAction = new SharedAction(
+            ColorMenuSelector::colorCircleIcon(Annotation::defaultColor(), 64, 64, 28.0, 4),
+            tr("Color"), this);
+    m_colorAction->setProperty("colorAction", true);
+    m_colorAction->setProperty("color", Annotation::defaultColor());
+    m_colorSelector = new ColorMenuSelector(this);
+    m_colorAction->setMenu(m_colorSelector);
+    m_colorAction->setIconVisibleInMenu(true);
+    connect(m_colorSelector, &ColorMenuSelector::colorChanged, this, &PdfWidgetImpl::colorChanged);
+
+    connect(m_addNoteAction, &QAction::triggered, this, &PdfWidgetImpl::addNoteContextSlot);
+    connect(m_editNoteAction, &QAction::triggered, this, &PdfWidgetImpl::editNoteContextSlot);
+    connect(m_addHighlightAction, &QAction::triggered, this,
+            &PdfWidgetImpl::addHighlightFromSelection);
+    connect(m_copyHighlightAction, &QAction::triggered, this, &PdfWidgetImpl::copyHighlight);
+    connect(m_copyTextAction, &QAction::triggered, this, &PdfWidgetImpl::copy);
+    connect(m_removeHighlightAction, &QAction::triggered, this, &PdfWidgetImpl::removeHighlight);
+    connect(m_removeNoteAction, &QAction::triggered, this, &PdfWidgetImpl::removeNote);
+
+    m_contextMenu->addAction(m_addNoteAction->actionForWidget(m_contextMenu));
+    m_contextMenu->addAction(m_editNoteAction->actionForWidget(m_contextMenu));
+    m_contextMenu->addAction(m_addHighlightAction->actionForWidget(m_contextMenu));
+    m_contextMenu->addSeparator();
+    m_contextMenu->addAction(m_colorAction->actionForWidget(m_contextMenu));
+    m_contextMenu->addSeparator();
+    m_contextMenu->addAction(m_copyHighlightAction->actionForWidget(m_contextMenu));
+    m_contextMenu->addAction(m_separator2);
+    m_contextMenu->addAction(m_copyTextAction->actionForWidget(m_contextMenu));
+    m_contextMenu->addSeparator();
+    m_contextMenu->addAction(m_separator1);
+    m_contextMenu->addAction(m_removeHighlightAction->actionForWidget(m_contextMenu));
+    m_contextMenu->addAction(m_removeNoteAction->actionForWidget(m_contextMenu));
+}
+
+void PdfWidgetImpl::setColorMenuEnabled(bool enabled)
+{
+    enabled = enabled && Settings::global()->value(Settings::Feature_ColoredAnnotations).toBool();
+    m_colorAction->setVisible(enabled);
+}
+
+void PdfWidgetImpl::showSelectedAnnotationColor()
+{
+    if (!m_selectedAnnotation)
+        return;
+    const QColor color = m_selectedAnnotation->color(true);
+    m_colorAction->setIcon(ColorMenuSelector::colorCircleIcon(color, 64, 64, 28.0, 4));
+    m_colorAction->setProperty("color", color);
+    m_colorSelector->setColor(color);
+}
+
+void PdfWidgetImpl::showContextMenu(const QPoint &point)
+{
+    m_contextPosition = point;
+    m_selectedAnnotation = annotationAtPoint(point);
+    if (m_noteEditTool->isInEditMode())
+        m_noteEditTool->closeAnnotation();
+    const bool isNote
+            = m_selectedAnnotation && m_selectedAnnotation->type() == Annotation::NoteType;
+    m_contextHighlight = highlightAtPoint(point);
+    const bool hasHighlight = m_contextHighlight && m_contextHighlight->isValid();
+    bool onSelection = false;
+    for (const PdfRect &rect : qAsConst(m_selection.regions))
+        onSelection = onSelection
+                || paddedHitbox(m_renderer->mapPageToViewport(rect), 3).contains(point);
+    const bool onPage = m_renderer->mapViewportToPage(point).isValid();
+    const bool canAnnotate = m_annotator && m_annotator->canAnnotateDocument();
+    const bool readOnly = !m_selectedAnnotation || m_selectedAnnotation->isReadOnly();
+
+    m_addNoteAction->setVisible(!isNote);
+    m_addNoteAction->setEnabled(onPage && canAnnotate);
+    m_editNoteAction->setVisible(isNote);
+    m_editNoteAction->setText(isNote && readOnly ? tr("View note") : tr("Edit note"));
+    setColorMenuEnabled(!readOnly && (isNote || hasHighlight) && canAnnotate);
+    m_separator1->setVisible(isNote || hasHighlight);
+    m_removeNoteAction->setVisible(isNote);
+    m_removeNoteAction->setEnabled(!readOnly);
+    m_addHighlightAction->setVisible(onSelection && !isNote && !hasHighlight);
+    m_removeHighlightAction->setVisible(hasHighlight);
+    m_removeHighlightAction->setEnabled(hasHighlight && !m_contextHighlight->isReadOnly()
+                                        && canAnnotate);
+    m_copyHighlightAction->setVisible(hasHighlight);
+    m_separator2->setVisible(onSelection);
+    m_copyTextAction->setVisible(onSelection);
+    showSelectedAnnotationColor();
+    m_contextMenu->popup(viewport()->mapToGlobal(point));
+}
+
+void PdfWidgetImpl::showContextPopupMenu(const QPoint &point)
+{
+    m_contextPosition = point;
+    m_selectedAnnotation = annotationAtPoint(point);
+    if (m_noteEditTool->isInEditMode())
+        m_noteEditTool->closeAnnotation();
+    m_contextHighlight = highlightAtPoint(point);
+    if (m_contextHighlight && m_contextHighlight->isValid() && m_selectedAnnotation
+        && m_selectedAnnotation->type() == Annotation::HighlightType) {
+        const bool readOnly = m_contextHighlight->isReadOnly()
+                || !(m_annotator && m_annotator->canAnnotateDocument());
+        m_actionBar->setSelectedAnnotation(QRect(point - QPoint(1, 1), point + QPoint(1, 1)),
+                                           m_selection, readOnly, m_contextHighlight->color(true));
+    }
+}
+
+void PdfWidgetImpl::createHighlightFrom(const QList<PdfRect> &rects)
+{
+    if (!m_annotator || !m_annotator->canAnnotateDocument())
+        return;
+    clearSelectedText();
+    m_annotator->createHighlight(rects);
+}
+
+void PdfWidgetImpl::addNoteContextSlot()
+{
+    if (!m_annotator || !m_annotator->canAnnotateDocument())
+        return;
+    if (m_selection.regions.isEmpty())
+        m_noteEditTool->addNote(m_contextPosition);
+    else
+        addNoteFromSelection();
+}
+
+void PdfWidgetImpl::addNoteFromSelection()
+{
+    if (!m_annotator || !m_annotator->canAnnotateDocument())
+        return;
+    if (m_selection.regions.isEmpty()) {
+        m_noteEditTool->addNote(m_contextPosition);
+        return;
+    }
+    const QList<PdfRect> rects = m_selection.regions;
+    const QRect shown = viewportRect(rects);
+    createHighlightFrom(rects);
+    m_noteEditTool->addNote(shown.topRight());
+}
+
+void PdfWidgetImpl::addHighlightFromSelection()
+{
+    createHighlightFrom(m_selection.regions);
+}
+
+void PdfWidgetImpl::addRectHighlightFromSelection()
+{
+    createHighlightFrom(PdfRect::boundingRectPerPage(m_selection.regions));
+}
+
+void PdfWidgetImpl::editNoteContextSlot()
+{
+    m_noteEditTool->editNote(m_selectedAnnotation);
+}
+
+void PdfWidgetImpl::removeHighlight()
+{
+    if (m_annotator && m_contextHighlight)
+        m_annotator->removeAnnotation(m_contextHighlight);
+    clearAnnotationSelection();
+}
+
+void PdfWidgetImpl::removeNote()
+{
+    Annotation::Pointer target;
+    if (m_noteEditTool->isInEditMode() && m_noteEditTool->currentNote()) {
+        target = m_noteEditTool->currentNote();
+    } else {
+        target = m_selectedAnnotation;
+        m_selectedAnnotation.reset();
+    }
+    // A new note was never stored: removing it would leave an undo step
+    // that brings back a note nobody wrote.
+    const bool unsaved = m_noteEditTool->isNewNote() && target == m_noteEditTool->currentNote();
+    if (target && !unsaved) {
+        target->save(Annotation::AllChanged);
+        if (m_annotator)
+            m_annotator->removeAnnotation(target);
+    }
+    if (m_noteEditTool->isNewNote())
+        m_noteEditTool->cancelAnnotation();
+}
+
+void PdfWidgetImpl::colorChanged(const QColor &color)
+{
+    if (m_selectedAnnotation && !m_selectedAnnotation->isReadOnly() && m_annotator
+        && m_annotator->canAnnotateDocument())
+        m_selectedAnnotation->setColor(color);
+    m_contextMenu->close();
+    m_selectedAnnotation.reset();
+    clearAnnotationSelection();
+    m_actionBar->dismissPopoverWidget();
+}
+
+void PdfWidgetImpl::colorChangedFromToolBar(const QColor &color)
+{
+    if (isHighlightSelected() && m_selectedAnnotation)
+        colorChanged(color);
+}
+
+// Copying
+
+void PdfWidgetImpl::copy()
+{
+    const QString text = m_selection.selectedText();
+    if (!text.isEmpty()) {
+        QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    } else if (isHighlightSelected()) {
+        copyHighlight();
+        clearAnnotationSelection();
+        m_actionBar->dismissPopoverWidget();
+    }
+}
+
+bool rectTopMoreThan(const PdfRect &a, const PdfRect &b)
+{
+    return a.rect().y() > b.rect().y();
+}
+
+void PdfWidgetImpl::copyHighlight()
+{
+    if (!m_contextHighlight)
+        return;
+    QList<PdfRect> rects = m_contextHighlight->region();
+    if (rects.isEmpty())
+        return;
+    std::stable_sort(rects.begin(), rects.end(), rectTopMoreThan);
+    QString text;
+    for (int i = 0; i < rects.size(); ++i) {
+        const PdfRect &rect = rects.at(i);
+        const QString piece = m_textSelector
+                                      ->extractText(rect.topLeftPoint(), rect.bottomRightPoint(),
+                                                    PdfTextSelector::RectangleSelection)
+                                      .selectedText();
+        // A word broken at the line's end is joined again, hyphen kept.
+        if (i > 0 && !text.endsWith(QLatin1Char('-')))
+            text += QLatin1Char('\n');
+        text += piece;
+    }
+    QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
 
 void PdfWidgetImpl::setSearchString(const QString &searchString)
 {
@@ -670,6 +1468,12 @@ void PdfWidgetImpl::setSearchMatches(const QList<QList<PdfRect>> &matches, const
         m_jumpToFirstMatch = true;
     }
     viewport()->update();
+}
+
+void PdfWidgetImpl::updateSearchBarVisibility()
+{
+    searchBar()->setContentsVisible(searchBar()->matchCount() > 1
+                                    || !searchBar()->query().isEmpty());
 }
 
 void PdfWidgetImpl::findMatch(FindDirection direction)
@@ -732,6 +1536,10 @@ void PdfWidgetImpl::paintEvent(QPaintEvent *event)
 
 void PdfWidgetImpl::drawAnnotations(QPainter *painter)
 {
+    if (m_toolMode == HighlightRectangleMode) {
+        SavedPainterState state(painter);
+        m_rectangleHighlightTool->drawToolGui(painter);
+    }
     if (Settings::global()->value(Settings::Debug_ShowPdfPageStructure).toBool())
         drawTextLineBoxes(painter);
     {

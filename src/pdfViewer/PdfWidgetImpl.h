@@ -2,6 +2,7 @@
 
 #include "pdfViewer/PdfWidget.h"
 
+#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QPoint>
@@ -10,13 +11,24 @@
 #include <QTimer>
 #include <QVector>
 
+#include "localData/PdfLink.h"
 #include "shared/eventloop/SignalMethodConnectionList.h"
 
 class Annotator;
+class ColorMenuSelector;
 class EventLog;
+class NoteEditor;
 class PdfBackend;
 class PdfRenderer;
+class QMenu;
+class QUrl;
+class SharedAction;
 class UpdateTimer;
+namespace PdfViewerTools {
+class NoteEditTool;
+class NoteMoveTool;
+class RectangleHighlightTool;
+} // namespace PdfViewerTools
 
 // The page view of the PDF viewer: opens a file through its own backend,
 // lets a renderer lay out and draw the pages, scrolls, zooms and rotates,
@@ -44,6 +56,31 @@ public:
     // Where a note's icon is drawn and hit; null for what shows no icon.
     QRect noteHitBox(const Annotation::Pointer &annotation) const;
     bool isAnnotationVisible(const Annotation::Pointer &annotation) const;
+    // The note icon's size; a note's position is the icon's bottom-left.
+    QSize noteIconSize() const { return m_noteDetailImage.size(); }
+
+    // The 4 to 6 modes make annotations.
+    static bool isAnnotationTool(ToolMode mode);
+    Qt::CursorShape cursorForToolMode() const;
+    // The viewport's cursor, which the tools set too.
+    void setCursor(const QCursor &cursor);
+    bool isInSelectionMode() const;
+
+    // Hit tests in viewport points; notes are found before highlights, an
+    // editable annotation before a read-only one.
+    Annotation::Pointer noteAtPoint(const QPoint &point) const;
+    Annotation::Pointer highlightAtPoint(const QPoint &point) const;
+    Annotation::Pointer annotationAtPoint(const QPoint &point) const;
+    static bool preferAnnotation(const Annotation::Pointer &a, const Annotation::Pointer &b);
+    static QRect paddedHitbox(const QRect &rect, int padding);
+    // The viewport rectangle uniting the page rectangles, cut to the view.
+    QRect viewportRect(const QList<PdfRect> &rects) const;
+    // An invalid link when none lies under the viewport point.
+    PdfLink linkAt(const QPoint &point) const;
+    // The name, or the user's own author name for an empty one.
+    QString userPresentationName(const QString &name) const;
+    // Repaints the area, or the whole viewport for an invalid one.
+    void annotationsChanged(const QRect &area);
 
     bool isChangeEnabled() const override;
     void save() override;
@@ -106,6 +143,13 @@ public slots:
     void colorChangedFromToolBar(const QColor &color) override;
 
 protected:
+    bool viewportEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -117,6 +161,17 @@ private slots:
     void startCheckingIfRead();
     void rendererUpdateReady(int page);
     void annotationsChanged();
+    void updateActionBarSelectionRect();
+    void annotationsSelected(const QList<Annotation::Pointer> &annotations);
+    void updateSearchBarVisibility();
+    void copyHighlight();
+    void addNoteContextSlot();
+    void editNoteContextSlot();
+    void addNoteFromSelection();
+    void addHighlightFromSelection();
+    void addRectHighlightFromSelection();
+    void removeHighlight();
+    void removeNote();
 
 private:
     void updateScrollBarRange();
@@ -127,6 +182,16 @@ private:
     QPoint viewportCentre() const;
     void recordViewState();
     void setSearchMatches(const QList<QList<PdfRect>> &matches, const QColor &color, bool shown);
+    void updateSelection();
+    bool handleLinkPress(const QPoint &point);
+    bool showAnnotationToolTip(const QPoint &point);
+    void createContextMenu();
+    void showContextMenu(const QPoint &point);
+    void showContextPopupMenu(const QPoint &point);
+    void setColorMenuEnabled(bool enabled);
+    void showSelectedAnnotationColor();
+    void createHighlightFrom(const QList<PdfRect> &rects);
+    void openUrlTarget(const QUrl &url);
 
     void drawAnnotations(QPainter *painter);
     void drawTextLineBoxes(QPainter *painter);
@@ -176,4 +241,34 @@ private:
     PdfViewState m_viewState;
     QScopedPointer<UpdateTimer> m_viewStateTimer;
     bool m_jumpToFirstMatch = true;
+
+    QPoint m_selectionAnchor;
+    QPoint m_panAnchor;
+    int m_panStartHorizontal = 0;
+    int m_panStartVertical = 0;
+    PdfLink m_pressedLink;
+    QPoint m_linkPressPosition;
+    mutable QCache<int, QList<PdfLink>> m_linkCache;
+    Annotation::Pointer m_selectedAnnotation;
+    Annotation::Pointer m_contextHighlight;
+    QPoint m_contextPosition;
+    QMenu *m_contextMenu = nullptr;
+    SharedAction *m_addHighlightAction = nullptr;
+    SharedAction *m_addNoteAction = nullptr;
+    SharedAction *m_editNoteAction = nullptr;
+    QAction *m_separator1 = nullptr;
+    SharedAction *m_removeNoteAction = nullptr;
+    SharedAction *m_removeHighlightAction = nullptr;
+    SharedAction *m_copyHighlightAction = nullptr;
+    QAction *m_separator2 = nullptr;
+    SharedAction *m_copyTextAction = nullptr;
+    SharedAction *m_colorAction = nullptr;
+    ColorMenuSelector *m_colorSelector = nullptr;
+    NoteEditor *m_noteEditor = nullptr;
+    QScopedPointer<PdfViewerTools::RectangleHighlightTool> m_rectangleHighlightTool;
+    QScopedPointer<PdfViewerTools::NoteMoveTool> m_noteMoveTool;
+    QScopedPointer<PdfViewerTools::NoteEditTool> m_noteEditTool;
 };
+
+// Sorts rectangles top first: page y grows upwards.
+bool rectTopMoreThan(const PdfRect &a, const PdfRect &b);

@@ -12,6 +12,7 @@
 #include "pdfViewer/PdfBackend.h"
 #include "pdfViewer/PdfRenderer.h"
 #include "pdfViewer/PdfWidgetImpl.h"
+#include "pdfnet/PdfWidgetLibrary.h"
 #include "shared/settings/Settings.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@
 
 namespace {
 
-const QString pdfWidgetTestHash = QStringLiteral("aa112233445566778899aabbccddeeff00112233");
+const QString pdfWidgetTestHash = PdfWidgetLibrary::fileHash();
 
 // The tab's part as far as the view needs it: nothing may be annotated.
 class PdfWidgetTestAnnotator : public Annotator
@@ -147,54 +148,6 @@ struct PdfWidgetFixture
     QTemporaryDir dir;
     PdfWidgetTestAnnotator annotator;
     PdfWidgetImpl widget;
-};
-
-// A library holding the document of the PDF, whose notes and highlights the
-// view shows through a real note collection.
-struct PdfWidgetLibrary
-{
-    PdfWidgetLibrary()
-        : library(*store.store->groupFromId(0))
-        , service(*store.store->annotationService())
-    {
-        document = Document::create();
-        document->setId(1);
-        document->setFiles({DocumentFile(pdfWidgetTestHash)});
-        library.addDocuments({document});
-        notes.reset(new NoteCollection);
-        notes->setFilter(NoteCollection::ShowNotes | NoteCollection::ShowHighlights);
-        notes->setAnnotationService(&service);
-        notes->setDocument(document);
-    }
-
-    Annotation::Pointer addHighlight(const QList<PdfRect> &region, const QString &note = QString())
-    {
-        Annotation::Pointer highlight(PdfHighlight::create(region, pdfWidgetTestHash,
-                                                           QStringLiteral("Ann"), QDateTime(),
-                                                           Annotation::Linked, QString(),
-                                                           QColor())
-                                              .data());
-        highlight->setNote(note);
-        service.addAnnotation(document, highlight);
-        return notes->findById(highlight->uuid());
-    }
-
-    Annotation::Pointer addNote(const PdfPoint &point, const QColor &color)
-    {
-        Annotation::Pointer note(PdfNote::create(point, pdfWidgetTestHash, QStringLiteral("Ann"),
-                                                 QDateTime(), QDateTime(), QString(),
-                                                 QStringLiteral("A note"), color,
-                                                 Annotation::Linked)
-                                         .data());
-        service.addAnnotation(document, note);
-        return notes->findById(note->uuid());
-    }
-
-    TestLibraryStore store;
-    Group &library;
-    AnnotationService &service;
-    Document::Pointer document;
-    QSharedPointer<NoteCollection> notes;
 };
 
 // The page rectangle covering the viewport rectangle.
