@@ -1,4 +1,5 @@
 #include "common/DocumentsViewSetup.h"
+#include "common/PaintRegionRecorder.h"
 #include "common/TestRegistry.h"
 
 #include "DocumentsTableFixture.h"
@@ -133,20 +134,6 @@ public:
     DocEntryProvider *provider = nullptr;
     DocumentsTableView table;
     DocumentsView view;
-};
-
-// Collects the regions a widget is asked to paint.
-class PaintRegionRecorder : public QObject
-{
-public:
-    QRegion region;
-
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            region += static_cast<QPaintEvent *>(event)->region();
-        return QObject::eventFilter(object, event);
-    }
 };
 
 class DocumentsViewTest : public QObject
