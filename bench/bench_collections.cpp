@@ -4,12 +4,16 @@
 // a vector; the main window's chain (collection filter, field-query and
 // search-box filters, column filter) sorted through the column filter next
 // to std::sort of the same keys with one collator; the first paint of the
-// documents table over that chain next to the library's load; and the
+// documents table over that chain next to the library's load, and the first
+// paint of the documents view (its column filter, header and delegates) in
+// the table and citations modes next to the same load; and the
 // selected-collection proxy on a folder holding half the documents next to
 // a plain loop asking the same filters; each reports the ratio, and the
 // model's resident memory per row.
 
 #include "LibraryLoadFixture.h"
+
+#include "common/DocumentsViewSetup.h"
 
 #include "data/DocumentsModel.h"
 #include "data/search/SearchFilter.h"
@@ -23,6 +27,8 @@
 #include "data/RemoteDataStore.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
 #include "shared/sqlite/SqliteUtils.h"
+#include "ui/DocumentsTableView.h"
+#include "ui/DocumentsView.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -170,9 +176,10 @@ BENCHMARK(BM_SortDocumentsBySortRole)
 // column filter of the table.
 struct DocumentsListChain
 {
-    explicit DocumentsListChain(OpenedLibrary &library)
+    // Over the library's documents model unless given another.
+    explicit DocumentsListChain(OpenedLibrary &library, DocumentsModel *documents = nullptr)
     {
-        folderFilter.setSourceModel(library.model.data());
+        folderFilter.setSourceModel(documents ? documents : library.model.data());
         folderFilter.setFilterObject(library.store->groupFromId(0));
         folderFilter.ensureUpToDate();
         fieldFilter.setSearchFlags(SearchEngine::SearchFlags(0x05));
@@ -322,6 +329,28 @@ BENCHMARK(BM_SortDocumentsListChain)
         ->Iterations(3)
         ->UseManualTime();
 
+// Shows a documents list at the window's size and grabs its first paint,
+// with what it reads and lays out of the rows; the seconds since the timer
+// started.
+double documentsListFirstPaintSeconds(QWidget &table, const QElapsedTimer &timer)
+{
+    table.resize(1200, 800);
+    table.show();
+    const QImage frame = table.grab().toImage();
+    const double time = timer.nsecsElapsed() / 1e9;
+    benchmark::DoNotOptimize(frame.constBits());
+    return time;
+}
+
+void reportDocumentsListFirstPaint(benchmark::State &state, double paintSeconds,
+                                   const OpenedLibrary &library)
+{
+    const double iterations = double(state.iterations());
+    state.counters["first_paint_ms"] = paintSeconds / iterations * 1000;
+    state.counters["load_ms"] = library.loadSeconds * 1000;
+    state.counters["first_paint_to_load_ratio"] = paintSeconds / iterations / library.loadSeconds;
+}
+
 // From the chain's construction to the first paint of the table in the
 // table mode (sorted by authors, as that mode starts), next to the load.
 void BM_DocumentsTableFirstPaint(benchmark::State &state)
@@ -340,21 +369,85 @@ void BM_DocumentsTableFirstPaint(benchmark::State &state)
         table.setSortingEnabled(true);
         table.sortByColumn(DocumentsListChain::tableColumns().indexOf(DocumentEnums::AuthorsField),
                            Qt::AscendingOrder);
-        table.resize(1200, 800);
-        table.show();
-        // The first paint, with what it reads of the rows.
-        const QImage frame = table.grab().toImage();
-        const double time = timer.nsecsElapsed() / 1e9;
-        benchmark::DoNotOptimize(frame.constBits());
+        const double time = documentsListFirstPaintSeconds(table, timer);
         paintSeconds += time;
         state.SetIterationTime(time);
     }
-    const double iterations = double(state.iterations());
-    state.counters["first_paint_ms"] = paintSeconds / iterations * 1000;
-    state.counters["load_ms"] = library.loadSeconds * 1000;
-    state.counters["first_paint_to_load_ratio"] = paintSeconds / iterations / library.loadSeconds;
+    reportDocumentsListFirstPaint(state, paintSeconds, library);
 }
 BENCHMARK(BM_DocumentsTableFirstPaint)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseManualTime();
+
+// The documents model of the citations mode once the style registry has
+// stored every document's formatted citation: the citation column reads it.
+class FormattedCitationsModel : public DocumentsModel
+{
+public:
+    explicit FormattedCitationsModel(DataStore *store)
+        : DocumentsModel(store)
+    {
+        const int column = columnForField(DocumentEnums::CitationField);
+        for (int row = 0; row < rowCount(); ++row) {
+            const Document::Pointer document = DocumentsModel::document(index(row, column));
+            document->setFieldValue(
+                    DocumentEnums::CitationField,
+                    QStringLiteral("%1 (%2). <i>%3</i>. %4.")
+                            .arg(document->fieldValue<QString>(DocumentEnums::AuthorsField),
+                                 document->fieldValue<QString>(DocumentEnums::YearField),
+                                 document->fieldValue<QString>(DocumentEnums::TitleField),
+                                 document->fieldValue<QString>(DocumentEnums::PublicationField)));
+        }
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole
+            && index.column() == columnForField(DocumentEnums::CitationField))
+            return DocumentsModel::document(index)->fieldValue<QString>(
+                    DocumentEnums::CitationField);
+        return DocumentsModel::data(index, role);
+    }
+};
+
+// From the chain's construction to the first paint of the documents view
+// in a mode (sorted as the mode starts), next to the load.
+void BM_DocumentsViewFirstPaint(benchmark::State &state)
+{
+    OpenedLibrary &library = openedLibrary();
+    if (!libraryLoaded(state, library))
+        return;
+    const auto mode = static_cast<DocumentsView::ViewMode>(state.range(0));
+    DocumentsModel *model = library.model.data();
+    static QScopedPointer<FormattedCitationsModel> citations;
+    if (mode == DocumentsView::CitationsView) {
+        if (!citations)
+            citations.reset(new FormattedCitationsModel(library.store.data()));
+        model = citations.data();
+    }
+    double paintSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        DocumentsListChain chain(library, model);
+        // The view brings its own column filter.
+        chain.columns.setSourceModel(nullptr);
+        DocumentsTableView table;
+        DocumentsView view(&table, nullptr, nullptr);
+        configureDocumentsViewAsMainWindow(view);
+        view.setDocumentsModel(&chain.searchFilter);
+        view.setViewMode(mode);
+        const double time = documentsListFirstPaintSeconds(table, timer);
+        paintSeconds += time;
+        state.SetIterationTime(time);
+        state.counters["rows"] = view.rowCount();
+    }
+    reportDocumentsListFirstPaint(state, paintSeconds, library);
+}
+BENCHMARK(BM_DocumentsViewFirstPaint)
+        ->Arg(DocumentsView::TableView)
+        ->Arg(DocumentsView::CitationsView)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3)
         ->UseManualTime();

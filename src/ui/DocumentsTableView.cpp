@@ -2,7 +2,10 @@
 
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QSet>
 
+#include "data/DocumentsModel.h"
 #include "ui/DocumentsView.h"
 
 DocumentsTableView::DocumentsTableView(QWidget *parent)
@@ -39,16 +42,34 @@ void DocumentsTableView::keyPressEvent(QKeyEvent *event)
 
 bool DocumentsTableView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::Drop) {
-        // Documents cannot be dropped onto their own list.
-        QObject *source = static_cast<QDropEvent *>(event)->source();
-        if (source == this || source == viewport())
-            return true;
-    }
+    // Documents cannot be dropped onto their own list.
+    if (event->type() == QEvent::Drop && isDropOfOwnRows(static_cast<QDropEvent *>(event)))
+        return true;
     if (event->type() == QEvent::ToolTip && m_documentsView
         && m_documentsView->handleToolTipEvent(event))
         return true;
     return Corvanta::TableView::viewportEvent(event);
+}
+
+bool DocumentsTableView::isDropOfOwnRows(const QDropEvent *event) const
+{
+    const QObject *source = event->source();
+    if (source == this || source == viewport())
+        return true;
+    // A drop names its source only while this process runs the drag; the
+    // documents it carries tell where they come from otherwise. Taking in
+    // rows the list already shows would still touch them (a group restores
+    // documents pending deletion when it accepts them).
+    const QList<Document::Pointer> documents
+            = DocumentsModel::documentListFromMimeData(event->mimeData());
+    if (documents.isEmpty() || !model())
+        return false;
+    QSet<Document *> dropped;
+    for (const Document::Pointer &document : documents)
+        dropped.insert(document.data());
+    for (int row = 0; row < model()->rowCount() && !dropped.isEmpty(); ++row)
+        dropped.remove(DocumentsModel::document(model()->index(row, 0)).data());
+    return dropped.isEmpty();
 }
 
 int DocumentsTableView::sizeHintForColumn(int column) const

@@ -3,6 +3,7 @@
 #include "libCorvanta/TableView.h"
 
 class DocumentsView;
+class QDropEvent;
 
 // The classic documents list; the documents view decides its columns and
 // gestures.
@@ -23,5 +24,7 @@ protected:
     int sizeHintForColumn(int column) const override;
 
 private:
+    bool isDropOfOwnRows(const QDropEvent *event) const;
+
     DocumentsView *m_documentsView = nullptr;
 };

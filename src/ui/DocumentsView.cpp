@@ -17,9 +17,13 @@
 #include "data/DocumentSearchParser.h"
 #include "data/DocumentsModel.h"
 #include "data/search/SearchParameters.h"
+#include "entryView/DocEntryProvider.h"
+#include "entryView/EntryQuery.h"
+#include "entryView/EntryView.h"
 #include "libCorvanta/StretchHeaderView.h"
 #include "shared/ColumnFilter.h"
 #include "ui/DocumentsTableView.h"
+#include "ui/DocumentsViewEventFilter.h"
 #include "ui/ScrollingHelper.h"
 #include "ui/UiUtilities.h"
 #include "ui/delegates/ItemInputDelegate.h"
@@ -110,6 +114,26 @@ DocumentsView::DocumentsView(DocumentsTableView *table, EntryController *control
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_viewOptions[SearchView].columns = {DocumentEnums::SearchResultField};
     stretchHeader->setContextMenuPolicy(Qt::NoContextMenu);
+
+    if (m_entryController && m_entryController->view()) {
+        EntryView *entryTable = m_entryController->view();
+        connect(m_entryController, &EntryController::providerChanged, this,
+                &DocumentsView::onProviderChanged);
+        QFont font = QApplication::font();
+        font.setPointSizeF(font.pointSizeF() - 1);
+        entryTable->setFont(font);
+        m_entryController->setViewUniformEntryHeightAuto();
+        m_entryController->setViewHeaderHeightAuto();
+        m_entryController->setViewStretchColumnsToFit(true);
+        entryTable->setContextMenuPolicy(Qt::CustomContextMenu);
+        entryTable->installEventFilter(new DocumentsViewEventFilter(this));
+        connect(entryTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &DocumentsView::documentSelectionChanged);
+        connect(entryTable, &QWidget::customContextMenuRequested, this,
+                &DocumentsView::contextMenuRequested);
+        connect(entryTable, &QAbstractItemView::doubleClicked, this,
+                &DocumentsView::itemDoubleClicked);
+    }
 }
 
 DocumentsView::~DocumentsView() = default;
@@ -121,9 +145,40 @@ Corvanta::StretchHeaderView *DocumentsView::header() const
 
 bool DocumentsView::entryTableActive() const
 {
-    // The entry table is driven through its own controller; without one the
-    // classic table stays the active list.
-    return false;
+    return m_entryController && m_viewMode == EntryDocView;
+}
+
+DocEntryProvider *DocumentsView::docEntryProvider() const
+{
+    return m_entryController ? qobject_cast<DocEntryProvider *>(m_entryController->provider())
+                             : nullptr;
+}
+
+void DocumentsView::onProviderChanged(EntryProvider *newProvider)
+{
+    disconnect(m_providerOpenFile);
+    if (auto *provider = qobject_cast<DocEntryProvider *>(newProvider))
+        m_providerOpenFile
+                = connect(provider, &DocEntryProvider::openFile, this, &DocumentsView::openFile);
+    // The provider's own layout is the default of every configuration that
+    // has none yet.
+    m_columnStates.insert(InitialColumnConfig, m_entryController->currentColumnDisplayState());
+}
+
+void DocumentsView::updateEntryColumnVisibility()
+{
+    DocEntryProvider *provider = docEntryProvider();
+    if (!provider)
+        return;
+    EntryView *entryTable = m_entryController->view();
+    for (DocumentEnums::Field field : qAsConst(m_readOnlyHiddenColumns)) {
+        const int column = provider->columnForField(field);
+        if (column >= 0)
+            entryTable->setColumnHidden(column, m_readOnlyMode);
+    }
+    const int lastRead = provider->columnForField(DocumentEnums::LastReadField);
+    if (lastRead >= 0)
+        entryTable->setColumnHidden(lastRead, m_columnConfig != RecentlyReadColumns);
 }
 
 void DocumentsView::setDocumentsModel(QAbstractItemModel *model)
@@ -184,13 +239,37 @@ void DocumentsView::setTemporaryExtraColumns(const QList<DocumentEnums::Field> &
 
 void DocumentsView::filterChanged(ColumnConfig config)
 {
+    const ColumnConfig oldConfig = m_columnConfig;
     m_columnConfig = config;
+    if (!entryTableActive())
+        return;
+
+    if (oldConfig != InitialColumnConfig)
+        m_columnStates.insert(oldConfig, m_entryController->currentColumnDisplayState());
+    EntryController::ColumnsDisplayState state = m_columnStates.value(config);
+    const bool fallback = state.isEmpty();
+    if (fallback)
+        state = m_columnStates.value(InitialColumnConfig);
+    m_entryController->applyColumnDisplayState(state);
+    updateEntryColumnVisibility();
+    if (fallback)
+        m_entryController->view()->horizontalHeader()->resizeSections(
+                QHeaderView::ResizeToContents);
+    m_entryController->query()->setRefreshAll(true);
+    m_entryController->queryModified();
 }
 
 void DocumentsView::setVisible(bool visible)
 {
     m_visible = visible;
-    m_tableView->setVisible(visible && !entryTableActive());
+    applyVisibility();
+}
+
+void DocumentsView::applyVisibility()
+{
+    m_tableView->setVisible(m_visible && !entryTableActive());
+    if (m_entryController && m_entryController->view())
+        m_entryController->view()->setVisible(m_visible && entryTableActive());
 }
 
 void DocumentsView::setShowFullTextPreview(bool show)
@@ -273,7 +352,8 @@ void DocumentsView::applyViewMode()
         m_citationDelegate->setIndentation(
                 0, 3 * QFontMetricsF(m_tableView->font()).horizontalAdvance(QLatin1Char('X')));
         break;
-    default:
+    case EntryDocView:
+    case Uninitialized:
         break;
     }
 
@@ -284,13 +364,18 @@ void DocumentsView::applyViewMode()
 
     header()->setSortIndicatorShown(sortable);
     header()->setSectionsClickable(sortable);
-    m_tableView->setVisible(m_visible && !entryTableActive());
+    applyVisibility();
 }
 
 void DocumentsView::updateColumns()
 {
-    if (m_viewMode == Uninitialized || m_viewMode == EntryDocView)
+    if (m_viewMode == Uninitialized)
         return;
+    if (m_viewMode == EntryDocView) {
+        if (m_entryController)
+            updateEntryColumnVisibility();
+        return;
+    }
     if (!m_columnStateDescription.isEmpty())
         header()->saveState(m_columnStateDescription);
 
@@ -379,11 +464,17 @@ void DocumentsView::updateActions()
 
 QAbstractItemView *DocumentsView::tableView() const
 {
+    if (entryTableActive())
+        return m_entryController->view();
     return m_tableView;
 }
 
 Document::Pointer DocumentsView::documentForRow(int row) const
 {
+    if (entryTableActive()) {
+        DocEntryProvider *provider = docEntryProvider();
+        return provider ? provider->documentForRow(row) : Document::Pointer();
+    }
     const QModelIndex index = m_columnFilter->index(row, 0);
     if (!index.isValid())
         return Document::Pointer();
@@ -392,7 +483,7 @@ Document::Pointer DocumentsView::documentForRow(int row) const
 
 int DocumentsView::rowCount() const
 {
-    return m_columnFilter->rowCount();
+    return tableView()->model()->rowCount();
 }
 
 int DocumentsView::findDocumentRow(const Document::Pointer &document) const
@@ -481,6 +572,13 @@ bool DocumentsView::highlightAndScrollTo(const QList<Document::Pointer> &documen
 
 void DocumentsView::setSortField(DocumentEnums::Field field, Qt::SortOrder order)
 {
+    if (entryTableActive()) {
+        DocEntryProvider *provider = docEntryProvider();
+        const int column = provider ? provider->columnForField(field) : -1;
+        if (column >= 0)
+            m_entryController->view()->horizontalHeader()->setSortIndicator(column, order);
+        return;
+    }
     const int column = m_columnFilter->columns().indexOf(field);
     if (column < 0) {
         qWarning() << "Unable to sort by field" << field;
@@ -567,7 +665,10 @@ bool DocumentsView::handleDeleteKeyPress(QKeyEvent *event)
 
 bool DocumentsView::handleToolTipEvent(QEvent *event)
 {
-    if (event->type() != QEvent::ToolTip)
+    // The check measures the classic table's cells with the citation
+    // delegate; the entry table draws its own cells and shows its provider's
+    // tips as they come.
+    if (event->type() != QEvent::ToolTip || entryTableActive())
         return false;
     // The help event's own position: the cursor may have moved on since the
     // event was posted.

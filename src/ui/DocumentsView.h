@@ -8,6 +8,7 @@
 
 #include "data/Document.h"
 #include "data/DocumentEnums.h"
+#include "entryView/EntryController.h"
 #include "ui/delegates/LibraryItemActionDelegate.h"
 
 class QAbstractItemModel;
@@ -15,8 +16,9 @@ class QAbstractItemView;
 class QKeyEvent;
 class CitationTextDelegate;
 class ColumnFilter;
+class DocEntryProvider;
 class DocumentsTableView;
-class EntryController;
+class EntryProvider;
 class ItemInputDelegate;
 class SizeToContentsHeader;
 
@@ -126,6 +128,7 @@ private slots:
     void fitColumnsToScreenIfNeeded();
     void itemDoubleClicked(const QModelIndex &index);
     void contextMenuRequested(const QPoint &point);
+    void onProviderChanged(EntryProvider *newProvider);
 
 private:
     void applyViewMode();
@@ -136,6 +139,9 @@ private:
     void applyRowHeight(int lines, int margin);
     Corvanta::StretchHeaderView *header() const;
     bool entryTableActive() const;
+    DocEntryProvider *docEntryProvider() const;
+    void updateEntryColumnVisibility();
+    void applyVisibility();
 
     ViewMode m_viewMode = Uninitialized;
     ItemInputDelegate *m_inputDelegate = nullptr;
@@ -157,7 +163,9 @@ private:
     bool m_columnsFitted = false;
     DocumentsTableView *m_tableView;
     EntryController *m_entryController;
+    QHash<ColumnConfig, EntryController::ColumnsDisplayState> m_columnStates;
     ColumnConfig m_columnConfig = InitialColumnConfig;
+    QMetaObject::Connection m_providerOpenFile;
     bool m_visible = true;
 };
 

@@ -1,61 +1,49 @@
+#include "common/DocumentsViewSetup.h"
+#include "common/PaintRegionRecorder.h"
 #include "common/TestRegistry.h"
 
 #include "DocumentsTableFixture.h"
+#include "data/Folder.h"
 #include "data/FolderDocumentsFilter.h"
 #include "data/search/SearchFilter.h"
+#include "entryView/DocEntryProvider.h"
+#include "entryView/EntryController.h"
+#include "entryView/EntryModel.h"
+#include "entryView/EntryView.h"
 #include "shared/ColumnFilter.h"
 #include "ui/DocumentsTableView.h"
 #include "ui/DocumentsView.h"
 #include "ui/DocumentsViewEventFilter.h"
 
+#include <QDragEnterEvent>
 #include <QHelpEvent>
+#include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 using Field = DocumentEnums::Field;
 using FieldList = QList<DocumentEnums::Field>;
 
 // The documents list as the main window configures it, over the model chain
-// of a real library store: documents, collection, field query, search box.
+// of a real library store: documents, collection, field query, search box;
+// with the entry table of the main document list when asked for.
 class DocumentsViewFixture
 {
 public:
-    DocumentsViewFixture()
+    explicit DocumentsViewFixture(bool withEntryTable = false)
         : library(store->groupFromId(0))
-        , view(&table, nullptr, nullptr)
+        , controller(withEntryTable ? new EntryController(&entryWindow) : nullptr)
+        , view(&table, controller, nullptr)
     {
-        using L = LibraryItemActionDelegate;
-        view.setColumns(DocumentsView::CitationsView,
-                        {DocumentEnums::FavouriteField, DocumentEnums::ReadField,
-                         DocumentEnums::AttachmentIconField, DocumentEnums::CitationField,
-                         DocumentEnums::AddedFieldShort},
-                        DocumentEnums::CitationField);
-        view.setColumns(DocumentsView::SearchView,
-                        {DocumentEnums::FavouriteField, DocumentEnums::ReadField,
-                         DocumentEnums::AttachmentIconField, DocumentEnums::SearchResultField},
-                        DocumentEnums::SearchResultField);
-        view.setColumns(DocumentsView::TableView, tableColumns(), DocumentEnums::AuthorsField);
-        for (DocumentsView::ViewMode mode :
-             {DocumentsView::CitationsView, DocumentsView::SearchView, DocumentsView::TableView}) {
-            view.setActionColumn(mode, L::ToggleFavourite, DocumentEnums::FavouriteField);
-            view.setActionColumn(mode, L::ToggleRead, DocumentEnums::ReadField);
-            view.setActionColumn(mode, L::OpenFile, DocumentEnums::AttachmentIconField);
-            view.setActionColumn(mode, L::FileIcon, DocumentEnums::AttachmentIconField);
-            view.setActionColumn(mode, L::AddToLibrary, DocumentEnums::PresentInLibraryField);
-        }
-        view.setReadOnlyHiddenColumns({DocumentEnums::FavouriteField, DocumentEnums::ReadField});
+        configureDocumentsViewAsMainWindow(view);
         table.resize(700, 300);
     }
 
-    static FieldList tableColumns()
-    {
-        return {DocumentEnums::FavouriteField, DocumentEnums::ReadField,
-                DocumentEnums::AttachmentIconField, DocumentEnums::AuthorsField,
-                DocumentEnums::TitleField, DocumentEnums::YearField,
-                DocumentEnums::PublicationField, DocumentEnums::AddedField};
-    }
+    static FieldList tableColumns() { return mainWindowTableColumns(); }
 
     Document::Pointer add(const QString &title, const QString &author = QString())
     {
@@ -71,7 +59,7 @@ public:
     {
         model.reset(new DocumentsModel(store.store.data()));
         folderFilter.setSourceModel(model.data());
-        folderFilter.setFilterObject(library);
+        folderFilter.setFilterObject(collection ? collection : library);
         fieldFilter.setSearchFlags(SearchEngine::SearchFlags(0x05));
         fieldFilter.setSourceModel(&folderFilter);
         searchFilter.setSearchFlags(SearchEngine::SearchFlags(0x7F));
@@ -81,9 +69,32 @@ public:
         searchFilter.setSourceModel(&fieldFilter);
         folderFilter.ensureUpToDate();
         view.setDocumentsModel(&searchFilter);
+        if (controller) {
+            entryWindow.resize(800, 400);
+            controller->view()->setGeometry(0, 0, 800, 400);
+            entryWindow.show();
+            if (!QTest::qWaitForWindowExposed(&entryWindow))
+                return false;
+            provider = new DocEntryProvider(model.data(), &searchFilter, &entryWindow);
+            controller->setProvider(provider);
+        }
         view.setViewMode(mode);
-        table.show();
-        return QTest::qWaitForWindowExposed(&table);
+        // The documents view decides which of its lists shows.
+        if (mode != DocumentsView::EntryDocView) {
+            table.show();
+            if (!QTest::qWaitForWindowExposed(&table))
+                return false;
+        }
+        return !controller || QTest::qWaitFor([this] {
+            return controller->model()->rowCount() == searchFilter.rowCount();
+        });
+    }
+
+    EntryView *entryTable() const { return controller->view(); }
+    QHeaderView *entryHeader() const { return controller->view()->horizontalHeader(); }
+    bool entryColumnHidden(Field field) const
+    {
+        return entryHeader()->isSectionHidden(provider->columnForField(field));
     }
 
     FieldList shownColumns() const
@@ -111,26 +122,18 @@ public:
 
     TestLibraryStore store;
     Group *library;
+    // The collection shown; the library when null.
+    Filter *collection = nullptr;
     QScopedPointer<DocumentsModel> model;
     FolderDocumentsFilter folderFilter;
     SearchFilter fieldFilter;
     SearchFilter searchFilter;
+    // Before the view: its widgets go after the documents view.
+    QWidget entryWindow;
+    EntryController *controller;
+    DocEntryProvider *provider = nullptr;
     DocumentsTableView table;
     DocumentsView view;
-};
-
-// Collects the regions a widget is asked to paint.
-class PaintRegionRecorder : public QObject
-{
-public:
-    QRegion region;
-
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            region += static_cast<QPaintEvent *>(event)->region();
-        return QObject::eventFilter(object, event);
-    }
 };
 
 class DocumentsViewTest : public QObject
@@ -346,8 +349,8 @@ private slots:
     {
         DocumentsViewFixture fixture;
         QList<Document::Pointer> documents;
-        for (const QString &title : {"D0", "D1", "D2", "D3"})
-            documents.append(fixture.add(title, title));
+        for (const char *title : {"D0", "D1", "D2", "D3"})
+            documents.append(fixture.add(QLatin1String(title), QLatin1String(title)));
         QVERIFY(fixture.show());
         QAbstractItemModel *model = fixture.table.model();
         QItemSelectionModel *selection = fixture.table.selectionModel();
@@ -535,6 +538,324 @@ private slots:
         // A fitting text has its tip suppressed; an elided one keeps the model's.
         QVERIFY(tipAt(shortRow));
         QVERIFY(!tipAt(1 - shortRow));
+
+        // As the user hovers: the table's viewport gets the tool-tip events.
+        const auto hover = [&](int row) {
+            const QModelIndex index = fixture.table.model()->index(row, title);
+            const QPoint pos = fixture.table.visualRect(index).center();
+            QHelpEvent event(QEvent::ToolTip, pos, fixture.table.viewport()->mapToGlobal(pos));
+            QApplication::sendEvent(fixture.table.viewport(), &event);
+        };
+        const QString modelTip = fixture.table.model()
+                                         ->index(1 - shortRow, title)
+                                         .data(Qt::ToolTipRole)
+                                         .toString();
+        QVERIFY(!modelTip.isEmpty());
+        hover(shortRow);
+        QVERIFY(!QToolTip::isVisible());
+        hover(1 - shortRow);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), modelTip);
+        // Back over the fitting text the shown tip goes away.
+        hover(shortRow);
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // A document of a sub-folder is listed in its parent's list; dragged
+    // from there and dropped back it would be filed into the parent as well.
+    void rowsDroppedOnOwnListChangeNothing()
+    {
+        DocumentsViewFixture fixture;
+        auto *parent
+                = new Folder(QStringLiteral("Papers"), nullptr, fixture.library, nullptr, false);
+        auto *child = new Folder(QStringLiteral("Old"), parent, fixture.library, nullptr, false);
+        fixture.library->addFolders({parent, child});
+        const Document::Pointer listed = fixture.add(QStringLiteral("Listed"), QStringLiteral("A"));
+        const Document::Pointer elsewhere
+                = fixture.add(QStringLiteral("Elsewhere"), QStringLiteral("B"));
+        child->accept({listed});
+        fixture.collection = parent;
+        QVERIFY(fixture.show());
+        QCOMPARE(fixture.titlesInOrder(), QList<QString> {QStringLiteral("Listed")});
+
+        const auto dropOnList = [&fixture](QMimeData *data) {
+            QWidget *viewport = fixture.table.viewport();
+            const QPoint pos = fixture.rowCentre(0);
+            const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+            QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &enter);
+            QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            QDropEvent drop(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &drop);
+        };
+
+        // The list's own drag: the selected row's data from its model.
+        fixture.view.selectRow(0);
+        QScopedPointer<QMimeData> own(
+                fixture.table.model()->mimeData(fixture.table.selectionModel()->selectedIndexes()));
+        QCOMPARE(DocumentsModel::documentListFromMimeData(own.data()),
+                 QList<Document::Pointer> {listed});
+        dropOnList(own.data());
+        QCOMPARE(listed->folders(), QList<Folder *> {child});
+        QCOMPARE(fixture.titlesInOrder(), QList<QString> {QStringLiteral("Listed")});
+
+        // A document from elsewhere is taken in by the same drop.
+        QScopedPointer<QMimeData> other(
+                fixture.model->mimeData(QList<Document::Pointer> {elsewhere}));
+        dropOnList(other.data());
+        QCOMPARE(elsewhere->folders(), QList<Folder *> {parent});
+        QCOMPARE(fixture.view.rowCount(), 2);
+    }
+
+    void rowHeights_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("margin");
+        QTest::newRow("table") << int(DocumentsView::TableView) << false << 2 << 3;
+        QTest::newRow("citations") << int(DocumentsView::CitationsView) << false << 2 << 6;
+        QTest::newRow("table, preview") << int(DocumentsView::TableView) << true << 3 << 5;
+        QTest::newRow("citations, preview") << int(DocumentsView::CitationsView) << true << 3 << 8;
+    }
+
+    // Rows hold the mode's lines of text and margin; the full-text preview
+    // adds a line and 2 px, and leaves again when switched off.
+    void rowHeights()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, preview);
+        QFETCH(int, lines);
+        QFETCH(int, margin);
+
+        DocumentsViewFixture fixture;
+        fixture.add(QStringLiteral("Paper"), QStringLiteral("Doe"));
+        fixture.add(QStringLiteral("Other"), QStringLiteral("Roe"));
+        fixture.view.setShowFullTextPreview(preview);
+        QVERIFY(fixture.show(DocumentsView::ViewMode(mode)));
+
+        const QFontMetrics metrics(fixture.table.font());
+        const auto rowHeight = [&metrics](int lines, int margin) {
+            return lines * metrics.height() + 2 * margin + metrics.leading() * (lines - 1);
+        };
+        QHeaderView *rows = fixture.table.verticalHeader();
+        QCOMPARE(rows->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(rows->defaultSectionSize(), rowHeight(lines, margin));
+        QCOMPARE(fixture.table.rowHeight(1), rowHeight(lines, margin));
+        QCOMPARE(fixture.table.visualRect(fixture.table.model()->index(1, 0)).top(),
+                 rowHeight(lines, margin));
+
+        fixture.view.setShowFullTextPreview(!preview);
+        const int baseLines = preview ? lines - 1 : lines;
+        const int baseMargin = preview ? margin - 2 : margin;
+        QCOMPARE(fixture.table.rowHeight(1),
+                 preview ? rowHeight(baseLines, baseMargin)
+                         : rowHeight(baseLines + 1, baseMargin + 2));
+    }
+
+    void columnSizeHintCapped_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("700 px") << 700;
+        QTest::newRow("1001 px") << 1001;
+    }
+
+    // Fitting a column to its contents never takes more than 0.7 of the
+    // table's width; a narrow column keeps its own size.
+    void columnSizeHintCapped()
+    {
+        QFETCH(int, width);
+        DocumentsViewFixture fixture;
+        fixture.add(
+                QString(QStringLiteral("A title long enough to need far more room ")).repeated(8),
+                QStringLiteral("Doe"));
+        fixture.table.resize(width, 300);
+        QVERIFY(fixture.show());
+
+        const int cap = int(0.7f * float(width));
+        QAbstractItemView &table = fixture.table;
+        const int title = fixture.shownColumns().indexOf(DocumentEnums::TitleField);
+        const int year = fixture.shownColumns().indexOf(DocumentEnums::YearField);
+        QCOMPARE(table.sizeHintForColumn(title), cap);
+        QVERIFY(table.sizeHintForColumn(year) > 0);
+        QVERIFY(table.sizeHintForColumn(year) < cap);
+        fixture.table.resizeColumnToContents(title);
+        QVERIFY(fixture.table.horizontalHeader()->sectionSize(title) <= cap);
+    }
+
+    void entryTableColumnsPerCollection_data()
+    {
+        QTest::addColumn<QList<int>>("configs");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("lastReadShown");
+
+        const int library = DocumentsView::LibraryColumns;
+        const int read = DocumentsView::RecentlyReadColumns;
+        QTest::newRow("library") << QList<int> {library} << false << false;
+        QTest::newRow("recently read") << QList<int> {read} << false << true;
+        QTest::newRow("recently read, then library")
+                << QList<int> {read, library} << false << false;
+        QTest::newRow("trash, then recently read")
+                << QList<int> {int(DocumentsView::TrashColumns), read} << false << true;
+        QTest::newRow("recently added")
+                << QList<int> {int(DocumentsView::RecentlyAddedColumns)} << false << false;
+        QTest::newRow("read-only library") << QList<int> {library} << true << false;
+        QTest::newRow("read-only recently read") << QList<int> {read} << true << true;
+    }
+
+    // The entry table shows when it last was read only inside Recently
+    // Read; a read-only collection loses the star and read columns there too.
+    void entryTableColumnsPerCollection()
+    {
+        QFETCH(QList<int>, configs);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, lastReadShown);
+
+        DocumentsViewFixture fixture(true);
+        fixture.add(QStringLiteral("Paper"), QStringLiteral("Doe"));
+        QVERIFY(fixture.show(DocumentsView::EntryDocView));
+        QCOMPARE(fixture.view.tableView(), fixture.entryTable());
+        QVERIFY(fixture.entryColumnHidden(DocumentEnums::LastReadField));
+
+        fixture.view.setReadOnlyMode(readOnly);
+        for (int config : configs)
+            fixture.view.filterChanged(DocumentsView::ColumnConfig(config));
+        QCOMPARE(!fixture.entryColumnHidden(DocumentEnums::LastReadField), lastReadShown);
+        QCOMPARE(fixture.entryColumnHidden(DocumentEnums::FavouriteField), readOnly);
+        QCOMPARE(fixture.entryColumnHidden(DocumentEnums::ReadField), readOnly);
+        QVERIFY(!fixture.entryColumnHidden(DocumentEnums::TitleField));
+    }
+
+    // A collection kind shown for the first time takes the list's default
+    // layout with its columns fitted to their contents; the layout a user
+    // gave a kind comes back with it.
+    void entryTableLayoutPerCollection()
+    {
+        DocumentsViewFixture fixture(true);
+        fixture.add(QStringLiteral("A rather long title of a paper on entry tables"),
+                    QStringLiteral("Doe, J."));
+        fixture.add(QStringLiteral("Short"), QStringLiteral("Roe, R."));
+        QVERIFY(fixture.show(DocumentsView::EntryDocView));
+        QHeaderView *header = fixture.entryHeader();
+        QAbstractItemView &entryTable = *fixture.entryTable();
+        const int title = fixture.provider->columnForField(DocumentEnums::TitleField);
+        const int year = fixture.provider->columnForField(DocumentEnums::YearField);
+        const int added = fixture.provider->columnForField(DocumentEnums::AddedField);
+        const auto contentsWidth = [&](int column) {
+            return qMax(entryTable.sizeHintForColumn(column), header->sectionSizeHint(column));
+        };
+        const EntryController::ColumnsDisplayState defaults
+                = fixture.controller->currentColumnDisplayState();
+
+        // Every shown column but the last, which stretches to the edge. The
+        // provider's default widths are its columns' content widths.
+        const auto checkDefaultLayout = [&] {
+            for (int column = 0; column < header->count(); ++column) {
+                if (header->isSectionHidden(column) || column == added)
+                    continue;
+                QCOMPARE(header->sectionSize(column), contentsWidth(column));
+                QCOMPARE(header->sectionSize(column), defaults.columns.at(column).width);
+            }
+            QCOMPARE(header->sortIndicatorSection(), added);
+            QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        };
+        fixture.view.filterChanged(DocumentsView::LibraryColumns);
+        checkDefaultLayout();
+        if (QTest::currentTestFailed())
+            return;
+
+        // The user's layout for the library: a wider title, sorted by year.
+        header->resizeSection(title, 333);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(year) + 5, header->height() / 2));
+        QCOMPARE(header->sortIndicatorSection(), year);
+
+        fixture.view.filterChanged(DocumentsView::TrashColumns);
+        checkDefaultLayout();
+        if (QTest::currentTestFailed())
+            return;
+
+        fixture.view.filterChanged(DocumentsView::LibraryColumns);
+        QCOMPARE(header->sectionSize(title), 333);
+        QCOMPARE(header->sortIndicatorSection(), year);
+    }
+
+    // With the entry table active every request reaches it: rows,
+    // selection, sorting, visibility, the provider's open-file button and
+    // the delete key.
+    void entryTableIsTheActiveList()
+    {
+        DocumentsViewFixture fixture(true);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.close();
+        const Document::Pointer withFile
+                = fixture.add(QStringLiteral("With file"), QStringLiteral("A"));
+        withFile->setFiles({DocumentFile(QStringLiteral("aaaa"), QUrl::fromLocalFile(path))});
+        const Document::Pointer plain = fixture.add(QStringLiteral("Plain"), QStringLiteral("B"));
+        QVERIFY(fixture.show(DocumentsView::EntryDocView));
+        EntryView *entryTable = fixture.entryTable();
+        QVERIFY(entryTable->isVisible());
+        QVERIFY(!fixture.table.isVisible());
+        QCOMPARE(fixture.view.rowCount(), 2);
+
+        const int plainRow = fixture.view.findDocumentRow(plain);
+        QVERIFY(plainRow >= 0);
+        QCOMPARE(fixture.provider->documentForRow(plainRow), plain);
+        QVERIFY(!fixture.view.documentForRow(2));
+        QSignalSpy selectionChanged(&fixture.view, &DocumentsView::documentSelectionChanged);
+        QTest::mouseClick(
+                entryTable->viewport(), Qt::LeftButton, Qt::NoModifier,
+                entryTable
+                        ->visualRect(fixture.controller->model()->index(
+                                plainRow,
+                                fixture.provider->columnForField(DocumentEnums::TitleField)))
+                        .center());
+        QVERIFY(selectionChanged.count() > 0);
+        QCOMPARE(fixture.view.selectedDocuments(), QList<Document::Pointer> {plain});
+
+        fixture.view.setSortField(DocumentEnums::TitleField, Qt::AscendingOrder);
+        QCOMPARE(fixture.entryHeader()->sortIndicatorSection(),
+                 fixture.provider->columnForField(DocumentEnums::TitleField));
+
+        // The attachment button of the row with a file.
+        const QRect pdfCell = entryTable->visualRect(fixture.controller->model()->index(
+                fixture.view.findDocumentRow(withFile),
+                fixture.provider->columnForField(DocumentEnums::AttachmentIconField)));
+        QPushButton *button = nullptr;
+        QTRY_VERIFY([&] {
+            for (QPushButton *candidate : entryTable->findChildren<QPushButton *>()) {
+                if (candidate->isVisible() && pdfCell.contains(candidate->geometry().center()))
+                    button = candidate;
+            }
+            return button != nullptr;
+        }());
+        QSignalSpy opened(&fixture.view, &DocumentsView::openFile);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().first().value<Document::Pointer>(), withFile);
+
+        QSignalSpy pressed(&fixture.view, &DocumentsView::deleteKeyPressed);
+        fixture.view.setDeleteKeyEnabled(true);
+        QTest::keyClick(entryTable, Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(pressed.first(), (QList<QVariant> {true, false}));
+
+        fixture.view.setVisible(false);
+        QVERIFY(!entryTable->isVisible());
+        QVERIFY(!fixture.table.isVisible());
+        fixture.view.setVisible(true);
+        QVERIFY(entryTable->isVisible());
+        QVERIFY(!fixture.table.isVisible());
+
+        fixture.view.setViewMode(DocumentsView::TableView);
+        QCOMPARE(fixture.view.tableView(), &fixture.table);
+        QVERIFY(!entryTable->isVisible());
+        QVERIFY(fixture.table.isVisible());
     }
 };
 
