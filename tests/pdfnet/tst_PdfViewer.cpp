@@ -314,6 +314,30 @@ private slots:
         QCOMPARE(note->note(), QStringLiteral("second"));
     }
 
+    // The note was removed and its removal undone: the edit now belongs to
+    // the copy stored under a new uuid.
+    void noteEditFollowsTheNoteStoredAgain()
+    {
+        PdfViewerFixture f;
+        const Document::Pointer document = f.addDocument(QStringLiteral("A"), pdfViewerHashA);
+        PdfViewer *viewer = f.openAndSelect(document, pdfViewerHashA);
+        const Annotation::Pointer note
+                = viewer->createNote(PdfPoint(1, QPointF(100, 600)), QStringLiteral("first"));
+        note->setNote(QStringLiteral("second"));
+        emit viewer->pdfWidget()->noteTextChanged(note, QStringLiteral("first"));
+        viewer->removeAnnotation(note);
+        f.undoStack.undo(); // the remove
+
+        const QSet<Annotation::Pointer> stored = f.service()->annotationsForFile(pdfViewerHashA);
+        QCOMPARE(stored.size(), 1);
+        const Annotation::Pointer copy = *stored.begin();
+        QCOMPARE(copy->note(), QStringLiteral("second"));
+        f.undoStack.undo(); // the edit
+        QCOMPARE(copy->note(), QStringLiteral("first"));
+        f.undoStack.redo();
+        QCOMPARE(copy->note(), QStringLiteral("second"));
+    }
+
     void removingAnUnlinkedAnnotationPushesNothing()
     {
         PdfViewerFixture f;
@@ -391,7 +415,11 @@ private slots:
         const Document::Pointer b = f.addDocument(QStringLiteral("B"), pdfViewerHashB);
         PdfViewer *viewer = f.openAndSelect(a, pdfViewerHashA);
         viewer->pdfWidget()->goToPage(2);
-        PdfViewerFixture::settle();
+        // The place read is recorded: entering the tab again restores it.
+        const DocumentFile::Id id(int(a->id()), pdfViewerHashA);
+        QTRY_COMPARE(
+                f.recentlyRead->findByFileId(id).valueOr(PdfViewState()).position().pageNumber(),
+                quint16(2));
         const Annotation::Pointer stored
                 = viewer->createHighlight(pdfViewerRegion(annotationPage, 600));
         const PdfPoint centre(quint16(annotationPage), QPointF(132, 593));
@@ -519,10 +547,13 @@ private slots:
                 f.recentlyRead->findByFileId(id).valueOr(PdfViewState()).position().pageNumber(),
                 quint16(2));
         QSignalSpy recorded(f.recentlyRead.data(), &RecentlyReadService::updated);
+        const QDateTime recordedAt = f.viewStates->fetch(id).value().timestamp();
+        QTest::qWait(20);
 
-        // Nothing moved since the place was recorded.
+        // Nothing moved since the place was recorded: the row stays as it is.
         f.controller->selectLibraryTab();
         QCOMPARE(recorded.count(), 0);
+        QCOMPARE(f.viewStates->fetch(id).value().timestamp(), recordedAt);
 
         // Moved, and left before the view reported it.
         f.controller->selectViewerTab(document, pdfViewerHashA);
