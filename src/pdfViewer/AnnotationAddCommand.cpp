@@ -1,7 +1,5 @@
 #include "AnnotationAddCommand.h"
 
-#include <QCoreApplication>
-
 namespace PdfViewerTools {
 
 AnnotationAddCommand::AnnotationAddCommand(
@@ -10,11 +8,8 @@ AnnotationAddCommand::AnnotationAddCommand(
     : AnnotationCommandBase(annotationService, std::move(document), std::move(undoContext),
                             std::move(annotation))
 {
-    const Annotation::Type type = this->annotation()->type();
-    if (type == Annotation::HighlightType)
-        setText(QCoreApplication::translate("QObject", "Add Highlight"));
-    else if (type == Annotation::NoteType)
-        setText(QCoreApplication::translate("QObject", "Add Note"));
+    setTextForType(QT_TRANSLATE_NOOP("QObject", "Add Highlight"),
+                   QT_TRANSLATE_NOOP("QObject", "Add Note"));
 }
 
 void AnnotationAddCommand::redo()

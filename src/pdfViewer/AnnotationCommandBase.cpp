@@ -1,5 +1,7 @@
 #include "AnnotationCommandBase.h"
 
+#include <QCoreApplication>
+
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidget.h"
 #include "services/annotations/AnnotationsService.h"
@@ -20,6 +22,14 @@ AnnotationCommandBase::AnnotationCommandBase(
 AnnotationCommandBase::~AnnotationCommandBase()
 {
     m_undoContext->getAnnotationCommandLocId2uuId().remove(m_commandLocId);
+}
+
+void AnnotationCommandBase::setTextForType(const char *highlightText, const char *noteText)
+{
+    if (m_annotation->type() == Annotation::HighlightType)
+        setText(QCoreApplication::translate("QObject", highlightText));
+    else if (m_annotation->type() == Annotation::NoteType)
+        setText(QCoreApplication::translate("QObject", noteText));
 }
 
 QString AnnotationCommandBase::getCurrentNoteUid()

@@ -46,6 +46,8 @@ public:
     void removeAnnotation();
 
 protected:
+    // The command's text for a highlight or a note; none for other kinds.
+    void setTextForType(const char *highlightText, const char *noteText);
     void setCurrentNoteUid(const QString &uuid);
     void setAnnotation(const Annotation::Pointer &annotation) { m_annotation = annotation; }
     Document::Pointer document() const { return m_document; }

@@ -1,7 +1,5 @@
 #include "AnnotationRemoveCommand.h"
 
-#include <QCoreApplication>
-
 namespace PdfViewerTools {
 
 AnnotationRemoveCommand::AnnotationRemoveCommand(
@@ -10,11 +8,8 @@ AnnotationRemoveCommand::AnnotationRemoveCommand(
     : AnnotationCommandBase(annotationService, std::move(document), std::move(undoContext),
                             std::move(annotation))
 {
-    const Annotation::Type type = this->annotation()->type();
-    if (type == Annotation::HighlightType)
-        setText(QCoreApplication::translate("QObject", "Remove Highlight"));
-    else if (type == Annotation::NoteType)
-        setText(QCoreApplication::translate("QObject", "Remove Note"));
+    setTextForType(QT_TRANSLATE_NOOP("QObject", "Remove Highlight"),
+                   QT_TRANSLATE_NOOP("QObject", "Remove Note"));
 }
 
 void AnnotationRemoveCommand::redo()

@@ -139,6 +139,23 @@ struct PdfViewerFixture
         return viewer;
     }
 
+    // What the widget reports once the user typed into a note.
+    static void editNote(PdfViewer *viewer, const Annotation::Pointer &note, const QString &text)
+    {
+        const QString oldText = note->note();
+        note->setNote(text);
+        emit viewer->pdfWidget()->noteTextChanged(note, oldText);
+    }
+
+    // What the widget reports once the user dragged a note.
+    static void moveNote(PdfViewer *viewer, const Annotation::Pointer &note, const PdfPoint &to)
+    {
+        const PdfPoint from = note->position();
+        note->setPosition(to);
+        emit viewer->pdfWidget()->noteMoved(PdfNote::Pointer(static_cast<PdfNote *>(note.data())),
+                                            from);
+    }
+
     int tabOf(const Document::Pointer &document, const QString &hash) const
     {
         return controller->viewerTabForDocument(document, hash);
@@ -283,13 +300,9 @@ private slots:
         } else if (edit == QLatin1String("remove note")) {
             viewer->removeAnnotation(note);
         } else if (edit == QLatin1String("edit note")) {
-            note->setNote(QStringLiteral("second"));
-            emit viewer->pdfWidget()->noteTextChanged(note, QStringLiteral("first"));
+            PdfViewerFixture::editNote(viewer, note, QStringLiteral("second"));
         } else if (edit == QLatin1String("move note")) {
-            note->setPosition(PdfPoint(1, QPointF(200, 500)));
-            emit viewer->pdfWidget()->noteMoved(
-                    PdfNote::Pointer(static_cast<PdfNote *>(note.data())),
-                    PdfPoint(1, QPointF(100, 600)));
+            PdfViewerFixture::moveNote(viewer, note, PdfPoint(1, QPointF(200, 500)));
         }
         const int expectedCount = edit.startsWith(QLatin1String("add")) ? 2 : 3;
         QCOMPARE(f.undoStack.count(), expectedCount);
@@ -304,8 +317,7 @@ private slots:
         PdfViewer *viewer = f.openAndSelect(document, pdfViewerHashA);
         const Annotation::Pointer note
                 = viewer->createNote(PdfPoint(1, QPointF(100, 600)), QStringLiteral("first"));
-        note->setNote(QStringLiteral("second"));
-        emit viewer->pdfWidget()->noteTextChanged(note, QStringLiteral("first"));
+        PdfViewerFixture::editNote(viewer, note, QStringLiteral("second"));
         QCOMPARE(note->note(), QStringLiteral("second"));
 
         f.undoStack.undo();
@@ -323,8 +335,7 @@ private slots:
         PdfViewer *viewer = f.openAndSelect(document, pdfViewerHashA);
         const Annotation::Pointer note
                 = viewer->createNote(PdfPoint(1, QPointF(100, 600)), QStringLiteral("first"));
-        note->setNote(QStringLiteral("second"));
-        emit viewer->pdfWidget()->noteTextChanged(note, QStringLiteral("first"));
+        PdfViewerFixture::editNote(viewer, note, QStringLiteral("second"));
         viewer->removeAnnotation(note);
         f.undoStack.undo(); // the remove
 
@@ -360,9 +371,7 @@ private slots:
         const PdfPoint from(1, QPointF(100, 600));
         const PdfPoint to(2, QPointF(300, 400));
         const Annotation::Pointer note = viewer->createNote(from, QStringLiteral("moving"));
-        note->setPosition(to);
-        emit viewer->pdfWidget()->noteMoved(PdfNote::Pointer(static_cast<PdfNote *>(note.data())),
-                                            from);
+        PdfViewerFixture::moveNote(viewer, note, to);
         QCOMPARE(f.undoStack.count(), 2);
         QVERIFY(pdfViewerSamePoint(note->position(), to));
 
