@@ -48,9 +48,12 @@ public:
     {
         if (event->type() == QEvent::KeyPress)
             keys.append(static_cast<QKeyEvent *>(event)->key());
+        else if (event->type() == QEvent::Close || event->type() == QEvent::WindowDeactivate)
+            ++others;
         return false;
     }
     QList<int> keys;
+    int others = 0;
 };
 
 // The main window as far as viewer tabs go: the tab bar over a stack whose
@@ -63,8 +66,8 @@ struct PdfViewerFixture
 {
     PdfViewerFixture()
     {
-        IProfileService::setOverwritten(
-                IProfileService::Pointer(new ProfileServiceSubstitute(QStringLiteral("me"))));
+        profiles = new ProfileServiceSubstitute(QStringLiteral("me"));
+        IProfileService::setOverwritten(IProfileService::Pointer(profiles));
         // The upload queue forgets removed annotations in the open library.
         IDatabaseService::instance()->setDatabase(database());
         viewStates.reset(new PdfViewStateMapperImpl(database(), library.store.data()));
@@ -187,6 +190,7 @@ struct PdfViewerFixture
     PropertiesContextMapper::UndoContext::Pointer undoContext;
     QHash<QString, QString> paths;
     int openRequests = 0;
+    ProfileServiceSubstitute *profiles = nullptr;
 };
 
 QList<PdfRect> pdfViewerRegion(int page, double y = 700)
@@ -233,6 +237,7 @@ private slots:
                 f.service(),
                 QOverload<Annotation::Pointer>::of(&AnnotationService::annotationRemoved));
 
+        QCOMPARE(f.profiles->selfRequests, 1);
         QVERIFY(viewer->canAnnotateDocument());
         const Annotation::Pointer stored = viewer->createHighlight(pdfViewerRegion(1));
         PdfViewerTools::NoteEditTool::setColorForNewAnnotations(previousColor);
@@ -514,16 +519,23 @@ private slots:
         PdfViewerFixture f;
         const Document::Pointer document = f.addDocument(QStringLiteral("A"), pdfViewerHashA);
         PdfViewer *viewer = f.openAndSelect(document, pdfViewerHashA);
+        viewer->createHighlight(pdfViewerRegion(2));
         f.library->removeDocument(document);
         QVERIFY(!viewer->document());
         QVERIFY(!viewer->canAnnotateDocument());
+        QCOMPARE(f.rows("FileHighlights"), 0);
 
         const Annotation::Pointer highlight = viewer->createHighlight(pdfViewerRegion(1));
         QVERIFY(highlight);
+        QCOMPARE(highlight->region(), pdfViewerRegion(1));
         QVERIFY(!f.service()->fetch(highlight->uuid()));
         QVERIFY(f.service()->annotationsForFile(pdfViewerHashA).isEmpty());
-        QCOMPARE(f.undoStack.count(), 0);
+        QCOMPARE(f.undoStack.count(), 1);
+        QCOMPARE(f.undoStack.index(), 1);
         QCOMPARE(f.rows("FileHighlights"), 0);
+        // The page stays readable.
+        viewer->pdfWidget()->goToPage(3);
+        QCOMPARE(viewer->pdfWidget()->pageNumber(), 3);
     }
 
     void leavingAnUnreadFileWritesNothingAndScrollingRecords()
@@ -660,6 +672,38 @@ private slots:
         QTest::keyClick(widget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(toggled.count(), requests);
         QCOMPARE(spy.keys.count(key), 1);
+    }
+
+    // A full-screen viewer stays open through window deactivation and close
+    // requests that reach its widget.
+    void fullScreenKeepsTheWidget_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("full screen") << true;
+        QTest::newRow("window") << false;
+    }
+
+    void fullScreenKeepsTheWidget()
+    {
+        QFETCH(bool, fullScreen);
+        PdfViewerFixture f;
+        const Document::Pointer document = f.addDocument(QStringLiteral("A"), pdfViewerHashA);
+        PdfViewer *viewer = f.openAndSelect(document, pdfViewerHashA);
+        if (fullScreen)
+            f.window.showFullScreen();
+        PdfViewerFixture::settle();
+        QWidget *widget = viewer->pdfWidget();
+        PdfViewerKeySpy spy;
+        widget->removeEventFilter(viewer);
+        widget->installEventFilter(&spy);
+        widget->installEventFilter(viewer);
+
+        QCloseEvent close;
+        QCoreApplication::sendEvent(widget, &close);
+        QCOMPARE(close.isAccepted(), !fullScreen);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(widget, &deactivate);
+        QCOMPARE(spy.others, fullScreen ? 0 : 2);
     }
 
     void pageBurstRecordsOnePageEvent()
