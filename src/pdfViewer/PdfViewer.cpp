@@ -6,6 +6,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include "data/QueuedObserverHandOver.h"
 #include "data/sync/RecentlyReadService.h"
 #include "libCorvanta/WindowManagementUtils.h"
 #include "localData/EventDecorator.h"
@@ -44,7 +45,9 @@ PdfViewer::PdfViewer(Document::Pointer document,
     , m_pageChanges(new EventLogPageChanges(this))
     , m_viewerAnnotations(new ViewerAnnotationCollection)
     , m_recentlyReadService(recentlyReadService)
+    , m_handOver(new QueuedObserverHandOver(this, this))
 {
+    setThreadHandOver(m_handOver.data());
     LOG << "creating viewer for" << fileName << "hash" << hash;
 
     observeDocument(m_document.data());

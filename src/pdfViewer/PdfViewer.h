@@ -24,6 +24,7 @@ class PdfViewStateMapper;
 class PdfWidget;
 class PdfWidgetImpl;
 class QUndoCommand;
+class QueuedObserverHandOver;
 class QUndoStack;
 class RecentlyReadService;
 class ViewerAnnotationCollection;
@@ -107,4 +108,6 @@ private:
     QSharedPointer<ViewerAnnotationCollection> m_viewerAnnotations;
     QSharedPointer<RecentlyReadService> m_recentlyReadService;
     bool m_firstRestore = true;
+    // Document changes made on other threads reach the tab on its own.
+    QScopedPointer<QueuedObserverHandOver> m_handOver;
 };
