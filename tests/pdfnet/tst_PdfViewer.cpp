@@ -315,43 +315,38 @@ private slots:
         QCOMPARE(f.undoStack.text(index), text);
     }
 
-    void noteEditIsUndoneAndRedone()
+    void noteEditIsUndoneOnTheStoredNote_data()
     {
-        PdfViewerFixture f;
-        const Document::Pointer document = f.addDocument(QStringLiteral("A"), pdfViewerHashA);
-        PdfViewer *viewer = f.openAndSelect(document, pdfViewerHashA);
-        const Annotation::Pointer note
-                = viewer->createNote(PdfPoint(1, QPointF(100, 600)), QStringLiteral("first"));
-        PdfViewerFixture::editNote(viewer, note, QStringLiteral("second"));
-        QCOMPARE(note->note(), QStringLiteral("second"));
-
-        f.undoStack.undo();
-        QCOMPARE(note->note(), QStringLiteral("first"));
-        f.undoStack.redo();
-        QCOMPARE(note->note(), QStringLiteral("second"));
+        QTest::addColumn<bool>("storedAgain");
+        QTest::newRow("the edited note") << false;
+        // Removed, and the removal undone: the edit belongs to the copy
+        // stored under a new uuid.
+        QTest::newRow("the note stored again") << true;
     }
 
-    // The note was removed and its removal undone: the edit now belongs to
-    // the copy stored under a new uuid.
-    void noteEditFollowsTheNoteStoredAgain()
+    void noteEditIsUndoneOnTheStoredNote()
     {
+        QFETCH(bool, storedAgain);
         PdfViewerFixture f;
         const Document::Pointer document = f.addDocument(QStringLiteral("A"), pdfViewerHashA);
         PdfViewer *viewer = f.openAndSelect(document, pdfViewerHashA);
         const Annotation::Pointer note
                 = viewer->createNote(PdfPoint(1, QPointF(100, 600)), QStringLiteral("first"));
         PdfViewerFixture::editNote(viewer, note, QStringLiteral("second"));
-        viewer->removeAnnotation(note);
-        f.undoStack.undo(); // the remove
-
+        if (storedAgain) {
+            viewer->removeAnnotation(note);
+            f.undoStack.undo(); // the remove
+        }
         const QSet<Annotation::Pointer> stored = f.service()->annotationsForFile(pdfViewerHashA);
         QCOMPARE(stored.size(), 1);
-        const Annotation::Pointer copy = *stored.begin();
-        QCOMPARE(copy->note(), QStringLiteral("second"));
+        const Annotation::Pointer shown = *stored.begin();
+        QCOMPARE(shown != note, storedAgain);
+        QCOMPARE(shown->note(), QStringLiteral("second"));
+
         f.undoStack.undo(); // the edit
-        QCOMPARE(copy->note(), QStringLiteral("first"));
+        QCOMPARE(shown->note(), QStringLiteral("first"));
         f.undoStack.redo();
-        QCOMPARE(copy->note(), QStringLiteral("second"));
+        QCOMPARE(shown->note(), QStringLiteral("second"));
     }
 
     void removingAnUnlinkedAnnotationPushesNothing()
