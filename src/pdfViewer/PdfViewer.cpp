@@ -179,7 +179,7 @@ void PdfViewer::removeAnnotation(const Annotation::Pointer &annotation)
             m_annotationService.data(), m_document, m_undoContext, annotation));
 }
 
-void PdfViewer::noteMoved(PdfNote::Pointer note, const PdfPoint &oldPosition)
+void PdfViewer::noteMoved(const PdfNote::Pointer &note, const PdfPoint &oldPosition)
 {
     if (!note)
         return;
@@ -188,7 +188,7 @@ void PdfViewer::noteMoved(PdfNote::Pointer note, const PdfPoint &oldPosition)
             oldPosition));
 }
 
-void PdfViewer::noteTextChanged(Annotation::Pointer note, const QString &oldText)
+void PdfViewer::noteTextChanged(const Annotation::Pointer &note, const QString &oldText)
 {
     if (!note)
         return;

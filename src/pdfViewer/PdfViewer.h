@@ -85,8 +85,8 @@ signals:
 
 private slots:
     Annotation::Pointer addAnnotation(Annotation::Pointer annotation);
-    void noteMoved(PdfNote::Pointer note, const PdfPoint &oldPosition);
-    void noteTextChanged(Annotation::Pointer note, const QString &oldText);
+    void noteMoved(const PdfNote::Pointer &note, const PdfPoint &oldPosition);
+    void noteTextChanged(const Annotation::Pointer &note, const QString &oldText);
     void markDocumentAsRead();
     void findPrevious();
     void findNext();
