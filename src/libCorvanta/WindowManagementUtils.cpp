@@ -1,6 +1,7 @@
 #include "libCorvanta/WindowManagementUtils.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <QWindow>
 
 #include <memory>
@@ -19,4 +20,9 @@ bool WindowManagementUtils::raiseWindow(WId windowId, bool activate)
     if (activate)
         window->requestActivate();
     return true;
+}
+
+bool WindowManagementUtils::isWindowFullScreen(const QWidget *window)
+{
+    return window && window->isFullScreen();
 }

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "data/Document.h"
+#include "data/DocumentFile.h"
+
+class DetailsNotesPane;
+class MainTabBar;
+class PdfViewer;
+class PdfViewerTab;
+class QStackedWidget;
+class SearchField;
+class SplitterToggle;
+
+// Keeps the main window's tab bar and its stack of pages in step: the library
+// tab first, then one tab per opened PDF viewer (or web page); opens, finds,
+// selects and closes the viewer tabs and lets the viewers keep their reading
+// place across tab changes.
+class MainWindowTabViewController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The stack already holds the library page as its page 0.
+    MainWindowTabViewController(MainTabBar *tabBar, QStackedWidget *stack,
+                                DetailsNotesPane *detailsPane, SplitterToggle *librarySplitter,
+                                SearchField *searchField, QObject *parent = nullptr);
+
+    // Appends the tab without selecting it; returns its index.
+    int addViewerTab(const QString &title, PdfViewer *viewer);
+    void updateTabTitle(int index, const QString &title);
+
+    // The first viewer tab (index 1 on) showing a document of the same uuid
+    // and, unless the hash is empty, the file of that hash; -1 when none.
+    int viewerTabForDocument(const Document::Pointer &document, const QString &fileHash) const;
+    // Asks the window, through requestForOpeningTabSignal, to open the
+    // document's file of that hash; nothing when the document has none.
+    void createTabForDocument(const Document::Pointer &document, const QString &fileHash);
+
+    // Null for the library tab, a web tab or an index without a page.
+    PdfViewer *viewerTab(int index) const;
+    PdfViewer *currentViewerTab() const;
+    PdfViewerTab *currentPdfViewerTab() const;
+    int pdfTabCount() const;
+    // The library tab included.
+    int tabCount() const;
+    bool isLibraryTabSelected() const;
+    void selectLibraryTab();
+    // Indexes outside the tab bar are ignored.
+    void selectTab(int index);
+    // The library's splitter on the library tab, else the viewer tab's page.
+    SplitterToggle *currentSplitter() const;
+    // Simplified and elided to 15 letters "m" of the tab bar's font.
+    QString shortTabTitle(const QString &title) const;
+
+public slots:
+    // The current tab; nothing on the library tab.
+    void closeViewerTab();
+    void closeViewerTab(int index);
+    void closeAllViewerTabs();
+    void closeAllViewerTabsForDocument(const Document::Pointer &document);
+    void selectViewerTab(const Document::Pointer &document, const QString &fileHash);
+
+signals:
+    void currentTabChanged(int index);
+    void aboutToRemoveTab(int index);
+    void requestForOpeningTabSignal(const DocumentFile &file, const Document::Pointer &document);
+    void tabStatusMessageChanged(int index, const QString &message);
+
+private slots:
+    void handleTabChange(int newIndex);
+    void tabStatusMessageChanged(const QString &message);
+    void tabSearchQueryChanged(const QString &search);
+
+private:
+    void setupMainTabBar();
+    bool isViewerTab(int index) const { return viewerTab(index) != nullptr; }
+    // A removed document matches nothing.
+    static bool showsDocument(const PdfViewer *viewer, const QString &uuid);
+
+    MainTabBar *m_tabBar;
+    QStackedWidget *m_stack;
+    DetailsNotesPane *m_detailsPane;
+    SplitterToggle *m_librarySplitter;
+    SearchField *m_searchField;
+    int m_currentIndex = 0;
+};
