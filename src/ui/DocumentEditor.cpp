@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "data/DocumentType.h"
+#include "data/FieldValues.h"
 #include "data/FieldsModel.h"
 #include "data/Folder.h"
 #include "localData/EventLog.h"
@@ -1043,24 +1044,11 @@ QVariant DocumentEditor::savedFormValue(Document::Field field) const
 
 bool DocumentEditor::sameFormValue(const QVariant &a, const QVariant &b)
 {
-    if (a.userType() != b.userType())
+    // A type chosen for a document without one is a change, even the type
+    // whose number is the default 0.
+    if (a.isValid() != b.isValid())
         return false;
-    if (a.userType() == qMetaTypeId<QList<QStringList>>())
-        return a.value<QList<QStringList>>() == b.value<QList<QStringList>>();
-    if (a.userType() == qMetaTypeId<QList<QUrl>>())
-        return a.value<QList<QUrl>>() == b.value<QList<QUrl>>();
-    if (a.userType() == qMetaTypeId<QList<DocumentFile>>()) {
-        const QList<DocumentFile> left = a.value<QList<DocumentFile>>();
-        const QList<DocumentFile> right = b.value<QList<DocumentFile>>();
-        if (left.size() != right.size())
-            return false;
-        for (int i = 0; i < left.size(); ++i) {
-            if (left.at(i) != right.at(i) || left.at(i).isUnlinked() != right.at(i).isUnlinked())
-                return false;
-        }
-        return true;
-    }
-    return a == b;
+    return Corvanta::valueEquals(a, b);
 }
 
 void DocumentEditor::rememberLoadedValue(Document::Field field)

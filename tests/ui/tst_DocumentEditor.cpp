@@ -1,5 +1,6 @@
 #include "common/TestRegistry.h"
 #include "data/CollectionsFixture.h"
+#include "ui/LibraryPaper.h"
 #include "ui/StylingPlatformScope.h"
 
 #include "data/FieldDescriptor.h"
@@ -54,13 +55,7 @@ struct DocumentEditorForm
 
     Document::Pointer add(Document::Type type, const QHash<Document::Field, QVariant> &values = {})
     {
-        Document::Pointer document = Document::create();
-        document->setType(type);
-        document->setFieldValue(Document::TitleField, QStringLiteral("A paper"));
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            document->setFieldValue(it.key(), it.value());
-        collections.library->addDocuments({document});
-        return document;
+        return addLibraryPaper(collections.library, type, values);
     }
 
     bool show()

@@ -1,6 +1,7 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
 #include "data/CollectionsFixture.h"
+#include "ui/LibraryPaper.h"
 
 #include "remote/MetadataLookupService.h"
 #include "ui/DocumentEditor.h"
@@ -47,13 +48,7 @@ struct DocumentEditorLookupForm
 
     Document::Pointer add(const QHash<Document::Field, QVariant> &values = {})
     {
-        Document::Pointer document = Document::create();
-        document->setType(Document::JournalArticle);
-        document->setFieldValue(Document::TitleField, QStringLiteral("A paper"));
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            document->setFieldValue(it.key(), it.value());
-        collections.library->addDocuments({document});
-        return document;
+        return addLibraryPaper(collections.library, Document::JournalArticle, values);
     }
 
     bool show()

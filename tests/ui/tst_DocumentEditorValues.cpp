@@ -1,6 +1,7 @@
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
 #include "data/CollectionsFixture.h"
+#include "ui/LibraryPaper.h"
 
 #include "data/FieldDescriptor.h"
 #include "localData/InMemoryEventLog.h"
@@ -44,13 +45,7 @@ struct DocumentEditorValuesForm
 
     Document::Pointer add(Document::Type type, const QHash<Document::Field, QVariant> &values = {})
     {
-        Document::Pointer document = Document::create();
-        document->setType(type);
-        document->setFieldValue(Document::TitleField, QStringLiteral("A paper"));
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            document->setFieldValue(it.key(), it.value());
-        collections.library->addDocuments({document});
-        return document;
+        return addLibraryPaper(collections.library, type, values);
     }
 
     bool show()
