@@ -38,6 +38,7 @@
 #include "ui/FileListEdit.h"
 #include "ui/LookupWidget.h"
 #include "ui/PeopleTextEdit.h"
+#include "ui/RichNoteEdit.h"
 #include "ui/StringListEdit.h"
 #include "ui/TextEditCompleter.h"
 #include "ui/UrlListEdit.h"
@@ -323,6 +324,9 @@ QWidget *DocumentEditor::createFieldEditor(const FieldDescriptor &descriptor)
     }
     case FieldDescriptor::TextEditor:
         widget = new ExpandingTextEdit(this);
+        break;
+    case FieldDescriptor::NoteEditor:
+        widget = new RichNoteEdit(this);
         break;
     case FieldDescriptor::CheckBoxEditor:
         widget = new QCheckBox(this);
@@ -966,6 +970,10 @@ void DocumentEditor::setEditorFieldValue(Document::Field field, const QVariant &
             textEdit->setPlainText(text);
         break;
     }
+    case FieldDescriptor::NoteEditor:
+        if (auto *note = qobject_cast<RichNoteEdit *>(editor))
+            note->setNoteMarkup(text);
+        break;
     case FieldDescriptor::CheckBoxEditor:
         if (auto *button = qobject_cast<QAbstractButton *>(editor))
             button->setChecked(value.toBool());
@@ -1004,6 +1012,10 @@ QVariant DocumentEditor::editorFieldValue(Document::Field field) const
     case FieldDescriptor::TextEditor:
         if (auto *textEdit = qobject_cast<QTextEdit *>(editor))
             result = textEdit->toPlainText();
+        break;
+    case FieldDescriptor::NoteEditor:
+        if (auto *note = qobject_cast<RichNoteEdit *>(editor))
+            result = note->noteMarkup();
         break;
     case FieldDescriptor::CheckBoxEditor:
         if (auto *button = qobject_cast<QAbstractButton *>(editor))
@@ -1106,6 +1118,9 @@ void DocumentEditor::listenForChangeSignals()
                     &DocumentEditor::setModified, Qt::UniqueConnection);
         } else if (auto *textEdit = qobject_cast<QTextEdit *>(widget)) {
             connect(textEdit, &QTextEdit::textChanged, this, &DocumentEditor::setModified,
+                    Qt::UniqueConnection);
+        } else if (auto *note = qobject_cast<RichNoteEdit *>(widget)) {
+            connect(note, &RichNoteEdit::textChanged, this, &DocumentEditor::setModified,
                     Qt::UniqueConnection);
         } else if (auto *checkBox = qobject_cast<QCheckBox *>(widget)) {
             connect(checkBox, &QCheckBox::toggled, this, &DocumentEditor::setModified,

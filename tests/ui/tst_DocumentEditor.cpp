@@ -7,6 +7,7 @@
 #include "ui/DocumentEditor.h"
 #include "ui/FileListEdit.h"
 #include "ui/LookupWidget.h"
+#include "ui/RichNoteEdit.h"
 #include "ui/widgets/CustomLabelCheckBox.h"
 
 #include <QApplication>
@@ -205,6 +206,47 @@ private slots:
         editor->setAdditionalFields({Document::FilesField, Document::AddedField});
         QCOMPARE(editor->findChildren<QWidget *>().size(), widgets);
         QVERIFY(editor->additionalFields().isEmpty());
+    }
+
+    void noteEditorIsAddedOnceAtTheEnd()
+    {
+        DocumentEditorForm form;
+        QVERIFY(form.show());
+        DocumentEditor *editor = form.editor;
+        QBoxLayout *generated = editor->findLayout(editor->fieldLabel(Document::AdvisorField));
+        editor->setAdditionalFields({Document::NoteField});
+        auto *note = qobject_cast<RichNoteEdit *>(editor->fieldEditor(Document::NoteField));
+        QVERIFY(note);
+        QCOMPARE(editor->additionalFields(), QList<Document::Field> {Document::NoteField});
+        QCOMPARE(editor->fieldLabel(Document::NoteField)->objectName(),
+                 QStringLiteral("documentEditorNoteFieldHeaderLabel"));
+        const QList<Document::Field> headed = DocumentEditorForm::headedFields(generated);
+        QCOMPARE(headed.size(), 49);
+        QCOMPARE(headed.at(47), Document::UserTypeField);
+        QCOMPARE(headed.last(), Document::NoteField);
+        QCOMPARE(generated->itemAt(generated->count() - 1)->widget(), note);
+
+        // Again: nothing new.
+        const int widgets = editor->findChildren<QWidget *>().size();
+        editor->setAdditionalFields({Document::NoteField});
+        QCOMPARE(editor->findChildren<QWidget *>().size(), widgets);
+        QCOMPARE(editor->fieldEditor(Document::NoteField), note);
+
+        // It shows and takes the document's note.
+        Document::Pointer document
+                = form.add(Document::JournalArticle, {{Document::NoteField, "Read this first"}});
+        editor->setDocument(document);
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->noteMarkup(), QStringLiteral("Read this first"));
+        QSignalSpy modified(editor, &DocumentEditor::modifiedChanged);
+        auto *text = note->findChild<QTextEdit *>();
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text, QStringLiteral(" again"));
+        QCOMPARE(modified.count(), 1);
+        editor->save();
+        QCOMPARE(document->fieldValue<QString>(Document::NoteField),
+                 QStringLiteral("Read this first again"));
     }
 
     void volumeRowFollowsTypeAndContent_data()
