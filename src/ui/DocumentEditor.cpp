@@ -781,10 +781,8 @@ QList<DocumentEditorDeduplication::DocumentFilePosition> DocumentEditor::documen
 
 // ---- loading, reading back and saving values
 
-void DocumentEditor::setDocument(const Document::Pointer &shown)
+void DocumentEditor::setDocument(Document::Pointer document)
 {
-    // A copy: reset() passes m_document itself, which is cleared below.
-    const Document::Pointer document = shown;
     ++m_updateDepth;
     if (m_document) {
         Document::Pointer previous = m_document;
@@ -846,9 +844,9 @@ void DocumentEditor::updateVisibleFields()
     setFieldsReadOnly(m_docReadOnly);
 }
 
-void DocumentEditor::initializeEditors(QList<FieldDescriptor> fields)
+void DocumentEditor::initializeEditors(const QList<FieldDescriptor> &fields)
 {
-    for (const FieldDescriptor &descriptor : qAsConst(fields)) {
+    for (const FieldDescriptor &descriptor : fields) {
         const Document::Field field = descriptor.field();
         const QVariant value = m_document ? m_document->fieldValue<QVariant>(field) : QVariant();
         setEditorFieldValue(field, value, UnknownReason);
@@ -1211,7 +1209,8 @@ void DocumentEditor::setEventLog(EventLog *eventLog)
             &DocumentEditor::registerManualChange);
 }
 
-void DocumentEditor::registerManualChange(Document::Field field, QString original, QString modified)
+void DocumentEditor::registerManualChange(Document::Field field, const QString &original,
+                                          const QString &modified)
 {
     if (!m_document || !m_eventLog)
         return;
@@ -1220,7 +1219,7 @@ void DocumentEditor::registerManualChange(Document::Field field, QString origina
 }
 
 void DocumentEditor::registerAutomaticChange(Document::Field field, SetReason reason,
-                                             QString original, QString modified)
+                                             const QString &original, const QString &modified)
 {
     if (!m_document || !m_eventLog)
         return;
@@ -1293,7 +1292,7 @@ void DocumentEditor::setupFileContextActions()
     connect(m_removeFileAction, &QAction::triggered, this, &DocumentEditor::removeContextFiles);
 }
 
-void DocumentEditor::showFileContextMenu(DocumentFile file, QPoint position)
+void DocumentEditor::showFileContextMenu(const DocumentFile &file, const QPoint &position)
 {
     if (!m_fileContextMenu) {
         m_fileContextMenu = new QMenu(this);
@@ -1314,7 +1313,7 @@ void DocumentEditor::showFileContextMenu(DocumentFile file, QPoint position)
     m_fileContextMenu->popup(m_filesEdit->mapToGlobal(position));
 }
 
-void DocumentEditor::openFileInternally(DocumentFile file)
+void DocumentEditor::openFileInternally(const DocumentFile &file)
 {
     if (m_modified)
         save();
@@ -1348,7 +1347,7 @@ DocumentFile DocumentEditor::selectedDocumentFile()
 
 // ---- identifier lookup and merge
 
-void DocumentEditor::lookupFieldTextChanged(QString newText)
+void DocumentEditor::lookupFieldTextChanged(const QString &newText)
 {
     for (auto it = m_fieldEditors.constBegin(); it != m_fieldEditors.constEnd(); ++it) {
         if (it.value() == sender()) {
@@ -1431,7 +1430,7 @@ void DocumentEditor::endLookup(bool succeeded)
     }
 }
 
-void DocumentEditor::lookupCompleted(QList<Document::Pointer> documents)
+void DocumentEditor::lookupCompleted(const QList<Document::Pointer> &documents)
 {
     if (documents.isEmpty()) {
         endLookup(false);
@@ -1448,7 +1447,7 @@ void DocumentEditor::lookupCompleted(QList<Document::Pointer> documents)
     endLookup(true);
 }
 
-void DocumentEditor::lookupFailed(ApiError error)
+void DocumentEditor::lookupFailed(const ApiError &error)
 {
     Q_UNUSED(error)
     endLookup(false);

@@ -77,7 +77,9 @@ public:
     Document::Type documentType() const;
     void setDocumentType(Document::Type type);
 
-    void setDocument(const Document::Pointer &document);
+    // By value: reset() passes the shown document itself, which is cleared
+    // on the way.
+    void setDocument(Document::Pointer document);
     Document::Pointer document() const { return m_document; }
     bool hasUnsavedChanges() const { return m_modified; }
 
@@ -171,23 +173,24 @@ protected:
     void documentDestroyed(const Document::Pointer &document);
 
 private slots:
-    void registerManualChange(Document::Field field, QString original, QString modified);
+    void registerManualChange(Document::Field field, const QString &original,
+                              const QString &modified);
     void registerAutomaticChange(Document::Field field, DocumentEditor::SetReason reason,
-                                 QString original, QString modified);
+                                 const QString &original, const QString &modified);
     void changeType(int index);
-    void initializeEditors(QList<FieldDescriptor> fields);
+    void initializeEditors(const QList<FieldDescriptor> &fields);
     void setModified();
     void setNotModified();
-    void openFileInternally(DocumentFile file);
+    void openFileInternally(const DocumentFile &file);
     void openContextFilesInternally();
     void openContextFilesExternally();
     void openContextFolders();
     void removeContextFiles();
-    void showFileContextMenu(DocumentFile file, QPoint position);
+    void showFileContextMenu(const DocumentFile &file, const QPoint &position);
     void lookupIdentifier();
-    void lookupCompleted(QList<Document::Pointer> documents);
-    void lookupFailed(ApiError error);
-    void lookupFieldTextChanged(QString newText);
+    void lookupCompleted(const QList<Document::Pointer> &documents);
+    void lookupFailed(const ApiError &error);
+    void lookupFieldTextChanged(const QString &newText);
     DocumentFile selectedDocumentFile();
 
 private:

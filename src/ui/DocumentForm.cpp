@@ -18,9 +18,8 @@ DocumentForm::DocumentForm(QWidget *parent)
     connect(m_ui->metadataWidget, &DocumentEditor::modifiedChanged, this,
             &DocumentForm::editorModifiedChanged);
     connect(m_ui->metadataWidget, &DocumentEditor::fileOpenRequested, this,
-            [this](Document::Pointer document, DocumentFile file, DocumentFileFetcher::ViewerType) {
-                handleFileOpenRequest(document, file);
-            });
+            [this](const Document::Pointer &document, const DocumentFile &file,
+                   DocumentFileFetcher::ViewerType) { handleFileOpenRequest(document, file); });
     m_ui->buttonBox->button(QDialogButtonBox::Save)->setEnabled(false);
     m_ui->buttonBox->button(QDialogButtonBox::Reset)->setEnabled(false);
     connect(&m_timer, &QTimer::timeout, this, &DocumentForm::updateModelFromGui);
@@ -66,7 +65,8 @@ void DocumentForm::editorModifiedChanged(bool modified)
     m_ui->buttonBox->button(QDialogButtonBox::Reset)->setEnabled(true);
 }
 
-void DocumentForm::handleFileOpenRequest(Document::Pointer document, DocumentFile file)
+void DocumentForm::handleFileOpenRequest(const Document::Pointer &document,
+                                         const DocumentFile &file)
 {
     Q_UNUSED(document)
     // Outside the main window there is no built-in viewer to open it in.
@@ -108,7 +108,7 @@ DocumentForm::createDocument(const QMap<DocumentEnums::Field, FieldsModel *> &au
     return result;
 }
 
-void DocumentForm::editDocument(Document::Pointer document,
+void DocumentForm::editDocument(const Document::Pointer &document,
                                 const QMap<DocumentEnums::Field, FieldsModel *> &autoCompleteModels,
                                 FieldsModel *peopleModel, SearchEngine *searchEngine,
                                 QWidget *parent)

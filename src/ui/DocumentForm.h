@@ -38,14 +38,14 @@ public:
     createDocument(const QMap<DocumentEnums::Field, FieldsModel *> &autoCompleteModels,
                    FieldsModel *peopleModel, SearchEngine *searchEngine, EventLog *eventLog,
                    QWidget *parent);
-    static void editDocument(Document::Pointer document,
+    static void editDocument(const Document::Pointer &document,
                              const QMap<DocumentEnums::Field, FieldsModel *> &autoCompleteModels,
                              FieldsModel *peopleModel, SearchEngine *searchEngine, QWidget *parent);
 
 private slots:
     void buttonPressed(QAbstractButton *button);
     void editorModifiedChanged(bool modified);
-    void handleFileOpenRequest(Document::Pointer document, DocumentFile file);
+    void handleFileOpenRequest(const Document::Pointer &document, const DocumentFile &file);
     void updateModelFromGui();
 
 private:
