@@ -26,6 +26,7 @@
 #include "data/FieldValues.h"
 #include "data/FieldsModel.h"
 #include "data/Folder.h"
+#include "data/QueuedObserverHandOver.h"
 #include "localData/EventLog.h"
 #include "localData/EventUtils.h"
 #include "remote/MetadataLookupServiceImpl.h"
@@ -51,7 +52,9 @@
 DocumentEditor::DocumentEditor(QWidget *parent)
     : QWidget(parent)
     , m_lookupService(new MetadataLookupServiceImpl)
+    , m_handOver(new QueuedObserverHandOver(this, this))
 {
+    setThreadHandOver(m_handOver.data());
     if (Platform::stylingOperatingSystem() == Platform::Mac) {
         QFont smaller = font();
         smaller.setPointSizeF(smaller.pointSizeF() - 2);

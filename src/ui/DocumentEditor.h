@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QScopedPointer>
 #include <QSet>
 #include <QVariant>
 #include <QWidget>
@@ -36,6 +37,7 @@ class QLabel;
 class QLayout;
 class QMenu;
 class QSpacerItem;
+class QueuedObserverHandOver;
 class QVBoxLayout;
 class SearchEngine;
 class SharedAction;
@@ -265,4 +267,7 @@ private:
     // values the editors cannot show exactly (line breaks, free-text
     // dates) survive edits of other fields.
     QHash<Document::Field, QVariant> m_loadedValues;
+    // Changes of the shown document made on another thread reach the
+    // widgets on this one.
+    QScopedPointer<QueuedObserverHandOver> m_handOver;
 };

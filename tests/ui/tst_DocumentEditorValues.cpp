@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <thread>
+
 // The editor in a scroll area beside a line that can take the focus, over
 // documents of a real library store.
 struct DocumentEditorValuesForm
@@ -316,6 +318,22 @@ private slots:
         QCOMPARE(events.first().get(Event::ChangeReason).toString(),
                  QStringLiteral("ManualReason"));
         QCOMPARE(events.first().get(Event::Modified).toString(), QStringLiteral("5"));
+    }
+
+    void changesFromAnotherThreadArriveOnTheGuiThread()
+    {
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        Document::Pointer document = form.add(Document::JournalArticle);
+        form.editor->setDocument(document);
+        std::thread worker([document]() {
+            document->setFieldValue(Document::VolumeField, QStringLiteral("77"));
+        });
+        worker.join();
+        // Queued to the editor's thread, not written from the worker.
+        QCOMPARE(form.line(Document::VolumeField)->text(), QString());
+        QTRY_COMPARE(form.line(Document::VolumeField)->text(), QStringLiteral("77"));
+        QVERIFY(!form.editor->hasUnsavedChanges());
     }
 
     void onlyChangedFieldsAreWritten()
