@@ -244,7 +244,12 @@ private slots:
         if (!job)
             return;
         QCOMPARE(error, ImportExportManager::NoError);
+        ImportJobSignalLog log(job);
         QVERIFY(waitForManagedJob(job));
+        // Every source the manager takes is read to its end.
+        QTRY_COMPARE(log.entries().size(), 2);
+        QVERIFY2(log.entries().first().startsWith(QLatin1String("completed ")),
+                 qPrintable(log.entries().join(QLatin1Char(','))));
         if (choice == QLatin1String("download")) {
             QCOMPARE(server.requestsTo(name.toUtf8()).size(), 1);
             // Once it is there, the download gets a plug-in of its own.
