@@ -1,6 +1,7 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 #include "data/CollectionsFixture.h"
+#include "data/SearchEngineFixture.h"
 #include "importExport/ImportJobFixture.h"
 
 #include "data/DocumentCopyMovePolicy.h"
@@ -27,14 +28,7 @@ public:
     ~ImportCollectionFixture() { engine.setDataStore(nullptr); }
 
     // Every library document in the search index.
-    void indexAll()
-    {
-        engine.updateIndex();
-        engine.taskThread()->waitForDone();
-        QCoreApplication::processEvents();
-        engine.updateIndex();
-        engine.taskThread()->waitForDone();
-    }
+    void indexAll() { SearchEngineFixture::indexAllOf(engine); }
 
     static Document::Pointer paper(const QString &title
                                    = QStringLiteral("Heliotrope gardens revisited"))
