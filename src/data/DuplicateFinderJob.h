@@ -58,3 +58,8 @@ private:
     SearchJob::Pointer m_searchJob;
     bool m_running = false;
 };
+
+inline uint qHash(const DuplicateFinderJob::Pointer &job, uint seed = 0)
+{
+    return qHash(job.data(), seed);
+}

@@ -3,9 +3,12 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QMetaObject>
+#include <QThread>
 
 #include <algorithm>
 
+#include "importExport/ImportExportManager.h"
 #include "importExport/ImportPlugin.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/text/NoteFormatter.h"
@@ -82,12 +85,59 @@ QStringList ImportJob::checkForExistingDocuments()
     return uuids;
 }
 
+void ImportJob::setManager(ImportExportManager *manager)
+{
+    std::lock_guard<std::mutex> lock(m_managerMutex);
+    m_manager = manager;
+    m_managerThread = manager ? manager->thread() : nullptr;
+    m_managerAnswered.notify_all();
+}
+
+ImportExportManager *ImportJob::manager() const
+{
+    std::lock_guard<std::mutex> lock(m_managerMutex);
+    return m_manager;
+}
+
 QStringList ImportJob::documentsWithContentHash(const QString &contentHash) const
 {
-    // The library lookup comes with the manager that owns the documents
-    // model; until one is set there is nothing to ask.
-    Q_UNUSED(contentHash)
-    return QStringList();
+    std::unique_lock<std::mutex> lock(m_managerMutex);
+    if (!m_manager)
+        return QStringList();
+    if (QThread::currentThread() == m_managerThread) {
+        // Run on the manager's own thread: it cannot go away meanwhile.
+        ImportExportManager *manager = m_manager;
+        lock.unlock();
+        return manager->existingDocuments(contentHash);
+    }
+
+    // Posted while the lock keeps the manager from detaching, so the manager
+    // is alive here; should it die before the call runs, the call is dropped
+    // with it and the detach below ends the wait. The call holds a reference,
+    // so a late answer never reaches a freed job.
+    m_lookupAnswered = false;
+    m_lookupAnswer.clear();
+    ImportExportManager *manager = m_manager;
+    const Pointer self(const_cast<ImportJob *>(this));
+    QMetaObject::invokeMethod(
+            manager,
+            [manager, self, contentHash] {
+                self->answerExistingDocuments(manager->existingDocuments(contentHash));
+            },
+            Qt::QueuedConnection);
+    // A cancel (the application quitting) must not wait for a GUI thread that
+    // waits for this one.
+    while (!m_lookupAnswered && m_manager && !isCanceled())
+        m_managerAnswered.wait_for(lock, std::chrono::milliseconds(20));
+    return m_lookupAnswered ? m_lookupAnswer : QStringList();
+}
+
+void ImportJob::answerExistingDocuments(const QStringList &uuids)
+{
+    std::lock_guard<std::mutex> lock(m_managerMutex);
+    m_lookupAnswered = true;
+    m_lookupAnswer = uuids;
+    m_managerAnswered.notify_all();
 }
 
 void ImportJob::run()

@@ -7,12 +7,16 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "data/Document.h"
 #include "shared/jobs/WorkerJob.h"
 
 class ImportExportManager;
 class ImportPlugin;
 class QIODevice;
+class QThread;
 
 // Imports one source (a local or downloaded file, or pasted data) through one
 // plug-in on the import thread. Each run ends with exactly one finished(),
@@ -47,8 +51,10 @@ public:
     QIODevice *device() const { return m_device; }
     void setPlugin(ImportPlugin *plugin) { m_plugin = plugin; }
     ImportPlugin *plugin() const { return m_plugin; }
-    void setManager(ImportExportManager *manager) { m_manager = manager; }
-    ImportExportManager *manager() const { return m_manager; }
+    // The manager's thread answers the library lookup; a manager that goes
+    // away first sets null, which also ends a lookup the job waits for.
+    void setManager(ImportExportManager *manager);
+    ImportExportManager *manager() const;
     void setFriendlyName(const QString &name) { m_friendlyName = name; }
     QString friendlyName() const { return m_friendlyName; }
     QString contentHash() const { return m_contentHash; }
@@ -76,15 +82,25 @@ signals:
     void importError(ImportJob::Error error);
 
 protected:
-    // The uuids of library documents whose attachment has this hash.
+    // The uuids of library documents whose attachment has this hash. Asked
+    // of the manager on its own thread: the library is not to be read from
+    // the import thread.
     virtual QStringList documentsWithContentHash(const QString &contentHash) const;
 
 private:
     void normalizeDocuments();
+    void answerExistingDocuments(const QStringList &uuids);
 
     ImportPlugin *m_plugin = nullptr;
     QIODevice *m_device = nullptr;
+    // Guarded by m_managerMutex: the import thread waits on it for the
+    // manager's answer, while the manager may detach itself.
+    mutable std::mutex m_managerMutex;
+    mutable std::condition_variable m_managerAnswered;
     ImportExportManager *m_manager = nullptr;
+    QThread *m_managerThread = nullptr;
+    mutable bool m_lookupAnswered = false;
+    mutable QStringList m_lookupAnswer;
     QUrl m_url;
     QUrl m_remoteUrl;
     QString m_friendlyName;
@@ -93,5 +109,10 @@ private:
     QStringList m_existingDocumentsUuids;
     bool m_openWhenFinished = false;
 };
+
+inline uint qHash(const ImportJob::Pointer &job, uint seed = 0)
+{
+    return qHash(job.data(), seed);
+}
 
 Q_DECLARE_METATYPE(ImportJob::Pointer)

@@ -68,7 +68,10 @@ struct SearchEngineFixture
     }
 
     // Every change so far indexed, file work included.
-    void indexAll()
+    void indexAll() { indexAllOf(engine); }
+
+    // The same for an engine over another store.
+    static void indexAllOf(SqliteSearchEngine &engine)
     {
         engine.updateIndex();
         engine.taskThread()->waitForDone();

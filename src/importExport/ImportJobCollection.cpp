@@ -1,0 +1,284 @@
+#include "importExport/ImportJobCollection.h"
+
+#include <QFileInfo>
+
+#include "data/DataStore.h"
+#include "data/DocumentCopyMovePolicy.h"
+#include "data/DocumentFile.h"
+#include "data/Filter.h"
+#include "data/Group.h"
+#include "data/search/SearchEngineDuplicateFinder.h"
+#include "libCorvanta/WallClockTimer.h"
+#include "shared/log/ApplicationLog.h"
+
+ImportJobCollection::ImportJobCollection(const QList<ImportJob::Pointer> &jobs, Filter *filter,
+                                         DocumentCopyMovePolicy *policy, DataStore *store,
+                                         QObject *parent)
+    : QObject(parent)
+    , m_filter(filter)
+    , m_policy(policy)
+    , m_store(store)
+{
+    connectFilterParent();
+    addJobs(jobs);
+}
+
+ImportJobCollection::~ImportJobCollection()
+{
+    const QSet<Document::Pointer> documents = m_documents;
+    for (const Document::Pointer &document : documents)
+        document->removeObserver(this);
+    if (m_duplicateFinder)
+        m_duplicateFinder->waitForFinished();
+    for (auto it = m_duplicateTasks.cbegin(); it != m_duplicateTasks.cend(); ++it)
+        it.key()->cancel();
+}
+
+void ImportJobCollection::addJobs(const QList<ImportJob::Pointer> &jobs)
+{
+    for (const ImportJob::Pointer &job : jobs) {
+        if (!job) {
+            // A caller's mistake; kept out of the list, since it would never
+            // finish and the collection would wait for it for ever.
+            LOG << "ASSERT: (job)";
+            continue;
+        }
+        connect(job.data(), &ImportJob::importCompleted, this,
+                &ImportJobCollection::watchedJobImportCompleted);
+        connect(job.data(), &ImportJob::importExistingDocuments, this,
+                &ImportJobCollection::watchedJobImportExisting);
+        connect(job.data(), &ImportJob::finished, this, &ImportJobCollection::watchedJobFinished);
+        m_jobs.append(job);
+    }
+}
+
+bool ImportJobCollection::allTasksFinished() const
+{
+    return m_jobs.isEmpty() && m_duplicateTasks.isEmpty();
+}
+
+void ImportJobCollection::watchedJobImportCompleted(QList<Document::Pointer> documents)
+{
+    auto *job = qobject_cast<ImportJob *>(sender());
+    ImportTask task;
+    if (job)
+        task.url = job->url(false);
+    startDuplicateSearch(documents, task);
+}
+
+void ImportJobCollection::watchedJobImportExisting(QStringList documentIds)
+{
+    auto *job = qobject_cast<ImportJob *>(sender());
+    Group *targetGroup = m_filter ? m_filter->ascendToGroup() : nullptr;
+    Document::Pointer taken;
+    for (const QString &uuid : qAsConst(documentIds)) {
+        const Document::Pointer document = m_store->documentFromUuid(uuid);
+        if (document && document->group() == targetGroup) {
+            taken = document;
+            break;
+        }
+    }
+    if (!taken && !documentIds.isEmpty())
+        taken = m_store->documentFromUuid(documentIds.first());
+
+    QList<Document::Pointer> documents;
+    if (taken)
+        documents.append(taken);
+    ImportTask task;
+    if (job)
+        task.url = job->url(false);
+    startDuplicateSearch(documents, task);
+}
+
+void ImportJobCollection::startDuplicateSearch(const QList<Document::Pointer> &documents,
+                                               ImportTask task)
+{
+    if (!m_duplicateFinder) {
+        finishImport(documents);
+        return;
+    }
+    const DuplicateFinderJob::Pointer job = m_duplicateFinder->findDuplicates(documents);
+    connect(job.data(), &WorkerJob::finished, this, &ImportJobCollection::finishedDuplicateSearch);
+    job->setPriority(-1);
+    m_duplicateTasks.insert(job, task);
+    emit duplicateSearchStarted(WorkerJob::Pointer(job.data()));
+    job->start();
+}
+
+void ImportJobCollection::finishedDuplicateSearch()
+{
+    auto *sent = qobject_cast<DuplicateFinderJob *>(sender());
+    if (!sent)
+        return;
+    const DuplicateFinderJob::Pointer job(sent);
+    const QUrl url = m_duplicateTasks.value(job).url;
+    processDuplicateSearchResults(job->results(), url);
+    m_duplicateTasks.remove(job);
+    emitIfAllFinished();
+}
+
+void ImportJobCollection::processDuplicateSearchResults(
+        const QVector<DuplicateFinderJob::DuplicateResult> &results, const QUrl &url)
+{
+    QList<Document::Pointer> documents;
+    for (const DuplicateFinderJob::DuplicateResult &result : results) {
+        if (result.duplicates.isEmpty()) {
+            documents.append(result.document);
+            continue;
+        }
+        bool linked = true;
+        linkFileToExistingDocuments(result.document, result.duplicates,
+                                    primaryFileHash(result.document), url, &linked);
+        // A linked entry takes the imported document's place.
+        documents.append(linked ? closestDocument(result.document, result.duplicates)
+                                : result.document);
+    }
+    finishImport(documents);
+}
+
+QString ImportJobCollection::primaryFileHash(Document::Pointer document)
+{
+    const QList<DocumentFile> files = document ? document->files() : QList<DocumentFile>();
+    return files.isEmpty() ? QString() : files.first().hash();
+}
+
+void ImportJobCollection::linkFileToExistingDocuments(Document::Pointer document,
+                                                      const QList<Document::Pointer> &existing,
+                                                      const QString &hash, const QUrl &url,
+                                                      bool *linked)
+{
+    int untouched = 0;
+    for (const Document::Pointer &entry : existing) {
+        QList<DocumentFile> files = entry->files();
+        bool matched = false;
+        bool changed = false;
+        if (!hash.isEmpty()) {
+            for (DocumentFile &file : files) {
+                if (file.hash() != hash)
+                    continue;
+                matched = true;
+                const bool present = file.localFileState() == DocumentFile::Set
+                        && QFileInfo::exists(file.localFilePath()) && !file.isUnlinked();
+                if (!present) {
+                    // Its own copy is gone: the imported file stands in.
+                    file.setLocalFile(url);
+                    file.setUnlinked(false);
+                    changed = true;
+                }
+            }
+        }
+        if (matched) {
+            if (changed)
+                entry->setFiles(files);
+            continue;
+        }
+        if (!document) {
+            files.append(DocumentFile(hash, url));
+            entry->setFiles(files);
+        } else if (files.isEmpty()) {
+            files.append(document->files());
+            entry->setFiles(files);
+        } else {
+            ++untouched;
+        }
+    }
+    if (untouched == existing.size())
+        *linked = false;
+}
+
+Document::Pointer
+ImportJobCollection::closestDocument(Document::Pointer document,
+                                     const QList<Document::Pointer> &candidates) const
+{
+    Q_UNUSED(document)
+    Group *targetGroup = m_filter ? m_filter->ascendToGroup() : nullptr;
+    Document::Pointer best = candidates.value(0);
+    for (const Document::Pointer &candidate : candidates) {
+        if (candidate->group() == targetGroup)
+            best = candidate;
+        else if (candidate->fieldValue<bool>(DocumentEnums::ConfirmedField)
+                 && !best->fieldValue<bool>(DocumentEnums::ConfirmedField))
+            best = candidate;
+    }
+    return best;
+}
+
+void ImportJobCollection::finishImport(const QList<Document::Pointer> &documents)
+{
+    for (const Document::Pointer &document : documents) {
+        if (m_documents.contains(document))
+            continue;
+        document->addObserver(this);
+        m_documents.insert(document);
+    }
+    WallClockTimer timer(QStringLiteral("finishImport"));
+    addToFilter(documents, WorkerJob::Pointer(), nullptr);
+    timer.update(QStringLiteral("adding %1 documents to database").arg(documents.size()));
+}
+
+void ImportJobCollection::addToFilter(const QList<Document::Pointer> &documents,
+                                      WorkerJob::Pointer job, Filter *filter)
+{
+    if (!filter)
+        filter = m_filter;
+    if (!filter)
+        return;
+    Group *group = filter->ascendToGroup();
+    if (group && group->isReadOnly())
+        return;
+
+    QList<Document::Pointer> existing;
+    QList<Document::Pointer> added;
+    for (const Document::Pointer &document : documents) {
+        if (document->group())
+            existing.append(document);
+        else
+            added.append(document);
+    }
+    filter->accept(added);
+    m_policy->addToFilter(existing, filter);
+    if (job && !existing.isEmpty())
+        job->setSummary(QT_TR_NOOP("%n documents are already in your library"), existing.size());
+}
+
+void ImportJobCollection::watchedJobFinished()
+{
+    auto *job = qobject_cast<ImportJob *>(sender());
+    if (job)
+        m_jobs.removeOne(ImportJob::Pointer(job));
+    emitIfAllFinished();
+}
+
+void ImportJobCollection::emitIfAllFinished()
+{
+    if (allTasksFinished())
+        emit allJobsFinished(m_documents.values());
+}
+
+void ImportJobCollection::connectFilterParent()
+{
+    Filter *parent = m_filter ? m_filter->parentFilter() : nullptr;
+    if (!parent)
+        return;
+    disconnect(parent, &Filter::aboutToRemoveChildFilter, this,
+               &ImportJobCollection::filterRemovalRequested);
+    connect(parent, &Filter::aboutToRemoveChildFilter, this,
+            &ImportJobCollection::filterRemovalRequested);
+}
+
+void ImportJobCollection::filterRemovalRequested(Filter *filter)
+{
+    if (filter != m_filter)
+        return;
+    // Imports that finish later go to the parent.
+    m_filter = qobject_cast<Filter *>(sender());
+    if (m_filter)
+        connectFilterParent();
+}
+
+void ImportJobCollection::onDocumentRemoved(const Document::Pointer &document)
+{
+    m_documents.remove(document);
+}
+
+#include "moc_ImportJobCollection.cpp"

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <QVector>
+
+#include "data/Document.h"
+#include "data/DocumentObserver.h"
+#include "data/DuplicateFinderJob.h"
+#include "importExport/ImportJob.h"
+#include "shared/jobs/WorkerJob.h"
+
+class DataStore;
+class DocumentCopyMovePolicy;
+class Filter;
+class SearchEngineDuplicateFinder;
+
+// The import jobs of one user action, carried into the library: imported
+// documents are checked for duplicates, merged with the entries the library
+// already has, and put into the target folder or group; allJobsFinished()
+// reports every document touched once every job and search has ended.
+class ImportJobCollection : public QObject, public DocumentObserver
+{
+    Q_OBJECT
+
+public:
+    struct ImportTask
+    {
+        // Where the imported file is, to link existing entries to.
+        QUrl url;
+    };
+
+    // The filter must not be null.
+    ImportJobCollection(const QList<ImportJob::Pointer> &jobs, Filter *filter,
+                        DocumentCopyMovePolicy *policy, DataStore *store,
+                        QObject *parent = nullptr);
+    ~ImportJobCollection() override;
+
+    // Before the jobs are started.
+    void addJobs(const QList<ImportJob::Pointer> &jobs);
+    // Without one no duplicate search is made.
+    void setDuplicateFinder(SearchEngineDuplicateFinder *finder) { m_duplicateFinder = finder; }
+
+    Filter *filter() const { return m_filter; }
+    DocumentCopyMovePolicy *existingDocumentPolicy() const { return m_policy; }
+    QList<ImportJob::Pointer> jobs() const { return m_jobs; }
+    bool allTasksFinished() const;
+
+    void startDuplicateSearch(const QList<Document::Pointer> &documents, ImportTask task);
+    void processDuplicateSearchResults(const QVector<DuplicateFinderJob::DuplicateResult> &results,
+                                       const QUrl &url);
+    // Clears *linked when every existing entry already holds files of other
+    // content.
+    void linkFileToExistingDocuments(Document::Pointer document,
+                                     const QList<Document::Pointer> &existing, const QString &hash,
+                                     const QUrl &url, bool *linked);
+    Document::Pointer closestDocument(Document::Pointer document,
+                                      const QList<Document::Pointer> &candidates) const;
+    static QString primaryFileHash(Document::Pointer document);
+
+    void onDocumentRemoved(const Document::Pointer &document) override;
+
+public slots:
+    // A null filter means the target; a job gets the count of documents that
+    // were in the library already.
+    virtual void addToFilter(const QList<Document::Pointer> &documents, WorkerJob::Pointer job,
+                             Filter *filter);
+    virtual void finishImport(const QList<Document::Pointer> &documents);
+
+signals:
+    void allJobsFinished(QList<Document::Pointer> documents);
+    void duplicateSearchStarted(WorkerJob::Pointer job);
+
+private slots:
+    void watchedJobFinished();
+    void watchedJobImportCompleted(QList<Document::Pointer> documents);
+    void watchedJobImportExisting(QStringList documentIds);
+    void finishedDuplicateSearch();
+    void filterRemovalRequested(Filter *filter);
+
+private:
+    void connectFilterParent();
+    void emitIfAllFinished();
+
+    QList<ImportJob::Pointer> m_jobs;
+    QSet<Document::Pointer> m_documents;
+    Filter *m_filter;
+    DocumentCopyMovePolicy *m_policy;
+    SearchEngineDuplicateFinder *m_duplicateFinder = nullptr;
+    QHash<DuplicateFinderJob::Pointer, ImportTask> m_duplicateTasks;
+    DataStore *m_store;
+};

@@ -1,0 +1,322 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+#include "data/CollectionsFixture.h"
+#include "data/SearchEngineFixture.h"
+#include "importExport/ImportJobFixture.h"
+
+#include "data/DocumentCopyMovePolicy.h"
+#include "data/search/SearchEngineDuplicateFinder.h"
+#include "data/search/SqliteSearchEngine.h"
+#include "importExport/ImportJobCollection.h"
+
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A real library store with its groups, the real duplicate finder over the
+// real search index, and import jobs run on a task thread.
+class ImportCollectionFixture : public CollectionsFixture
+{
+public:
+    ImportCollectionFixture()
+        : finder(&engine, store.store.data())
+    {
+        engine.setDataStore(store.store.data());
+    }
+
+    ~ImportCollectionFixture() { engine.setDataStore(nullptr); }
+
+    // Every library document in the search index.
+    void indexAll() { SearchEngineFixture::indexAllOf(engine); }
+
+    static Document::Pointer paper(const QString &title
+                                   = QStringLiteral("Heliotrope gardens revisited"))
+    {
+        Document::Pointer document = CollectionsFixture::document(title);
+        document->setFieldValue(DocumentEnums::YearField, 2004);
+        return document;
+    }
+
+    // A job whose plug-in delivers the documents for a file in the folder.
+    ImportJob::Pointer job(const QList<Document::Pointer> &documents, const QString &path)
+    {
+        auto *plugin = new RecordingImportPlugin;
+        plugin->setDocuments(documents);
+        m_plugins.append(QSharedPointer<RecordingImportPlugin>(plugin));
+        auto *device = new QBuffer;
+        device->setData("@article{k, title={T}}");
+        return ImportJob::create(plugin, device, QUrl::fromLocalFile(path));
+    }
+
+    SqliteSearchEngine engine;
+    SearchEngineDuplicateFinder finder;
+    DocumentCopyMovePolicy policy;
+
+private:
+    QList<QSharedPointer<RecordingImportPlugin>> m_plugins;
+};
+
+// allJobsFinished() as it comes: how often, and with what.
+class FinishedRecorder : public QObject
+{
+public:
+    explicit FinishedRecorder(ImportJobCollection *collection)
+    {
+        connect(collection, &ImportJobCollection::allJobsFinished, this,
+                [this, collection](const QList<Document::Pointer> &documents) {
+                    ++count;
+                    reported = documents;
+                    tasksDoneThen = collection->allTasksFinished();
+                });
+    }
+
+    int count = 0;
+    QList<Document::Pointer> reported;
+    bool tasksDoneThen = false;
+};
+
+class ImportJobCollectionTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        return writeImportSource(QDir(m_dir.path()), name, content);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Document::initClass();
+        qRegisterMetaType<QList<Group *>>("QList<Group*>");
+        QVERIFY(m_dir.isValid());
+    }
+
+    void mergesWithDuplicates_data()
+    {
+        // Each candidate: "none" (no files), "other" (a file of other
+        // content), "same" (this content, present and linked) or "missing"
+        // (this content, its copy gone and unlinked).
+        QTest::addColumn<QStringList>("candidates");
+        // The candidate reported, in the order the finder gave them; -1 the
+        // import itself.
+        QTest::addColumn<int>("entry");
+
+        QTest::newRow("two without files") << QStringList({"none", "none"}) << 1;
+        QTest::newRow("one with other content") << QStringList({"other"}) << -1;
+        QTest::newRow("same content present") << QStringList({"same"}) << 0;
+        QTest::newRow("same content missing") << QStringList({"missing"}) << 0;
+    }
+
+    void mergesWithDuplicates()
+    {
+        QFETCH(QStringList, candidates);
+        QFETCH(int, entry);
+        ImportCollectionFixture fixture;
+        const QByteArray content = QByteArray("%PDF-1.4 imported ") + QTest::currentDataTag();
+        const QString hash = sha1OfImportSource(content);
+        const QString imported
+                = writeFile(QStringLiteral("imported-%1.pdf").arg(entry + 1), content);
+        const QString held = writeFile(QStringLiteral("held.pdf"), content);
+        const QString other = writeFile(QStringLiteral("other.pdf"), "%PDF-1.4 other");
+
+        QList<Document::Pointer> existing;
+        for (const QString &kind : candidates) {
+            const Document::Pointer candidate = ImportCollectionFixture::paper();
+            fixture.library->addDocuments({candidate});
+            if (kind == QLatin1String("other")) {
+                candidate->setFiles({DocumentFile(sha1OfImportSource("%PDF-1.4 other"),
+                                                  QUrl::fromLocalFile(other))});
+            } else if (kind == QLatin1String("same")) {
+                candidate->setFiles({DocumentFile(hash, QUrl::fromLocalFile(held))});
+            } else if (kind == QLatin1String("missing")) {
+                DocumentFile file(hash, QUrl::fromLocalFile(m_dir.filePath("gone.pdf")));
+                file.setUnlinked(true);
+                candidate->setFiles({file});
+            }
+            existing.append(candidate);
+        }
+        fixture.indexAll();
+        const int before = fixture.library->documents().size();
+
+        const Document::Pointer document = ImportCollectionFixture::paper();
+        document->setFiles({DocumentFile(hash, QUrl::fromLocalFile(imported))});
+        const ImportJob::Pointer job = fixture.job({document}, imported);
+        ImportJobCollection collection({job}, fixture.library, &fixture.policy,
+                                       fixture.store.store.data());
+        collection.setDuplicateFinder(&fixture.finder);
+        QList<WorkerJob::Pointer> searches;
+        connect(&collection, &ImportJobCollection::duplicateSearchStarted, this,
+                [&](const WorkerJob::Pointer &search) { searches.append(search); });
+        FinishedRecorder finished(&collection);
+        runImportJobsOnTaskThread({job});
+        QTRY_COMPARE(finished.count, 1);
+        QCOMPARE(searches.size(), 1);
+        const auto *search = qobject_cast<DuplicateFinderJob *>(searches.first().data());
+        QVERIFY(search);
+        QCOMPARE(search->results().size(), 1);
+        const QList<Document::Pointer> found = search->results().first().duplicates;
+        QCOMPARE(QSet<Document::Pointer>(found.begin(), found.end()),
+                 QSet<Document::Pointer>(existing.begin(), existing.end()));
+
+        const Document::Pointer expected = entry < 0 ? document : found.at(entry);
+        QCOMPARE(finished.reported, QList<Document::Pointer>({expected}));
+        // One entry for the imported file: the import is added only when no
+        // candidate could take it.
+        QCOMPARE(fixture.library->documents().size(), before + (entry < 0 ? 1 : 0));
+        QCOMPARE(document->group() != nullptr, entry < 0);
+
+        for (int i = 0; i < existing.size(); ++i) {
+            const QList<DocumentFile> files = existing.at(i)->files();
+            QCOMPARE(files.size(), 1);
+            const QString kind = candidates.at(i);
+            if (kind == QLatin1String("other")) {
+                QCOMPARE(files.first().localFilePath(), other);
+            } else if (kind == QLatin1String("same")) {
+                QCOMPARE(files.first().localFilePath(), held);
+            } else {
+                // Given the imported file, or re-pointed to it.
+                QCOMPARE(files.first().hash(), hash);
+                QCOMPARE(files.first().localFilePath(), imported);
+                QVERIFY(!files.first().isUnlinked());
+            }
+        }
+    }
+
+    void aReadOnlyGroupGetsNothing()
+    {
+        ImportCollectionFixture fixture;
+        fixture.joinSharedGroup();
+        Folder *folder = fixture.addFolder(fixture.shared.data(), QStringLiteral("Readings"));
+        fixture.shared->setPermissions(Group::ReadOnly);
+        const Document::Pointer one = ImportCollectionFixture::paper(QStringLiteral("One"));
+        const Document::Pointer two = ImportCollectionFixture::paper(QStringLiteral("Two"));
+        const ImportJob::Pointer job = fixture.job({one, two}, writeFile("two.bib", "@"));
+        ImportJobCollection collection({job}, folder, &fixture.policy, fixture.store.store.data());
+        FinishedRecorder finished(&collection);
+        runImportJobsOnTaskThread({job});
+
+        QTRY_COMPARE(finished.count, 1);
+        QCOMPARE(QSet<Document::Pointer>(finished.reported.begin(), finished.reported.end()),
+                 QSet<Document::Pointer>({one, two}));
+        QVERIFY(!one->group());
+        QVERIFY(!two->group());
+        QVERIFY(fixture.shared->documents().isEmpty());
+    }
+
+    void documentsAlreadyInTheLibraryAreCounted()
+    {
+        ImportCollectionFixture fixture;
+        Folder *folder = fixture.addFolder(fixture.library, QStringLiteral("Readings"));
+        const Document::Pointer one = ImportCollectionFixture::paper(QStringLiteral("One"));
+        const Document::Pointer two = ImportCollectionFixture::paper(QStringLiteral("Two"));
+        fixture.library->addDocuments({one, two});
+        ImportJobCollection collection({}, folder, &fixture.policy, fixture.store.store.data());
+        const ImportJob::Pointer job = fixture.job({}, QString());
+
+        collection.addToFilter({one, two}, WorkerJob::Pointer(job.data()), nullptr);
+        QCOMPARE(QByteArray(job->summary()),
+                 QByteArray("%n documents are already in your library"));
+        QCOMPARE(job->summaryCount(), 2);
+        QVERIFY(folder->accepts(one));
+        QVERIFY(folder->accepts(two));
+    }
+
+    void removingTheTargetDuringASearchUsesItsParent()
+    {
+        ImportCollectionFixture fixture;
+        Folder *parent = fixture.addFolder(fixture.library, QStringLiteral("Parent"));
+        Folder *target = fixture.addFolder(fixture.library, QStringLiteral("Target"), parent);
+        QCOMPARE(target->parentFilter(), parent);
+        fixture.indexAll();
+        const Document::Pointer document = ImportCollectionFixture::paper();
+        const ImportJob::Pointer job = fixture.job({document}, writeFile("one.bib", "@"));
+        ImportJobCollection collection({job}, target, &fixture.policy, fixture.store.store.data());
+        collection.setDuplicateFinder(&fixture.finder);
+        connect(&collection, &ImportJobCollection::duplicateSearchStarted, this, [&] {
+            parent->removeChildFilter(target);
+            fixture.library->removeFolder(target);
+        });
+        FinishedRecorder finished(&collection);
+        runImportJobsOnTaskThread({job});
+
+        QTRY_COMPARE(finished.count, 1);
+        QCOMPARE(collection.filter(), parent);
+        QVERIFY(parent->accepts(document));
+        QCOMPARE(document->group(), static_cast<Group *>(fixture.library));
+    }
+
+    void withoutAFinderEachJobAddsAtOnce()
+    {
+        ImportCollectionFixture fixture;
+        const Document::Pointer first = ImportCollectionFixture::paper(QStringLiteral("First"));
+        const Document::Pointer second = ImportCollectionFixture::paper(QStringLiteral("Second"));
+        const ImportJob::Pointer one = fixture.job({first}, writeFile("first.bib", "@"));
+        const ImportJob::Pointer two = fixture.job({second}, writeFile("second.bib", "@"));
+        ImportJobCollection collection({one, two}, fixture.library, &fixture.policy,
+                                       fixture.store.store.data());
+        FinishedRecorder finished(&collection);
+
+        runImportJobsOnTaskThread({one});
+        QCOMPARE(first->group(), static_cast<Group *>(fixture.library));
+        QCOMPARE(finished.count, 0);
+        QCOMPARE(collection.jobs(), QList<ImportJob::Pointer>({two}));
+
+        runImportJobsOnTaskThread({two});
+        QCOMPARE(second->group(), static_cast<Group *>(fixture.library));
+        QCOMPARE(finished.count, 1);
+        QVERIFY(finished.tasksDoneThen);
+        QCOMPARE(QSet<Document::Pointer>(finished.reported.begin(), finished.reported.end()),
+                 QSet<Document::Pointer>({first, second}));
+    }
+
+    void aNullJobIsLoggedAndPassedOver()
+    {
+        LogCapture log;
+        ImportCollectionFixture fixture;
+        const Document::Pointer document = ImportCollectionFixture::paper(QStringLiteral("Only"));
+        const ImportJob::Pointer job = fixture.job({document}, writeFile("only.bib", "@"));
+        ImportJobCollection collection({ImportJob::Pointer(), job}, fixture.library,
+                                       &fixture.policy, fixture.store.store.data());
+        QTRY_VERIFY(log.text().contains(QLatin1String("ASSERT: (job)")));
+        FinishedRecorder finished(&collection);
+        runImportJobsOnTaskThread({job});
+        // The null job is not waited for.
+        QCOMPARE(finished.count, 1);
+        QCOMPARE(finished.reported, QList<Document::Pointer>({document}));
+        QVERIFY(collection.jobs().isEmpty());
+    }
+
+    void allJobsFinishedComesOnceAfterEverySearch()
+    {
+        ImportCollectionFixture fixture;
+        const Document::Pointer held = ImportCollectionFixture::paper();
+        fixture.library->addDocuments({held});
+        fixture.indexAll();
+        const Document::Pointer first = ImportCollectionFixture::paper();
+        const Document::Pointer second
+                = ImportCollectionFixture::paper(QStringLiteral("Marigold paths of the north"));
+        const ImportJob::Pointer one = fixture.job({first}, writeFile("a.bib", "@"));
+        const ImportJob::Pointer two = fixture.job({second}, writeFile("b.bib", "@"));
+        ImportJobCollection collection({one, two}, fixture.library, &fixture.policy,
+                                       fixture.store.store.data());
+        collection.setDuplicateFinder(&fixture.finder);
+        QSignalSpy searches(&collection, &ImportJobCollection::duplicateSearchStarted);
+        FinishedRecorder finished(&collection);
+        runImportJobsOnTaskThread({one, two});
+        QTRY_VERIFY(finished.count > 0);
+        QTest::qWait(200);
+        QCOMPARE(finished.count, 1);
+        QVERIFY(finished.tasksDoneThen);
+        QCOMPARE(searches.count(), 2);
+        QCOMPARE(QSet<Document::Pointer>(finished.reported.begin(), finished.reported.end()),
+                 QSet<Document::Pointer>({held, second}));
+    }
+};
+
+CORVANTA_TEST_CLASS(ImportJobCollectionTest)
+
+#include "tst_ImportJobCollection.moc"
