@@ -2,6 +2,7 @@
 #include "common/TestRegistry.h"
 #include "pdfnet/TestPdfWriter.h"
 
+#include "data/Group.h"
 #include "data/TestLibraryStore.h"
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidget.h"
