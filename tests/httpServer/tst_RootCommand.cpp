@@ -1,11 +1,16 @@
 #include "common/TestRegistry.h"
 
+#include "httpServer/HttpRequest.h"
+#include "httpServer/HttpResponseData.h"
 #include "httpServer/HttpServer.h"
 #include "httpServer/HttpTestClient.h"
 #include "httpServer/JsonHttpClient.h"
 #include "httpServer/RootCommand.h"
+#include "shared/settings/Locations.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -13,6 +18,27 @@
 #include <QtTest>
 
 #include <memory>
+
+// Routes added after the root command: one of each verb, and one that
+// answers with the request's serial number.
+class RootCommandTestRoutes : public HttpCommand
+{
+    Q_OBJECT
+
+public:
+    RootCommandTestRoutes()
+    {
+        addGetRoute(QStringLiteral("/serial"), "serial");
+        addPostRoute(QStringLiteral("/posted/"), "serial", Route::AnyMimeType);
+        addRoute(Route::Put, QStringLiteral("/put"), "serial", Route::AnyMimeType);
+    }
+
+public slots:
+    void serial(HttpRequest *request, HttpResponseData *response)
+    {
+        response->replyWithHtml(200, QString::number(request->serial()));
+    }
+};
 
 class RootCommandTest : public QObject
 {
@@ -23,6 +49,33 @@ private:
     std::unique_ptr<HttpServer> m_server;
     RootCommand *m_root = nullptr;
     quint16 m_port = 0;
+
+    HttpTestClient::Response get(const QByteArray &path, const QByteArray &headers = QByteArray())
+    {
+        HttpTestClient client;
+        if (!client.connectTo(m_port))
+            return HttpTestClient::Response();
+        client.send(HttpTestClient::request("GET", path, m_port, headers));
+        return client.readResponse();
+    }
+
+    static QString runPagePath() { return Locations::documentsLocation() + "/run.html"; }
+
+    static QString enabledPage()
+    {
+        return QStringLiteral("Logging is enabled. <a href=\"/log?enable=0\">Disable Logging</a>.");
+    }
+
+    static QString disabledPage()
+    {
+        return QStringLiteral("Logging is disabled. <a href=\"/log?enable=1\">Enable Logging</a>");
+    }
+
+    static QString eventBody(const QString &escapedText)
+    {
+        return QStringLiteral("<div style=\"width: 800px; font-family:monospace;\">%1</div>")
+                .arg(escapedText);
+    }
 
 private slots:
     void init()
@@ -39,6 +92,197 @@ private slots:
     {
         m_server.reset();
         m_window.reset();
+        QFile::remove(runPagePath());
+    }
+
+    void indexListsEveryRoute()
+    {
+        m_server->addCommand(new RootCommandTestRoutes);
+        const HttpTestClient::Response response = get("/");
+        QCOMPARE(response.status(), 200);
+        QCOMPARE(response.header("Content-Type"), QByteArray("text/html"));
+        const QString page = QString::fromUtf8(response.body);
+        QVERIFY(page.startsWith("<html><body><h2>Corvanta Dorazer</h2>"));
+        QVERIFY(page.endsWith("<p><b>Security note:</b>  This web server only listens to request "
+                              "from the local system (127.0.0.1).</p></body></html>"));
+        QVERIFY(!page.contains("$COMMAND_LIST"));
+
+        const int listStart = page.indexOf("<h2>Supported commands:</h2>");
+        const int listEnd = page.indexOf("<hr>");
+        QVERIFY(listStart > 0 && listEnd > listStart);
+        const QString list = page.mid(listStart + 28, listEnd - listStart - 28);
+        const QString expected
+                = QStringLiteral("<br /><a href=\"/run?command=&method=GET\"></a>"
+                                 "<br /><a href=\"/run?command=/run&method=GET\">/run</a>"
+                                 "<br /><a href=\"/run?command=/corvantaDorazerInfo&method=GET\">"
+                                 "/corvantaDorazerInfo</a>"
+                                 "<br /><a href=\"/run?command=/log&method=GET\">/log</a>"
+                                 "<br /><a href=\"/run?command=/open&method=POST\">/open</a>"
+                                 "<br /><a href=\"/run?command=/serial&method=GET\">/serial</a>"
+                                 "<br /><a href=\"/run?command=/posted&method=POST\">/posted</a>"
+                                 "<br /><a href=\"/run?command=/put&method=GET\">/put</a>");
+        QCOMPARE(list, expected);
+        // The developer site link follows the list.
+        QVERIFY(page.indexOf("Corvanta developer site</a>.") > listEnd);
+    }
+
+    void runPage_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("query") << QByteArray("/run?command=/open&method=POST")
+                               << QStringLiteral("<p>/open|POST|/open</p>");
+        QTest::newRow("one more slash") << QByteArray("/run/?command=/log&method=GET")
+                                        << QStringLiteral("<p>/log|GET|/log</p>");
+        QTest::newRow("no query") << QByteArray("/run") << QStringLiteral("<p>||</p>");
+        QTest::newRow("encoded") << QByteArray("/run?command=/a%20b%26c")
+                                 << QStringLiteral("<p>/a b&amp;c||/a b&amp;c</p>");
+        QTest::newRow("script") << QByteArray(
+                "/run?command=%3Cscript%3Efetch('/log')%3C/"
+                "script%3E&method=%22%3E%3Cimg%20src=x%20onerror=alert(1)%3E")
+                                << QStringLiteral("<p>&lt;script&gt;fetch(&#39;/log&#39;)&lt;/"
+                                                  "script&gt;|&quot;&gt;&lt;img src=x "
+                                                  "onerror=alert(1)&gt;|&lt;script&gt;fetch(&#39;/"
+                                                  "log&#39;)&lt;/script&gt;</p>");
+    }
+
+    void runPage()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, expected);
+        QFile file(runPagePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<p>$COMMAND|$METHOD|$COMMAND</p>");
+        file.close();
+        QCOMPARE(Locations::findResource("run.html"), runPagePath());
+
+        const HttpTestClient::Response response = get(path);
+        QCOMPARE(response.status(), 200);
+        QCOMPARE(response.header("Content-Type"), QByteArray("text/html"));
+        QCOMPARE(QString::fromUtf8(response.body), expected);
+    }
+
+    void runPageWithoutFile()
+    {
+        QVERIFY(!QFile::exists(runPagePath()));
+        QCOMPARE(Locations::findResource("run.html"), QString());
+        for (const QByteArray &path :
+             {QByteArray("/run"), QByteArray("/run/?command=/open&method=POST")}) {
+            const HttpTestClient::Response response = get(path);
+            QCOMPARE(response.status(), 200);
+            QCOMPARE(response.header("Content-Type"), QByteArray("text/html"));
+            QCOMPARE(response.header("Content-Length"), QByteArray("0"));
+            QCOMPARE(response.body, QByteArray());
+        }
+    }
+
+    // One server through the whole sequence, as a developer would use it.
+    void logPage()
+    {
+        m_server->addCommand(new RootCommandTestRoutes);
+        HttpTestClient::Response response = get("/log");
+        QCOMPARE(response.status(), 200);
+        QCOMPARE(response.header("Content-Type"), QByteArray("text/html"));
+        QCOMPARE(QString::fromUtf8(response.body), disabledPage());
+
+        const int serialBefore = get("/serial").body.toInt();
+        QVERIFY(serialBefore > 0);
+        QCOMPARE(QString::fromUtf8(get("/log?enable=1").body), enabledPage());
+
+        const HttpTestClient::Response info = get("/corvantaDorazerInfo");
+        QCOMPARE(info.status(), 200);
+        QString page = QString::fromUtf8(get("/log").body);
+        const QRegularExpression oneExchange(
+                "^" + QRegularExpression::escape(enabledPage() + "<hr><p><b>Request #")
+                + QString::number(serialBefore + 2)
+                + QRegularExpression::escape(": /corvantaDorazerInfo</b></p>" + eventBody(QString())
+                                             + "<p><b>Response: 200</b> in ")
+                + "(\\d+)"
+                + QRegularExpression::escape(
+                        "ms</p>" + eventBody(QString::fromUtf8(info.body).toHtmlEscaped()))
+                + "$");
+        QVERIFY2(oneExchange.match(page).hasMatch(), qPrintable(page));
+        QVERIFY(!page.contains(": /log"));
+
+        // Text from requests and answers shows as text.
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        client.send(HttpTestClient::request("POST", "/posted", m_port, {}, "<b>bold</b> & 'so'"));
+        QCOMPARE(client.readResponse().status(), 200);
+        QCOMPARE(get("/missing%3Cimg%20src=x%3E").status(), 404);
+        page = QString::fromUtf8(get("/log").body);
+        QVERIFY2(page.contains(eventBody("&lt;b&gt;bold&lt;/b&gt; &amp; &#39;so&#39;")),
+                 qPrintable(page));
+        QVERIFY2(page.contains(": /missing&lt;img src=x&gt;</b></p>"), qPrintable(page));
+        QVERIFY(page.contains("<p><b>Response: 404</b> in "));
+        QVERIFY(page.contains(eventBody("Corvanta could not find that page.")));
+        QVERIFY(!page.contains("<b>bold"));
+        QVERIFY(!page.contains("<img"));
+        QCOMPARE(page.count("<p><b>Request #"), 3);
+        QCOMPARE(page.count("<p><b>Response: "), 3);
+
+        // An empty value changes nothing.
+        QCOMPARE(QString::fromUtf8(get("/log?enable=").body), page);
+
+        QCOMPARE(QString::fromUtf8(get("/log?enable=false").body), disabledPage());
+        get("/serial");
+        QCOMPARE(QString::fromUtf8(get("/log").body), disabledPage());
+        // Switched on again, the earlier events are gone.
+        QCOMPARE(QString::fromUtf8(get("/log?enable=1").body), enabledPage());
+    }
+
+    void logSwitch_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("eventsKept");
+        QTest::newRow("1") << QByteArray("1") << true << true;
+        QTest::newRow("true") << QByteArray("true") << true << true;
+        QTest::newRow("yes") << QByteArray("yes") << true << true;
+        QTest::newRow("0") << QByteArray("0") << false << false;
+        QTest::newRow("false") << QByteArray("false") << false << false;
+        QTest::newRow("FaLsE") << QByteArray("FaLsE") << false << false;
+        QTest::newRow("empty") << QByteArray("") << true << true;
+        QTest::newRow("absent") << QByteArray() << true << true;
+    }
+
+    void logSwitch()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, enabled);
+        QFETCH(bool, eventsKept);
+        get("/log?enable=1");
+        get("/corvantaDorazerInfo");
+        const QByteArray path = value.isNull() ? QByteArray("/log") : "/log?enable=" + value;
+        const QString page = QString::fromUtf8(get(path).body);
+        QCOMPARE(page.startsWith(enabled ? enabledPage() : disabledPage()), true);
+        QCOMPARE(page.contains(": /corvantaDorazerInfo</b>"), eventsKept);
+        if (!enabled) {
+            QCOMPARE(page, disabledPage());
+            QCOMPARE(QString::fromUtf8(get("/log?enable=1").body), enabledPage());
+        }
+    }
+
+    // The log and try-out pages sit behind the server's own checks.
+    void pagesRefusedToBrowsersAndOtherHosts_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::newRow("Origin") << QByteArray("Origin: http://pages.example\r\n");
+        QTest::newRow("null Origin") << QByteArray("Origin: null\r\n");
+        QTest::newRow("foreign Host") << QByteArray("Host: rebound.example\r\n");
+        QTest::newRow("other port") << QByteArray("Host: 127.0.0.1:1\r\n");
+    }
+
+    void pagesRefusedToBrowsersAndOtherHosts()
+    {
+        QFETCH(QByteArray, headers);
+        for (const QByteArray &path :
+             {QByteArray("/log?enable=1"), QByteArray("/run?command=x"), QByteArray("/")}) {
+            const HttpTestClient::Response refused = get(path, headers);
+            QCOMPARE(refused.status(), 403);
+            QVERIFY(!refused.body.contains("Logging"));
+        }
+        QCOMPARE(QString::fromUtf8(get("/log").body), disabledPage());
     }
 
     void info()
