@@ -52,20 +52,29 @@ QString metadataFuzzCheckText(const QString &text, const FormatStream *stream, b
         if (token.text.isEmpty())
             return QStringLiteral("empty token");
         if (!(token.relativeFontSize >= 0.0f && token.relativeFontSize <= 1.0f))
-            return QStringLiteral("relative font size %1 of %2").arg(token.relativeFontSize).arg(token.text);
-        if (!stripTags && bool(token.flags & Token::StartOfLine) == bool(token.flags & Token::MidLine))
+            return QStringLiteral("relative font size %1 of %2")
+                    .arg(token.relativeFontSize)
+                    .arg(token.text);
+        if (!stripTags
+            && bool(token.flags & Token::StartOfLine) == bool(token.flags & Token::MidLine))
             return QStringLiteral("line position bits of %1").arg(token.text);
     }
     for (const TaggedTokenRange &range : qAsConst(ranges)) {
         if (range.first < 0 || range.end < range.first || range.end > tokens.count())
-            return QStringLiteral("range [%1, %2) of %3 tokens").arg(range.first).arg(range.end).arg(tokens.count());
+            return QStringLiteral("range [%1, %2) of %3 tokens")
+                    .arg(range.first)
+                    .arg(range.end)
+                    .arg(tokens.count());
     }
 
     const QVector<TokenLine> lines = Tokenizer::tokenLines(tokens);
     int next = 0;
     for (const TokenLine &line : lines) {
         if (line.firstToken() != next || line.count() < 1)
-            return QStringLiteral("line [%1, %2] after %3").arg(line.firstToken()).arg(line.lastToken()).arg(next);
+            return QStringLiteral("line [%1, %2] after %3")
+                    .arg(line.firstToken())
+                    .arg(line.lastToken())
+                    .arg(next);
         next = line.lastToken() + 1;
     }
     if (next != tokens.count())
@@ -86,8 +95,8 @@ QString metadataFuzzCheckText(const QString &text, const FormatStream *stream, b
     PositionLineFeatureDetector().detect(lines, tokenFeatures, &lineFeatures);
     BasicLineFeatureDetector().detect(lines, tokenFeatures, &lineFeatures);
     for (int i = 0; i < lines.count(); ++i) {
-        for (int feature = FeatureEnum::Line_RelativePosition; feature <= FeatureEnum::Line_RelativeFontSize;
-             ++feature) {
+        for (int feature = FeatureEnum::Line_RelativePosition;
+             feature <= FeatureEnum::Line_RelativeFontSize; ++feature) {
             if (!std::isfinite(lineFeatures.data(i, feature).toDouble()))
                 return QStringLiteral("line %1 feature %2 not finite").arg(i).arg(feature);
         }

@@ -32,7 +32,8 @@ bool AuthorLineParser::acceptNamePart(int token, const TokenFeatureMap &f)
                 || f.hasFeature(token, FeatureEnum::WordList_VanName));
 }
 
-int AuthorLineParser::countNamePartTokens(const TokenLine &span, const TokenFeatureMap &tokenFeatures)
+int AuthorLineParser::countNamePartTokens(const TokenLine &span,
+                                          const TokenFeatureMap &tokenFeatures)
 {
     int count = 0;
     for (int t = span.firstToken(); t <= span.lastToken(); ++t) {
@@ -42,7 +43,8 @@ int AuthorLineParser::countNamePartTokens(const TokenLine &span, const TokenFeat
     return count;
 }
 
-QStringList AuthorLineParser::parse(const TokenLine &line, const TokenFeatureMap &tokenFeatures) const
+QStringList AuthorLineParser::parse(const TokenLine &line,
+                                    const TokenFeatureMap &tokenFeatures) const
 {
     QStringList names;
     const QVector<TokenLine> kept
@@ -120,7 +122,8 @@ QVector<TokenLine> AuthorLineParser::filterCandidates(const QVector<TokenLine> &
     return kept;
 }
 
-QString AuthorLineParser::tokensToAuthor(const TokenLine &span, const TokenFeatureMap &tokenFeatures)
+QString AuthorLineParser::tokensToAuthor(const TokenLine &span,
+                                         const TokenFeatureMap &tokenFeatures)
 {
     QString name;
     for (int i = 0; i < span.count(); ++i) {

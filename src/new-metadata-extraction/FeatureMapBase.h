@@ -22,7 +22,7 @@ public:
     {
         m_features[feature].insert(key);
         if (!value.isNull())
-            m_data.insert(key, FeatureData{feature, value});
+            m_data.insert(key, FeatureData {feature, value});
     }
 
     bool hasFeature(const Key &key, int feature) const

@@ -84,7 +84,8 @@ void LibSvmClassifier::readScalingData(QIODevice *device)
         const double maximum = parts.at(2).toDouble();
         if (m_scalingData.size() <= index)
             m_scalingData.resize(int(index) + 1);
-        m_scalingData[int(index)] = {(minimum + maximum) * 0.5, (m_upper - m_lower) / (maximum - minimum)};
+        m_scalingData[int(index)]
+                = {(minimum + maximum) * 0.5, (m_upper - m_lower) / (maximum - minimum)};
     }
 }
 

@@ -2,8 +2,7 @@
 
 LibSvmWriter::LibSvmWriter(QIODevice *device)
     : m_stream(device)
-{
-}
+{ }
 
 void LibSvmWriter::beginInstance(int label)
 {

@@ -22,8 +22,7 @@ LineClassifier::LineClassifier(const QString &modelPath, const QString &rangePat
     , m_lineFeatureEnum(lineClassifierEnum("LineFeature"))
     , m_featureEnum(lineClassifierEnum("Feature"))
     , m_contextFeatureEnum(lineClassifierEnum("ContextFeature"))
-{
-}
+{ }
 
 QVector<double> LineClassifier::getFeatureVector(int lineIndex, const TokenLine &line,
                                                  const LineFeatureMap &lineFeatures,
@@ -47,17 +46,19 @@ QVector<double> LineClassifier::getFeatureVector(int lineIndex, const TokenLine 
         // Without context the vector keeps its length, so the model still
         // reads every later index where it was trained to.
         for (int k = 0; k < m_contextFeatureEnum.keyCount(); ++k) {
-            vector << (contextFeatures ? contextFeatures->data(lineIndex, m_contextFeatureEnum.value(k)).toDouble()
-                                       : 0.0);
+            vector << (contextFeatures
+                               ? contextFeatures->data(lineIndex, m_contextFeatureEnum.value(k))
+                                         .toDouble()
+                               : 0.0);
         }
     }
     return vector;
 }
 
-QList<LineClassifier::LineType> LineClassifier::classify(const QVector<TokenLine> &lines,
-                                                         const LineFeatureMap &lineFeatures,
-                                                         const TokenFeatureMap &tokenFeatures,
-                                                         const LineContextFeatureMap *contextFeatures) const
+QList<LineClassifier::LineType>
+LineClassifier::classify(const QVector<TokenLine> &lines, const LineFeatureMap &lineFeatures,
+                         const TokenFeatureMap &tokenFeatures,
+                         const LineContextFeatureMap *contextFeatures) const
 {
     QList<LineType> labels;
     for (int i = 0; i < lines.count(); ++i) {
@@ -82,7 +83,8 @@ void LineClassifier::generateDataFile(const QVector<TokenLine> &lines,
     LibSvmWriter writer(&file);
     const int count = std::min(lines.count(), labels.count());
     for (int i = 0; i < count; ++i) {
-        writer.addInstance(labels.at(i),
-                           getFeatureVector(i, lines.at(i), lineFeatures, tokenFeatures, contextFeatures));
+        writer.addInstance(
+                labels.at(i),
+                getFeatureVector(i, lines.at(i), lineFeatures, tokenFeatures, contextFeatures));
     }
 }

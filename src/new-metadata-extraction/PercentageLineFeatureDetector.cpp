@@ -21,13 +21,14 @@ void PercentageLineFeatureDetector::detect(int lineIndex, const TokenLine &line,
                                            const TokenFeatureMap &tokenFeatures,
                                            LineFeatureMap *lineFeatures) const
 {
-    const auto pct = [&](int feature) { return percentageWithFeature(line, tokenFeatures, feature); };
+    const auto pct
+            = [&](int feature) { return percentageWithFeature(line, tokenFeatures, feature); };
     const float firstNames = pct(FeatureEnum::WordList_FirstName);
     const float surnames = pct(FeatureEnum::WordList_Surname);
     const float titles = pct(FeatureEnum::WordList_Title) + pct(FeatureEnum::WordList_Title_After);
     const float institution = pct(FeatureEnum::WordList_Cue_Insitution);
-    const float nonWordList
-            = 1.0f - firstNames - surnames - titles - institution - pct(FeatureEnum::WordList_Dictionary);
+    const float nonWordList = 1.0f - firstNames - surnames - titles - institution
+            - pct(FeatureEnum::WordList_Dictionary);
 
     lineFeatures->addFeature(lineIndex, FeatureEnum::Percentage_FirstUpper,
                              pct(FeatureEnum::Char_FirstUpper));

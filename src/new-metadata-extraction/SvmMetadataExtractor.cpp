@@ -59,8 +59,9 @@ void SvmMetadataExtractor::setupWordListFeatures()
     };
     auto *detector = new WordListFeatureDetector;
     for (const auto &list : lists) {
-        detector->addWordList(WordListReader::read(Locations::findResource(QLatin1String(list.file))),
-                              list.feature);
+        detector->addWordList(
+                WordListReader::read(Locations::findResource(QLatin1String(list.file))),
+                list.feature);
     }
     detector->addWordList({QStringLiteral("a"), QStringLiteral("an"), QStringLiteral("the")},
                           FeatureEnum::WordList_Article);
@@ -73,8 +74,9 @@ void SvmMetadataExtractor::setupLineFeatures()
                     << new BasicLineFeatureDetector;
 }
 
-SvmMetadataExtractor::AnnotatedLines SvmMetadataExtractor::tokenize(const QString &text, bool stripTags,
-                                                                    const FormatStream *formatStream) const
+SvmMetadataExtractor::AnnotatedLines
+SvmMetadataExtractor::tokenize(const QString &text, bool stripTags,
+                               const FormatStream *formatStream) const
 {
     AnnotatedLines annotated;
     QVector<Token> tokens = Tokenizer().tokenize(text, formatStream);
@@ -133,11 +135,10 @@ SvmMetadataExtractor::Result SvmMetadataExtractor::extract(const QString &text,
     return result;
 }
 
-void SvmMetadataExtractor::extractContextFeatures(LineContextFeatureMap *context,
-                                                  const LineFeatureMap &lineFeatures,
-                                                  const TokenFeatureMap &tokenFeatures,
-                                                  const QVector<TokenLine> &lines,
-                                                  const QList<LineClassifier::LineType> &labels) const
+void SvmMetadataExtractor::extractContextFeatures(
+        LineContextFeatureMap *context, const LineFeatureMap &lineFeatures,
+        const TokenFeatureMap &tokenFeatures, const QVector<TokenLine> &lines,
+        const QList<LineClassifier::LineType> &labels) const
 {
     const int n = std::min(lines.count(), labels.count());
     const auto fontSize = [&](int k) {
@@ -208,7 +209,8 @@ SvmMetadataExtractor::taggedTokensToLineLabels(const QVector<TokenLine> &lines,
     return labels;
 }
 
-void SvmMetadataExtractor::generateTrainingData(const QString &annotatedText, const QString &outputPath)
+void SvmMetadataExtractor::generateTrainingData(const QString &annotatedText,
+                                                const QString &outputPath)
 {
     const AnnotatedLines annotated = tokenize(annotatedText, true, nullptr);
     if (!m_lineModel.modelPath.isEmpty()) {

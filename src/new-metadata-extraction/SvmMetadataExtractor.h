@@ -42,13 +42,16 @@ public:
     SvmMetadataExtractor &operator=(const SvmMetadataExtractor &) = delete;
 
     Result extract(const QString &text, const FormatStream *formatStream) const;
-    AnnotatedLines tokenize(const QString &text, bool stripTags, const FormatStream *formatStream) const;
+    AnnotatedLines tokenize(const QString &text, bool stripTags,
+                            const FormatStream *formatStream) const;
     void extractContextFeatures(LineContextFeatureMap *contextFeatures,
                                 const LineFeatureMap &lineFeatures,
-                                const TokenFeatureMap &tokenFeatures, const QVector<TokenLine> &lines,
+                                const TokenFeatureMap &tokenFeatures,
+                                const QVector<TokenLine> &lines,
                                 const QList<LineClassifier::LineType> &labels) const;
-    QList<LineClassifier::LineType> taggedTokensToLineLabels(const QVector<TokenLine> &lines,
-                                                             const QVector<TaggedTokenRange> &ranges) const;
+    QList<LineClassifier::LineType>
+    taggedTokensToLineLabels(const QVector<TokenLine> &lines,
+                             const QVector<TaggedTokenRange> &ranges) const;
     void generateTrainingData(const QString &annotatedText, const QString &outputPath);
     QStringList filter(const QStringList &authorLines) const;
     QString filterTitle(const QString &title) const;

@@ -15,7 +15,8 @@ public:
     void addRequiredFeature(int feature) { m_requiredFeatures.append(feature); }
     QList<int> requiredFeatures() const { return m_requiredFeatures; }
 
-    virtual QVector<Token> filter(const QVector<Token> &tokens, const TokenFeatureMap &featureMap) const;
+    virtual QVector<Token> filter(const QVector<Token> &tokens,
+                                  const TokenFeatureMap &featureMap) const;
 
 private:
     QList<int> m_requiredFeatures;

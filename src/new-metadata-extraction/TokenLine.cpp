@@ -8,8 +8,7 @@ TokenLine::TokenLine(const QVector<Token> &tokens, int first, int last)
     : m_tokens(tokens)
     , m_first(first)
     , m_last(last)
-{
-}
+{ }
 
 TokenLine TokenLine::mid(int pos, int n) const
 {

@@ -4,8 +4,7 @@ TokenWindow::TokenWindow(const QVector<Token> &tokens, int minimumOffset, int ma
     : m_tokens(tokens)
     , m_minimumOffset(minimumOffset)
     , m_maximumOffset(maximumOffset)
-{
-}
+{ }
 
 Token TokenWindow::peek(int offset) const
 {

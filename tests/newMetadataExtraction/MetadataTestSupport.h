@@ -20,7 +20,8 @@ inline bool writeFile(const QString &path, const QByteArray &contents)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(contents) == contents.size();
 }
 
 inline bool writeWordList(const QString &path, const QStringList &words)
@@ -44,7 +45,8 @@ inline void addAuthorWordLists(WordListFeatureDetector *detector)
     detector->addWordList({QStringLiteral("University")}, FeatureEnum::WordList_Cue_Insitution);
 }
 
-inline TokenFeatureMap findFeatures(const QVector<Token> &tokens, WordListFeatureDetector *wordLists)
+inline TokenFeatureMap findFeatures(const QVector<Token> &tokens,
+                                    WordListFeatureDetector *wordLists)
 {
     FeatureFinder finder;
     finder.addDetector(new CharFeatureDetector);

@@ -11,14 +11,15 @@ namespace SvmTestModels {
 // A linear regression model predicting weight * x[index] - rho.
 inline bool writeLinearModel(const QString &path, int index, double weight, double rho)
 {
-    return MetadataTestSupport::writeFile(path, QByteArray("svm_type epsilon_svr\n"
-                                                           "kernel_type linear\n"
-                                                           "nr_class 2\n"
-                                                           "total_sv 1\n"
-                                                           "rho ")
-                                                        + QByteArray::number(rho) + "\nSV\n"
-                                                        + QByteArray::number(weight) + ' '
-                                                        + QByteArray::number(index) + ":1 \n");
+    return MetadataTestSupport::writeFile(path,
+                                          QByteArray("svm_type epsilon_svr\n"
+                                                     "kernel_type linear\n"
+                                                     "nr_class 2\n"
+                                                     "total_sv 1\n"
+                                                     "rho ")
+                                                  + QByteArray::number(rho) + "\nSV\n"
+                                                  + QByteArray::number(weight) + ' '
+                                                  + QByteArray::number(index) + ":1 \n");
 }
 
 // A regression model whose one support vector has weight 0: every input

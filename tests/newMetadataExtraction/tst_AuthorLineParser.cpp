@@ -56,30 +56,30 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("comma and list") << "John Smith, Mary Jones and Peter Brown"
-                                        << QStringList{"John Smith", "Mary Jones", "Peter Brown"};
+                                        << QStringList {"John Smith", "Mary Jones", "Peter Brown"};
         QTest::newRow("upper-case AND")
-                << "JOHN SMITH AND MARY JONES" << QStringList{"JOHN SMITH", "MARY JONES"};
-        QTest::newRow("single surnames") << "Smith, Jones" << QStringList{};
+                << "JOHN SMITH AND MARY JONES" << QStringList {"JOHN SMITH", "MARY JONES"};
+        QTest::newRow("single surnames") << "Smith, Jones" << QStringList {};
         QTest::newRow("affiliation marks")
-                << "John Smith1,2, Mary Jones2" << QStringList{"John Smith", "Mary Jones"};
+                << "John Smith1,2, Mary Jones2" << QStringList {"John Smith", "Mary Jones"};
         QTest::newRow("four name parts")
-                << "John Smith Mary Jones" << QStringList{"John Smith", "Mary Jones"};
-        QTest::newRow("three name parts") << "John Smith Mary" << QStringList{"John Smith Mary"};
+                << "John Smith Mary Jones" << QStringList {"John Smith", "Mary Jones"};
+        QTest::newRow("three name parts") << "John Smith Mary" << QStringList {"John Smith Mary"};
         QTest::newRow("five name parts drop the rest")
-                << "John Smith Mary Jones Anna" << QStringList{"John Smith", "Mary Jones"};
-        QTest::newRow("initials") << "J. R. R. Dadidir" << QStringList{"J R R Dadidir"};
-        QTest::newRow("particle") << "Vazido van Diridizaz" << QStringList{"Vazido van Diridizaz"};
-        QTest::newRow("academic title") << "Prof. John Smith" << QStringList{"John Smith"};
+                << "John Smith Mary Jones Anna" << QStringList {"John Smith", "Mary Jones"};
+        QTest::newRow("initials") << "J. R. R. Dadidir" << QStringList {"J R R Dadidir"};
+        QTest::newRow("particle") << "Vazido van Diridizaz" << QStringList {"Vazido van Diridizaz"};
+        QTest::newRow("academic title") << "Prof. John Smith" << QStringList {"John Smith"};
         QTest::newRow("institution")
-                << "John Smith, University of Oxford" << QStringList{"John Smith"};
+                << "John Smith, University of Oxford" << QStringList {"John Smith"};
         QTest::newRow("city and country")
-                << "Anna Schmidt, Berlin Germany" << QStringList{"Anna Schmidt"};
-        QTest::newRow("country alone") << "Anna Schmidt, Germany" << QStringList{"Anna Schmidt"};
+                << "Anna Schmidt, Berlin Germany" << QStringList {"Anna Schmidt"};
+        QTest::newRow("country alone") << "Anna Schmidt, Germany" << QStringList {"Anna Schmidt"};
         QTest::newRow("semicolon and ampersand")
                 << "Anna Schmidt; Jean-Pierre O'Brien & Li Wei"
-                << QStringList{"Anna Schmidt", "Jean-Pierre O Brien", "Li Wei"};
-        QTest::newRow("lower-case words") << "john smith" << QStringList{};
-        QTest::newRow("empty") << "" << QStringList{};
+                << QStringList {"Anna Schmidt", "Jean-Pierre O Brien", "Li Wei"};
+        QTest::newRow("lower-case words") << "john smith" << QStringList {};
+        QTest::newRow("empty") << "" << QStringList {};
     }
 
     void names()
@@ -93,11 +93,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("apostrophe") << "O'Brien" << "OBrien";
-        QTest::newRow("digits") << "Smith1" << "Smith";
-        QTest::newRow("hyphen") << "Jean-Pierre" << "Jean-Pierre";
-        QTest::newRow("spaces") << "  J .  R  " << "J R";
-        QTest::newRow("non-ASCII") << "Ærø Müller*" << "Ærø Müller";
+        QTest::newRow("apostrophe") << "O'Brien"
+                                    << "OBrien";
+        QTest::newRow("digits") << "Smith1"
+                                << "Smith";
+        QTest::newRow("hyphen") << "Jean-Pierre"
+                                << "Jean-Pierre";
+        QTest::newRow("spaces") << "  J .  R  "
+                                << "J R";
+        QTest::newRow("non-ASCII") << "Ærø Müller*"
+                                   << "Ærø Müller";
     }
 
     void clean()

@@ -57,27 +57,32 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<FeatureNames>("expected");
-        QTest::newRow("1999") << "1999" << FeatureNames{"Char_AllDigits", "Char_4Digits"};
-        QTest::newRow("99") << "99" << FeatureNames{"Char_AllDigits", "Char_2Digits"};
+        QTest::newRow("1999") << "1999" << FeatureNames {"Char_AllDigits", "Char_4Digits"};
+        QTest::newRow("99") << "99" << FeatureNames {"Char_AllDigits", "Char_2Digits"};
         QTest::newRow("J") << "J"
-                           << FeatureNames{"Char_FirstUpper", "Char_AllUpper", "Char_AllLetters",
-                                           "Char_SingleInitial"};
-        QTest::newRow("IEEE754") << "IEEE754" << FeatureNames{"Char_FirstUpper", "Char_LettersThenDigits"};
-        QTest::newRow("a1b") << "a1b" << FeatureNames{};
-        QTest::newRow("Smith1") << "Smith1" << FeatureNames{"Char_FirstUpper", "Char_LettersThenDigits"};
-        QTest::newRow("Élan") << "Élan" << FeatureNames{"Char_FirstUpper", "Char_AllLetters"};
-        QTest::newRow("question mark") << "?" << FeatureNames{"Char_QuestionMark"};
-        QTest::newRow("colon") << ":" << FeatureNames{"Char_Colon"};
-        QTest::newRow("full stop") << "." << FeatureNames{"Char_Period"};
-        QTest::newRow("e-mail") << "a@b.org" << FeatureNames{"Char_Email"};
-        QTest::newRow("short e-mail") << "a@b.or" << FeatureNames{};
-        QTest::newRow("url") << "http://x.org" << FeatureNames{"Char_Url"};
-        QTest::newRow("comma") << "," << FeatureNames{"List_Separator"};
-        QTest::newRow("ampersand") << "&" << FeatureNames{"List_Separator"};
-        QTest::newRow("and") << "and" << FeatureNames{"Char_AllLetters", "List_Separator"};
-        QTest::newRow("AND") << "AND" << FeatureNames{"Char_FirstUpper", "Char_AllUpper", "Char_AllLetters"};
-        QTest::newRow("bold italic") << "<b><i>x" << FeatureNames{"Char_AllLetters", "Word_Bold", "Word_Italic"};
-        QTest::newRow("underline only") << "<u>x" << FeatureNames{"Char_AllLetters"};
+                           << FeatureNames {"Char_FirstUpper", "Char_AllUpper", "Char_AllLetters",
+                                            "Char_SingleInitial"};
+        QTest::newRow("IEEE754") << "IEEE754"
+                                 << FeatureNames {"Char_FirstUpper", "Char_LettersThenDigits"};
+        QTest::newRow("a1b") << "a1b" << FeatureNames {};
+        QTest::newRow("Smith1") << "Smith1"
+                                << FeatureNames {"Char_FirstUpper", "Char_LettersThenDigits"};
+        QTest::newRow("Élan") << "Élan" << FeatureNames {"Char_FirstUpper", "Char_AllLetters"};
+        QTest::newRow("question mark") << "?" << FeatureNames {"Char_QuestionMark"};
+        QTest::newRow("colon") << ":" << FeatureNames {"Char_Colon"};
+        QTest::newRow("full stop") << "." << FeatureNames {"Char_Period"};
+        QTest::newRow("e-mail") << "a@b.org" << FeatureNames {"Char_Email"};
+        QTest::newRow("short e-mail") << "a@b.or" << FeatureNames {};
+        QTest::newRow("url") << "http://x.org" << FeatureNames {"Char_Url"};
+        QTest::newRow("comma") << "," << FeatureNames {"List_Separator"};
+        QTest::newRow("ampersand") << "&" << FeatureNames {"List_Separator"};
+        QTest::newRow("and") << "and" << FeatureNames {"Char_AllLetters", "List_Separator"};
+        QTest::newRow("AND") << "AND"
+                             << FeatureNames {"Char_FirstUpper", "Char_AllUpper",
+                                              "Char_AllLetters"};
+        QTest::newRow("bold italic")
+                << "<b><i>x" << FeatureNames {"Char_AllLetters", "Word_Bold", "Word_Italic"};
+        QTest::newRow("underline only") << "<u>x" << FeatureNames {"Char_AllLetters"};
     }
 
     void charFeatures()
@@ -102,18 +107,20 @@ private slots:
         LogCapture log;
         auto *detector = new WordListFeatureDetector;
         detector->addWordList(WordListReader::read(first), FeatureEnum::WordList_FirstName);
-        detector->addWordList(WordListReader::read(dir.filePath("missing.txt")), FeatureEnum::WordList_Surname);
+        detector->addWordList(WordListReader::read(dir.filePath("missing.txt")),
+                              FeatureEnum::WordList_Surname);
         detector->addWordList(WordListReader::read(dictionary), FeatureEnum::WordList_Dictionary);
         detector->addWordList(WordListReader::read(crlf), FeatureEnum::WordList_Month);
         detector->addWordList({"a", "an", "the"}, FeatureEnum::WordList_Article);
 
         const QString logText = log.text();
-        QVERIFY2(logText.contains("Could not read word list " + dir.filePath("missing.txt")), qPrintable(logText));
+        QVERIFY2(logText.contains("Could not read word list " + dir.filePath("missing.txt")),
+                 qPrintable(logText));
 
-        const QVector<Token> tokens
-                = Tokenizer().tokenize(QStringLiteral("MARY john The An Deep Nets Graph John# a"), nullptr);
+        const QVector<Token> tokens = Tokenizer().tokenize(
+                QStringLiteral("MARY john The An Deep Nets Graph John# a"), nullptr);
         const TokenFeatureMap features = MetadataTestSupport::findFeatures(tokens, detector);
-        const QList<FeatureNames> expected{
+        const QList<FeatureNames> expected {
                 {"Char_FirstUpper", "Char_AllUpper", "Char_AllLetters", "WordList_FirstName"},
                 {"Char_AllLetters", "WordList_FirstName"},
                 {"Char_FirstUpper", "Char_AllLetters", "WordList_Dictionary"},
@@ -127,7 +134,8 @@ private slots:
                 {"Char_AllLetters", "WordList_Article"},
         };
         QCOMPARE(MetadataTestSupport::texts(tokens),
-                 (QStringList{"MARY", "john", "The", "An", "Deep", "Nets", "Graph", "John", "#", "a"}));
+                 (QStringList {"MARY", "john", "The", "An", "Deep", "Nets", "Graph", "John", "#",
+                               "a"}));
         for (int i = 0; i < tokens.size(); ++i)
             QCOMPARE(featureNames(features, i), expected.at(i));
     }
@@ -141,7 +149,8 @@ private slots:
                 << "Mary John Smith" << int(FeatureEnum::Percentage_FirstUpper) << 1.0;
         QTest::newRow("two of three first names")
                 << "Mary John Smith" << int(FeatureEnum::Percentage_FirstNames) << 0.0;
-        QTest::newRow("all first names") << "Mary John" << int(FeatureEnum::Percentage_FirstNames) << 1.0;
+        QTest::newRow("all first names")
+                << "Mary John" << int(FeatureEnum::Percentage_FirstNames) << 1.0;
         QTest::newRow("surname and comma")
                 << "Smith ," << int(FeatureEnum::Percentage_LastNames) << 0.0;
         QTest::newRow("surname alone") << "Smith" << int(FeatureEnum::Percentage_LastNames) << 1.0;
@@ -154,7 +163,8 @@ private slots:
                 << ", &" << int(FeatureEnum::Percentage_ListSeparator) << 0.0;
         QTest::newRow("and alone") << "and" << int(FeatureEnum::Percentage_ListSeparator) << 1.0;
         QTest::newRow("titles") << "Prof" << int(FeatureEnum::Percentage_Titles) << 1.0;
-        QTest::newRow("institution") << "University" << int(FeatureEnum::Percentage_Cue_Institution) << 1.0;
+        QTest::newRow("institution")
+                << "University" << int(FeatureEnum::Percentage_Cue_Institution) << 1.0;
         QTest::newRow("short line token count")
                 << "a b c" << int(FeatureEnum::Line_RelativeTokenCount) << 0.0;
         QTest::newRow("font size of plain text")
@@ -194,8 +204,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QVector<double>>("expected");
-        QTest::newRow("three lines") << "a\nb\n\nc" << QVector<double>{0.0, 0.5, 1.0};
-        QTest::newRow("one line") << "a b c" << QVector<double>{0.0};
+        QTest::newRow("three lines") << "a\nb\n\nc" << QVector<double> {0.0, 0.5, 1.0};
+        QTest::newRow("one line") << "a b c" << QVector<double> {0.0};
     }
 
     void positions()
@@ -216,7 +226,8 @@ private slots:
     {
         // "Deeper" at the mode (0.5), "x" at the largest size (1.0):
         // (6 * 0.5 + 1 * 1.0) / 7.
-        const Annotated a = annotate(QStringLiteral("<size 10>Deeper<size 20>x</size>\n<size 10>y z"));
+        const Annotated a
+                = annotate(QStringLiteral("<size 10>Deeper<size 20>x</size>\n<size 10>y z"));
         QCOMPARE(a.lineFeatures.data(0, FeatureEnum::Line_RelativeFontSize).toDouble(), 4.0 / 7.0);
         // All at the smallest size: no value at all.
         const Annotated b = annotate(QStringLiteral("<size 8>a\n<size 12>b c"));
@@ -240,13 +251,15 @@ private slots:
 
     void tokenFeatureFilter()
     {
-        const QVector<Token> tokens = Tokenizer().tokenize(QStringLiteral("Deep nets AND 42"), nullptr);
+        const QVector<Token> tokens
+                = Tokenizer().tokenize(QStringLiteral("Deep nets AND 42"), nullptr);
         const TokenFeatureMap features = MetadataTestSupport::findFeatures(tokens, nullptr);
         TokenFeatureFilter filter;
         QCOMPARE(filter.filter(tokens, features).size(), 4);
         filter.addRequiredFeature(FeatureEnum::Char_FirstUpper);
         filter.addRequiredFeature(FeatureEnum::Char_AllLetters);
-        QCOMPARE(MetadataTestSupport::texts(filter.filter(tokens, features)), (QStringList{"Deep", "AND"}));
+        QCOMPARE(MetadataTestSupport::texts(filter.filter(tokens, features)),
+                 (QStringList {"Deep", "AND"}));
     }
 };
 

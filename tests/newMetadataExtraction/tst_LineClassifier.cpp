@@ -43,7 +43,10 @@ class LineClassifierTest : public QObject
         return l;
     }
 
-    static int count(const QString &haystack, const QString &needle) { return haystack.count(needle); }
+    static int count(const QString &haystack, const QString &needle)
+    {
+        return haystack.count(needle);
+    }
 
 private slots:
     void scalingFromRangeFile()
@@ -74,18 +77,20 @@ private slots:
 
         const Lines l = lines(QStringLiteral("Deep Nets"));
         QCOMPARE(classifier.classify(l.lines, l.lineFeatures, l.tokenFeatures, nullptr),
-                 QList<LineClassifier::LineType>{LineClassifier::TitleLine});
+                 QList<LineClassifier::LineType> {LineClassifier::TitleLine});
         const QString text = log.text();
         QCOMPARE(count(text, "feature index"), 40);
         for (int index = 1; index <= 40; ++index)
-            QVERIFY2(text.contains(QStringLiteral("feature index %1 out of range.").arg(index)), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("feature index %1 out of range.").arg(index)),
+                     qPrintable(text));
     }
 
     void badRangeLinesAreSkipped()
     {
         LogCapture log;
         LibSvmClassifier classifier(
-                QString(), rangeFile("bad.range", "x\n-1 1\n4097 0 10\n1 0 10\n2 0\n-3 0 1\n3 0 2\n"));
+                QString(),
+                rangeFile("bad.range", "x\n-1 1\n4097 0 10\n1 0 10\n2 0\n-3 0 1\n3 0 2\n"));
         const QString text = log.text();
         QCOMPARE(count(text, "Invalid feature index  4097  in scaling data file"), 1);
         QCOMPARE(count(text, "Invalid feature index  -3  in scaling data file"), 1);
@@ -101,11 +106,12 @@ private slots:
         LogCapture log;
         LibSvmClassifier missing(path("missing.model"), path("missing.range"));
         QVERIFY(!missing.isValid());
-        LibSvmClassifier empty{QString(), QString()};
+        LibSvmClassifier empty {QString(), QString()};
         QVERIFY(!empty.isValid());
         const QString text = log.text();
-        QCOMPARE(count(text, "Could not load model file " + path("missing.model")
-                                     + " classification results will be wrong."),
+        QCOMPARE(count(text,
+                       "Could not load model file " + path("missing.model")
+                               + " classification results will be wrong."),
                  1);
         QCOMPARE(count(text, "Could not load scaling data file " + path("missing.range")), 1);
         QCOMPARE(count(text, "Could not load"), 2);
@@ -137,30 +143,53 @@ private slots:
     void featureEnumerationsInDeclarationOrder()
     {
         // The trained models read the vector by these positions.
-        const QStringList features{
-                "Char_FirstUpper", "Char_AllUpper", "Char_AllLetters", "Char_AllDigits", "Char_4Digits",
-                "Char_2Digits", "Char_SingleInitial", "Char_LettersThenDigits", "Char_QuestionMark",
-                "Char_Colon", "Char_Period", "Char_Email", "Char_Url", "List_Separator",
-                "WordList_FirstName", "WordList_Surname", "WordList_VanName", "WordList_Country",
-                "WordList_Title", "WordList_Title_After", "WordList_Month", "WordList_Dictionary",
-                "WordList_Article", "WordList_Cue_Email", "WordList_Cue_Insitution",
-                "WordList_Cue_Keywords", "WordList_Cue_Publication", "Word_Bold", "Word_Italic"};
-        const QStringList lineFeatures{"Line_RelativePosition", "Line_RelativeTokenCount",
-                                       "Percentage_FirstUpper", "Percentage_Initials",
-                                       "Percentage_FirstNames", "Percentage_LastNames", "Percentage_Titles",
-                                       "Percentage_ListSeparator", "Percentage_Cue_Institution",
-                                       "Percentage_Non_WordList", "Line_RelativeFontSize"};
-        const QStringList contextFeatures{"Context_PreviousIsAuthor", "Context_PreviousIsTitle",
-                                          "Context_NextIsAuthor", "Context_NextIsTitle",
-                                          "Context_FontSizeRelativeToPreviousLine",
-                                          "Context_FontSizeRelativeToNextLine",
-                                          "Context_PreviousLineEndedWithLowerCaseWord",
-                                          "Context_NextLineStartsWithLowerCaseWord"};
+        const QStringList features {"Char_FirstUpper",
+                                    "Char_AllUpper",
+                                    "Char_AllLetters",
+                                    "Char_AllDigits",
+                                    "Char_4Digits",
+                                    "Char_2Digits",
+                                    "Char_SingleInitial",
+                                    "Char_LettersThenDigits",
+                                    "Char_QuestionMark",
+                                    "Char_Colon",
+                                    "Char_Period",
+                                    "Char_Email",
+                                    "Char_Url",
+                                    "List_Separator",
+                                    "WordList_FirstName",
+                                    "WordList_Surname",
+                                    "WordList_VanName",
+                                    "WordList_Country",
+                                    "WordList_Title",
+                                    "WordList_Title_After",
+                                    "WordList_Month",
+                                    "WordList_Dictionary",
+                                    "WordList_Article",
+                                    "WordList_Cue_Email",
+                                    "WordList_Cue_Insitution",
+                                    "WordList_Cue_Keywords",
+                                    "WordList_Cue_Publication",
+                                    "Word_Bold",
+                                    "Word_Italic"};
+        const QStringList lineFeatures {
+                "Line_RelativePosition",   "Line_RelativeTokenCount",  "Percentage_FirstUpper",
+                "Percentage_Initials",     "Percentage_FirstNames",    "Percentage_LastNames",
+                "Percentage_Titles",       "Percentage_ListSeparator", "Percentage_Cue_Institution",
+                "Percentage_Non_WordList", "Line_RelativeFontSize"};
+        const QStringList contextFeatures {"Context_PreviousIsAuthor",
+                                           "Context_PreviousIsTitle",
+                                           "Context_NextIsAuthor",
+                                           "Context_NextIsTitle",
+                                           "Context_FontSizeRelativeToPreviousLine",
+                                           "Context_FontSizeRelativeToNextLine",
+                                           "Context_PreviousLineEndedWithLowerCaseWord",
+                                           "Context_NextLineStartsWithLowerCaseWord"};
         const QMetaObject &meta = FeatureEnum::staticMetaObject;
         const QMetaEnum featureEnum = meta.enumerator(meta.indexOfEnumerator("Feature"));
         const QMetaEnum lineEnum = meta.enumerator(meta.indexOfEnumerator("LineFeature"));
         const QMetaEnum contextEnum = meta.enumerator(meta.indexOfEnumerator("ContextFeature"));
-        const QList<QPair<QMetaEnum, QStringList>> enums{
+        const QList<QPair<QMetaEnum, QStringList>> enums {
                 {featureEnum, features}, {lineEnum, lineFeatures}, {contextEnum, contextFeatures}};
         for (const auto &e : enums) {
             QCOMPARE(e.first.keyCount(), e.second.size());
@@ -173,13 +202,14 @@ private slots:
         // Each feature lands at its key's position: token features 1 to 29,
         // line features 30 to 40, context features 41 to 48.
         const Lines l = lines(QStringLiteral("x"));
-        const LineClassifier independent(QString(), QString(), LineClassifier::IndependentLineModel);
+        const LineClassifier independent(QString(), QString(),
+                                         LineClassifier::IndependentLineModel);
         const LineClassifier context(QString(), QString(), LineClassifier::ContextLineModel);
         for (int k = 0; k < featureEnum.keyCount(); ++k) {
             TokenFeatureMap tokenFeatures;
             tokenFeatures.addFeature(0, featureEnum.value(k));
-            const QVector<double> vector
-                    = independent.getFeatureVector(0, l.lines.at(0), LineFeatureMap(), tokenFeatures, nullptr);
+            const QVector<double> vector = independent.getFeatureVector(
+                    0, l.lines.at(0), LineFeatureMap(), tokenFeatures, nullptr);
             QCOMPARE(vector.size(), 40);
             QCOMPARE(vector.indexOf(1.0), k);
             QCOMPARE(vector.count(0.0), 39);
@@ -190,8 +220,8 @@ private slots:
         LineContextFeatureMap contextValues;
         for (int k = 0; k < contextEnum.keyCount(); ++k)
             contextValues.addFeature(0, contextEnum.value(k), 200.0 + k);
-        const QVector<double> vector
-                = context.getFeatureVector(0, l.lines.at(0), lineValues, TokenFeatureMap(), &contextValues);
+        const QVector<double> vector = context.getFeatureVector(0, l.lines.at(0), lineValues,
+                                                                TokenFeatureMap(), &contextValues);
         QCOMPARE(vector.size(), 48);
         for (int k = 0; k < 11; ++k)
             QCOMPARE(vector.at(29 + k), 100.0 + k);
@@ -203,8 +233,8 @@ private slots:
     {
         const Lines l = lines(QStringLiteral("Deep Nets ,"));
         const LineClassifier classifier(QString(), QString(), LineClassifier::IndependentLineModel);
-        const QVector<double> vector
-                = classifier.getFeatureVector(0, l.lines.at(0), l.lineFeatures, l.tokenFeatures, nullptr);
+        const QVector<double> vector = classifier.getFeatureVector(0, l.lines.at(0), l.lineFeatures,
+                                                                   l.tokenFeatures, nullptr);
         QCOMPARE(vector.at(0), 2.0 / 3.0);
 
         const QString file = path("training.txt");
@@ -216,7 +246,8 @@ private slots:
         const QList<QByteArray> written = read.readAll().split('\n');
         QCOMPARE(written.size(), 3); // two lines and the empty rest behind the last line feed
         QCOMPARE(written.at(0), QByteArray("1 1:1 "));
-        QVERIFY2(written.at(1).startsWith("2 1:0.666667 2:0 3:0.666667 "), written.at(1).constData());
+        QVERIFY2(written.at(1).startsWith("2 1:0.666667 2:0 3:0.666667 "),
+                 written.at(1).constData());
         QVERIFY(written.at(1).endsWith(" 40:0 "));
         QCOMPARE(written.at(1).count(':'), 40);
         QVERIFY(written.at(2).isEmpty());

@@ -60,8 +60,8 @@ class SvmMetadataExtractorTest : public QObject
     static std::unique_ptr<SvmMetadataExtractor> extractor(const QString &lineModel,
                                                            const QString &contextModel = QString())
     {
-        return std::make_unique<SvmMetadataExtractor>(LibSvmModelInfo{lineModel, QString()},
-                                                      LibSvmModelInfo{contextModel, QString()});
+        return std::make_unique<SvmMetadataExtractor>(LibSvmModelInfo {lineModel, QString()},
+                                                      LibSvmModelInfo {contextModel, QString()});
     }
 
 private slots:
@@ -71,14 +71,17 @@ private slots:
         // The extractor reads its word lists once, from the resource folders.
         using MetadataTestSupport::resourceWordListPath;
         using MetadataTestSupport::writeWordList;
-        QVERIFY(writeWordList(resourceWordListPath("first-names.txt"), {"John", "Mary", "Anna", "Peter", "Li"}));
-        QVERIFY(writeWordList(resourceWordListPath("surnames.txt"), {"Smith", "Jones", "Brown", "Schmidt"}));
+        QVERIFY(writeWordList(resourceWordListPath("first-names.txt"),
+                              {"John", "Mary", "Anna", "Peter", "Li"}));
+        QVERIFY(writeWordList(resourceWordListPath("surnames.txt"),
+                              {"Smith", "Jones", "Brown", "Schmidt"}));
         QVERIFY(writeWordList(resourceWordListPath("van-names.txt"), {"van"}));
         QVERIFY(writeWordList(resourceWordListPath("person-titles.txt"), {"Prof"}));
         QVERIFY(writeWordList(resourceWordListPath("hint-institution.txt"), {"University"}));
         QVERIFY(writeWordList(resourceWordListPath("country-names.txt"), {"Germany"}));
-        QVERIFY(writeWordList(resourceWordListPath("british-english.txt"),
-                              {"we", "study", "the", "problem", "of", "learning", "deep", "results"}));
+        QVERIFY(writeWordList(
+                resourceWordListPath("british-english.txt"),
+                {"we", "study", "the", "problem", "of", "learning", "deep", "results"}));
     }
 
     void missingWordListsAreLogged()
@@ -89,17 +92,19 @@ private slots:
         QCOMPARE(text.count("Could not read word list"), 6);
         QVERIFY(text.contains("Resource not found: word-lists/months.txt"));
         // The lists that were found still work.
-        QCOMPARE(e->filter({"John Smith"}), QStringList{"John Smith"});
+        QCOMPARE(e->filter({"John Smith"}), QStringList {"John Smith"});
     }
 
     void missingLineModel()
     {
         const auto e = extractor(path("missing.model"), constantModel(2));
         LogCapture log;
-        const SvmMetadataExtractor::Result result = e->extract(QStringLiteral("Deep Nets\nJohn Smith"), nullptr);
+        const SvmMetadataExtractor::Result result
+                = e->extract(QStringLiteral("Deep Nets\nJohn Smith"), nullptr);
         QVERIFY(result.title.isEmpty());
         QVERIFY(result.authors.isEmpty());
-        QVERIFY(log.text().contains("Could not load independent line model file " + path("missing.model")));
+        QVERIFY(log.text().contains("Could not load independent line model file "
+                                    + path("missing.model")));
     }
 
     void contextModel_data()
@@ -108,7 +113,8 @@ private slots:
         QTest::addColumn<bool>("logged");
         QTest::addColumn<QString>("title");
         QTest::newRow("no context model") << QString() << false << "Deep Learning : A Survey";
-        QTest::newRow("context model not loaded") << "missing-context.model" << true << "Deep Learning : A Survey";
+        QTest::newRow("context model not loaded")
+                << "missing-context.model" << true << "Deep Learning : A Survey";
         QTest::newRow("context model overrides") << "other" << false << "";
     }
 
@@ -117,9 +123,9 @@ private slots:
         QFETCH(QString, contextPath);
         QFETCH(bool, logged);
         QFETCH(QString, title);
-        const QString context = contextPath == "other"     ? constantModel(-1)
-                                : contextPath.isEmpty() ? QString()
-                                                        : path(contextPath);
+        const QString context = contextPath == "other" ? constantModel(-1)
+                : contextPath.isEmpty()                ? QString()
+                                                       : path(contextPath);
         const auto e = extractor(constantModel(2), context);
         LogCapture log;
         const SvmMetadataExtractor::Result result
@@ -145,7 +151,7 @@ private slots:
         const SvmMetadataExtractor::Result accepted
                 = e->extract(QStringLiteral("Deep Nets\nJohn Smith, Mary Jones2"), nullptr);
         QCOMPARE(accepted.title, QStringLiteral("Deep Nets"));
-        QCOMPARE(accepted.authors, (QStringList{"John Smith", "Mary Jones"}));
+        QCOMPARE(accepted.authors, (QStringList {"John Smith", "Mary Jones"}));
     }
 
     void emptyText()
@@ -165,12 +171,15 @@ private slots:
         QTest::addColumn<ContextValues>("expected"); // in declaration order
         // Font sizes of the three lines: 1.0, 0.5, and 0.0, which is not
         // stored and reads as 0.
-        const Labels labels{LineClassifier::TitleLine, LineClassifier::AuthorLine, LineClassifier::OtherLine};
-        QTest::newRow("first line") << labels << 0 << ContextValues{0, 0, 1, 0, 0.0, 0.5, 0, 1};
-        QTest::newRow("middle line") << labels << 1 << ContextValues{0, 1, 0, 0, -0.5, 0.5, 1, 0};
-        QTest::newRow("last line") << labels << 2 << ContextValues{1, 0, 0, 0, -0.5, 0.0, 0, 0};
-        const Labels reversed{LineClassifier::AuthorLine, LineClassifier::TitleLine, LineClassifier::AuthorLine};
-        QTest::newRow("reversed middle") << reversed << 1 << ContextValues{1, 0, 1, 0, -0.5, 0.5, 1, 0};
+        const Labels labels {LineClassifier::TitleLine, LineClassifier::AuthorLine,
+                             LineClassifier::OtherLine};
+        QTest::newRow("first line") << labels << 0 << ContextValues {0, 0, 1, 0, 0.0, 0.5, 0, 1};
+        QTest::newRow("middle line") << labels << 1 << ContextValues {0, 1, 0, 0, -0.5, 0.5, 1, 0};
+        QTest::newRow("last line") << labels << 2 << ContextValues {1, 0, 0, 0, -0.5, 0.0, 0, 0};
+        const Labels reversed {LineClassifier::AuthorLine, LineClassifier::TitleLine,
+                               LineClassifier::AuthorLine};
+        QTest::newRow("reversed middle")
+                << reversed << 1 << ContextValues {1, 0, 1, 0, -0.5, 0.5, 1, 0};
     }
 
     void contextFeatures()
@@ -182,7 +191,8 @@ private slots:
         // Line 0 ends in an all-capitals word, line 2 starts with a
         // lower-case one, line 1 starts with an all-capitals word.
         const SvmMetadataExtractor::AnnotatedLines annotated = e->tokenize(
-                QStringLiteral("<size 20>Deep NETS\n<size 14>IEEE Nets x\n<size 8>deep Nets"), false, nullptr);
+                QStringLiteral("<size 20>Deep NETS\n<size 14>IEEE Nets x\n<size 8>deep Nets"),
+                false, nullptr);
         QCOMPARE(annotated.lines.size(), 3);
         LineContextFeatureMap context;
         e->extractContextFeatures(&context, annotated.lineFeatures, annotated.tokenFeatures,
@@ -204,17 +214,18 @@ private slots:
         const auto A = LineClassifier::AuthorLine;
         const auto T = LineClassifier::TitleLine;
         QTest::newRow("title and author")
-                << "<title>Deep Nets</title>\n<author>A. Smith</author>\nAbstract" << Labels{T, A, O};
+                << "<title>Deep Nets</title>\n<author>A. Smith</author>\nAbstract"
+                << Labels {T, A, O};
         QTest::newRow("title over two lines")
-                << "x\n<title>Deep\nNets</title>\ny" << Labels{O, T, T, O};
+                << "x\n<title>Deep\nNets</title>\ny" << Labels {O, T, T, O};
         QTest::newRow("author closing at the end")
-                << "Deep Nets\nx\n<author>John Smith\nMary Jones</author>" << Labels{O, O, A, A};
+                << "Deep Nets\nx\n<author>John Smith\nMary Jones</author>" << Labels {O, O, A, A};
         QTest::newRow("later range overwrites")
-                << "<title>Deep</title> <author>Nets</author>\ny" << Labels{A, O};
-        QTest::newRow("other tags ignored") << "<abstract>Deep</abstract>\ny" << Labels{O, O};
+                << "<title>Deep</title> <author>Nets</author>\ny" << Labels {A, O};
+        QTest::newRow("other tags ignored") << "<abstract>Deep</abstract>\ny" << Labels {O, O};
         QTest::newRow("range behind the last token ignored")
-                << "<title>Deep Nets</title>\nJohn Smith\n<author></author>" << Labels{T, O};
-        QTest::newRow("no lines") << "<title></title>" << Labels{};
+                << "<title>Deep Nets</title>\nJohn Smith\n<author></author>" << Labels {T, O};
+        QTest::newRow("no lines") << "<title></title>" << Labels {};
     }
 
     void labelsFromTags()
@@ -228,9 +239,9 @@ private slots:
     void boldTagInsideTitle()
     {
         const auto e = extractor(QString());
-        const SvmMetadataExtractor::AnnotatedLines annotated
-                = e->tokenize(QStringLiteral("<title>Deep <b>Nets</b></title>\nJohn"), true, nullptr);
-        QCOMPARE(annotated.labels, (Labels{LineClassifier::TitleLine, LineClassifier::OtherLine}));
+        const SvmMetadataExtractor::AnnotatedLines annotated = e->tokenize(
+                QStringLiteral("<title>Deep <b>Nets</b></title>\nJohn"), true, nullptr);
+        QCOMPARE(annotated.labels, (Labels {LineClassifier::TitleLine, LineClassifier::OtherLine}));
         QCOMPARE(annotated.lines.at(0).count(), 2);
         QVERIFY(!annotated.tokenFeatures.hasFeature(0, FeatureEnum::Word_Bold));
         QVERIFY(annotated.tokenFeatures.hasFeature(1, FeatureEnum::Word_Bold));
@@ -239,9 +250,10 @@ private slots:
 
     void trainingDataForTheLineModel()
     {
-        SvmMetadataExtractor e{LibSvmModelInfo(), LibSvmModelInfo()};
+        SvmMetadataExtractor e {LibSvmModelInfo(), LibSvmModelInfo()};
         const QString file = path("line-training.txt");
-        e.generateTrainingData(QStringLiteral("<title>Deep Nets</title>\n<author>John Smith</author>\nx"), file);
+        e.generateTrainingData(
+                QStringLiteral("<title>Deep Nets</title>\n<author>John Smith</author>\nx"), file);
         e.generateTrainingData(QStringLiteral("<author>Anna Schmidt</author>"), file);
         const QStringList lines = readAll(file).split('\n');
         QCOMPARE(lines.size(), 5);
@@ -258,10 +270,11 @@ private slots:
     void trainingDataForTheContextModel()
     {
         // The first pass calls every line a title; the true labels lead.
-        SvmMetadataExtractor e(LibSvmModelInfo{constantModel(2), QString()}, LibSvmModelInfo());
+        SvmMetadataExtractor e(LibSvmModelInfo {constantModel(2), QString()}, LibSvmModelInfo());
         const QString file = path("context-training.txt");
         LogCapture log;
-        e.generateTrainingData(QStringLiteral("<title>Deep Nets</title>\n<author>John Smith</author>\nx"), file);
+        e.generateTrainingData(
+                QStringLiteral("<title>Deep Nets</title>\n<author>John Smith</author>\nx"), file);
         const QStringList lines = readAll(file).split('\n');
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines.at(0).startsWith("2 "));
@@ -276,22 +289,25 @@ private slots:
 
     void trainingDataWithBrokenLineModel()
     {
-        SvmMetadataExtractor e(LibSvmModelInfo{path("missing.model"), QString()}, LibSvmModelInfo());
+        SvmMetadataExtractor e(LibSvmModelInfo {path("missing.model"), QString()},
+                               LibSvmModelInfo());
         const QString file = path("broken-training.txt");
         LogCapture log;
         e.generateTrainingData(QStringLiteral("<title>Deep Nets</title>"), file);
         QVERIFY(!QFile::exists(file));
-        QVERIFY(log.text().contains("Could not load independent line model file " + path("missing.model")));
+        QVERIFY(log.text().contains("Could not load independent line model file "
+                                    + path("missing.model")));
     }
 
     void filterAuthorLines()
     {
         const auto e = extractor(QString());
-        QCOMPARE(e->filter({"John Smith, Mary Jones", "Smith, Jones", "Prof. Anna Schmidt, University of Oxford",
-                            "Li Wei and Peter Brown"}),
-                 (QStringList{"John Smith", "Mary Jones", "Anna Schmidt", "Li Wei", "Peter Brown"}));
+        QCOMPARE(e->filter({"John Smith, Mary Jones", "Smith, Jones",
+                            "Prof. Anna Schmidt, University of Oxford", "Li Wei and Peter Brown"}),
+                 (QStringList {"John Smith", "Mary Jones", "Anna Schmidt", "Li Wei",
+                               "Peter Brown"}));
         // Joined by line feeds: the lines never run into each other.
-        QCOMPARE(e->filter({"John", "Smith"}), QStringList{});
+        QCOMPARE(e->filter({"John", "Smith"}), QStringList {});
         QCOMPARE(e->filterTitle(QStringLiteral("  Deep\n\tNets ")), QStringLiteral("Deep Nets"));
     }
 
@@ -299,14 +315,17 @@ private slots:
     // bold first line and a line of names from running text.
     void trainedModel()
     {
-        SvmMetadataExtractor writer{LibSvmModelInfo(), LibSvmModelInfo()};
+        SvmMetadataExtractor writer {LibSvmModelInfo(), LibSvmModelInfo()};
         const QString training = path("trained.txt");
-        const QStringList texts{
-                "<size 20><b><title>Deep Nets for Graphs</title></b></size>\n<size 10><author>John Smith, Mary "
+        const QStringList texts {
+                "<size 20><b><title>Deep Nets for Graphs</title></b></size>\n<size 10><author>John "
+                "Smith, Mary "
                 "Jones</author>\nwe study the problem of learning\nthe results of deep learning",
-                "<size 18><b><title>Learning the Problem</title></b></size>\n<size 10><author>Anna Schmidt and "
+                "<size 18><b><title>Learning the Problem</title></b></size>\n<size 10><author>Anna "
+                "Schmidt and "
                 "Peter Brown</author>\nwe study deep results\nthe problem of the results",
-                "<size 24><b><title>Results of Deep Graphs</title></b></size>\n<size 11><author>Mary Smith, "
+                "<size 24><b><title>Results of Deep Graphs</title></b></size>\n<size "
+                "11><author>Mary Smith, "
                 "John Brown</author>\nthe study of learning\nwe study the problem",
         };
         for (const QString &text : texts)
@@ -319,7 +338,8 @@ private slots:
             labels.push_back(parts.at(0).toDouble());
             std::vector<svm_node> row;
             for (int i = 1; i < parts.size(); ++i)
-                row.push_back({parts.at(i).section(':', 0, 0).toInt(), parts.at(i).section(':', 1).toDouble()});
+                row.push_back({parts.at(i).section(':', 0, 0).toInt(),
+                               parts.at(i).section(':', 1).toDouble()});
             row.push_back({-1, 0.0});
             nodes.push_back(row);
         }
@@ -327,8 +347,8 @@ private slots:
         std::vector<svm_node *> rows;
         for (auto &row : nodes)
             rows.push_back(row.data());
-        svm_problem problem{int(labels.size()), labels.data(), rows.data()};
-        svm_parameter parameter{};
+        svm_problem problem {int(labels.size()), labels.data(), rows.data()};
+        svm_parameter parameter {};
         parameter.svm_type = C_SVC;
         parameter.kernel_type = LINEAR;
         parameter.C = 10;
@@ -343,13 +363,14 @@ private slots:
 
         const auto e = extractor(modelPath);
         QString text;
-        const FormatStream stream = formatLines({"Graphs of Deep Problems", "Peter Jones, Anna Brown",
-                                                 "we study the results", "of learning the problem"},
-                                                {22, 10, 10, 10}, 0, &text);
+        const FormatStream stream
+                = formatLines({"Graphs of Deep Problems", "Peter Jones, Anna Brown",
+                               "we study the results", "of learning the problem"},
+                              {22, 10, 10, 10}, 0, &text);
         LogCapture log;
         const SvmMetadataExtractor::Result result = e->extract(text, &stream);
         QCOMPARE(result.title, QStringLiteral("Graphs of Deep Problems"));
-        QCOMPARE(result.authors, (QStringList{"Peter Jones", "Anna Brown"}));
+        QCOMPARE(result.authors, (QStringList {"Peter Jones", "Anna Brown"}));
     }
 
     void twoThreadsShareOneExtractor()
@@ -362,7 +383,7 @@ private slots:
         LogCapture log;
         const SvmMetadataExtractor::Result alone = e->extract(text, nullptr);
         QCOMPARE(alone.title, QStringLiteral("Deep Nets"));
-        QCOMPARE(alone.authors, (QStringList{"John Smith", "Mary Jones"}));
+        QCOMPARE(alone.authors, (QStringList {"John Smith", "Mary Jones"}));
         QList<SvmMetadataExtractor::Result> results[2];
         std::unique_ptr<QThread> threads[2];
         for (int t = 0; t < 2; ++t) {

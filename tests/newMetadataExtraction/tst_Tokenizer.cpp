@@ -33,25 +33,25 @@ private slots:
         QTest::addColumn<TokenTexts>("expected");
         QTest::newRow("url then comma")
                 << "see https://example.org/a/b, then"
-                << TokenTexts{"see", "https://example.org/a/b", ",", "then"};
+                << TokenTexts {"see", "https://example.org/a/b", ",", "then"};
         QTest::newRow("www url then full stop")
-                << "www.example.org." << TokenTexts{"www.example.org", "."};
+                << "www.example.org." << TokenTexts {"www.example.org", "."};
         QTest::newRow("e-mail then full stop")
-                << "Mail jean.doe@example.com." << TokenTexts{"Mail", "jean.doe@example.com", "."};
-        QTest::newRow("hyphenated name") << "Jean-Pierre" << TokenTexts{"Jean-Pierre"};
-        QTest::newRow("letters and digits") << "ABC123" << TokenTexts{"ABC123"};
-        QTest::newRow("plus is its own class") << "x+y" << TokenTexts{"x", "+", "y"};
+                << "Mail jean.doe@example.com." << TokenTexts {"Mail", "jean.doe@example.com", "."};
+        QTest::newRow("hyphenated name") << "Jean-Pierre" << TokenTexts {"Jean-Pierre"};
+        QTest::newRow("letters and digits") << "ABC123" << TokenTexts {"ABC123"};
+        QTest::newRow("plus is its own class") << "x+y" << TokenTexts {"x", "+", "y"};
         QTest::newRow("capitalised scheme is no url")
-                << "Http://example.org" << TokenTexts{"Http", "://", "example", ".", "org"};
-        QTest::newRow("word then comma") << "Smith," << TokenTexts{"Smith", ","};
-        QTest::newRow("initials with hyphen") << "J.-P." << TokenTexts{"J", ".", "-P", "."};
-        QTest::newRow("punctuation run") << "...)" << TokenTexts{"...)"};
+                << "Http://example.org" << TokenTexts {"Http", "://", "example", ".", "org"};
+        QTest::newRow("word then comma") << "Smith," << TokenTexts {"Smith", ","};
+        QTest::newRow("initials with hyphen") << "J.-P." << TokenTexts {"J", ".", "-P", "."};
+        QTest::newRow("punctuation run") << "...)" << TokenTexts {"...)"};
         QTest::newRow("tag pattern allows spaces")
-                << "x<y and z>w" << TokenTexts{"x", "<y and z>", "w"};
-        QTest::newRow("lone less-than") << "a < b" << TokenTexts{"a", "<", "b"};
-        QTest::newRow("non-ASCII letters") << "Müller Ærø" << TokenTexts{"Müller", "Ærø"};
-        QTest::newRow("empty") << "" << TokenTexts{};
-        QTest::newRow("blank") << " \n\t\r\n  " << TokenTexts{};
+                << "x<y and z>w" << TokenTexts {"x", "<y and z>", "w"};
+        QTest::newRow("lone less-than") << "a < b" << TokenTexts {"a", "<", "b"};
+        QTest::newRow("non-ASCII letters") << "Müller Ærø" << TokenTexts {"Müller", "Ærø"};
+        QTest::newRow("empty") << "" << TokenTexts {};
+        QTest::newRow("blank") << " \n\t\r\n  " << TokenTexts {};
     }
 
     void tokens()
@@ -69,8 +69,10 @@ private slots:
         QCOMPARE(tokens.size(), 3);
         QCOMPARE(tokens.at(0).flags, Token::MidLine | Token::MidParagraph | Token::EndOfLine);
         QCOMPARE(tokens.at(1).flags,
-                 Token::StartOfLine | Token::MidParagraph | Token::EndOfLine | Token::EndOfParagraph);
-        QCOMPARE(tokens.at(2).flags, Token::StartOfLine | Token::StartOfParagraph | Token::EndOfLine);
+                 Token::StartOfLine | Token::MidParagraph | Token::EndOfLine
+                         | Token::EndOfParagraph);
+        QCOMPARE(tokens.at(2).flags,
+                 Token::StartOfLine | Token::StartOfParagraph | Token::EndOfLine);
 
         const QVector<TokenLine> lines = Tokenizer::tokenLines(tokens);
         QCOMPARE(lines.size(), 3);
@@ -100,15 +102,15 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QVector<float>>("expected");
-        QTest::newRow("no sizes") << "Deep Nets ." << QVector<float>{0.5f, 0.5f, 0.5f};
-        QTest::newRow("mode and larger")
-                << "<size 10>a b c</size> <size 14>d</size>" << QVector<float>{0.5f, 0.5f, 0.5f, 1.0f};
+        QTest::newRow("no sizes") << "Deep Nets ." << QVector<float> {0.5f, 0.5f, 0.5f};
+        QTest::newRow("mode and larger") << "<size 10>a b c</size> <size 14>d</size>"
+                                         << QVector<float> {0.5f, 0.5f, 0.5f, 1.0f};
         QTest::newRow("tie keeps the smaller")
-                << "<size 8>a b<size 12>c d" << QVector<float>{0.5f, 0.5f, 1.0f, 1.0f};
+                << "<size 8>a b<size 12>c d" << QVector<float> {0.5f, 0.5f, 1.0f, 1.0f};
         QTest::newRow("smaller, mode, larger")
-                << "<size 8>a<size 10>b c<size 14>d" << QVector<float>{0.0f, 0.5f, 0.5f, 1.0f};
+                << "<size 8>a<size 10>b c<size 14>d" << QVector<float> {0.0f, 0.5f, 0.5f, 1.0f};
         QTest::newRow("size tag without digits keeps the size")
-                << "<size 14>a<size x>b<size 10>c d" << QVector<float>{1.0f, 1.0f, 0.5f, 0.5f};
+                << "<size 14>a<size x>b<size 10>c d" << QVector<float> {1.0f, 1.0f, 0.5f, 0.5f};
     }
 
     void relativeSizesFromTags()
@@ -128,7 +130,7 @@ private slots:
         stream.addFormat(4, 2, {10, FormatStream::Italic | FormatStream::Underline});
         stream.addFormat(6, 2, {14, 0});
         const QVector<Token> tokens = tokenize(QStringLiteral("a b c d\n"), &stream);
-        QCOMPARE(sizes(tokens), (QVector<float>{0.5f, 0.5f, 0.5f, 1.0f}));
+        QCOMPARE(sizes(tokens), (QVector<float> {0.5f, 0.5f, 0.5f, 1.0f}));
         QCOMPARE(tokens.at(0).format, Token::FormatFlags(Token::Bold));
         QCOMPARE(tokens.at(1).format, Token::FormatFlags());
         QCOMPARE(tokens.at(2).format, Token::Italic | Token::Underline);
@@ -141,7 +143,7 @@ private slots:
         stream.addFormat(0, text.size(), {12, 0});
         const QVector<Token> tokens = tokenize(text, &stream);
         QCOMPARE(MetadataTestSupport::texts(tokens),
-                 (QStringList{"<b>", "Deep", "</b>", "<size 20>", "Nets"}));
+                 (QStringList {"<b>", "Deep", "</b>", "<size 20>", "Nets"}));
         for (const Token &token : tokens) {
             QCOMPARE(token.format, Token::FormatFlags());
             QCOMPARE(token.relativeFontSize, 0.5f);
@@ -150,8 +152,10 @@ private slots:
 
     void formattingTagsSetStyle()
     {
-        const QVector<Token> tokens = tokenize(QStringLiteral("<b>Deep <i>Nets</b> now</i> <u>x</u> y"));
-        QCOMPARE(MetadataTestSupport::texts(tokens), (QStringList{"Deep", "Nets", "now", "x", "y"}));
+        const QVector<Token> tokens
+                = tokenize(QStringLiteral("<b>Deep <i>Nets</b> now</i> <u>x</u> y"));
+        QCOMPARE(MetadataTestSupport::texts(tokens),
+                 (QStringList {"Deep", "Nets", "now", "x", "y"}));
         QCOMPARE(tokens.at(0).format, Token::FormatFlags(Token::Bold));
         QCOMPARE(tokens.at(1).format, Token::Bold | Token::Italic);
         QCOMPARE(tokens.at(2).format, Token::FormatFlags(Token::Italic));
@@ -181,13 +185,13 @@ private slots:
     {
         QFETCH(QString, text);
         const QVector<Token> tokens = tokenize(text);
-        QCOMPARE(sizes(tokens), (QVector<float>{0.5f, 0.5f, 1.0f}));
+        QCOMPARE(sizes(tokens), (QVector<float> {0.5f, 0.5f, 1.0f}));
 
         // Taken as the largest size there is.
         const QVector<Token> mixed = tokenize(QStringLiteral("<size 10>a b c<size %1>d%2")
                                                       .arg(Tokenizer::MaximumFontSize)
                                                       .arg(text.mid(text.lastIndexOf('<'))));
-        QCOMPARE(sizes(mixed), (QVector<float>{0.5f, 0.5f, 0.5f, 1.0f, 1.0f}));
+        QCOMPARE(sizes(mixed), (QVector<float> {0.5f, 0.5f, 0.5f, 1.0f, 1.0f}));
     }
 
     void hugeFormatStreamSizes()
@@ -197,7 +201,7 @@ private slots:
         stream.addFormat(2, 2, {-5, 0});
         stream.addFormat(4, 1, {-5, 0});
         const QVector<Token> tokens = tokenize(QStringLiteral("a b c"), &stream);
-        QCOMPARE(sizes(tokens), (QVector<float>{1.0f, 0.5f, 0.5f}));
+        QCOMPARE(sizes(tokens), (QVector<float> {1.0f, 0.5f, 0.5f}));
     }
 
     void stripTagTokens()
@@ -205,7 +209,8 @@ private slots:
         QVector<Token> tokens
                 = tokenize(QStringLiteral("<title>Deep Nets</title>\n<author>A. Smith</author>"));
         const QVector<TaggedTokenRange> ranges = Tokenizer::stripTagTokens(&tokens);
-        QCOMPARE(MetadataTestSupport::texts(tokens), (QStringList{"Deep", "Nets", "A", ".", "Smith"}));
+        QCOMPARE(MetadataTestSupport::texts(tokens),
+                 (QStringList {"Deep", "Nets", "A", ".", "Smith"}));
         QVERIFY(tokens.at(1).flags & Token::EndOfLine);
         QVERIFY(tokens.at(2).flags & Token::StartOfLine);
         QVERIFY(!(tokens.at(0).flags & Token::EndOfLine));
@@ -229,13 +234,14 @@ private slots:
         // and a stray closing tag is only removed.
         QVector<Token> tokens = tokenize(QStringLiteral("</x> <a> one <title> two </title> three"));
         const QVector<TaggedTokenRange> ranges = Tokenizer::stripTagTokens(&tokens);
-        QCOMPARE(MetadataTestSupport::texts(tokens), (QStringList{"one", "two", "three"}));
+        QCOMPARE(MetadataTestSupport::texts(tokens), (QStringList {"one", "two", "three"}));
         QCOMPARE(ranges.size(), 1);
         QCOMPARE(ranges.at(0).tag, QStringLiteral("title"));
         QCOMPARE(ranges.at(0).first, 1);
         QCOMPARE(ranges.at(0).end, 2);
 
-        QVector<Token> closing = tokenize(QStringLiteral("<author> <title> a </title> b </author>"));
+        QVector<Token> closing
+                = tokenize(QStringLiteral("<author> <title> a </title> b </author>"));
         const QVector<TaggedTokenRange> closed = Tokenizer::stripTagTokens(&closing);
         QCOMPARE(closed.size(), 2);
         QCOMPARE(closed.at(0).tag, QStringLiteral("title"));
@@ -246,7 +252,8 @@ private slots:
 
     void tokenLineMid()
     {
-        const QVector<TokenLine> lines = Tokenizer::tokenLines(tokenize(QStringLiteral("x\na b c d")));
+        const QVector<TokenLine> lines
+                = Tokenizer::tokenLines(tokenize(QStringLiteral("x\na b c d")));
         const TokenLine line = lines.at(1);
         QCOMPARE(tokenLineToString(line.mid(1, 1)), QStringLiteral("b c"));
         QCOMPARE(tokenLineToString(line.mid(2, 10)), QStringLiteral("c d"));
