@@ -14,7 +14,8 @@ float PercentageLineFeatureDetector::percentageWithFeature(const TokenLine &line
             && tokenFeatures.hasFeature(t, feature))
             ++count;
     }
-    return float(count / line.count());
+    // Integer quotient on purpose: the models were trained on it.
+    return float(count / line.count()); // NOLINT(bugprone-integer-division)
 }
 
 void PercentageLineFeatureDetector::detect(int lineIndex, const TokenLine &line,

@@ -16,7 +16,8 @@ void PositionLineFeatureDetector::detect(const QVector<TokenLine> &lines,
         const double position = n > 1 ? double(i) / double(n - 1) : 0.0;
         lineFeatures->addFeature(i, FeatureEnum::Line_RelativePosition, position);
         // Integer quotient on purpose: the models were trained on it.
-        const double tokenCount = std::min(1.0, double(lines.at(i).count() / 200));
+        const double tokenCount = std::min(
+                1.0, double(lines.at(i).count() / 200)); // NOLINT(bugprone-integer-division)
         lineFeatures->addFeature(i, FeatureEnum::Line_RelativeTokenCount, tokenCount);
     }
 }
