@@ -1,12 +1,12 @@
 #include "LibSvmClassifier.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QStringList>
 
 #include <libsvm/svm.h>
 
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "shared/log/ApplicationLog.h"
@@ -15,9 +15,11 @@ namespace {
 
 // libsvm switches the process locale to "C" while it reads a model and puts
 // the saved one back afterwards; two loads at once could leave "C" behind.
-QMutex &libSvmModelLoadMutex()
+// std::mutex rather than QMutex: the thread sanitizer build sees its
+// ordering.
+std::mutex &libSvmModelLoadMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 
@@ -26,7 +28,7 @@ QMutex &libSvmModelLoadMutex()
 LibSvmClassifier::LibSvmClassifier(const QString &modelPath, const QString &rangePath)
 {
     if (!modelPath.isEmpty()) {
-        QMutexLocker locker(&libSvmModelLoadMutex());
+        const std::lock_guard<std::mutex> lock(libSvmModelLoadMutex());
         m_model = svm_load_model(QFile::encodeName(modelPath).constData());
     }
     if (!m_model && !modelPath.isEmpty())
