@@ -1,0 +1,3 @@
+#include "FeatureEnum.h"
+
+#include "moc_FeatureEnum.cpp"
