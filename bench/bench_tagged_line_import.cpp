@@ -1,9 +1,11 @@
-// Generated files of 10,000 records in the tagged-line formats imported
-// through their plug-ins, next to a plain read of the same file
+// Generated files of 10,000 records in each tagged-line format (RIS, PubMed
+// nbib, Ovid/Medlars) imported through their plug-ins, next to a plain read of the same file
 // (QTextStream::readLine to the end): records per second of both.
 
 #include "data/Document.h"
 #include "importExport/ImportJob.h"
+#include "importExport/OvidMedlarsImportPlugin.h"
+#include "importExport/PubmedNbibImportPlugin.h"
 #include "importExport/RisImportPlugin.h"
 
 #include <QFile>
@@ -48,6 +50,41 @@ QByteArray risRecord(int index)
               "ER  - \n";
 }
 
+QByteArray pubmedRecord(int index)
+{
+    const QByteArray number = QByteArray::number(index);
+    return "PMID- " + QByteArray::number(20000000 + index) + "\nOWN - NLM\nSTAT- MEDLINE\nDP  - "
+            + QByteArray::number(1990 + index % 30) + " Mar 15\nTI  - A Study of Typical Record "
+            + number
+            + " in a Library.\n"
+              "PG  - 101-13\n"
+              "AB  - Sentence "
+            + number
+            + " of an abstract about a measured effect on caf\xc3\xa9 tables,\n"
+              "      which goes on over a second line.\n"
+              "FAU - Lee, Ann\nAU  - Lee A\nFAU - M\xc3\xbcller, Bo R\nAU  - M\xc3\xbcller BR\n"
+              "LA  - eng\nPT  - Journal Article\nPT  - Review\nPL  - England\n"
+              "JT  - Journal of Examples\nIS  - 1234-5678 (Print)\nVI  - "
+            + QByteArray::number(index % 90 + 1) + "\nIP  - 3\nAID - 10.1000/example." + number
+            + " [doi]\nMH  - Humans\nMH  - *Tables/analysis/*statistics\n\n";
+}
+
+QByteArray ovidRecord(int index)
+{
+    const QByteArray number = QByteArray::number(index);
+    return "<" + QByteArray::number(index + 1) + ">\nUI  - " + QByteArray::number(20000000 + index)
+            + "\nST  - MEDLINE\nTI  - A Study of Typical Record " + number
+            + " in a Library.\n"
+              "FA  - Lee, Ann\nFA  - M\xc3\xbcller, Bo R\nAU  - Lee A\n"
+              "DO  - https://doi.org/10.1000/example."
+            + number + "\nDP  - " + QByteArray::number(1990 + index % 30)
+            + " Mar 15\nPT  - Journal Article\n"
+              "EL  - https://example.org/a/"
+            + number + " https://example.org/b/" + number + "\nAB  - Sentence " + number
+            + " of an abstract about a measured effect on caf\xc3\xa9 tables,\n"
+              "      which goes on over a second line.\n\n";
+}
+
 using RecordWriter = QByteArray (*)(int);
 
 QString writeFile(const QString &name, RecordWriter record)
@@ -64,6 +101,18 @@ QString writeFile(const QString &name, RecordWriter record)
 const QString &risFile()
 {
     static const QString path = writeFile(QStringLiteral("bench.ris"), risRecord);
+    return path;
+}
+
+const QString &pubmedFile()
+{
+    static const QString path = writeFile(QStringLiteral("bench.nbib"), pubmedRecord);
+    return path;
+}
+
+const QString &ovidFile()
+{
+    static const QString path = writeFile(QStringLiteral("bench.ovid"), ovidRecord);
     return path;
 }
 
@@ -128,5 +177,31 @@ void BM_ImportRisFile(benchmark::State &state)
     importWith(state, &plugin, risFile());
 }
 BENCHMARK(BM_ImportRisFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_ReadPubmedNbibFilePlain(benchmark::State &state)
+{
+    readPlain(state, pubmedFile());
+}
+BENCHMARK(BM_ReadPubmedNbibFilePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_ImportPubmedNbibFile(benchmark::State &state)
+{
+    PubmedNbibImportPlugin plugin;
+    importWith(state, &plugin, pubmedFile());
+}
+BENCHMARK(BM_ImportPubmedNbibFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_ReadOvidMedlarsFilePlain(benchmark::State &state)
+{
+    readPlain(state, ovidFile());
+}
+BENCHMARK(BM_ReadOvidMedlarsFilePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_ImportOvidMedlarsFile(benchmark::State &state)
+{
+    OvidMedlarsImportPlugin plugin;
+    importWith(state, &plugin, ovidFile());
+}
+BENCHMARK(BM_ImportOvidMedlarsFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace TaggedLineBench

@@ -2,12 +2,18 @@
 
 #include <QBuffer>
 
+#include "importExport/OvidMedlarsFileParser.h"
+#include "importExport/OvidMedlarsImportPlugin.h"
+#include "importExport/PubmedNbibFileParser.h"
+#include "importExport/PubmedNbibImportPlugin.h"
 #include "importExport/RisFileParser.h"
 #include "importExport/RisImportPlugin.h"
 #include "importExport/RisTextStream.h"
 
+namespace RisFuzzInput {
+
 // Every field must come back from the merged query, in file order.
-static QString risFuzzCheckEntry(const RisFileParser::Entry &entry)
+QString checkEntry(const RisFileParser::Entry &entry)
 {
     QStringList tags = entry.fields();
     const int count = tags.size();
@@ -20,24 +26,42 @@ static QString risFuzzCheckEntry(const RisFileParser::Entry &entry)
     return QString();
 }
 
-QString checkRisFuzzInput(const QByteArray &data)
+template<typename Parser, typename Plugin>
+QString checkInput(const QByteArray &data)
 {
     QByteArray bytes = data;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     RisTextStream stream(&buffer);
-    RisFileParser parser {ImportJob::Pointer(new ImportJob)};
-    RisImportPlugin plugin;
+    Parser parser {ImportJob::Pointer(new ImportJob)};
+    Plugin plugin;
     while (!stream.atEnd()) {
         const int before = stream.pos();
         const RisFileParser::Entry entry = parser.parseEntry(&stream);
         if (stream.pos() <= before)
             return QStringLiteral("the reader did not move at %1").arg(before);
-        const QString failure = risFuzzCheckEntry(entry);
+        const QString failure = checkEntry(entry);
         if (!failure.isEmpty())
             return failure;
         if (!entry.isEmpty())
             plugin.convertEntryToDocument(entry);
     }
     return QString();
+}
+
+} // namespace RisFuzzInput
+
+QString checkRisFuzzInput(const QByteArray &data)
+{
+    return RisFuzzInput::checkInput<RisFileParser, RisImportPlugin>(data);
+}
+
+QString checkPubmedNbibFuzzInput(const QByteArray &data)
+{
+    return RisFuzzInput::checkInput<PubmedNbibFileParser, PubmedNbibImportPlugin>(data);
+}
+
+QString checkOvidMedlarsFuzzInput(const QByteArray &data)
+{
+    return RisFuzzInput::checkInput<OvidMedlarsFileParser, OvidMedlarsImportPlugin>(data);
 }

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-// Runs one input through the tagged-line reader and the RIS record
-// conversion. Returns what went wrong (a read that stopped moving, an entry
-// whose queries disagree), or an empty string. Shared by the fuzz target and
-// the test that replays its corpus.
+// Run one input through a tagged-line reader (RIS, PubMed nbib or Ovid/
+// Medlars) and the conversion of its records. Each returns what went wrong
+// (a read that stopped moving, an entry whose queries disagree), or an empty
+// string. Shared by the fuzz targets and the test that replays their corpora.
 QString checkRisFuzzInput(const QByteArray &data);
+QString checkPubmedNbibFuzzInput(const QByteArray &data);
+QString checkOvidMedlarsFuzzInput(const QByteArray &data);

@@ -17,6 +17,10 @@ class TaggedLineFuzzCorpusTest : public QObject
     {
         if (target == QLatin1String("ris"))
             return checkRisFuzzInput(data);
+        if (target == QLatin1String("nbib"))
+            return checkPubmedNbibFuzzInput(data);
+        if (target == QLatin1String("ovid"))
+            return checkOvidMedlarsFuzzInput(data);
         return QStringLiteral("no check for %1").arg(target);
     }
 
@@ -36,6 +40,8 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
         addSeeds(QStringLiteral("ris"));
+        addSeeds(QStringLiteral("nbib"));
+        addSeeds(QStringLiteral("ovid"));
     }
 
     void seedsPassTheFuzzChecks()
