@@ -1,31 +1,9 @@
 // libFuzzer entry: any bytes (any encoding, any line ends) through the
 // Ovid/Medlars reader and the conversion of its records.
-#include <cstdio>
-#include <cstdlib>
-
-#include <QByteArray>
-
 #include "RisFuzzInput.h"
-#include "data/Document.h"
-#include "shared/log/ApplicationLog.h"
-#include "shared/log/DebugLog.h"
+#include "TaggedLineFuzzEntry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // Warnings about bad input are expected by the thousand; writing them
-    // would only slow the run. Level 0 is always written, so the threshold
-    // goes below it.
-    static const bool ready = [] {
-        applicationDebugLog()->setLogLevel(static_cast<DebugLog::LogLevel>(-1));
-        Document::initClass();
-        return true;
-    }();
-    Q_UNUSED(ready);
-    const QString failure = checkOvidMedlarsFuzzInput(
-            QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)));
-    if (!failure.isEmpty()) {
-        std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
-        std::abort();
-    }
-    return 0;
+    return runTaggedLineFuzzInput(checkOvidMedlarsFuzzInput, data, size);
 }

@@ -8,21 +8,13 @@
 
 #include "importExport/OvidMedlarsFileParser.h"
 #include "importExport/RisTextStream.h"
-#include "shared/text/NameParser.h"
+#include "importExport/RisImportPlugin.h"
 
 namespace OvidMedlarsImport {
 
 // The DOI resolver whose links carry a document's DOI as their path.
 const char doiResolverPrefix[] = "https://doi.org/";
 const char doiResolverHost[] = "doi.org";
-
-QList<QStringList> parsePeople(const QStringList &names)
-{
-    QList<QStringList> people;
-    for (const QString &name : names)
-        people.append(NameParser::parseName(name, NameParser::CommaSeparatedInput));
-    return people;
-}
 
 QString doiFromResolverUrl(const QUrl &url)
 {
@@ -68,6 +60,7 @@ Document::Pointer
 OvidMedlarsImportPlugin::convertEntryToDocument(const RisFileParser::Entry &entry) const
 {
     using namespace OvidMedlarsImport;
+    const auto parsePeople = &RisImportPlugin::parsePeople;
     Document::Pointer document = Document::create();
     document->setFieldValue(DocumentEnums::ImporterField,
                             QVariant::fromValue(DocumentEnums::RisImporter));

@@ -8,7 +8,7 @@
 #include "importExport/ImportUtilities.h"
 #include "importExport/PubmedNbibFileParser.h"
 #include "importExport/RisTextStream.h"
-#include "shared/text/NameParser.h"
+#include "importExport/RisImportPlugin.h"
 
 namespace PubmedNbibImport {
 
@@ -20,14 +20,6 @@ Option<int> wholeInt(const QString &text)
     if (!ok || value < INT_MIN || value > INT_MAX)
         return {};
     return int(value);
-}
-
-QList<QStringList> parsePeople(const QStringList &names)
-{
-    QList<QStringList> people;
-    for (const QString &name : names)
-        people.append(NameParser::parseName(name, NameParser::CommaSeparatedInput));
-    return people;
 }
 
 } // namespace PubmedNbibImport
@@ -105,7 +97,7 @@ QStringList PubmedNbibImportPlugin::parseMeshTerms(const QStringList &headings)
 Document::Pointer
 PubmedNbibImportPlugin::convertEntryToDocument(const RisFileParser::Entry &entry) const
 {
-    using PubmedNbibImport::parsePeople;
+    const auto parsePeople = &RisImportPlugin::parsePeople;
     using PubmedNbibImport::wholeInt;
     Document::Pointer document = Document::create();
     document->setFieldValue(DocumentEnums::ImporterField,

@@ -49,14 +49,6 @@ const TypePair typePairs[] = {
         {"UNPB", DocumentEnums::WorkingPaper},
 };
 
-QList<QStringList> parsePeople(const QStringList &names)
-{
-    QList<QStringList> people;
-    for (const QString &name : names)
-        people.append(NameParser::parseName(name, NameParser::CommaSeparatedInput));
-    return people;
-}
-
 void setFirst(const RisFileParser::Entry &entry, const Document::Pointer &document,
               DocumentEnums::Field field, const char *tag)
 {
@@ -175,6 +167,14 @@ QString RisImportPlugin::documentToRisType(DocumentEnums::Type type)
     return table.value(type, QStringLiteral("GEN"));
 }
 
+QList<QStringList> RisImportPlugin::parsePeople(const QStringList &names)
+{
+    QList<QStringList> people;
+    for (const QString &name : names)
+        people.append(NameParser::parseName(name, NameParser::CommaSeparatedInput));
+    return people;
+}
+
 bool RisImportPlugin::isBookOrUnpublished(const RisFileParser::Entry &entry)
 {
     const QString code = entry.firstValue(QStringLiteral("TY"));
@@ -202,7 +202,6 @@ void RisImportPlugin::convertTitleFields(const RisFileParser::Entry &entry,
 void RisImportPlugin::convertAuthorFields(const RisFileParser::Entry &entry,
                                           Document::Pointer document)
 {
-    using RisImportPluginTables::parsePeople;
     document->setFieldValue(DocumentEnums::AuthorsField,
                             parsePeople(entry.fieldValues(
                                     QStringList {QStringLiteral("A1"), QStringLiteral("AU")})));

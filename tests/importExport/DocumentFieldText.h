@@ -10,7 +10,7 @@
 // The value of one document field as the import tests' tables spell it:
 // "type", "importer", "date" (year-month-day), "authors" and "editors"
 // (given names then surname joined by "/", people by "|"), "keywords",
-// "urls", "files" (local paths) and "pmid", or any field by its key without
+// "tags", "urls", "files" (local paths) and "pmid", or any field by its key without
 // "Field" ("title", "issn").
 inline QString documentFieldText(const Document::Pointer &document, const QString &field)
 {
@@ -27,6 +27,8 @@ inline QString documentFieldText(const Document::Pointer &document, const QStrin
                 .arg(document->fieldValue<int>(DocumentEnums::DayField));
     if (field == QLatin1String("keywords"))
         return document->keywords().join(QLatin1Char('|'));
+    if (field == QLatin1String("tags"))
+        return document->tags().join(QLatin1Char('|'));
     if (field == QLatin1String("urls")) {
         QStringList urls;
         for (const QUrl &url : document->urls())

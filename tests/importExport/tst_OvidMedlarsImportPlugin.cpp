@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "importExport/RisReading.h"
 #include "importExport/DocumentFieldText.h"
 #include "importExport/OvidMedlarsImportPlugin.h"
 #include "importExport/PluginImportThroughJob.h"
@@ -15,15 +16,7 @@ class OvidMedlarsImportPluginTest : public QObject
     static QList<Document::Pointer> importBytes(const QByteArray &bytes,
                                                 QStringList *warnings = nullptr)
     {
-        QByteArray data = bytes;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        ImportJob::Pointer job(new ImportJob);
-        const QList<Document::Pointer> documents
-                = OvidMedlarsImportPlugin().importDocuments(job, &buffer);
-        if (warnings)
-            *warnings = job->warnings();
-        return documents;
+        return importBytesWith<OvidMedlarsImportPlugin>(bytes, warnings);
     }
 
     static QStringList titles(const QList<Document::Pointer> &documents)
@@ -186,9 +179,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, claimed);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QCOMPARE(OvidMedlarsImportPlugin().canImportFrom(&buffer), claimed);
+        QCOMPARE(pluginClaims<OvidMedlarsImportPlugin>(bytes), claimed);
     }
 };
 

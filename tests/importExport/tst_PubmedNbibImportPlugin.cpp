@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "importExport/RisReading.h"
 #include "importExport/DocumentFieldText.h"
 #include "importExport/ImportUtilities.h"
 #include "importExport/PluginImportThroughJob.h"
@@ -16,15 +17,7 @@ class PubmedNbibImportPluginTest : public QObject
     static QList<Document::Pointer> importBytes(const QByteArray &bytes,
                                                 QStringList *warnings = nullptr)
     {
-        QByteArray data = bytes;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        ImportJob::Pointer job(new ImportJob);
-        const QList<Document::Pointer> documents
-                = PubmedNbibImportPlugin().importDocuments(job, &buffer);
-        if (warnings)
-            *warnings = job->warnings();
-        return documents;
+        return importBytesWith<PubmedNbibImportPlugin>(bytes, warnings);
     }
 
 private slots:
@@ -190,9 +183,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, claimed);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QCOMPARE(PubmedNbibImportPlugin().canImportFrom(&buffer), claimed);
+        QCOMPARE(pluginClaims<PubmedNbibImportPlugin>(bytes), claimed);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "importExport/RisReading.h"
 #include "common/Watchdog.h"
 #include "data/DocumentFile.h"
 #include "importExport/DocumentFieldText.h"
@@ -21,19 +22,10 @@ class RisImportPluginTest : public QObject
 
     QTemporaryDir m_dir;
 
-    // The documents of the bytes, imported from a buffer with a real job.
     static QList<Document::Pointer> importBytes(const QByteArray &bytes,
                                                 QStringList *warnings = nullptr)
     {
-        QByteArray data = bytes;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        ImportJob::Pointer job(new ImportJob);
-        RisImportPlugin plugin;
-        const QList<Document::Pointer> documents = plugin.importDocuments(job, &buffer);
-        if (warnings)
-            *warnings = job->warnings();
-        return documents;
+        return importBytesWith<RisImportPlugin>(bytes, warnings);
     }
 
     // Imports a file from the temporary folder through a QFile, so links
@@ -312,9 +304,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, claimed);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QCOMPARE(RisImportPlugin().canImportFrom(&buffer), claimed);
+        QCOMPARE(pluginClaims<RisImportPlugin>(bytes), claimed);
     }
 };
 
