@@ -1,11 +1,12 @@
 #pragma once
 
+#include "data/Document.h"
 #include "importExport/ImportPlugin.h"
+#include "importExport/RisFileParser.h"
 
-// Reads Ovid reprints in Medlars format. It has no file-name pattern: only a
-// record number such as "<1>" at the very start chooses it.
-// The reader of the records themselves comes with the format's own module;
-// until then an import yields no documents.
+// Reads Ovid reprints in Medlars format into new documents with their
+// identifiers, dates and links. It has no file-name pattern: only a record
+// number such as "<1>" at the very start chooses it.
 class OvidMedlarsImportPlugin : public ImportPlugin
 {
 public:
@@ -15,4 +16,6 @@ public:
     int steps() const override;
     QList<Document::Pointer> importDocuments(ImportJob::Pointer job, QIODevice *device) override;
     bool canImportFrom(QIODevice *device) const override;
+
+    Document::Pointer convertEntryToDocument(const RisFileParser::Entry &entry) const;
 };

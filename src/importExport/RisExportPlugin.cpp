@@ -1,5 +1,14 @@
 #include "importExport/RisExportPlugin.h"
 
+#include <QRegularExpression>
+
+#include "data/DocumentFile.h"
+#include "importExport/RisFileParser.h"
+#include "importExport/RisImportPlugin.h"
+#include "shared/text/ExportUtilities.h"
+#include "shared/text/NameParser.h"
+#include "shared/text/NoteFormatter.h"
+
 RisExportPlugin::RisExportPlugin()
     : ExportPlugin(QStringLiteral("ris"))
 {
@@ -14,7 +23,111 @@ void RisExportPlugin::exportDocuments(WorkerJob::Pointer job, QIODevice *device,
                                       const QHash<QString, QString> &options)
 {
     Q_UNUSED(job)
-    Q_UNUSED(device)
-    Q_UNUSED(documents)
     Q_UNUSED(options)
+    m_stream.setDevice(device);
+    m_stream.setCodec("UTF-8");
+    m_stream.setGenerateByteOrderMark(false);
+    for (const Document::Pointer &document : documents)
+        writeDocument(document);
+    m_stream.flush();
+    m_stream.setDevice(nullptr);
+}
+
+void RisExportPlugin::writeField(const QString &tag, const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = value.split(lineEnd);
+    m_stream << tag << QLatin1String("  - ") << lines.first() << QLatin1Char('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        // The reader trims continuation lines, so the indent is not kept;
+        // without it a line such as "ER  - x" would end the record there.
+        if (!RisFileParser::parseTag(lines.at(i)).isEmpty())
+            m_stream << QLatin1String("  ");
+        m_stream << lines.at(i) << QLatin1Char('\n');
+    }
+}
+
+QString RisExportPlugin::formatName(const QStringList &name)
+{
+    return NameParser::formatName(name, NameParser::LastFirstOutput);
+}
+
+QPair<QString, QString> RisExportPlugin::formatPages(const QString &pages)
+{
+    const QString cleaned = ExportUtilities::cleanPageRange(pages);
+    const int hyphen = cleaned.indexOf(QLatin1Char('-'));
+    if (hyphen < 0 || hyphen == cleaned.size() - 1)
+        return {cleaned, cleaned};
+    return {cleaned.left(hyphen), cleaned.mid(hyphen + 1)};
+}
+
+void RisExportPlugin::writeDocument(const Document::Pointer &document)
+{
+    const auto text = [&document](DocumentEnums::Field field) {
+        return document->fieldValue<QString>(field);
+    };
+    const auto people = [&document](DocumentEnums::Field field) {
+        return document->fieldValue<QList<QStringList>>(field);
+    };
+
+    QString code;
+    if (document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField)
+        == DocumentEnums::RisImporter)
+        code = document->sourceType();
+    if (code.isEmpty())
+        code = RisImportPlugin::documentToRisType(document->type());
+    // Written with an empty value too: the reader needs a type line first.
+    m_stream << QLatin1String("TY  - ") << code << QLatin1Char('\n');
+
+    writeField(QStringLiteral("T1"), text(DocumentEnums::TitleField));
+    for (const QStringList &author : people(DocumentEnums::AuthorsField))
+        writeField(QStringLiteral("A1"), formatName(author));
+    for (const QStringList &editor : people(DocumentEnums::EditorsField))
+        writeField(QStringLiteral("ED"), formatName(editor));
+    const int year = document->fieldValue<int>(DocumentEnums::YearField);
+    const int month = document->fieldValue<int>(DocumentEnums::MonthField);
+    if (year > 0 || month > 0)
+        writeField(QStringLiteral("Y1"),
+                   (year > 0 ? document->yearAsYYYYString() : QString()) + QLatin1Char('/')
+                           + (month > 0 ? document->monthAsMMString() : QString())
+                           + QLatin1String("//"));
+    for (const QString &keyword : document->keywords())
+        writeField(QStringLiteral("KW"), keyword);
+    writeField(QStringLiteral("PB"), text(DocumentEnums::PublisherField));
+    writeField(QStringLiteral("JF"), text(DocumentEnums::PublicationField));
+    writeField(QStringLiteral("VL"), text(DocumentEnums::VolumeField));
+    writeField(QStringLiteral("ET"), text(DocumentEnums::EditionField));
+    writeField(QStringLiteral("LA"), text(DocumentEnums::LanguageField));
+    if (document->type() == DocumentEnums::Report)
+        writeField(QStringLiteral("VL"), text(DocumentEnums::SeriesNumberField));
+    writeField(QStringLiteral("T3"), text(DocumentEnums::SeriesField));
+    writeField(QStringLiteral("IS"), text(DocumentEnums::IssueField));
+    const QString pages = text(DocumentEnums::PagesField);
+    if (!pages.isEmpty()) {
+        const QPair<QString, QString> range = formatPages(pages);
+        writeField(QStringLiteral("SP"), range.first);
+        writeField(QStringLiteral("EP"), range.second);
+    }
+    writeField(QStringLiteral("CY"), text(DocumentEnums::CityField));
+    // The reader takes "SN" as the ISSN of what reads back as a journal
+    // article, so that is what goes out for one.
+    const QString issn = text(DocumentEnums::IssnField);
+    const bool readsAsJournalArticle
+            = RisImportPlugin::risToDocumentType(code) == DocumentEnums::JournalArticle;
+    writeField(QStringLiteral("SN"),
+               readsAsJournalArticle && !issn.isEmpty() ? issn : text(DocumentEnums::IsbnField));
+    writeField(QStringLiteral("DO"), text(DocumentEnums::DoiField));
+    for (const QUrl &url : document->urls())
+        writeField(QStringLiteral("UR"), url.toString());
+    for (DocumentFile file : document->files()) {
+        file.updateStatus();
+        if (file.localFileState() == DocumentFile::Set)
+            writeField(QStringLiteral("L1"), file.localFile().toString());
+    }
+    writeField(QStringLiteral("N1"),
+               NoteFormatter::noteToPlainText(text(DocumentEnums::NoteField)));
+    writeField(QStringLiteral("N2"), text(DocumentEnums::AbstractField));
+    m_stream << QLatin1String("ER  - \n");
 }

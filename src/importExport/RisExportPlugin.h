@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QPair>
+#include <QTextStream>
+
 #include "importExport/ExportPlugin.h"
 
-// Writes documents as RIS records. The writer of the records comes with the
-// format's own module; until then an export writes nothing.
+// Writes documents as RIS records, one "TY" to "ER" record per document,
+// in a form the RIS import reads back whole.
 class RisExportPlugin : public ExportPlugin
 {
 public:
@@ -13,4 +16,18 @@ public:
     void exportDocuments(WorkerJob::Pointer job, QIODevice *device,
                          const QList<Document::Pointer> &documents,
                          const QHash<QString, QString> &options) override;
+
+    // Nothing for an empty value; continuation lines that would read as a
+    // tag line are indented so they stay part of the value.
+    void writeField(const QString &tag, const QString &value);
+
+    // "Family, Given Names".
+    static QString formatName(const QStringList &name);
+    // The first and the last page; the whole text twice without a range.
+    static QPair<QString, QString> formatPages(const QString &pages);
+
+private:
+    void writeDocument(const Document::Pointer &document);
+
+    QTextStream m_stream;
 };

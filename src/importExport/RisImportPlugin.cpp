@@ -1,7 +1,80 @@
 #include "importExport/RisImportPlugin.h"
 
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QObject>
 #include <QRegExp>
+#include <QUrl>
+
+#include "data/DocumentFile.h"
+#include "importExport/ImportUtilities.h"
+#include "importExport/RisTextStream.h"
+#include "shared/text/NameParser.h"
+#include "shared/utils/UrlUtils.h"
+
+const char *const RisImportPlugin::RIS_REFERENCE_TYPES[]
+        = {"ABST", "ADVS",  "ART",   "BILL",  "BOOK", "CASE",   "CHAP", "COMP",  "CONF",
+           "CTLG", "DATA",  "ELEC",  "GEN",   "HEAR", "ICOMM",  "INPR", "JFULL", "JOUR",
+           "MAP",  "MGZN",  "MPCT",  "MUSIC", "NEWS", "PAMP",   "PAT",  "PCOMM", "RPRT",
+           "SER",  "SLIDE", "SOUND", "STAT",  "THES", "UNBILI", "UNPB", "VIDEO", nullptr};
+
+namespace RisImportPluginTables {
+
+struct TypePair
+{
+    const char *code;
+    DocumentEnums::Type type;
+};
+
+const TypePair typePairs[] = {
+        {"BILL", DocumentEnums::Bill},
+        {"BOOK", DocumentEnums::Book},
+        {"CASE", DocumentEnums::Case},
+        {"CHAP", DocumentEnums::BookSection},
+        {"COMP", DocumentEnums::ComputerProgram},
+        {"CONF", DocumentEnums::ConferenceProceedings},
+        {"HEAR", DocumentEnums::Hearing},
+        {"ICOMM", DocumentEnums::WebPage},
+        {"JOUR", DocumentEnums::JournalArticle},
+        {"MPCT", DocumentEnums::Film},
+        {"NEWS", DocumentEnums::NewspaperArticle},
+        {"PAT", DocumentEnums::Patent},
+        {"RPRT", DocumentEnums::Report},
+        {"STAT", DocumentEnums::Statute},
+        {"THES", DocumentEnums::Thesis},
+        {"UNPB", DocumentEnums::WorkingPaper},
+};
+
+void setFirst(const RisFileParser::Entry &entry, const Document::Pointer &document,
+              DocumentEnums::Field field, const char *tag)
+{
+    document->setFieldValue(field, entry.firstValue(QLatin1String(tag)));
+}
+
+// Adds the attachment of a readable regular file; true when it was one.
+bool appendDocumentFile(QList<DocumentFile> *files, const QString &path)
+{
+    const DocumentFile file = ImportUtilities::createDocumentFile(path);
+    if (file.hash().isEmpty())
+        return false;
+    files->append(file);
+    return true;
+}
+
+} // namespace RisImportPluginTables
+
+bool stringListContains(const char *const *table, const QString &text)
+{
+    for (const char *const *item = table; item && *item; ++item) {
+        if (text == QLatin1String(*item))
+            return true;
+    }
+    return false;
+}
 
 RisImportPlugin::RisImportPlugin()
     : ImportPlugin(QStringLiteral("ris"))
@@ -17,14 +90,329 @@ int RisImportPlugin::steps() const
     return 100;
 }
 
-QList<Document::Pointer> RisImportPlugin::importDocuments(ImportJob::Pointer job, QIODevice *device)
-{
-    Q_UNUSED(job)
-    Q_UNUSED(device)
-    return {};
-}
-
 bool RisImportPlugin::canImportFrom(QIODevice *device) const
 {
     return leadingText(device, 100).contains(QRegExp(QStringLiteral("TY  - [a-zA-Z0-9]+")));
+}
+
+QList<Document::Pointer> RisImportPlugin::importDocuments(ImportJob::Pointer job, QIODevice *device)
+{
+    m_job = job;
+    const qint64 total = device->size();
+    const auto *file = qobject_cast<QFile *>(device);
+    const QString rootDir = file ? QFileInfo(file->fileName()).canonicalPath() : QString();
+
+    RisTextStream stream(device);
+    RisFileParser parser(job);
+    parser.reportEncoding(stream);
+    QList<Document::Pointer> documents;
+    while (!stream.atEnd()) {
+        RisFileParser::Entry entry = parser.parseEntry(&stream);
+        if (!entry.isEmpty()) {
+            entry.setRootDir(rootDir);
+            documents.append(convertEntryToDocument(entry));
+        }
+        if (job && total > 0)
+            job->reportProgress(0, 100, stream.pos(), int(qMin<qint64>(total, INT_MAX)));
+    }
+    m_job.reset();
+    return documents;
+}
+
+Document::Pointer RisImportPlugin::convertEntryToDocument(const RisFileParser::Entry &entry)
+{
+    Document::Pointer document = Document::create();
+    document->setFieldValue(DocumentEnums::ImporterField,
+                            QVariant::fromValue(DocumentEnums::RisImporter));
+    convertTitleFields(entry, document);
+    convertAuthorFields(entry, document);
+    convertYearNotesAbstractFields(entry, document);
+    convertKeywordsReprintFields(entry, document);
+    convertPeriodicalFields(entry, document);
+    convertPeriodicalPublisherFields(entry, document);
+    convertMiscFields(entry, document);
+    convertNonStandardFields(entry, document);
+    convertDoiField(entry, document);
+    convertAbstractField(entry, document);
+    return document;
+}
+
+bool RisImportPlugin::isValidEntryType(const QString &code)
+{
+    return stringListContains(RIS_REFERENCE_TYPES, code);
+}
+
+DocumentEnums::Type RisImportPlugin::risToDocumentType(const QString &code)
+{
+    static const QHash<QString, DocumentEnums::Type> table = [] {
+        QHash<QString, DocumentEnums::Type> types;
+        for (const auto &pair : RisImportPluginTables::typePairs)
+            types.insert(QLatin1String(pair.code), pair.type);
+        // A magazine's records read best as journal articles.
+        types.insert(QStringLiteral("MGZN"), DocumentEnums::JournalArticle);
+        return types;
+    }();
+    return table.value(code, DocumentEnums::Generic);
+}
+
+QString RisImportPlugin::documentToRisType(DocumentEnums::Type type)
+{
+    static const QHash<int, QString> table = [] {
+        QHash<int, QString> codes;
+        for (const auto &pair : RisImportPluginTables::typePairs)
+            codes.insert(pair.type, QLatin1String(pair.code));
+        codes.insert(DocumentEnums::MagazineArticle, QStringLiteral("MGZN"));
+        return codes;
+    }();
+    return table.value(type, QStringLiteral("GEN"));
+}
+
+QList<QStringList> RisImportPlugin::parsePeople(const QStringList &names)
+{
+    QList<QStringList> people;
+    for (const QString &name : names)
+        people.append(NameParser::parseName(name, NameParser::CommaSeparatedInput));
+    return people;
+}
+
+bool RisImportPlugin::isBookOrUnpublished(const RisFileParser::Entry &entry)
+{
+    const QString code = entry.firstValue(QStringLiteral("TY"));
+    return code == QLatin1String("BOOK") || code == QLatin1String("UNPB");
+}
+
+void RisImportPlugin::convertTitleFields(const RisFileParser::Entry &entry,
+                                         Document::Pointer document)
+{
+    const QString code = entry.firstValue(QStringLiteral("TY"));
+    if (!isValidEntryType(code) && m_job)
+        m_job->addWarning(
+                QCoreApplication::translate("RisImportPlugin", "RIS entry type %1 is unknown")
+                        .arg(code));
+    document->setType(risToDocumentType(code));
+    document->setSourceType(code);
+
+    QStringList titleTags {QStringLiteral("T1"), QStringLiteral("TI"), QStringLiteral("CT")};
+    if (isBookOrUnpublished(entry))
+        titleTags.append(QStringLiteral("BT"));
+    document->setFieldValue(DocumentEnums::TitleField, entry.firstValue(titleTags));
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::SeriesField, "T3");
+}
+
+void RisImportPlugin::convertAuthorFields(const RisFileParser::Entry &entry,
+                                          Document::Pointer document)
+{
+    document->setFieldValue(DocumentEnums::AuthorsField,
+                            parsePeople(entry.fieldValues(
+                                    QStringList {QStringLiteral("A1"), QStringLiteral("AU")})));
+    document->setFieldValue(DocumentEnums::EditorsField,
+                            parsePeople(entry.fieldValues(
+                                    QStringList {QStringLiteral("A2"), QStringLiteral("ED")})));
+}
+
+void RisImportPlugin::convertYearNotesAbstractFields(const RisFileParser::Entry &entry,
+                                                     Document::Pointer document)
+{
+    const QStringList dates = entry.fieldValues(
+            QStringList {QStringLiteral("Y1"), QStringLiteral("PY"), QStringLiteral("Y2")});
+    for (const QString &date : dates) {
+        if (date.isEmpty())
+            continue;
+        const QStringList parts = date.split(QLatin1Char('/'));
+        const auto number = [&parts](int index) {
+            return index < parts.size() ? parts.at(index).toInt() : 0;
+        };
+        const int year = number(0);
+        int month = number(1);
+        int day = number(2);
+        if (year == 0 && month == 0) {
+            // Month names are English whatever the machine's language.
+            const QLocale english(QLocale::English);
+            const QDate monthDay = english.toDate(date, QStringLiteral("MMM d"));
+            if (monthDay.isValid()) {
+                month = monthDay.month();
+                day = monthDay.day();
+            } else {
+                const QDate monthOnly = english.toDate(date, QStringLiteral("MMM"));
+                if (monthOnly.isValid())
+                    month = monthOnly.month();
+            }
+        }
+        const auto store = [&document](DocumentEnums::Field field, int value) {
+            if (value != 0 && document->fieldValue<int>(field) == 0)
+                document->setFieldValue(field, value);
+        };
+        store(DocumentEnums::YearField, year);
+        store(DocumentEnums::MonthField, month);
+        store(DocumentEnums::DayField, day);
+    }
+
+    QStringList notes = entry.fieldValues(QStringLiteral("N1"));
+    notes.append(entry.fieldValues(QStringLiteral("RN")));
+    document->setFieldValue(DocumentEnums::NoteField, notes.join(QLatin1String("\n\n")));
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::AbstractField, "N2");
+}
+
+void RisImportPlugin::convertKeywordsReprintFields(const RisFileParser::Entry &entry,
+                                                   Document::Pointer document)
+{
+    const QStringList keywords = entry.fieldValues(QStringLiteral("KW"));
+    if (!keywords.isEmpty())
+        document->setKeywords(keywords);
+}
+
+void RisImportPlugin::convertPeriodicalFields(const RisFileParser::Entry &entry,
+                                              Document::Pointer document)
+{
+    QStringList publicationTags {QStringLiteral("JF"), QStringLiteral("JO")};
+    if (!isBookOrUnpublished(entry))
+        publicationTags.append(QStringLiteral("BT"));
+    publicationTags.append(QStringLiteral("T2"));
+    QString publication = entry.firstValue(publicationTags);
+    if (publication.isEmpty())
+        publication = entry.firstValue(QStringLiteral("JA"));
+    document->setFieldValue(DocumentEnums::PublicationField, publication);
+
+    const QString volume = entry.firstValue(QStringLiteral("VL"));
+    document->setFieldValue(DocumentEnums::VolumeField, volume);
+    if (document->type() == DocumentEnums::Report)
+        document->setFieldValue(DocumentEnums::SeriesNumberField, volume);
+    document->setFieldValue(
+            DocumentEnums::IssueField,
+            entry.firstValue(QStringList {QStringLiteral("IS"), QStringLiteral("CP")}));
+
+    const QString start = entry.firstValue(QStringLiteral("SP")).trimmed();
+    const QString end = entry.firstValue(QStringLiteral("EP")).trimmed();
+    QString pages;
+    if (!start.isEmpty() && !end.isEmpty())
+        pages = start + QLatin1Char('-') + end;
+    else
+        pages = start.isEmpty() ? end : start;
+    if (!pages.isEmpty())
+        document->setFieldValue(DocumentEnums::PagesField,
+                                ImportUtilities::convertPageRange(pages));
+}
+
+void RisImportPlugin::convertPeriodicalPublisherFields(const RisFileParser::Entry &entry,
+                                                       Document::Pointer document)
+{
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::CityField, "CY");
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::PublisherField, "PB");
+    RisImportPluginTables::setFirst(entry, document,
+                                    document->type() == DocumentEnums::JournalArticle
+                                            ? DocumentEnums::IssnField
+                                            : DocumentEnums::IsbnField,
+                                    "SN");
+    const QString address = entry.firstValue(QStringLiteral("AD"));
+    if (!address.isEmpty())
+        document->setFieldValue(DocumentEnums::CityField, address);
+}
+
+void RisImportPlugin::convertMiscFields(const RisFileParser::Entry &entry,
+                                        Document::Pointer document)
+{
+    const QStringList values = entry.fieldValues(
+            QStringList {QStringLiteral("UR"), QStringLiteral("L1"), QStringLiteral("L2"),
+                         QStringLiteral("L3"), QStringLiteral("L4")});
+    QList<QUrl> urls;
+    QList<DocumentFile> files;
+    static const QRegExp fileSchemePrefix(QStringLiteral("file:/+"), Qt::CaseInsensitive);
+    const QLatin1String localhostPrefix("file://localhost/");
+
+    for (int i = 0; i < values.size(); ++i) {
+        QString value = values.at(i);
+        if (value == QLatin1String("http")) {
+            // Some writers cut "http://host/..." at its colon.
+            if (i + 1 < values.size()) {
+                const QString next = values.at(i + 1);
+                value = next.startsWith(QLatin1String("//")) && !next.contains(QLatin1Char(';'))
+                        ? QLatin1String("http:") + next
+                        : next;
+                ++i;
+            } else {
+                continue;
+            }
+        }
+        for (QString part : value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            for (const ushort control : {0x15, 0x17, 0x04, 0x02})
+                part.remove(QChar(control));
+            // Checked before the sanitiser, which reads "PM:123" as a host
+            // and port.
+            if (part.trimmed().startsWith(QLatin1String("PM:"), Qt::CaseInsensitive)) {
+                document->setFieldValue(DocumentEnums::PmidField,
+                                        part.trimmed().mid(3).toULongLong());
+                continue;
+            }
+            bool invalid = false;
+            const QString sanitized = UrlUtils::sanitize(part, &invalid);
+            // A bare relative path stays a path: the sanitiser would guess a
+            // web address from its first folder name.
+            const bool guessedWebAddress = QUrl(part.trimmed()).scheme().size() < 2
+                    && !sanitized.startsWith(QLatin1String("file:"));
+            if (!invalid && !guessedWebAddress)
+                part = sanitized;
+            part = part.trimmed();
+
+            QUrl url(part, QUrl::TolerantMode);
+            if (!url.isValid())
+                url = QUrl(QDir::fromNativeSeparators(part), QUrl::TolerantMode);
+            if (part.startsWith(localhostPrefix)
+                && !QFileInfo::exists(QStringLiteral("/localhost")))
+                url = QUrl(QLatin1String("file:///") + part.mid(localhostPrefix.size()),
+                           QUrl::TolerantMode);
+
+            bool fileMade = false;
+            if (url.isValid()) {
+                const QString scheme = url.scheme();
+                if (scheme == QLatin1String("file")) {
+                    fileMade = RisImportPluginTables::appendDocumentFile(&files, url.toLocalFile());
+                    if (!fileMade) {
+                        QString path = part;
+                        path.remove(QRegExp(fileSchemePrefix));
+                        fileMade = RisImportPluginTables::appendDocumentFile(&files, path);
+                    }
+                    if (!fileMade)
+                        urls.append(url);
+                } else if (scheme.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0) {
+                    document->setFieldValue(DocumentEnums::PmidField, part.mid(3).toULongLong());
+                    continue;
+                } else {
+                    urls.append(url);
+                }
+            }
+            if (!fileMade && url.scheme().size() < 2) {
+                QString path = QDir::fromNativeSeparators(part);
+                if (QDir::isRelativePath(path))
+                    path = QDir(entry.rootDir()).absoluteFilePath(path);
+                const QString canonical = QFileInfo(path).canonicalFilePath();
+                if (!canonical.isEmpty() && !canonical.startsWith(QLatin1String("//")))
+                    RisImportPluginTables::appendDocumentFile(&files, canonical);
+            }
+        }
+    }
+    if (!urls.isEmpty())
+        document->setUrls(urls);
+    if (!files.isEmpty())
+        document->setFiles(files);
+}
+
+void RisImportPlugin::convertNonStandardFields(const RisFileParser::Entry &entry,
+                                               Document::Pointer document)
+{
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::LanguageField, "LA");
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::EditionField, "ET");
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::InstitutionField, "IN");
+}
+
+void RisImportPlugin::convertDoiField(const RisFileParser::Entry &entry, Document::Pointer document)
+{
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::DoiField, "DO");
+}
+
+void RisImportPlugin::convertAbstractField(const RisFileParser::Entry &entry,
+                                           Document::Pointer document)
+{
+    const QString abstract = entry.firstValue(QStringLiteral("AB"));
+    if (abstract.size() > document->fieldValue<QString>(DocumentEnums::AbstractField).size())
+        document->setFieldValue(DocumentEnums::AbstractField, abstract);
 }

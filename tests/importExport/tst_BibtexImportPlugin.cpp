@@ -3,6 +3,7 @@
 #include "data/DocumentFile.h"
 #include "importExport/BibtexImportPlugin.h"
 #include "importExport/BibtexImportThroughJob.h"
+#include "importExport/DocumentFieldText.h"
 #include "importExport/ImportJobFixture.h"
 
 #include <QBuffer>
@@ -26,38 +27,7 @@ class BibtexImportPluginTest : public QObject
     // The value of one document field as the mapping table spells it.
     static QString valueOf(const Document::Pointer &document, const QString &field)
     {
-        if (field == QLatin1String("type"))
-            return QString::fromLatin1(
-                    QMetaEnum::fromType<DocumentEnums::Type>().valueToKey(document->type()));
-        if (field == QLatin1String("importer"))
-            return QString::number(
-                    document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField));
-        if (field == QLatin1String("keywords"))
-            return document->keywords().join(QLatin1Char('|'));
-        if (field == QLatin1String("tags"))
-            return document->tags().join(QLatin1Char('|'));
-        if (field == QLatin1String("urls")) {
-            QStringList urls;
-            for (const QUrl &url : document->urls())
-                urls.append(url.toString());
-            return urls.join(QLatin1Char('|'));
-        }
-        if (field == QLatin1String("authors") || field == QLatin1String("editors")) {
-            QStringList people;
-            for (const QStringList &person : document->fieldValue<QList<QStringList>>(
-                         field == QLatin1String("authors") ? DocumentEnums::AuthorsField
-                                                           : DocumentEnums::EditorsField))
-                people.append(person.join(QLatin1Char('/')));
-            return people.join(QLatin1Char('|'));
-        }
-        const int number = QMetaEnum::fromType<DocumentEnums::Field>().keyToValue(
-                (field + QLatin1String("Field")).toLatin1().constData());
-        if (number < 0)
-            return QStringLiteral("<no field %1>").arg(field);
-        const auto documentField = DocumentEnums::Field(number);
-        if (documentField == DocumentEnums::PmidField)
-            return QString::number(document->fieldValue<qulonglong>(documentField));
-        return document->fieldValue<QString>(documentField);
+        return documentFieldText(document, field);
     }
 
     QString writeFile(const QString &name, const QByteArray &content)

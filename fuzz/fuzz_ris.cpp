@@ -1,0 +1,9 @@
+// libFuzzer entry: any bytes (any encoding, any line ends) through the
+// RIS reader and the conversion of its records.
+#include "RisFuzzInput.h"
+#include "TaggedLineFuzzEntry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    return runTaggedLineFuzzInput(checkRisFuzzInput, data, size);
+}

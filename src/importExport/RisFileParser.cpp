@@ -1,0 +1,179 @@
+#include "importExport/RisFileParser.h"
+
+#include <QCoreApplication>
+#include <QVector>
+
+#include <algorithm>
+
+#include "importExport/RisTextStream.h"
+#include "shared/log/ApplicationLog.h"
+
+const char *const RisFileParser::RIS_TAG_NAMES[] = {
+        "TY", "ID", "T1", "TI", "CT", "T2", "T3", "A1", "AU", "A2", "ED", "A3",   "Y1", "PY", "N1",
+        "AB", "N2", "KW", "RP", "JF", "JO", "JA", "J1", "J2", "VL", "IS", "CP",   "SP", "EP", "CY",
+        "PB", "SN", "AD", "AV", "M1", "M2", "M3", "U1", "U2", "U3", "U4", "U5",   "UR", "L1", "L2",
+        "L3", "L4", "ER", "Y2", "DO", "LA", "ET", "C1", "C2", "C3", "C4", "C5",   "C6", "C7", "C8",
+        "IN", "GE", "CA", "DE", "DA", "DB", "DP", "AN", "ST", "RN", "BT", nullptr};
+
+void RisFileParser::Entry::insert(const QString &tag, const QString &value)
+{
+    FieldValue field;
+    field.text = value;
+    field.tagIndex = m_fields.size();
+    m_fields.insert(tag, field);
+}
+
+QStringList RisFileParser::Entry::fields() const
+{
+    QStringList tags;
+    tags.reserve(m_fields.size());
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+        tags.append(it.key());
+    return tags;
+}
+
+QStringList RisFileParser::Entry::fieldValues(const QString &tag) const
+{
+    return fieldValues(QStringList {tag});
+}
+
+QStringList RisFileParser::Entry::fieldValues(const QStringList &tags) const
+{
+    QVector<FieldValue> values;
+    for (const QString &tag : tags) {
+        for (auto it = m_fields.constFind(tag); it != m_fields.cend() && it.key() == tag; ++it)
+            values.append(it.value());
+    }
+    std::sort(values.begin(), values.end(), tagIndexLessThan);
+    return toStringList(values);
+}
+
+QString RisFileParser::Entry::firstValue(const QString &tag) const
+{
+    return firstValue(QStringList {tag});
+}
+
+QString RisFileParser::Entry::firstValue(const QStringList &tags) const
+{
+    const FieldValue *first = nullptr;
+    for (const QString &tag : tags) {
+        for (auto it = m_fields.constFind(tag); it != m_fields.cend() && it.key() == tag; ++it) {
+            if (!first || it.value().tagIndex < first->tagIndex)
+                first = &it.value();
+        }
+    }
+    return first ? first->text : QString();
+}
+
+RisFileParser::RisFileParser(ImportJob::Pointer job)
+    : m_job(job)
+{ }
+
+RisFileParser::~RisFileParser() = default;
+
+bool RisFileParser::isValidTagName(const QString &tag) const
+{
+    for (const char *const *name = RIS_TAG_NAMES; *name; ++name) {
+        if (tag == QLatin1String(*name))
+            return true;
+    }
+    return false;
+}
+
+bool RisFileParser::startsRecord(const QString &line) const
+{
+    Q_UNUSED(line)
+    return false;
+}
+
+void RisFileParser::addWarning(const QString &warning) const
+{
+    if (m_job)
+        m_job->addWarning(warning);
+}
+
+void RisFileParser::reportEncoding(const RisTextStream &stream) const
+{
+    if (stream.isReadAsLatin1())
+        addWarning(QCoreApplication::translate(
+                "RisFileParser", "The file is not UTF-8 encoded; its text was read as Latin-1."));
+}
+
+QString RisFileParser::parseTag(const QString &line)
+{
+    if (!line.contains(QLatin1Char('-')))
+        return QString();
+    int end = 0;
+    while (end < line.size() && line.at(end).isLetterOrNumber())
+        ++end;
+    if (end == 0)
+        return QString();
+    int next = end;
+    while (next < line.size() && line.at(next).isSpace())
+        ++next;
+    if (next >= line.size() || line.at(next) != QLatin1Char('-'))
+        return QString();
+    return line.left(end);
+}
+
+QPair<QString, QString> RisFileParser::parseField(RisTextStream *stream,
+                                                  NewLinesPolicy policy) const
+{
+    const QString line = stream->readLine();
+    const QString tag = parseTag(line);
+    if (tag.isEmpty()) {
+        if (!line.trimmed().isEmpty())
+            addWarning(QCoreApplication::translate("RisFileParser", "RIS entry is not valid: %1")
+                               .arg(line));
+        stream->clearBuffer();
+        return {};
+    }
+    if (!isValidTagName(tag))
+        addWarning(
+                QCoreApplication::translate(
+                        "RisFileParser", "RIS tag %1 is not recognised and could not be imported")
+                        .arg(tag));
+
+    int start = line.indexOf(QLatin1Char('-'), tag.size()) + 1;
+    while (start < line.size() && line.at(start).isSpace())
+        ++start;
+    QString value = line.mid(start);
+
+    const bool lineFeedJoin = tag == QLatin1String("N1") || tag == QLatin1String("N2")
+            || tag == QLatin1String("RN");
+    int nextLineStart = stream->pos();
+    while (!stream->atEnd()) {
+        int consumed = 0;
+        const QString next = stream->readLine(&consumed);
+        const QString nextTag = parseTag(next);
+        if ((!nextTag.isEmpty() && isValidTagName(nextTag))
+            || (next.isEmpty() && policy == StopAtEmptyLine) || startsRecord(next)) {
+            stream->seek(nextLineStart);
+            break;
+        }
+        value.append(lineFeedJoin ? QLatin1Char('\n') : QLatin1Char(' '));
+        value.append(next.trimmed());
+        nextLineStart += consumed;
+    }
+    stream->clearBuffer();
+    return {tag, value};
+}
+
+RisFileParser::Entry RisFileParser::parseEntry(RisTextStream *stream) const
+{
+    stream->skipWhiteSpace();
+    Entry entry;
+    QString tag;
+    while (tag != QLatin1String("ER") && !stream->atEnd()) {
+        const QPair<QString, QString> field = parseField(stream, KeepEmptyLines);
+        tag = field.first;
+        if (tag.isEmpty())
+            continue;
+        if (entry.isEmpty() && tag != QLatin1String("TY"))
+            LOG << "RIS entries should begin with a 'TY' tag";
+        if (stream->atEnd() && tag != QLatin1String("ER"))
+            LOG << "RIS entries should end with an 'ER' tag";
+        entry.insert(tag, field.second);
+    }
+    return entry;
+}

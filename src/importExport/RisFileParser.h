@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QHash>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include "importExport/ImportJob.h"
+
+class RisTextStream;
+
+// Turns the tagged lines of a RIS file ("TY  - JOUR") into records of tag
+// and values; the PubMed and Ovid readers change the record boundaries and
+// the tag test. Malformed lines become warnings on the job.
+class RisFileParser
+{
+public:
+    enum NewLinesPolicy { StopAtEmptyLine = 0, KeepEmptyLines = 1 };
+
+    // One record: every field under its tag, in file order.
+    class Entry
+    {
+    public:
+        struct FieldValue
+        {
+            QString text;
+            // The field's place in its record, whatever its tag.
+            int tagIndex = 0;
+        };
+
+        void insert(const QString &tag, const QString &value);
+        // A tag that occurs three times is listed three times.
+        QStringList fields() const;
+        QStringList fieldValues(const QString &tag) const;
+        // The values of all the tags, merged in file order.
+        QStringList fieldValues(const QStringList &tags) const;
+        // Null when there is none.
+        QString firstValue(const QString &tag) const;
+        QString firstValue(const QStringList &tags) const;
+        bool isEmpty() const { return m_fields.isEmpty(); }
+
+        // The canonical folder of the imported file, for relative links.
+        void setRootDir(const QString &rootDir) { m_rootDir = rootDir; }
+        QString rootDir() const { return m_rootDir; }
+
+        static bool tagIndexLessThan(const FieldValue &a, const FieldValue &b)
+        {
+            return a.tagIndex < b.tagIndex;
+        }
+        template<typename Container>
+        static QStringList toStringList(const Container &values)
+        {
+            QStringList texts;
+            texts.reserve(int(values.size()));
+            for (const FieldValue &value : values)
+                texts.append(value.text);
+            return texts;
+        }
+
+    private:
+        QMultiHash<QString, FieldValue> m_fields;
+        QString m_rootDir;
+    };
+
+    static const char *const RIS_TAG_NAMES[];
+
+    explicit RisFileParser(ImportJob::Pointer job);
+    virtual ~RisFileParser();
+
+    // An empty entry when no field was found.
+    virtual Entry parseEntry(RisTextStream *stream) const;
+    virtual bool isValidTagName(const QString &tag) const;
+
+    // The tag (empty for a line without one) and the value of one field,
+    // continuation lines included.
+    QPair<QString, QString> parseField(RisTextStream *stream, NewLinesPolicy policy) const;
+    static QString parseTag(const QString &line);
+
+    // Tells the job when the data is read as Latin-1 rather than UTF-8.
+    void reportEncoding(const RisTextStream &stream) const;
+
+protected:
+    // Whether a line ends the field before it although it carries no tag:
+    // the first line of the next record in formats that number them.
+    virtual bool startsRecord(const QString &line) const;
+
+    void addWarning(const QString &warning) const;
+
+private:
+    ImportJob::Pointer m_job;
+};

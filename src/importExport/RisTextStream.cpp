@@ -1,0 +1,191 @@
+#include "importExport/RisTextStream.h"
+
+#include <QIODevice>
+#include <QTextCodec>
+#include <QTextDecoder>
+
+namespace RisTextStreamDecoding {
+
+const int chunkSize = 64 * 1024;
+
+// Whether the bytes from the device's position on are valid UTF-8. The
+// device is left where it was; of a sequential device only what is already
+// buffered can be looked at.
+bool readsAsUtf8(QIODevice *device)
+{
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    if (device->isSequential()) {
+        const QByteArray head = device->peek(chunkSize);
+        utf8->toUnicode(head.constData(), head.size(), &state);
+        return state.invalidChars == 0;
+    }
+    const qint64 start = device->pos();
+    bool valid = true;
+    while (valid) {
+        const QByteArray chunk = device->read(chunkSize);
+        if (chunk.isEmpty())
+            break;
+        utf8->toUnicode(chunk.constData(), chunk.size(), &state);
+        valid = state.invalidChars == 0;
+    }
+    // A sequence cut off by the end of the data is no UTF-8 either.
+    valid = valid && state.remainingChars == 0;
+    device->seek(start);
+    return valid;
+}
+
+} // namespace RisTextStreamDecoding
+
+RisTextStream::RisTextStream(QIODevice *device)
+    : m_device(device)
+{
+    // The byte-order marks of UTF-8, UTF-32 and UTF-16 choose the decoder
+    // and are no part of the text.
+    const QByteArray head = device->peek(4);
+    const char *codecName = nullptr;
+    int markLength = 0;
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        codecName = "UTF-8";
+        markLength = 3;
+    } else if (head.startsWith(QByteArray("\xFF\xFE\x00\x00", 4))) {
+        codecName = "UTF-32LE";
+        markLength = 4;
+    } else if (head.startsWith(QByteArray("\x00\x00\xFE\xFF", 4))) {
+        codecName = "UTF-32BE";
+        markLength = 4;
+    } else if (head.startsWith("\xFF\xFE")) {
+        codecName = "UTF-16LE";
+        markLength = 2;
+    } else if (head.startsWith("\xFE\xFF")) {
+        codecName = "UTF-16BE";
+        markLength = 2;
+    }
+    if (markLength > 0) {
+        device->read(markLength);
+    } else if (RisTextStreamDecoding::readsAsUtf8(device)) {
+        codecName = "UTF-8";
+    } else {
+        // Older files without a mark are often Latin-1; read as UTF-8 their
+        // accented letters would become replacement characters.
+        codecName = "ISO-8859-1";
+        m_readAsLatin1 = true;
+    }
+    m_decoder.reset(QTextCodec::codecForName(codecName)->makeDecoder(QTextCodec::IgnoreHeader));
+}
+
+RisTextStream::~RisTextStream() = default;
+
+bool RisTextStream::fillAhead()
+{
+    while (m_aheadPos >= m_ahead.size()) {
+        if (m_deviceAtEnd)
+            return false;
+        m_ahead.clear();
+        m_aheadPos = 0;
+        const QByteArray bytes = m_device->read(RisTextStreamDecoding::chunkSize);
+        if (bytes.isEmpty()) {
+            m_deviceAtEnd = true;
+            return false;
+        }
+        m_ahead = m_decoder->toUnicode(bytes);
+    }
+    return true;
+}
+
+QChar RisTextStream::getChar()
+{
+    const int index = m_pos - m_bufferStart;
+    if (index < m_buffer.size()) {
+        ++m_pos;
+        return m_buffer.at(index);
+    }
+    if (!fillAhead())
+        return QChar();
+    const QChar c = m_ahead.at(m_aheadPos++);
+    m_buffer.append(c);
+    ++m_pos;
+    return c;
+}
+
+QChar RisTextStream::peekChar()
+{
+    if (atEnd())
+        return QChar();
+    const QChar c = getChar();
+    ungetChar();
+    return c;
+}
+
+void RisTextStream::ungetChar()
+{
+    if (m_pos > m_bufferStart)
+        --m_pos;
+}
+
+bool RisTextStream::atEnd()
+{
+    return m_pos - m_bufferStart >= m_buffer.size() && !fillAhead();
+}
+
+void RisTextStream::skipWhiteSpace()
+{
+    while (!atEnd()) {
+        if (!getChar().isSpace()) {
+            ungetChar();
+            return;
+        }
+    }
+}
+
+QString RisTextStream::readLine(int *consumed)
+{
+    QString line;
+    int terminator = 0;
+    while (!atEnd()) {
+        const QChar c = getChar();
+        if (c == QLatin1Char('\n')) {
+            terminator = 1;
+            break;
+        }
+        if (c == QLatin1Char('\r')) {
+            terminator = 1;
+            if (!atEnd()) {
+                if (getChar() == QLatin1Char('\n'))
+                    terminator = 2;
+                else
+                    ungetChar();
+            }
+            break;
+        }
+        line.append(c);
+    }
+    if (consumed)
+        *consumed = line.size() + terminator;
+    return line;
+}
+
+bool RisTextStream::seek(int position)
+{
+    if (position < m_bufferStart)
+        return false;
+    if (position <= m_bufferStart + m_buffer.size()) {
+        m_pos = position;
+        return true;
+    }
+    const int start = m_pos;
+    while (m_pos < position) {
+        if (atEnd()) {
+            m_pos = start;
+            return false;
+        }
+        getChar();
+    }
+    return true;
+}
+
+void RisTextStream::clearBuffer()
+{
+    m_buffer.remove(0, m_pos - m_bufferStart);
+    m_bufferStart = m_pos;
+}

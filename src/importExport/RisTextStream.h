@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class QTextDecoder;
+
+// A character reader over a device for the tagged-line readers: decodes the
+// text (UTF-8 unless a byte-order mark says otherwise), keeps what was read
+// since the last clearBuffer() and can step back over it, so a parser can
+// look one line ahead. Positions count UTF-16 code units from the start.
+class RisTextStream
+{
+public:
+    // The device must be open for reading; it is not owned.
+    explicit RisTextStream(QIODevice *device);
+    ~RisTextStream();
+
+    RisTextStream(const RisTextStream &) = delete;
+    RisTextStream &operator=(const RisTextStream &) = delete;
+
+    // The null character at the end, without moving.
+    QChar getChar();
+    QChar peekChar();
+    void ungetChar();
+    int pos() const { return m_pos; }
+    bool atEnd();
+    void skipWhiteSpace();
+    // Without its terminator (LF, CRLF or a lone CR); *consumed receives the
+    // length of the line plus that of its terminator.
+    QString readLine(int *consumed = nullptr);
+    // False, without moving, for a position before the buffer's start or
+    // past the end of the data.
+    bool seek(int position);
+    void clearBuffer();
+
+    // True when the data had no byte-order mark and was not valid UTF-8, so
+    // it is read as Latin-1 instead.
+    bool isReadAsLatin1() const { return m_readAsLatin1; }
+
+private:
+    bool fillAhead();
+
+    QIODevice *m_device;
+    std::unique_ptr<QTextDecoder> m_decoder;
+    QString m_buffer;
+    // Decoded from the device but not read yet.
+    QString m_ahead;
+    int m_aheadPos = 0;
+    int m_bufferStart = 0;
+    int m_pos = 0;
+    bool m_deviceAtEnd = false;
+    bool m_readAsLatin1 = false;
+};

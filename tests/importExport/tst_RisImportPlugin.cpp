@@ -1,0 +1,313 @@
+#include "common/TestRegistry.h"
+#include "importExport/RisReading.h"
+#include "common/Watchdog.h"
+#include "data/DocumentFile.h"
+#include "importExport/DocumentFieldText.h"
+#include "importExport/ImportJobFixture.h"
+#include "importExport/PluginImportThroughJob.h"
+#include "importExport/RisImportPlugin.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class RisImportPluginTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    static QList<Document::Pointer> importBytes(const QByteArray &bytes,
+                                                QStringList *warnings = nullptr)
+    {
+        return importBytesWith<RisImportPlugin>(bytes, warnings);
+    }
+
+    // Imports a file from the temporary folder through a QFile, so links
+    // resolve against its folder.
+    static QList<Document::Pointer> importPath(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        ImportJob::Pointer job(new ImportJob);
+        RisImportPlugin plugin;
+        Watchdog watchdog("RIS import with links");
+        return plugin.importDocuments(job, &file);
+    }
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        QDir(m_dir.path()).mkpath(QFileInfo(m_dir.filePath(name)).path());
+        return writeImportSource(QDir(m_dir.path()), name, content);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void mapping_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("warnings");
+        const QStringList none;
+
+        QTest::newRow("AU, A1, AU in file order")
+                << QByteArray("TY  - JOUR\nAU  - Lee, Ann\nA1  - Doe, John P.\nAU  - Roe, Max\n")
+                << "authors"
+                << "Ann/Lee|John/P/Doe|Max/Roe" << none;
+        QTest::newRow("A2 and ED are editors")
+                << QByteArray("TY  - BOOK\nED  - Lee, Ann\nA2  - Roe, Max\n") << "editors"
+                << "Ann/Lee|Max/Roe" << none;
+        QTest::newRow("MGZN reads as a journal article") << QByteArray("TY  - MGZN\n") << "type"
+                                                         << "JournalArticle" << none;
+        QTest::newRow("MGZN keeps its code") << QByteArray("TY  - MGZN\n") << "sourceType"
+                                             << "MGZN" << none;
+        QTest::newRow("ELEC is generic, silently") << QByteArray("TY  - ELEC\n") << "type"
+                                                   << "Generic" << none;
+        QTest::newRow("lower-case jour is unknown")
+                << QByteArray("TY  - jour\n") << "type"
+                << "Generic" << QStringList {"RIS entry type jour is unknown"};
+        QTest::newRow("CHAP is a book section") << QByteArray("TY  - CHAP\n") << "type"
+                                                << "BookSection" << none;
+        QTest::newRow("date year only") << QByteArray("TY  - JOUR\nY1  - 2010///\n") << "date"
+                                        << "2010-0-0" << none;
+        QTest::newRow("date with other part")
+                << QByteArray("TY  - JOUR\nY1  - 2010/03/15/Spring\n") << "date"
+                << "2010-3-15" << none;
+        QTest::newRow("date month name and day")
+                << QByteArray("TY  - JOUR\nPY  - Mar 5\n") << "date"
+                << "0-3-5" << none;
+        QTest::newRow("date month name alone") << QByteArray("TY  - JOUR\nPY  - Sep\n") << "date"
+                                               << "0-9-0" << none;
+        QTest::newRow("date with hyphens is not read")
+                << QByteArray("TY  - JOUR\nY1  - 2010-03-15\n") << "date"
+                << "0-0-0" << none;
+        QTest::newRow("Y1 year beats a later PY")
+                << QByteArray("TY  - JOUR\nY1  - 2001//\nPY  - 2003/05/06\n") << "date"
+                << "2001-5-6" << none;
+        QTest::newRow("notes: two N1 then RN, RN last")
+                << QByteArray("TY  - JOUR\nRN  - reprint\nN1  - one\nN1  - two\n") << "note"
+                << "one\n\ntwo\n\nreprint" << none;
+        QTest::newRow("AB longer replaces N2")
+                << QByteArray("TY  - JOUR\nN2  - short\nAB  - much longer\n") << "abstract"
+                << "much longer" << none;
+        QTest::newRow("AB shorter keeps N2")
+                << QByteArray("TY  - JOUR\nN2  - the longer one\nAB  - short\n") << "abstract"
+                << "the longer one" << none;
+        QTest::newRow("AB of equal length keeps N2")
+                << QByteArray("TY  - JOUR\nN2  - aaaaa\nAB  - bbbbb\n") << "abstract"
+                << "aaaaa" << none;
+        QTest::newRow("AB alone") << QByteArray("TY  - JOUR\nAB  - only\n") << "abstract"
+                                  << "only" << none;
+        QTest::newRow("SP and EP give one range")
+                << QByteArray("TY  - JOUR\nEP  - 109 \nSP  -  101\n") << "pages"
+                << "101-109" << none;
+        QTest::newRow("EP alone") << QByteArray("TY  - JOUR\nEP  - 109\n") << "pages"
+                                  << "109" << none;
+        QTest::newRow("SN of a journal article is the ISSN")
+                << QByteArray("TY  - JOUR\nSN  - 1234-5678\n") << "issn"
+                << "1234-5678" << none;
+        QTest::newRow("SN of a journal article is no ISBN")
+                << QByteArray("TY  - JOUR\nSN  - 1234-5678\n") << "isbn"
+                << "" << none;
+        QTest::newRow("SN of a book is the ISBN")
+                << QByteArray("TY  - BOOK\nSN  - 978-3-16\n") << "isbn"
+                << "978-3-16" << none;
+        QTest::newRow("AD replaces CY")
+                << QByteArray("TY  - BOOK\nAD  - Paris\nCY  - London\n") << "city"
+                << "Paris" << none;
+        QTest::newRow("CY alone") << QByteArray("TY  - BOOK\nCY  - London\n") << "city"
+                                  << "London" << none;
+        QTest::newRow("BT is the title of a book")
+                << QByteArray("TY  - BOOK\nBT  - Book title\n") << "title"
+                << "Book title" << none;
+        QTest::newRow("BT is the title of unpublished work")
+                << QByteArray("TY  - UNPB\nBT  - Draft\nJF  - J\n") << "publication"
+                << "J" << none;
+        QTest::newRow("BT is the publication of a chapter")
+                << QByteArray("TY  - CHAP\nBT  - The book\nT1  - Chapter\n") << "publication"
+                << "The book" << none;
+        QTest::newRow("earlier JF beats BT")
+                << QByteArray("TY  - JOUR\nJF  - Journal\nBT  - Other\n") << "publication"
+                << "Journal" << none;
+        QTest::newRow("earlier BT beats JO")
+                << QByteArray("TY  - JOUR\nBT  - Other\nJO  - Journal\n") << "publication"
+                << "Other" << none;
+        QTest::newRow("JA as a last resort")
+                << QByteArray("TY  - JOUR\nJA  - J. Ex.\n") << "publication"
+                << "J. Ex." << none;
+        QTest::newRow("title from TI")
+                << QByteArray("TY  - JOUR\nTI  - Title\nT1  - Later\n") << "title"
+                << "Title" << none;
+        QTest::newRow("VL of a report is also the series number")
+                << QByteArray("TY  - RPRT\nVL  - 7\n") << "seriesNumber"
+                << "7" << none;
+        QTest::newRow("CP as issue") << QByteArray("TY  - JOUR\nCP  - 4\n") << "issue"
+                                     << "4" << none;
+        QTest::newRow("T3 as series") << QByteArray("TY  - BOOK\nT3  - Series\n") << "series"
+                                      << "Series" << none;
+        QTest::newRow("keywords") << QByteArray("TY  - JOUR\nKW  - beta\nKW  - alpha\n")
+                                  << "keywords"
+                                  << "alpha|beta" << none;
+        QTest::newRow("DO") << QByteArray("TY  - JOUR\nDO  - 10.1000/x\n") << "doi"
+                            << "10.1000/x" << none;
+        QTest::newRow("LA, ET, IN")
+                << QByteArray("TY  - BOOK\nLA  - en\nET  - 2nd\nIN  - Inst\n") << "institution"
+                << "Inst" << none;
+        QTest::newRow("PB") << QByteArray("TY  - BOOK\nPB  - Press\n") << "publisher"
+                            << "Press" << none;
+        QTest::newRow("RIS importer") << QByteArray("TY  - JOUR\n") << "importer"
+                                      << "4" << none;
+    }
+
+    void mapping()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, warnings);
+        QStringList given;
+        const QList<Document::Pointer> documents = importBytes(lines + "ER  - \n", &given);
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documentFieldText(documents.at(0), field), expected);
+        QCOMPARE(given, warnings);
+    }
+
+    void recordsAreNeverRejected()
+    {
+        QStringList warnings;
+        const QList<Document::Pointer> documents
+                = importBytes("T1  - No type\nER  - \nTY  - BOOK\nT1  - No end", &warnings);
+        QCOMPARE(documents.size(), 2);
+        QCOMPARE(documentFieldText(documents.at(0), "title"), QStringLiteral("No type"));
+        QCOMPARE(documentFieldText(documents.at(0), "type"), QStringLiteral("Generic"));
+        QCOMPARE(documentFieldText(documents.at(1), "title"), QStringLiteral("No end"));
+        QCOMPARE(warnings, QStringList {"RIS entry type  is unknown"});
+        QCOMPARE(importBytes(" \n\t\r\n").size(), 0);
+        QCOMPARE(importBytes("").size(), 0);
+    }
+
+    void webLinks_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("urls");
+        QTest::addColumn<QString>("pmid");
+        QTest::newRow("PM: number") << QByteArray("UR  - PM:12345\n") << ""
+                                    << "12345";
+        QTest::newRow("pm: number, any case") << QByteArray("L2  - pm:777\n") << ""
+                                              << "777";
+        QTest::newRow("http then //")
+                << QByteArray("UR  - http\nUR  - //example.org/a\n") << "http://example.org/a"
+                << "0";
+        QTest::newRow("two URLs split by ;") << QByteArray("UR  - http://a.org/1; http://b.org/2\n")
+                                             << "http://a.org/1|http://b.org/2"
+                                             << "0";
+        QTest::newRow("control characters dropped")
+                << QByteArray("UR  - http://a.org/\x15x\n") << "http://a.org/x"
+                << "0";
+    }
+
+    void webLinks()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, urls);
+        QFETCH(QString, pmid);
+        const QList<Document::Pointer> documents = importBytes("TY  - JOUR\n" + lines + "ER  - \n");
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documentFieldText(documents.at(0), "urls"), urls);
+        QCOMPARE(documentFieldText(documents.at(0), "pmid"), pmid);
+        QCOMPARE(documents.at(0)->files().size(), 0);
+    }
+
+    void fileLinksAttachReadableFiles()
+    {
+        const QString folder = QFileInfo(m_dir.path()).canonicalFilePath();
+        const QString paper = writeFile("papers/paper.pdf", "%PDF-1.4 paper");
+        const QString other = writeFile("other.pdf", "%PDF-1.4 other");
+        QVERIFY(!paper.isEmpty() && !other.isEmpty());
+        if (QFileInfo::exists(QStringLiteral("/localhost")))
+            QSKIP("this machine has a /localhost");
+
+        const QString ris = writeFile("links.ris",
+                                      ("TY  - JOUR\nL1  - file://localhost" + folder
+                                       + "/other.pdf\nER  - \n"
+                                         "TY  - JOUR\nL1  - papers/paper.pdf\nER  - \n")
+                                              .toUtf8());
+        const QList<Document::Pointer> documents = importPath(ris);
+        QCOMPARE(documents.size(), 2);
+        QCOMPARE(documentFieldText(documents.at(0), "files"), folder + "/other.pdf");
+        QCOMPARE(documents.at(0)->files().at(0).hash(), sha1OfImportSource("%PDF-1.4 other"));
+        QCOMPARE(documentFieldText(documents.at(1), "files"), folder + "/papers/paper.pdf");
+
+        // From a buffer the relative link has no folder to resolve against.
+        QCOMPARE(importBytes("TY  - JOUR\nL1  - papers/paper.pdf\nER  - \n").at(0)->files().size(),
+                 0);
+    }
+
+    // Opening a FIFO would wait for a writer for ever; a folder is no file.
+    void linksToFifoOrFolderAttachNothing()
+    {
+        const QString fifo = m_dir.filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(QDir(m_dir.path()).mkpath("folder"));
+        const QString ris = writeFile(
+                "special.ris",
+                ("TY  - JOUR\nL1  - pipe\nL1  - folder\nL1  - file://" + fifo + "\nER  - \n")
+                        .toUtf8());
+        const QList<Document::Pointer> documents = importPath(ris);
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documents.at(0)->files().size(), 0);
+    }
+
+    // The whole way: a file, a job on the import thread, its warnings.
+    void importsThroughAJob()
+    {
+        QFile utf8(":/ris/fixtures/ris/utf8-lf.ris");
+        QFile latin1(":/ris/fixtures/ris/latin1-crlf.ris");
+        QVERIFY(utf8.open(QIODevice::ReadOnly) && latin1.open(QIODevice::ReadOnly));
+        RisImportPlugin plugin;
+
+        QStringList warnings;
+        QList<Document::Pointer> documents
+                = importFileThroughJob(&plugin, writeFile("utf8.ris", utf8.readAll()), &warnings);
+        QCOMPARE(documents.size(), 2);
+        QCOMPARE(warnings, QStringList());
+        QCOMPARE(documentFieldText(documents.at(0), "authors"),
+                 QString::fromUtf8("J\u00fcrgen/M\u00fcller|Ann/Lee"));
+
+        documents = importFileThroughJob(&plugin, writeFile("latin1.ris", latin1.readAll()),
+                                         &warnings);
+        QCOMPARE(documents.size(), 2);
+        QCOMPARE(documentFieldText(documents.at(0), "title"),
+                 QString::fromUtf8("Caf\u00e9 na\u00efve r\u00e9sum\u00e9"));
+        QCOMPARE(documentFieldText(documents.at(1), "title"), QString::fromUtf8("\u00c9tudes"));
+        QCOMPARE(warnings.size(), 1);
+    }
+
+    void canImportFrom_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("claimed");
+        QTest::newRow("RIS") << QByteArray("TY  - JOUR\n") << true;
+        QTest::newRow("one space") << QByteArray("TY - JOUR\n") << false;
+        QTest::newRow("tag after 100 characters") << QByteArray(120, ' ') + "TY  - JOUR\n" << false;
+    }
+
+    void canImportFrom()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, claimed);
+        QCOMPARE(pluginClaims<RisImportPlugin>(bytes), claimed);
+    }
+};
+
+CORVANTA_TEST_CLASS(RisImportPluginTest)
+
+#include "tst_RisImportPlugin.moc"
