@@ -1,5 +1,8 @@
 #include "importExport/ImportPlugin.h"
 
+#include <QIODevice>
+#include <QTextStream>
+
 ImportPlugin::ImportPlugin(const QString &formatName)
     : ImportExportPlugin(formatName)
 { }
@@ -27,4 +30,11 @@ void ImportPlugin::addUrlToDocument(Document::Pointer document, const QUrl &url)
     QList<QUrl> urls = document->urls();
     urls.append(url);
     document->setUrls(urls);
+}
+
+QString ImportPlugin::leadingText(QIODevice *device, int characters)
+{
+    QTextStream stream(device);
+    stream.setCodec("UTF-8");
+    return stream.read(characters);
 }

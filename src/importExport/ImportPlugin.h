@@ -36,4 +36,9 @@ public:
 
     // An empty URL adds nothing; the document keeps no duplicates.
     static void addUrlToDocument(Document::Pointer document, const QUrl &url);
+
+protected:
+    // Up to that many characters from the device's position, read as text;
+    // the content tests look for their format's signature in them.
+    static QString leadingText(QIODevice *device, int characters);
 };
