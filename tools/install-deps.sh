@@ -26,6 +26,8 @@ PACKAGES=(
     qpdf poppler-utils
     # tests: another BibTeX reader that reads the exported files back
     python3-bibtexparser
+    # tests: an independent XML checker for the exported EndNote files
+    libxml2-utils
 )
 
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

@@ -66,7 +66,8 @@ inline QString endnoteDocumentValue(const Document::Pointer &document, const QSt
         return names.join(QLatin1Char('|'));
     };
     if (name == QLatin1String("type"))
-        return QLatin1String(QMetaEnum::fromType<DocumentEnums::Type>().valueToKey(document->type()));
+        return QLatin1String(
+                QMetaEnum::fromType<DocumentEnums::Type>().valueToKey(document->type()));
     if (name == QLatin1String("authors"))
         return people(DocumentEnums::AuthorsField);
     if (name == QLatin1String("editors"))

@@ -120,33 +120,34 @@ private slots:
         QTest::newRow("ref-type article")
                 << QByteArray("<ref-type name=\"article\">0</ref-type>") << "type"
                 << "JournalArticle";
-        QTest::newRow("ref-type Map") << QByteArray("<ref-type name=\"Map\">20</ref-type>")
-                                      << "type"
-                                      << "Generic";
+        QTest::newRow("ref-type Map")
+                << QByteArray("<ref-type name=\"Map\">20</ref-type>") << "type"
+                << "Generic";
         QTest::newRow("ref-type in another case")
                 << QByteArray("<ref-type name=\"journal article\">0</ref-type>") << "type"
                 << "Generic";
-        QTest::newRow("type_of_work") << QByteArray("<type_of_work>Book Section</type_of_work>")
-                                      << "type"
-                                      << "BookSection";
-        QTest::newRow("authors")
-                << QByteArray("<contributors><authors><author>Smith, John A.</author>"
-                              "<author>Doe, Jane and Roe, Rick</author></authors>"
-                              "<tertiary-authors><author>Third, T.</author></tertiary-authors>"
-                              "</contributors>")
-                << "authors"
-                << "John/A/Smith|Jane/and/Roe/Doe  Rick|T/Third";
+        QTest::newRow("type_of_work")
+                << QByteArray("<type_of_work>Book Section</type_of_work>") << "type"
+                << "BookSection";
+        QTest::newRow("authors") << QByteArray(
+                "<contributors><authors><author>Smith, John A.</author>"
+                "<author>Doe, Jane and Roe, Rick</author></authors>"
+                "<tertiary-authors><author>Third, T.</author></tertiary-authors>"
+                "</contributors>")
+                                 << "authors"
+                                 << "John/A/Smith|Jane/and/Roe/Doe  Rick|T/Third";
         QTest::newRow("secondary authors are editors")
                 << QByteArray("<contributors><secondary-authors><author>Lee, Ann</author>"
                               "</secondary-authors></contributors>")
                 << "editors"
                 << "Ann/Lee";
-        QTest::newRow("flat authors") << QByteArray("<authors><author>Flat, F.</author></authors>")
-                                      << "authors"
-                                      << "F/Flat";
+        QTest::newRow("flat authors")
+                << QByteArray("<authors><author>Flat, F.</author></authors>") << "authors"
+                << "F/Flat";
         QTest::newRow("bare text in an author group")
                 << QByteArray("<contributors><authors>Smith, J.</authors></contributors>")
-                << "authors" << "";
+                << "authors"
+                << "";
         QTest::newRow("secondary-title") << QByteArray("<titles><secondary-title>J"
                                                        "</secondary-title></titles>")
                                          << "Publication"
@@ -157,9 +158,9 @@ private slots:
                               "<secondary_title>Three</secondary_title>")
                 << "Publication"
                 << "Three";
-        QTest::newRow("short-title") << QByteArray("<titles><short-title>S</short-title></titles>")
-                                     << "ShortTitle"
-                                     << "S";
+        QTest::newRow("short-title")
+                << QByteArray("<titles><short-title>S</short-title></titles>") << "ShortTitle"
+                << "S";
         QTest::newRow("pages") << QByteArray("<pages>12-15</pages>") << "Pages"
                                << "12-15";
         QTest::newRow("last of number and issue")
@@ -167,28 +168,27 @@ private slots:
                 << "4";
         QTest::newRow("section") << QByteArray("<section>7</section>") << "Chapter"
                                  << "7";
-        QTest::newRow("orig-pub") << QByteArray("<orig-pub>Old</orig-pub>")
-                                  << "OriginalPublication"
+        QTest::newRow("orig-pub") << QByteArray("<orig-pub>Old</orig-pub>") << "OriginalPublication"
                                   << "Old";
-        QTest::newRow("keywords")
-                << QByteArray("<keywords><keyword>beta</keyword><keyword></keyword>"
-                              "<keyword>alpha</keyword><keyword>beta</keyword></keywords>")
-                << "keywords"
-                << "alpha|beta";
-        QTest::newRow("bare text in keywords") << QByteArray("<keywords>loose</keywords>")
-                                               << "keywords"
-                                               << "";
+        QTest::newRow("keywords") << QByteArray(
+                "<keywords><keyword>beta</keyword><keyword></keyword>"
+                "<keyword>alpha</keyword><keyword>beta</keyword></keywords>")
+                                  << "keywords"
+                                  << "alpha|beta";
+        QTest::newRow("bare text in keywords")
+                << QByteArray("<keywords>loose</keywords>") << "keywords"
+                << "";
         QTest::newRow("dates year") << QByteArray("<dates><year>1999</year><pub-dates><date>"
                                                   "May</date></pub-dates></dates>")
                                     << "Year"
                                     << "1999";
         // 0 is stored, which leaves the field unset.
-        QTest::newRow("year not a number") << QByteArray("<year>1999</year><year>n.d.</year>")
-                                           << "Year"
-                                           << "";
-        QTest::newRow("accession-num") << QByteArray("<accession-num>12345</accession-num>")
-                                       << "Pmid"
-                                       << "12345";
+        QTest::newRow("year not a number")
+                << QByteArray("<year>1999</year><year>n.d.</year>") << "Year"
+                << "";
+        QTest::newRow("accession-num")
+                << QByteArray("<accession-num>12345</accession-num>") << "Pmid"
+                << "12345";
         QTest::newRow("accession-num not a number")
                 << QByteArray("<accession-num>7</accession-num><accession-num>WOS:1"
                               "</accession-num>")
@@ -208,8 +208,7 @@ private slots:
                 << "Note"
                 << "First\nSecond";
         QTest::newRow("research-notes equal to the note")
-                << QByteArray("<notes>Same</notes><research-notes>Same</research-notes>")
-                << "Note"
+                << QByteArray("<notes>Same</notes><research-notes>Same</research-notes>") << "Note"
                 << "Same";
         QTest::newRow("PM: link sets the PubMed id")
                 << QByteArray("<urls><related-urls><url>PM:98765</url></related-urls></urls>")
@@ -237,8 +236,7 @@ private slots:
                 << "urls"
                 << "file:///no/such/file.pdf";
         QTest::newRow("custom and misc are ignored")
-                << QByteArray("<custom7>x</custom7><misc3>y</misc3><volume>9</volume>")
-                << "Volume"
+                << QByteArray("<custom7>x</custom7><misc3>y</misc3><volume>9</volume>") << "Volume"
                 << "9";
     }
 
@@ -256,7 +254,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("children");
         QTest::addColumn<QStringList>("warnings");
-        const QString unsupported = QStringLiteral("Valid but unsupported field '%1' was not imported.");
+        const QString unsupported
+                = QStringLiteral("Valid but unsupported field '%1' was not imported.");
         const QString unknown = QStringLiteral("Incorrect or unknown field '%1' was not imported.");
 
         QTest::newRow("two rec-number and one coden")
@@ -266,8 +265,8 @@ private slots:
         QTest::newRow("unknown child of titles")
                 << QByteArray("<titles><title>T</title><sub-title>S</sub-title></titles>")
                 << QStringList {unknown.arg("sub-title")};
-        QTest::newRow("custom7 and misc3") << QByteArray("<custom7>a</custom7><misc3>b</misc3>")
-                                           << QStringList();
+        QTest::newRow("custom7 and misc3")
+                << QByteArray("<custom7>a</custom7><misc3>b</misc3>") << QStringList();
         QTest::newRow("custom12 and Custom7")
                 << QByteArray("<custom12>a</custom12><Custom7>b</Custom7>")
                 << QStringList {unknown.arg("Custom7"), unknown.arg("custom12")};
@@ -314,10 +313,11 @@ private slots:
         const QString other = writeFile(QStringLiteral("linked/other.pdf"), "%PDF-1.4 other");
         QVERIFY(!path.isEmpty() && !other.isEmpty());
         const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
-        const QList<Document::Pointer> documents = importEndnoteXml(endnoteXmlRecord(
-                "<urls><web-urls><url>" + url + "</url></web-urls><pdf-urls><url>file://"
-                + other.toUtf8() + "</url><url>file:///no/such.pdf</url><url>ftp://x/y.pdf</url>"
-                "</pdf-urls></urls>"));
+        const QList<Document::Pointer> documents = importEndnoteXml(
+                endnoteXmlRecord("<urls><web-urls><url>" + url
+                                 + "</url></web-urls><pdf-urls><url>file://" + other.toUtf8()
+                                 + "</url><url>file:///no/such.pdf</url><url>ftp://x/y.pdf</url>"
+                                   "</pdf-urls></urls>"));
         QCOMPARE(documents.size(), 1);
         const QList<DocumentFile> files = documents.first()->files();
         QCOMPARE(files.size(), 2);
@@ -401,7 +401,8 @@ private slots:
         const QString xmlPath = writeFile(
                 QStringLiteral("guarded/lib.xml"),
                 endnoteXmlRecord("<database path=\"lib.enl\">lib.enl</database><urls><pdf-urls>"
-                                 "<url>" + link + "</url></pdf-urls></urls>"));
+                                 "<url>"
+                                 + link + "</url></pdf-urls></urls>"));
 
         const QList<Document::Pointer> documents = importEndnoteFileThroughJob(xmlPath);
         QCOMPARE(documents.size(), 1);
