@@ -28,7 +28,7 @@ void EndnoteXmlExportPlugin::exportDocuments(WorkerJob::Pointer job, QIODevice *
 
     const QString destination = url().toLocalFile();
     const QString baseName = QFileInfo(destination).baseName();
-    m_databaseName = xmlCharactersOnly(baseName + QLatin1String(".enl"));
+    m_databaseName = baseName + QLatin1String(".enl");
     m_attachmentsFolderMade = false;
 
     m_writer.setDevice(device);
@@ -226,32 +226,8 @@ void EndnoteXmlExportPlugin::writeList(const QString &listElement, const QString
 
 void EndnoteXmlExportPlugin::writeIfNotEmpty(const QString &element, const QString &text)
 {
-    const QString written = xmlCharactersOnly(text);
-    if (!written.isEmpty())
-        m_writer.writeTextElement(element, written);
-}
-
-QString EndnoteXmlExportPlugin::xmlCharactersOnly(const QString &text)
-{
-    // The writer passes control characters through, and one in a field
-    // would leave a file that no XML reader (our own import included) reads
-    // past that record.
-    QString result;
-    result.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            result += c;
-            result += text.at(++i);
-            continue;
-        }
-        const ushort code = c.unicode();
-        const bool allowed = code == 0x9 || code == 0xA || code == 0xD
-                || (code >= 0x20 && code < 0xD800) || (code >= 0xE000 && code < 0xFFFE);
-        if (allowed)
-            result += c;
-    }
-    return result;
+    if (!text.isEmpty())
+        m_writer.writeTextElement(element, text);
 }
 
 void EndnoteXmlExportPlugin::writeField(const QString &element, Document::Pointer document,

@@ -25,8 +25,6 @@ public:
     // Makes and returns "<folder>/<base name>.Data/PDF" of a destination;
     // empty for a destination that is no local file.
     static QString createsAttachmentsDirectory(const QUrl &url);
-    // The text without the characters XML 1.0 does not allow.
-    static QString xmlCharactersOnly(const QString &text);
 
 private:
     void writeRecord(Document::Pointer document);

@@ -333,6 +333,22 @@ private slots:
         QCOMPARE(QFileInfo(copy).lastModified(), firstCopy);
     }
 
+    // One in the file would end every reader's pass over it, the import's
+    // own included; the writer leaves them out.
+    void dropsCharactersXmlDoesNotAllow()
+    {
+        Document::Pointer document = libraryDocument();
+        document->setFieldValue(DocumentEnums::TitleField,
+                                QStringLiteral("Bell\x07 and \x01tab\t"));
+        document->setFieldValue(DocumentEnums::AbstractField,
+                                QStringLiteral("A\x0B\uFFFEB \U0001F600"));
+        QVERIFY(document->fieldValue<QString>(DocumentEnums::TitleField).contains(QChar(0x7)));
+        const QByteArray xml = exportTo(QStringLiteral("controls.xml"), {document});
+        QVERIFY2(xml.contains("<title>Bell and tab\t</title>"), xml.constData());
+        QVERIFY2(xml.contains("<abstract>AB \xF0\x9F\x98\x80</abstract>"), xml.constData());
+        QCOMPARE(recordOutlines(xml).size(), 1);
+    }
+
     void linksAFileWithoutLocalPathBare()
     {
         Document::Pointer document = libraryDocument();
