@@ -5,7 +5,7 @@
 
 #include "data/Document.h"
 #include "importExport/EndnoteXmlImportPlugin.h"
-#include "importExport/ImportJob.h"
+#include "ImportPluginBenchRun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -105,25 +105,9 @@ BENCHMARK(BM_ReadEndnoteXmlPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0)->
 // The whole import: element mapping, names, keywords, URLs, one document each.
 void BM_ImportEndnoteXmlFile(benchmark::State &state)
 {
-    Document::initClass();
-    const QString &path = endnoteBenchFile();
     EndnoteXmlImportPlugin plugin;
-    for (auto _ : state) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("the file does not open");
-            return;
-        }
-        ImportJob::Pointer job(new ImportJob);
-        job->setUrl(QUrl::fromLocalFile(path));
-        const QList<Document::Pointer> documents = plugin.importDocuments(job, &file);
-        if (documents.size() != endnoteBenchRecordCount) {
-            state.SkipWithError("not every record was imported");
-            return;
-        }
-        benchmark::DoNotOptimize(documents);
-    }
-    endnoteBenchCounters(state);
+    if (runImportPluginBenchmark(state, plugin, endnoteBenchFile(), endnoteBenchRecordCount))
+        endnoteBenchCounters(state);
 }
 BENCHMARK(BM_ImportEndnoteXmlFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
