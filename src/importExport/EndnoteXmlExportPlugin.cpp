@@ -47,13 +47,13 @@ QString EndnoteXmlExportPlugin::createsAttachmentsDirectory(const QUrl &url)
     if (destination.isEmpty())
         return QString();
     const QFileInfo info(destination);
-    const QString folder
+    QString folder
             = info.absolutePath() + QLatin1Char('/') + info.baseName() + QLatin1String(".Data/PDF");
     QDir().mkpath(folder);
     return folder;
 }
 
-void EndnoteXmlExportPlugin::writeRecord(Document::Pointer document)
+void EndnoteXmlExportPlugin::writeRecord(const Document::Pointer &document)
 {
     m_writer.writeStartElement(QStringLiteral("record"));
     writeDatabase();
@@ -95,7 +95,7 @@ void EndnoteXmlExportPlugin::writeDatabase()
     m_writer.writeEndElement();
 }
 
-void EndnoteXmlExportPlugin::writeReferenceType(Document::Pointer document)
+void EndnoteXmlExportPlugin::writeReferenceType(const Document::Pointer &document)
 {
     const QPair<int, QString> type
             = EndnoteXmlImportPlugin::documentToEndnoteType(document->type());
@@ -105,7 +105,7 @@ void EndnoteXmlExportPlugin::writeReferenceType(Document::Pointer document)
     m_writer.writeEndElement();
 }
 
-void EndnoteXmlExportPlugin::writeContributors(Document::Pointer document)
+void EndnoteXmlExportPlugin::writeContributors(const Document::Pointer &document)
 {
     const auto people = [&document](DocumentEnums::Field field) {
         QList<QStringList> named;
@@ -136,7 +136,7 @@ void EndnoteXmlExportPlugin::writePeople(const QString &element, const QList<QSt
     m_writer.writeEndElement();
 }
 
-void EndnoteXmlExportPlugin::writeTitles(Document::Pointer document)
+void EndnoteXmlExportPlugin::writeTitles(const Document::Pointer &document)
 {
     const QString title = document->fieldValue<QString>(DocumentEnums::TitleField);
     if (title.isEmpty())
@@ -148,21 +148,21 @@ void EndnoteXmlExportPlugin::writeTitles(Document::Pointer document)
     m_writer.writeEndElement();
 }
 
-void EndnoteXmlExportPlugin::writePeriodical(Document::Pointer document)
+void EndnoteXmlExportPlugin::writePeriodical(const Document::Pointer &document)
 {
     m_writer.writeStartElement(QStringLiteral("periodical"));
     writeField(QStringLiteral("full-title"), document, DocumentEnums::PublicationField);
     m_writer.writeEndElement();
 }
 
-void EndnoteXmlExportPlugin::writePages(Document::Pointer document)
+void EndnoteXmlExportPlugin::writePages(const Document::Pointer &document)
 {
     writeIfNotEmpty(QStringLiteral("pages"),
                     ExportUtilities::cleanPageRange(
                             document->fieldValue<QString>(DocumentEnums::PagesField)));
 }
 
-void EndnoteXmlExportPlugin::writeDates(Document::Pointer document)
+void EndnoteXmlExportPlugin::writeDates(const Document::Pointer &document)
 {
     const int year = document->fieldValue<int>(DocumentEnums::YearField);
     if (year == 0)
@@ -172,7 +172,7 @@ void EndnoteXmlExportPlugin::writeDates(Document::Pointer document)
     m_writer.writeEndElement();
 }
 
-void EndnoteXmlExportPlugin::writeUrls(Document::Pointer document)
+void EndnoteXmlExportPlugin::writeUrls(const Document::Pointer &document)
 {
     m_writer.writeStartElement(QStringLiteral("urls"));
     const QList<DocumentFile> files = document->files();
@@ -200,7 +200,7 @@ void EndnoteXmlExportPlugin::writeUrls(Document::Pointer document)
 
 QString EndnoteXmlExportPlugin::copyAttachment(const QString &localPath)
 {
-    const QString fileName = QFileInfo(localPath).fileName();
+    QString fileName = QFileInfo(localPath).fileName();
     if (localPath.isEmpty() || m_attachmentsFolder.isEmpty())
         return fileName;
     // Two different files of one name (in one document or two) each get a
@@ -230,7 +230,7 @@ void EndnoteXmlExportPlugin::writeIfNotEmpty(const QString &element, const QStri
         m_writer.writeTextElement(element, text);
 }
 
-void EndnoteXmlExportPlugin::writeField(const QString &element, Document::Pointer document,
+void EndnoteXmlExportPlugin::writeField(const QString &element, const Document::Pointer &document,
                                         DocumentEnums::Field field)
 {
     writeIfNotEmpty(element, document->fieldValue<QString>(field));

@@ -27,21 +27,22 @@ public:
     static QString createsAttachmentsDirectory(const QUrl &url);
 
 private:
-    void writeRecord(Document::Pointer document);
+    void writeRecord(const Document::Pointer &document);
     void writeDatabase();
-    void writeReferenceType(Document::Pointer document);
-    void writeContributors(Document::Pointer document);
-    void writeTitles(Document::Pointer document);
-    void writePeriodical(Document::Pointer document);
-    void writePages(Document::Pointer document);
-    void writeDates(Document::Pointer document);
-    void writeUrls(Document::Pointer document);
+    void writeReferenceType(const Document::Pointer &document);
+    void writeContributors(const Document::Pointer &document);
+    void writeTitles(const Document::Pointer &document);
+    void writePeriodical(const Document::Pointer &document);
+    void writePages(const Document::Pointer &document);
+    void writeDates(const Document::Pointer &document);
+    void writeUrls(const Document::Pointer &document);
     void writePeople(const QString &element, const QList<QStringList> &people);
     // The list element is written even when it holds no item.
     void writeList(const QString &listElement, const QString &itemElement,
                    const QStringList &values);
     void writeIfNotEmpty(const QString &element, const QString &text);
-    void writeField(const QString &element, Document::Pointer document, DocumentEnums::Field field);
+    void writeField(const QString &element, const Document::Pointer &document,
+                    DocumentEnums::Field field);
     // The name the file is linked by, after copying it into the attachments
     // folder under a name no other file there holds.
     QString copyAttachment(const QString &localPath);

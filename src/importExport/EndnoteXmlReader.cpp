@@ -206,7 +206,7 @@ QString EndnoteXmlReader::elementText()
     return readNestedElementText(true);
 }
 
-void EndnoteXmlReader::readRecord(Document::Pointer document)
+void EndnoteXmlReader::readRecord(const Document::Pointer &document)
 {
     using E = EndnoteRecordElement;
     const QStringRef element = name();
@@ -342,7 +342,7 @@ void EndnoteXmlReader::readDatabase()
     readNestedElementText(false);
 }
 
-void EndnoteXmlReader::readReferenceType(Document::Pointer document)
+void EndnoteXmlReader::readReferenceType(const Document::Pointer &document)
 {
     const QString typeName = attributes().value(QLatin1String("name")).toString();
     document->setType(EndnoteXmlImportPlugin::endnoteToDocumentType(typeName));
@@ -350,7 +350,7 @@ void EndnoteXmlReader::readReferenceType(Document::Pointer document)
     readNestedElementText(false);
 }
 
-void EndnoteXmlReader::readContributors(Document::Pointer document)
+void EndnoteXmlReader::readContributors(const Document::Pointer &document)
 {
     const QStringRef element = name();
     if (endnoteNameIs(element, "authors") || endnoteNameIs(element, "tertiary-authors")
@@ -363,17 +363,17 @@ void EndnoteXmlReader::readContributors(Document::Pointer document)
         skipUnexpectedElement();
 }
 
-void EndnoteXmlReader::readAuthor(Document::Pointer document)
+void EndnoteXmlReader::readAuthor(const Document::Pointer &document)
 {
     readPerson(document, DocumentEnums::AuthorsField);
 }
 
-void EndnoteXmlReader::readEditor(Document::Pointer document)
+void EndnoteXmlReader::readEditor(const Document::Pointer &document)
 {
     readPerson(document, DocumentEnums::EditorsField);
 }
 
-void EndnoteXmlReader::readPerson(Document::Pointer document, DocumentEnums::Field field)
+void EndnoteXmlReader::readPerson(const Document::Pointer &document, DocumentEnums::Field field)
 {
     if (!endnoteNameIs(name(), "author")) {
         skipUnexpectedElement();
@@ -384,7 +384,7 @@ void EndnoteXmlReader::readPerson(Document::Pointer document, DocumentEnums::Fie
               NameParser::parseName(elementText(), NameParser::CommaSeparatedInput));
 }
 
-void EndnoteXmlReader::setPeople(Document::Pointer document, DocumentEnums::Field field,
+void EndnoteXmlReader::setPeople(const Document::Pointer &document, DocumentEnums::Field field,
                                  const QStringList &person)
 {
     if (person.isEmpty())
@@ -394,7 +394,7 @@ void EndnoteXmlReader::setPeople(Document::Pointer document, DocumentEnums::Fiel
     document->setFieldValue(field, QVariant::fromValue(people));
 }
 
-void EndnoteXmlReader::readTitles(Document::Pointer document)
+void EndnoteXmlReader::readTitles(const Document::Pointer &document)
 {
     const QStringRef element = name();
     if (endnoteNameIs(element, "title"))
@@ -410,7 +410,7 @@ void EndnoteXmlReader::readTitles(Document::Pointer document)
         skipUnexpectedElement();
 }
 
-void EndnoteXmlReader::readPeriodical(Document::Pointer document)
+void EndnoteXmlReader::readPeriodical(const Document::Pointer &document)
 {
     const QStringRef element = name();
     if (endnoteNameIs(element, "full-title"))
@@ -422,7 +422,7 @@ void EndnoteXmlReader::readPeriodical(Document::Pointer document)
         skipUnexpectedElement();
 }
 
-void EndnoteXmlReader::readKeyword(Document::Pointer document)
+void EndnoteXmlReader::readKeyword(const Document::Pointer &document)
 {
     if (!endnoteNameIs(name(), "keyword")) {
         skipUnexpectedElement();
@@ -436,7 +436,7 @@ void EndnoteXmlReader::readKeyword(Document::Pointer document)
     document->setKeywords(keywords);
 }
 
-void EndnoteXmlReader::readDates(Document::Pointer document)
+void EndnoteXmlReader::readDates(const Document::Pointer &document)
 {
     const QStringRef element = name();
     if (endnoteNameIs(element, "year"))
@@ -447,7 +447,7 @@ void EndnoteXmlReader::readDates(Document::Pointer document)
         skipUnexpectedElement();
 }
 
-void EndnoteXmlReader::readDate(Document::Pointer document)
+void EndnoteXmlReader::readDate(const Document::Pointer &document)
 {
     Q_UNUSED(document)
     if (endnoteNameIs(name(), "date"))
@@ -456,7 +456,7 @@ void EndnoteXmlReader::readDate(Document::Pointer document)
         skipUnexpectedElement();
 }
 
-void EndnoteXmlReader::readUrls(Document::Pointer document)
+void EndnoteXmlReader::readUrls(const Document::Pointer &document)
 {
     const QStringRef element = name();
     if (endnoteNameIs(element, "pdf-urls"))
@@ -468,7 +468,7 @@ void EndnoteXmlReader::readUrls(Document::Pointer document)
         skipUnexpectedElement();
 }
 
-void EndnoteXmlReader::readUrl(Document::Pointer document)
+void EndnoteXmlReader::readUrl(const Document::Pointer &document)
 {
     if (!endnoteNameIs(name(), "url")) {
         skipUnexpectedElement();
@@ -498,7 +498,7 @@ void EndnoteXmlReader::readUrl(Document::Pointer document)
     ImportPlugin::addUrlToDocument(document, url);
 }
 
-void EndnoteXmlReader::readFlatUrl(Document::Pointer document)
+void EndnoteXmlReader::readFlatUrl(const Document::Pointer &document)
 {
     const QString link = elementText();
     bool invalid = false;
@@ -507,7 +507,7 @@ void EndnoteXmlReader::readFlatUrl(Document::Pointer document)
     document->setUrls(url.isEmpty() ? QList<QUrl>() : QList<QUrl> {url});
 }
 
-void EndnoteXmlReader::readPdfUrls(Document::Pointer document)
+void EndnoteXmlReader::readPdfUrls(const Document::Pointer &document)
 {
     if (!endnoteNameIs(name(), "url") && !endnoteNameIs(name(), "pdf")) {
         skipUnexpectedElement();
@@ -516,7 +516,7 @@ void EndnoteXmlReader::readPdfUrls(Document::Pointer document)
     addPdfLink(document, elementText().trimmed());
 }
 
-void EndnoteXmlReader::addPdfLink(Document::Pointer document, const QString &link)
+void EndnoteXmlReader::addPdfLink(const Document::Pointer &document, const QString &link)
 {
     if (link.startsWith(QLatin1String("internal-pdf"))) {
         const QString source = internalPdfSource(link);
@@ -564,7 +564,7 @@ QString EndnoteXmlReader::internalPdfSource(const QString &link) const
     return source;
 }
 
-bool EndnoteXmlReader::addFile(Document::Pointer document, const QString &path)
+bool EndnoteXmlReader::addFile(const Document::Pointer &document, const QString &path)
 {
     if (path.isEmpty())
         return false;

@@ -24,21 +24,21 @@ public:
     void readRecords(QList<Document::Pointer> *documents);
 
     // Each starts on the element it handles and leaves the reader on its end.
-    void readRecord(Document::Pointer document);
-    void readContributors(Document::Pointer document);
-    void readAuthor(Document::Pointer document);
-    void readEditor(Document::Pointer document);
-    void readTitles(Document::Pointer document);
-    void readPeriodical(Document::Pointer document);
-    void readKeyword(Document::Pointer document);
-    void readDates(Document::Pointer document);
-    void readDate(Document::Pointer document);
-    void readUrls(Document::Pointer document);
-    void readUrl(Document::Pointer document);
-    void readPdfUrls(Document::Pointer document);
+    void readRecord(const Document::Pointer &document);
+    void readContributors(const Document::Pointer &document);
+    void readAuthor(const Document::Pointer &document);
+    void readEditor(const Document::Pointer &document);
+    void readTitles(const Document::Pointer &document);
+    void readPeriodical(const Document::Pointer &document);
+    void readKeyword(const Document::Pointer &document);
+    void readDates(const Document::Pointer &document);
+    void readDate(const Document::Pointer &document);
+    void readUrls(const Document::Pointer &document);
+    void readUrl(const Document::Pointer &document);
+    void readPdfUrls(const Document::Pointer &document);
 
     // Attaches a readable regular file where it lies; false when it is none.
-    static bool addFile(Document::Pointer document, const QString &path);
+    static bool addFile(const Document::Pointer &document, const QString &path);
 
     // The texts of the elements the readers change before storing them.
     static QString abstractOnOneLine(QString text);
@@ -47,16 +47,15 @@ public:
 
 private:
     QString elementText();
-    void readPerson(Document::Pointer document, DocumentEnums::Field field);
-    void readPersonGroup(Document::Pointer document, DocumentEnums::Field field);
+    void readPerson(const Document::Pointer &document, DocumentEnums::Field field);
     void readDatabase();
-    void readReferenceType(Document::Pointer document);
-    void readFlatUrl(Document::Pointer document);
-    void addPdfLink(Document::Pointer document, const QString &link);
+    void readReferenceType(const Document::Pointer &document);
+    void readFlatUrl(const Document::Pointer &document);
+    void addPdfLink(const Document::Pointer &document, const QString &link);
     // The file an "internal-pdf://" link names, when it lies inside the
     // database's PDF folder; empty otherwise.
     QString internalPdfSource(const QString &link) const;
-    void setPeople(Document::Pointer document, DocumentEnums::Field field,
+    void setPeople(const Document::Pointer &document, DocumentEnums::Field field,
                    const QStringList &person);
 
     ImportJob::Pointer m_job;
