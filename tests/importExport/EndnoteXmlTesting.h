@@ -1,11 +1,12 @@
 #pragma once
 
-#include "common/Watchdog.h"
 #include "data/DocumentFile.h"
 #include "importExport/EndnoteXmlImportPlugin.h"
 #include "importExport/ImportJobFixture.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMetaEnum>
 #include <QStringList>
@@ -41,18 +42,7 @@ inline QList<Document::Pointer> importEndnoteFileThroughJob(const QString &path,
                                                             QStringList *signalLog = nullptr)
 {
     EndnoteXmlImportPlugin plugin;
-    const ImportJob::Pointer job
-            = ImportJob::create(&plugin, new QFile(path), QUrl::fromLocalFile(path));
-    ImportJobSignalLog log(job);
-    {
-        Watchdog watchdog("EndNote XML import");
-        runImportJobsOnTaskThread({job});
-    }
-    if (warnings)
-        *warnings = job->warnings();
-    if (signalLog)
-        *signalLog = log.entries();
-    return log.completedDocuments();
+    return importFileThroughJob(&plugin, path, signalLog, warnings);
 }
 
 // A document's value by a short name ("type", "authors", "tags", …) or by
@@ -98,4 +88,14 @@ inline QString endnoteDocumentValue(const Document::Pointer &document, const QSt
     if (field == DocumentEnums::ImporterField)
         return QString::number(document->fieldValue<DocumentEnums::Importer>(field));
     return document->fieldValue<QString>(field);
+}
+
+// Writes a file (and its folders) for a test to attach; empty when that fails.
+inline QString writeEndnoteTestFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
 }

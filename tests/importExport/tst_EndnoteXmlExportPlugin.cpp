@@ -89,12 +89,7 @@ class EndnoteXmlExportPluginTest : public QObject
 
     QString writeAttachment(const QString &relativePath, const QByteArray &content)
     {
-        const QString path = m_dir.filePath(relativePath);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return QString();
-        return path;
+        return writeEndnoteTestFile(m_dir.filePath(relativePath), content);
     }
 
     static void attach(const Document::Pointer &document, const QStringList &paths)

@@ -85,16 +85,6 @@ class EndnoteXmlRoundTripTest : public QObject
         return values;
     }
 
-    QString writeAttachment(const QString &name, const QByteArray &content)
-    {
-        const QString path = m_dir.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return QString();
-        return path;
-    }
-
     Document::Pointer libraryDocument(DocumentEnums::Type type)
     {
         const QString name
@@ -137,11 +127,16 @@ class EndnoteXmlRoundTripTest : public QObject
         document->setFieldValue(
                 DocumentEnums::AbstractField,
                 QStringLiteral("About %1.\nSecond line with \u00e9 and \U0001F600.").arg(name));
+        // Every record's files have the same names and contents of their
+        // own, so the export must store them under names of their own.
+        static int records = 0;
+        const QString folder = m_dir.filePath(QStringLiteral("%1/%2/").arg(name).arg(++records));
+        const QByteArray content = name.toUtf8() + ' ' + QByteArray::number(records);
         QList<DocumentFile> files;
         for (const QString &path :
-             {writeAttachment(name + QStringLiteral("/paper.pdf"), "%PDF " + name.toUtf8()),
-              writeAttachment(name + QStringLiteral("/supplement one.pdf"),
-                              "%PDF supplement " + name.toUtf8())}) {
+             {writeEndnoteTestFile(folder + QStringLiteral("paper.pdf"), "%PDF " + content),
+              writeEndnoteTestFile(folder + QStringLiteral("supplement one.pdf"),
+                                   "%PDF supplement " + content)}) {
             QFile file(path);
             file.open(QIODevice::ReadOnly);
             files.append(DocumentFile(Document::generateHash(&file), QUrl::fromLocalFile(path)));
@@ -160,21 +155,12 @@ private slots:
 
     void cleanupTestCase() { m_library.reset(); }
 
-    void recordsComeBackTheSame_data()
-    {
-        QTest::addColumn<int>("type");
-        const QMetaEnum types = QMetaEnum::fromType<DocumentEnums::Type>();
-        for (int i = 0; i < types.keyCount(); ++i) {
-            if (types.value(i) != DocumentEnums::MaxTypeId)
-                QTest::newRow(types.key(i)) << types.value(i);
-        }
-    }
+    void recordsComeBackTheSame_data() { addDocumentTypeRows(); }
 
     void recordsComeBackTheSame()
     {
         QFETCH(int, type);
-        // Two records of the type: each attachment name is taken twice, so
-        // the second record's files must keep names of their own.
+        // Two records of the type: each attachment name is taken twice.
         const QList<Document::Pointer> originals {libraryDocument(DocumentEnums::Type(type)),
                                                   libraryDocument(DocumentEnums::Type(type))};
         QCOMPARE(originals.at(0)->files().size(), 2);
