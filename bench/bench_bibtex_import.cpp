@@ -5,7 +5,7 @@
 
 #include "data/Document.h"
 #include "importExport/BibtexImportPlugin.h"
-#include "importExport/ImportJob.h"
+#include "ImportPluginBenchRun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,25 +106,9 @@ BENCHMARK(BM_ReadBibtexFilePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0)->
 // The whole import: parsing, macros, LaTeX decoding and one document each.
 void BM_ImportBibtexFile(benchmark::State &state)
 {
-    Document::initClass();
-    const QString &path = bibtexBenchFile();
     BibtexImportPlugin plugin;
-    for (auto _ : state) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("the file does not open");
-            return;
-        }
-        ImportJob::Pointer job(new ImportJob);
-        job->setUrl(QUrl::fromLocalFile(path));
-        const QList<Document::Pointer> documents = plugin.importDocuments(job, &file);
-        if (documents.size() != bibtexBenchEntryCount) {
-            state.SkipWithError("not every entry was imported");
-            return;
-        }
-        benchmark::DoNotOptimize(documents);
-    }
-    bibtexBenchCounters(state);
+    if (runImportPluginBenchmark(state, plugin, bibtexBenchFile(), bibtexBenchEntryCount))
+        bibtexBenchCounters(state);
 }
 BENCHMARK(BM_ImportBibtexFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 

@@ -28,6 +28,8 @@ PACKAGES=(
     python3-bibtexparser
     # tests: another RIS reader that reads the exported files back
     bibutils
+    # tests: an independent XML checker for the exported EndNote files
+    libxml2-utils
 )
 
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

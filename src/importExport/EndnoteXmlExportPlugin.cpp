@@ -1,5 +1,15 @@
 #include "importExport/EndnoteXmlExportPlugin.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "importExport/EndnoteXmlImportPlugin.h"
+#include "shared/text/ExportUtilities.h"
+#include "shared/text/NameParser.h"
+#include "shared/text/NoteFormatter.h"
+#include "shared/utils/FileNameGenerator.h"
+
 EndnoteXmlExportPlugin::EndnoteXmlExportPlugin()
     : ExportPlugin(QStringLiteral("endnote-xml"))
 {
@@ -14,7 +24,214 @@ void EndnoteXmlExportPlugin::exportDocuments(WorkerJob::Pointer job, QIODevice *
                                              const QHash<QString, QString> &options)
 {
     Q_UNUSED(job)
-    Q_UNUSED(device)
-    Q_UNUSED(documents)
     Q_UNUSED(options)
+
+    const QString destination = url().toLocalFile();
+    const QString baseName = QFileInfo(destination).baseName();
+    m_databaseName = baseName + QLatin1String(".enl");
+    m_attachmentsFolderMade = false;
+
+    m_writer.setDevice(device);
+    m_writer.writeStartDocument();
+    m_writer.writeStartElement(QStringLiteral("xml"));
+    m_writer.writeStartElement(QStringLiteral("records"));
+    for (const Document::Pointer &document : documents)
+        writeRecord(document);
+    m_writer.writeEndDocument();
+    m_writer.setDevice(nullptr);
+}
+
+QString EndnoteXmlExportPlugin::createsAttachmentsDirectory(const QUrl &url)
+{
+    const QString destination = url.toLocalFile();
+    if (destination.isEmpty())
+        return QString();
+    const QFileInfo info(destination);
+    QString folder
+            = info.absolutePath() + QLatin1Char('/') + info.baseName() + QLatin1String(".Data/PDF");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void EndnoteXmlExportPlugin::writeRecord(const Document::Pointer &document)
+{
+    m_writer.writeStartElement(QStringLiteral("record"));
+    writeDatabase();
+    writeReferenceType(document);
+    writeContributors(document);
+    writeTitles(document);
+    writePeriodical(document);
+    writePages(document);
+    writeField(QStringLiteral("volume"), document, DocumentEnums::VolumeField);
+    writeField(QStringLiteral("issue"), document, DocumentEnums::IssueField);
+    writeField(QStringLiteral("edition"), document, DocumentEnums::EditionField);
+    writeField(QStringLiteral("reprint-edition"), document, DocumentEnums::ReprintEditionField);
+    writeList(QStringLiteral("keywords"), QStringLiteral("keyword"), document->keywords());
+    writeDates(document);
+    writeField(QStringLiteral("pub-location"), document, DocumentEnums::CityField);
+    writeField(QStringLiteral("publisher"), document, DocumentEnums::PublisherField);
+    writeField(QStringLiteral("isbn"), document, DocumentEnums::IsbnField);
+    const qulonglong pmid = document->fieldValue<qulonglong>(DocumentEnums::PmidField);
+    if (pmid != 0)
+        m_writer.writeTextElement(QStringLiteral("accession-num"), QString::number(pmid));
+    writeField(QStringLiteral("electronic-resource-num"), document, DocumentEnums::DoiField);
+    const QString note = NoteFormatter::noteToPlainText(
+            document->fieldValue<QString>(DocumentEnums::NoteField));
+    writeIfNotEmpty(QStringLiteral("notes"), note);
+    writeIfNotEmpty(QStringLiteral("research-notes"), note);
+    writeField(QStringLiteral("language"), document, DocumentEnums::LanguageField);
+    writeUrls(document);
+    writeIfNotEmpty(QStringLiteral("label"), document->tags().join(QLatin1Char(';')));
+    writeField(QStringLiteral("abstract"), document, DocumentEnums::AbstractField);
+    m_writer.writeEndElement();
+}
+
+void EndnoteXmlExportPlugin::writeDatabase()
+{
+    m_writer.writeStartElement(QStringLiteral("database"));
+    m_writer.writeAttribute(QStringLiteral("name"), m_databaseName);
+    m_writer.writeAttribute(QStringLiteral("path"), m_databaseName);
+    m_writer.writeCharacters(m_databaseName);
+    m_writer.writeEndElement();
+}
+
+void EndnoteXmlExportPlugin::writeReferenceType(const Document::Pointer &document)
+{
+    const QPair<int, QString> type
+            = EndnoteXmlImportPlugin::documentToEndnoteType(document->type());
+    m_writer.writeStartElement(QStringLiteral("ref-type"));
+    m_writer.writeAttribute(QStringLiteral("name"), type.second);
+    m_writer.writeCharacters(QString::number(type.first));
+    m_writer.writeEndElement();
+}
+
+void EndnoteXmlExportPlugin::writeContributors(const Document::Pointer &document)
+{
+    const auto people = [&document](DocumentEnums::Field field) {
+        QList<QStringList> named;
+        for (const QStringList &person : document->fieldValue<QList<QStringList>>(field)) {
+            if (!NameParser::formatName(person, NameParser::LastFirstOutput).isEmpty())
+                named.append(person);
+        }
+        return named;
+    };
+    const QList<QStringList> authors = people(DocumentEnums::AuthorsField);
+    const QList<QStringList> editors = people(DocumentEnums::EditorsField);
+    if (authors.isEmpty() && editors.isEmpty())
+        return;
+    m_writer.writeStartElement(QStringLiteral("contributors"));
+    writePeople(QStringLiteral("authors"), authors);
+    writePeople(QStringLiteral("secondary-authors"), editors);
+    m_writer.writeEndElement();
+}
+
+void EndnoteXmlExportPlugin::writePeople(const QString &element, const QList<QStringList> &people)
+{
+    if (people.isEmpty())
+        return;
+    m_writer.writeStartElement(element);
+    for (const QStringList &person : people)
+        writeIfNotEmpty(QStringLiteral("author"),
+                        NameParser::formatName(person, NameParser::LastFirstOutput));
+    m_writer.writeEndElement();
+}
+
+void EndnoteXmlExportPlugin::writeTitles(const Document::Pointer &document)
+{
+    const QString title = document->fieldValue<QString>(DocumentEnums::TitleField);
+    if (title.isEmpty())
+        return;
+    m_writer.writeStartElement(QStringLiteral("titles"));
+    writeIfNotEmpty(QStringLiteral("title"), title);
+    writeField(QStringLiteral("secondary-title"), document, DocumentEnums::PublicationField);
+    writeField(QStringLiteral("short-title"), document, DocumentEnums::ShortTitleField);
+    m_writer.writeEndElement();
+}
+
+void EndnoteXmlExportPlugin::writePeriodical(const Document::Pointer &document)
+{
+    m_writer.writeStartElement(QStringLiteral("periodical"));
+    writeField(QStringLiteral("full-title"), document, DocumentEnums::PublicationField);
+    m_writer.writeEndElement();
+}
+
+void EndnoteXmlExportPlugin::writePages(const Document::Pointer &document)
+{
+    writeIfNotEmpty(QStringLiteral("pages"),
+                    ExportUtilities::cleanPageRange(
+                            document->fieldValue<QString>(DocumentEnums::PagesField)));
+}
+
+void EndnoteXmlExportPlugin::writeDates(const Document::Pointer &document)
+{
+    const int year = document->fieldValue<int>(DocumentEnums::YearField);
+    if (year == 0)
+        return;
+    m_writer.writeStartElement(QStringLiteral("dates"));
+    m_writer.writeTextElement(QStringLiteral("year"), QString::number(year));
+    m_writer.writeEndElement();
+}
+
+void EndnoteXmlExportPlugin::writeUrls(const Document::Pointer &document)
+{
+    m_writer.writeStartElement(QStringLiteral("urls"));
+    const QList<DocumentFile> files = document->files();
+    if (!files.isEmpty()) {
+        if (!m_attachmentsFolderMade) {
+            m_attachmentsFolder = createsAttachmentsDirectory(url());
+            m_attachmentsFolderMade = true;
+        }
+        m_writer.writeStartElement(QStringLiteral("pdf-urls"));
+        for (const DocumentFile &file : files)
+            m_writer.writeTextElement(QStringLiteral("url"),
+                                      QLatin1String("internal-pdf://")
+                                              + copyAttachment(file.localFile().toLocalFile()));
+        m_writer.writeEndElement();
+    }
+    const QList<QUrl> urls = document->urls();
+    if (!urls.isEmpty()) {
+        QStringList texts;
+        for (const QUrl &link : urls)
+            texts.append(link.toString());
+        writeList(QStringLiteral("web-urls"), QStringLiteral("url"), texts);
+    }
+    m_writer.writeEndElement();
+}
+
+QString EndnoteXmlExportPlugin::copyAttachment(const QString &localPath)
+{
+    QString fileName = QFileInfo(localPath).fileName();
+    if (localPath.isEmpty() || m_attachmentsFolder.isEmpty())
+        return fileName;
+    // Two different files of one name (in one document or two) each get a
+    // name of their own, or re-import would give both the first one; a
+    // copy with the same contents left by an earlier export is reused.
+    const QString target = FileNameGenerator::generateUniqueFilePath(
+            m_attachmentsFolder + QLatin1Char('/') + fileName, localPath);
+    if (target.isEmpty())
+        return fileName;
+    if (!QFileInfo::exists(target))
+        QFile::copy(localPath, target);
+    return QFileInfo(target).fileName();
+}
+
+void EndnoteXmlExportPlugin::writeList(const QString &listElement, const QString &itemElement,
+                                       const QStringList &values)
+{
+    m_writer.writeStartElement(listElement);
+    for (const QString &value : values)
+        writeIfNotEmpty(itemElement, value);
+    m_writer.writeEndElement();
+}
+
+void EndnoteXmlExportPlugin::writeIfNotEmpty(const QString &element, const QString &text)
+{
+    if (!text.isEmpty())
+        m_writer.writeTextElement(element, text);
+}
+
+void EndnoteXmlExportPlugin::writeField(const QString &element, const Document::Pointer &document,
+                                        DocumentEnums::Field field)
+{
+    writeIfNotEmpty(element, document->fieldValue<QString>(field));
 }

@@ -1,16 +1,54 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QXmlStreamWriter>
+
 #include "importExport/ExportPlugin.h"
 
-// Writes documents as an EndNote XML file. The writer of the records comes with the
-// format's own module; until then an export writes nothing.
+// Writes documents as an EndNote XML file, with their attached files copied
+// into a "<name>.Data/PDF" folder beside it and linked as "internal-pdf://".
+// One export at a time: the writer is the plug-in's own.
 class EndnoteXmlExportPlugin : public ExportPlugin
 {
 public:
     EndnoteXmlExportPlugin();
     ~EndnoteXmlExportPlugin() override;
 
+    // The job and the options are not used; the destination URL names the
+    // database and the attachments folder.
     void exportDocuments(WorkerJob::Pointer job, QIODevice *device,
                          const QList<Document::Pointer> &documents,
                          const QHash<QString, QString> &options) override;
+
+    // Makes and returns "<folder>/<base name>.Data/PDF" of a destination;
+    // empty for a destination that is no local file.
+    static QString createsAttachmentsDirectory(const QUrl &url);
+
+private:
+    void writeRecord(const Document::Pointer &document);
+    void writeDatabase();
+    void writeReferenceType(const Document::Pointer &document);
+    void writeContributors(const Document::Pointer &document);
+    void writeTitles(const Document::Pointer &document);
+    void writePeriodical(const Document::Pointer &document);
+    void writePages(const Document::Pointer &document);
+    void writeDates(const Document::Pointer &document);
+    void writeUrls(const Document::Pointer &document);
+    void writePeople(const QString &element, const QList<QStringList> &people);
+    // The list element is written even when it holds no item.
+    void writeList(const QString &listElement, const QString &itemElement,
+                   const QStringList &values);
+    void writeIfNotEmpty(const QString &element, const QString &text);
+    void writeField(const QString &element, const Document::Pointer &document,
+                    DocumentEnums::Field field);
+    // The name the file is linked by, after copying it into the attachments
+    // folder under a name no other file there holds.
+    QString copyAttachment(const QString &localPath);
+
+    QXmlStreamWriter m_writer;
+    QString m_databaseName;
+    QString m_attachmentsFolder;
+    bool m_attachmentsFolderMade = false;
 };

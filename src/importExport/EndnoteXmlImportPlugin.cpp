@@ -1,6 +1,10 @@
 #include "importExport/EndnoteXmlImportPlugin.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QObject>
+
+#include "importExport/EndnoteXmlReader.h"
 
 EndnoteXmlImportPlugin::EndnoteXmlImportPlugin()
     : ImportPlugin(QStringLiteral("endnote-xml"))
@@ -19,12 +23,125 @@ int EndnoteXmlImportPlugin::steps() const
 QList<Document::Pointer> EndnoteXmlImportPlugin::importDocuments(ImportJob::Pointer job,
                                                                  QIODevice *device)
 {
-    Q_UNUSED(job)
-    Q_UNUSED(device)
-    return {};
+    EndnoteXmlReader reader;
+    const QList<Document::Pointer> documents = reader.read(device, job);
+    if (!job)
+        return documents;
+
+    for (const QString &name : reader.unhandledElements())
+        job->addWarning(
+                QCoreApplication::translate("EndnoteXmlImportPlugin",
+                                            "Valid but unsupported field '%1' was not imported.")
+                        .arg(name));
+    for (const QString &name : reader.unexpectedElements())
+        job->addWarning(
+                QCoreApplication::translate("EndnoteXmlImportPlugin",
+                                            "Incorrect or unknown field '%1' was not imported.")
+                        .arg(name));
+    // The records before the error are kept, but the user must learn that
+    // the rest of the file was not read.
+    if (reader.hasError())
+        job->addWarning(QCoreApplication::translate(
+                                "EndnoteXmlImportPlugin",
+                                "The file is cut short or not well-formed; reading stopped at "
+                                "line %1 (%2).")
+                                .arg(reader.lineNumber())
+                                .arg(reader.errorString()));
+    return documents;
 }
 
 bool EndnoteXmlImportPlugin::canImportFrom(QIODevice *device) const
 {
     return leadingText(device, 100).contains(QLatin1String("<records>"));
+}
+
+DocumentEnums::Type EndnoteXmlImportPlugin::endnoteToDocumentType(const QString &name)
+{
+    // Built once, under the guard of a local static: the first calls may
+    // come from the import thread and the user-interface thread at once.
+    static const QHash<QString, DocumentEnums::Type> table = [] {
+        QHash<QString, DocumentEnums::Type> types {
+                {QStringLiteral("Generic"), DocumentEnums::Generic},
+                {QStringLiteral("Bill"), DocumentEnums::Bill},
+                {QStringLiteral("Book"), DocumentEnums::Book},
+                {QStringLiteral("Book Section"), DocumentEnums::BookSection},
+                {QStringLiteral("Case"), DocumentEnums::Case},
+                {QStringLiteral("Computer Program"), DocumentEnums::ComputerProgram},
+                {QStringLiteral("Conference Proceedings"), DocumentEnums::ConferenceProceedings},
+                {QStringLiteral("Encyclopedia"), DocumentEnums::EncyclopediaArticle},
+                {QStringLiteral("Film or Broadcast"), DocumentEnums::Film},
+                {QStringLiteral("Hearing"), DocumentEnums::Hearing},
+                {QStringLiteral("Journal Article"), DocumentEnums::JournalArticle},
+                {QStringLiteral("Magazine Article"), DocumentEnums::MagazineArticle},
+                {QStringLiteral("Newspaper Article"), DocumentEnums::NewspaperArticle},
+                {QStringLiteral("Patent"), DocumentEnums::Patent},
+                {QStringLiteral("Report"), DocumentEnums::Report},
+                {QStringLiteral("Statute"), DocumentEnums::Statute},
+                {QStringLiteral("Thesis"), DocumentEnums::Thesis},
+                {QStringLiteral("Web Page"), DocumentEnums::WebPage},
+                {QStringLiteral("Unpublished Work"), DocumentEnums::WorkingPaper},
+        };
+        for (const char *generic : {"Personal Communication",
+                                    "Edited Book",
+                                    "Map",
+                                    "Audiovisual Material",
+                                    "Artwork",
+                                    "Unused 1",
+                                    "Manuscript",
+                                    "Unused 2",
+                                    "Unused 3",
+                                    "Figure",
+                                    "Chart or Table",
+                                    "Equation",
+                                    "Electronic Article",
+                                    "Electronic Book",
+                                    "Online Database",
+                                    "Government Document",
+                                    "Conference Paper",
+                                    "Online Multimedia",
+                                    "Classical Work",
+                                    "Legal Rule or Regulation",
+                                    "Ancient Text",
+                                    "Dictionary",
+                                    "Grant",
+                                    "Aggregated Database",
+                                    "Blog",
+                                    "Catalog",
+                                    "Pamphlet",
+                                    "Serial",
+                                    "Standard",
+                                    "Dataset",
+                                    "Electronic Book Section",
+                                    "Music"})
+            types.insert(QLatin1String(generic), DocumentEnums::Generic);
+        return types;
+    }();
+    return table.value(name, DocumentEnums::Generic);
+}
+
+QPair<int, QString> EndnoteXmlImportPlugin::documentToEndnoteType(DocumentEnums::Type type)
+{
+    static const QHash<DocumentEnums::Type, QPair<int, QString>> table {
+            {DocumentEnums::Generic, {31, QStringLiteral("Generic")}},
+            {DocumentEnums::Bill, {17, QStringLiteral("Bill")}},
+            {DocumentEnums::Book, {1, QStringLiteral("Book")}},
+            {DocumentEnums::BookSection, {7, QStringLiteral("Book Section")}},
+            {DocumentEnums::Case, {18, QStringLiteral("Case")}},
+            {DocumentEnums::ComputerProgram, {6, QStringLiteral("Computer Program")}},
+            {DocumentEnums::ConferenceProceedings, {3, QStringLiteral("Conference Proceedings")}},
+            {DocumentEnums::EncyclopediaArticle, {40, QStringLiteral("Encyclopedia")}},
+            {DocumentEnums::Film, {21, QStringLiteral("Film or Broadcast")}},
+            {DocumentEnums::Hearing, {19, QStringLiteral("Hearing")}},
+            {DocumentEnums::JournalArticle, {0, QStringLiteral("Journal Article")}},
+            {DocumentEnums::MagazineArticle, {8, QStringLiteral("Magazine Article")}},
+            {DocumentEnums::NewspaperArticle, {5, QStringLiteral("Newspaper Article")}},
+            {DocumentEnums::Patent, {15, QStringLiteral("Patent")}},
+            {DocumentEnums::Report, {10, QStringLiteral("Report")}},
+            {DocumentEnums::Statute, {22, QStringLiteral("Statute")}},
+            {DocumentEnums::Thesis, {2, QStringLiteral("Thesis")}},
+            {DocumentEnums::TelevisionBroadcast, {21, QStringLiteral("Film or Broadcast")}},
+            {DocumentEnums::WebPage, {16, QStringLiteral("Web Page")}},
+            {DocumentEnums::WorkingPaper, {37, QStringLiteral("Unpublished Work")}},
+    };
+    return table.value(type, qMakePair(31, QStringLiteral("Generic")));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ThreadGate.h"
+#include "common/Watchdog.h"
 #include "importExport/ImportJob.h"
 #include "importExport/ImportPlugin.h"
 #include "shared/jobs/RunWorkerJobTask.h"
@@ -13,7 +14,10 @@
 #include <QIODevice>
 #include <QMutex>
 #include <QObject>
+#include <QMetaEnum>
 #include <QStringList>
+#include <QTest>
+#include <QUrl>
 
 #include <atomic>
 #include <functional>
@@ -165,4 +169,36 @@ inline QString writeImportSource(const QDir &dir, const QString &name, const QBy
 inline QString sha1OfImportSource(const QByteArray &content)
 {
     return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
+}
+
+// Imports a file through the plug-in in a real job on a task thread, as the
+// import manager runs it; also gives the job's signals and warnings when
+// asked.
+inline QList<Document::Pointer> importFileThroughJob(ImportPlugin *plugin, const QString &path,
+                                                     QStringList *signalLog = nullptr,
+                                                     QStringList *warnings = nullptr)
+{
+    const ImportJob::Pointer job
+            = ImportJob::create(plugin, new QFile(path), QUrl::fromLocalFile(path));
+    ImportJobSignalLog log(job);
+    {
+        Watchdog watchdog("import through a job");
+        runImportJobsOnTaskThread({job});
+    }
+    if (signalLog)
+        *signalLog = log.entries();
+    if (warnings)
+        *warnings = job->warnings();
+    return log.completedDocuments();
+}
+
+// One row per document type, the type's number in the column "type".
+inline void addDocumentTypeRows()
+{
+    QTest::addColumn<int>("type");
+    const QMetaEnum types = QMetaEnum::fromType<DocumentEnums::Type>();
+    for (int i = 0; i < types.keyCount(); ++i) {
+        if (types.value(i) != DocumentEnums::MaxTypeId)
+            QTest::newRow(types.key(i)) << types.value(i);
+    }
 }

@@ -208,15 +208,7 @@ private slots:
 
     void cleanup() { m_library.reset(); }
 
-    void everyType_data()
-    {
-        QTest::addColumn<int>("type");
-        const QMetaEnum types = QMetaEnum::fromType<DocumentEnums::Type>();
-        for (int i = 0; i < types.keyCount(); ++i) {
-            if (types.value(i) != DocumentEnums::MaxTypeId)
-                QTest::newRow(types.key(i)) << types.value(i);
-        }
-    }
+    void everyType_data() { addDocumentTypeRows(); }
 
     void everyType()
     {

@@ -1,0 +1,600 @@
+#include "importExport/EndnoteXmlReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QIODevice>
+#include <QRegExp>
+#include <QUrl>
+
+#include "importExport/EndnoteXmlImportPlugin.h"
+#include "importExport/ImportPlugin.h"
+#include "importExport/ImportUtilities.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/settings/Locations.h"
+#include "shared/text/NameParser.h"
+#include "shared/utils/FileNameGenerator.h"
+#include "shared/utils/UrlUtils.h"
+
+namespace {
+
+enum class EndnoteRecordElement {
+    Database,
+    ReferenceType,
+    Contributors,
+    Titles,
+    Periodical,
+    Pages,
+    Volume,
+    Issue,
+    Edition,
+    Section,
+    ReprintEdition,
+    Keywords,
+    Dates,
+    PubLocation,
+    Publisher,
+    OrigPub,
+    Isbn,
+    AccessionNumber,
+    ElectronicResourceNumber,
+    Abstract,
+    Label,
+    Notes,
+    Language,
+    Urls,
+    Unsupported,
+    FlatAuthors,
+    FlatTitle,
+    FlatSecondaryTitle,
+    FlatPlacePublished,
+    FlatTypeOfWork,
+    FlatUrl,
+    FlatYear,
+    FlatPdf
+};
+
+// Lower-case element names: names are matched in any letter case.
+const QHash<QString, EndnoteRecordElement> &endnoteRecordElements()
+{
+    static const QHash<QString, EndnoteRecordElement> elements = [] {
+        using E = EndnoteRecordElement;
+        QHash<QString, EndnoteRecordElement> table {
+                {QStringLiteral("database"), E::Database},
+                {QStringLiteral("ref-type"), E::ReferenceType},
+                {QStringLiteral("contributors"), E::Contributors},
+                {QStringLiteral("titles"), E::Titles},
+                {QStringLiteral("periodical"), E::Periodical},
+                {QStringLiteral("pages"), E::Pages},
+                {QStringLiteral("volume"), E::Volume},
+                {QStringLiteral("number"), E::Issue},
+                {QStringLiteral("issue"), E::Issue},
+                {QStringLiteral("edition"), E::Edition},
+                {QStringLiteral("section"), E::Section},
+                {QStringLiteral("reprint-edition"), E::ReprintEdition},
+                {QStringLiteral("keywords"), E::Keywords},
+                {QStringLiteral("dates"), E::Dates},
+                {QStringLiteral("pub-location"), E::PubLocation},
+                {QStringLiteral("publisher"), E::Publisher},
+                {QStringLiteral("orig-pub"), E::OrigPub},
+                {QStringLiteral("isbn"), E::Isbn},
+                {QStringLiteral("accession-num"), E::AccessionNumber},
+                {QStringLiteral("electronic-resource-num"), E::ElectronicResourceNumber},
+                {QStringLiteral("abstract"), E::Abstract},
+                {QStringLiteral("label"), E::Label},
+                {QStringLiteral("notes"), E::Notes},
+                {QStringLiteral("research-notes"), E::Notes},
+                {QStringLiteral("language"), E::Language},
+                {QStringLiteral("urls"), E::Urls},
+                {QStringLiteral("authors"), E::FlatAuthors},
+                {QStringLiteral("title"), E::FlatTitle},
+                {QStringLiteral("secondary_title"), E::FlatSecondaryTitle},
+                {QStringLiteral("place_published"), E::FlatPlacePublished},
+                {QStringLiteral("type_of_work"), E::FlatTypeOfWork},
+                {QStringLiteral("url"), E::FlatUrl},
+                {QStringLiteral("year"), E::FlatYear},
+                {QStringLiteral("pdf"), E::FlatPdf},
+        };
+        for (const char *name : {"source-app",
+                                 "rec-number",
+                                 "foreign-keys",
+                                 "auth-address",
+                                 "auth-affiliation",
+                                 "secondary-volume",
+                                 "secondary-issue",
+                                 "num-vols",
+                                 "reprint-status",
+                                 "call-num",
+                                 "report-id",
+                                 "coden",
+                                 "image",
+                                 "caption",
+                                 "work-type",
+                                 "reviewed-item",
+                                 "availability",
+                                 "remote-source",
+                                 "meeting-place",
+                                 "work-location",
+                                 "work-extent",
+                                 "pack-method",
+                                 "size",
+                                 "repro-ratio",
+                                 "remote-database-name",
+                                 "remote-database-provider",
+                                 "access-date",
+                                 "modify-date",
+                                 "reference_type"})
+            table.insert(QLatin1String(name), E::Unsupported);
+        return table;
+    }();
+    return elements;
+}
+
+bool endnoteNameIs(const QStringRef &name, const char *expected)
+{
+    return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
+}
+
+// "custom" or "misc" and exactly one digit, in this letter case only.
+bool endnoteIsIgnoredElement(const QStringRef &name)
+{
+    const bool custom = name.size() == 7 && name.startsWith(QLatin1String("custom"));
+    const bool misc = name.size() == 5 && name.startsWith(QLatin1String("misc"));
+    return (custom || misc) && name.at(name.size() - 1).isDigit();
+}
+
+int endnoteYear(const QString &text)
+{
+    return text.toInt(nullptr, 10);
+}
+
+} // namespace
+
+EndnoteXmlReader::EndnoteXmlReader() = default;
+
+QList<Document::Pointer> EndnoteXmlReader::read(QIODevice *device, ImportJob::Pointer job)
+{
+    setDevice(device);
+    m_job = job;
+    const QString sourceFile = job ? job->filePath() : QString();
+    m_sourceFolder = sourceFile.isEmpty() ? QString() : QFileInfo(sourceFile).absolutePath();
+
+    QList<Document::Pointer> documents;
+    while (!atEnd()) {
+        readNext();
+        if (isEndElement())
+            break;
+        if (isStartElement())
+            readRecords(&documents);
+    }
+    m_job.reset();
+    return documents;
+}
+
+void EndnoteXmlReader::readRecords(QList<Document::Pointer> *documents)
+{
+    const QStringRef element = name();
+    if (endnoteNameIs(element, "xml") || endnoteNameIs(element, "records")) {
+        while (!atEnd()) {
+            readNext();
+            if (isEndElement())
+                break;
+            if (isStartElement())
+                readRecords(documents);
+        }
+        return;
+    }
+    if (!endnoteNameIs(element, "record")) {
+        skipUnexpectedElement();
+        return;
+    }
+
+    Document::Pointer document = Document::create();
+    document->setFieldValue(DocumentEnums::ImporterField,
+                            QVariant::fromValue(DocumentEnums::EndNoteImporter));
+    readChildElements(&EndnoteXmlReader::readRecord, document);
+    documents->append(document);
+
+    QIODevice *source = device();
+    if (m_job && source && source->size() > 0)
+        m_job->reportProgress(0, 100, int(source->pos() * 100 / source->size()), 100);
+}
+
+QString EndnoteXmlReader::elementText()
+{
+    return readNestedElementText(true);
+}
+
+void EndnoteXmlReader::readRecord(const Document::Pointer &document)
+{
+    using E = EndnoteRecordElement;
+    const QStringRef element = name();
+    if (endnoteIsIgnoredElement(element)) {
+        readNestedElementText(false);
+        return;
+    }
+    const auto found = endnoteRecordElements().constFind(element.toString().toLower());
+    if (found == endnoteRecordElements().constEnd()) {
+        skipUnexpectedElement();
+        return;
+    }
+
+    const auto setText = [this, &document](DocumentEnums::Field field) {
+        document->setFieldValue(field, elementText());
+    };
+    switch (found.value()) {
+    case E::Database:
+        readDatabase();
+        break;
+    case E::ReferenceType:
+        readReferenceType(document);
+        break;
+    case E::Contributors:
+        readChildElements(&EndnoteXmlReader::readContributors, document);
+        break;
+    case E::Titles:
+        readChildElements(&EndnoteXmlReader::readTitles, document);
+        break;
+    case E::Periodical:
+        readChildElements(&EndnoteXmlReader::readPeriodical, document);
+        break;
+    case E::Pages:
+        document->setFieldValue(DocumentEnums::PagesField,
+                                ImportUtilities::convertPageRange(elementText()));
+        break;
+    case E::Volume:
+        setText(DocumentEnums::VolumeField);
+        break;
+    case E::Issue:
+        setText(DocumentEnums::IssueField);
+        break;
+    case E::Edition:
+        setText(DocumentEnums::EditionField);
+        break;
+    case E::Section:
+        setText(DocumentEnums::ChapterField);
+        break;
+    case E::ReprintEdition:
+        setText(DocumentEnums::ReprintEditionField);
+        break;
+    case E::Keywords:
+        readChildElements(&EndnoteXmlReader::readKeyword, document);
+        break;
+    case E::Dates:
+        readChildElements(&EndnoteXmlReader::readDates, document);
+        break;
+    case E::PubLocation:
+    case E::FlatPlacePublished:
+        setText(DocumentEnums::CityField);
+        break;
+    case E::Publisher:
+        setText(DocumentEnums::PublisherField);
+        break;
+    case E::OrigPub:
+        setText(DocumentEnums::OriginalPublicationField);
+        break;
+    case E::Isbn:
+        setText(DocumentEnums::IsbnField);
+        break;
+    case E::AccessionNumber:
+        document->setFieldValue(DocumentEnums::PmidField,
+                                QVariant::fromValue(elementText().toULongLong(nullptr, 10)));
+        break;
+    case E::ElectronicResourceNumber:
+        setText(DocumentEnums::DoiField);
+        break;
+    case E::Abstract:
+        document->setFieldValue(DocumentEnums::AbstractField, abstractOnOneLine(elementText()));
+        break;
+    case E::Label:
+        document->setTags(splitTags(elementText()));
+        break;
+    case E::Notes:
+        document->setFieldValue(
+                DocumentEnums::NoteField,
+                appendedNote(document->fieldValue<QString>(DocumentEnums::NoteField),
+                             elementText()));
+        break;
+    case E::Language:
+        setText(DocumentEnums::LanguageField);
+        break;
+    case E::Urls:
+        readChildElements(&EndnoteXmlReader::readUrls, document);
+        break;
+    case E::Unsupported:
+        skipUnhandledElement();
+        break;
+    case E::FlatAuthors:
+        readChildElements(&EndnoteXmlReader::readAuthor, document);
+        break;
+    case E::FlatTitle:
+        setText(DocumentEnums::TitleField);
+        break;
+    case E::FlatSecondaryTitle:
+        setText(DocumentEnums::PublicationField);
+        break;
+    case E::FlatTypeOfWork:
+        document->setSourceType(elementText());
+        break;
+    case E::FlatUrl:
+        readFlatUrl(document);
+        break;
+    case E::FlatYear:
+        document->setFieldValue(DocumentEnums::YearField, endnoteYear(elementText()));
+        break;
+    case E::FlatPdf:
+        readPdfUrls(document);
+        break;
+    }
+}
+
+void EndnoteXmlReader::readDatabase()
+{
+    QString path = attributes().value(QLatin1String("path")).toString();
+    static const QRegExp enlSuffix(QStringLiteral("\\.enl$"));
+    path.replace(QRegExp(enlSuffix), QStringLiteral(".Data/"));
+    // The exporter names the database by its bare file name, beside the
+    // XML file; taken from the working folder, its attachments are lost.
+    if (!path.isEmpty() && QDir::isRelativePath(path) && !m_sourceFolder.isEmpty())
+        path = m_sourceFolder + QLatin1Char('/') + path;
+    m_databasePath = path;
+    readNestedElementText(false);
+}
+
+void EndnoteXmlReader::readReferenceType(const Document::Pointer &document)
+{
+    const QString typeName = attributes().value(QLatin1String("name")).toString();
+    document->setType(EndnoteXmlImportPlugin::endnoteToDocumentType(typeName));
+    document->setSourceType(typeName);
+    readNestedElementText(false);
+}
+
+void EndnoteXmlReader::readContributors(const Document::Pointer &document)
+{
+    const QStringRef element = name();
+    if (endnoteNameIs(element, "authors") || endnoteNameIs(element, "tertiary-authors")
+        || endnoteNameIs(element, "subsidiary-authors")
+        || endnoteNameIs(element, "translated-authors"))
+        readChildElements(&EndnoteXmlReader::readAuthor, document);
+    else if (endnoteNameIs(element, "secondary-authors"))
+        readChildElements(&EndnoteXmlReader::readEditor, document);
+    else
+        skipUnexpectedElement();
+}
+
+void EndnoteXmlReader::readAuthor(const Document::Pointer &document)
+{
+    readPerson(document, DocumentEnums::AuthorsField);
+}
+
+void EndnoteXmlReader::readEditor(const Document::Pointer &document)
+{
+    readPerson(document, DocumentEnums::EditorsField);
+}
+
+void EndnoteXmlReader::readPerson(const Document::Pointer &document, DocumentEnums::Field field)
+{
+    if (!endnoteNameIs(name(), "author")) {
+        skipUnexpectedElement();
+        return;
+    }
+    // One element is one person, whatever commas or "and" it holds.
+    setPeople(document, field,
+              NameParser::parseName(elementText(), NameParser::CommaSeparatedInput));
+}
+
+void EndnoteXmlReader::setPeople(const Document::Pointer &document, DocumentEnums::Field field,
+                                 const QStringList &person)
+{
+    if (person.isEmpty())
+        return;
+    QList<QStringList> people = document->fieldValue<QList<QStringList>>(field);
+    people.append(person);
+    document->setFieldValue(field, QVariant::fromValue(people));
+}
+
+void EndnoteXmlReader::readTitles(const Document::Pointer &document)
+{
+    const QStringRef element = name();
+    if (endnoteNameIs(element, "title"))
+        document->setFieldValue(DocumentEnums::TitleField, elementText());
+    else if (endnoteNameIs(element, "secondary-title"))
+        document->setFieldValue(DocumentEnums::PublicationField, elementText());
+    else if (endnoteNameIs(element, "short-title"))
+        document->setFieldValue(DocumentEnums::ShortTitleField, elementText());
+    else if (endnoteNameIs(element, "tertiary-title") || endnoteNameIs(element, "alt-title")
+             || endnoteNameIs(element, "translated-title"))
+        skipUnhandledElement();
+    else
+        skipUnexpectedElement();
+}
+
+void EndnoteXmlReader::readPeriodical(const Document::Pointer &document)
+{
+    const QStringRef element = name();
+    if (endnoteNameIs(element, "full-title"))
+        document->setFieldValue(DocumentEnums::PublicationField, elementText());
+    else if (endnoteNameIs(element, "abbr-1") || endnoteNameIs(element, "abbr-2")
+             || endnoteNameIs(element, "abbr-3"))
+        skipUnhandledElement();
+    else
+        skipUnexpectedElement();
+}
+
+void EndnoteXmlReader::readKeyword(const Document::Pointer &document)
+{
+    if (!endnoteNameIs(name(), "keyword")) {
+        skipUnexpectedElement();
+        return;
+    }
+    const QString keyword = elementText();
+    if (keyword.isEmpty())
+        return;
+    QStringList keywords = document->keywords();
+    keywords.append(keyword);
+    document->setKeywords(keywords);
+}
+
+void EndnoteXmlReader::readDates(const Document::Pointer &document)
+{
+    const QStringRef element = name();
+    if (endnoteNameIs(element, "year"))
+        document->setFieldValue(DocumentEnums::YearField, endnoteYear(elementText()));
+    else if (endnoteNameIs(element, "pub-dates") || endnoteNameIs(element, "copyright-dates"))
+        readChildElements(&EndnoteXmlReader::readDate, document);
+    else
+        skipUnexpectedElement();
+}
+
+void EndnoteXmlReader::readDate(const Document::Pointer &document)
+{
+    Q_UNUSED(document)
+    if (endnoteNameIs(name(), "date"))
+        readNestedElementText(false);
+    else
+        skipUnexpectedElement();
+}
+
+void EndnoteXmlReader::readUrls(const Document::Pointer &document)
+{
+    const QStringRef element = name();
+    if (endnoteNameIs(element, "pdf-urls"))
+        readChildElements(&EndnoteXmlReader::readPdfUrls, document);
+    else if (endnoteNameIs(element, "web-urls") || endnoteNameIs(element, "text-urls")
+             || endnoteNameIs(element, "related-urls") || endnoteNameIs(element, "image-urls"))
+        readChildElements(&EndnoteXmlReader::readUrl, document);
+    else
+        skipUnexpectedElement();
+}
+
+void EndnoteXmlReader::readUrl(const Document::Pointer &document)
+{
+    if (!endnoteNameIs(name(), "url")) {
+        skipUnexpectedElement();
+        return;
+    }
+    const QString link = elementText().trimmed();
+
+    static const QRegExp pubmedLink(QStringLiteral("PM:([0-9]+)"));
+    QRegExp pubmed(pubmedLink);
+    if (pubmed.exactMatch(link)) {
+        document->setFieldValue(DocumentEnums::PmidField,
+                                QVariant::fromValue(pubmed.cap(1).toULongLong(nullptr, 10)));
+        return;
+    }
+
+    QUrl url(link, QUrl::TolerantMode);
+    bool invalid = false;
+    const QString sanitized = UrlUtils::sanitize(link, &invalid);
+    if (!invalid)
+        url = QUrl(sanitized, QUrl::TolerantMode);
+    if (!url.isValid())
+        return;
+    if (url.scheme() == QLatin1String("file")
+        && (addFile(document, url.toLocalFile())
+            || addFile(document, url.path(QUrl::FullyDecoded))))
+        return;
+    ImportPlugin::addUrlToDocument(document, url);
+}
+
+void EndnoteXmlReader::readFlatUrl(const Document::Pointer &document)
+{
+    const QString link = elementText();
+    bool invalid = false;
+    const QString sanitized = UrlUtils::sanitize(link, &invalid);
+    const QUrl url(invalid ? link : sanitized, QUrl::TolerantMode);
+    document->setUrls(url.isEmpty() ? QList<QUrl>() : QList<QUrl> {url});
+}
+
+void EndnoteXmlReader::readPdfUrls(const Document::Pointer &document)
+{
+    if (!endnoteNameIs(name(), "url") && !endnoteNameIs(name(), "pdf")) {
+        skipUnexpectedElement();
+        return;
+    }
+    addPdfLink(document, elementText().trimmed());
+}
+
+void EndnoteXmlReader::addPdfLink(const Document::Pointer &document, const QString &link)
+{
+    if (link.startsWith(QLatin1String("internal-pdf"))) {
+        const QString source = internalPdfSource(link);
+        if (source.isEmpty()) {
+            LOG << "Internal PDF link outside the database's PDF folder skipped:" << link;
+            return;
+        }
+        const QString target
+                = Locations::downloadLocation() + QLatin1Char('/') + QFileInfo(source).fileName();
+        const QString freePath = FileNameGenerator::generateUniqueFilePath(target, QString());
+        if (freePath.isEmpty()) {
+            LOG << "Could not generate unique import file path from:" << source;
+            return;
+        }
+        // Never overwrites: a failed copy leaves whatever lies there.
+        QFile::copy(source, freePath);
+        addFile(document, freePath);
+        return;
+    }
+    if (link.startsWith(QLatin1String("file://"))) {
+        QString path = link;
+        path.remove(QLatin1String("file://"));
+        addFile(document, path);
+        return;
+    }
+    LOG_VERBOSE << "Unrecongized url type:" << link;
+}
+
+QString EndnoteXmlReader::internalPdfSource(const QString &link) const
+{
+    const QString pdfFolder = m_databasePath + QLatin1String("/PDF");
+    QString source = link;
+    source.replace(QLatin1String("internal-pdf://"), pdfFolder + QLatin1Char('/'));
+
+    // The link comes from the file: ".." or a symbolic link must not reach
+    // past the PDF folder, and only a regular file is copied (a FIFO would
+    // stall the import).
+    const QFileInfo sourceInfo(source);
+    const QString canonicalFolder = QFileInfo(pdfFolder).canonicalFilePath();
+    const QString canonicalSource = sourceInfo.canonicalFilePath();
+    if (canonicalFolder.isEmpty() || canonicalSource.isEmpty() || !sourceInfo.isFile())
+        return QString();
+    if (!canonicalSource.startsWith(canonicalFolder + QLatin1Char('/')))
+        return QString();
+    return source;
+}
+
+bool EndnoteXmlReader::addFile(const Document::Pointer &document, const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const DocumentFile file = ImportUtilities::createDocumentFile(path);
+    if (!file.isValid())
+        return false;
+    QList<DocumentFile> files = document->files();
+    files.append(file);
+    document->setFiles(files);
+    return true;
+}
+
+QString EndnoteXmlReader::abstractOnOneLine(QString text)
+{
+    for (QChar &c : text) {
+        if (c.isLowSurrogate() || !c.isPrint())
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+QStringList EndnoteXmlReader::splitTags(const QString &text)
+{
+    static const QRegExp separator(QStringLiteral("\\s*(,|;|\\n|\\r|&#xD;)\\s*"));
+    return text.split(QRegExp(separator), Qt::SkipEmptyParts);
+}
+
+QString EndnoteXmlReader::appendedNote(const QString &current, const QString &text)
+{
+    if (text.isEmpty() || text == current)
+        return current;
+    return current.isEmpty() ? text : current + QLatin1Char('\n') + text;
+}
