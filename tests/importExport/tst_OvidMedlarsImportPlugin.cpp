@@ -2,7 +2,7 @@
 #include "importExport/RisReading.h"
 #include "importExport/DocumentFieldText.h"
 #include "importExport/OvidMedlarsImportPlugin.h"
-#include "importExport/PluginImportThroughJob.h"
+#include "importExport/ImportJobFixture.h"
 
 #include <QBuffer>
 #include <QFile>

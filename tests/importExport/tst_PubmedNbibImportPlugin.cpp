@@ -2,7 +2,7 @@
 #include "importExport/RisReading.h"
 #include "importExport/DocumentFieldText.h"
 #include "importExport/ImportUtilities.h"
-#include "importExport/PluginImportThroughJob.h"
+#include "importExport/ImportJobFixture.h"
 #include "importExport/PubmedNbibImportPlugin.h"
 
 #include <QBuffer>

@@ -3,7 +3,7 @@
 #include "importExport/DocumentFieldText.h"
 #include "importExport/ImportJobFixture.h"
 #include "importExport/OpenTestLibrary.h"
-#include "importExport/PluginImportThroughJob.h"
+#include "importExport/ImportJobFixture.h"
 #include "importExport/RisExportPlugin.h"
 #include "importExport/RisImportPlugin.h"
 #include "shared/text/NoteFormatter.h"

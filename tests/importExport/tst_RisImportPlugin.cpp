@@ -4,7 +4,7 @@
 #include "data/DocumentFile.h"
 #include "importExport/DocumentFieldText.h"
 #include "importExport/ImportJobFixture.h"
-#include "importExport/PluginImportThroughJob.h"
+#include "importExport/ImportJobFixture.h"
 #include "importExport/RisImportPlugin.h"
 
 #include <QBuffer>
@@ -276,14 +276,14 @@ private slots:
 
         QStringList warnings;
         QList<Document::Pointer> documents
-                = importFileThroughJob(&plugin, writeFile("utf8.ris", utf8.readAll()), &warnings);
+                = importFileThroughJob(&plugin, writeFile("utf8.ris", utf8.readAll()), nullptr, &warnings);
         QCOMPARE(documents.size(), 2);
         QCOMPARE(warnings, QStringList());
         QCOMPARE(documentFieldText(documents.at(0), "authors"),
                  QString::fromUtf8("J\u00fcrgen/M\u00fcller|Ann/Lee"));
 
         documents = importFileThroughJob(&plugin, writeFile("latin1.ris", latin1.readAll()),
-                                         &warnings);
+                                         nullptr, &warnings);
         QCOMPARE(documents.size(), 2);
         QCOMPARE(documentFieldText(documents.at(0), "title"),
                  QString::fromUtf8("Caf\u00e9 na\u00efve r\u00e9sum\u00e9"));
