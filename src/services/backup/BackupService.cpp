@@ -8,6 +8,7 @@
 
 #include "services/backup/Backups.h"
 #include "services/backup/CompressedBackupCreator.h"
+#include "services/backup/RestoreJob.h"
 #include "services/backup/UncompressedBackupCreator.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
@@ -215,6 +216,26 @@ BackupMetaDatas BackupService::listBackups()
         found += BackupMetaData::scanForBackups(dataFolder);
     LOG << "Found" << found.size() << "Backups:";
     return found;
+}
+
+bool BackupService::restoreBackup(const BackupMetaData &metaData,
+                                  const BackupProgressObserverInfo &observer)
+{
+    waitForBackupDone();
+    QSharedPointer<RestoreJob> job(new RestoreJob(metaData.path));
+    observer.connect(job.data());
+    // Counted as a running backup, so that no hourly backup rotates the
+    // slots while the restore reads one.
+    m_runningBackup = job;
+    if (!job->scheduleOnWorkerThread(QStringLiteral("RestoreThread"))) {
+        m_runningBackup.clear();
+        return true;
+    }
+    // The job now holds itself; waiting for the running backup is waiting
+    // for it.
+    job.reset();
+    waitForBackupDone();
+    return true;
 }
 
 void BackupService::setDefaultObserver(const BackupProgressObserverInfo &observer)

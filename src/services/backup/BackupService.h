@@ -65,6 +65,9 @@ public:
     bool createUserBackup(const QString &zipPath, const BackupProgressObserverInfo &observer);
     // The slot backups, then the old-layout backups of the data directory.
     BackupMetaDatas listBackups();
+    // Runs the restore and returns once it has ended; the outcome reaches
+    // the observer only.
+    bool restoreBackup(const BackupMetaData &metaData, const BackupProgressObserverInfo &observer);
 
     void setDefaultObserver(const BackupProgressObserverInfo &observer);
     void clearDefaultObserver();
