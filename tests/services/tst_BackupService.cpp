@@ -1,6 +1,7 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 
+#include "data/FakeDataStore.h"
 #include "libCorvanta/QZipReader.h"
 #include "libCorvanta/Uuid.h"
 #include "services/backup/BackupService.h"
@@ -441,6 +442,42 @@ private slots:
         QCOMPARE(observer.messages.last(), QStringLiteral("Failed to create backup database."));
         QCOMPARE(readFile(QDir(slot(1)).filePath("marker")), QByteArray("1"));
         QVERIFY(!QDir(slot(2)).exists());
+    }
+    void listingGivesSlotsBeforeOldLayoutFolders()
+    {
+        openLibrary(1);
+        FakeDataStore store;
+        IDatabaseService::instance()->setDataStore(
+                QSharedPointer<DataStore>(&store, [](DataStore *) {}));
+        const QString backups = Backups::backupsLocation();
+        QVERIFY(QDir(backups).exists());
+        QVERIFY(QDir(backups).canonicalPath() != QDir(Locations::dataLocation()).canonicalPath());
+        QVERIFY(BackupService::instance()->createInternalBackupNow(true));
+
+        // An old-layout backup directly in the data directory.
+        const QString old = QDir(Locations::dataLocation()).filePath("oldBackup");
+        QDir().mkpath(old);
+        writeFile(QDir(old).filePath("info.txt"), "Wed May 20 03:40:13 1998");
+        {
+            SqliteDatabase::Pointer database = SqliteDatabase::create(
+                    QDir(old).filePath("ada@example.org@" + Account::fromSettings().server()
+                                       + ".sqlite"),
+                    SqliteDatabase::ReadWrite | SqliteDatabase::Create
+                            | SqliteDatabase::NoWriteAheadLog,
+                    nullptr);
+            QVERIFY(SqliteUtils::exec(database, "CREATE TABLE Documents (id INTEGER)"));
+        }
+
+        const BackupMetaDatas found = BackupService::instance()->listBackups();
+        IDatabaseService::instance()->setDataStore(QSharedPointer<DataStore>());
+        QDir(old).removeRecursively();
+        QDir(backups).removeRecursively();
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found.at(0).path, QDir(backups).absoluteFilePath("backupSlot1"));
+        QVERIFY(found.at(0).newFormat);
+        QCOMPARE(found.at(0).documentCount, 1);
+        QCOMPARE(found.at(1).path, old);
+        QVERIFY(!found.at(1).newFormat);
     }
 };
 

@@ -235,9 +235,14 @@ private slots:
         if (kind == "escape")
             entries.append(qMakePair(QStringLiteral("../../w156-escaped.txt"), QByteArray("out")));
         const QString path = kind == "folder" ? makeFolder(entries) : makeZip(entries);
+        // Companions left by the current library must not pair with the new.
+        restoreTestWrite(libraryPath() + "-wal", "stale");
+        restoreTestWrite(libraryPath() + "-shm", "stale");
 
         RestoreObserverRecorder *observer = restore(path);
         QCOMPARE(observer->outcomes, QStringList {"succeeded"});
+        QVERIFY(restoreTestRead(libraryPath() + "-wal") != "stale");
+        QVERIFY(restoreTestRead(libraryPath() + "-shm") != "stale");
         QCOMPARE(observer->jobThread, QStringLiteral("RestoreThread"));
         QVERIFY(observer->backupRunningDuringRestore);
         QVERIFY(!BackupService::instance()->isBackupRunning());
