@@ -59,7 +59,8 @@ void BM_AutoBackupAgainstFileCopy(benchmark::State &state)
         const double seconds = timer.nsecsElapsed() / 1e9;
         backupSeconds += seconds;
         state.SetIterationTime(seconds);
-        if (!QFile::exists(QDir(Backups::slotPath(1)).filePath(QStringLiteral("database.sqlite")))) {
+        if (!QFile::exists(
+                    QDir(Backups::slotPath(1)).filePath(QStringLiteral("database.sqlite")))) {
             state.SkipWithError("the backup failed");
             break;
         }
@@ -75,9 +76,6 @@ void BM_AutoBackupAgainstFileCopy(benchmark::State &state)
     state.counters["page_size"] = pageSize;
     state.counters["library_MB"] = double(QFileInfo(libraryPath).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_AutoBackupAgainstFileCopy)
-        ->Unit(benchmark::kSecond)
-        ->Iterations(1)
-        ->UseManualTime();
+BENCHMARK(BM_AutoBackupAgainstFileCopy)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
 } // namespace

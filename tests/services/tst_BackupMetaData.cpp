@@ -25,8 +25,12 @@ private:
 
     QByteArray infoJson(const QString &server, const QString &uuid) const
     {
-        QJsonObject object {{"timestamp", "1765534500"}, {"schema", "86"},  {"documents", "12"},
-                            {"cd_version", "1.19.8"},    {"uuid", uuid},    {"server", server},
+        QJsonObject object {{"timestamp", "1765534500"},
+                            {"schema", "86"},
+                            {"documents", "12"},
+                            {"cd_version", "1.19.8"},
+                            {"uuid", uuid},
+                            {"server", server},
                             {"format", "1"}};
         return QJsonDocument(object).toJson();
     }
@@ -37,15 +41,16 @@ private:
         QTemporaryDir scratch;
         const QString path = scratch.filePath("old.sqlite");
         {
-            SqliteDatabase::Pointer database = SqliteDatabase::create(
-                    path,
-                    SqliteDatabase::ReadWrite | SqliteDatabase::Create
-                            | SqliteDatabase::NoWriteAheadLog,
-                    nullptr);
+            SqliteDatabase::Pointer database
+                    = SqliteDatabase::create(path,
+                                             SqliteDatabase::ReadWrite | SqliteDatabase::Create
+                                                     | SqliteDatabase::NoWriteAheadLog,
+                                             nullptr);
             SqliteUtils::exec(database, "CREATE TABLE Profiles (uuid VARCHAR, isSelf INTEGER)");
             SqliteUtils::exec(database, "CREATE TABLE Documents (id INTEGER PRIMARY KEY)");
-            SqliteUtils::exec(database, QStringLiteral("INSERT INTO Profiles VALUES ('%1', 1)")
-                                                .arg(selfUuid));
+            SqliteUtils::exec(
+                    database,
+                    QStringLiteral("INSERT INTO Profiles VALUES ('%1', 1)").arg(selfUuid));
             for (int id = 1; id <= documents; ++id)
                 SqliteUtils::exec(database,
                                   QStringLiteral("INSERT INTO Documents VALUES (%1)").arg(id));
@@ -66,10 +71,11 @@ private:
             const QStringList part = spec.split(':');
             if (part[0] == "info.json") {
                 made.append(qMakePair(QStringLiteral("info.json"),
-                             infoJson(part[1] == "me" ? m_server : "other.example.net",
-                                      part[2] == "me" ? m_user : m_otherUser)));
+                                      infoJson(part[1] == "me" ? m_server : "other.example.net",
+                                               part[2] == "me" ? m_user : m_otherUser)));
             } else if (part[0] == "info.txt") {
-                made.append(qMakePair(QStringLiteral("info.txt"), QByteArray("Wed May 20 03:40:13 1998")));
+                made.append(qMakePair(QStringLiteral("info.txt"),
+                                      QByteArray("Wed May 20 03:40:13 1998")));
             } else if (part[0] == "db" && part[1] == "uuid") {
                 made.append(qMakePair(m_user + "@" + m_server + ".sqlite", oldDatabase(m_user, 3)));
             } else if (part[0] == "db") {
@@ -125,8 +131,8 @@ private slots:
         QTest::addColumn<bool>("recognised");
         QTest::addColumn<bool>("newFormat");
 
-        QTest::newRow("zip of this account") << "zip" << QStringList {"info.json:me:me"} << true
-                                             << true;
+        QTest::newRow("zip of this account")
+                << "zip" << QStringList {"info.json:me:me"} << true << true;
         QTest::newRow("zip naming another server")
                 << "zip" << QStringList {"info.json:other:me", "database.sqlite"} << false << false;
         QTest::newRow("zip of another uuid on this server")
@@ -142,10 +148,12 @@ private slots:
         QTest::newRow("folder of another account")
                 << "folder" << QStringList {"info.json:other:other"} << false << false;
         QTest::newRow("folder with info.txt beside info.json")
-                << "folder" << QStringList {"info.json:me:me", "info.txt", "db:ADA@example.ORG:other"}
-                << true << false;
+                << "folder"
+                << QStringList {"info.json:me:me", "info.txt", "db:ADA@example.ORG:other"} << true
+                << false;
         QTest::newRow("old layout, e-mail in other letter case")
-                << "folder" << QStringList {"info.txt", "db:aDa@EXAMPLE.org:other"} << true << false;
+                << "folder" << QStringList {"info.txt", "db:aDa@EXAMPLE.org:other"} << true
+                << false;
         QTest::newRow("old layout, another e-mail whose self profile is ours")
                 << "folder" << QStringList {"info.txt", "db:bob@example.org:me"} << true << false;
         QTest::newRow("old layout, another e-mail and another self profile")
@@ -153,8 +161,8 @@ private slots:
                 << false;
         QTest::newRow("old layout, uuid-based name")
                 << "folder" << QStringList {"info.txt", "db:uuid"} << false << false;
-        QTest::newRow("zip, old layout") << "zip" << QStringList {"info.txt", "db:bob@example.org:me"}
-                                         << true << false;
+        QTest::newRow("zip, old layout")
+                << "zip" << QStringList {"info.txt", "db:bob@example.org:me"} << true << false;
         QTest::newRow("empty file") << "raw:0" << QStringList() << false << false;
         QTest::newRow("one byte") << "raw:1" << QStringList() << false << false;
         QTest::newRow("bare SQLite file") << "raw:sqlite" << QStringList() << false << false;
@@ -204,8 +212,8 @@ private slots:
         QTest::newRow("documents that is no number")
                 << QByteArray(R"({"timestamp": "0", "documents": "abc"})") << epoch << 0 << 1;
         QTest::newRow("JSON numbers are ignored")
-                << QByteArray(R"({"timestamp": 86400, "documents": 7, "format": 2})")
-                << QDateTime() << 0 << 1;
+                << QByteArray(R"({"timestamp": 86400, "documents": 7, "format": 2})") << QDateTime()
+                << 0 << 1;
         QTest::newRow("not JSON") << QByteArray("{timestamp") << QDateTime() << 0 << 1;
     }
 
@@ -243,8 +251,7 @@ private slots:
 
         QVERIFY(BackupMetaData().toDisplayString().isNull());
         QVERIFY(read.toDisplayString().endsWith(", (v86) - Documents: 1234"));
-        QVERIFY(read.toDisplayString().contains(
-                written.timestamp.toLocalTime().toString("yyyy")));
+        QVERIFY(read.toDisplayString().contains(written.timestamp.toLocalTime().toString("yyyy")));
     }
 
     void scansAFolderForThisAccountsBackups()

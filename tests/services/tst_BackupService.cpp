@@ -75,16 +75,15 @@ private:
 
     // The signed-in user's library, open in the database service.
     void openLibrary(int documents,
-                     SqliteDatabase::OpenFlags flags = SqliteDatabase::ReadWrite
-                             | SqliteDatabase::Create)
+                     SqliteDatabase::OpenFlags flags
+                     = SqliteDatabase::ReadWrite | SqliteDatabase::Create)
     {
         m_user = Corvanta::Uuid::createUuid();
         Account::setEmailSession(QStringLiteral("ada@example.org"));
         Account::setProfileUuidSession(m_user.toString(Corvanta::Uuid::WithoutCurlyBrackets));
         const SqlDatabaseKey key(m_user);
-        m_library
-                = SqliteDatabase::create(m_libraryDir.filePath(m_user.toString() + ".sqlite"),
-                                         flags, &key);
+        m_library = SqliteDatabase::create(m_libraryDir.filePath(m_user.toString() + ".sqlite"),
+                                           flags, &key);
         QVERIFY(m_library->isReallyOpen());
         QVERIFY(SqliteUtils::exec(m_library,
                                   QStringLiteral("CREATE TABLE Documents (id INTEGER "
@@ -102,7 +101,10 @@ private:
     }
 
     static QString slot(int id) { return Backups::slotPath(id); }
-    static QString monitorPath() { return QDir(Locations::dataLocation()).filePath("monitor.sqlite"); }
+    static QString monitorPath()
+    {
+        return QDir(Locations::dataLocation()).filePath("monitor.sqlite");
+    }
     QTemporaryDir m_zipDir;
     QString zipPath() const { return m_zipDir.filePath("mine.zip"); }
 
@@ -276,7 +278,8 @@ private slots:
         LogCapture log;
         // As the single-shot timer fires: it is idle by then.
         service->onTryTriggerAutoBackup();
-        QVERIFY(log.text().contains(QStringLiteral("Not triggering auto backup as it's suspended")));
+        QVERIFY(log.text().contains(
+                QStringLiteral("Not triggering auto backup as it's suspended")));
         QVERIFY(!service->isBackupRunning());
         QVERIFY(!service->autoBackupTimer()->isActive());
 
@@ -407,9 +410,9 @@ private slots:
         QCOMPARE(user.succeeded, 0);
         QCOMPARE(readFile(zipPath()), QByteArray("the user's older backup"));
         QCOMPARE(automatic.failed, 1);
-        const QStringList left = QDir(Backups::backupsLocation())
-                                         .entryList(QStringList {"*partial*"},
-                                                    QDir::AllEntries | QDir::Hidden);
+        const QStringList left
+                = QDir(Backups::backupsLocation())
+                          .entryList(QStringList {"*partial*"}, QDir::AllEntries | QDir::Hidden);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(',')));
     }
 
@@ -417,8 +420,9 @@ private slots:
     {
         const int busyTimeout = SqliteDatabase::defaultBusyTimeout();
         SqliteDatabase::setDefaultBusyTimeout(0);
-        openLibrary(3, SqliteDatabase::ReadWrite | SqliteDatabase::Create
-                               | SqliteDatabase::NoWriteAheadLog);
+        openLibrary(3,
+                    SqliteDatabase::ReadWrite | SqliteDatabase::Create
+                            | SqliteDatabase::NoWriteAheadLog);
         const SqlDatabaseKey key(m_user);
         SqliteDatabase::Pointer holder = SqliteDatabase::create(
                 m_libraryDir.filePath(m_user.toString() + ".sqlite"),
@@ -437,7 +441,8 @@ private slots:
         SqliteUtils::exec(holder, QStringLiteral("ROLLBACK"));
         SqliteDatabase::setDefaultBusyTimeout(busyTimeout);
 
-        QVERIFY(log.text().contains(QStringLiteral("Backup to temporary database faild - too busy")));
+        QVERIFY(log.text().contains(
+                QStringLiteral("Backup to temporary database faild - too busy")));
         QCOMPARE(observer.messages.filter(QStringLiteral("Backing up database... (")).size(), 20);
         QCOMPARE(observer.messages.last(), QStringLiteral("Failed to create backup database."));
         QCOMPARE(readFile(QDir(slot(1)).filePath("marker")), QByteArray("1"));

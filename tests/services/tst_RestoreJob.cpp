@@ -102,9 +102,9 @@ private:
                 return QByteArray();
             // Each document with the RemoteDocuments row the repair wants.
             for (const QString &uuid : documentUuids) {
-                SqliteUtils::exec(database,
-                                  QStringLiteral("INSERT INTO Documents (uuid) VALUES ('%1')")
-                                          .arg(uuid));
+                SqliteUtils::exec(
+                        database,
+                        QStringLiteral("INSERT INTO Documents (uuid) VALUES ('%1')").arg(uuid));
                 SqliteUtils::exec(database,
                                   QStringLiteral("INSERT INTO RemoteDocuments VALUES ((SELECT id "
                                                  "FROM Documents WHERE uuid = '%1'), 7, 'r%1', "
@@ -120,10 +120,10 @@ private:
 
     QByteArray infoJson(const QString &uuid, const QString &format = "1") const
     {
-        const QJsonObject object {{"timestamp", "1765534500"}, {"schema", "86"},
-                                  {"documents", "1"},          {"cd_version", "1.19.8"},
-                                  {"uuid", uuid},              {"server", m_account.server()},
-                                  {"format", format}};
+        const QJsonObject object {
+                {"timestamp", "1765534500"}, {"schema", "86"}, {"documents", "1"},
+                {"cd_version", "1.19.8"},    {"uuid", uuid},   {"server", m_account.server()},
+                {"format", format}};
         return QJsonDocument(object).toJson();
     }
 
@@ -169,8 +169,9 @@ private:
         SqliteDatabase::Pointer database
                 = SqliteDatabase::create(path, SqliteDatabase::ReadWrite, &key);
         return SqliteUtils::queryResultOneData(
-                       database, QStringLiteral("SELECT status || ' ' || remoteId || ' ' || "
-                                                "ifnull(remoteUuid, 'null') FROM RemoteDocuments"))
+                       database,
+                       QStringLiteral("SELECT status || ' ' || remoteId || ' ' || "
+                                      "ifnull(remoteUuid, 'null') FROM RemoteDocuments"))
                 .toString();
     }
 
@@ -262,15 +263,18 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("damaged zip") << "damaged" << "Failed to extract content of backup file.";
-        QTest::newRow("another account's zip")
-                << "foreign" << "Failed to read content of backup file.";
-        QTest::newRow("folder without metadata")
-                << "no-metadata" << "Failed to read content of backup file.";
-        QTest::newRow("format 2") << "format2" << "Failed to restore incompatible backup";
-        QTest::newRow("database of another key") << "wrong-key" << "Failed to restore backup";
-        QTest::newRow("database that is no database")
-                << "garbage" << "Failed to restore backup";
+        QTest::newRow("damaged zip") << "damaged"
+                                     << "Failed to extract content of backup file.";
+        QTest::newRow("another account's zip") << "foreign"
+                                               << "Failed to read content of backup file.";
+        QTest::newRow("folder without metadata") << "no-metadata"
+                                                 << "Failed to read content of backup file.";
+        QTest::newRow("format 2") << "format2"
+                                  << "Failed to restore incompatible backup";
+        QTest::newRow("database of another key") << "wrong-key"
+                                                 << "Failed to restore backup";
+        QTest::newRow("database that is no database") << "garbage"
+                                                      << "Failed to restore backup";
     }
 
     void failedRestoreLeavesTheLibraryAsItWas()
@@ -338,14 +342,15 @@ private slots:
         QTemporaryDir scratch;
         const QString oldPath = scratch.filePath("old.sqlite");
         {
-            SqliteDatabase::Pointer old = SqliteDatabase::create(
-                    oldPath,
-                    SqliteDatabase::ReadWrite | SqliteDatabase::Create
-                            | SqliteDatabase::NoWriteAheadLog,
-                    nullptr);
+            SqliteDatabase::Pointer old
+                    = SqliteDatabase::create(oldPath,
+                                             SqliteDatabase::ReadWrite | SqliteDatabase::Create
+                                                     | SqliteDatabase::NoWriteAheadLog,
+                                             nullptr);
             SqliteUtils::exec(old, "CREATE TABLE Profiles (uuid VARCHAR, isSelf INTEGER)");
-            SqliteUtils::exec(old, QStringLiteral("INSERT INTO Profiles VALUES ('%1', 1)")
-                                           .arg(m_account.profileUuid()));
+            SqliteUtils::exec(old,
+                              QStringLiteral("INSERT INTO Profiles VALUES ('%1', 1)")
+                                      .arg(m_account.profileUuid()));
             old->commitAutoTransaction();
         }
         const QByteArray library = restoreTestRead(libraryPath());

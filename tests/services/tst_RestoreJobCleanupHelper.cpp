@@ -39,8 +39,7 @@ private slots:
                 Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
         DatabaseLoaderImpl loader {Notification::Pointer(), {}};
         QEventLoop loop;
-        connect(&loader, &DatabaseLoader::finished, &loop, &QEventLoop::quit,
-                Qt::QueuedConnection);
+        connect(&loader, &DatabaseLoader::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         if (loader.load(m_dir.path(), account, account.newDatabaseKey()))
             loop.exec();
         m_db = loader.takeDatabase();
@@ -65,21 +64,22 @@ private slots:
             run("INSERT INTO DocumentUrls VALUES (" + d + ", 0, 'http://x')");
             run("INSERT INTO DocumentFolders VALUES (" + d + ", 7, 'ObjectSynced')");
             run("INSERT INTO DocumentFoldersBase VALUES (" + d + ", 7)");
-            run("INSERT INTO DocumentContributors (documentId, contribution, lastName) VALUES ("
-                + d + ", 'Author', 'Lee')");
+            run("INSERT INTO DocumentContributors (documentId, contribution, lastName) VALUES (" + d
+                + ", 'Author', 'Lee')");
             run("INSERT INTO DocumentKeywords VALUES (" + d + ", 'k')");
             run("INSERT INTO DocumentTags VALUES (" + d + ", 't')");
             run("INSERT INTO DocumentNotes (uuid, text, documentId, unlinked) VALUES ('n" + d
                 + "', 'note', " + d + ", 0)");
             run("INSERT INTO RemoteDocumentNotes VALUES ('n" + d + "', 'ObjectSynced', 3)");
             run("INSERT INTO FileHighlights (id, uuid, documentId, fileHash, createdTime, "
-                "unlinked) VALUES (" + d + ", 'h" + d + "', " + d + ", 'f', 't', 0)");
+                "unlinked) VALUES ("
+                + d + ", 'h" + d + "', " + d + ", 'f', 't', 0)");
             run("INSERT INTO FileHighlightRects (highlightId, page, x1, y1, x2, y2) VALUES (" + d
                 + ", 1, 0, 0, 1, 1)");
             run("INSERT INTO RemoteFileHighlights VALUES ('h" + d + "', 'ObjectSynced', 4)");
             run("INSERT INTO FileNotes (uuid, documentId, fileHash, page, x, y, note, "
-                "modifiedTime, createdTime, unlinked) VALUES ('fn" + d + "', " + d
-                + ", 'f', 1, 0, 0, 'n', 't', 't', 0)");
+                "modifiedTime, createdTime, unlinked) VALUES ('fn"
+                + d + "', " + d + ", 'f', 1, 0, 0, 'n', 't', 't', 0)");
             run("INSERT INTO RemoteFileNotes VALUES ('fn" + d + "', 'ObjectSynced', 2)");
             run("INSERT INTO DocumentFiles (documentId, hash, unlinked, remoteFileUuid) VALUES ("
                 + d + ", 'f', 0, 'remote-file')");
@@ -99,10 +99,10 @@ private slots:
         // The shared group's document and everything hanging on it.
         QCOMPARE(count("Documents"), 2);
         QCOMPARE(count("Documents", "id = 2"), 0);
-        for (const QString &table : {"DocumentUrls", "DocumentFolders", "DocumentFoldersBase",
-                                     "DocumentContributors", "DocumentKeywords", "DocumentTags",
-                                     "DocumentNotes", "FileHighlights", "FileNotes",
-                                     "DocumentFiles", "RemoteDocuments"})
+        for (const QString &table :
+             {"DocumentUrls", "DocumentFolders", "DocumentFoldersBase", "DocumentContributors",
+              "DocumentKeywords", "DocumentTags", "DocumentNotes", "FileHighlights", "FileNotes",
+              "DocumentFiles", "RemoteDocuments"})
             QVERIFY2(count(table, "documentId = 2") == 0, qPrintable(table));
         QCOMPARE(count("FileHighlightRects", "highlightId = 2"), 0);
         QCOMPARE(count("RemoteDocumentNotes", "uuid = 'n2'"), 0);

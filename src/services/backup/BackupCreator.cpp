@@ -58,8 +58,8 @@ bool BackupCreator::createBackup()
     const bool rotating = m_path.isEmpty();
     const QString target = rotating ? Backups::slotPath(1) : m_path;
     const QFileInfo targetInfo(target);
-    const QString staging = targetInfo.dir().filePath(QStringLiteral(".%1.partial")
-                                                              .arg(targetInfo.fileName()));
+    const QString staging
+            = targetInfo.dir().filePath(QStringLiteral(".%1.partial").arg(targetInfo.fileName()));
     removeBackupCreatorStaging(staging);
     const bool written = writeBackup(staging);
     if (!written || (rotating && !doBackupRotation())) {

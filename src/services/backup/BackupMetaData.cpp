@@ -189,8 +189,8 @@ BackupMetaData BackupMetaData::fromOldMetaInfo(const QString &folder, const QByt
     metaData.timestamp = backupOldTimestamp(infoText);
     const Account account = Account::fromSettings();
     const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("*.sqlite")}, QDir::Files,
-                                            QDir::Unsorted);
+    const QStringList names
+            = dir.entryList({QStringLiteral("*.sqlite")}, QDir::Files, QDir::Unsorted);
     for (const QString &name : names) {
         BackupMetaData candidate = metaData;
         const QString path = dir.filePath(name);

@@ -8,8 +8,8 @@ void BackupProgressObserverInfo::connect(BackupServiceJob *job) const
 {
     if (!receiver || !job)
         return;
-    const Qt::ConnectionType type = job->inherits("RestoreJob") ? Qt::BlockingQueuedConnection
-                                                                : Qt::QueuedConnection;
+    const Qt::ConnectionType type
+            = job->inherits("RestoreJob") ? Qt::BlockingQueuedConnection : Qt::QueuedConnection;
     if (messageSlot)
         QObject::connect(job, "2message(QString)", receiver, messageSlot, type);
     if (succeededSlot)

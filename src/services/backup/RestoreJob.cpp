@@ -111,8 +111,8 @@ bool RestoreJob::unzipContent()
                         QLatin1String(Backups::OLD_INFORMATION_FILE),
                         QLatin1String(Backups::DATABASE_FILE),
                         QLatin1String(Backups::MONITOR_FILE)};
-    const QString oldDatabase = Account::fromSettings().obsoleteDatabaseKey()
-            + QStringLiteral(".sqlite");
+    const QString oldDatabase
+            = Account::fromSettings().obsoleteDatabaseKey() + QStringLiteral(".sqlite");
     if (!oldDatabase.contains(QLatin1Char('/')) && !oldDatabase.contains(QLatin1Char('\\'))
         && oldDatabase != QLatin1String(".."))
         wanted.append(oldDatabase);
@@ -158,8 +158,7 @@ bool RestoreJob::prepareCopy(const QString &copy, const QString &folder)
         DatabaseLoaderImpl loader {QSharedPointer<Notification>(),
                                    QSharedPointer<DatabaseSettingStore>()};
         QEventLoop loop;
-        connect(&loader, &DatabaseLoader::finished, &loop, &QEventLoop::quit,
-                Qt::QueuedConnection);
+        connect(&loader, &DatabaseLoader::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         if (loader.load(folder, account, account.newDatabaseKey()))
             loop.exec();
         SqliteDatabase::Pointer database = loader.takeDatabase();

@@ -35,26 +35,25 @@ bool RestoreJobCleanupHelper::cleanup(SqliteDatabase::Pointer database)
         query.exec(QStringLiteral("DELETE FROM FileHighlightRects WHERE highlightId IN "
                                   "(SELECT id FROM FileHighlights WHERE documentId IN "
                                   "(SELECT documentId FROM RemovedDocumentIds))"));
-        restoreCleanupPerTable(
-                database,
-                QStringLiteral("DELETE FROM %1 WHERE documentId IN "
-                               "(SELECT documentId FROM RemovedDocumentIds)"),
-                {"FileHighlights", "DocumentUrls", "DocumentFoldersBase", "DocumentContributors",
-                 "DocumentKeywords", "DocumentFolders", "DocumentReferences", "DocumentTags",
-                 "DocumentZotero", "DocumentCanonicalIds", "DocumentNotes", "DocumentVersion",
-                 "DocumentDetailsBase", "DocumentFiles", "FileNotes"});
+        restoreCleanupPerTable(database,
+                               QStringLiteral("DELETE FROM %1 WHERE documentId IN "
+                                              "(SELECT documentId FROM RemovedDocumentIds)"),
+                               {"FileHighlights", "DocumentUrls", "DocumentFoldersBase",
+                                "DocumentContributors", "DocumentKeywords", "DocumentFolders",
+                                "DocumentReferences", "DocumentTags", "DocumentZotero",
+                                "DocumentCanonicalIds", "DocumentNotes", "DocumentVersion",
+                                "DocumentDetailsBase", "DocumentFiles", "FileNotes"});
         query.exec(QStringLiteral("DELETE FROM RemoteFolders WHERE groupId != 0"));
         query.exec(QStringLiteral("DELETE FROM SyncTokens WHERE groupId > 0"));
         // Deletions are asked for again from the epoch.
         query.exec(QStringLiteral("UPDATE SyncTokens SET token = '1970-01-01T00:00:00Z' "
                                   "WHERE type = 'FilesDeleted' OR type = 'DocumentsDeleted' "
                                   "OR type = 'AnnotationsDeleted'"));
-        restoreCleanupPerTable(
-                database,
-                QStringLiteral("UPDATE %1 SET status = 'ObjectCreated' "
-                               "WHERE status != 'ObjectRemoved'"),
-                {"DocumentFolders", "RemoteFolders", "RemoteDocuments", "RemoteDocumentNotes",
-                 "RemoteFileNotes", "RemoteFileHighlights"});
+        restoreCleanupPerTable(database,
+                               QStringLiteral("UPDATE %1 SET status = 'ObjectCreated' "
+                                              "WHERE status != 'ObjectRemoved'"),
+                               {"DocumentFolders", "RemoteFolders", "RemoteDocuments",
+                                "RemoteDocumentNotes", "RemoteFileNotes", "RemoteFileHighlights"});
         query.exec(QStringLiteral("UPDATE RemoteDocuments SET remoteUuid = Null "
                                   "WHERE groupId != -1"));
         query.exec(QStringLiteral("UPDATE RemoteDocuments SET remoteId = 0 WHERE groupId != -1"));
@@ -68,13 +67,14 @@ bool RestoreJobCleanupHelper::cleanup(SqliteDatabase::Pointer database)
         query.exec(QStringLiteral("UPDATE RemoteFileNotes SET revision = 0"));
         query.exec(QStringLiteral("UPDATE RemoteFileHighlights SET revision = 0"));
         // Pending deletions are dropped; the status reset above spared them.
-        restoreCleanupPerTable(database, QStringLiteral("DELETE from %1 WHERE status = '%2'")
-                                                 .arg(QStringLiteral("%1"),
-                                                      QStringLiteral("ObjectRemoved")),
+        restoreCleanupPerTable(database,
+                               QStringLiteral("DELETE from %1 WHERE status = '%2'")
+                                       .arg(QStringLiteral("%1"), QStringLiteral("ObjectRemoved")),
                                {"RemoteFolders", "RemoteDocumentNotes", "RemoteFileNotes",
                                 "RemoteDocuments", "RemoteFileHighlights"});
-        query.exec(QStringLiteral("DELETE from RemoteDocumentNotes WHERE "
-                                  "RemoteDocumentNotes.uuid NOT IN (SELECT uuid FROM DocumentNotes)"));
+        query.exec(
+                QStringLiteral("DELETE from RemoteDocumentNotes WHERE "
+                               "RemoteDocumentNotes.uuid NOT IN (SELECT uuid FROM DocumentNotes)"));
         query.exec(QStringLiteral("DELETE from FileNotes WHERE uuid NOT IN "
                                   "(SELECT uuid FROM RemoteFileNotes)"));
         query.exec(QStringLiteral("DELETE from RemoteFileNotes WHERE uuid NOT IN "
@@ -99,7 +99,8 @@ bool RestoreJobCleanupHelper::cleanup(SqliteDatabase::Pointer database)
         query.exec(QStringLiteral("DELETE FROM RemoteDocumentNotes WHERE RemoteDocumentNotes.uuid "
                                   "IN (SELECT uuid FROM DocumentNotes "
                                   "WHERE length(DocumentNotes.text) = 0)"));
-        query.exec(QStringLiteral("DELETE FROM DocumentNotes WHERE length(DocumentNotes.text) = 0"));
+        query.exec(
+                QStringLiteral("DELETE FROM DocumentNotes WHERE length(DocumentNotes.text) = 0"));
         query.exec(QStringLiteral("DROP VIEW RemovedDocumentIds"));
     } catch (const ExceptionSqlQuery::Exception &exception) {
         LOG << "RestoreJobCleanupHelper::cleanup failed:" << exception.error()
