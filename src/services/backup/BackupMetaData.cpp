@@ -27,7 +27,7 @@ const char *const META_KEY_UUID = "uuid";
 const char *const META_KEY_SERVER = "server";
 const char *const META_KEY_FORMAT = "format";
 
-int countDatabaseDocuments(SqliteDatabase::Pointer database)
+int countDatabaseDocuments(const SqliteDatabase::Pointer &database)
 {
     SqliteQuery query(database);
     if (!query.exec(QStringLiteral("SELECT count(*) from Documents")) || !query.next())
@@ -35,7 +35,7 @@ int countDatabaseDocuments(SqliteDatabase::Pointer database)
     return query.value(0).toInt();
 }
 
-QString queryDatabaseSchema(SqliteDatabase::Pointer database)
+QString queryDatabaseSchema(const SqliteDatabase::Pointer &database)
 {
     DataCleaner cleaner;
     DataCleaner::SchemaVersion version;
@@ -44,7 +44,7 @@ QString queryDatabaseSchema(SqliteDatabase::Pointer database)
     return QString::number(version.schemaVersion);
 }
 
-QString querySelfProfileId(SqliteDatabase::Pointer database)
+QString querySelfProfileId(const SqliteDatabase::Pointer &database)
 {
     SqliteQuery query(database);
     if (!query.exec(QStringLiteral("SELECT uuid FROM Profiles WHERE isSelf=1")) || !query.next())
@@ -225,7 +225,7 @@ BackupMetaData BackupMetaData::forFile(const QString &file)
     bool oldLayout = false;
     for (const Corvanta::QZipReader::FileInfo &entry : entries) {
         if (entry.filePath == QLatin1String(Backups::NEW_INFORMATION_FILE)) {
-            const BackupMetaData metaData = fromJson(file, archive.fileData(entry.filePath));
+            BackupMetaData metaData = fromJson(file, archive.fileData(entry.filePath));
             if (backupSameNonEmpty(metaData.server, account.server())
                 && backupSameNonEmpty(metaData.uuid, account.profileUuid()))
                 return metaData;
@@ -268,7 +268,7 @@ BackupMetaData BackupMetaData::forPath(const QString &folder)
     QFile info(dir.filePath(QLatin1String(Backups::NEW_INFORMATION_FILE)));
     if (!info.open(QIODevice::ReadOnly))
         return BackupMetaData();
-    const BackupMetaData metaData = fromJson(folder, info.readAll());
+    BackupMetaData metaData = fromJson(folder, info.readAll());
     const Account account = Account::fromSettings();
     if (backupSameNonEmpty(metaData.server, account.server())
         || backupSameNonEmpty(metaData.uuid, account.profileUuid()))

@@ -22,7 +22,7 @@ void restoreCleanupPerTable(const SqliteDatabase::Pointer &database, const QStri
 
 } // namespace
 
-bool RestoreJobCleanupHelper::cleanup(SqliteDatabase::Pointer database)
+bool RestoreJobCleanupHelper::cleanup(const SqliteDatabase::Pointer &database)
 {
     SqlTransaction transaction(database);
     try {

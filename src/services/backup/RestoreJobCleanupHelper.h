@@ -9,5 +9,5 @@ class RestoreJobCleanupHelper
 public:
     // True when every statement ran. A failing statement rolls the whole
     // clean-up back: the library is never left half-cleaned.
-    static bool cleanup(SqliteDatabase::Pointer database);
+    static bool cleanup(const SqliteDatabase::Pointer &database);
 };
