@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -20,6 +21,15 @@ namespace {
 const int BackupStepPages = 64;
 const int BackupStepRetries = 20;
 const int BackupStepPauseMs = 50;
+
+void removeBackupCreatorStaging(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
 } // namespace
 
 BackupCreator::BackupCreator(const QString &path)
@@ -42,12 +52,39 @@ void BackupCreator::exec()
 
 bool BackupCreator::createBackup()
 {
-    if (m_path.isEmpty()) {
-        if (!doBackupRotation())
-            return false;
-        m_path = Backups::slotPath(1);
+    // Written under a hidden name beside the target and put in place only
+    // when complete, so that a failed backup neither pushes the oldest slot
+    // out nor leaves a broken slot 1 or a truncated zip file behind.
+    const bool rotating = m_path.isEmpty();
+    const QString target = rotating ? Backups::slotPath(1) : m_path;
+    const QFileInfo targetInfo(target);
+    const QString staging
+            = targetInfo.dir().filePath(QStringLiteral(".%1.partial").arg(targetInfo.fileName()));
+    removeBackupCreatorStaging(staging);
+    const bool written = writeBackup(staging);
+    if (!written || (rotating && !doBackupRotation())) {
+        removeBackupCreatorStaging(staging);
+        return false;
     }
-    if (!open(m_path))
+    if (!rotating && QFileInfo(target).isDir()) {
+        LOG << "Backup target is a folder:" << target;
+        removeBackupCreatorStaging(staging);
+        return false;
+    }
+    // A zip replaces the user's old file in one step; slot 1 is free after
+    // the rotation.
+    if (!FileSystemUtils::rename(staging, target)) {
+        LOG << "Failed to move the new backup from" << staging << "to" << target;
+        removeBackupCreatorStaging(staging);
+        return false;
+    }
+    m_path = target;
+    return true;
+}
+
+bool BackupCreator::writeBackup(const QString &path)
+{
+    if (!open(path))
         return false;
 
     const QString monitorPath
@@ -56,35 +93,42 @@ bool BackupCreator::createBackup()
         CORVANTA_LOG_AT(DebugLog::Verbose)
                 << "Placing monitor database into backup at: " << Backups::MONITOR_FILE;
         QFile monitor(monitorPath);
-        if (!addFile(QLatin1String(Backups::MONITOR_FILE), &monitor))
+        if (!addFile(QLatin1String(Backups::MONITOR_FILE), &monitor)) {
+            close();
             return false;
+        }
     }
 
     CORVANTA_LOG_AT(DebugLog::Verbose)
             << "Placing metadata into backup at: " << Backups::NEW_INFORMATION_FILE;
-    if (!addBlob(QLatin1String(Backups::NEW_INFORMATION_FILE), createInfoFile()))
+    if (!addBlob(QLatin1String(Backups::NEW_INFORMATION_FILE), createInfoFile())) {
+        close();
         return false;
+    }
 
     QString tempPath;
     {
         QTemporaryFile reserve;
-        if (!reserve.open())
+        if (!reserve.open()) {
+            close();
             return false;
+        }
         tempPath = reserve.fileName();
         CORVANTA_LOG_AT(DebugLog::Verbose) << "Temporary filename for database is" << tempPath;
     }
     if (!backupToTempDatabase(tempPath)) {
         QFile::remove(tempPath);
+        close();
         return false;
     }
     CORVANTA_LOG_AT(DebugLog::Verbose)
             << "Placing database into backup at: " << Backups::DATABASE_FILE;
     QFile copy(tempPath);
     const bool added = addFile(QLatin1String(Backups::DATABASE_FILE), &copy);
+    copy.close();
     QFile::remove(tempPath);
-    if (!added)
-        return false;
-    return close();
+    const bool closed = close();
+    return added && closed;
 }
 
 bool BackupCreator::doBackupRotation()
@@ -123,7 +167,7 @@ bool BackupCreator::backupToTempDatabase(const QString &tempPath)
             tempPath,
             SqliteDatabase::ReadWrite | SqliteDatabase::Create | SqliteDatabase::NoWriteAheadLog);
     SqliteOnlineBackup backup(source, target);
-    if (!backup.isValid()) {
+    if (!target || !backup.isValid()) {
         LOG << "Can't open sqlite backup handle";
         emit message(tr("Failed to create backup database."));
         return false;
@@ -153,15 +197,27 @@ bool BackupCreator::backupToTempDatabase(const QString &tempPath)
         emit message(text);
         if (result == SqliteOnlineBackup::Ok || result == SqliteOnlineBackup::Busy)
             QThread::msleep(BackupStepPauseMs);
-        if (result == SqliteOnlineBackup::Done) {
-            backup.finish();
-            // The copy takes the source's write-ahead-log flag with its
-            // pages; a backup is one file in rollback-journal mode.
-            SqliteUtils::exec(target, QStringLiteral("PRAGMA journal_mode=DELETE"));
-            LOG << "Backup to temporary database successful";
-            return true;
-        }
+        if (result == SqliteOnlineBackup::Done)
+            break;
     }
+    // The copy is kept only when SQLite finished it cleanly and it reads
+    // back whole.
+    bool copied = backup.finish();
+    // The copy takes the source's write-ahead-log flag with its pages; a
+    // backup is one file in rollback-journal mode.
+    copied = copied && SqliteUtils::exec(target, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    copied = copied
+            && SqliteUtils::queryResultOneData(target, QStringLiteral("PRAGMA integrity_check"))
+                            .toString()
+                    == QLatin1String("ok");
+    target->close();
+    if (!copied) {
+        LOG << "Backup to temporary database failed - the copy is not sound";
+        emit message(tr("Failed to create backup database."));
+        return false;
+    }
+    LOG << "Backup to temporary database successful";
+    return true;
 }
 
 SqliteDatabase::Pointer BackupCreator::library() const

@@ -44,6 +44,8 @@ protected:
     virtual bool addBlob(const QString &name, QByteArray data) = 0;
 
 private:
+    // Writes every entry through the subclass's writer into the path.
+    bool writeBackup(const QString &path);
     SqliteDatabase::Pointer library() const;
 
     QString m_path;

@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 #include "shared/sqlite/SqliteDatabase.h"
 
@@ -18,8 +21,28 @@ public:
         : path(path)
     { }
 
+    using Filter = std::function<bool(const BackupMetaData &)>;
+
     // The "info.json" text of this backup.
     QByteArray toJson() const;
+    // The text a menu shows; null for a null value.
+    QString toDisplayString() const;
+    // "info.json" as read, without any account check.
+    static BackupMetaData fromJson(const QString &path, const QByteArray &json);
+    // An old-layout folder: "info.txt" and a database named after the
+    // account's e-mail address (or whose self profile is the account's).
+    static BackupMetaData fromOldMetaInfo(const QString &folder, const QByteArray &infoText);
+    // Fills schema and documentCount from the unkeyed database file.
+    bool scanDatabaseVersion(const QString &databaseFile);
+    // A zip backup of the signed-in account, else a null value.
+    static BackupMetaData forFile(const QString &file);
+    // A folder backup of the signed-in account, else a null value.
+    static BackupMetaData forPath(const QString &folder);
+    static BackupMetaData forFileOrPath(const QString &path);
+    // Every backup of the signed-in account directly inside the folder; an
+    // empty filter keeps all.
+    static QVector<BackupMetaData> scanForBackups(const QString &folder,
+                                                  const Filter &filter = Filter());
     // The library that is open now; a null value when none is.
     static BackupMetaData forCurrentDatabase();
     // The given library of the given account; a null value when it is not
@@ -37,5 +60,7 @@ public:
     bool newFormat = false;
     int format = 1;
 };
+
+using BackupMetaDatas = QVector<BackupMetaData>;
 
 Q_DECLARE_METATYPE(BackupMetaData)

@@ -1,13 +1,18 @@
 #include "BackupService.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
+#include "services/backup/Backups.h"
+#include "services/backup/CompressedBackupCreator.h"
+#include "services/backup/RestoreJob.h"
 #include "services/backup/UncompressedBackupCreator.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/settings/Locations.h"
 
 namespace {
 
@@ -18,10 +23,19 @@ BackupService::Pointer &substituteService()
 }
 
 const int BusyRetryMs = 50;
+const int MinutesPerHour = 60;
+const int MsPerMinute = 60000;
 
 } // namespace
 
-BackupService::BackupService() = default;
+BackupService::BackupService()
+    : m_autoBackupTimer(this)
+    , m_clock([] { return QDateTime::currentDateTime(); })
+{
+    qRegisterMetaType<BackupMetaData>("BackupMetaData");
+    m_autoBackupTimer.setSingleShot(true);
+    connect(&m_autoBackupTimer, &QTimer::timeout, this, &BackupService::onTryTriggerAutoBackup);
+}
 
 BackupService::~BackupService() = default;
 
@@ -79,6 +93,8 @@ bool BackupService::startInternalBackup(bool retryWhenBusy, const SqliteDatabase
     }
     QSharedPointer<UncompressedBackupCreator> creator(new UncompressedBackupCreator(QString()));
     creator->setLibrary(library);
+    if (m_defaultObserver)
+        m_defaultObserver->connect(creator.data());
     return startBackup(creator);
 }
 
@@ -123,6 +139,118 @@ bool BackupService::startBackup(const QSharedPointer<BackupCreator> &creator)
 bool BackupService::isBackupRunning() const
 {
     return !m_runningBackup.toStrongRef().isNull();
+}
+
+void BackupService::startAutoBackups()
+{
+    startAutoBackupTimer();
+}
+
+void BackupService::startAutoBackupTimer()
+{
+    m_autoBackupTimer.stop();
+    const int minutes = MinutesPerHour - m_clock().time().minute();
+    LOG << "Setting auto backup to be done in" << minutes << "minutes";
+    m_autoBackupTimer.start(minutes * MsPerMinute);
+}
+
+void BackupService::suspendAutoBackups()
+{
+    m_suspendCount.ref();
+}
+
+void BackupService::resumeAutoBackups()
+{
+    if (!m_suspendCount.deref())
+        startAutoBackupTimer();
+}
+
+void BackupService::stopAutoBackups()
+{
+    m_autoBackupTimer.stop();
+}
+
+bool BackupService::isAutoBackupSuspended() const
+{
+    return m_suspendCount.loadAcquire() != 0;
+}
+
+void BackupService::onTryTriggerAutoBackup()
+{
+    if (isAutoBackupSuspended()) {
+        LOG << "Not triggering auto backup as it's suspended";
+        return;
+    }
+    if (isBackupRunning()) {
+        LOG << "Not triggering auto backup as there is already a backup running";
+        m_autoBackupTimer.start(BusyRetryMs);
+        return;
+    }
+    LOG << "Triggering auto backup";
+    if (!createInternalBackup(false))
+        LOG << "Failed to create auto backup";
+    startAutoBackupTimer();
+}
+
+bool BackupService::createUserBackup(const QString &zipPath,
+                                     const BackupProgressObserverInfo &observer)
+{
+    waitForBackupDone();
+    // The hourly backup may have started while this one waited.
+    if (isBackupRunning())
+        return false;
+    QSharedPointer<CompressedBackupCreator> creator(new CompressedBackupCreator(zipPath));
+    observer.connect(creator.data());
+    return startBackup(creator);
+}
+
+BackupMetaDatas BackupService::listBackups()
+{
+    LOG << "Looking for backups";
+    const QString slotsFolder = Backups::backupsLocation();
+    BackupMetaDatas found = BackupMetaData::scanForBackups(slotsFolder);
+    // Without an open library the slots live in the data directory itself;
+    // scanning it twice would list each backup twice.
+    const QString dataFolder = Locations::dataLocation();
+    if (QDir(dataFolder).canonicalPath() != QDir(slotsFolder).canonicalPath())
+        found += BackupMetaData::scanForBackups(dataFolder);
+    LOG << "Found" << found.size() << "Backups:";
+    return found;
+}
+
+bool BackupService::restoreBackup(const BackupMetaData &metaData,
+                                  const BackupProgressObserverInfo &observer)
+{
+    waitForBackupDone();
+    QSharedPointer<RestoreJob> job(new RestoreJob(metaData.path));
+    observer.connect(job.data());
+    // Counted as a running backup, so that no hourly backup rotates the
+    // slots while the restore reads one.
+    m_runningBackup = job;
+    if (!job->scheduleOnWorkerThread(QStringLiteral("RestoreThread"))) {
+        m_runningBackup.clear();
+        return true;
+    }
+    // The job now holds itself; waiting for the running backup is waiting
+    // for it.
+    job.reset();
+    waitForBackupDone();
+    return true;
+}
+
+void BackupService::setDefaultObserver(const BackupProgressObserverInfo &observer)
+{
+    m_defaultObserver = observer;
+}
+
+void BackupService::clearDefaultObserver()
+{
+    m_defaultObserver.reset();
+}
+
+void BackupService::setClock(const Clock &clock)
+{
+    m_clock = clock;
 }
 
 #include "moc_BackupService.cpp"

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QAtomicInt>
+#include <QDateTime>
 #include <QExplicitlySharedDataPointer>
 #include <QObject>
 #include <QSharedPointer>
+#include <QTimer>
 #include <QWeakPointer>
 
+#include <functional>
+#include <optional>
+
 #include "data/sync/Service.h"
+#include "services/backup/BackupMetaData.h"
+#include "services/backup/BackupProgressObserverInfo.h"
 #include "shared/sqlite/SqliteDatabase.h"
 
 class BackupCreator;
@@ -19,6 +27,8 @@ class BackupService : public QObject, public Service
 
 public:
     using Pointer = QExplicitlySharedDataPointer<BackupService>;
+    // The local wall clock the hourly timer reads; replaceable in tests.
+    using Clock = std::function<QDateTime()>;
 
     BackupService();
     ~BackupService() override;
@@ -42,11 +52,45 @@ public:
     bool startBackup(const QSharedPointer<BackupCreator> &creator);
     bool isBackupRunning() const;
 
+    // Arms the timer for the next full hour of the clock, to the minute.
+    void startAutoBackups();
+    // Suspensions nest; the resume that ends the last one re-arms the timer.
+    void suspendAutoBackups();
+    void resumeAutoBackups();
+    void stopAutoBackups();
+    bool isAutoBackupSuspended() const;
+
+    // Waits for a running backup, then backs the library up into the zip
+    // file; false when another backup took its place meanwhile.
+    bool createUserBackup(const QString &zipPath, const BackupProgressObserverInfo &observer);
+    // The slot backups, then the old-layout backups of the data directory.
+    BackupMetaDatas listBackups();
+    // Runs the restore and returns once it has ended; the outcome reaches
+    // the observer only.
+    bool restoreBackup(const BackupMetaData &metaData, const BackupProgressObserverInfo &observer);
+
+    void setDefaultObserver(const BackupProgressObserverInfo &observer);
+    void clearDefaultObserver();
+
+    void setClock(const Clock &clock);
+    const QTimer *autoBackupTimer() const { return &m_autoBackupTimer; }
+
 signals:
     void backupFinished();
 
+public slots:
+    void onTryTriggerAutoBackup();
+
 private:
     bool startInternalBackup(bool retryWhenBusy, const SqliteDatabase::Pointer &library);
+    void startAutoBackupTimer();
 
+    std::optional<BackupProgressObserverInfo> m_defaultObserver;
+    // A child, so that it moves to the GUI thread with the service.
+    QTimer m_autoBackupTimer;
+    // A running restore is held here too: the hourly rotation must not move
+    // the slot folder it reads.
     QWeakPointer<BackupServiceJob> m_runningBackup;
+    QAtomicInt m_suspendCount;
+    Clock m_clock;
 };

@@ -45,9 +45,11 @@ int SqliteOnlineBackup::remaining() const
     return m_backup ? sqlite3_backup_remaining(m_backup) : 0;
 }
 
-void SqliteOnlineBackup::finish()
+bool SqliteOnlineBackup::finish()
 {
-    if (m_backup)
-        sqlite3_backup_finish(m_backup);
+    if (!m_backup)
+        return false;
+    const int result = sqlite3_backup_finish(m_backup);
     m_backup = nullptr;
+    return result == SQLITE_OK;
 }

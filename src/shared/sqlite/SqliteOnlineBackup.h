@@ -22,7 +22,9 @@ public:
     StepResult step(int pages);
     int pageCount() const;
     int remaining() const;
-    void finish();
+    // False when SQLite reports an error for the backup as a whole (a step
+    // that failed, or the target could not be written).
+    bool finish();
 
 private:
     SqliteDatabase::Pointer m_source;

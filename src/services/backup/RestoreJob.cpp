@@ -1,0 +1,207 @@
+#include "RestoreJob.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+
+#include "data/DatabaseLoaderImpl.h"
+#include "libCorvanta/FileSystemUtils.h"
+#include "libCorvanta/QZipReader.h"
+#include "services/backup/Backups.h"
+#include "libCorvanta/Uuid.h"
+#include "services/backup/RestoreJobCleanupHelper.h"
+#include "shared/account/Account.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/settings/Locations.h"
+#include "shared/settings/Settings.h"
+#include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqliteUtils.h"
+
+RestoreJob::RestoreJob(const QString &path)
+    : m_path(path)
+{ }
+
+RestoreJob::~RestoreJob() = default;
+
+void RestoreJob::exec()
+{
+    if (doRestore())
+        emit succeeded();
+    else
+        emit failed();
+}
+
+bool RestoreJob::doRestore()
+{
+    const QString backupPath = m_path;
+    const bool zipped = QFileInfo(m_path).isFile();
+    if (zipped && !unzipContent()) {
+        emit message(tr("Failed to extract content of backup file."));
+        return false;
+    }
+    // A zip file is held to the zip's account check (server and uuid both),
+    // not to the looser one of a slot folder.
+    m_metaData = zipped ? BackupMetaData::forFile(backupPath) : BackupMetaData::forPath(m_path);
+    if (m_metaData.timestamp.isNull()) {
+        emit message(tr("Failed to read content of backup file."));
+        return false;
+    }
+    if (m_metaData.newFormat && m_metaData.format != 1) {
+        emit message(tr("Failed to restore incompatible backup"));
+        return false;
+    }
+
+    const Account account = Account::fromSettings();
+    const QDir backup(m_path);
+    const QString source = backup.filePath(
+            m_metaData.newFormat ? QLatin1String(Backups::DATABASE_FILE)
+                                 : account.obsoleteDatabaseKey() + QStringLiteral(".sqlite"));
+    if (!QFileInfo::exists(source)) {
+        LOG << "Backup did not contain the correct user database file:" << source;
+        emit message(tr("Failed to restore backup"));
+        return false;
+    }
+
+    const QString dataDir = Locations::dataLocation();
+    const QString libraryTarget
+            = Locations::localDatabaseFilePath(dataDir, account.newDatabaseKey());
+    // Staged beside the targets, so that each is replaced by one rename.
+    QTemporaryDir staging(QDir(dataDir).filePath(QStringLiteral(".restore-XXXXXX")));
+    const QString library = prepareLibrary(source, &staging);
+    if (library.isEmpty()) {
+        emit message(tr("Failed to restore backup"));
+        return false;
+    }
+    const QString monitorSource = backup.filePath(QLatin1String(Backups::MONITOR_FILE));
+    const QString monitorTarget = QDir(dataDir).filePath(QLatin1String(Backups::MONITOR_FILE));
+    const QString monitor = staging.filePath(QLatin1String(Backups::MONITOR_FILE));
+    const bool withMonitor = QFileInfo::exists(monitorSource);
+    if (!withMonitor)
+        LOG << "Backup did not contain a monitor database file.";
+    if (withMonitor && !FileSystemUtils::copy(monitorSource, monitor)) {
+        LOG << "Failed to copy database file from " << monitorSource << " to " << monitor;
+        emit message(tr("Failed to restore backup"));
+        return false;
+    }
+
+    if (!replaceDatabaseFile(library, libraryTarget)
+        || (withMonitor && !replaceDatabaseFile(monitor, monitorTarget))) {
+        emit message(tr("Failed to restore backup"));
+        return false;
+    }
+    m_extractionFolder.reset();
+    return true;
+}
+
+bool RestoreJob::unzipContent()
+{
+    m_extractionFolder = std::make_unique<QTemporaryDir>();
+    if (!m_extractionFolder->isValid())
+        return false;
+    QFile file(m_path);
+    if (file.size() < 2 || !file.open(QIODevice::ReadOnly) || file.peek(2) != "PK")
+        return false;
+    Corvanta::QZipReader archive(&file);
+    if (!archive.isReadable() || archive.status() != Corvanta::QZipReader::NoError)
+        return false;
+    // Only the entries a backup is made of, each written under its own bare
+    // name: nothing an archive names can land outside the folder.
+    QStringList wanted {QLatin1String(Backups::NEW_INFORMATION_FILE),
+                        QLatin1String(Backups::OLD_INFORMATION_FILE),
+                        QLatin1String(Backups::DATABASE_FILE),
+                        QLatin1String(Backups::MONITOR_FILE)};
+    const QString oldDatabase
+            = Account::fromSettings().obsoleteDatabaseKey() + QStringLiteral(".sqlite");
+    if (!oldDatabase.contains(QLatin1Char('/')) && !oldDatabase.contains(QLatin1Char('\\'))
+        && oldDatabase != QLatin1String(".."))
+        wanted.append(oldDatabase);
+    const QDir folder(m_extractionFolder->path());
+    bool any = false;
+    for (const Corvanta::QZipReader::FileInfo &entry : archive.fileInfoList()) {
+        if (!entry.isFile || !wanted.contains(entry.filePath))
+            continue;
+        const QByteArray data = archive.fileData(entry.filePath);
+        if (data.size() != entry.size || archive.status() != Corvanta::QZipReader::NoError)
+            return false;
+        QFile out(folder.filePath(entry.filePath));
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+            return false;
+        any = true;
+    }
+    m_path = m_extractionFolder->path();
+    return any;
+}
+
+QString RestoreJob::prepareLibrary(const QString &source, QTemporaryDir *staging)
+{
+    const Account account = Account::fromSettings();
+    const QString key = account.newDatabaseKey();
+    const QString copy = Locations::localDatabaseFilePath(staging->path(), key);
+    if (!staging->isValid() || !FileSystemUtils::copy(source, copy)) {
+        LOG << "Failed to copy database file from " << source << " to " << copy;
+        return QString();
+    }
+    return prepareCopy(copy, staging->path()) ? copy : QString();
+}
+
+bool RestoreJob::prepareCopy(const QString &copy, const QString &folder)
+{
+    const Account account = Account::fromSettings();
+    Settings *settings = Settings::global();
+    // The loader repairs what it opens while this is set; only for this
+    // load, so the value the run had before is put back afterwards.
+    const QVariant repairBefore = settings->value(Settings::General_RepairDatabase);
+    settings->setValue(Settings::General_RepairDatabase, true, Settings::RunOnlyStorage);
+    bool loaded = false;
+    {
+        DatabaseLoaderImpl loader {QSharedPointer<Notification>(),
+                                   QSharedPointer<DatabaseSettingStore>()};
+        QEventLoop loop;
+        connect(&loader, &DatabaseLoader::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        if (loader.load(folder, account, account.newDatabaseKey()))
+            loop.exec();
+        SqliteDatabase::Pointer database = loader.takeDatabase();
+        loaded = loader.error().code == DatabaseLoader::OpenError::NoError && database
+                && database->isOpen();
+        if (!loaded)
+            LOG << "The restored database could not be loaded:" << loader.error().message;
+    }
+    settings->setValue(Settings::General_RepairDatabase, repairBefore, Settings::RunOnlyStorage);
+    if (!loaded)
+        return false;
+
+    const SqlDatabaseKey key(Corvanta::Uuid::fromString(account.profileUuid()));
+    SqliteDatabase::Pointer database
+            = SqliteDatabase::create(copy, SqliteDatabase::ReadWrite, &key);
+    if (!database || !database->isReallyOpen()) {
+        LOG << "The restored database could not be opened:" << copy;
+        return false;
+    }
+    if (!RestoreJobCleanupHelper::cleanup(database))
+        return false;
+    const QString integrity
+            = SqliteUtils::queryResultOneData(database, QStringLiteral("PRAGMA integrity_check"))
+                      .toString();
+    database->close();
+    if (integrity != QLatin1String("ok")) {
+        LOG << "The restored database is damaged:" << integrity;
+        return false;
+    }
+    return true;
+}
+
+bool RestoreJob::replaceDatabaseFile(const QString &prepared, const QString &target)
+{
+    if (!SqliteDatabase::removeDatabaseUtilityFilesWithForce(target)) {
+        LOG << "Utility files for existing database at " << target << " could not be deleted.";
+        return false;
+    }
+    if (!FileSystemUtils::rename(prepared, target)) {
+        LOG << "Failed to move database file from " << prepared << " to " << target;
+        return false;
+    }
+    return true;
+}
+
+#include "moc_RestoreJob.cpp"

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "services/backup/BackupMetaData.h"
+#include "services/backup/BackupServiceJob.h"
+
+// Puts a backup (a zip file or a slot folder) in place of the signed-in
+// user's library. The backup's library is upgraded, repaired, cleaned of
+// shared groups and sync state and checked on a copy first; the library and
+// the watched-folder database are replaced only once that copy is sound.
+class RestoreJob : public BackupServiceJob
+{
+    Q_OBJECT
+
+public:
+    explicit RestoreJob(const QString &path);
+    ~RestoreJob() override;
+
+    void exec() override;
+    bool doRestore();
+    // Takes the entries of a backup out of a zip file into a private
+    // temporary folder, each under its bare name.
+    bool unzipContent();
+
+signals:
+    void message(const QString &msg);
+    void succeeded();
+    void failed();
+
+private:
+    // Copies the backup's library into a folder beside the target, lets the
+    // loader upgrade and repair it, cleans it and checks it; the path of the
+    // prepared file, empty on failure.
+    QString prepareLibrary(const QString &source, QTemporaryDir *staging);
+    bool prepareCopy(const QString &source, const QString &copy);
+    // Puts a prepared file in place of the target, in one rename.
+    static bool replaceDatabaseFile(const QString &prepared, const QString &target);
+
+    QString m_path;
+    std::unique_ptr<QTemporaryDir> m_extractionFolder;
+    BackupMetaData m_metaData;
+};

@@ -1,0 +1,371 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+
+#include "data/DatabaseLoaderImpl.h"
+#include "libCorvanta/QZipWriter.h"
+#include "libCorvanta/Uuid.h"
+#include "services/backup/BackupService.h"
+#include "services/backup/RestoreJobCleanupHelper.h"
+#include "shared/account/Account.h"
+#include "shared/settings/Locations.h"
+#include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqliteUtils.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+QByteArray restoreTestRead(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void restoreTestWrite(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+}
+
+// Follows a restore as the restore dialog does: messages, then one outcome.
+class RestoreObserverRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList messages;
+    QStringList outcomes;
+    QString jobThread;
+    bool backupRunningDuringRestore = false;
+
+    BackupProgressObserverInfo info()
+    {
+        return {this, SLOT(onMessage(QString)), SLOT(onSucceeded()), SLOT(onFailed())};
+    }
+
+public slots:
+    void onMessage(const QString &text)
+    {
+        messages.append(text);
+        jobThread = sender()->thread()->objectName();
+        // The restore thread waits here; the hourly backup must see it.
+        backupRunningDuringRestore = BackupService::instance()->isBackupRunning();
+    }
+    void onSucceeded()
+    {
+        outcomes.append("succeeded");
+        jobThread = sender()->thread()->objectName();
+        backupRunningDuringRestore = BackupService::instance()->isBackupRunning();
+    }
+    void onFailed() { outcomes.append("failed"); }
+};
+
+} // namespace
+
+class RestoreJobTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    Account m_account;
+    QTemporaryDir m_scratch;
+
+    QString dataDir() const { return Locations::dataLocation(); }
+    QString libraryPath() const
+    {
+        return Locations::localDatabaseFilePath(dataDir(), m_account.newDatabaseKey());
+    }
+    QString monitorPath() const { return QDir(dataDir()).filePath("monitor.sqlite"); }
+
+    // A library of the account at the current schema (86), made by the
+    // loader, with one document per uuid given.
+    QByteArray makeLibrary(const QStringList &documentUuids)
+    {
+        QTemporaryDir folder;
+        {
+            DatabaseLoaderImpl loader {Notification::Pointer(), {}};
+            QEventLoop loop;
+            connect(&loader, &DatabaseLoader::finished, &loop, &QEventLoop::quit,
+                    Qt::QueuedConnection);
+            if (loader.load(folder.path(), m_account, m_account.newDatabaseKey()))
+                loop.exec();
+            SqliteDatabase::Pointer database = loader.takeDatabase();
+            if (!database)
+                return QByteArray();
+            // Each document with the RemoteDocuments row the repair wants.
+            for (const QString &uuid : documentUuids) {
+                SqliteUtils::exec(
+                        database,
+                        QStringLiteral("INSERT INTO Documents (uuid) VALUES ('%1')").arg(uuid));
+                SqliteUtils::exec(database,
+                                  QStringLiteral("INSERT INTO RemoteDocuments VALUES ((SELECT id "
+                                                 "FROM Documents WHERE uuid = '%1'), 7, 'r%1', "
+                                                 "0, 'ObjectSynced', 0)")
+                                          .arg(uuid));
+            }
+            database->commitAutoTransaction();
+            SqliteUtils::exec(database, QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        return restoreTestRead(
+                Locations::localDatabaseFilePath(folder.path(), m_account.newDatabaseKey()));
+    }
+
+    QByteArray infoJson(const QString &uuid, const QString &format = "1") const
+    {
+        const QJsonObject object {
+                {"timestamp", "1765534500"}, {"schema", "86"}, {"documents", "1"},
+                {"cd_version", "1.19.8"},    {"uuid", uuid},   {"server", m_account.server()},
+                {"format", format}};
+        return QJsonDocument(object).toJson();
+    }
+
+    QString makeFolder(const QList<QPair<QString, QByteArray>> &entries)
+    {
+        static int made = 0;
+        const QString path = m_scratch.filePath(QStringLiteral("folder%1").arg(++made));
+        QDir().mkpath(path);
+        for (const auto &entry : entries)
+            restoreTestWrite(QDir(path).filePath(entry.first), entry.second);
+        return path;
+    }
+
+    QString makeZip(const QList<QPair<QString, QByteArray>> &entries)
+    {
+        static int made = 0;
+        const QString path = m_scratch.filePath(QStringLiteral("backup%1.zip").arg(++made));
+        Corvanta::QZipWriter zip(path);
+        for (const auto &entry : entries)
+            zip.addFile(entry.first, entry.second);
+        zip.close();
+        return path;
+    }
+
+    QStringList documentUuids(const QString &path)
+    {
+        const SqlDatabaseKey key(Corvanta::Uuid::fromString(m_account.profileUuid()));
+        SqliteDatabase::Pointer database
+                = SqliteDatabase::create(path, SqliteDatabase::ReadWrite, &key);
+        QStringList uuids;
+        if (!database || !database->isReallyOpen())
+            return uuids;
+        SqliteQuery query(database);
+        query.exec(QStringLiteral("SELECT uuid FROM Documents ORDER BY uuid"));
+        while (query.next())
+            uuids.append(query.value(0).toString());
+        return uuids;
+    }
+
+    QString remoteState(const QString &path)
+    {
+        const SqlDatabaseKey key(Corvanta::Uuid::fromString(m_account.profileUuid()));
+        SqliteDatabase::Pointer database
+                = SqliteDatabase::create(path, SqliteDatabase::ReadWrite, &key);
+        return SqliteUtils::queryResultOneData(
+                       database,
+                       QStringLiteral("SELECT status || ' ' || remoteId || ' ' || "
+                                      "ifnull(remoteUuid, 'null') FROM RemoteDocuments"))
+                .toString();
+    }
+
+    RestoreObserverRecorder *restore(const QString &path)
+    {
+        auto *observer = new RestoreObserverRecorder;
+        observer->setParent(this);
+        BackupMetaData metaData(path);
+        BackupService::instance()->restoreBackup(metaData, observer->info());
+        return observer;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_account = Account::fromSettings();
+        m_account.setProfileUuid(
+                Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
+        m_account.setEmail("ada@example.org");
+        Account::setEmailSession(m_account.email());
+        Account::setProfileUuidSession(m_account.profileUuid());
+        QCOMPARE(Account::fromSettings().newDatabaseKey(), m_account.newDatabaseKey());
+    }
+
+    void init()
+    {
+        // The current library and watched-folder database.
+        restoreTestWrite(libraryPath(), makeLibrary({"current"}));
+        restoreTestWrite(monitorPath(), "current monitor");
+        QCOMPARE(documentUuids(libraryPath()), QStringList {"current"});
+    }
+
+    void cleanup()
+    {
+        QFile::remove(libraryPath());
+        QFile::remove(monitorPath());
+    }
+
+    void restoresFromEachKindOfSource_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("withMonitor");
+        QTest::newRow("slot folder") << "folder" << true;
+        QTest::newRow("zip file") << "zip" << true;
+        QTest::newRow("zip without a watched-folder database") << "zip" << false;
+        QTest::newRow("zip with entries climbing out of its folder") << "escape" << true;
+    }
+
+    void restoresFromEachKindOfSource()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, withMonitor);
+        QList<QPair<QString, QByteArray>> entries;
+        const QString escaped = QDir(QDir::tempPath()).filePath("w156-escaped.txt");
+        QFile::remove(escaped);
+        if (kind == "escape")
+            entries.append(qMakePair(QStringLiteral("../w156-escaped.txt"), QByteArray("out")));
+        if (withMonitor)
+            entries.append(qMakePair(QStringLiteral("monitor.sqlite"), QByteArray("restored")));
+        entries.append(qMakePair(QStringLiteral("info.json"), infoJson(m_account.profileUuid())));
+        entries.append(qMakePair(QStringLiteral("database.sqlite"), makeLibrary({"restored"})));
+        if (kind == "escape")
+            entries.append(qMakePair(QStringLiteral("../../w156-escaped.txt"), QByteArray("out")));
+        const QString path = kind == "folder" ? makeFolder(entries) : makeZip(entries);
+        // Companions left by the current library must not pair with the new.
+        restoreTestWrite(libraryPath() + "-wal", "stale");
+        restoreTestWrite(libraryPath() + "-shm", "stale");
+
+        RestoreObserverRecorder *observer = restore(path);
+        QCOMPARE(observer->outcomes, QStringList {"succeeded"});
+        QVERIFY(restoreTestRead(libraryPath() + "-wal") != "stale");
+        QVERIFY(restoreTestRead(libraryPath() + "-shm") != "stale");
+        QCOMPARE(observer->jobThread, QStringLiteral("RestoreThread"));
+        QVERIFY(observer->backupRunningDuringRestore);
+        QVERIFY(!BackupService::instance()->isBackupRunning());
+        QCOMPARE(documentUuids(libraryPath()), QStringList {"restored"});
+        // Cleaned up: the restored library syncs afresh.
+        QCOMPARE(remoteState(libraryPath()), QStringLiteral("ObjectCreated 0 null"));
+        QCOMPARE(restoreTestRead(monitorPath()),
+                 withMonitor ? QByteArray("restored") : QByteArray("current monitor"));
+        QVERIFY(!QFile::exists(escaped));
+        QVERIFY(!QFile::exists(QDir(QDir::tempPath()).filePath("../w156-escaped.txt")));
+        // Nothing staged is left in the data directory.
+        QCOMPARE(QDir(dataDir()).entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+
+    void failedRestoreLeavesTheLibraryAsItWas_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged zip") << "damaged"
+                                     << "Failed to extract content of backup file.";
+        QTest::newRow("another account's zip") << "foreign"
+                                               << "Failed to read content of backup file.";
+        QTest::newRow("folder without metadata") << "no-metadata"
+                                                 << "Failed to read content of backup file.";
+        QTest::newRow("format 2") << "format2"
+                                  << "Failed to restore incompatible backup";
+        QTest::newRow("database of another key") << "wrong-key"
+                                                 << "Failed to restore backup";
+        QTest::newRow("database that is no database") << "garbage"
+                                                      << "Failed to restore backup";
+    }
+
+    void failedRestoreLeavesTheLibraryAsItWas()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QByteArray library = restoreTestRead(libraryPath());
+        const QByteArray info = infoJson(kind == "foreign" ? QStringLiteral("someone-else")
+                                                           : m_account.profileUuid(),
+                                         kind == "format2" ? "2" : "1");
+        QByteArray database = makeLibrary({"restored"});
+        if (kind == "garbage")
+            database = QByteArray(8192, 'x');
+        if (kind == "wrong-key") {
+            const Account own = m_account;
+            m_account.setProfileUuid(
+                    Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
+            database = makeLibrary({"restored"});
+            m_account = own;
+        }
+        QList<QPair<QString, QByteArray>> entries {
+                qMakePair(QStringLiteral("monitor.sqlite"), QByteArray("restored"))};
+        if (kind != "no-metadata")
+            entries.append(qMakePair(QStringLiteral("info.json"), info));
+        entries.append(qMakePair(QStringLiteral("database.sqlite"), database));
+        QString path = kind == "no-metadata" ? makeFolder(entries) : makeZip(entries);
+        if (kind == "damaged") {
+            QByteArray bytes = restoreTestRead(path);
+            restoreTestWrite(path, bytes.left(bytes.size() / 2));
+        }
+        if (kind == "foreign")
+            QCOMPARE(m_account.server(), Account::fromSettings().server());
+
+        RestoreObserverRecorder *observer = restore(path);
+        QCOMPARE(observer->outcomes, QStringList {"failed"});
+        QCOMPARE(observer->messages.last(), message);
+        QCOMPARE(restoreTestRead(libraryPath()), library);
+        QCOMPARE(restoreTestRead(monitorPath()), QByteArray("current monitor"));
+        QCOMPARE(QDir(dataDir()).entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+
+    void restoresUnderTheUuidBasedName()
+    {
+        // A library still under its e-mail-based name stays as it is.
+        QFile::remove(libraryPath());
+        const QString emailNamed
+                = Locations::localDatabaseFilePath(dataDir(), m_account.obsoleteDatabaseKey());
+        restoreTestWrite(emailNamed, "e-mail named library");
+        const QString path = makeFolder(
+                {qMakePair(QStringLiteral("info.json"), infoJson(m_account.profileUuid())),
+                 qMakePair(QStringLiteral("database.sqlite"), makeLibrary({"restored"}))});
+
+        RestoreObserverRecorder *observer = restore(path);
+        QCOMPARE(observer->outcomes, QStringList {"succeeded"});
+        QCOMPARE(documentUuids(libraryPath()), QStringList {"restored"});
+        QCOMPARE(restoreTestRead(emailNamed), QByteArray("e-mail named library"));
+        QFile::remove(emailNamed);
+    }
+
+    void oldLayoutOfAnotherAddressFindsNoDatabase()
+    {
+        // Recognised through the self profile, but stored under an address
+        // that is not the account's current one.
+        QTemporaryDir scratch;
+        const QString oldPath = scratch.filePath("old.sqlite");
+        {
+            SqliteDatabase::Pointer old
+                    = SqliteDatabase::create(oldPath,
+                                             SqliteDatabase::ReadWrite | SqliteDatabase::Create
+                                                     | SqliteDatabase::NoWriteAheadLog,
+                                             nullptr);
+            SqliteUtils::exec(old, "CREATE TABLE Profiles (uuid VARCHAR, isSelf INTEGER)");
+            SqliteUtils::exec(old,
+                              QStringLiteral("INSERT INTO Profiles VALUES ('%1', 1)")
+                                      .arg(m_account.profileUuid()));
+            old->commitAutoTransaction();
+        }
+        const QByteArray library = restoreTestRead(libraryPath());
+        const QString path = makeFolder(
+                {qMakePair(QStringLiteral("info.txt"), QByteArray("Wed May 20 03:40:13 1998")),
+                 qMakePair("bob@example.org@" + m_account.server() + ".sqlite",
+                           restoreTestRead(oldPath))});
+        LogCapture log;
+        RestoreObserverRecorder *observer = restore(path);
+        QCOMPARE(observer->outcomes, QStringList {"failed"});
+        QCOMPARE(observer->messages.last(), QStringLiteral("Failed to restore backup"));
+        QVERIFY(log.text().contains("Backup did not contain the correct user database file:"));
+        QCOMPARE(restoreTestRead(libraryPath()), library);
+    }
+};
+
+CORVANTA_TEST_CLASS(RestoreJobTest)
+#include "tst_RestoreJob.moc"
