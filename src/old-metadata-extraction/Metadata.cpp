@@ -79,6 +79,14 @@ void Metadata::SetDocumentType(int documentType)
     m_setFields |= DocumentTypeField;
 }
 
+void Metadata::SetKeywords(const QStringList &keywords)
+{
+    if (keywords == m_keywords)
+        return;
+    m_keywords = keywords;
+    m_setFields |= KeywordsField;
+}
+
 void Metadata::AddAuthor(const QString &author)
 {
     m_setFields |= AuthorsField;

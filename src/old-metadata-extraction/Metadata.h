@@ -49,6 +49,7 @@ public:
     void SetDiscipline(const QString &discipline);
     void SetYear(int year);
     void SetDocumentType(int documentType);
+    void SetKeywords(const QStringList &keywords);
 
     void AddAuthor(const QString &author);
     void AddKeyword(const QString &keyword);
@@ -106,6 +107,8 @@ public:
     friend QDataStream &operator>>(QDataStream &stream, Metadata &metadata);
 
 protected:
+    friend class FormatConverter;
+
     // For records whose type is fixed by their class: no bit is added.
     void InitDocumentType(int documentType) { m_documentType = documentType; }
 
