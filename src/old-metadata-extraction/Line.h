@@ -2,6 +2,7 @@
 
 #include "old-metadata-extraction/Word.h"
 
+#include <QStringList>
 #include <QVector>
 
 namespace OldClient {
@@ -10,6 +11,16 @@ namespace OldClient {
 struct Line
 {
     QVector<Word> words;
+
+    // The word texts joined by single spaces, trimmed, white space collapsed.
+    QString GetText() const
+    {
+        QStringList texts;
+        texts.reserve(words.size());
+        for (const Word &word : words)
+            texts.append(word.text);
+        return texts.join(QLatin1Char(' ')).simplified();
+    }
 };
 
 } // namespace OldClient

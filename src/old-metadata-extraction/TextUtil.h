@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Text helpers of the rule-based extractor.
+class TextUtil
+{
+public:
+    // Trimmed, with one final full stop removed.
+    static QString RemoveSpecialSymbols(const QString &text);
+    // True when the text has no lower-case form of its own.
+    static bool IsUpper(const QString &text);
+};
