@@ -78,8 +78,9 @@ void MacFSEventsWatcher::watch(const QStringList &folders)
         return;
     if (!m_limitLogged) {
         m_limitLogged = true;
-        UtilityLog::write(QStringLiteral("Cannot watch %1 folder(s), the first %2 (system limit of "
-                                         "watches?); rescanning every %3 s instead")
+        UtilityLog::write(QStringLiteral("Cannot watch %1 folder(s), the first %2 (gone, unreadable or "
+                                         "beyond the system's limit of watches); rescanning every "
+                                         "%3 s instead")
                                   .arg(failed.size())
                                   .arg(failed.first())
                                   .arg(m_pollTimer->interval() / 1000));
