@@ -45,8 +45,19 @@ void MacFSEventsWatcher::setSubdirectories(const QString &dir, const QStringList
     QSet<QString> &current = m_subdirectories[dir];
     const QSet<QString> wanted(folders.cbegin(), folders.cend());
     unwatch((current - wanted).values());
-    watch((wanted - current).values());
     current = wanted;
+    // A folder deleted and made again lost its watch with the old one, and
+    // so does the registered folder itself.
+    const QStringList directories = m_watcher->directories();
+    const QSet<QString> watched(directories.cbegin(), directories.cend());
+    QStringList missing;
+    if (!watched.contains(dir))
+        missing.append(dir);
+    for (const QString &folder : wanted) {
+        if (!watched.contains(folder))
+            missing.append(folder);
+    }
+    watch(missing);
 }
 
 QStringList MacFSEventsWatcher::watchedFolders() const

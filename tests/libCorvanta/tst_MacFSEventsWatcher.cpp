@@ -34,6 +34,14 @@ private slots:
         file.close();
         QVERIFY(changed.wait(10000));
 
+        // A folder made again is watched again.
+        QVERIFY(QDir(dir.filePath(QStringLiteral("a/b"))).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(!watcher.watchedFolders().contains(dir.filePath(QStringLiteral("a/b"))), 10000);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("a/b"))));
+        watcher.setSubdirectories(dir.path(), {dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("a/b"))});
+        QVERIFY(watcher.watchedFolders().contains(dir.filePath(QStringLiteral("a/b"))));
+        QVERIFY(!watcher.isPolling());
+
         // Folders no longer handed over are no longer watched.
         watcher.setSubdirectories(dir.path(), {dir.filePath(QStringLiteral("a"))});
         QStringList watched = watcher.watchedFolders();

@@ -12,6 +12,8 @@ class FolderMonitor;
 
 // Owns one monitor per watched root folder and hands their file events to
 // hooks of a subclass, which also decides which files and folders count.
+// A subclass calls removeAllDirectories() in its destructor: the scans ask
+// its hooks from their threads until then.
 class FolderManager : public QObject
 {
     Q_OBJECT

@@ -30,6 +30,9 @@ public:
         setSettleTime(0);
     }
 
+    // Before the members the scans read go.
+    ~RecordingFolderManager() override { removeAllDirectories(); }
+
     bool isMonitoredFile(const QFileInfo &info) override
     {
         return info.suffix() == QLatin1String("pdf");
