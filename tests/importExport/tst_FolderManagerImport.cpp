@@ -250,7 +250,6 @@ private slots:
         QList<ImportJobCollection *> collections;
         connect(&importer, &FolderManagerImport::importCollectionCreated, this,
                 [&](ImportJobCollection *collection) { collections.append(collection); });
-        QList<QList<Document::Pointer>> finished;
         importer.start();
         FolderMonitor *monitor = importer.monitors().first();
         QTRY_VERIFY_WITH_TIMEOUT(monitor->scansStarted() == 1 && !monitor->isScanning(), 10000);
@@ -304,7 +303,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(retried, QStringList {broken}, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(plugin->calls.load(), 4, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(next.importJobs().isEmpty(), 10000);
-        Q_UNUSED(finished)
     }
 
     void theSummaryIsSetOnlyForAJob()
