@@ -14,6 +14,7 @@
 #include "importExport/EndnoteXmlExportPlugin.h"
 #include "importExport/EndnoteXmlImportPlugin.h"
 #include "importExport/ExportPlugin.h"
+#include "importExport/ImportFolderJob.h"
 #include "importExport/ImportPluginRegistry.h"
 #include "importExport/MetadataFetcher.h"
 #include "importExport/OvidMedlarsImportPlugin.h"
@@ -313,6 +314,15 @@ ImportJob::Pointer ImportExportManager::createImportJob(ImportPlugin *plugin, co
     connect(job.data(), &ImportJob::importCompleted, this, &ImportExportManager::importCompleted);
     connect(job.data(), &ImportJob::finished, this, &ImportExportManager::importJobFinished);
     return job;
+}
+
+QList<QExplicitlySharedDataPointer<ImportFolderJob>>
+ImportExportManager::importFolder(const QString &path, bool recursive)
+{
+    const ImportFolderJob::Pointer job = ImportFolderJob::create(
+            path, recursive ? ScanFolderJob::Recursive : ScanFolderJob::NonRecursive, this);
+    startJob(WorkerJob::Pointer(job.data()));
+    return {job};
 }
 
 void ImportExportManager::startJob(WorkerJob::Pointer job)

@@ -21,6 +21,7 @@
 class AbbreviationsStore;
 class DocumentsModel;
 class ExportPlugin;
+class ImportFolderJob;
 class ImportPluginRegistry;
 class MetadataFetcher;
 class QIODevice;
@@ -58,6 +59,11 @@ public:
                                           QList<ImportError> *errors = nullptr);
     QList<ImportJob::Pointer> importFiles(const QList<QFileInfo> &files, bool autoDelete,
                                           bool allowDefault, QList<ImportError> *errors = nullptr);
+
+    // One job that finds the importable files of the folder, started on the
+    // shared thread; its foundFiles signals carry them.
+    QList<QExplicitlySharedDataPointer<ImportFolderJob>> importFolder(const QString &path,
+                                                                      bool recursive);
 
     // The server's content type leads, then the URL's name, then the content.
     ImportPlugin *findImportPlugin(const QString &mimeType, const QUrl &url, QIODevice *device,

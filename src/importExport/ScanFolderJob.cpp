@@ -1,59 +1,87 @@
 #include "importExport/ScanFolderJob.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 
-#include "shared/log/ApplicationLog.h"
+#include "libCorvanta/FileSystemUtils.h"
 
-ScanFolderJob::ScanFolderJob(const QString &folder, RecursionMode mode)
-    : m_folder(folder)
-    , m_mode(mode)
+ScanFolderJob::ScanFolderJob(const QString &directory, RecursionMode mode)
+    : m_directory(directory)
+    , m_recursive(mode == Recursive)
 {
     qRegisterMetaType<ScanFolderJob::FileList>("ScanFolderJob::FileList");
     setProgress(0, 0);
 }
 
-bool ScanFolderJob::acceptFile(const QFileInfo &entry, QVariant *) const
+QString ScanFolderJob::progressMessage() const
 {
-    return entry.isFile();
+    return QCoreApplication::translate("ScanFolderJob", "Searching For Files to Import - Scanned %1 Folders")
+            .arg(m_foldersScanned.load());
+}
+
+void ScanFolderJob::setEmitResultsOnCancel(bool emitResults)
+{
+    m_emitResultsOnCancel.store(emitResults);
+}
+
+bool ScanFolderJob::emitResultsOnCancel() const
+{
+    return m_emitResultsOnCancel.load();
+}
+
+int ScanFolderJob::foldersScanned() const
+{
+    return m_foldersScanned.load();
 }
 
 void ScanFolderJob::run()
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    m_sinceProgress.start();
-    FileList found;
-    scan(m_folder, &found);
-    if (isCanceled())
-        LOG << "Scanning" << m_folder << "canceled after" << elapsed.elapsed() << "ms";
-    if (!isCanceled() || m_emitResultsOnCancel) {
-        QStringList paths;
-        for (const auto &file : qAsConst(found))
-            paths.append(file.first);
-        emit foundFiles(found);
+    m_timer.start();
+    const FileList files = importableContents(m_directory, m_recursive);
+    QStringList paths;
+    paths.reserve(files.size());
+    for (const FileInfo &file : qAsConst(files))
+        paths.append(file.info.absoluteFilePath());
+    m_totalTime += m_timer.elapsed();
+
+    const bool canceled = isCanceled();
+    if (!canceled || emitResultsOnCancel()) {
+        emit foundFiles(files);
         emit foundFiles(paths);
     }
+    if (canceled)
+        qWarning() << "ScanFolderJob in" << m_directory << "canceled after" << m_totalTime << "ms";
     emit finished();
 }
 
-void ScanFolderJob::scan(const QString &folder, FileList *found)
+ScanFolderJob::FileList ScanFolderJob::importableContents(const QString &path, bool recursive)
 {
-    emit scanningDirectory(folder);
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    FileList found;
+    if (isCanceled())
+        return found;
+    ++m_foldersScanned;
+    emit scanningDirectory(path);
+    if (m_timer.isValid() && m_timer.elapsed() > 500) {
+        // Views read the message again, which carries the folder count.
+        emit progressChanged(completedSteps(), totalSteps());
+        m_totalTime += m_timer.restart();
+    }
+
+    QDir dir = FileSystemUtils::createDir(path);
+    dir.setFilter(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    dir.setSorting(QDir::Unsorted);
+    const QFileInfoList entries = dir.entryInfoList();
     for (const QFileInfo &entry : entries) {
         if (isCanceled())
-            return;
-        QVariant data;
-        if (acceptFile(entry, &data))
-            found->append(qMakePair(entry.absoluteFilePath(), data));
-        if (m_sinceProgress.elapsed() >= 500) {
-            setProgress(found->size(), 0);
-            m_sinceProgress.restart();
-        }
-        if (m_mode == Recursive && entry.isDir() && !entry.isSymLink())
-            scan(entry.absoluteFilePath(), found);
+            return found;
+        FileInfo file {entry, QVariant()};
+        if (acceptFile(entry, &file.data))
+            found.append(file);
+        if (recursive && entry.isDir() && !entry.isSymLink())
+            found += importableContents(entry.absoluteFilePath(), true);
     }
+    return found;
 }
 
 #include "moc_ScanFolderJob.cpp"

@@ -176,6 +176,11 @@ QString FileSystemUtils::createTemporaryFileName(const QString &prefix, const QS
     }
 }
 
+QDir FileSystemUtils::createDir(const QString &path)
+{
+    return QDir(path);
+}
+
 bool FileSystemUtils::fileContentsEqual(const QString &first, const QString &second)
 {
     QFile a(first);

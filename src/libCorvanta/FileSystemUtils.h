@@ -3,6 +3,7 @@
 #include "libCorvanta/OsError.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 
 class QIODevice;
@@ -46,6 +47,9 @@ bool isAbsolutePath(const QString &path);
 QString tempFileTemplate(const QString &prefix, const QString &suffix = QString());
 // A path in the temporary folder that does not exist yet.
 QString createTemporaryFileName(const QString &prefix, const QString &extension = QString());
+
+// The folder object of a path, for walking its entries.
+QDir createDir(const QString &path);
 
 bool fileContentsEqual(const QString &first, const QString &second);
 

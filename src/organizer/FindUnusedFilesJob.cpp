@@ -27,7 +27,7 @@ void FindUnusedFilesJob::run()
 {
     m_knownFiles = normalizePaths(m_knownFiles);
     m_excludedPath = FileSystemUtils::canonicalPath(m_excludedPath);
-    m_canonicalFolder = FileSystemUtils::canonicalPath(folder());
+    m_canonicalFolder = FileSystemUtils::canonicalPath(directory());
     ScanFolderJob::run();
 }
 

@@ -3,6 +3,7 @@
 #include "common/ThreadGate.h"
 #include "data/TestLibraryStore.h"
 #include "importExport/DefaultImportPlugin.h"
+#include "importExport/ExportPlugin.h"
 #include "importExport/ImportJobFixture.h"
 #include "importExport/ImportPluginRegistry.h"
 #include "importExport/ManagerFixture.h"
