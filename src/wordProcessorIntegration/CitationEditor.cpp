@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 
@@ -27,23 +28,6 @@
 #include "ui_CitationEditor.h"
 
 namespace {
-
-// Guards a flag of the editor for the length of a scope.
-class CitationEditorFlagSetter
-{
-public:
-    explicit CitationEditorFlagSetter(bool &flag)
-        : m_flag(flag)
-        , m_old(flag)
-    {
-        m_flag = true;
-    }
-    ~CitationEditorFlagSetter() { m_flag = m_old; }
-
-private:
-    bool &m_flag;
-    bool m_old;
-};
 
 QString citationEditorGroupName(const Filter *group)
 {
@@ -217,7 +201,7 @@ bool CitationEditor::launchEditor(CitationCluster::Pointer cluster, const QStrin
     }
 
     {
-        CitationEditorFlagSetter updating(m_updating);
+        QScopedValueRollback<bool> updating(m_updating, true);
         ui->searchResultsList->hide();
         ui->citationOptions->hide();
     }
@@ -357,7 +341,7 @@ void CitationEditor::groupChanged(const QString &groupText)
         if (answer == QMessageBox::No) {
             const QString citedKey = m_groups.key(citedGroup);
             if (!citedKey.isEmpty()) {
-                CitationEditorFlagSetter ignoring(m_ignoreGroupChange);
+                QScopedValueRollback<bool> ignoring(m_ignoreGroupChange, true);
                 ui->groupComboBox->setCurrentIndex(ui->groupComboBox->findText(citedKey));
                 return;
             }
@@ -377,7 +361,7 @@ void CitationEditor::startSearch(const QString &query)
 
 void CitationEditor::showSuggestionList()
 {
-    CitationEditorFlagSetter updating(m_updating);
+    QScopedValueRollback<bool> updating(m_updating, true);
     ui->shortcutHintFrame->hide();
     ui->searchResultsList->show();
     constrainToScreen(frameGeometry().center());
@@ -386,14 +370,14 @@ void CitationEditor::showSuggestionList()
 void CitationEditor::searchResultsUpdated()
 {
     {
-        CitationEditorFlagSetter updating(m_updating);
+        QScopedValueRollback<bool> updating(m_updating, true);
         ui->searchNotification->hide();
     }
     m_searchFilter->sort(0, Qt::AscendingOrder);
     const QString query = m_searchFilter->searchText();
     if (m_searchFilter->rowCount() > 0 && !query.isEmpty()) {
         {
-            CitationEditorFlagSetter updating(m_updating);
+            QScopedValueRollback<bool> updating(m_updating, true);
             ui->citationOptions->hide();
         }
         const QModelIndex first = m_searchFilter->index(0, SearchFilter::SearchResultColumn);
@@ -430,7 +414,7 @@ bool CitationEditor::selectUuid(const QString &uuid)
 
 void CitationEditor::showNoResultsNotification()
 {
-    CitationEditorFlagSetter updating(m_updating);
+    QScopedValueRollback<bool> updating(m_updating, true);
     ui->searchNotification->setText(
             tr("No search results found for: %1").arg(ui->referencesEdit->mostRecentSearchQuery()));
     ui->searchNotification->show();
@@ -438,7 +422,7 @@ void CitationEditor::showNoResultsNotification()
 
 void CitationEditor::hideSuggestionList()
 {
-    CitationEditorFlagSetter updating(m_updating);
+    QScopedValueRollback<bool> updating(m_updating, true);
     ui->referencesEdit->setMostRecentlySelectedDocument(Document::Pointer());
     ui->searchResultsList->hide();
 }
@@ -496,7 +480,7 @@ void CitationEditor::suggestionListClicked(const QModelIndex &)
 void CitationEditor::selectedDocumentChanged(const QString &selection)
 {
     m_searchFilter->cancelSearch();
-    CitationEditorFlagSetter updating(m_updating);
+    QScopedValueRollback<bool> updating(m_updating, true);
     if (!selection.isEmpty()) {
         ui->searchResultsList->hide();
         ui->citationOptions->show();
@@ -564,15 +548,22 @@ void CitationEditor::focusChanged()
     parseAndSendResult(false);
 }
 
-void CitationEditor::parseAndSendResult(bool flag)
+bool CitationEditor::takeAnswer()
 {
     if (!m_mutex.tryLock(0))
-        return;
+        return false;
     if (!m_answerPending) {
         m_mutex.unlock();
-        return;
+        return false;
     }
     m_answerPending = false;
+    return true;
+}
+
+void CitationEditor::parseAndSendResult(bool flag)
+{
+    if (!takeAnswer())
+        return;
     hideAll();
     if (m_eventLog)
         EventUtils::recordCitationEditorOk(m_eventLog);
@@ -592,13 +583,8 @@ void CitationEditor::hideAll()
 
 void CitationEditor::cancelEditor()
 {
-    if (!m_mutex.tryLock(0))
+    if (!takeAnswer())
         return;
-    if (!m_answerPending) {
-        m_mutex.unlock();
-        return;
-    }
-    m_answerPending = false;
     if (m_eventLog)
         EventUtils::recordCitationEditorCancel(m_eventLog);
     ui->searchResultsList->clearSelection();

@@ -77,6 +77,8 @@ private slots:
 private:
     void resetOptionFields();
     bool addCurrentlySelectedReference();
+    // True, with m_mutex held, when this launch still waits for its answer.
+    bool takeAnswer();
     void parseAndSendResult(bool flag);
     void hideAll();
     bool selectUuid(const QString &uuid);
