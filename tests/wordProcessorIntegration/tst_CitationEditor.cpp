@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -281,8 +282,14 @@ private slots:
     {
         Library lib;
         QVERIFY(lib.launch());
+        QSignalSpy queries(lib.field(), &DocumentListEdit::searchQueryChanged);
         QVERIFY(lib.typeAndWaitForResults(QStringLiteral("Lee")));
         QCOMPARE(lib.field()->text(), QStringLiteral("Lee"));
+        // One search per keystroke, of the token under the cursor.
+        QCOMPARE(queries.size(), 3);
+        QCOMPARE(queries.at(0).first().toString(), QStringLiteral("L"));
+        QCOMPARE(queries.at(1).first().toString(), QStringLiteral("Le"));
+        QCOMPARE(queries.at(2).first().toString(), QStringLiteral("Lee"));
         QCOMPARE(lib.results()->model()->rowCount(), 2);
         QCOMPARE(lib.results()->currentIndex().row(), 0);
 
