@@ -69,7 +69,7 @@ private:
     QMessageBox::StandardButton m_button;
 };
 
-const QString searchHintStart = QStringLiteral("Search by author, title or year in ");
+const QString citationEditorSearchHintStart = QStringLiteral("Search by author, title or year in ");
 
 } // namespace
 
@@ -210,7 +210,7 @@ private slots:
         // No earlier choice: the user's library.
         QVERIFY(lib.launch());
         QCOMPARE(lib.groups()->currentText(), lib.libraryName());
-        QCOMPARE(lib.field()->text(), searchHintStart + lib.libraryName());
+        QCOMPARE(lib.field()->text(), citationEditorSearchHintStart + lib.libraryName());
         QCOMPARE(lib.field()->selectedText(), lib.field()->text());
 
         // The user picks the shared group, then leaves.
@@ -223,7 +223,7 @@ private slots:
         // The next new citation searches that group.
         QVERIFY(lib.launch());
         QCOMPARE(lib.groups()->currentText(), QStringLiteral("Physics Group"));
-        QCOMPARE(lib.field()->text(), searchHintStart + QStringLiteral("Physics Group"));
+        QCOMPARE(lib.field()->text(), citationEditorSearchHintStart + QStringLiteral("Physics Group"));
         QVERIFY(lib.typeAndWaitForResults(QStringLiteral("Lee")));
         QCOMPARE(lib.results()->model()->rowCount(), 1);
         QCOMPARE(lib.highlighted(), lib.sharedLee);
@@ -557,7 +557,7 @@ private slots:
         QVERIFY(answerer.texts.first().contains(lib.libraryName()));
         if (yes) {
             QCOMPARE(lib.groups()->currentText(), QStringLiteral("Physics Group"));
-            QCOMPARE(lib.field()->text(), searchHintStart + QStringLiteral("Physics Group"));
+            QCOMPARE(lib.field()->text(), citationEditorSearchHintStart + QStringLiteral("Physics Group"));
             QVERIFY(lib.field()->citations().isEmpty());
         } else {
             QCOMPARE(lib.groups()->currentText(), lib.libraryName());

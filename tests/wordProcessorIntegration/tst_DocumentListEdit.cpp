@@ -34,7 +34,7 @@ QList<CitationCluster::Citation> documentListEditCitations(const QStringList &sp
     return citations;
 }
 
-const QString additionalHint = QStringLiteral("Search for additional reference");
+const QString documentListEditAdditionalHint = QStringLiteral("Search for additional reference");
 
 } // namespace
 
@@ -66,9 +66,9 @@ private slots:
         DocumentListEdit edit;
         const QList<CitationCluster::Citation> cited = documentListEditCitations(documents);
         QVERIFY(!edit.reset(cited, QStringLiteral("My Library")));
-        QCOMPARE(edit.text(), shown + QLatin1Char(';') + additionalHint);
+        QCOMPARE(edit.text(), shown + QLatin1Char(';') + documentListEditAdditionalHint);
         // The hint is selected, so typing replaces it.
-        QCOMPARE(edit.selectedText(), additionalHint);
+        QCOMPARE(edit.selectedText(), documentListEditAdditionalHint);
         const QList<CitationCluster::Citation> back = edit.citations();
         QCOMPARE(back.size(), cited.size());
         for (int i = 0; i < cited.size(); ++i)
