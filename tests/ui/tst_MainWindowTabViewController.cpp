@@ -3,6 +3,8 @@
 #include "pdfnet/TestPdfWriter.h"
 
 #include "data/TestLibraryStore.h"
+
+#include "data/Group.h"
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidget.h"
 #include "ui/MainTabBar.h"
