@@ -152,10 +152,10 @@ void PropertiesContextMapper::setStatusMessage(int tabIndex, const QString &text
 
 void PropertiesContextMapper::removeAt(int tabIndex)
 {
-    const int current = m_currentTabIndex;
-    setCurrentTabIndex(0);
     if (tabIndex < 0 || tabIndex >= m_tabData.size())
         return;
+    const int current = m_currentTabIndex;
+    setCurrentTabIndex(0);
     m_tabData.remove(tabIndex);
     const int count = m_tabData.size();
     if (tabIndex == current)
@@ -248,7 +248,7 @@ Document::Pointer PropertiesContextMapper::createRepresentativeDocument(
         const QList<Document::Pointer> &documents) const
 {
     Document::Pointer representative = Document::create();
-    const Document::Pointer first = documents.first();
+    const Document::Pointer &first = documents.first();
     QHash<DocumentEnums::Field, QVariant> shared;
     const QHash<DocumentEnums::Field, QVariant> firstFields = first->fields();
     for (auto it = firstFields.cbegin(); it != firstFields.cend(); ++it) {

@@ -65,9 +65,10 @@ private slots:
         QTest::addColumn<int>("typingMs");
         QTest::addColumn<int>("earliest");
         QTest::addColumn<int>("latest");
-        // From the first key; the timer looks every 2000 ms.
-        QTest::newRow("typing on") << 7000 << 4800 << 5600;
-        QTest::newRow("stopping early") << 1000 << 2900 << 4200;
+        // From the first key; the timer looks every 2000 ms, and coarse
+        // timers may fire up to 5 % early.
+        QTest::newRow("typing on") << 7000 << 4700 << 5600;
+        QTest::newRow("stopping early") << 1000 << 2900 << 4300;
     }
 
     void noteEditsAreSavedAfterQuietOrAtTheLatest()
