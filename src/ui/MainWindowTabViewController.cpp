@@ -4,9 +4,12 @@
 #include <QIcon>
 #include <QStackedWidget>
 
+#include "data/Group.h"
 #include "pdfViewer/PdfViewer.h"
 #include "shared/system/Platform.h"
 #include "ui/MainTabBar.h"
+#include "ui/DetailsNotesPane.h"
+#include "ui/NoteTabs.h"
 #include "ui/PdfViewerTab.h"
 #include "ui/SearchField.h"
 #include "ui/SplitterToggle.h"
@@ -170,6 +173,11 @@ void MainWindowTabViewController::closeViewerTab(int index)
     m_stack->removeWidget(page);
     // May make another tab current, which runs handleTabChange first.
     m_tabBar->removeTab(index);
+    m_viewsState.remove(index);
+    // The pane outlives every tab; with no library splitter to go back to it
+    // may still sit in the closed page.
+    if (m_detailsPane && page->isAncestorOf(m_detailsPane))
+        m_detailsPane->setParent(nullptr);
     delete page;
 }
 
@@ -206,6 +214,12 @@ void MainWindowTabViewController::handleTabChange(int newIndex)
 {
     if (PdfViewer *left = viewerTab(m_currentIndex))
         left->save();
+    if (m_detailsPane) {
+        m_viewsState[m_currentIndex]
+                = ViewsState {m_detailsPane->views(), m_detailsPane->currentTabIndex()};
+        moveDetailsPane(newIndex);
+        restoreViewsState(newIndex);
+    }
     m_stack->setCurrentIndex(newIndex);
     m_currentIndex = newIndex;
     if (PdfViewer *entered = viewerTab(m_tabBar->currentIndex()))
@@ -226,6 +240,42 @@ void MainWindowTabViewController::tabSearchQueryChanged(const QString &search)
         return;
     if (m_searchField->text().trimmed() != search.trimmed())
         m_searchField->setText(search);
+}
+
+void MainWindowTabViewController::moveDetailsPane(int index)
+{
+    if (index == 0) {
+        if (m_librarySplitter && m_detailsPane->parentWidget() != m_librarySplitter)
+            m_librarySplitter->addWidget(m_detailsPane);
+        return;
+    }
+    // A web tab leaves the pane where it is.
+    if (auto *page = qobject_cast<PdfViewerTab *>(m_stack->widget(index)))
+        page->stealDetailsPane();
+}
+
+void MainWindowTabViewController::restoreViewsState(int index)
+{
+    const PdfViewer *viewer = viewerTab(index);
+    if (!m_viewsState.contains(index) && viewer && viewer->document()) {
+        if (Group *group = viewer->document()->group()) {
+            // The views of the group's document list.
+            const QList<Filter::View> views = group->views();
+            for (const Filter::View &view : views) {
+                if (view.m_contentType == Filter::View::DocumentList) {
+                    m_viewsState[index]
+                            = ViewsState {view.m_detailViews, m_detailsPane->currentTabIndex()};
+                }
+            }
+        } else {
+            m_viewsState[index] = ViewsState {Filter::View::defaultDetailViews(), 0};
+        }
+    }
+    const ViewsState state = m_viewsState.value(index);
+    m_detailsPane->setViews(state.views);
+    m_detailsPane->setCurrentTabIndex(state.currentTabIndex);
+    if (auto *notes = qobject_cast<NoteTabs *>(m_detailsPane->notesWidget()))
+        notes->tabSelected(index);
 }
 
 #include "moc_MainWindowTabViewController.cpp"

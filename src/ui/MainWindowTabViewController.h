@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 #include "data/Document.h"
 #include "data/DocumentFile.h"
+#include "data/Filter.h"
 
 class DetailsNotesPane;
 class MainTabBar;
@@ -75,7 +78,17 @@ private slots:
     void tabSearchQueryChanged(const QString &search);
 
 private:
+    // What the details pane showed on a tab, restored when it comes back.
+    struct ViewsState
+    {
+        QVector<Filter::DetailView> views;
+        int currentTabIndex = 0;
+    };
+
     void setupMainTabBar();
+    // Brings the details pane into the tab's page.
+    void moveDetailsPane(int index);
+    void restoreViewsState(int index);
     bool isViewerTab(int index) const { return viewerTab(index) != nullptr; }
     // A removed document matches nothing.
     static bool showsDocument(const PdfViewer *viewer, const QString &uuid);
@@ -86,4 +99,5 @@ private:
     SplitterToggle *m_librarySplitter;
     SearchField *m_searchField;
     int m_currentIndex = 0;
+    QHash<int, ViewsState> m_viewsState;
 };

@@ -3,6 +3,7 @@
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidget.h"
 #include "shared/system/Platform.h"
+#include "ui/DetailsNotesPane.h"
 #include "ui/SplitterHandleFuzzer.h"
 
 PdfViewerTab::PdfViewerTab(PdfViewer *viewer, DetailsNotesPane *detailsPane, QWidget *parent)
@@ -21,6 +22,14 @@ PdfViewerTab::PdfViewerTab(PdfViewer *viewer, DetailsNotesPane *detailsPane, QWi
     PdfWidget *widget = viewer->pdfWidget();
     connect(widget, &PdfWidget::currentPageChanged, this, &PdfViewerTab::viewerPageChanged);
     connect(widget, &PdfWidget::searchStringChanged, this, &PdfViewerTab::searchQueryChanged);
+}
+
+void PdfViewerTab::stealDetailsPane()
+{
+    if (!m_detailsPane || m_detailsPane->parentWidget() == this)
+        return;
+    addWidget(m_detailsPane);
+    setPanes(m_viewer, m_detailsPane);
 }
 
 void PdfViewerTab::viewerPageChanged(int currentPage)

@@ -16,6 +16,8 @@ public:
 
     PdfViewer *viewerWidget() const { return m_viewer; }
     DetailsNotesPane *detailsPane() const { return m_detailsPane; }
+    // Moves the shared details pane beside the viewer.
+    void stealDetailsPane();
 
 signals:
     void statusMessageChanged(const QString &message);

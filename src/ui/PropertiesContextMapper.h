@@ -1,16 +1,36 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QScopedPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <QVector>
 
+#include "data/Document.h"
+#include "data/DocumentObserver.h"
+
+class BookmarksWidget;
+class DataStore;
+class DocumentDetailsReadOnlyPanel;
+class DocumentDetailsReviewPanel;
+class DocumentEditor;
+class DocumentEditorDeduplication;
 class MainWindowTabViewController;
+class NotesWidgetBase;
+class QUndoCommand;
+class QUndoStack;
+class QueuedObserverHandOver;
+class StatusBar;
+class UpdateTimer;
 
-// Binds the details pane to the main window's tabs. So far it holds what the
-// annotation undo commands of every viewer tab share: their undo context.
-class PropertiesContextMapper : public QObject
+// Binds the details pane to the main window's tabs: keeps the documents and
+// status message of every tab, shows the current tab's documents (several
+// through one representative document) and writes the user's edits back on a
+// timer, each save one step on the document undo stack.
+class PropertiesContextMapper : public QObject, public DocumentObserver
 {
     Q_OBJECT
 
@@ -43,4 +63,80 @@ public:
         QHash<int, QString> m_annotationCommandLocId2uuId;
         QPointer<MainWindowTabViewController> m_tabViewController;
     };
+
+    PropertiesContextMapper(NotesWidgetBase *notesWidget, DocumentEditor *editor,
+                            DocumentEditorDeduplication *deduplication, BookmarksWidget *bookmarks,
+                            MainWindowTabViewController *tabViewController, QWidget *detailsPane,
+                            DocumentDetailsReviewPanel *reviewPanel,
+                            DocumentDetailsReadOnlyPanel *readOnlyPanel, StatusBar *statusBar,
+                            DataStore *dataStore, QUndoStack *undoStack, QObject *parent = nullptr);
+    ~PropertiesContextMapper() override;
+
+    // A pending save runs now; no automatic save runs after it.
+    void finalSave();
+    // -1 is the current tab; unknown tabs have no documents.
+    QList<Document::Pointer> documents(int tabIndex) const;
+    // The current tab's document when it has exactly one.
+    Document::Pointer currentDocument() const;
+    int currentTabIndex() const { return m_currentTabIndex; }
+    bool isDocReadOnly() const;
+    MainWindowTabViewController *getTabController() const { return m_tabViewController; }
+    UndoContext::Pointer undoContext() const { return m_undoContext; }
+    QUndoStack *undoStack() const { return m_undoStack; }
+
+    void onDocumentModified(const Document::Pointer &document, DocumentEnums::Field field,
+                            const QVariant &value) override;
+
+public slots:
+    void saveChanges();
+    void confirmDocument();
+    void setCurrentTabIndex(int tabIndex);
+    void setDocument(int tabIndex, const Document::Pointer &document);
+    void setDocuments(int tabIndex, const QList<Document::Pointer> &documents);
+    void setStatusMessage(int tabIndex, const QString &text);
+    void removeAt(int tabIndex);
+
+signals:
+    void activeDocumentsChanged(const QList<Document::Pointer> &documents);
+    void activeDocumentChanged(const Document::Pointer &document, int selectedCount);
+    void currentDocTabIndexChanged();
+
+private slots:
+    void metadataFormModified(bool modified);
+
+private:
+    struct TabData
+    {
+        QList<Document::Pointer> documents;
+        QString statusMessage;
+    };
+
+    TabData &createTabData(int tabIndex);
+    void showDocuments(const QList<Document::Pointer> &documents);
+    void setSingleDocument(const Document::Pointer &document);
+    void showHideNeedsConfirmationBox(const Document::Pointer &document);
+    void showHideReadOnlyBox(const Document::Pointer &document);
+    Document::Pointer createRepresentativeDocument(const QList<Document::Pointer> &documents) const;
+    bool saveMetadata(const QList<Document::Pointer> &documents, QUndoCommand *parent);
+    void saveTagsNotesKeywords();
+
+    int m_currentTabIndex = -1;
+    QVector<TabData> m_tabData;
+    MainWindowTabViewController *m_tabViewController;
+    QWidget *m_detailsPane;
+    DataStore *m_dataStore;
+    QUndoStack *m_undoStack;
+    DocumentEditor *m_documentEditor;
+    DocumentEditorDeduplication *m_documentEditorDeduplication;
+    BookmarksWidget *m_bookmarksWidget;
+    NotesWidgetBase *m_notesWidget;
+    DocumentDetailsReviewPanel *m_reviewPanel;
+    DocumentDetailsReadOnlyPanel *m_readOnlyPanel;
+    StatusBar *m_statusBar;
+    Document::Pointer m_representativeDocument;
+    UpdateTimer *m_saveTimer;
+    QHash<Document::Pointer, int> m_originalNoteLengths;
+    Document::Pointer m_currentDocument;
+    UndoContext::Pointer m_undoContext;
+    QScopedPointer<QueuedObserverHandOver> m_handOver;
 };

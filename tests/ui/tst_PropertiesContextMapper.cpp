@@ -1,0 +1,314 @@
+#include "common/TestRegistry.h"
+#include "ui/DetailsPaneFixture.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+// The mapper between the main window's tabs and the details pane: what it
+// shows, when and how it writes the user's edits back, and its viewer tabs.
+class PropertiesContextMapperTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Milliseconds from now until the undo stack takes its next step.
+    static qint64 msUntilSaved(QUndoStack &stack, const QElapsedTimer &since, int timeoutMs = 8000)
+    {
+        const int before = stack.count();
+        if (!QTest::qWaitFor([&] { return stack.count() > before; }, timeoutMs))
+            return -1;
+        return since.elapsed();
+    }
+
+    static QString modified(const Document::Pointer &document)
+    {
+        return document->fieldValue<QDateTime>(Document::ModifiedField).toString(Qt::ISODateWithMs);
+    }
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void fieldEditIsSavedOnceAfterTheFirstKey()
+    {
+        DetailsPaneFixture f;
+        QVERIFY(f.show());
+        const Document::Pointer document = f.add(Document::Book);
+        f.mapper.setDocuments(0, {document});
+
+        QElapsedTimer clock;
+        clock.start();
+        // A burst of typing over a second and a half.
+        for (const QString &word : {QStringLiteral(" of"), QStringLiteral(" mine")}) {
+            DetailsPaneFixture::typeInto(f.field(Document::TitleField), word);
+            QTest::qWait(700);
+        }
+        const qint64 savedAt = msUntilSaved(f.undoStack, clock);
+        // The timer looks every 2000 ms (coarse timers may look a little
+        // early, and then wait for the next look).
+        QVERIFY2(savedAt >= 1900 && savedAt <= 4150, qPrintable(QString::number(savedAt)));
+        QCOMPARE(document->fieldValue<QString>(Document::TitleField),
+                 QStringLiteral("A paper of mine"));
+        QTest::qWait(2500);
+        QCOMPARE(f.undoStack.count(), 1);
+
+        // One step, and it reaches the library file.
+        QCOMPARE(f.store.one(QStringLiteral("SELECT COUNT(*) FROM Documents"
+                                            " WHERE title = 'A paper of mine'"))
+                         .toInt(),
+                 1);
+        f.undoStack.undo();
+        QCOMPARE(document->fieldValue<QString>(Document::TitleField), QStringLiteral("A paper"));
+    }
+
+    void noteEditsAreSavedAfterQuietOrAtTheLatest_data()
+    {
+        QTest::addColumn<int>("typingMs");
+        QTest::addColumn<int>("earliest");
+        QTest::addColumn<int>("latest");
+        // From the first key; the timer looks every 2000 ms, and coarse
+        // timers may fire up to 5 % early.
+        QTest::newRow("typing on") << 7000 << 4700 << 5600;
+        QTest::newRow("stopping early") << 1000 << 2900 << 4300;
+    }
+
+    void noteEditsAreSavedAfterQuietOrAtTheLatest()
+    {
+        QFETCH(int, typingMs);
+        QFETCH(int, earliest);
+        QFETCH(int, latest);
+        DetailsPaneFixture f;
+        QVERIFY(f.show());
+        const Document::Pointer document = f.add(Document::Book);
+        f.mapper.setDocuments(0, {document});
+        f.pane.setCurrentView(DetailsNotesPane::NotesView);
+        QTextEdit *note = f.noteText();
+        QVERIFY(note);
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 savedAt = -1;
+        while (clock.elapsed() < typingMs && savedAt < 0) {
+            DetailsPaneFixture::typeInto(note, QStringLiteral("w"));
+            QTest::qWait(250);
+            if (f.undoStack.count() > 0)
+                savedAt = clock.elapsed();
+        }
+        if (savedAt < 0)
+            savedAt = msUntilSaved(f.undoStack, clock);
+        QVERIFY2(savedAt >= earliest && savedAt <= latest, qPrintable(QString::number(savedAt)));
+        QVERIFY(document->fieldValue<QString>(Document::NoteField).contains(QLatin1String("ww")));
+    }
+
+    void switchingTabsWritesThePendingSaveToTheTabLeft()
+    {
+        DetailsPaneFixture f;
+        QVERIFY(f.show());
+        const Document::Pointer left = f.add(Document::Book);
+        const Document::Pointer viewed
+                = f.add(Document::Book, {{Document::TitleField, QStringLiteral("Viewed")}});
+        f.mapper.setDocuments(0, {left});
+        f.mapper.setDocument(1, viewed);
+        DetailsPaneFixture::typeInto(f.field(Document::TitleField), QStringLiteral(" left"));
+        QTest::qWait(300);
+        QCOMPARE(f.undoStack.count(), 0);
+
+        f.mapper.setCurrentTabIndex(1);
+        QCOMPARE(f.undoStack.count(), 1);
+        QCOMPARE(left->fieldValue<QString>(Document::TitleField), QStringLiteral("A paper left"));
+        QCOMPARE(viewed->fieldValue<QString>(Document::TitleField), QStringLiteral("Viewed"));
+        QCOMPARE(f.editor()->document(), viewed);
+        QCOMPARE(f.mapper.currentDocument(), viewed);
+        // Nothing more is pending.
+        QTest::qWait(2500);
+        QCOMPARE(f.undoStack.count(), 1);
+        QCOMPARE(viewed->fieldValue<QString>(Document::TitleField), QStringLiteral("Viewed"));
+    }
+
+    void aSaveThatChangesNothingLeavesNoTrace()
+    {
+        DetailsPaneFixture f;
+        QVERIFY(f.show());
+        const Document::Pointer document = f.add(Document::Book);
+        const Document::Pointer other = f.add(Document::Book);
+        const QString before = modified(document);
+        f.mapper.setDocuments(0, {document});
+        QTest::qWait(20);
+        // Typed and taken back within the burst.
+        DetailsPaneFixture::typeInto(f.field(Document::TitleField), QStringLiteral("x"));
+        QTest::keyClick(f.field(Document::TitleField), Qt::Key_Backspace);
+        QTest::qWait(4500);
+        f.mapper.saveChanges();
+        QCOMPARE(f.undoStack.count(), 0);
+        QCOMPARE(modified(document), before);
+
+        // Nor does a selection of several saved without edits.
+        f.mapper.setDocuments(0, {document, other});
+        f.mapper.saveChanges();
+        QCOMPARE(f.undoStack.count(), 0);
+        QCOMPARE(modified(document), before);
+    }
+
+    void severalDocumentsShareOneUndoStep()
+    {
+        DetailsPaneFixture f;
+        QVERIFY(f.show());
+        const QString oslo = QStringLiteral("Oslo");
+        const Document::Pointer a
+                = f.add(Document::Book,
+                        {{Document::CityField, oslo},
+                         {Document::PublisherField, QStringLiteral("First House")},
+                         {Document::EditionField, QStringLiteral("2nd")}});
+        const Document::Pointer b
+                = f.add(Document::Book,
+                        {{Document::CityField, oslo},
+                         {Document::PublisherField, QStringLiteral("Second House")},
+                         {Document::EditionField, QStringLiteral("2nd")}});
+        QVERIFY(!a->fieldValue<bool>(Document::ConfirmedField));
+        f.mapper.setDocuments(0, {a, b});
+        auto *city = qobject_cast<QLineEdit *>(f.field(Document::CityField));
+        auto *publisher = f.field(Document::PublisherField);
+        auto *edition = f.field(Document::EditionField);
+        QVERIFY(city && publisher && edition);
+        QCOMPARE(city->text(), oslo);
+
+        DetailsPaneFixture::replaceIn(city, QStringLiteral("Bergen"));
+        // The shared edition is cleared by the user.
+        DetailsPaneFixture::replaceIn(edition, QString());
+        f.mapper.saveChanges();
+
+        QCOMPARE(f.undoStack.count(), 1);
+        for (const Document::Pointer &document : {a, b}) {
+            QCOMPARE(document->fieldValue<QString>(Document::CityField), QStringLiteral("Bergen"));
+            QVERIFY(document->fieldValue<QString>(Document::EditionField).isEmpty());
+            QVERIFY(document->fieldValue<bool>(Document::ConfirmedField));
+        }
+        QCOMPARE(a->fieldValue<QString>(Document::PublisherField), QStringLiteral("First House"));
+        QCOMPARE(b->fieldValue<QString>(Document::PublisherField), QStringLiteral("Second House"));
+
+        f.undoStack.undo();
+        for (const Document::Pointer &document : {a, b}) {
+            QCOMPARE(document->fieldValue<QString>(Document::CityField), oslo);
+            QCOMPARE(document->fieldValue<QString>(Document::EditionField), QStringLiteral("2nd"));
+            QVERIFY(!document->fieldValue<bool>(Document::ConfirmedField));
+        }
+    }
+
+    void sharedTagsAreEditedInEveryDocument()
+    {
+        DetailsPaneFixture f;
+        QVERIFY(f.show());
+        const Document::Pointer first = f.add(Document::Book);
+        first->setTags({QStringLiteral("a"), QStringLiteral("b")});
+        const Document::Pointer second = f.add(Document::Book);
+        second->setTags({QStringLiteral("a"), QStringLiteral("c")});
+        f.mapper.setDocuments(0, {first, second});
+        auto *tags = qobject_cast<QTextEdit *>(f.field(Document::TagsField));
+        QVERIFY(tags);
+        QCOMPARE(tags->toPlainText(), QStringLiteral("a"));
+
+        DetailsPaneFixture::replaceIn(tags, QStringLiteral("d"));
+        f.mapper.saveChanges();
+        QCOMPARE(first->tags(), (QStringList {QStringLiteral("b"), QStringLiteral("d")}));
+        QCOMPARE(second->tags(), (QStringList {QStringLiteral("c"), QStringLiteral("d")}));
+        QCOMPARE(f.undoStack.count(), 1);
+        f.undoStack.undo();
+        QCOMPARE(first->tags(), (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+    }
+
+    void aNoteTypedOnSeveralDocumentsIsAppendedOnce()
+    {
+        DetailsPaneFixture f;
+        QVERIFY(f.show());
+        const Document::Pointer first
+                = f.add(Document::Book, {{Document::NoteField, QStringLiteral("Old")}});
+        const Document::Pointer second = f.add(Document::Book);
+        f.mapper.setDocuments(0, {first, second});
+        f.pane.setCurrentView(DetailsNotesPane::NotesView);
+        QTextEdit *note = f.noteText();
+        QVERIFY(note);
+        QVERIFY(note->toPlainText().isEmpty());
+
+        DetailsPaneFixture::typeInto(note, QStringLiteral("typed"));
+        f.mapper.saveChanges();
+        const QString firstNote = first->fieldValue<QString>(Document::NoteField);
+        QVERIFY2(firstNote.startsWith(QLatin1String("Old<br/><br/>")), qPrintable(firstNote));
+        QVERIFY(firstNote.contains(QLatin1String("typed")));
+        QVERIFY(!second->fieldValue<QString>(Document::NoteField).contains(QLatin1String("Old")));
+        QVERIFY(second->fieldValue<QString>(Document::NoteField).contains(QLatin1String("typed")));
+
+        DetailsPaneFixture::typeInto(note, QStringLiteral(" more"));
+        f.mapper.saveChanges();
+        const QString again = first->fieldValue<QString>(Document::NoteField);
+        QVERIFY2(again.startsWith(QLatin1String("Old<br/><br/>")), qPrintable(again));
+        QCOMPARE(again.count(QLatin1String("typed")), 1);
+        QCOMPARE(again.count(QLatin1String("Old")), 1);
+        QVERIFY(again.contains(QLatin1String("typed more")));
+        QCOMPARE(second->fieldValue<QString>(Document::NoteField).count(QLatin1String("typed")), 1);
+        QCOMPARE(f.undoStack.count(), 2);
+    }
+
+    void closingATabSettlesTheCurrentOne_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("closed");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("shownTab"); // the tab's index before the close
+        QTest::newRow("the current tab") << 1 << 1 << 2 << 3;
+        QTest::newRow("a tab after the current") << 1 << 3 << 1 << 1;
+        QTest::newRow("a tab before the current") << 3 << 1 << 2 << 3;
+        QTest::newRow("the last and current tab") << 3 << 3 << 2 << 2;
+    }
+
+    void closingATabSettlesTheCurrentOne()
+    {
+        QFETCH(int, current);
+        QFETCH(int, closed);
+        QFETCH(int, expected);
+        QFETCH(int, shownTab);
+        DetailsPaneFixture f;
+        QList<Document::Pointer> shown;
+        for (int tab = 0; tab < 4; ++tab) {
+            shown.append(f.add(Document::Book,
+                               {{Document::TitleField, QStringLiteral("Tab %1").arg(tab)}}));
+            f.mapper.setDocument(tab, shown.last());
+        }
+        f.mapper.setCurrentTabIndex(current);
+        f.mapper.removeAt(closed);
+        QCOMPARE(f.mapper.currentTabIndex(), expected);
+        QCOMPARE(f.mapper.documents(-1), QList<Document::Pointer> {shown.at(shownTab)});
+        QCOMPARE(f.editor()->document(), shown.at(shownTab));
+        QVERIFY(f.mapper.documents(3).isEmpty());
+    }
+
+    void retitlingRetitlesEveryTabOfTheDocument()
+    {
+        DetailsPaneFixture f;
+        const Document::Pointer retitled = f.add(Document::Book);
+        const Document::Pointer other = f.add(Document::Book);
+        const int firstTab = f.openViewer(retitled, QStringLiteral("A paper"));
+        const int otherTab = f.openViewer(other, QStringLiteral("A paper"));
+        const int secondTab = f.openViewer(retitled, QStringLiteral("A paper"));
+        f.mapper.setDocuments(0, {retitled});
+
+        const QString title = QStringLiteral("A much longer title than the tab bar can show");
+        retitled->setFieldValue(Document::TitleField, title);
+        const QString expected = f.controller.shortTabTitle(title);
+        QVERIFY(expected != title);
+        QCOMPARE(f.tabBar.tabText(firstTab), expected);
+        QCOMPARE(f.tabBar.tabText(secondTab), expected);
+        QCOMPARE(f.tabBar.tabText(otherTab), QStringLiteral("A paper"));
+        QCOMPARE(f.tabBar.tabText(0), QStringLiteral("My Library"));
+    }
+
+    void annotationCommandIdsStartAtOne()
+    {
+        DetailsPaneFixture f;
+        PropertiesContextMapper::UndoContext::Pointer context = f.mapper.undoContext();
+        QCOMPARE(context->getNextAnnotationCommandLocId(), 1);
+        QCOMPARE(f.mapper.undoContext()->getNextAnnotationCommandLocId(), 2);
+        QCOMPARE(context->getTabViewController().data(), &f.controller);
+    }
+};
+
+CORVANTA_TEST_CLASS(PropertiesContextMapperTest)
+#include "tst_PropertiesContextMapper.moc"
