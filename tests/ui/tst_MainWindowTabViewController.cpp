@@ -5,7 +5,6 @@
 #include "data/Group.h"
 #include "data/TestLibraryStore.h"
 
-#include "data/Group.h"
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidget.h"
 #include "ui/MainTabBar.h"
