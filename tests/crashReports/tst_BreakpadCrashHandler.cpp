@@ -13,6 +13,7 @@
 
 #include <signal.h>
 #include <stdint.h>
+#include <sys/ptrace.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -32,6 +33,20 @@ static int breakpadAbort()
     abort();
 }
 CORVANTA_TEST_CHILD(breakpadAbort, breakpadAbort)
+
+// Asks to be traced by the test process, as under a debugger, and tells on
+// standard output whether the handler went in.
+static int breakpadUnderTracer()
+{
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+        return 2;
+    BreakpadCrashHandler handler(QString::fromLocal8Bit(qgetenv("CORVANTA_TEST_MINIDUMP_DIR")));
+    const bool traced = isDebuggerActive();
+    fputs(handler.isInstalled() ? "installed" : "off", stdout);
+    fputs(traced ? " traced\n" : " untraced\n", stdout);
+    return 0;
+}
+CORVANTA_TEST_CHILD(breakpadUnderTracer, breakpadUnderTracer)
 
 // Sets one environment variable, empty values included, for one test.
 class BreakpadEnvironmentVariable
@@ -191,6 +206,17 @@ private slots:
         struct sigaction after;
         QCOMPARE(sigaction(SIGSEGV, nullptr, &after), 0);
         QVERIFY(after.sa_sigaction == before.sa_sigaction);
+    }
+
+    void tracedProcessInstallsNothing()
+    {
+        QTemporaryDir dir;
+        const QByteArray dumps = dir.path().toLocal8Bit();
+        BreakpadEnvironmentVariable folder("CORVANTA_TEST_MINIDUMP_DIR", &dumps);
+        BreakpadEnvironmentVariable enabled("CORVANTA_DISABLE_BREAKPAD", nullptr);
+        QByteArray output;
+        QCOMPARE(TestRegistry::runChild(QStringLiteral("breakpadUnderTracer"), nullptr, &output), 0);
+        QCOMPARE(output, QByteArray("off traced\n"));
     }
 
     void notTracedHere()
