@@ -1,10 +1,10 @@
 #include "data/DuplicateDocumentsFinder.h"
 
 #include <QMetaType>
-#include <QMutexLocker>
 
 #include <algorithm>
 
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/utils/MathUtils.h"
 
 QStringList DuplicateDocumentsFinder::SearchParameters::defaultStopWords()
@@ -146,8 +146,8 @@ void DuplicateDocumentsFinder::ImporterThread::wake()
 {
     // Taken so that a wake-up between the loop's check and its wait is not
     // lost.
-    QMutexLocker locker(&m_waitMutex);
-    m_wakeUp.wakeAll();
+    std::lock_guard<std::mutex> locker(m_waitMutex);
+    m_wakeUp.notify_all();
 }
 
 void DuplicateDocumentsFinder::ImporterThread::stop()
@@ -160,7 +160,7 @@ void DuplicateDocumentsFinder::ImporterThread::stop()
 void DuplicateDocumentsFinder::ImporterThread::enqueue(const QList<Document::Pointer> &documents)
 {
     {
-        QMutexLocker locker(&m_queueMutex);
+        std::lock_guard<std::mutex> locker(m_queueMutex);
         m_queue.append(documents);
     }
     wake();
@@ -169,7 +169,7 @@ void DuplicateDocumentsFinder::ImporterThread::enqueue(const QList<Document::Poi
 void DuplicateDocumentsFinder::ImporterThread::reset()
 {
     {
-        QMutexLocker locker(&m_queueMutex);
+        std::lock_guard<std::mutex> locker(m_queueMutex);
         m_queue.clear();
     }
     if (m_paused.exchange(false))
@@ -185,7 +185,7 @@ void DuplicateDocumentsFinder::ImporterThread::setPause(bool paused)
 
 bool DuplicateDocumentsFinder::ImporterThread::hasWork()
 {
-    QMutexLocker locker(&m_queueMutex);
+    std::lock_guard<std::mutex> locker(m_queueMutex);
     return !m_queue.isEmpty() && !m_paused;
 }
 
@@ -193,15 +193,14 @@ void DuplicateDocumentsFinder::ImporterThread::run()
 {
     for (;;) {
         {
-            QMutexLocker locker(&m_waitMutex);
-            while (!hasWork() && !m_stop)
-                m_wakeUp.wait(&m_waitMutex);
+            std::unique_lock<std::mutex> locker(m_waitMutex);
+            m_wakeUp.wait(locker, [this] { return hasWork() || m_stop; });
         }
         if (m_stop || m_finder->stopping())
             return;
         QList<Document::Pointer> batch;
         {
-            QMutexLocker locker(&m_queueMutex);
+            std::lock_guard<std::mutex> locker(m_queueMutex);
             // Documents queued while no search is open belong to nobody;
             // dropping them keeps the thread alive for the next search.
             if (m_finder->m_activeSearches <= 0) {
@@ -220,12 +219,27 @@ void DuplicateDocumentsFinder::ImporterThread::run()
 
 void DuplicateDocumentsFinder::UpdateClustersTask::run()
 {
+    HandOverOrder::received(this);
     m_finder->updateClusters();
 }
 
 void DuplicateDocumentsFinder::ProcessSearchTask::run()
 {
+    HandOverOrder::received(this);
     m_finder->processSearch(m_searchId, m_restrictTo);
+}
+
+template<typename Emit>
+void DuplicateDocumentsFinder::emitOnOwnThread(Emit &&emitCall)
+{
+    if (QThread::currentThread() == thread()) {
+        emitCall();
+        return;
+    }
+    // Dropped with the finder when it is gone before the call arrives.
+    HandOverOrder::post(this, [this, &emitCall] {
+        QMetaObject::invokeMethod(this, std::forward<Emit>(emitCall), Qt::QueuedConnection);
+    });
 }
 
 // --- DuplicateDocumentsFinder
@@ -249,6 +263,14 @@ DuplicateDocumentsFinder::~DuplicateDocumentsFinder()
     // Queued tasks would only stop at once; a running one ends its loop early.
     m_threadPool.clear();
     m_threadPool.waitForDone();
+    // Taken so that the tables are freed after the other threads' last use.
+    m_importer.reset();
+    std::lock_guard<std::mutex> searches(m_searchesMutex);
+    std::lock_guard<std::mutex> documents(m_documentsMutex);
+    m_tokenizedDocuments.clear();
+    m_tokens.clear();
+    m_links.clear();
+    m_clusters.clear();
 }
 
 DuplicateDocumentsFinder *DuplicateDocumentsFinder::buildDefault(QObject *parent)
@@ -279,21 +301,21 @@ DuplicateDocumentsFinder *DuplicateDocumentsFinder::buildDefault(QObject *parent
 void DuplicateDocumentsFinder::setSearchParameters(
         const DuplicateDocumentsFinder::SearchParameters &parameters)
 {
-    QMutexLocker locker(&m_documentsMutex);
+    std::unique_lock<std::mutex> locker(m_documentsMutex);
     m_searchParameters = parameters;
     m_parametersChanged = true;
 }
 
 DuplicateDocumentsFinder::SearchParameters DuplicateDocumentsFinder::searchParameters() const
 {
-    QMutexLocker locker(&m_documentsMutex);
+    std::unique_lock<std::mutex> locker(m_documentsMutex);
     return m_searchParameters;
 }
 
 void DuplicateDocumentsFinder::addFieldParameters(
         const DuplicateDocumentsFinder::FieldParameters &parameters)
 {
-    QMutexLocker locker(&m_documentsMutex);
+    std::unique_lock<std::mutex> locker(m_documentsMutex);
     m_fieldParameters.insert(parameters.field, parameters);
     m_parametersChanged = true;
 }
@@ -301,13 +323,13 @@ void DuplicateDocumentsFinder::addFieldParameters(
 DuplicateDocumentsFinder::FieldParameters
 DuplicateDocumentsFinder::fieldParameters(DocumentEnums::Field field) const
 {
-    QMutexLocker locker(&m_documentsMutex);
+    std::unique_lock<std::mutex> locker(m_documentsMutex);
     return m_fieldParameters.value(field);
 }
 
 void DuplicateDocumentsFinder::removeFieldParameters(DocumentEnums::Field field)
 {
-    QMutexLocker locker(&m_documentsMutex);
+    std::unique_lock<std::mutex> locker(m_documentsMutex);
     m_fieldParameters.remove(field);
     m_parametersChanged = true;
 }
@@ -321,7 +343,7 @@ void DuplicateDocumentsFinder::removeFieldParameters(
 int DuplicateDocumentsFinder::newSearch()
 {
     ++m_activeSearches;
-    QMutexLocker locker(&m_searchesMutex);
+    std::lock_guard<std::mutex> locker(m_searchesMutex);
     for (Search &slot : m_searches) {
         if (!slot.active) {
             slot.reserve();
@@ -339,14 +361,14 @@ void DuplicateDocumentsFinder::releaseSearch(int searchId)
 {
     QList<QString> documents;
     {
-        QMutexLocker locker(&m_searchesMutex);
+        std::lock_guard<std::mutex> locker(m_searchesMutex);
         Search &slot = m_searches[searchId];
         slot.active = false;
         documents = slot.documents;
         slot.documents.clear();
     }
     --m_activeSearches;
-    QMutexLocker locker(&m_documentsMutex);
+    std::unique_lock<std::mutex> locker(m_documentsMutex);
     for (const QString &uuid : qAsConst(documents)) {
         auto it = m_tokenizedDocuments.find(uuid);
         if (it == m_tokenizedDocuments.end())
@@ -367,7 +389,7 @@ void DuplicateDocumentsFinder::reset()
 {
     QList<int> active;
     {
-        QMutexLocker locker(&m_searchesMutex);
+        std::lock_guard<std::mutex> locker(m_searchesMutex);
         for (const Search &slot : qAsConst(m_searches)) {
             if (slot.active)
                 active.append(slot.id);
@@ -376,7 +398,7 @@ void DuplicateDocumentsFinder::reset()
     for (const int id : qAsConst(active))
         releaseSearch(id);
     m_importer.reset();
-    QMutexLocker locker(&m_documentsMutex);
+    std::unique_lock<std::mutex> locker(m_documentsMutex);
     for (TokensCollection &collection : m_tokens)
         collection.reset();
     m_clusters.clear();
@@ -388,7 +410,7 @@ void DuplicateDocumentsFinder::reset()
 
 DuplicateDocumentsFinder::Search DuplicateDocumentsFinder::search(int searchId) const
 {
-    QMutexLocker locker(&m_searchesMutex);
+    std::lock_guard<std::mutex> locker(m_searchesMutex);
     return m_searches.value(searchId);
 }
 
@@ -396,7 +418,7 @@ QPair<int, int> DuplicateDocumentsFinder::addDocumentsProgress(int searchId) con
 {
     const QList<QString> documents = search(searchId).documents;
     int tokenized = 0;
-    QMutexLocker locker(&m_documentsMutex);
+    std::unique_lock<std::mutex> locker(m_documentsMutex);
     for (const QString &uuid : documents) {
         if (m_tokenizedDocuments.contains(uuid))
             ++tokenized;
@@ -418,7 +440,7 @@ void DuplicateDocumentsFinder::addDocuments(int searchId, const QList<Document::
     for (const Document::Pointer &document : documents)
         uuids.append(document->fieldValue<QString>(DocumentEnums::UuidField));
     {
-        QMutexLocker locker(&m_searchesMutex);
+        std::lock_guard<std::mutex> locker(m_searchesMutex);
         m_searches[searchId].addDocuments(uuids);
     }
     m_importer.enqueue(documents);
@@ -427,8 +449,12 @@ void DuplicateDocumentsFinder::addDocuments(int searchId, const QList<Document::
 void DuplicateDocumentsFinder::findDuplicates(int searchId, const QList<QString> &restrictTo)
 {
     emit findDuplicatesStarted(searchId);
-    m_threadPool.start(new UpdateClustersTask(this), 0);
-    m_threadPool.start(new ProcessSearchTask(searchId, this, restrictTo), 0);
+    auto *update = new UpdateClustersTask(this);
+    HandOverOrder::sent(update);
+    m_threadPool.start(update, 0);
+    auto *process = new ProcessSearchTask(searchId, this, restrictTo);
+    HandOverOrder::sent(process);
+    m_threadPool.start(process, 0);
 }
 
 void DuplicateDocumentsFinder::findDuplicates(int searchId)
@@ -482,11 +508,11 @@ void DuplicateDocumentsFinder::tokenizeInto(TokenizedDocument &record)
 
 void DuplicateDocumentsFinder::addDocumentsWorker(const QList<Document::Pointer> &documents)
 {
-    emit addDocumentsStarted(documents);
+    emitOnOwnThread([this, documents] { emit addDocumentsStarted(documents); });
     {
         // Held for the whole batch: the collections are read by the link
         // pass, and two batches must not tokenise one new document twice.
-        QMutexLocker locker(&m_documentsMutex);
+        std::unique_lock<std::mutex> locker(m_documentsMutex);
         for (auto it = m_fieldParameters.cbegin(); it != m_fieldParameters.cend(); ++it) {
             if (!m_tokens.contains(it.key()))
                 m_tokens.insert(it.key(), TokensCollection(m_searchParameters));
@@ -508,7 +534,7 @@ void DuplicateDocumentsFinder::addDocumentsWorker(const QList<Document::Pointer>
         }
         m_documentsAdded = true;
     }
-    emit addDocumentsFinished(documents);
+    emitOnOwnThread([this, documents] { emit addDocumentsFinished(documents); });
 }
 
 QList<float> DuplicateDocumentsFinder::similarity(const Document::Pointer &document,
@@ -521,7 +547,7 @@ QList<float> DuplicateDocumentsFinder::similarity(const Document::Pointer &docum
     for (const Document::Pointer &one : qAsConst(all))
         uuids.append(one->fieldValue<QString>(DocumentEnums::UuidField));
     {
-        QMutexLocker locker(&m_searchesMutex);
+        std::lock_guard<std::mutex> locker(m_searchesMutex);
         m_searches[searchId].addDocuments(uuids);
     }
     addDocumentsWorker(all);
@@ -535,7 +561,7 @@ QList<float> DuplicateDocumentsFinder::similarity(const QString &uuid,
 {
     QList<float> result;
     result.reserve(uuids.size());
-    QMutexLocker locker(&m_documentsMutex);
+    std::unique_lock<std::mutex> locker(m_documentsMutex);
     const auto first = m_tokenizedDocuments.constFind(uuid);
     for (const QString &other : uuids) {
         const auto second = m_tokenizedDocuments.constFind(other);
@@ -601,13 +627,13 @@ bool DuplicateDocumentsFinder::uniqueIdDiscard(const TokenizedDocument &a,
 
 QHash<QString, QSet<QString>> DuplicateDocumentsFinder::clusters() const
 {
-    QMutexLocker locker(&m_documentsMutex);
+    std::unique_lock<std::mutex> locker(m_documentsMutex);
     return m_clusters;
 }
 
 bool DuplicateDocumentsFinder::indexed(const QString &uuid) const
 {
-    QMutexLocker locker(&m_documentsMutex);
+    std::unique_lock<std::mutex> locker(m_documentsMutex);
     return m_tokenizedDocuments.contains(uuid);
 }
 
@@ -618,11 +644,11 @@ bool DuplicateDocumentsFinder::keepUpdating() const
 
 void DuplicateDocumentsFinder::updateClusters()
 {
-    QMutexLocker locker(&m_documentsMutex);
+    std::unique_lock<std::mutex> locker(m_documentsMutex);
     if (!m_documentsAdded && !m_parametersChanged) {
         const int count = m_clusters.size();
         locker.unlock();
-        emit duplicatesFound(count);
+        emitOnOwnThread([this, count] { emit duplicatesFound(count); });
         return;
     }
     const bool linked = m_documentsAdded;
@@ -703,7 +729,7 @@ void DuplicateDocumentsFinder::updateClusters()
     m_parametersChanged = false;
     const int count = m_clusters.size();
     locker.unlock();
-    emit duplicatesFound(count);
+    emitOnOwnThread([this, count] { emit duplicatesFound(count); });
 }
 
 void DuplicateDocumentsFinder::processSearch(int searchId, const QList<QString> &restrictTo)
@@ -729,8 +755,10 @@ void DuplicateDocumentsFinder::processSearch(int searchId, const QList<QString> 
                }))
             groups.append(group);
     }
-    emit findDuplicatesFinished(searchId);
-    emit findDuplicatesResults(searchId, groups);
+    emitOnOwnThread([this, searchId, groups] {
+        emit findDuplicatesFinished(searchId);
+        emit findDuplicatesResults(searchId, groups);
+    });
 }
 
 #include "moc_DuplicateDocumentsFinder.cpp"

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QRunnable>
@@ -11,9 +10,10 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QVector>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "data/Document.h"
 #include "data/DocumentEnums.h"
@@ -158,9 +158,9 @@ public:
         std::atomic<bool> m_stop {false};
         std::atomic<bool> m_paused {false};
         int m_batchSize;
-        QMutex m_queueMutex;
-        QMutex m_waitMutex;
-        QWaitCondition m_wakeUp;
+        std::mutex m_queueMutex;
+        std::mutex m_waitMutex;
+        std::condition_variable m_wakeUp;
     };
 
     class UpdateClustersTask : public QRunnable
@@ -250,6 +250,10 @@ private:
     // Callers hold m_documentsMutex.
     void tokenizeInto(TokenizedDocument &record);
     QString fieldText(const Document::Pointer &document, DocumentEnums::Field field) const;
+    // Emits on the finder's own thread: from a worker, through a queued
+    // hand-over.
+    template<typename Emit>
+    void emitOnOwnThread(Emit &&emitCall);
 
     QHash<DocumentEnums::Field, FieldParameters> m_fieldParameters;
     SearchParameters m_searchParameters;
@@ -264,9 +268,9 @@ private:
     std::atomic<bool> m_stopping {false};
     // Guards the documents, the token collections, the links, the clusters
     // and the parameters other threads read.
-    mutable QMutex m_documentsMutex;
+    mutable std::mutex m_documentsMutex;
     // The search table is written here and read by search tasks.
-    mutable QMutex m_searchesMutex;
+    mutable std::mutex m_searchesMutex;
     ImporterThread m_importer;
     QThreadPool m_threadPool;
 };

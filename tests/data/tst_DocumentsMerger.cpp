@@ -1,4 +1,6 @@
+#include "common/TestRegistry.h"
 #include "data/DocumentsMerger.h"
+#include "data/Group.h"
 #include "data/TestLibraryStore.h"
 
 #include <QCryptographicHash>
@@ -10,7 +12,16 @@
 
 namespace {
 
-using MergerFields = QHash<DocumentEnums::Field, QVariant>;
+// Field values of one document. A type of its own in the test tables: the
+// bare hash is declared a meta type elsewhere in this test area.
+struct MergerFields
+{
+    MergerFields() = default;
+    MergerFields(std::initializer_list<std::pair<DocumentEnums::Field, QVariant>> list)
+        : values(list)
+    { }
+    QHash<DocumentEnums::Field, QVariant> values;
+};
 using MergerDocuments = QList<MergerFields>;
 using Proposal = QHash<DocumentEnums::Field, DocumentsMerger::MergedField>;
 
@@ -22,9 +33,9 @@ struct MergerLibrary
     QList<Document::Pointer> add(const MergerDocuments &specs)
     {
         QList<Document::Pointer> documents;
-        for (const MergerFields &fields : specs) {
+        for (const MergerFields &spec : specs) {
             const Document::Pointer document = Document::create();
-            for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            for (auto it = spec.values.cbegin(); it != spec.values.cend(); ++it)
                 document->setFieldValue(it.key(), it.value());
             documents.append(document);
         }
@@ -79,6 +90,8 @@ QStringList sortedSources(QStringList sources)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(MergerFields)
 
 class DocumentsMergerTest : public QObject
 {

@@ -1,4 +1,6 @@
+#include "common/TestRegistry.h"
 #include "data/DuplicateDocumentsFinder.h"
+#include "data/Group.h"
 #include "data/TestLibraryStore.h"
 #include "shared/utils/MathUtils.h"
 
@@ -7,14 +9,23 @@
 #include <QTranslator>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
 
 namespace {
 
 using Indices = QList<int>;
 using Groups = QList<Indices>;
-using FinderFields = QHash<DocumentEnums::Field, QVariant>;
+// Field values of one document. A type of its own in the test tables: the
+// bare hash is declared a meta type elsewhere in this test area.
+struct FinderFields
+{
+    FinderFields() = default;
+    FinderFields(std::initializer_list<std::pair<DocumentEnums::Field, QVariant>> list)
+        : values(list)
+    { }
+    operator QHash<DocumentEnums::Field, QVariant>() const { return values; }
+    QHash<DocumentEnums::Field, QVariant> values;
+};
 
 // Translates the placeholder title as a translation file would.
 class FinderPlaceholderTranslator : public QTranslator
@@ -34,7 +45,7 @@ struct FinderLibrary
 {
     TestLibraryStore library;
 
-    Document::Pointer add(const FinderFields &fields)
+    Document::Pointer add(const QHash<DocumentEnums::Field, QVariant> &fields)
     {
         const Document::Pointer document = Document::create();
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
@@ -134,6 +145,8 @@ QString finderChainTitle(int first)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(FinderFields)
 
 class DuplicateDocumentsFinderTest : public QObject
 {
@@ -630,30 +643,40 @@ private slots:
 
     void destroyingDuringALargeSearchStopsAtOnce()
     {
-        const int count = 30000;
-        const QList<Document::Pointer> documents = generatedFinderDocuments(count, "Large");
+        const QList<Document::Pointer> documents = generatedFinderDocuments(20000, "Large");
+        // What tokenising all of them takes, for scale.
+        QElapsedTimer timer;
+        qint64 whole = 0;
+        {
+            std::unique_ptr<DuplicateDocumentsFinder> finder(
+                    DuplicateDocumentsFinder::buildDefault());
+            const int searchId = finder->newSearch();
+            timer.start();
+            finder->addDocuments(searchId, documents);
+            while (finder->addDocumentsProgress(searchId).first < documents.size())
+                QThread::msleep(1);
+            whole = timer.elapsed();
+        }
+
         std::unique_ptr<DuplicateDocumentsFinder> finder(DuplicateDocumentsFinder::buildDefault());
-        std::atomic<int> batches {0};
-        std::atomic<int> tasks {0};
-        connect(
-                finder.get(), &DuplicateDocumentsFinder::addDocumentsFinished, finder.get(),
-                [&batches] { ++batches; }, Qt::DirectConnection);
-        connect(
-                finder.get(), &DuplicateDocumentsFinder::duplicatesFound, finder.get(),
-                [&tasks] { ++tasks; }, Qt::DirectConnection);
-        connect(
-                finder.get(), &DuplicateDocumentsFinder::findDuplicatesFinished, finder.get(),
-                [&tasks] { ++tasks; }, Qt::DirectConnection);
+        QSignalSpy finished(finder.get(), &DuplicateDocumentsFinder::addDocumentsFinished);
+        QSignalSpy results(finder.get(), &DuplicateDocumentsFinder::findDuplicatesResults);
         const int searchId = finder->newSearch();
         finder->addDocuments(searchId, documents);
         for (int i = 0; i < 20; ++i)
             finder->findDuplicates(searchId);
+        timer.restart();
         finder.reset();
-
-        // The importer left the rest of its queue, and the queued cluster
-        // and search tasks were dropped rather than run one after the other.
-        QVERIFY2(batches < count / 300, qPrintable(QString::number(batches)));
-        QVERIFY2(tasks < 40, qPrintable(QString::number(tasks)));
+        const qint64 stopping = timer.elapsed();
+        // The importer leaves the rest of its queue and the queued tasks are
+        // dropped: far quicker than the whole run.
+        QVERIFY2(stopping * 4 < whole,
+                 qPrintable(
+                         QStringLiteral("%1 ms to stop, %2 ms for all").arg(stopping).arg(whole)));
+        // Nothing handed over by the threads arrives after the finder.
+        QTest::qWait(100);
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(results.count(), 0);
     }
 
     void importerOutlivesDocumentsQueuedWithoutASearch()
