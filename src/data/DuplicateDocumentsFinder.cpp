@@ -154,7 +154,8 @@ void DuplicateDocumentsFinder::ImporterThread::stop()
 {
     m_stop = true;
     wake();
-    wait();
+    if (wait() && isFinished())
+        HandOverOrder::received(this);
 }
 
 void DuplicateDocumentsFinder::ImporterThread::enqueue(const QList<Document::Pointer> &documents)
@@ -197,7 +198,7 @@ void DuplicateDocumentsFinder::ImporterThread::run()
             m_wakeUp.wait(locker, [this] { return hasWork() || m_stop; });
         }
         if (m_stop || m_finder->stopping())
-            return;
+            break;
         QList<Document::Pointer> batch;
         {
             std::lock_guard<std::mutex> locker(m_queueMutex);
@@ -213,6 +214,8 @@ void DuplicateDocumentsFinder::ImporterThread::run()
         }
         m_finder->addDocumentsWorker(batch);
     }
+    // The finder is freed once stop() has joined this thread.
+    HandOverOrder::sent(this);
 }
 
 // --- Tasks
