@@ -3,6 +3,7 @@
 #include "data/DuplicateDocumentsFinder.h"
 #include "data/Group.h"
 #include "data/TestLibraryStore.h"
+#include "data/WrittenDocumentFile.h"
 
 #include <QAbstractItemModelTester>
 #include <QCryptographicHash>
@@ -95,19 +96,6 @@ struct TreeRemovals
     }
 };
 
-DocumentFile treeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    file.close();
-    return DocumentFile(
-            QString::fromLatin1(
-                    QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex()),
-            QUrl::fromLocalFile(path));
-}
-
 } // namespace
 
 class DeduplicationTreeModelTest : public QObject
@@ -167,9 +155,10 @@ private slots:
     void previewCarriesTheProposal()
     {
         QTemporaryDir dir;
-        const DocumentFile html = treeFile(dir, "page.html", "<html>page</html>");
-        const DocumentFile htmlCopy = treeFile(dir, "copy.html", "<html>page</html>");
-        const DocumentFile pdf = treeFile(dir, "paper.pdf", "%PDF-1.4 paper");
+        const DocumentFile html = writtenDocumentFile(dir.path(), "page.html", "<html>page</html>");
+        const DocumentFile htmlCopy
+                = writtenDocumentFile(dir.path(), "copy.html", "<html>page</html>");
+        const DocumentFile pdf = writtenDocumentFile(dir.path(), "paper.pdf", "%PDF-1.4 paper");
         TreeFixture fixture;
         const QList<Document::Pointer> documents = fixture.add(
                 {{{DocumentEnums::TitleField, "Growth of river deltas"},

@@ -2,6 +2,7 @@
 #include "data/DocumentsMerger.h"
 #include "data/Group.h"
 #include "data/TestLibraryStore.h"
+#include "data/WrittenDocumentFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -68,19 +69,6 @@ QVariant mergerImporter(DocumentEnums::Importer importer)
 QVariant mergerPeople(const QList<QStringList> &people)
 {
     return QVariant::fromValue(people);
-}
-
-DocumentFile mergerFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    file.close();
-    return DocumentFile(
-            QString::fromLatin1(
-                    QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex()),
-            QUrl::fromLocalFile(path));
 }
 
 QStringList sortedSources(QStringList sources)
@@ -303,8 +291,8 @@ private slots:
     void urlsFilesAndAccessedDates()
     {
         QTemporaryDir dir;
-        const DocumentFile html = mergerFile(dir, "page.html", "<html>page</html>");
-        const DocumentFile pdf = mergerFile(dir, "paper.pdf", "%PDF-1.4 paper");
+        const DocumentFile html = writtenDocumentFile(dir.path(), "page.html", "<html>page</html>");
+        const DocumentFile pdf = writtenDocumentFile(dir.path(), "paper.pdf", "%PDF-1.4 paper");
         const QUrl u1(QStringLiteral("https://example.org/1"));
         const QUrl u2(QStringLiteral("https://example.org/2"));
         MergerLibrary library;
