@@ -6,11 +6,11 @@
 #include "LibraryLoadFixture.h"
 #include "data/DuplicateDocumentsFinder.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
-#include <future>
 #include <malloc.h>
 #include <random>
 
@@ -100,15 +100,20 @@ void BM_DuplicateFinderSearch(benchmark::State &state)
     for (auto _ : state) {
         const size_t before = finderBenchHeapBytes();
         const int searchId = finder->newSearch();
-        std::promise<QList<QList<QString>>> results;
+        // The results are handed over to this thread's event loop.
+        bool done = false;
+        QList<QList<QString>> found;
         const QMetaObject::Connection connection = QObject::connect(
                 finder.get(), &DuplicateDocumentsFinder::findDuplicatesResults, finder.get(),
-                [&results](int, const QList<QList<QString>> &found) { results.set_value(found); },
-                Qt::DirectConnection);
+                [&done, &found](int, const QList<QList<QString>> &groups) {
+                    found = groups;
+                    done = true;
+                });
         finder->addDocuments(searchId, documents);
         finderBenchWaitTokenized(*finder, searchId);
         finder->findDuplicates(searchId);
-        const QList<QList<QString>> found = results.get_future().get();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         state.PauseTiming();
         QObject::disconnect(connection);
         bytesPerDocument = double(finderBenchHeapBytes() - before) / documents.size();
