@@ -72,9 +72,11 @@ QList<Document::Pointer> DuplicateFinderJob::filterCandidates(const Document::Po
     QList<Document::Pointer> duplicates;
     if (!m_store)
         return duplicates;
+    const QString ownUuid = document->fieldValue<QString>(DocumentEnums::UuidField);
     for (const QString &uuid : result.results()) {
         const Document::Pointer candidate = m_store->documentFromUuid(uuid);
-        if (!candidate)
+        // A document already in the library (a synced one) finds itself.
+        if (!candidate || candidate == document || (!ownUuid.isEmpty() && uuid == ownUuid))
             continue;
         if (SearchEngineDuplicateFinder::similarity(document, candidate) > 0.9)
             duplicates.append(candidate);

@@ -85,6 +85,8 @@ public:
     Account account() const override;
     QStringList documentsFromContentHash(const QString &hash) const override;
     Document::Pointer documentFromUuid(const QString &uuid) override;
+    // The user's not-a-duplicate declarations of this library.
+    NotDuplicatesMapper *notDuplicatesMapper() const { return m_notDuplicatesMapper.data(); }
     QStringList documentsModifiedSince(const QDateTime &time, QueryFlags flags) override;
     void startTransaction() override;
     void endTransaction() override;

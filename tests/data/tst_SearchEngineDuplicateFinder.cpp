@@ -199,6 +199,33 @@ private slots:
         QCOMPARE(finished.count(), 1);
     }
 
+    void jobDoesNotOfferAStoredDocumentAsItsOwnDuplicate()
+    {
+        SearchEngineFixture fixture;
+        // A synced document is in the library already when it is checked.
+        const Document::Pointer synced
+                = fixture.addTitled(QStringLiteral("Heliotrope gardens revisited"));
+        const Document::Pointer twin
+                = fixture.addTitled(QStringLiteral("Heliotrope gardens revisited"));
+        fixture.indexAll();
+
+        SearchEngineDuplicateFinder finder(&fixture.engine, &fixture.store);
+        const DuplicateFinderJob::Pointer job = finder.findDuplicates({synced});
+        QSignalSpy finished(job.data(), &WorkerJob::finished);
+        job->start();
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QCOMPARE(job->results().size(), 1);
+        QCOMPARE(job->results().first().duplicates, QList<Document::Pointer> {twin});
+        // The same record under a copy of its uuid is still itself.
+        const Document::Pointer copy = Document::create(SearchEngineFixture::uuidOf(twin));
+        copy->setFieldValue(DocumentEnums::TitleField,
+                            QStringLiteral("Heliotrope gardens revisited"));
+        SearchResult result;
+        result.addResult(SearchEngineFixture::uuidOf(synced), {}, 1);
+        result.addResult(SearchEngineFixture::uuidOf(twin), {}, 1);
+        QCOMPARE(job->filterCandidates(copy, result), QList<Document::Pointer> {synced});
+    }
+
     void jobWithoutDocumentsFinishesAtOnce()
     {
         SearchEngineFixture fixture;

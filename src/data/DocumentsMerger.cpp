@@ -1,0 +1,423 @@
+#include "data/DocumentsMerger.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMetaEnum>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "shared/text/DateTime.h"
+#include "shared/text/DateUtils.h"
+#include "shared/text/NoteFormatter.h"
+
+DocumentsMerger::DocumentsMerger(QObject *parent)
+    : QObject(parent)
+{ }
+
+DocumentsMerger *DocumentsMerger::buildDefault(QObject *parent)
+{
+    auto *merger = new DocumentsMerger(parent);
+    merger->m_confirmedBonus = 40;
+    merger->m_readBonus = 25;
+    merger->m_importerWeights
+            = {{DocumentEnums::ManualImporter, 50},  {DocumentEnums::CiteULikeImporter, 20},
+               {DocumentEnums::ZoteroImporter, 20},  {DocumentEnums::CrossRefImporter, 20},
+               {DocumentEnums::BibTeXImporter, 15},  {DocumentEnums::RisImporter, 15},
+               {DocumentEnums::EndNoteImporter, 15}, {DocumentEnums::PdfImporter, 3},
+               {DocumentEnums::UnknownImporter, 0},  {DocumentEnums::MigrationImporter, 0}};
+    return merger;
+}
+
+static QString documentsMergerUuid(const Document::Pointer &document)
+{
+    return document->fieldValue<QString>(DocumentEnums::UuidField);
+}
+
+static bool documentsMergerIsPdf(const DocumentFile &file)
+{
+    const QString url = file.localFile().toString();
+    const int dot = url.lastIndexOf(QLatin1Char('.'));
+    return url.mid(dot + 1).toLower() == QLatin1String("pdf");
+}
+
+bool documentFilesComparator(const QPair<DocumentFile, int> &a, const QPair<DocumentFile, int> &b)
+{
+    const bool pdfA = documentsMergerIsPdf(a.first);
+    const bool pdfB = documentsMergerIsPdf(b.first);
+    if (pdfA != pdfB)
+        return pdfA;
+    return a.second > b.second;
+}
+
+bool operator==(const QPair<DocumentFile, int> &a, const QPair<DocumentFile, int> &b)
+{
+    return a.first.hash() == b.first.hash();
+}
+
+int DocumentsMerger::weight(const Document::Pointer &document) const
+{
+    int total = m_importerWeights.value(
+            document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField), 0);
+    if (document->fieldValue<bool>(DocumentEnums::ReadField))
+        total += m_readBonus;
+    if (document->fieldValue<bool>(DocumentEnums::ConfirmedField))
+        total += m_confirmedBonus;
+    return total;
+}
+
+static DocumentEnums::Type documentsMergerType(const QVariant &value)
+{
+    if (value.userType() == qMetaTypeId<DocumentEnums::Type>())
+        return value.value<DocumentEnums::Type>();
+    return static_cast<DocumentEnums::Type>(value.toInt());
+}
+
+DocumentsMerger::MergedField
+DocumentsMerger::mergeByWeight(DocumentEnums::Field field,
+                               const QList<Document::Pointer> &documents) const
+{
+    // Groups in the order their value is first met, so ties always go the
+    // same way.
+    QList<FieldInfos> groups;
+    QHash<QByteArray, int> groupByKey;
+    for (const Document::Pointer &document : documents) {
+        const QVariant value = document->fieldValue<QVariant>(field);
+        if (!value.isValid() || value.isNull())
+            continue;
+        const QByteArray key = field == DocumentEnums::TypeField
+                ? QByteArray::number(static_cast<int>(documentsMergerType(value)))
+                : value.toByteArray();
+        const int documentWeight = weight(document);
+        auto found = groupByKey.constFind(key);
+        if (found == groupByKey.constEnd()) {
+            groupByKey.insert(key, groups.size());
+            groups.append({{documentsMergerUuid(document)}, value, documentWeight});
+        } else {
+            FieldInfos &group = groups[found.value()];
+            group.sources.append(documentsMergerUuid(document));
+            group.weight = qMax(group.weight, documentWeight);
+        }
+    }
+    if (groups.size() == 1)
+        groups.first().weight += 1;
+    const FieldInfos *chosen = nullptr;
+    qint64 best = 0;
+    for (const FieldInfos &group : qAsConst(groups)) {
+        if (field == DocumentEnums::TypeField && groups.size() > 1
+            && documentsMergerType(group.value) == DocumentEnums::Generic)
+            continue;
+        const qint64 product = qint64(group.sources.size()) * group.weight;
+        if (product > best) {
+            best = product;
+            chosen = &group;
+        }
+    }
+    if (!chosen)
+        return MergedField();
+    return MergedField(chosen->sources, chosen->value, groups.size() == 1);
+}
+
+QHash<DocumentEnums::Field, DocumentsMerger::MergedField>
+DocumentsMerger::suggestMerge(const QList<Document::Pointer> &documents) const
+{
+    QList<Document::Pointer> live;
+    for (const Document::Pointer &document : documents) {
+        if (document && !document->fieldValue<bool>(DocumentEnums::DeletionPendingField))
+            live.append(document);
+    }
+
+    QDateTime added;
+    QStringList addedSources;
+    bool addedSettled = true;
+    QStringList read;
+    QStringList favourite;
+    DateTime accessed;
+    QString accessedText;
+    QStringList accessedSources;
+    QList<QUrl> urls;
+    QStringList keywords;
+    QStringList tags;
+    QStringList urlSources;
+    QStringList keywordSources;
+    QStringList tagSources;
+    QList<QPair<DocumentFile, int>> files;
+    QStringList fileSources;
+    bool filesSettled = true;
+
+    const auto addSource = [](QStringList &sources, const QString &uuid) {
+        if (!sources.contains(uuid))
+            sources.append(uuid);
+    };
+    for (int index = 0; index < live.size(); ++index) {
+        const Document::Pointer &document = live.at(index);
+        const QString uuid = documentsMergerUuid(document);
+        const bool first = index == 0;
+
+        // A document without an added date never beats one with a date.
+        const QDateTime date = document->fieldValue<QDateTime>(DocumentEnums::AddedField);
+        if ((first && addedSources.isEmpty())
+            || (date.isValid() && (!added.isValid() || date < added))) {
+            added = date;
+            addedSources = QStringList {uuid};
+            addedSettled = first;
+        } else if (date == added) {
+            addedSources.append(uuid);
+        }
+
+        if (document->fieldValue<bool>(DocumentEnums::ReadField))
+            read.append(uuid);
+        if (document->fieldValue<bool>(DocumentEnums::FavouriteField))
+            favourite.append(uuid);
+
+        const QString accessedRaw = document->fieldValue<QString>(DocumentEnums::DateAccessedField);
+        const DateTime accessedDate = DateUtils::fromFreeText(accessedRaw);
+        const int comparison = accessedDate.cmp(accessed);
+        if (accessedDate.completeness() > accessed.completeness()
+            || (accessedDate.completeness() == accessed.completeness() && comparison == -1)) {
+            accessed = accessedDate;
+            accessedText = accessedRaw;
+            accessedSources = QStringList {uuid};
+        } else if (accessedDate.completeness() == accessed.completeness() && comparison == 0) {
+            accessedSources.append(uuid);
+        }
+
+        bool addedEntries = false;
+        mergeLists(document->urls(), urls, addedEntries);
+        if (addedEntries && !first)
+            addSource(urlSources, uuid);
+        mergeLists(document->keywords(), keywords, addedEntries);
+        if (addedEntries && !first)
+            addSource(keywordSources, uuid);
+        mergeLists(document->tags(), tags, addedEntries);
+        if (addedEntries && !first)
+            addSource(tagSources, uuid);
+
+        for (const DocumentFile &file : document->files()) {
+            auto known = std::find_if(files.begin(), files.end(),
+                                      [&file](const QPair<DocumentFile, int> &candidate) {
+                                          return candidate.first.hash() == file.hash();
+                                      });
+            if (known != files.end()) {
+                ++known->second;
+                continue;
+            }
+            files.append({file, 1});
+            addSource(fileSources, uuid);
+            if (!first)
+                filesSettled = false;
+        }
+    }
+
+    QHash<DocumentEnums::Field, MergedField> proposal;
+    proposal.insert(DocumentEnums::AddedField, {addedSources, added, addedSettled});
+    proposal.insert(DocumentEnums::ReadField, {read, !read.isEmpty(), read.size() == live.size()});
+    proposal.insert(DocumentEnums::FavouriteField,
+                    {favourite, !favourite.isEmpty(), favourite.size() == live.size()});
+    if (!urls.isEmpty())
+        proposal.insert(DocumentEnums::UrlsField, {urlSources, QVariant::fromValue(urls), true});
+    if (!keywords.isEmpty())
+        proposal.insert(DocumentEnums::KeywordsField, {keywordSources, keywords, true});
+    if (!tags.isEmpty())
+        proposal.insert(DocumentEnums::TagsField, {tagSources, tags, true});
+    if (!files.isEmpty()) {
+        std::stable_sort(files.begin(), files.end(), documentFilesComparator);
+        QList<DocumentFile> sorted;
+        for (const auto &candidate : qAsConst(files))
+            sorted.append(candidate.first);
+        proposal.insert(DocumentEnums::FilesField,
+                        {fileSources, QVariant::fromValue(sorted), filesSettled});
+    }
+    if (accessed.completeness() > 0)
+        proposal.insert(DocumentEnums::DateAccessedField,
+                        {accessedSources, accessedText, accessedSources.size() == live.size()});
+
+    QStringList published;
+    QStringList unpublished;
+    for (const Document::Pointer &document : qAsConst(live)) {
+        if (document->fieldValue<DocumentEnums::Privacy>(DocumentEnums::PrivacyField)
+            == DocumentEnums::PublishedDocument)
+            published.append(documentsMergerUuid(document));
+        else
+            unpublished.append(documentsMergerUuid(document));
+    }
+    if (unpublished.isEmpty())
+        proposal.insert(DocumentEnums::PrivacyField,
+                        {published, QVariant::fromValue(DocumentEnums::PublishedDocument), true});
+    else
+        proposal.insert(DocumentEnums::PrivacyField,
+                        {unpublished, QVariant::fromValue(DocumentEnums::NormalDocument),
+                         published.isEmpty()});
+
+    for (const DocumentEnums::Field field :
+         {DocumentEnums::AuthorsField, DocumentEnums::TranslatorsField}) {
+        bool settled = true;
+        QStringList sources;
+        const QList<QStringList> persons = getMergedPersons(field, live, &settled, sources);
+        if (!persons.isEmpty())
+            proposal.insert(field, {sources, QVariant::fromValue(persons), settled});
+    }
+
+    {
+        bool settled = true;
+        QStringList sources;
+        const QString notes = getMergedNotes(live, &settled, sources);
+        if (!notes.isEmpty())
+            proposal.insert(DocumentEnums::NoteField, {sources, notes, settled});
+    }
+
+    if (!live.isEmpty()) {
+        static const QSet<DocumentEnums::Field> kept {
+                DocumentEnums::ConfirmedField,       DocumentEnums::DeduplicatedField,
+                DocumentEnums::DeletionPendingField, DocumentEnums::UuidField,
+                DocumentEnums::ImporterField,        DocumentEnums::LastField};
+        const QMetaEnum fields = QMetaEnum::fromType<DocumentEnums::Field>();
+        for (int i = 0; i < fields.keyCount(); ++i) {
+            const auto field = static_cast<DocumentEnums::Field>(fields.value(i));
+            if (kept.contains(field) || proposal.contains(field))
+                continue;
+            proposal.insert(field, mergeByWeight(field, live));
+        }
+    }
+
+    proposal.insert(
+            DocumentEnums::ImporterField,
+            {QStringList(), QVariant::fromValue(DocumentEnums::MergedDocumentsImporter), false});
+    return proposal;
+}
+
+static QString documentsMergerPersonKey(const QStringList &person)
+{
+    const QString surname = person.last().toLower();
+    const QString first = person.first().toLower();
+    return surname + QLatin1Char('|') + (first.isEmpty() ? QChar(0) : first.at(0));
+}
+
+QList<QStringList> DocumentsMerger::getMergedPersons(DocumentEnums::Field field,
+                                                     const QList<Document::Pointer> &documents,
+                                                     bool *settled, QStringList &sources)
+{
+    QStringList keys;
+    QHash<QString, QList<QStringList>> forms;
+    for (const Document::Pointer &document : documents) {
+        const QList<QStringList> persons = document->fieldValue<QList<QStringList>>(field);
+        for (int i = 0; i < persons.size(); ++i) {
+            const QStringList &person = persons.at(i);
+            if (person.isEmpty())
+                continue;
+            const QString key = documentsMergerPersonKey(person);
+            QList<QStringList> &known = forms[key];
+            if (!known.contains(person))
+                known.append(person);
+            if (i < keys.size()) {
+                if (keys.at(i) != key)
+                    keys.insert(i, key);
+            } else {
+                keys.append(key);
+            }
+        }
+    }
+
+    QList<QStringList> merged;
+    for (const QString &key : qAsConst(keys)) {
+        const QList<QStringList> &known = forms[key];
+        if (known.size() > 1 && settled)
+            *settled = false;
+        QStringList person = known.first();
+        for (int f = 1; f < known.size(); ++f) {
+            const QStringList &other = known.at(f);
+            for (int j = 0; j < other.size() - 1; ++j) {
+                if (j < person.size() - 1) {
+                    const QString &mine = person.at(j);
+                    const QString &theirs = other.at(j);
+                    const bool mineShorter = mine.size() <= theirs.size();
+                    const QString &shorter = mineShorter ? mine : theirs;
+                    const QString &longer = mineShorter ? theirs : mine;
+                    // An initial such as "J." stands for any name it starts.
+                    const QRegularExpression prefix(
+                            QStringLiteral("^%1.*$").arg(shorter.toLower()));
+                    if (prefix.match(longer.toLower()).hasMatch())
+                        person[j] = longer;
+                    else
+                        person.insert(j, theirs);
+                } else {
+                    person.insert(j, other.at(j));
+                }
+            }
+        }
+        merged.append(person);
+    }
+
+    for (const QStringList &person : qAsConst(merged)) {
+        for (const Document::Pointer &document : documents) {
+            const QString uuid = documentsMergerUuid(document);
+            if (document->fieldValue<QList<QStringList>>(field).contains(person)
+                && !sources.contains(uuid))
+                sources.append(uuid);
+        }
+    }
+    return merged;
+}
+
+QString DocumentsMerger::getMergedNotes(const QList<Document::Pointer> &documents, bool *settled,
+                                        QStringList &sources)
+{
+    QStringList texts;
+    QList<QList<int>> groups;
+    for (int i = 0; i < documents.size(); ++i) {
+        const QString note = documents.at(i)->fieldValue<QString>(DocumentEnums::NoteField);
+        if (note.isEmpty())
+            continue;
+        sources.append(documentsMergerUuid(documents.at(i)));
+        const int group = texts.indexOf(note);
+        if (group < 0) {
+            texts.append(note);
+            groups.append({i});
+        } else {
+            groups[group].append(i);
+        }
+    }
+    if (groups.isEmpty() || (groups.size() == 1 && groups.first().size() == documents.size())) {
+        if (settled)
+            *settled = true;
+        return texts.value(0);
+    }
+    if (settled)
+        *settled = false;
+    QStringList parts;
+    for (int g = 0; g < groups.size(); ++g) {
+        QString header = QStringLiteral("<b>");
+        for (int n = 0; n < groups.at(g).size(); ++n) {
+            const Document::Pointer &document = documents.at(groups.at(g).at(n));
+            header += n == 0 ? QCoreApplication::translate("DocumentsMerger", "From")
+                             : QCoreApplication::translate("DocumentsMerger", "And ");
+            // Titles and names are text inside the note's markup.
+            header += QCoreApplication::translate("DocumentsMerger",
+                                                  " Duplicate %1 (<i>%2</i> - %3)<br/>")
+                              .arg(groups.at(g).at(n) + 1)
+                              .arg(document->fieldValue<QString>(DocumentEnums::TitleField)
+                                           .toHtmlEscaped(),
+                                   document->peopleLine().toHtmlEscaped());
+        }
+        header += QStringLiteral("</b>");
+        parts.append(QStringLiteral("%1<br/>%2").arg(header, texts.at(g)));
+    }
+    return NoteFormatter::format(parts.join(QStringLiteral("<br/><br/>")));
+}
+
+QList<DocumentFile> DocumentsMerger::getMergedDocumentFiles(const QList<DocumentFile> &files)
+{
+    QList<DocumentFile> merged;
+    QSet<QString> hashes;
+    for (const DocumentFile &file : files) {
+        if (hashes.contains(file.hash()))
+            continue;
+        hashes.insert(file.hash());
+        merged.append(file.clone());
+    }
+    return merged;
+}
+
+#include "moc_DocumentsMerger.cpp"

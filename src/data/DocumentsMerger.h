@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
+
+#include "data/Document.h"
+#include "data/DocumentEnums.h"
+#include "data/DocumentFile.h"
+
+// Proposes the merged record of a set of duplicates field by field: the
+// value, the documents it comes from, and whether it needs review. Weighs
+// documents by how they were imported, read and confirmed.
+class DocumentsMerger : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct MergedField
+    {
+        MergedField() = default;
+        MergedField(const QStringList &sources, const QVariant &value, bool settled)
+            : sources(sources)
+            , value(value)
+            , settled(settled)
+        { }
+
+        QStringList sources;
+        QVariant value;
+        bool settled = false;
+    };
+
+    // One distinct value of a field under the general rule.
+    struct FieldInfos
+    {
+        QStringList sources;
+        QVariant value;
+        int weight = 0;
+    };
+
+    explicit DocumentsMerger(QObject *parent = nullptr);
+
+    static DocumentsMerger *buildDefault(QObject *parent);
+
+    QHash<DocumentEnums::Field, MergedField>
+    suggestMerge(const QList<Document::Pointer> &documents) const;
+
+    static QList<QStringList> getMergedPersons(DocumentEnums::Field field,
+                                               const QList<Document::Pointer> &documents,
+                                               bool *settled, QStringList &sources);
+    static QString getMergedNotes(const QList<Document::Pointer> &documents, bool *settled,
+                                  QStringList &sources);
+    static QList<DocumentFile> getMergedDocumentFiles(const QList<DocumentFile> &files);
+
+private:
+    int weight(const Document::Pointer &document) const;
+    MergedField mergeByWeight(DocumentEnums::Field field,
+                              const QList<Document::Pointer> &documents) const;
+
+    QHash<DocumentEnums::Importer, int> m_importerWeights;
+    int m_confirmedBonus = -1;
+    int m_readBonus = -1;
+};
+
+// Appends to `into` each element of `from` it lacks; `added` tells whether
+// any was.
+template<class T>
+void mergeLists(const QList<T> &from, QList<T> &into, bool &added)
+{
+    added = false;
+    for (const T &element : from) {
+        if (!into.contains(element)) {
+            into.append(element);
+            added = true;
+        }
+    }
+}
+
+// A PDF goes first, then the file met more often.
+bool documentFilesComparator(const QPair<DocumentFile, int> &a, const QPair<DocumentFile, int> &b);
+bool operator==(const QPair<DocumentFile, int> &a, const QPair<DocumentFile, int> &b);
+
+Q_DECLARE_METATYPE(DocumentsMerger::MergedField)
