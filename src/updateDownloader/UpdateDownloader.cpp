@@ -14,6 +14,7 @@
 #include "shared/log/DebugLog.h"
 #include "shared/settings/Settings.h"
 #include "shared/system/Platform.h"
+#include "ui/MessageDialog.h"
 #include "updateDownloader/UpdateScript.h"
 
 DownloadFileInfo::DownloadFileInfo(const QString &name, const QString &hash,
@@ -359,6 +360,25 @@ void UpdateDownloader::onDownloadProgressed(qint64 bytesReceived, qint64 bytesTo
         m_totalBytes += record->totalSize();
     }
     emit downloadProgress(size_t(m_downloadedBytes), size_t(m_totalBytes));
+}
+
+void UpdateDownloader::showError(ErrorType type, const QString &message, const QString &logPath,
+                                 QWidget *parent)
+{
+    const QString action = type != DownloadError ? QStringLiteral("installing")
+                                                 : QStringLiteral("downloading");
+    const QString downloadPage = QStringLiteral("https://www.corvanta.com/download-corvanta-desktop");
+    // The message carries server texts and addresses: shown as rich text,
+    // it is escaped first.
+    QString details = tr("You can download the latest version from <a href=\"%1\">%1</a>.<br><br>"
+                         "Details: %2")
+                              .arg(downloadPage, message.toHtmlEscaped());
+    if (!logPath.isEmpty())
+        details += tr("<br>More details can be found in the <a href=\"%1\">update log</a>.")
+                           .arg(QUrl::fromLocalFile(logPath).toString().toHtmlEscaped());
+    MessageDialog::warning(parent, tr("Update Problem"),
+                           tr("There was a problem %1 the update.").arg(action), details,
+                           QMessageBox::Ok);
 }
 
 UpdateDownloader::UpdateChannel UpdateDownloader::channelFromSettings(Settings *settings)

@@ -15,6 +15,7 @@
 class DebugLog;
 class NetworkAccess;
 class QNetworkReply;
+class QWidget;
 class Settings;
 
 // One file of a running update download: what the file list promised and
@@ -76,6 +77,11 @@ public:
     QUrl updateUrl() const { return m_updateUrl; }
     DownloaderState state() const { return m_state; }
     void failUpdate(const QString &message);
+
+    // The "Update Problem" box, with the download page and, when given,
+    // a link to the update log.
+    static void showError(ErrorType type, const QString &message, const QString &logPath,
+                          QWidget *parent);
 
     // PreviewChannel when "General/updateChannel" reads exactly "preview".
     static UpdateChannel channelFromSettings(Settings *settings);

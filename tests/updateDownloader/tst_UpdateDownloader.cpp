@@ -6,11 +6,15 @@
 #include "shared/settings/Settings.h"
 #include "updateDownloader/UpdateDownloader.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QMessageBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -412,6 +416,49 @@ private slots:
         // The first report comes before the other file has answered.
         QCOMPARE(progress.first().at(1).value<size_t>(), size_t(400));
         QCOMPARE(progress.last().at(0).value<size_t>(), size_t(400));
+    }
+
+    void updateProblemBox_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("logPath");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("download, no log") << int(UpdateDownloader::DownloadError) << QString()
+                                          << QStringLiteral("There was a problem downloading the update.");
+        QTest::newRow("install, with log") << int(UpdateDownloader::InstallError)
+                                           << QStringLiteral("/tmp/logs/update-log")
+                                           << QStringLiteral("There was a problem installing the update.");
+    }
+
+    void updateProblemBox()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, logPath);
+        QFETCH(QString, text);
+
+        QString title;
+        QString shownText;
+        QString informative;
+        int buttons = 0;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            title = box->windowTitle();
+            shownText = box->text();
+            informative = box->informativeText();
+            buttons = box->buttons().size();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        UpdateDownloader::showError(UpdateDownloader::ErrorType(type),
+                                    QStringLiteral("Bad <b>reply</b>"), logPath, nullptr);
+        QCOMPARE(title, QStringLiteral("Update Problem"));
+        QCOMPARE(shownText, text);
+        QCOMPARE(buttons, 1);
+        QVERIFY(informative.contains(QLatin1String("/download-corvanta-desktop\">")));
+        QVERIFY(informative.contains(QLatin1String("Details: Bad &lt;b&gt;reply&lt;/b&gt;")));
+        QCOMPARE(informative.contains(QLatin1String("<a href=\"file:///tmp/logs/update-log\">update log</a>")),
+                 !logPath.isEmpty());
     }
 
     void downloadDirectoryIsPrivateAndFresh()
