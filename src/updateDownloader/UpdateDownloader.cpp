@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
+#include <QCoreApplication>
 #include <QNetworkRequest>
+#include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -12,10 +14,12 @@
 #include "network/CorvantaWebQueryFactory.h"
 #include "network/NetworkAccess.h"
 #include "shared/log/DebugLog.h"
+#include "shared/log/FileDebugLog.h"
 #include "shared/settings/Settings.h"
 #include "shared/system/Platform.h"
 #include "ui/MessageDialog.h"
 #include "updateDownloader/UpdateScript.h"
+#include "updateDownloader/UpdaterDependents.h"
 
 DownloadFileInfo::DownloadFileInfo(const QString &name, const QString &hash,
                                    QFileDevice::Permissions permissions, quint64 size)
@@ -360,6 +364,88 @@ void UpdateDownloader::onDownloadProgressed(qint64 bytesReceived, qint64 bytesTo
         m_totalBytes += record->totalSize();
     }
     emit downloadProgress(size_t(m_downloadedBytes), size_t(m_totalBytes));
+}
+
+bool UpdateDownloader::startUpdater(const QString &downloadDirectory, QWidget *parent,
+                                    const QString &updateLogPath)
+{
+    static bool started = false;
+    if (started)
+        return false;
+    started = true;
+    const QString applicationPath = QCoreApplication::applicationFilePath();
+    return runUpdaterPlatformSpecific(QCoreApplication::applicationDirPath(), downloadDirectory,
+                                      QStringLiteral("file_list.xml"),
+                                      applicationPath.mid(applicationPath.lastIndexOf(QLatin1Char('/')) + 1),
+                                      parent, updateLogPath);
+}
+
+bool UpdateDownloader::runUpdaterPlatformSpecific(const QString &applicationDirectory,
+                                                  const QString &downloadDirectory,
+                                                  const QString &scriptFileName,
+                                                  const QString &applicationFileName,
+                                                  QWidget *parent, const QString &updateLogPath)
+{
+    static const QString updaterDirBaseName = QStringLiteral("up.tmp");
+    // Shared with the updater, which refuses to run without it.
+    static const QString startCode = QStringLiteral("6f1c2a4e-93b7-4d0a-8e55-2b7c9f31d640");
+
+    FileDebugLog log(updateLogPath);
+    log.setLogLevel(DebugLog::Verbose);
+
+    const QStringList arguments{
+            QLatin1String("AppFileName=") + applicationFileName,
+            QLatin1String("CurrentDir=") + applicationDirectory,
+            QLatin1String("TempDir=") + downloadDirectory,
+            QLatin1String("UpdateScriptFileName=") + scriptFileName,
+            QLatin1String("StartCode=") + startCode,
+            QLatin1String("PID=") + QString::number(QCoreApplication::applicationPid())};
+
+    UpdateScript script(downloadDirectory + QLatin1Char('/') + scriptFileName, false, &log);
+    QString updaterDirectory = applicationDirectory;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (script.hasDependenciesNeedingUpdate()) {
+        log.log(DebugLog::Verbose) << "Copying dependencies for updater";
+        updaterDirectory = downloadDirectory + QLatin1Char('/') + updaterDirBaseName;
+        UpdaterDependents dependents(applicationDirectory, downloadDirectory, &script, &log);
+        if (!dependents.cloneDependents(updaterDirectory)) {
+            log.log(DebugLog::Standard) << "Failed to copy dependencies for updater";
+            // The dated name is known once the log has written.
+            const QString datedLogPath = log.logFilePathWithSuffix();
+            log.close();
+            showError(InstallError, tr("Unable to copy files needed for update"), datedLogPath,
+                      parent);
+            return false;
+        }
+        // Only the updater's own environment gets the copies' folders; an
+        // empty entry would put its working folder on the search path.
+        QStringList path = dependents.libraryDirectories();
+        const QString current = environment.value(QStringLiteral("LD_LIBRARY_PATH"));
+        if (!current.isEmpty())
+            path.append(current);
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), path.join(QLatin1Char(':')));
+        log.log(DebugLog::Verbose) << "Set environment" << "LD_LIBRARY_PATH" << "to"
+                                   << path.join(QLatin1Char(':'));
+    } else {
+        log.log(DebugLog::Verbose) << "Updater has no dependencies to copy";
+    }
+
+    const QString executable = updaterDirectory + QLatin1String("/Updater");
+    log.log(DebugLog::Verbose) << "Starting updater" << executable << "with args"
+                               << arguments.join(QLatin1Char(' ')) << "from directory"
+                               << updaterDirectory;
+    QProcess process;
+    process.setProgram(executable);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(updaterDirectory);
+    process.setProcessEnvironment(environment);
+    if (process.startDetached())
+        return true;
+    log.log(DebugLog::Standard) << "Failed to launch first-stage updater";
+    const QString datedLogPath = log.logFilePathWithSuffix();
+    log.close();
+    showError(InstallError, tr("Unable to start the updater"), datedLogPath, parent);
+    return false;
 }
 
 void UpdateDownloader::showError(ErrorType type, const QString &message, const QString &logPath,

@@ -78,6 +78,18 @@ public:
     DownloaderState state() const { return m_state; }
     void failUpdate(const QString &message);
 
+    // Starts the external updater at most once per process; a failed
+    // attempt is not repeated.
+    static bool startUpdater(const QString &downloadDirectory, QWidget *parent,
+                             const QString &updateLogPath);
+    // Starts "Updater" detached with its six arguments, from a private copy
+    // when the update replaces files the updater needs.
+    static bool runUpdaterPlatformSpecific(const QString &applicationDirectory,
+                                           const QString &downloadDirectory,
+                                           const QString &scriptFileName,
+                                           const QString &applicationFileName, QWidget *parent,
+                                           const QString &updateLogPath);
+
     // The "Update Problem" box, with the download page and, when given,
     // a link to the update log.
     static void showError(ErrorType type, const QString &message, const QString &logPath,
