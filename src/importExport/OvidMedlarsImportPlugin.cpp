@@ -44,16 +44,9 @@ bool OvidMedlarsImportPlugin::canImportFrom(QIODevice *device) const
 QList<Document::Pointer> OvidMedlarsImportPlugin::importDocuments(ImportJob::Pointer job,
                                                                   QIODevice *device)
 {
-    RisTextStream stream(device);
-    OvidMedlarsFileParser parser(job);
-    parser.reportEncoding(stream);
-    QList<Document::Pointer> documents;
-    while (!stream.atEnd()) {
-        const RisFileParser::Entry entry = parser.parseEntry(&stream);
-        if (!entry.isEmpty())
-            documents.append(convertEntryToDocument(entry));
-    }
-    return documents;
+    return importTaggedLineEntries<OvidMedlarsFileParser>(
+            job, device,
+            [this](const RisFileParser::Entry &entry) { return convertEntryToDocument(entry); });
 }
 
 Document::Pointer

@@ -46,16 +46,9 @@ bool PubmedNbibImportPlugin::canImportFrom(QIODevice *device) const
 QList<Document::Pointer> PubmedNbibImportPlugin::importDocuments(ImportJob::Pointer job,
                                                                  QIODevice *device)
 {
-    RisTextStream stream(device);
-    PubmedNbibFileParser parser(job);
-    parser.reportEncoding(stream);
-    QList<Document::Pointer> documents;
-    while (!stream.atEnd()) {
-        const RisFileParser::Entry entry = parser.parseEntry(&stream);
-        if (!entry.isEmpty())
-            documents.append(convertEntryToDocument(entry));
-    }
-    return documents;
+    return importTaggedLineEntries<PubmedNbibFileParser>(
+            job, device,
+            [this](const RisFileParser::Entry &entry) { return convertEntryToDocument(entry); });
 }
 
 QPair<DocumentEnums::Type, bool> PubmedNbibImportPlugin::mapType(const QString &publicationType)

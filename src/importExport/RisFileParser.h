@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "importExport/ImportJob.h"
+#include "importExport/RisTextStream.h"
 
 class RisTextStream;
 
@@ -89,3 +90,21 @@ protected:
 private:
     ImportJob::Pointer m_job;
 };
+
+// Reads every entry of a tagged-line file with the given parser and converts
+// each non-empty one, in file order.
+template <typename Parser, typename Convert>
+QList<Document::Pointer> importTaggedLineEntries(const ImportJob::Pointer &job, QIODevice *device,
+                                                  Convert convert)
+{
+    RisTextStream stream(device);
+    Parser parser(job);
+    parser.reportEncoding(stream);
+    QList<Document::Pointer> documents;
+    while (!stream.atEnd()) {
+        const RisFileParser::Entry entry = parser.parseEntry(&stream);
+        if (!entry.isEmpty())
+            documents.append(convert(entry));
+    }
+    return documents;
+}
