@@ -1,6 +1,7 @@
 #include "ImportReferencesDialog.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -22,7 +23,7 @@ ImportReferencesDialog::ImportReferencesDialog(QDialog *parent)
     setWindowFlags(windowFlags() | Qt::Dialog | Qt::WindowStaysOnTopHint);
     m_ui->progressBarLayout->insertWidget(0, m_throbber);
     m_ui->progressBar->hide();
-    adjustSize();
+    fitHeight();
 
     connect(m_ui->exisitingFolderRadio, &QRadioButton::toggled, this,
             &ImportReferencesDialog::refresh);
@@ -52,7 +53,7 @@ void ImportReferencesDialog::setNumberOfDocuments(int count)
                    "You must import them for Corvanta to format your citations.\n")
                         .arg(count));
     }
-    adjustSize();
+    fitHeight();
 }
 
 void ImportReferencesDialog::setLibraryGroup(LibraryGroup *libraryGroup)
@@ -140,7 +141,7 @@ void ImportReferencesDialog::acceptImport()
     m_throbber->throbber()->start();
     m_ui->progressBar->show();
     m_ui->buttonBox->setEnabled(false);
-    adjustSize();
+    fitHeight();
 }
 
 void ImportReferencesDialog::onFinished(int)
@@ -148,7 +149,17 @@ void ImportReferencesDialog::onFinished(int)
     m_throbber->throbber()->stop();
     m_ui->progressBar->hide();
     m_ui->buttonBox->setEnabled(true);
-    adjustSize();
+    fitHeight();
+}
+
+void ImportReferencesDialog::fitHeight()
+{
+    // The width is fixed; adjustSize alone leaves the wrapped text too little
+    // room, so the height is taken for that width.
+    layout()->activate();
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                     : sizeHint().height();
+    resize(width(), height);
 }
 
 void ImportReferencesDialog::showEvent(QShowEvent *event)

@@ -48,6 +48,8 @@ private slots:
     void onFinished(int resultCode);
 
 private:
+    void fitHeight();
+
     Ui_ImportReferencesDialog *m_ui;
     QList<SharedGroup *> m_sharedGroups;
     LibraryGroup *m_libraryGroup = nullptr;
