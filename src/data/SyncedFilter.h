@@ -60,6 +60,7 @@ public:
     static QIcon privateIcon();
 
     void setDataStore(DataStore *store);
+    DataStore *dataStore() const { return m_dataStore; }
     // A folder syncs by its top-level folder's policy.
     SyncPolicy effectiveSyncPolicy() const;
     // True when this node or a synced ancestor downloads files.
