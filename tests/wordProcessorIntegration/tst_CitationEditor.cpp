@@ -1,5 +1,6 @@
 #include "common/TestRegistry.h"
 
+#include "PluginServerFixture.h"
 #include "RecordingPluginServer.h"
 #include "data/DocumentsModel.h"
 #include "data/LibraryGroup.h"
@@ -28,16 +29,6 @@
 #include <memory>
 
 namespace {
-
-// The library store of the program's own kind, which takes shared groups.
-class CitationEditorStore : public RemoteDataStore
-{
-public:
-    CitationEditorStore(const QString &path, const Account &account, const QString &,
-                        QObject *parent, const QSharedPointer<DatabaseLoader> &)
-        : RemoteDataStore(path, account, parent)
-    { }
-};
 
 // Answers every message box that comes up with the button given, noting
 // its title.
@@ -83,7 +74,7 @@ private:
     struct Library
     {
         TestLibraryStore library;
-        CitationEditorStore *store = library.openAs<CitationEditorStore>();
+        PluginServerFixtureStore *store = library.openAs<PluginServerFixtureStore>();
         Group *myLibrary = store->groupFromId(0);
         SharedGroup *shared = nullptr;
         Document::Pointer lee2001;
