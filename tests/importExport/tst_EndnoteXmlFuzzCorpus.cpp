@@ -1,4 +1,4 @@
-#include "common/LogCapture.h"
+#include "common/FuzzCorpus.h"
 #include "common/TestRegistry.h"
 #include "importExport/EndnoteXmlTesting.h"
 
@@ -18,20 +18,15 @@ class EndnoteXmlFuzzCorpusTest : public QObject
 private slots:
     void seedsPassTheFuzzChecks_data()
     {
+        QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
-        const QFileInfoList seeds = QDir(corpusDir()).entryInfoList(QDir::Files, QDir::Name);
-        QVERIFY2(seeds.size() >= 10, qPrintable(corpusDir()));
-        for (const QFileInfo &info : seeds)
-            QTest::newRow(qPrintable(info.fileName())) << info.filePath();
+        addFuzzCorpusRows(QStringLiteral("endnote_xml"), 10);
     }
 
     void seedsPassTheFuzzChecks()
     {
         QFETCH(QString, path);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        LogCapture log;
-        const QString failure = checkEndnoteXmlFuzzInput(file.readAll());
+        const QString failure = checkFuzzSeed(path, checkEndnoteXmlFuzzInput);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 

@@ -1,4 +1,4 @@
-#include "common/LogCapture.h"
+#include "common/FuzzCorpus.h"
 #include "common/TestRegistry.h"
 
 #include "RisFuzzInput.h"
@@ -24,34 +24,22 @@ class TaggedLineFuzzCorpusTest : public QObject
         return QStringLiteral("no check for %1").arg(target);
     }
 
-    static void addSeeds(const QString &target)
-    {
-        const QString dir = QStringLiteral(CORVANTA_FUZZ_CORPUS_DIR "/") + target;
-        const QFileInfoList seeds = QDir(dir).entryInfoList(QDir::Files, QDir::Name);
-        QVERIFY2(seeds.size() >= 8, qPrintable(dir));
-        for (const QFileInfo &info : seeds)
-            QTest::newRow(qPrintable(target + QLatin1Char('/') + info.fileName()))
-                    << target << info.filePath();
-    }
-
 private slots:
     void seedsPassTheFuzzChecks_data()
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
-        addSeeds(QStringLiteral("ris"));
-        addSeeds(QStringLiteral("nbib"));
-        addSeeds(QStringLiteral("ovid"));
+        addFuzzCorpusRows(QStringLiteral("ris"), 8);
+        addFuzzCorpusRows(QStringLiteral("nbib"), 8);
+        addFuzzCorpusRows(QStringLiteral("ovid"), 8);
     }
 
     void seedsPassTheFuzzChecks()
     {
         QFETCH(QString, target);
         QFETCH(QString, path);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        LogCapture log;
-        const QString failure = check(target, file.readAll());
+        const QString failure
+                = checkFuzzSeed(path, [&target](const QByteArray &data) { return check(target, data); });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };

@@ -1,7 +1,7 @@
 #include <QDir>
 #include <QtTest>
 
-#include "common/LogCapture.h"
+#include "common/FuzzCorpus.h"
 #include "common/TestRegistry.h"
 
 #include "MetadataFuzzInput.h"
@@ -17,20 +17,15 @@ class MetadataFuzzCorpusTest : public QObject
 private slots:
     void seedsPassTheFuzzChecks_data()
     {
+        QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
-        const QFileInfoList seeds = QDir(corpusDir()).entryInfoList(QDir::Files, QDir::Name);
-        QVERIFY2(seeds.size() >= 5, qPrintable(corpusDir()));
-        for (const QFileInfo &info : seeds)
-            QTest::newRow(qPrintable(info.fileName())) << info.filePath();
+        addFuzzCorpusRows(QStringLiteral("metadata"), 5);
     }
 
     void seedsPassTheFuzzChecks()
     {
         QFETCH(QString, path);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        LogCapture log;
-        const QString failure = checkMetadataFuzzInput(file.readAll());
+        const QString failure = checkFuzzSeed(path, checkMetadataFuzzInput);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };
