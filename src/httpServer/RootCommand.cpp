@@ -9,9 +9,9 @@
 #include "httpServer/HttpRequest.h"
 #include "httpServer/HttpResponseData.h"
 #include "httpServer/HttpServer.h"
-#include "httpServer/InstanceChallenge.h"
 #include "httpServer/RequestLogger.h"
 #include "libCorvanta/FileSystemUtils.h"
+#include "libCorvanta/InstanceChallenge.h"
 #include "shared/settings/Locations.h"
 
 namespace {

@@ -1,17 +1,14 @@
 #include "ui/SingleInstanceLock.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QStandardPaths>
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "httpServer/InstanceChallenge.h"
 #include "httpServer/JsonHttpClient.h"
 #include "libCorvanta/FileSystemUtils.h"
+#include "libCorvanta/InstanceChallenge.h"
 #include "libCorvanta/WindowManagementUtils.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -20,29 +17,6 @@
 namespace {
 
 const char lockFileName[] = "corvanta-desktop.lock";
-const char secretFileName[] = "corvanta-desktop.secret";
-
-// A folder that is the user's and no one else's: a real directory (not a
-// link), owned by the user, with no access for group or others.
-bool isPrivateFolderOfUser(const QByteArray &path)
-{
-    struct stat status
-    {
-    };
-    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode)
-            && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
-}
-
-// A lock or secret file made by someone else is not ours to trust.
-bool isAbsentOrOwnFile(const QString &path)
-{
-    struct stat status
-    {
-    };
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return errno == ENOENT;
-    return S_ISREG(status.st_mode) && status.st_uid == ::getuid();
-}
 
 void showNotRespondingMessage()
 {
@@ -58,7 +32,7 @@ SingleInstanceLock::SingleInstanceLock()
     : QtLockedFile(lockFilePath())
 {
     // A failure shows in tryLock(), and start-up then acts as a second instance.
-    m_ownFile = !fileName().isEmpty() && isAbsentOrOwnFile(fileName());
+    m_ownFile = !fileName().isEmpty() && InstanceChallenge::isAbsentOrOwnFile(fileName());
     if (m_ownFile)
         open(QIODevice::ReadWrite);
     else if (!fileName().isEmpty())
@@ -67,29 +41,8 @@ SingleInstanceLock::SingleInstanceLock()
 
 QString SingleInstanceLock::runtimeFolder()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && isPrivateFolderOfUser(runtime))
-        return QFile::decodeName(runtime);
-
-    const QString folder = QStringLiteral("%1/corvanta-desktop-%2")
-                                   .arg(QDir::tempPath())
-                                   .arg(static_cast<qulonglong>(::getuid()));
-    const QByteArray native = QFile::encodeName(folder);
-    // mkdir fails on anything already there, which must then pass the check.
-    ::mkdir(native.constData(), 0700);
-    if (isPrivateFolderOfUser(native))
-        return folder;
-
-    // The shared temporary folder is open to everyone: another account may
-    // have taken the name first. The user's own cache cannot be taken so.
-    const QString own = Locations::cacheLocation() + QLatin1String("/runtime");
-    const QByteArray ownNative = QFile::encodeName(own);
-    if (FileSystemUtils::mkPrivatePath(own) && isPrivateFolderOfUser(ownNative)) {
-        LOG << "The folder" << folder << "is not private to this user; the lock is kept in" << own;
-        return own;
-    }
-    LOG << "No private folder for the single-instance lock:" << folder << own;
-    return QString();
+    return InstanceChallenge::runtimeFolder(
+            Locations::storageLocation(QStandardPaths::CacheLocation) + QLatin1String("/runtime"));
 }
 
 QString SingleInstanceLock::lockFilePath()
@@ -100,8 +53,7 @@ QString SingleInstanceLock::lockFilePath()
 
 QString SingleInstanceLock::secretFilePath()
 {
-    const QString folder = runtimeFolder();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(secretFileName);
+    return InstanceChallenge::secretFilePath(runtimeFolder());
 }
 
 bool SingleInstanceLock::tryLock()
@@ -131,13 +83,7 @@ void SingleInstanceLock::activateExistingInstance(const QString &link, int timeo
     client.setTimeout(timeoutMsecs);
 
     // Only the user's own instance can read the secret beside the lock.
-    QByteArray secret;
-    const QString secretPath = secretFilePath();
-    if (!secretPath.isEmpty() && isAbsentOrOwnFile(secretPath)) {
-        QFile file(secretPath);
-        if (file.open(QIODevice::ReadOnly))
-            secret = file.readAll().trimmed();
-    }
+    const QByteArray secret = InstanceChallenge::readSecretFile(secretFilePath());
     const QByteArray challenge = InstanceChallenge::createRandom();
     const QVariantMap info = client.get(QStringLiteral("/corvantaDorazerInfo?challenge=")
                                         + QString::fromLatin1(challenge));

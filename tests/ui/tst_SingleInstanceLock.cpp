@@ -4,7 +4,7 @@
 #include "httpServer/HttpRequest.h"
 #include "httpServer/HttpResponseData.h"
 #include "httpServer/HttpServer.h"
-#include "httpServer/InstanceChallenge.h"
+#include "libCorvanta/InstanceChallenge.h"
 #include "httpServer/Monitor.h"
 #include "httpServer/RootCommand.h"
 #include "shared/settings/Locations.h"
