@@ -41,7 +41,8 @@ PluginComServer::PluginComServer(QObject *parent)
 
 PluginComServer::~PluginComServer() = default;
 
-void PluginComServer::setPort(QString portNumberStr)
+// By value, as the plug-in interface declares it.
+void PluginComServer::setPort(QString portNumberStr) // NOLINT(performance-unnecessary-value-param)
 {
     bool ok = false;
     const int port = portNumberStr.toInt(&ok, 10);

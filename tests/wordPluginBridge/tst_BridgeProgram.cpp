@@ -161,6 +161,11 @@ private slots:
         QTest::addColumn<QStringList>("extraArguments");
         QTest::addColumn<QStringList>("results");
 
+        const QString fieldCodeOfA
+                = QStringLiteral("ADDIN CSL_CITATION {\"citationItems\":[{\"id\":1}],\"corvanta\":"
+                                 "{\"plainTextFormattedCitation\":\"T(A)\","
+                                 "\"previouslyFormattedCitation\":\"P(A)\"}}");
+
         QTest::newRow("SetPort") << "SetPort" << QStringList {"1"} << QStringList()
                                  << QStringList();
         QTest::newRow("setport") << "setport" << QStringList {"1"} << QStringList()
@@ -182,15 +187,8 @@ private slots:
         QTest::newRow("format: citation without note index")
                 << "formatCitationsAndBibliography" << QStringList {"apa", "code", "(A)"}
                 << QStringList()
-                << QStringList {"true",
-                                "apa",
-                                "/tmp/bibliography.rtf",
-                                "ADDIN CSL_CITATION {\"citationItems\":[{\"id\":1}],\"corvanta\":"
-                                "{\"plainTextFormattedCitation\":\"T(A)\","
-                                "\"previouslyFormattedCitation\":\"P(A)\"}}",
-                                "F(A)",
-                                "P(A)",
-                                "T(A)"};
+                << QStringList {"true", "apa", "/tmp/bibliography.rtf", fieldCodeOfA, "F(A)",
+                                "P(A)", "T(A)"};
         QTest::newRow("format: field code alone")
                 << "formatCitationsAndBibliography" << QStringList {"apa", "code"} << QStringList()
                 << QStringList {"true", "apa", "/tmp/bibliography.rtf"};
