@@ -83,14 +83,8 @@ void BM_WordProcessorFormatterRun(benchmark::State &state)
     PluginServer server(&model, nullptr, library.account, store.get(), nullptr);
     const QSharedPointer<DuplicateDocumentsFinder> finder(DuplicateDocumentsFinder::buildDefault());
     const QSharedPointer<FormattingErrorHandler> handler(new FormatterBenchErrorHandler);
-    // The engine's first load is not part of either figure.
-    CslStyles::instance()->formatCitationsAndBibliographyWithStyle(clusters.mid(0, 1), styleId,
-                                                                   CslEngine::Rtf);
-
-    double formatterSeconds = 0;
-    double engineSeconds = 0;
     int results = 0;
-    for (auto _ : state) {
+    const auto runFormatter = [&] {
         WordProcessorFormatter formatter(finder, &server, &model, library.account,
                                          server.nextConnectionId(), nullptr, store.get(), nullptr);
         formatter.setErrorHandler(handler);
@@ -104,15 +98,37 @@ void BM_WordProcessorFormatterRun(benchmark::State &state)
         timer.start();
         formatter.startFormatting(clusters);
         const double seconds = timer.nsecsElapsed() / 1e9;
+        QFile::remove(formatter.bibliographyFile());
+        return seconds;
+    };
+    int texts = 0;
+    const auto runEngine = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        texts = CslStyles::instance()
+                        ->formatCitationsAndBibliographyWithStyle(clusters, styleId, CslEngine::Rtf)
+                        .size();
+        return timer.nsecsElapsed() / 1e9;
+    };
+    // The engine's first load and first pass over these items are part of
+    // neither figure.
+    runEngine();
+
+    double formatterSeconds = 0;
+    double engineSeconds = 0;
+    bool engineFirst = false;
+    for (auto _ : state) {
+        // Each goes first every other time: the processor keeps state from
+        // one request to the next.
+        if (engineFirst)
+            engineSeconds += runEngine();
+        const double seconds = runFormatter();
         formatterSeconds += seconds;
         state.SetIterationTime(seconds);
-        QFile::remove(formatter.bibliographyFile());
-
-        timer.restart();
-        const QStringList direct = CslStyles::instance()->formatCitationsAndBibliographyWithStyle(
-                clusters, styleId, CslEngine::Rtf);
-        engineSeconds += timer.nsecsElapsed() / 1e9;
-        if (direct.size() != clusters.size() + 1) {
+        if (!engineFirst)
+            engineSeconds += runEngine();
+        engineFirst = !engineFirst;
+        if (texts != clusters.size() + 1) {
             state.SkipWithError("the engine did not format every cluster");
             break;
         }
@@ -131,5 +147,5 @@ void BM_WordProcessorFormatterRun(benchmark::State &state)
 }
 BENCHMARK(BM_WordProcessorFormatterRun)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3)
+        ->Iterations(4)
         ->UseManualTime();

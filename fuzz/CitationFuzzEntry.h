@@ -1,21 +1,15 @@
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <QApplication>
 #include <QByteArray>
 #include <QString>
 
+#include "TaggedLineFuzzEntry.h"
 #include "citationFormat/CitationCluster.h"
-#include "data/Document.h"
-#include "shared/log/ApplicationLog.h"
-#include "shared/log/DebugLog.h"
 
 // The body of a citation fuzz target: the routes need an application object
-// (sockets, and the dialogs a formatting run may raise, off screen), then the
-// input goes through the check, which stops the run with its message when it
-// fails.
+// (sockets, and the dialogs a formatting run may raise, off screen); the
+// input then goes through the check as for the tagged-line targets.
 inline int runCitationFuzzInput(QString (*check)(const QByteArray &), const uint8_t *data,
                                 size_t size)
 {
@@ -25,19 +19,9 @@ inline int runCitationFuzzInput(QString (*check)(const QByteArray &), const uint
         static char name[] = "fuzz_citation";
         static char *argv[] = {name, nullptr};
         new QApplication(argc, argv);
-        // Warnings about bad input are expected by the thousand. Level 0 is
-        // always written, so the threshold goes below it.
-        applicationDebugLog()->setLogLevel(static_cast<DebugLog::LogLevel>(-1));
-        Document::initClass();
         CitationCluster::setSchemaWarningPrompt([](const QString &) { });
         return true;
     }();
     Q_UNUSED(ready);
-    const QString failure
-            = check(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)));
-    if (!failure.isEmpty()) {
-        std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
-        std::abort();
-    }
-    return 0;
+    return runTaggedLineFuzzInput(check, data, size);
 }
