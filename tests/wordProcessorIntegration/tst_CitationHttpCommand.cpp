@@ -323,41 +323,43 @@ private slots:
     void styles()
     {
         Routes routes;
-        // Installed: answered at once, and formatting uses it.
+        const CslStyles::Pointer styles = CslStyles::instance();
+        QVERIFY(styles->selectStyleForFormatCitationsAndBibliography(routesTestApaId));
+        QCOMPARE(styles->selectedPresentationType(), CslStyles::InTextPresentation);
+
+        // Installed: answered at once, and formatting takes it up.
         const HttpTestClient::Response set
-                = routes.post("/citationStyle/set", {{"styleId", routesTestIeeeId}});
+                = routes.post("/citationStyle/set", {{"styleId", routesTestNoteId}});
         QCOMPARE(set.status(), 200);
-        QCOMPARE(PluginStandIn::json(set), (QVariantMap {{"citationStyleUrl", routesTestIeeeId}}));
+        QCOMPARE(PluginStandIn::json(set), (QVariantMap {{"citationStyleUrl", routesTestNoteId}}));
         QCOMPARE(routes.command->asyncResponse(), nullptr);
+        QCOMPARE(styles->selectedPresentationType(), CslStyles::NotePresentation);
 
-        // The style dialog's choice answers the choose route.
-        QSignalSpy asked(routes.run.server.get(), &PluginServerBase::requestCitationStyle);
-        PluginStandIn plugin(routes.port());
-        QVERIFY(plugin.post("/citationStyle/choose/interactive",
-                            {{"currentStyleUrl", routesTestApaId}}));
-        QTRY_COMPARE(asked.count(), 1);
-        QCOMPARE(asked.first().first().toString(), routesTestApaId);
-        routes.run.server->setCitationStyle(routesTestNoteId);
-        HttpTestClient::Response chosen = plugin.answer();
-        QCOMPARE(chosen.status(), 200);
-        QCOMPARE(PluginStandIn::json(chosen),
-                 (QVariantMap {{"citationStyleUrl", routesTestNoteId}}));
-
-        // The main window answers with the selected style's presentation type.
-        const QString before = CslStyles::instance()->selectedStyleId();
-        QVERIFY(CslStyles::instance()->setSelectedStyle(StyleFixtures::config(routesTestNoteId)));
+        // The main window answers with the presentation type of the style
+        // selected for formatting: 2 for the note style.
         QSignalSpy typeAsked(routes.run.server.get(),
                              &PluginServerBase::requestCitationStylePresentationType);
         PluginStandIn typeRequest(routes.port());
         QVERIFY(typeRequest.send("GET", "/citationStyle/getCitationStylePresentationType"));
         QTRY_COMPARE(typeAsked.count(), 1);
-        routes.run.server->returnCitationStylePresentationType(
-                CslStyles::instance()->selectedPresentationType());
+        routes.run.server->returnCitationStylePresentationType(styles->selectedPresentationType());
         const HttpTestClient::Response type = typeRequest.answer();
-        CslStyles::instance()->setSelectedStyle(
-                StyleFixtures::config(before.isEmpty() ? routesTestApaId : before));
         QCOMPARE(type.status(), 200);
         QCOMPARE(PluginStandIn::json(type), (QVariantMap {{"presentationType", 2}}));
+
+        // The style dialog's choice answers the choose route.
+        QSignalSpy asked(routes.run.server.get(), &PluginServerBase::requestCitationStyle);
+        PluginStandIn plugin(routes.port());
+        QVERIFY(plugin.post("/citationStyle/choose/interactive",
+                            {{"currentStyleUrl", routesTestNoteId}}));
+        QTRY_COMPARE(asked.count(), 1);
+        QCOMPARE(asked.first().first().toString(), routesTestNoteId);
+        routes.run.server->setCitationStyle(routesTestIeeeId);
+        const HttpTestClient::Response chosen = plugin.answer();
+        QCOMPARE(chosen.status(), 200);
+        QCOMPARE(PluginStandIn::json(chosen),
+                 (QVariantMap {{"citationStyleUrl", routesTestIeeeId}}));
+        QCOMPARE(styles->selectedPresentationType(), CslStyles::InTextPresentation);
 
         const QString unknown = QStringLiteral("http://styles.example.org/none");
         const HttpTestClient::Response name
