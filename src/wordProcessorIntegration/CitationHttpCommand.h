@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <QVector>
+#include <QWidget>
+
+#include "citationFormat/CitationCluster.h"
+#include "httpServer/HttpCommand.h"
+#include "wordProcessorIntegration/WordProcessorFormatter.h"
+
+class DuplicateDocumentsFinder;
+class EventLog;
+class FormattingErrorHandler;
+class PluginServer;
+class StylesFetcher;
+
+// The routes through which word-processor plug-ins insert, edit, merge and
+// format citations and choose styles. Routes that wait for the user or for a
+// formatting run share one pending slot: while it is taken they answer 503.
+class CitationHttpCommand : public HttpCommand
+{
+    Q_OBJECT
+
+public:
+    CitationHttpCommand(PluginServer *pluginServer,
+                        const QSharedPointer<FormattingErrorHandler> &errorHandler,
+                        const QSharedPointer<DuplicateDocumentsFinder> &duplicateFinder,
+                        StylesFetcher *stylesFetcher, EventLog *eventLog);
+    ~CitationHttpCommand() override;
+
+    // False, with 503 given, while another request waits.
+    bool beginAsyncResponse(HttpResponseData *response);
+    HttpResponseData *asyncResponse() const { return m_asyncResponse; }
+    void finishAsyncResponse();
+    void resetCitationFormatter();
+    WordProcessorFormatter *formatter() const { return m_formatter; }
+    // Never null; a citation that cannot be read carries its problem as
+    // the cluster's last error.
+    CitationCluster::Pointer clusterFromVariantMap(QVariantMap citation) const;
+    QString wordProcessorName() const { return m_wordProcessorName; }
+    QString wordProcessorVersion() const { return m_wordProcessorVersion; }
+
+private slots:
+    void formattedCitationsAndBibliography_Interactive(HttpRequest *request,
+                                                       HttpResponseData *response);
+    void citationChoose_Interactive(HttpRequest *request, HttpResponseData *response);
+    void citationEdit_Interactive(HttpRequest *request, HttpResponseData *response);
+    void citationUpdate_Interactive(HttpRequest *request, HttpResponseData *response);
+    void citationStyleChoose_Interactive(HttpRequest *request, HttpResponseData *response);
+    void citationStyle_getCitationStylePresentationType(HttpRequest *request,
+                                                        HttpResponseData *response);
+    void citationStyle_getNameFromUrl(HttpRequest *request, HttpResponseData *response);
+    void citationStyle_Selected(HttpRequest *request, HttpResponseData *response);
+    void citationStyles_Default(HttpRequest *request, HttpResponseData *response);
+    void citationStyle_Set(HttpRequest *request, HttpResponseData *response);
+    void allowSetFocus(HttpRequest *request, HttpResponseData *response);
+    void citationsMerge(HttpRequest *request, HttpResponseData *response);
+    void citationUndoManualFormat(HttpRequest *request, HttpResponseData *response);
+    void getUserAccount(HttpRequest *request, HttpResponseData *response);
+    void getUserUuid(HttpRequest *request, HttpResponseData *response);
+    void setWordProcessor(HttpRequest *request, HttpResponseData *response);
+    void testGetCitationClusterFromUuid(HttpRequest *request, HttpResponseData *response);
+
+    void citationStyleSelected(QString styleId);
+    void citationStylePresentationType(int presentationType);
+    void citationClusterUpdated(CitationCluster::Pointer cluster);
+    void formattingComplete(QString styleId,
+                            QVector<WordProcessorFormatter::FormattedCitation> citations,
+                            QString bibHtmlFile);
+    void formattingFailed(int citationIndex, QString errorMessage);
+
+private:
+    static QVariantMap clusterReply(const CitationCluster::Pointer &cluster);
+
+    PluginServer *m_pluginServer;
+    HttpResponseData *m_asyncResponse = nullptr;
+    QString m_wordProcessorName;
+    QString m_wordProcessorVersion;
+    WordProcessorFormatter *m_formatter = nullptr;
+    QSharedPointer<FormattingErrorHandler> m_errorHandler;
+    EventLog *m_eventLog;
+    QSharedPointer<DuplicateDocumentsFinder> m_duplicateFinder;
+    StylesFetcher *m_stylesFetcher;
+};
+
+// A window id carried in a variant; 0 when it holds none.
+WId windowIdFromVariant(const QVariant &value);

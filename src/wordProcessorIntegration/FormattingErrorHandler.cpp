@@ -1,0 +1,3 @@
+#include "FormattingErrorHandler.h"
+
+FormattingErrorHandler::~FormattingErrorHandler() = default;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Where a formatting run tells the user about a failure or a missing style,
+// and asks whether a citation edited by hand keeps its edit.
+class FormattingErrorHandler
+{
+public:
+    virtual ~FormattingErrorHandler();
+
+    // citationIndex is the zero-based index of the failing cluster, -1 for
+    // the whole run. Returns once the user has seen it.
+    virtual void reportError(int citationIndex, const QString &message) = 0;
+    virtual void reportMissingStyle(const QString &styleId) = 0;
+    // True keeps the manual edit, false goes back to automatic formatting.
+    virtual bool confirmManualEdit(const QString &displayedText, const QString &formattedText) = 0;
+};
