@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QNetworkRequest>
 #include <QProcess>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -57,22 +56,10 @@ UpdateDownloader::UpdateDownloader(const QString &server, const QString &version
 
 QString UpdateDownloader::platformName()
 {
-#if defined(Q_OS_LINUX)
-    const QString system = QStringLiteral("Linux");
-#elif defined(Q_OS_WIN)
-    const QString system = QStringLiteral("Windows");
-#elif defined(Q_OS_MACOS)
-    const QString system = QStringLiteral("Mac");
-#else
-    const QString system = QStringLiteral("Unknown");
-#endif
+    const QString system = Platform::operatingSystemName();
     if (Platform::isUnixDistroBuild())
         return system + QLatin1String("-distribution");
-    const QString cpu = QSysInfo::currentCpuArchitecture();
-    const QString architecture = cpu == QLatin1String("x86_64") ? QStringLiteral("x64")
-            : cpu == QLatin1String("i386")                      ? QStringLiteral("x86")
-                                                                : cpu;
-    return system + QLatin1Char('-') + architecture;
+    return system + QLatin1Char('-') + Platform::architectureName();
 }
 
 QString UpdateDownloader::createDownloadDirectory()
