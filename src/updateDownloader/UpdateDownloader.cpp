@@ -354,16 +354,19 @@ void UpdateDownloader::onDownloadProgressed(qint64 bytesReceived, qint64 bytesTo
 }
 
 bool UpdateDownloader::startUpdater(const QString &downloadDirectory, QWidget *parent,
-                                    const QString &updateLogPath)
+                                    const QString &updateLogPath,
+                                    const QString &applicationFilePath)
 {
     static bool started = false;
     if (started)
         return false;
     started = true;
-    const QString applicationPath = QCoreApplication::applicationFilePath();
-    return runUpdaterPlatformSpecific(QCoreApplication::applicationDirPath(), downloadDirectory,
-                                      QStringLiteral("file_list.xml"),
-                                      applicationPath.mid(applicationPath.lastIndexOf(QLatin1Char('/')) + 1),
+    const QString applicationPath = applicationFilePath.isEmpty()
+            ? QCoreApplication::applicationFilePath()
+            : applicationFilePath;
+    const int slash = applicationPath.lastIndexOf(QLatin1Char('/'));
+    return runUpdaterPlatformSpecific(applicationPath.left(slash), downloadDirectory,
+                                      QStringLiteral("file_list.xml"), applicationPath.mid(slash + 1),
                                       parent, updateLogPath);
 }
 
