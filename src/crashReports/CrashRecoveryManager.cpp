@@ -17,7 +17,8 @@ static const int crashRecoveryLastRetryIndex = int(std::size(crashRecoveryRetryM
 
 CrashRecoveryManager::CrashRecoveryManager(const CrashHandler *crashHandler,
                                            const RetryTimer &retryTimer)
-    : m_crashHandler(crashHandler), m_retryTimer(retryTimer)
+    : m_crashHandler(crashHandler)
+    , m_retryTimer(retryTimer)
 {
     {
         CrashReportGenerator generator(m_crashHandler);
@@ -62,7 +63,7 @@ void CrashRecoveryManager::onTryTimeout()
     m_uploader->upload(m_reportPath);
 }
 
-void CrashRecoveryManager::onUploadFinished(CrashReportUploader::UploadResult result)
+void CrashRecoveryManager::onUploadFinished(const CrashReportUploader::UploadResult &result)
 {
     switch (result.status) {
     case CrashReportUploader::UploadSuccess:

@@ -29,7 +29,7 @@ public:
 
 public slots:
     void onTryTimeout();
-    void onUploadFinished(CrashReportUploader::UploadResult result);
+    void onUploadFinished(const CrashReportUploader::UploadResult &result);
 
 private:
     void scheduleNextTry();

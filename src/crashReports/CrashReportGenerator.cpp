@@ -28,12 +28,11 @@ static const qint64 crashReportLogTailBytes = 204800;
 static const int crashReportCheckedFolderState = 2;
 
 CrashReportGenerator::CrashReportGenerator(const CrashHandler *crashHandler)
-    : m_account(Account::fromSettings()),
-      m_crashReportDir(Locations::dataLocation() + QLatin1String("/crash-reports")),
-      m_logFileBasePath(Locations::logFilePath()),
-      m_crashHandler(crashHandler)
-{
-}
+    : m_account(Account::fromSettings())
+    , m_crashReportDir(Locations::dataLocation() + QLatin1String("/crash-reports"))
+    , m_logFileBasePath(Locations::logFilePath())
+    , m_crashHandler(crashHandler)
+{ }
 
 CrashReportGenerator::~CrashReportGenerator() = default;
 
@@ -43,9 +42,10 @@ QString CrashReportGenerator::generate()
         LOG << "Failed to create crash report dir" << m_crashReportDir;
         return QString();
     }
-    const QString path = QStringLiteral("%1/%2.zip")
-                                 .arg(m_crashReportDir, Corvanta::Uuid::createUuid().toString(
-                                                                Corvanta::Uuid::WithoutCurlyBrackets));
+    QString path = QStringLiteral("%1/%2.zip")
+                                 .arg(m_crashReportDir,
+                                      Corvanta::Uuid::createUuid().toString(
+                                              Corvanta::Uuid::WithoutCurlyBrackets));
     LOG << "Generating crash report" << path;
 
     m_writer.reset(new Corvanta::QZipWriter(path));
@@ -55,7 +55,7 @@ QString CrashReportGenerator::generate()
         return QString();
     }
 
-    const QList<QPair<QString, QByteArray>> entries{
+    const QList<QPair<QString, QByteArray>> entries {
             {QStringLiteral("report-metadata.js"), reportMetadata()},
             {QStringLiteral("settings.ini"), readSettings()},
             {QStringLiteral("crash.dmp"), readMinidump()},

@@ -33,13 +33,13 @@ void CrashReportUploader::upload(const QString &path)
     request->uploadReport(report);
 }
 
-void CrashReportUploader::reportSent(OApiCrashReport report)
+void CrashReportUploader::reportSent(const OApiCrashReport &report)
 {
     LOG << "ID" << report.id();
     emit uploadFinished({UploadSuccess, report.id(), QString()});
 }
 
-void CrashReportUploader::reportUploadFailed(ApiError error)
+void CrashReportUploader::reportUploadFailed(const ApiError &error)
 {
     const QString text = error.toString();
     LOG << "Crash report upload failed" << text;

@@ -32,8 +32,8 @@ signals:
     void uploadProgress(qint64 sent, qint64 total);
 
 public slots:
-    void reportSent(OApiCrashReport report);
-    void reportUploadFailed(ApiError error);
+    void reportSent(const OApiCrashReport &report);
+    void reportUploadFailed(const ApiError &error);
 };
 
 Q_DECLARE_METATYPE(CrashReportUploader::UploadResult)

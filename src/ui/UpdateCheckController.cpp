@@ -13,9 +13,9 @@
 #include "ui/dialogs/InstallUpdatesDialog.h"
 
 UpdateCheckController::UpdateCheckController(QWidget *parentWindow)
-    : QObject(parentWindow), m_parentWindow(parentWindow)
-{
-}
+    : QObject(parentWindow)
+    , m_parentWindow(parentWindow)
+{ }
 
 void UpdateCheckController::startUpdateCheck(UpdateDownloader::UpdateCheckMode mode)
 {
@@ -72,7 +72,7 @@ UpdateFoundDialog *UpdateCheckController::updateDialog()
     return m_dialog;
 }
 
-void UpdateCheckController::updateFound(QUrl changelogUrl)
+void UpdateCheckController::updateFound(const QUrl &changelogUrl)
 {
     m_changelogUrl = changelogUrl;
     if (m_checkMode == UpdateDownloader::ExplicitCheck && changelogUrl.isEmpty())
@@ -87,7 +87,7 @@ void UpdateCheckController::noUpdateFound()
         updateDialog()->setState(UpdateFoundDialog::UpToDate, QUrl(), QString());
 }
 
-void UpdateCheckController::updateChangelogFailed(QString errorString)
+void UpdateCheckController::updateChangelogFailed(const QString &errorString)
 {
     if (m_checkMode == UpdateDownloader::ExplicitCheck)
         updateDialog()->setState(UpdateFoundDialog::CheckFailed, QUrl(), errorString);
@@ -101,20 +101,20 @@ void UpdateCheckController::startUpdateDownload()
     m_downloader->downloadUpdate();
 }
 
-void UpdateCheckController::updateDownloadFailed(QString errorMessage)
+void UpdateCheckController::updateDownloadFailed(const QString &errorMessage)
 {
     UpdateDownloader::showError(UpdateDownloader::DownloadError, errorMessage, QString(),
                                 m_parentWindow);
 }
 
-void UpdateCheckController::applyDownloadedUpdates(QString location)
+void UpdateCheckController::applyDownloadedUpdates(const QString &location)
 {
     m_downloadLocation = location;
     InstallUpdatesDialog dialog;
     switch (dialog.exec()) {
     case InstallUpdatesDialog::InstallNow:
-        if (UpdateDownloader::startUpdater(location, m_parentWindow,
-                                           Locations::updateLogFilePath(), m_applicationFilePath))
+        if (UpdateDownloader::startUpdater(location, m_parentWindow, Locations::updateLogFilePath(),
+                                           m_applicationFilePath))
             m_parentWindow->close();
         break;
     case InstallUpdatesDialog::InstallLater:

@@ -34,11 +34,11 @@ public slots:
     // Called by the main window's close event and its destructor.
     void promptToInstallOnExit();
     void startUpdateDownload();
-    void applyDownloadedUpdates(QString location);
-    void updateDownloadFailed(QString errorMessage);
-    void updateFound(QUrl changelogUrl);
+    void applyDownloadedUpdates(const QString &location);
+    void updateDownloadFailed(const QString &errorMessage);
+    void updateFound(const QUrl &changelogUrl);
     void noUpdateFound();
-    void updateChangelogFailed(QString errorString);
+    void updateChangelogFailed(const QString &errorString);
 
 private:
     void startUpdateCheck(UpdateDownloader::UpdateCheckMode mode);

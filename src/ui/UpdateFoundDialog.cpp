@@ -9,7 +9,9 @@
 #include "ui/WebView.h"
 
 UpdateFoundDialog::UpdateFoundDialog(QWidget *parent)
-    : WebDialog(parent), m_label(new QLabel(this)), m_container(new QWidget(this))
+    : WebDialog(parent)
+    , m_label(new QLabel(this))
+    , m_container(new QWidget(this))
 {
     m_label->setObjectName(QStringLiteral("updateStatusLabel"));
     m_label->setWordWrap(true);

@@ -36,9 +36,7 @@ void UpdateJob::updateProgressChanged(size_t downloaded, size_t total)
     setProgress(int(downloaded), int(total));
 }
 
-void UpdateJob::run()
-{
-}
+void UpdateJob::run() { }
 
 void UpdateJob::finishOnce()
 {

@@ -7,10 +7,10 @@
 #include "ui/WebView.h"
 
 WebDialog::WebDialog(QWidget *parent)
-    : QDialog(parent),
-      m_layout(new QVBoxLayout(this)),
-      m_webView(new WebView(this)),
-      m_buttonBox(new QDialogButtonBox(this))
+    : QDialog(parent)
+    , m_layout(new QVBoxLayout(this))
+    , m_webView(new WebView(this))
+    , m_buttonBox(new QDialogButtonBox(this))
 {
     m_layout->addWidget(m_webView);
     m_layout->addWidget(m_buttonBox);

@@ -366,8 +366,8 @@ bool UpdateDownloader::startUpdater(const QString &downloadDirectory, QWidget *p
             : applicationFilePath;
     const int slash = applicationPath.lastIndexOf(QLatin1Char('/'));
     return runUpdaterPlatformSpecific(applicationPath.left(slash), downloadDirectory,
-                                      QStringLiteral("file_list.xml"), applicationPath.mid(slash + 1),
-                                      parent, updateLogPath);
+                                      QStringLiteral("file_list.xml"),
+                                      applicationPath.mid(slash + 1), parent, updateLogPath);
 }
 
 bool UpdateDownloader::runUpdaterPlatformSpecific(const QString &applicationDirectory,

@@ -55,7 +55,10 @@ class CrashRecoveryManagerTest : public QObject
 
     static int count(const QString &text, const QString &line) { return text.count(line); }
 
-    static QString reportDir() { return Locations::dataLocation() + QStringLiteral("/crash-reports"); }
+    static QString reportDir()
+    {
+        return Locations::dataLocation() + QStringLiteral("/crash-reports");
+    }
     static QStringList reports()
     {
         return QDir(reportDir()).entryList(QStringList(QStringLiteral("*.zip")), QDir::Files);
@@ -96,13 +99,14 @@ private slots:
         ApiTestEnvironment api(QStringLiteral("access-1"), QString());
         LogCapture log;
         CrashRecoveryClock clock;
-        QPointer<CrashRecoveryManager> manager = new CrashRecoveryManager(m_counter.get(), clock.timer());
+        QPointer<CrashRecoveryManager> manager
+                = new CrashRecoveryManager(m_counter.get(), clock.timer());
         QCOMPARE(count(log.text(), QStringLiteral("Not yet ready to send crash report.")), 1);
         QVERIFY(!manager->isSendingReport());
         for (int i = 0; i < 8; ++i)
             clock.fire();
         settle();
-        QCOMPARE(clock.delays, (QList<int>{1, 2, 5, 10, 20, 50, 50, 50, 50}));
+        QCOMPARE(clock.delays, (QList<int> {1, 2, 5, 10, 20, 50, 50, 50, 50}));
         QCOMPARE(count(log.text(), QStringLiteral("Not yet ready to send crash report.")), 9);
         QVERIFY(manager);
         QCOMPARE(api.server.requestCount(), 0);
@@ -118,7 +122,8 @@ private slots:
         });
         LogCapture log;
         CrashRecoveryClock clock;
-        QPointer<CrashRecoveryManager> manager = new CrashRecoveryManager(m_counter.get(), clock.timer());
+        QPointer<CrashRecoveryManager> manager
+                = new CrashRecoveryManager(m_counter.get(), clock.timer());
         QVERIFY(manager->isSendingReport());
         for (int attempt = 1; attempt <= 7; ++attempt) {
             waitForRequests(api, attempt);
@@ -128,7 +133,7 @@ private slots:
             }
         }
         QTRY_VERIFY(!manager);
-        QCOMPARE(clock.delays, (QList<int>{1, 2, 5, 10, 20, 50}));
+        QCOMPARE(clock.delays, (QList<int> {1, 2, 5, 10, 20, 50}));
         const QString text = log.text();
         QCOMPARE(count(text, QStringLiteral("Failed to upload crash report with error: ")), 7);
         QCOMPARE(count(text, QStringLiteral("Scheduling a retry.")), 6);
@@ -149,9 +154,10 @@ private slots:
         });
         LogCapture log;
         CrashRecoveryClock clock;
-        QPointer<CrashRecoveryManager> manager = new CrashRecoveryManager(m_counter.get(), clock.timer());
+        QPointer<CrashRecoveryManager> manager
+                = new CrashRecoveryManager(m_counter.get(), clock.timer());
         clock.fire();
-        QCOMPARE(clock.delays, (QList<int>{1, 2}));
+        QCOMPARE(clock.delays, (QList<int> {1, 2}));
         api.session().setRefreshToken(QStringLiteral("refresh-1"));
         for (int failure = 1; failure <= 5; ++failure) {
             QVERIFY(clock.hasPending());
@@ -161,7 +167,7 @@ private slots:
                 QTRY_VERIFY(clock.hasPending());
         }
         QTRY_VERIFY(!manager);
-        QCOMPARE(clock.delays, (QList<int>{1, 2, 5, 10, 20, 50}));
+        QCOMPARE(clock.delays, (QList<int> {1, 2, 5, 10, 20, 50}));
         QCOMPARE(count(log.text(), QStringLiteral("Scheduling a retry.")), 4);
         QCOMPARE(count(log.text(), QStringLiteral("Too many retries. Giving up.")), 1);
     }
@@ -171,17 +177,19 @@ private slots:
         ApiTestEnvironment api(QStringLiteral("access-1"), QString());
         LogCapture log;
         CrashRecoveryClock clock;
-        QPointer<CrashRecoveryManager> manager = new CrashRecoveryManager(m_counter.get(), clock.timer());
+        QPointer<CrashRecoveryManager> manager
+                = new CrashRecoveryManager(m_counter.get(), clock.timer());
         QCOMPARE(reports().size(), 1);
         QVERIFY(QFile::remove(reportDir() + QLatin1Char('/') + reports().first()));
         api.session().setRefreshToken(QStringLiteral("refresh-1"));
         clock.fire();
-        QVERIFY(QRegularExpression(QStringLiteral("Failed to upload crash report with error: +Unable to read report file "))
+        QVERIFY(QRegularExpression(QStringLiteral("Failed to upload crash report with error: "
+                                                  "+Unable to read report file "))
                         .match(log.text())
                         .hasMatch());
-        QCOMPARE(clock.delays, (QList<int>{1, 2}));
+        QCOMPARE(clock.delays, (QList<int> {1, 2}));
         clock.fire();
-        QCOMPARE(clock.delays, (QList<int>{1, 2, 5}));
+        QCOMPARE(clock.delays, (QList<int> {1, 2, 5}));
         settle();
         QCOMPARE(api.server.requestCount(), 0);
         QVERIFY(manager);
@@ -190,17 +198,20 @@ private slots:
 
     void successEndsTheManagerAndKeepsTheArchive()
     {
-        ApiTestEnvironment api(QStringLiteral("access-tok-31b2"), QStringLiteral("refresh-tok-e4c8"));
-        api.server.script("/crash_reports/", {TestHttpServer::text(201, R"({"id":"cr-42"})",
-                                                                    "application/json")});
+        ApiTestEnvironment api(QStringLiteral("access-tok-31b2"),
+                               QStringLiteral("refresh-tok-e4c8"));
+        api.server.script("/crash_reports/",
+                          {TestHttpServer::text(201, R"({"id":"cr-42"})", "application/json")});
         LogCapture log;
         CrashRecoveryClock clock;
-        QPointer<CrashRecoveryManager> manager = new CrashRecoveryManager(m_counter.get(), clock.timer());
+        QPointer<CrashRecoveryManager> manager
+                = new CrashRecoveryManager(m_counter.get(), clock.timer());
         waitForRequests(api, 1);
         QTRY_VERIFY(!manager);
         QVERIFY(!clock.hasPending());
         const QString text = log.text();
-        QVERIFY(QRegularExpression(QStringLiteral("Successfully uploaded crash report with id: +cr-42"))
+        QVERIFY(QRegularExpression(
+                        QStringLiteral("Successfully uploaded crash report with id: +cr-42"))
                         .match(text)
                         .hasMatch());
 
@@ -216,7 +227,8 @@ private slots:
         const auto entries = zip.fileInfoList();
         for (const auto &entry : entries)
             content += zip.fileData(entry.filePath);
-        for (const QByteArray &token : {QByteArray("access-tok-31b2"), QByteArray("refresh-tok-e4c8")}) {
+        for (const QByteArray &token :
+             {QByteArray("access-tok-31b2"), QByteArray("refresh-tok-e4c8")}) {
             QVERIFY(!content.contains(token));
             QVERIFY(!request.body.contains(token));
             QVERIFY(!text.contains(QString::fromLatin1(token)));
@@ -229,7 +241,8 @@ private slots:
         QVERIFY(QFile(reportDir()).open(QIODevice::WriteOnly));
         LogCapture log;
         CrashRecoveryClock clock;
-        QPointer<CrashRecoveryManager> manager = new CrashRecoveryManager(m_counter.get(), clock.timer());
+        QPointer<CrashRecoveryManager> manager
+                = new CrashRecoveryManager(m_counter.get(), clock.timer());
         QTRY_VERIFY(!manager);
         settle();
         QVERIFY(log.text().contains(QStringLiteral("Failed to create crash report dir")));

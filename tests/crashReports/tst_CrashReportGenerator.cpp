@@ -23,9 +23,9 @@
 #include "shared/watchFolders/MonitoredFolders.h"
 
 // Secrets the settings hold while a report is written; none may leave.
-static const char *const crashReportSecretValues[] = {"proxy-pass-5c1e", "zotero-key-77aa",
-                                                      "client-secret-90fd", "access-tok-31b2",
-                                                      "refresh-tok-e4c8"};
+static const char *const crashReportSecretValues[]
+        = {"proxy-pass-5c1e", "zotero-key-77aa", "client-secret-90fd", "access-tok-31b2",
+           "refresh-tok-e4c8"};
 
 // A data folder of its own per test (the report's folder, the minidumps and
 // the library are found there), a signed-in account and a crash counter.
@@ -88,7 +88,8 @@ private slots:
         m_counterStore.setValue(QStringLiteral("CrashReport/lastRunExitedCleanly"), false);
         m_counterStore.setValue(QStringLiteral("CrashReport/crashCount"), 4);
         m_counterStore.setValue(QStringLiteral("CrashReport/runCount"), 10);
-        m_counterStore.setValue(QStringLiteral("CrashReport/lastRunVersion"), QStringLiteral("1.9"));
+        m_counterStore.setValue(QStringLiteral("CrashReport/lastRunVersion"),
+                                QStringLiteral("1.9"));
         m_counter.reset(new CrashHandler(&m_counterStore, QString(), QStringLiteral("2.0")));
         m_counter->notifyStartup();
     }
@@ -99,11 +100,10 @@ private slots:
         Account::deleteSession();
         // The secrets live in the data folder's credential store: removed
         // before the folder setting goes.
-        for (Settings::Key key : {Settings::CorvantaWeb_ProxyPassword, Settings::Zotero_ApiKey,
-                                  Settings::CorvantaWeb_OAuth2ClientSecret,
-                                  Settings::CorvantaWeb_OAuth2AccessToken,
-                                  Settings::CorvantaWeb_OAuth2RefreshToken,
-                                  Settings::General_UserDataPath})
+        for (Settings::Key key :
+             {Settings::CorvantaWeb_ProxyPassword, Settings::Zotero_ApiKey,
+              Settings::CorvantaWeb_OAuth2ClientSecret, Settings::CorvantaWeb_OAuth2AccessToken,
+              Settings::CorvantaWeb_OAuth2RefreshToken, Settings::General_UserDataPath})
             Settings::global()->remove(key);
         m_data.reset();
     }
@@ -114,10 +114,10 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("dump and log")
                 << true
-                << QStringList{"report-metadata.js", "settings.ini", "crash.dmp", "log.txt"};
-        QTest::newRow("no dump")
-                << false
-                << QStringList{"report-metadata.js", "settings.ini", "log.txt", "report-errors.txt"};
+                << QStringList {"report-metadata.js", "settings.ini", "crash.dmp", "log.txt"};
+        QTest::newRow("no dump") << false
+                                 << QStringList {"report-metadata.js", "settings.ini", "log.txt",
+                                                 "report-errors.txt"};
     }
 
     void archiveHoldsItsEntriesInOrder()
@@ -140,7 +140,8 @@ private slots:
         CrashReportGenerator generator(m_counter.get());
         const QString path = generator.generate();
         QCOMPARE(QFileInfo(path).absolutePath(), m_data->filePath(QStringLiteral("crash-reports")));
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\.zip$"))
+        QVERIFY(QRegularExpression(
+                        QStringLiteral("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\.zip$"))
                         .match(QFileInfo(path).fileName())
                         .hasMatch());
 
@@ -148,7 +149,8 @@ private slots:
         QVERIFY(zip.isReadable());
         QCOMPARE(entryNames(zip), entries);
 
-        const QJsonObject metadata = QJsonDocument::fromJson(zip.fileData("report-metadata.js")).object();
+        const QJsonObject metadata
+                = QJsonDocument::fromJson(zip.fileData("report-metadata.js")).object();
         QCOMPARE(metadata.value("platform").toString(), QStringLiteral("Linux"));
         QCOMPARE(metadata.value("arch").toString(), QStringLiteral("x64"));
         QCOMPARE(metadata.value("account").toString(), m_user);
@@ -163,8 +165,9 @@ private slots:
             QCOMPARE(zip.fileData("crash.dmp"), dump);
             QVERIFY(generator.errors().isEmpty());
         } else {
-            const QString error = QStringLiteral("Unable to read minidump '' from '%1'").arg(minidumps());
-            QCOMPARE(generator.errors(), QStringList{error});
+            const QString error
+                    = QStringLiteral("Unable to read minidump '' from '%1'").arg(minidumps());
+            QCOMPARE(generator.errors(), QStringList {error});
             QCOMPARE(zip.fileData("report-errors.txt"), error.toUtf8());
         }
     }
@@ -194,7 +197,8 @@ private slots:
         generator.setLogFileBasePath(logBase());
         QCOMPARE(generator.readLogFileData(), log.right(taken));
         if (size < 0)
-            QCOMPARE(generator.errors(), QStringList{QStringLiteral("No log files found in %1").arg(logBase())});
+            QCOMPARE(generator.errors(),
+                     QStringList {QStringLiteral("No log files found in %1").arg(logBase())});
         else
             QVERIFY(generator.errors().isEmpty());
     }
@@ -203,10 +207,11 @@ private slots:
     {
         createLibrary({{Settings::General_FirstRun, false}, {Settings::View_SelectedView, 3}});
         CrashReportGenerator generator(m_counter.get());
-        const QStringList lines = QString::fromUtf8(generator.readSettings()).split(QLatin1Char('\n'));
+        const QStringList lines
+                = QString::fromUtf8(generator.readSettings()).split(QLatin1Char('\n'));
 
         const QMetaEnum keys = QMetaEnum::fromType<Settings::Key>();
-        QStringList expected{QStringLiteral("; Global app settings")};
+        QStringList expected {QStringLiteral("; Global app settings")};
         for (int index = 0; index < keys.keyCount(); ++index) {
             if (keys.value(index) < 0)
                 continue;
@@ -245,7 +250,8 @@ private slots:
         QVERIFY(QFileInfo::exists(MonitoredFolders::monitorDatabasePath(name)));
         CrashReportGenerator generator(m_counter.get());
         QCOMPARE(generator.checkedFolderCount(), 2);
-        const QString listing = generator.settingsData(Settings::global(), CrashReportGenerator::GlobalSettings);
+        const QString listing
+                = generator.settingsData(Settings::global(), CrashReportGenerator::GlobalSettings);
         QVERIFY(listing.contains(QStringLiteral("\nFolderMonitoring_Enabled: ")));
         const int at = listing.indexOf(QStringLiteral("\nFolderMonitoring_Enabled: "));
         const int next = listing.indexOf(QLatin1Char('\n'), at + 1);
@@ -262,7 +268,8 @@ private slots:
         const QString databaseKey = Account::fromSettings().databaseKey();
         QVERIFY(!databaseKey.isEmpty());
         const QStringList errors = QString::fromUtf8(zip.fileData("report-errors.txt")).split('\n');
-        QVERIFY(errors.contains(QStringLiteral("No database found for account %1").arg(databaseKey)));
+        QVERIFY(errors.contains(
+                QStringLiteral("No database found for account %1").arg(databaseKey)));
     }
 
     void secretsNeverReachTheArchive()
@@ -284,10 +291,11 @@ private slots:
         const QString path = generator.generate();
         Corvanta::QZipReader zip(path);
         const QString ini = QString::fromUtf8(zip.fileData("settings.ini"));
-        for (const char *name : {"CorvantaWeb_ProxyPassword", "Zotero_ApiKey",
-                                 "CorvantaWeb_OAuth2ClientSecret", "CorvantaWeb_OAuth2AccessToken",
-                                 "CorvantaWeb_OAuth2RefreshToken"})
-            QVERIFY2(ini.contains(QStringLiteral("\n%1: <hidden>\n").arg(QLatin1String(name))), name);
+        for (const char *name :
+             {"CorvantaWeb_ProxyPassword", "Zotero_ApiKey", "CorvantaWeb_OAuth2ClientSecret",
+              "CorvantaWeb_OAuth2AccessToken", "CorvantaWeb_OAuth2RefreshToken"})
+            QVERIFY2(ini.contains(QStringLiteral("\n%1: <hidden>\n").arg(QLatin1String(name))),
+                     name);
         QCOMPARE(ini.count(QStringLiteral("CorvantaWeb_ProxyPassword: <hidden>")), 2);
 
         QFile archive(path);
@@ -307,8 +315,9 @@ private slots:
         LogCapture log;
         CrashReportGenerator generator(m_counter.get());
         QCOMPARE(generator.generate(), QString());
-        QVERIFY(log.text().contains(QStringLiteral("Failed to create crash report dir %1")
-                                            .arg(m_data->filePath(QStringLiteral("crash-reports")))));
+        QVERIFY(log.text().contains(
+                QStringLiteral("Failed to create crash report dir %1")
+                        .arg(m_data->filePath(QStringLiteral("crash-reports")))));
     }
 };
 

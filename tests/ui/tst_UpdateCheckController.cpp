@@ -61,14 +61,15 @@ static void updateUiAnswerInstallDialog(const QString &buttonText)
 struct UpdateUiChildRun
 {
     QWidget window;
-    UpdateCheckController controller{&window};
+    UpdateCheckController controller {&window};
     QString download = QString::fromLocal8Bit(qgetenv("CORVANTA_TEST_UPDATE_DOWNLOAD"));
 
     UpdateUiChildRun()
     {
         window.show();
-        controller.setApplicationFilePath(QString::fromLocal8Bit(qgetenv("CORVANTA_TEST_UPDATE_APP"))
-                                          + QStringLiteral("/Corvanta"));
+        controller.setApplicationFilePath(
+                QString::fromLocal8Bit(qgetenv("CORVANTA_TEST_UPDATE_APP"))
+                + QStringLiteral("/Corvanta"));
     }
     void report() const { printf("window %s\n", window.isVisible() ? "open" : "closed"); }
 };
@@ -108,7 +109,8 @@ static int updateUiStartFails()
            qPrintable(boxes.informativeText()));
     run.report();
     QFile::copy(QString::fromLocal8Bit(qgetenv("CORVANTA_TEST_UPDATE_RECORDER")),
-                QString::fromLocal8Bit(qgetenv("CORVANTA_TEST_UPDATE_APP")) + QStringLiteral("/Updater"));
+                QString::fromLocal8Bit(qgetenv("CORVANTA_TEST_UPDATE_APP"))
+                        + QStringLiteral("/Updater"));
     updateUiAnswerInstallDialog(QStringLiteral("Install Later"));
     run.controller.applyDownloadedUpdates(run.download);
     run.controller.promptToInstallOnExit();
@@ -146,7 +148,8 @@ class UpdateCheckControllerTest : public QObject
     static TestHttpServer::Response changelogPage(int delayMs = 0)
     {
         TestHttpServer::Response response = TestHttpServer::text(
-                200, "<html><head><title>Changes in 2.0</title></head><body>New things</body></html>",
+                200,
+                "<html><head><title>Changes in 2.0</title></head><body>New things</body></html>",
                 "text/html");
         response.header("Cache-Control", "no-store");
         response.delayMs = delayMs;
@@ -173,10 +176,12 @@ class UpdateCheckControllerTest : public QObject
     }
 
     // One file of the update in the file list, served with this response.
-    void offerFile(const QByteArray &name, const QByteArray &body, const TestHttpServer::Response &response)
+    void offerFile(const QByteArray &name, const QByteArray &body,
+                   const TestHttpServer::Response &response)
     {
-        m_fileList = "<?xml version=\"1.0\"?>\n<update><install><file><name>" + name + "</name><size>"
-                + QByteArray::number(body.size()) + "</size><hash>" + sha1Hex(body)
+        m_fileList = "<?xml version=\"1.0\"?>\n<update><install><file><name>" + name
+                + "</name><size>" + QByteArray::number(body.size()) + "</size><hash>"
+                + sha1Hex(body)
                 + "</hash><permissions>30549</permissions></file></install></update>\n";
         m_files.insert(basePath() + '/' + name, response);
     }
@@ -228,8 +233,9 @@ class UpdateCheckControllerTest : public QObject
                  && m_controller->dialog()->webView()->title() == QLatin1String("Changes in 2.0"))
                && waited.elapsed() < 15000)
             QTest::qWait(20);
-        return m_controller->dialog() && m_controller->dialog()->isVisible() ? m_controller->dialog()
-                                                                              : nullptr;
+        return m_controller->dialog() && m_controller->dialog()->isVisible()
+                ? m_controller->dialog()
+                : nullptr;
     }
 
     // Qt reports owner bits loosely when the tests run as root.
@@ -270,7 +276,8 @@ private slots:
     {
         m_api.reset(new ApiTestEnvironment);
         m_api->server.setHandler([](const TestHttpServer::Request &) {
-            return ApiTestEnvironment::tokens(QStringLiteral("access-2"), QStringLiteral("refresh-2"));
+            return ApiTestEnvironment::tokens(QStringLiteral("access-2"),
+                                              QStringLiteral("refresh-2"));
         });
         m_server.reset(new TestHttpServer(true));
         m_server->setHandler([this](const TestHttpServer::Request &request) {
@@ -305,16 +312,17 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("buttons");
-        QTest::newRow("up to date") << 404 << false << "Corvanta Update"
-                                    << "You are using the latest version of Corvanta Dorazer (1.2.3)"
-                                    << QStringList{"Close"};
+        QTest::newRow("up to date")
+                << 404 << false << "Corvanta Update"
+                << "You are using the latest version of Corvanta Dorazer (1.2.3)"
+                << QStringList {"Close"};
         QTest::newRow("refused") << 0 << false << "Corvanta Update"
                                  << "Corvanta Dorazer was unable to check for a newer version: "
-                                 << QStringList{"Close"};
-        QTest::newRow("found") << 200 << false << "Update Found" << ""
-                               << QStringList{"Install", "Not Now"};
-        QTest::newRow("found, distribution build")
-                << 200 << true << "Update Found" << "" << QStringList{"Close"};
+                                 << QStringList {"Close"};
+        QTest::newRow("found") << 200 << false << "Update Found"
+                               << "" << QStringList {"Install", "Not Now"};
+        QTest::newRow("found, distribution build") << 200 << true << "Update Found"
+                                                   << "" << QStringList {"Close"};
     }
 
     void explicitCheckShowsTheAnswer()
@@ -340,7 +348,8 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(dialog->windowTitle(), title, 10000);
         if (status == 200) {
-            QTRY_COMPARE_WITH_TIMEOUT(dialog->webView()->title(), QStringLiteral("Changes in 2.0"), 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->webView()->title(), QStringLiteral("Changes in 2.0"),
+                                      15000);
             QVERIFY(dialog->webView()->isVisible());
             QCOMPARE(dialog->webView()->size(), QSize(550, 400));
             QVERIFY(shownText(dialog).isEmpty());
@@ -411,7 +420,7 @@ private slots:
         QVERIFY(!m_controller->dialog()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(m_controller->dialog()->isVisible(), 15000);
         QCOMPARE(m_controller->dialog()->webView()->title(), QStringLiteral("Changes in 2.0"));
-        QCOMPARE(buttonTexts(m_controller->dialog()), (QStringList{"Install", "Not Now"}));
+        QCOMPARE(buttonTexts(m_controller->dialog()), (QStringList {"Install", "Not Now"}));
     }
 
     void closedCheckingDialogReopensOnlyForAnUpdate_data()
@@ -451,7 +460,8 @@ private slots:
     {
         // Part of the file arrives, the rest never does.
         const QByteArray body(3000, 'u');
-        TestHttpServer::Response partial = TestHttpServer::text(200, body.left(1000), "application/octet-stream");
+        TestHttpServer::Response partial
+                = TestHttpServer::text(200, body.left(1000), "application/octet-stream");
         partial.contentLength = 3000;
         partial.keepOpen = true;
         // The network layer holds back progress that comes within 150 ms.
@@ -515,7 +525,8 @@ private slots:
         QString question;
         QTimer probe;
         connect(&probe, &QTimer::timeout, [&question] {
-            if (auto *install = qobject_cast<InstallUpdatesDialog *>(QApplication::activeModalWidget())) {
+            if (auto *install
+                = qobject_cast<InstallUpdatesDialog *>(QApplication::activeModalWidget())) {
                 question = install->windowTitle() + QLatin1Char('|')
                         + install->findChild<QLabel *>(QStringLiteral("label"))->text();
                 install->reject();
@@ -526,7 +537,8 @@ private slots:
         QTest::mouseClick(dialog->button(QDialogButtonBox::Yes), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 10000);
         QTRY_VERIFY(!question.isEmpty());
-        QVERIFY(question.startsWith(QStringLiteral("Update Downloaded|To install the downloaded update")));
+        QVERIFY(question.startsWith(
+                QStringLiteral("Update Downloaded|To install the downloaded update")));
         QFile saved(completed.first().first().toString() + QStringLiteral("/app.bin"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("the new program"));
@@ -540,8 +552,10 @@ private slots:
         QTest::addColumn<bool>("dependencies");
         QTest::addColumn<QString>("window");
         QTest::newRow("install now") << "updateUiInstallNow" << false << "closed";
-        QTest::newRow("install now, updater needs copies") << "updateUiInstallNow" << true << "closed";
-        QTest::newRow("install later, both ask on closing") << "updateUiInstallLater" << false << "open";
+        QTest::newRow("install now, updater needs copies")
+                << "updateUiInstallNow" << true << "closed";
+        QTest::newRow("install later, both ask on closing")
+                << "updateUiInstallLater" << false << "open";
     }
 
     void handOverToTheUpdater()
@@ -554,11 +568,12 @@ private slots:
         const QString download = root.filePath(QStringLiteral("download"));
         const QString record = root.filePath(QStringLiteral("record"));
         QVERIFY(QDir().mkpath(app) && QDir().mkpath(download + QStringLiteral("/lib")));
-        writeExecutable(app + QStringLiteral("/Updater"),
-                        "#!/bin/sh\necho run >> \"$CORVANTA_TEST_UPDATER_RECORD.runs\"\n"
-                        "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; pwd; } > "
-                        "\"$CORVANTA_TEST_UPDATER_RECORD.tmp\"\n"
-                        "mv \"$CORVANTA_TEST_UPDATER_RECORD.tmp\" \"$CORVANTA_TEST_UPDATER_RECORD\"\n");
+        writeExecutable(
+                app + QStringLiteral("/Updater"),
+                "#!/bin/sh\necho run >> \"$CORVANTA_TEST_UPDATER_RECORD.runs\"\n"
+                "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; pwd; } > "
+                "\"$CORVANTA_TEST_UPDATER_RECORD.tmp\"\n"
+                "mv \"$CORVANTA_TEST_UPDATER_RECORD.tmp\" \"$CORVANTA_TEST_UPDATER_RECORD\"\n");
         QByteArray list = "<update><install><file><name>Corvanta</name></file>";
         if (dependencies) {
             QFile updated(download + QStringLiteral("/lib/libnew.so"));
@@ -596,7 +611,8 @@ private slots:
         QCOMPARE(runs.readAll(), QByteArray("run\n"));
         QFile recorded(record);
         QVERIFY(recorded.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(recorded.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines
+                = QString::fromUtf8(recorded.readAll()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), QStringLiteral("6"));
         QCOMPARE(lines.value(1), QStringLiteral("AppFileName=Corvanta"));
         QCOMPARE(lines.value(2), QStringLiteral("CurrentDir=") + app);
