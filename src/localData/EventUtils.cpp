@@ -290,6 +290,7 @@ bool isSecretSetting(Settings::Key key)
     case Settings::CorvantaWeb_OAuth2RefreshTokenCommandLine:
     case Settings::CorvantaWeb_ProxyPassword:
     case Settings::Zotero_ApiKey:
+    case Settings::CorvantaWeb_OAuth2ClientSecret:
         return true;
     default:
         return false;

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QNetworkRequest>
 #include <QProcess>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -57,22 +56,10 @@ UpdateDownloader::UpdateDownloader(const QString &server, const QString &version
 
 QString UpdateDownloader::platformName()
 {
-#if defined(Q_OS_LINUX)
-    const QString system = QStringLiteral("Linux");
-#elif defined(Q_OS_WIN)
-    const QString system = QStringLiteral("Windows");
-#elif defined(Q_OS_MACOS)
-    const QString system = QStringLiteral("Mac");
-#else
-    const QString system = QStringLiteral("Unknown");
-#endif
+    const QString system = Platform::operatingSystemName();
     if (Platform::isUnixDistroBuild())
         return system + QLatin1String("-distribution");
-    const QString cpu = QSysInfo::currentCpuArchitecture();
-    const QString architecture = cpu == QLatin1String("x86_64") ? QStringLiteral("x64")
-            : cpu == QLatin1String("i386")                      ? QStringLiteral("x86")
-                                                                : cpu;
-    return system + QLatin1Char('-') + architecture;
+    return system + QLatin1Char('-') + Platform::architectureName();
 }
 
 QString UpdateDownloader::createDownloadDirectory()
@@ -367,17 +354,20 @@ void UpdateDownloader::onDownloadProgressed(qint64 bytesReceived, qint64 bytesTo
 }
 
 bool UpdateDownloader::startUpdater(const QString &downloadDirectory, QWidget *parent,
-                                    const QString &updateLogPath)
+                                    const QString &updateLogPath,
+                                    const QString &applicationFilePath)
 {
     static bool started = false;
     if (started)
         return false;
     started = true;
-    const QString applicationPath = QCoreApplication::applicationFilePath();
-    return runUpdaterPlatformSpecific(QCoreApplication::applicationDirPath(), downloadDirectory,
+    const QString applicationPath = applicationFilePath.isEmpty()
+            ? QCoreApplication::applicationFilePath()
+            : applicationFilePath;
+    const int slash = applicationPath.lastIndexOf(QLatin1Char('/'));
+    return runUpdaterPlatformSpecific(applicationPath.left(slash), downloadDirectory,
                                       QStringLiteral("file_list.xml"),
-                                      applicationPath.mid(applicationPath.lastIndexOf(QLatin1Char('/')) + 1),
-                                      parent, updateLogPath);
+                                      applicationPath.mid(slash + 1), parent, updateLogPath);
 }
 
 bool UpdateDownloader::runUpdaterPlatformSpecific(const QString &applicationDirectory,

@@ -79,9 +79,11 @@ public:
     void failUpdate(const QString &message);
 
     // Starts the external updater at most once per process; a failed
-    // attempt is not repeated.
+    // attempt is not repeated. The program to update is the running
+    // executable unless another path is given.
     static bool startUpdater(const QString &downloadDirectory, QWidget *parent,
-                             const QString &updateLogPath);
+                             const QString &updateLogPath,
+                             const QString &applicationFilePath = QString());
     // Starts "Updater" detached with its six arguments, from a private copy
     // when the update replaces files the updater needs.
     static bool runUpdaterPlatformSpecific(const QString &applicationDirectory,

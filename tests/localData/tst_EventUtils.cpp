@@ -415,6 +415,7 @@ private slots:
         QTest::newRow("command-line refresh token")
                 << int(Settings::CorvantaWeb_OAuth2RefreshTokenCommandLine);
         QTest::newRow("zotero API key") << int(Settings::Zotero_ApiKey);
+        QTest::newRow("OAuth 2 client secret") << int(Settings::CorvantaWeb_OAuth2ClientSecret);
     }
 
     void secretSettingsAreNeverRecorded()

@@ -1,3 +1,4 @@
+#include "common/MessageBoxWatcher.h"
 #include "common/TestRegistry.h"
 
 #include "updateDownloader/UpdateDownloader.h"
@@ -190,18 +191,10 @@ private slots:
         QVERIFY(informative.contains(QLatin1String("Unable to start the updater")));
         QVERIFY(informative.contains(QLatin1String("update-log-")));
 
-        bool boxShown = false;
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, [&boxShown] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxShown = true;
-                box->close();
-            }
-        });
-        probe.start(10);
+        MessageBoxWatcher boxes;
         QVERIFY(!UpdateDownloader::startUpdater(m_downloadDir, nullptr, QString()));
         QTest::qWait(100);
-        QVERIFY(!boxShown);
+        QCOMPARE(boxes.count(), 0);
     }
 };
 

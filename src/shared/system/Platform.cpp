@@ -51,9 +51,24 @@ QString Platform::stylingOperatingSystemIconPrefix()
     }
 }
 
+QString Platform::operatingSystemName()
+{
+    return QStringLiteral("Linux");
+}
+
+QString Platform::architectureName()
+{
+    const QString cpu = QSysInfo::currentCpuArchitecture();
+    if (cpu == QLatin1String("x86_64"))
+        return QStringLiteral("x64");
+    if (cpu == QLatin1String("i386"))
+        return QStringLiteral("x86");
+    return cpu;
+}
+
 QString Platform::operatingSystemVersionString()
 {
-    return QStringLiteral("%1-%2").arg(QStringLiteral("Linux"), osVersion().toString());
+    return QStringLiteral("%1-%2").arg(operatingSystemName(), osVersion().toString());
 }
 
 Version Platform::osVersion()

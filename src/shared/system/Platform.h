@@ -22,6 +22,10 @@ public:
     // "mac", "windows", "linux" or "unknown": icon paths start with it.
     static QString stylingOperatingSystemIconPrefix();
 
+    // "Linux": how reports and update requests name the system.
+    static QString operatingSystemName();
+    // "x64" on x86-64, "x86" on 32-bit x86, else Qt's name of the processor.
+    static QString architectureName();
     // "<system>-<version>", e.g. "Linux-6.1.0"; support links send it.
     static QString operatingSystemVersionString();
     // The running kernel's version.
