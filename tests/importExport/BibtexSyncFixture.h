@@ -12,6 +12,7 @@
 #include "shared/settings/Settings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopedPointer>
 #include <QTemporaryDir>
@@ -106,6 +107,8 @@ class BibtexSyncFixture
     // First: the store closes its file before the folder goes.
     QTemporaryDir m_libraryDir;
     Account m_account;
+    QElapsedTimer m_realTime;
+    std::atomic<bool> m_released {false};
 
 public:
     BibtexSyncFixture()
@@ -121,12 +124,17 @@ public:
         scheduler.reset(new ServiceScheduler);
         scheduler->setDataStore(store.data());
         service = new BibtexSyncService;
-        service->setUpdateClock([this] { return now.load(); });
+        m_realTime.start();
+        service->setUpdateClock(
+                [this] { return now.load() + (m_released ? m_realTime.elapsed() : 0); });
         scheduler->addService(service);
     }
 
     ~BibtexSyncFixture()
     {
+        // A run still waiting (a test that failed half-way) must come, or
+        // the scheduler would wait for the service for ever.
+        m_released = true;
         scheduler.reset();
         IDatabaseService::instance()->setDataStore({});
     }
