@@ -244,16 +244,7 @@ void BibtexSyncService::generateBibtexFiles()
                     changed = m_changedDocuments.contains(ids.at(d));
                 if (!changed)
                     continue;
-                QList<Document::Pointer> documents;
-                QStringList missing;
-                for (const QString &id : qAsConst(ids)) {
-                    const Document::Pointer known = m_documents.value(id);
-                    if (known)
-                        documents.append(known);
-                    else
-                        missing.append(id);
-                }
-                documents += fetchDocuments(missing);
+                const QList<Document::Pointer> documents = collectDocuments(ids);
                 m_changedFilters.remove(filterIds.at(i));
                 writeBibtexFile(documents, job, name);
             }
@@ -316,6 +307,13 @@ QList<Document::Pointer> BibtexSyncService::allDocuments()
 {
     QStringList ids;
     emit fetchDocumentIds(&ids);
+    return collectDocuments(ids);
+}
+
+// The copies already at hand first, in the order of ids, then the others,
+// fetched in one request.
+QList<Document::Pointer> BibtexSyncService::collectDocuments(const QStringList &ids)
+{
     QList<Document::Pointer> documents;
     QStringList missing;
     for (const QString &id : qAsConst(ids)) {

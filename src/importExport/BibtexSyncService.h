@@ -56,6 +56,7 @@ public slots:
 private:
     QList<Document::Pointer> takeDocuments();
     QList<Document::Pointer> allDocuments();
+    QList<Document::Pointer> collectDocuments(const QStringList &ids);
     QList<Document::Pointer> fetchDocuments(const QStringList &ids);
     void writeBibtexFile(const QList<Document::Pointer> &documents, const WorkerJob::Pointer &job,
                          const QString &name);

@@ -166,8 +166,7 @@ private slots:
     void newKeysAvoidEveryKeyOfTheLibrary()
     {
         BibtexSyncFixture f;
-        const Document::Pointer stored = BibtexSyncFixture::add(f.library, QStringLiteral("Stored"),
-                                                                QStringLiteral("Smith2010"));
+        BibtexSyncFixture::add(f.library, QStringLiteral("Stored"), QStringLiteral("Smith2010"));
         const Document::Pointer fresh
                 = BibtexSyncFixture::add(f.lab, QStringLiteral("Fresh"), QString());
         BibtexSyncFixture::setAuthor(fresh, QStringLiteral("Smith"), 2010);
