@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPolygonF>
+#include <QStyleOption>
 
 namespace Corvanta {
 
