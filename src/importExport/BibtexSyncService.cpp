@@ -239,13 +239,17 @@ void BibtexSyncService::generateBibtexFiles()
                     continue;
                 QStringList ids;
                 emit fetchFilterDocuments(filterIds.at(i), &ids);
+                // A document the collection no longer lists (pending deletion,
+                // say) still changes the file it was written to.
+                const QStringList candidates = ids + m_filterDocuments.value(filterIds.at(i));
                 bool changed = m_changedFilters.contains(filterIds.at(i));
-                for (int d = 0; !changed && d < ids.size(); ++d)
-                    changed = m_changedDocuments.contains(ids.at(d));
+                for (int d = 0; !changed && d < candidates.size(); ++d)
+                    changed = m_changedDocuments.contains(candidates.at(d));
                 if (!changed)
                     continue;
                 const QList<Document::Pointer> documents = collectDocuments(ids);
                 m_changedFilters.remove(filterIds.at(i));
+                m_filterDocuments.insert(filterIds.at(i), ids);
                 writeBibtexFile(documents, job, name);
             }
         } else {

@@ -70,6 +70,8 @@ private:
     OrderedSet<QString> m_changedDocuments;
     QHash<QString, Document::Pointer> m_documents;
     QSet<FilterId> m_changedFilters;
+    // The documents each collection listed when its file was last written.
+    QHash<FilterId, QStringList> m_filterDocuments;
     BibtexExportPlugin *m_exportPlugin;
     UpdateTimer *m_updateTimer;
     QSet<QString> m_citationKeys;

@@ -94,21 +94,35 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("{Changed}")));
     }
 
+    void documentsPendingDeletionAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("single file") << "SingleFile"
+                                     << "library.bib";
+        QTest::newRow("file per group") << "FilePerGroup"
+                                        << "Lab.bib";
+    }
+
     void documentsPendingDeletionAreLeftOut()
     {
+        QFETCH(QString, mode);
+        QFETCH(QString, file);
         BibtexSyncFixture f;
         const Document::Pointer kept
-                = BibtexSyncFixture::add(f.library, QStringLiteral("Kept"), QStringLiteral("Kept"));
+                = BibtexSyncFixture::add(f.lab, QStringLiteral("Kept"), QStringLiteral("Kept"));
         const Document::Pointer going
                 = BibtexSyncFixture::add(f.lab, QStringLiteral("Going"), QStringLiteral("Going"));
-        f.configure(QStringLiteral("SingleFile"));
+        f.configure(mode);
         QVERIFY(f.settle());
-        QCOMPARE(keysIn(f.read(QStringLiteral("library.bib"))).size(), 2);
+        QCOMPARE(f.files(), QStringList {file});
+        QCOMPARE(keysIn(f.read(file)).size(), 2);
 
         going->setFieldValue(DocumentEnums::DeletionPendingField, true);
         QVERIFY(f.settle());
-        QCOMPARE(keysIn(f.read(QStringLiteral("library.bib"))), QStringList {"Kept"});
+        QCOMPARE(keysIn(f.read(file)), QStringList {"Kept"});
 
+        // With nothing left the file goes.
         kept->setFieldValue(DocumentEnums::DeletionPendingField, true);
         QVERIFY(f.settle());
         QVERIFY(f.files().isEmpty());
