@@ -192,9 +192,10 @@ def sha256(path):
 def outputs():
     paths = ['journals.csv', 'journals.sqlite']
     paths += sorted('word-lists/' + name for name in os.listdir(WORD_LISTS))
-    schemas = os.path.join(RESOURCES, 'schemas')
-    if os.path.isdir(schemas):
-        paths += sorted('schemas/' + name for name in os.listdir(schemas))
+    for folder in ('schemas', 'generated-svm-models'):
+        if os.path.isdir(os.path.join(RESOURCES, folder)):
+            paths += sorted(folder + '/' + name
+                            for name in os.listdir(os.path.join(RESOURCES, folder)))
     return paths
 
 
@@ -203,13 +204,22 @@ def main():
     counts = {}
     make_word_lists(counts)
     make_journals(counts, journals())
+    journal_rows = journals()
     if os.environ.get('EXTRACTION_DATA_MODELS', '1') == '1':
         import reference_models
-        reference_models.make(RESOURCES, journals(), counts, SEED)
+        reference_models.make(RESOURCES, journal_rows, counts, SEED)
+    if os.environ.get('EXTRACTION_DATA_CLASSIFIERS', '1') == '1':
+        import classifiers
+        given = read_lines(os.path.join(SOURCES, 'first-names.txt'))
+        family = read_lines(os.path.join(SOURCES, 'surnames.txt'))
+        vocabulary = sorted(w for w in read_lines(DICTIONARY)
+                            if w.isalpha() and w.islower() and 4 <= len(w) <= 10)
+        classifiers.make(RESOURCES, os.environ['EXTRACTION_TRAINING_TOOL'], given, family,
+                         vocabulary, [row[0] for row in journal_rows], counts, SEED)
     manifest = {
         'generator': 'tools/extraction-data/generate.py',
         'sourceDateEpoch': os.environ.get('SOURCE_DATE_EPOCH'),
-        'seeds': {'corpus': SEED},
+        'seeds': {'corpus': SEED, 'references': SEED, 'pages': SEED},
         'packages': package_versions(),
         'counts': dict(sorted(counts.items())),
         'sha256': {path: sha256(os.path.join(RESOURCES, path)) for path in outputs()},
