@@ -90,12 +90,16 @@ static QByteArray extractionDataSha256(const QString &path)
 }
 
 // The committed file of a manifest entry: the models as the program's
-// resources, the rest from the source tree's resource folder.
+// resources, the benchmark's sample in its folder, the rest from the source
+// tree's resource folder.
 static QString extractionDataPath(const QString &entry)
 {
     if (entry.startsWith(QLatin1String("schemas/")))
         return QLatin1String(":/") + entry;
-    return qEnvironmentVariable("CORVANTA_SOURCE_DIR") + QLatin1String("/resources/") + entry;
+    const QString root = qEnvironmentVariable("CORVANTA_SOURCE_DIR");
+    if (entry.startsWith(QLatin1String("bench/")))
+        return root + QLatin1Char('/') + entry;
+    return root + QLatin1String("/resources/") + entry;
 }
 
 class ExtractionDataTest : public QObject
@@ -348,9 +352,12 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
         const QJsonObject hashes = manifest.value(QStringLiteral("sha256")).toObject();
-        // Two journal files, thirteen word lists, seven reference models and
-        // the two classifiers' model and range files.
-        QCOMPARE(hashes.size(), 26);
+        // Two journal files, thirteen word lists, seven reference models, the
+        // two classifiers' model and range files, and the benchmark's sample.
+        const QDir sample(extractionDataPath(QStringLiteral("bench/extraction-sample")));
+        const int sampleFiles = sample.entryList(QDir::Files).size();
+        QVERIFY(sampleFiles > 1);
+        QCOMPARE(hashes.size(), 26 + sampleFiles);
         for (auto it = hashes.begin(); it != hashes.end(); ++it) {
             QCOMPARE(extractionDataSha256(extractionDataPath(it.key())),
                      it.value().toString().toLatin1());

@@ -15,6 +15,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORDS = 240
 HELD_OUT_FAMILY = 'revtex'
+# The benchmark's sample: held-out pages of the seen layouts and of the
+# unseen one, each with its truth.
+SAMPLE_PER_KIND = 20
 FONTS = ['', '\\usepackage{mathptmx}', '\\usepackage{mathpazo}',
          '\\usepackage{helvet}\\renewcommand{\\familydefault}{\\sfdefault}']
 SYLLABLES = ['ka', 'lo', 'mi', 'ren', 'tu', 'sa', 'vor', 'el', 'dri', 'no', 'qua', 'zel', 'bi',
@@ -100,8 +103,9 @@ def typeset(work, record, family, font, rng):
     name = f"page-{record['id']:04d}"
     with open(os.path.join(work, name + '.tex'), 'w', encoding='utf-8') as f:
         f.write(document(record, family, font, rng))
+    environment = dict(os.environ, FORCE_SOURCE_DATE='1')
     result = subprocess.run(['pdflatex', '-interaction=batchmode', '-halt-on-error', name + '.tex'],
-                            cwd=work, capture_output=True)
+                            cwd=work, capture_output=True, env=environment)
     pdf = os.path.join(work, name + '.pdf')
     return pdf if result.returncode == 0 and os.path.exists(pdf) else None
 
@@ -131,6 +135,25 @@ def train(tool, resources, pages, data, model, range_file, line_model=None):
     return labels
 
 
+def write_sample(sample, held_out, counts):
+    """Copies a share of the held-out pages and their truth for the benchmark."""
+    if os.path.isdir(sample):
+        shutil.rmtree(sample)
+    os.makedirs(sample)
+    unseen = [page for page in held_out if page[1]['family'] == HELD_OUT_FAMILY]
+    seen = [page for page in held_out if page[1]['family'] != HELD_OUT_FAMILY]
+    chosen = unseen[:SAMPLE_PER_KIND] + seen[:SAMPLE_PER_KIND]
+    with open(os.path.join(sample, 'truth.tsv'), 'w', encoding='utf-8', newline='\n') as f:
+        f.write('# file, layout (seen or unseen), title, authors separated by ";"\n')
+        for pdf, record in chosen:
+            name = os.path.basename(pdf)
+            shutil.copyfile(pdf, os.path.join(sample, name))
+            layout = 'unseen' if record['family'] == HELD_OUT_FAMILY else 'seen'
+            f.write(f"{name}\t{layout}\t{record['title']}\t{';'.join(record['authors'])}\n")
+    counts['bench/extraction-sample/unseen-layout-pages'] = len(unseen[:SAMPLE_PER_KIND])
+    counts['bench/extraction-sample/seen-layout-pages'] = len(seen[:SAMPLE_PER_KIND])
+
+
 def make(resources, tool, given, family, vocabulary, journals, counts, seed):
     rng = random.Random(seed)
     work = tempfile.mkdtemp(prefix='extraction-corpus-')
@@ -146,6 +169,7 @@ def make(resources, tool, given, family, vocabulary, journals, counts, seed):
             counts.setdefault('classifiers/failed-pages', 0)
             counts['classifiers/failed-pages'] += 1
             continue
+        record['family'] = family_name
         (held_out if held or family_name == HELD_OUT_FAMILY else training).append((pdf, record))
     split = len(training) * 3 // 5
     line_pages = os.path.join(work, 'line-pages.tsv')
@@ -166,4 +190,6 @@ def make(resources, tool, given, family, vocabulary, journals, counts, seed):
     counts['classifiers/line-pages'] = split
     counts['classifiers/context-pages'] = len(training) - split
     counts['classifiers/held-out-pages'] = len(held_out)
+    write_sample(os.path.join(os.path.dirname(resources), 'bench', 'extraction-sample'), held_out,
+                 counts)
     shutil.rmtree(work)

@@ -190,12 +190,16 @@ def sha256(path):
 
 
 def outputs():
+    """The outputs, relative to resources/ except the benchmark's sample."""
     paths = ['journals.csv', 'journals.sqlite']
     paths += sorted('word-lists/' + name for name in os.listdir(WORD_LISTS))
     for folder in ('schemas', 'generated-svm-models'):
         if os.path.isdir(os.path.join(RESOURCES, folder)):
             paths += sorted(folder + '/' + name
                             for name in os.listdir(os.path.join(RESOURCES, folder)))
+    sample = os.path.join(ROOT, 'bench', 'extraction-sample')
+    if os.path.isdir(sample):
+        paths += sorted('../bench/extraction-sample/' + name for name in os.listdir(sample))
     return paths
 
 
@@ -222,7 +226,8 @@ def main():
         'seeds': {'corpus': SEED, 'references': SEED, 'pages': SEED},
         'packages': package_versions(),
         'counts': dict(sorted(counts.items())),
-        'sha256': {path: sha256(os.path.join(RESOURCES, path)) for path in outputs()},
+        'sha256': {path.replace('../', ''): sha256(os.path.join(RESOURCES, path))
+                   for path in outputs()},
     }
     with open(MANIFEST, 'w', encoding='utf-8', newline='\n') as f:
         json.dump(manifest, f, indent=2, ensure_ascii=False)
