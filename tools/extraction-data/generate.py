@@ -3,10 +3,12 @@
 
 Word lists, the journals database and the journals list come from Debian
 packages (wbritish, iso-codes, the CSL styles) and the short lists under
-sources/; the reference models from records formatted by the project's
-citeproc-js. Every output is written in a fixed order with fixed seeds, so a
-second run gives the same bytes; the manifest records what went in and the
-SHA-256 of what came out.
+sources/; the reference models from synthetic records and the example
+bibliographies of Debian's TeX packages, formatted by the project's
+citeproc-js (reference_models.py); the title and author classifiers from
+first pages typeset with pdfLaTeX (classifiers.py). Every output is written
+in a fixed order with fixed seeds, so a second run gives the same bytes; the
+manifest records what went in and the SHA-256 of what came out.
 """
 
 import csv
