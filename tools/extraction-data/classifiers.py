@@ -49,6 +49,20 @@ def make_record(rng, index, given, family, vocabulary, journals, outside):
                            f'University of {rng.choice(vocabulary).capitalize()}'}
 
 
+def real_page_records(rng, vocabulary, journals):
+    """Pages for the real entries of the TeX packages' example bibliographies:
+    their titles and authors, the rest of the page made up."""
+    import reference_models
+    records = []
+    for item_type in sorted(set(reference_models.BIB_TYPES.values())):
+        for item, _ in reference_models.real_records(item_type):
+            authors = [f"{p['given']} {p['family']}".strip() for p in item['author']]
+            record = make_record(rng, 0, ['x'], ['x'], vocabulary, journals, outside=False)
+            record.update({'title': item['title'], 'authors': authors})
+            records.append(record)
+    return records
+
+
 def latex_text(text):
     for a, b in (('\\', ' '), ('&', '\\&'), ('%', '\\%'), ('$', '\\$'), ('#', '\\#'),
                  ('_', '\\_'), ('{', ''), ('}', ''), ('~', ' '), ('^', ' ')):
@@ -159,11 +173,16 @@ def make(resources, tool, given, family, vocabulary, journals, counts, seed):
     work = tempfile.mkdtemp(prefix='extraction-corpus-')
     families = ['article1', 'article2', 'ieee', 'elsarticle', HELD_OUT_FAMILY]
     training, held_out = [], []
-    for index in range(RECORDS):
+    real = real_page_records(rng, vocabulary, journals)
+    counts['classifiers/tex-entries'] = len(real)
+    for index in range(RECORDS + len(real)):
         held = index % 5 == 0
         family_name = rng.choice(families)
-        record = make_record(rng, index, given, family, vocabulary, journals,
-                             outside=held and rng.random() < 0.5)
+        if index < len(real):
+            record = dict(real[index], id=index)
+        else:
+            record = make_record(rng, index, given, family, vocabulary, journals,
+                                 outside=held and rng.random() < 0.5)
         pdf = typeset(work, record, family_name, rng.choice(FONTS), rng)
         if not pdf:
             counts.setdefault('classifiers/failed-pages', 0)
