@@ -353,11 +353,13 @@ private slots:
         const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
         const QJsonObject hashes = manifest.value(QStringLiteral("sha256")).toObject();
         // Two journal files, thirteen word lists, seven reference models, the
-        // two classifiers' model and range files, and the benchmark's sample.
+        // two classifiers' model and range files, and the benchmark's samples
+        // of pages and of references.
         const QDir sample(extractionDataPath(QStringLiteral("bench/extraction-sample")));
         const int sampleFiles = sample.entryList(QDir::Files).size();
         QVERIFY(sampleFiles > 1);
-        QCOMPARE(hashes.size(), 26 + sampleFiles);
+        QCOMPARE(hashes.size(), 26 + sampleFiles + 1);
+        QVERIFY(hashes.contains(QStringLiteral("bench/reference-sample.tsv")));
         for (auto it = hashes.begin(); it != hashes.end(); ++it) {
             QCOMPARE(extractionDataSha256(extractionDataPath(it.key())),
                      it.value().toString().toLatin1());

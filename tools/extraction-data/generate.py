@@ -202,6 +202,8 @@ def outputs():
     sample = os.path.join(ROOT, 'bench', 'extraction-sample')
     if os.path.isdir(sample):
         paths += sorted('../bench/extraction-sample/' + name for name in os.listdir(sample))
+    if os.path.exists(os.path.join(ROOT, 'bench', 'reference-sample.tsv')):
+        paths.append('../bench/reference-sample.tsv')
     return paths
 
 

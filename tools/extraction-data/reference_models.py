@@ -418,6 +418,7 @@ def make(resources, journal_rows, counts, seed):
     vocabulary = rng.sample(vocabulary, 3000) + ['of', 'the', 'for', 'with', 'on', 'a']
     journals = [(title, issn, short) for title, issn, short, _, _ in journal_rows]
     os.makedirs(os.path.join(resources, 'schemas'), exist_ok=True)
+    held_out = []
     styles = [os.path.join(STYLES_DIR, name + '.csl') for name in STYLES]
     for name, m, item_type, states in MODELS:
         real = real_records(item_type)
@@ -435,8 +436,12 @@ def make(resources, journal_rows, counts, seed):
         b_counts = [[0.0] * m for _ in range(n)]
         used = dropped = 0
         for style in styles:
-            for item, fields in records:
+            for number, (item, fields) in enumerate(records):
                 entry = formatted[style].get(item['id'], '')
+                if number % 5 == 0:
+                    # Held out for the benchmark, never counted.
+                    held_out.append((name, os.path.basename(style)[:-4], entry, item))
+                    continue
                 codes, labels = label_entry(entry, fields, states)
                 if not codes:
                     dropped += 1
@@ -466,3 +471,16 @@ def make(resources, journal_rows, counts, seed):
         write_model(os.path.join(resources, 'schemas', name + '.sch'), m, states, pi, a, b)
         counts[f'schemas/{name}.sch/references'] = used
         counts[f'schemas/{name}.sch/dropped'] = dropped
+    write_sample(os.path.join(os.path.dirname(resources), 'bench', 'reference-sample.tsv'),
+                 held_out, counts)
+
+
+def write_sample(path, held_out, counts):
+    """The held-out references with their known fields, one a line."""
+    chosen = [entry for entry in held_out if entry[2]][::9]
+    with open(path, 'w', encoding='utf-8', newline='\n') as f:
+        f.write('# model, style, reference, then its known fields as JSON\n')
+        for model, style, entry, item in chosen:
+            truth = {key: item[key] for key in sorted(item) if key not in ('id', 'type')}
+            f.write(f"{model}\t{style}\t{entry}\t{json.dumps(truth, ensure_ascii=False, sort_keys=True)}\n")
+    counts['bench/reference-sample.tsv'] = len(chosen)
