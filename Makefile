@@ -41,7 +41,7 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS := bibtex metadata ris nbib ovid endnote_xml references
 
-.PHONY: all deps configure build test bench tsan asan fuzz clean
+.PHONY: all deps configure build test bench tsan asan fuzz extraction-data clean
 
 all: build
 
@@ -58,6 +58,11 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Regenerates the committed extraction data (word lists, journals, reference
+# models) and its manifest; installs its own packages. Never part of `test`.
+extraction-data: deps
+	bash tools/extraction-data/make-extraction-data.sh
 
 # The tests built with ThreadSanitizer, in a build folder of their own.
 tsan: deps

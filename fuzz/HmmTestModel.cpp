@@ -149,3 +149,13 @@ HmmModelResource::~HmmModelResource()
     if (m_registered)
         QResource::unregisterResource(m_rccPath);
 }
+
+ShippedModelsHidden::ShippedModelsHidden()
+{
+    Q_CLEANUP_RESOURCE(OldMetadataExtraction);
+}
+
+ShippedModelsHidden::~ShippedModelsHidden()
+{
+    Q_INIT_RESOURCE(OldMetadataExtraction);
+}

@@ -35,3 +35,16 @@ private:
     bool m_registered = false;
     QString m_error;
 };
+
+// Takes the shipped reference models (the "OldMetadataExtraction" resource
+// set) out of the resources while it lives, so a test's own model, or none,
+// is what the recogniser finds.
+class ShippedModelsHidden
+{
+public:
+    ShippedModelsHidden();
+    ~ShippedModelsHidden();
+
+    ShippedModelsHidden(const ShippedModelsHidden &) = delete;
+    ShippedModelsHidden &operator=(const ShippedModelsHidden &) = delete;
+};

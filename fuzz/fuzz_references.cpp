@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     }();
     Q_UNUSED(quiet);
+    static ShippedModelsHidden shippedModelsHidden;
     static HmmModelResource model(hmmJournalArticleModelText());
     static HmmReferenceRecognizer recognizer;
     if (recognizer.GetModels().isEmpty()) {

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "old-metadata-extraction/TextUtil.h"
+
 QVector<QString> DataFilter::FilterAuthorsNames(const QVector<QString> &names,
                                                 const QVector<QString> &skipWords)
 {
@@ -35,22 +37,6 @@ QVector<QString> DataFilter::FilterAuthorsNames(const QVector<QString> &names, Q
     return result;
 }
 
-// Counts the matches of the expression, each search starting after the
-// previous match, up to limit.
-static int dataFilterCountMatches(QRegExp regExp, const QString &text, int limit)
-{
-    int count = 0;
-    int position = 0;
-    while (count < limit) {
-        const int match = regExp.indexIn(text, position);
-        if (match < 0)
-            break;
-        ++count;
-        position = match + qMax(1, regExp.matchedLength());
-    }
-    return count;
-}
-
 QString DataFilter::FilterTitle(const QString &title)
 {
     static const QRegExp leadingBracketsRegExp(
@@ -80,9 +66,9 @@ QString DataFilter::FilterTitle(const QString &title)
     if (end >= 0)
         text = text.left(end + finish.cap(1).length());
 
-    if (dataFilterCountMatches(regExpNumber, text, 5) >= 5)
+    if (TextUtil::CountMatches(regExpNumber, text, 5) >= 5)
         return QString();
-    if (dataFilterCountMatches(regExpWord, text, 2) < 2)
+    if (TextUtil::CountMatches(regExpWord, text, 2) < 2)
         return QString();
     text = text.simplified();
     return text.size() < 5 ? QString() : text;

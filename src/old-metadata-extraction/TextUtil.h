@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegExp>
 #include <QString>
 
 // Text helpers of the rule-based extractor.
@@ -10,4 +11,7 @@ public:
     static QString RemoveSpecialSymbols(const QString &text);
     // True when the text has no lower-case form of its own.
     static bool IsUpper(const QString &text);
+    // The matches of the pattern, each search starting where the previous
+    // match ended, counted up to the limit.
+    static int CountMatches(QRegExp regExp, const QString &text, int limit);
 };

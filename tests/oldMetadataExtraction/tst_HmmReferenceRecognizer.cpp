@@ -10,10 +10,13 @@
 
 using HmmFields = QMap<QString, QString>;
 
-// The recogniser over a JournalArticle model it loads from the resources.
+// The recogniser over a JournalArticle model it loads from the resources,
+// the test's own in place of the shipped one.
 class HmmReferenceRecognizerTest : public QObject
 {
     Q_OBJECT
+
+    QScopedPointer<ShippedModelsHidden> m_shippedModelsHidden;
 
     static const QString &firstReference()
     {
@@ -23,6 +26,9 @@ class HmmReferenceRecognizerTest : public QObject
     }
 
 private slots:
+    void initTestCase() { m_shippedModelsHidden.reset(new ShippedModelsHidden); }
+    void cleanupTestCase() { m_shippedModelsHidden.reset(); }
+
     void loadsOnlyTheJournalArticleModel()
     {
         const HmmModelResource resource(QMap<QString, QByteArray> {

@@ -425,9 +425,9 @@ private slots:
         PagesFormatReader reader;
         reader.addPage({"A title", "Text of the paper."});
         reader.addPage({"More text.", "References",
-                        "1. Smith J, Jones K (2001) A study of things. Nature 12: 34-56.",
+                        "1. Smith J, Jones K. A study of things. Nature 2001;12:34-56.",
                         "2. Brown A (2003) Another study of many things.",
-                        "3. Green B (2004) A third study. Cell 7: 1-9."});
+                        "3. Green B, White C. A third study. Cell 2004;7:1-9."});
         OldMetadataExtractor extractor(&m_kb);
         extractor.SetDataSource(&reader);
         const QVector<Metadata> records = extractor.ExtractReferencesWithHMM();
@@ -438,7 +438,7 @@ private slots:
         QCOMPARE(records.at(0).GetDiscipline(), QStringLiteral("Biology/Genetics"));
         QVERIFY(records.at(0).GetSetFields() & Metadata::DisciplineField);
 
-        // No journal, or one the knowledge base does not know: no discipline.
+        // No journal: no discipline.
         for (int i : {1, 2}) {
             QVERIFY(records.at(i).GetDiscipline().isEmpty());
             QVERIFY(!(records.at(i).GetSetFields() & Metadata::DisciplineField));

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "common/TestRegistry.h"
+#include "oldMetadataExtraction/StyledTestLines.h"
 #include "old-metadata-extraction/RecognitionUtil.h"
 #include "old-metadata-extraction/TextUtil.h"
 
@@ -8,53 +9,6 @@ using OldClient::Line;
 using OldClient::Style;
 using OldClient::Word;
 using LineBlock = QVector<Line>;
-
-// Words written "text" or "text@size" or "text@size+b" (bold) / "+i" (italic),
-// separated by spaces.
-static Line recognitionTestLine(const QString &spec)
-{
-    Line line;
-    for (const QString &item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        Word word;
-        const QStringList parts = item.split(QLatin1Char('@'));
-        word.text = parts.at(0);
-        word.style.fontSize = 10;
-        if (parts.size() > 1) {
-            QString style = parts.at(1);
-            word.style.bold = style.contains(QLatin1String("+b"));
-            word.style.italic = style.contains(QLatin1String("+i"));
-            style.remove(QLatin1String("+b")).remove(QLatin1String("+i"));
-            word.style.fontSize = style.toInt();
-        }
-        line.words.append(word);
-    }
-    return line;
-}
-
-static QVector<Line> recognitionTestLines(const QStringList &specs)
-{
-    QVector<Line> lines;
-    for (const QString &spec : specs)
-        lines.append(recognitionTestLine(spec));
-    return lines;
-}
-
-static QStringList recognitionTestTexts(const QVector<Line> &lines)
-{
-    QStringList texts;
-    for (const Line &line : lines)
-        texts.append(line.GetText());
-    return texts;
-}
-
-// Blocks as "line|line", lines by their text.
-static QStringList recognitionTestBlockTexts(const QVector<LineBlock> &blocks)
-{
-    QStringList texts;
-    for (const LineBlock &block : blocks)
-        texts.append(recognitionTestTexts(block).join(QLatin1Char('|')));
-    return texts;
-}
 
 using LinesOperation = std::function<QStringList(const QVector<Line> &)>;
 Q_DECLARE_METATYPE(LinesOperation)
@@ -199,7 +153,7 @@ private slots:
 
         const auto splitBy = [](const QString &pattern) {
             return LinesOperation([pattern](const QVector<Line> &lines) {
-                return recognitionTestTexts(RecognitionUtil::SplitBy(lines, pattern));
+                return StyledTestLines::texts(RecognitionUtil::SplitBy(lines, pattern));
             });
         };
         QTest::newRow("split one word")
@@ -216,24 +170,24 @@ private slots:
 
         QTest::newRow("variants") << QStringList {
                 "w1 w2 w3"} << LinesOperation([](const QVector<Line> &lines) {
-            return recognitionTestTexts(RecognitionUtil::GetVariants(lines.first()));
+            return StyledTestLines::texts(RecognitionUtil::GetVariants(lines.first()));
         }) << QStringList {"w1", "w1 w2", "w1 w2 w3", "w2", "w2 w3", "w3"};
         QTest::newRow("variants of an empty line")
                 << QStringList {""} << LinesOperation([](const QVector<Line> &lines) {
-                       return recognitionTestTexts(RecognitionUtil::GetVariants(lines.first()));
+                       return StyledTestLines::texts(RecognitionUtil::GetVariants(lines.first()));
                    })
                 << QStringList();
         QTest::newRow("trim chars in a line") << QStringList {
                 "(Nature), (), 3"} << LinesOperation([](const QVector<Line> &lines) {
-            return recognitionTestTexts({RecognitionUtil::TrimChars(lines.first(), "(),")});
+            return StyledTestLines::texts({RecognitionUtil::TrimChars(lines.first(), "(),")});
         }) << QStringList {"Nature 3"};
         QTest::newRow("bounded symbols drop empty lines") << QStringList {
                 "... .a.", "..", ""} << LinesOperation([](const QVector<Line> &lines) {
-            return recognitionTestTexts(RecognitionUtil::RemoveBoundedSymbols(lines, "\\.+"));
+            return StyledTestLines::texts(RecognitionUtil::RemoveBoundedSymbols(lines, "\\.+"));
         }) << QStringList {"a"};
         QTest::newRow("empty lines") << QStringList {
                 "-- ;", "a", "_", ""} << LinesOperation([](const QVector<Line> &lines) {
-            return recognitionTestTexts(RecognitionUtil::RemoveEmptyLines(lines));
+            return StyledTestLines::texts(RecognitionUtil::RemoveEmptyLines(lines));
         }) << QStringList {"a", "_"};
         QTest::newRow("get text") << QStringList {
                 "  a   b  "} << LinesOperation([](const QVector<Line> &lines) {
@@ -245,7 +199,7 @@ private slots:
 
         const auto parts = [](int fontSize, int properties, int filter) {
             return LinesOperation([=](const QVector<Line> &lines) {
-                return recognitionTestTexts(
+                return StyledTestLines::texts(
                         RecognitionUtil::GetPartsByMask(lines, fontSize, properties, filter));
             });
         };
@@ -284,7 +238,7 @@ private slots:
 
         const auto partsEx = [](int mask) {
             return LinesOperation([mask](const QVector<Line> &lines) {
-                return recognitionTestBlockTexts(RecognitionUtil::GetPartsByMaskEx(lines, mask));
+                return StyledTestLines::blockTexts(RecognitionUtil::GetPartsByMaskEx(lines, mask));
             });
         };
         QTest::newRow("blocks by style")
@@ -302,29 +256,29 @@ private slots:
         QFETCH(QStringList, input);
         QFETCH(LinesOperation, operation);
         QFETCH(QStringList, expected);
-        QCOMPARE(operation(recognitionTestLines(input)), expected);
+        QCOMPARE(operation(StyledTestLines::lines(input)), expected);
     }
 
     void blocks()
     {
-        const QVector<LineBlock> blocks {recognitionTestLines({"Title@14 words@14", "one@14"}),
-                                         recognitionTestLines({"a@10 b@10", "-- ;", "c@10"}),
-                                         recognitionTestLines({"x@12"}), LineBlock {Line()},
+        const QVector<LineBlock> blocks {StyledTestLines::lines({"Title@14 words@14", "one@14"}),
+                                         StyledTestLines::lines({"a@10 b@10", "-- ;", "c@10"}),
+                                         StyledTestLines::lines({"x@12"}), LineBlock {Line()},
                                          LineBlock()};
-        QCOMPARE(recognitionTestBlockTexts(RecognitionUtil::RemoveEmptyBlocks(blocks)),
+        QCOMPARE(StyledTestLines::blockTexts(RecognitionUtil::RemoveEmptyBlocks(blocks)),
                  (QStringList {"Title words|one", "a b|c", "x"}));
-        QCOMPARE(recognitionTestBlockTexts(RecognitionUtil::RemoveLinesByRegExps(
+        QCOMPARE(StyledTestLines::blockTexts(RecognitionUtil::RemoveLinesByRegExps(
                          blocks, QRegExp(QStringLiteral("^[a-c]")))),
                  (QStringList {"Title words|one", "-- ;", "x", ""}));
-        QCOMPARE(recognitionTestBlockTexts(RecognitionUtil::RemoveLineWithNWords(blocks, 1)),
+        QCOMPARE(StyledTestLines::blockTexts(RecognitionUtil::RemoveLineWithNWords(blocks, 1)),
                  (QStringList {"Title words", "a b|-- ;"}));
-        QCOMPARE(recognitionTestBlockTexts(RecognitionUtil::RemoveBlockByFontSize(blocks, 10)),
+        QCOMPARE(StyledTestLines::blockTexts(RecognitionUtil::RemoveBlockByFontSize(blocks, 10)),
                  (QStringList {"Title words|one", "x"}));
 
         bool found = false;
-        QCOMPARE(
-                recognitionTestBlockTexts({RecognitionUtil::GetBlockByFontSize(blocks, 12, found)}),
-                QStringList {"x"});
+        QCOMPARE(StyledTestLines::blockTexts(
+                         {RecognitionUtil::GetBlockByFontSize(blocks, 12, found)}),
+                 QStringList {"x"});
         QVERIFY(found);
         QVERIFY(RecognitionUtil::GetBlockByFontSize(blocks, 9, found).isEmpty());
         QVERIFY(!found);

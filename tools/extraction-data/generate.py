@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Writes the extraction data committed under resources/.
+
+Word lists, the journals database and the journals list come from Debian
+packages (wbritish, iso-codes, the CSL styles) and the short lists under
+sources/; the reference models from records formatted by the project's
+citeproc-js. Every output is written in a fixed order with fixed seeds, so a
+second run gives the same bytes; the manifest records what went in and the
+SHA-256 of what came out.
+"""
+
+import csv
+import hashlib
+import io
+import json
+import os
+import random
+import re
+import sqlite3
+import subprocess
+import sys
+import unicodedata
+import xml.etree.ElementTree as ElementTree
+
+sys.dont_write_bytecode = True
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SOURCES = os.path.join(HERE, 'sources')
+RESOURCES = os.path.join(ROOT, 'resources')
+WORD_LISTS = os.path.join(RESOURCES, 'word-lists')
+MANIFEST = os.path.join(RESOURCES, 'extraction-data-manifest.json')
+
+DICTIONARY = '/usr/share/dict/british-english'
+ISO_COUNTRIES = '/usr/share/iso-codes/json/iso_3166-1.json'
+CSL_DEPENDENT = '/usr/share/citation-style-language/styles/dependent'
+CSL_NS = '{http://purl.org/net/xbiblio/csl}'
+
+PACKAGES = ['wbritish', 'iso-codes', 'citation-style-language-styles',
+            'citation-style-language-locales', 'nodejs']
+SEED = 138
+
+# The word lists the classifier reads, and where their entries come from.
+COPIED_LISTS = ['van-names.txt', 'first-names.txt', 'surnames.txt', 'chinese-surnames.txt',
+                'person-titles.txt', 'person-titles-after.txt', 'months.txt', 'hint-email.txt',
+                'hint-institution.txt', 'hint-keywords.txt', 'hint-publication.txt']
+
+
+def read_lines(path):
+    with open(path, encoding='utf-8') as f:
+        return [line.rstrip('\n') for line in f if line.strip() and not line.startswith('#')]
+
+
+def write_list(path, entries):
+    # One entry a line, LF only, no blank or trailing white space, no repeats.
+    seen = set()
+    kept = []
+    for entry in entries:
+        entry = unicodedata.normalize('NFC', entry.strip())
+        if entry and entry not in seen and not entry.startswith('#'):
+            seen.add(entry)
+            kept.append(entry)
+    with open(path, 'w', encoding='utf-8', newline='\n') as f:
+        f.write(''.join(entry + '\n' for entry in kept))
+    return len(kept)
+
+
+def is_single_token(text):
+    # The classifier matches a list entry against one token: letters only.
+    return bool(text) and all(c.isalpha() for c in text)
+
+
+def countries():
+    with open(ISO_COUNTRIES, encoding='utf-8') as f:
+        entries = json.load(f)['3166-1']
+    names = []
+    for entry in entries:
+        for key in ('name', 'common_name'):
+            if key in entry:
+                names.append(entry[key])
+    return names
+
+
+def make_word_lists(counts):
+    os.makedirs(WORD_LISTS, exist_ok=True)
+    for name in COPIED_LISTS:
+        # A full stop is a token of its own: "Dr." could never match.
+        entries = [e for e in read_lines(os.path.join(SOURCES, name)) if '.' not in e]
+        counts['word-lists/' + name] = write_list(os.path.join(WORD_LISTS, name), entries)
+    counts['word-lists/country-names.txt'] = write_list(
+        os.path.join(WORD_LISTS, 'country-names.txt'),
+        sorted(name for name in countries() if is_single_token(name)))
+    counts['word-lists/british-english.txt'] = write_list(
+        os.path.join(WORD_LISTS, 'british-english.txt'),
+        [word for word in read_lines(DICTIONARY) if is_single_token(word)])
+
+
+def field_name(field):
+    return ' '.join(part.capitalize() for part in field.split('_'))
+
+
+def journals():
+    """Name, abbreviation, discipline and sub-discipline of each dependent style."""
+    result = {}
+    for name in sorted(os.listdir(CSL_DEPENDENT)):
+        if not name.endswith('.csl'):
+            continue
+        info = ElementTree.parse(os.path.join(CSL_DEPENDENT, name)).getroot().find(CSL_NS + 'info')
+        title = (info.findtext(CSL_NS + 'title') or '').strip()
+        # Titles naming a style variant ("(Author-Date)") are no journal names.
+        if not title or '(' in title or title in result:
+            continue
+        short = (info.findtext(CSL_NS + 'title-short') or '').strip()
+        fields = [field_name(c.get('field')) for c in info.findall(CSL_NS + 'category')
+                  if c.get('field') and c.get('field') != 'generic-base']
+        issn = (info.findtext(CSL_NS + 'issn') or info.findtext(CSL_NS + 'eissn') or '').strip()
+        result[title] = (issn, short, fields[0] if fields else '',
+                         fields[1] if len(fields) > 1 else '')
+    return [(title,) + values for title, values in sorted(result.items())]
+
+
+def make_journals(counts, journal_rows):
+    csv_path = os.path.join(RESOURCES, 'journals.csv')
+    with open(csv_path, 'w', encoding='utf-8', newline='') as f:
+        writer = csv.writer(f, lineterminator='\n')
+        for title, issn, short, discipline, sub in journal_rows:
+            # Column 0 is not read by the knowledge base: the ISSN, for people.
+            writer.writerow([issn, title, discipline, sub, '', short])
+    counts['journals.csv'] = len(journal_rows)
+
+    db_path = os.path.join(RESOURCES, 'journals.sqlite')
+    if os.path.exists(db_path):
+        os.remove(db_path)
+    db = sqlite3.connect(db_path)
+    db.execute('PRAGMA journal_mode=DELETE')
+    headings = {}
+    for line in read_lines(os.path.join(SOURCES, 'headings.tsv')):
+        table, entry = line.split('\t')
+        headings.setdefault(table, []).append(entry)
+    for table in ['abstract_names', 'institution_names', 'issue_names', 'keyword_names',
+                  'pages_names', 'references_names', 'volume_names']:
+        db.execute(f'CREATE TABLE {table} (Name TEXT NOT NULL)')
+        db.executemany(f'INSERT INTO {table} VALUES (?)', [(e,) for e in headings[table]])
+        counts['journals.sqlite/' + table] = len(headings[table])
+    db.execute('CREATE TABLE author_skip_words (SkipWord TEXT NOT NULL)')
+    db.executemany('INSERT INTO author_skip_words VALUES (?)',
+                   [(e,) for e in headings['author_skip_words']])
+    counts['journals.sqlite/author_skip_words'] = len(headings['author_skip_words'])
+    country_rows = sorted(set(countries()))
+    db.execute('CREATE TABLE countries (Name TEXT NOT NULL)')
+    db.executemany('INSERT INTO countries VALUES (?)', [(c,) for c in country_rows])
+    counts['journals.sqlite/countries'] = len(country_rows)
+    db.execute('CREATE TABLE journals (JournalName TEXT NOT NULL, Discipline TEXT, '
+               'Subdiscipline TEXT, ImpactFactor REAL)')
+    db.executemany('INSERT INTO journals VALUES (?, ?, ?, ?)',
+                   [(title, discipline, sub, 0.0)
+                    for title, _, _, discipline, sub in journal_rows])
+    counts['journals.sqlite/journals'] = len(journal_rows)
+    authors = []
+    for given in read_lines(os.path.join(SOURCES, 'first-names.txt')):
+        authors.append(given)
+    for family in read_lines(os.path.join(SOURCES, 'surnames.txt')) + read_lines(
+            os.path.join(SOURCES, 'chinese-surnames.txt')):
+        authors.append(family)
+    authors = sorted(set(authors))
+    db.execute('CREATE TABLE authors (author TEXT NOT NULL)')
+    db.executemany('INSERT INTO authors VALUES (?)', [(a,) for a in authors])
+    counts['journals.sqlite/authors'] = len(authors)
+    cities = read_lines(os.path.join(SOURCES, 'cities.txt'))
+    db.execute('CREATE TABLE cities (City TEXT NOT NULL)')
+    db.executemany('INSERT INTO cities VALUES (?)', [(c,) for c in cities])
+    counts['journals.sqlite/cities'] = len(cities)
+    db.commit()
+    db.execute('VACUUM')
+    db.close()
+
+
+def package_versions():
+    versions = {}
+    for package in PACKAGES:
+        result = subprocess.run(['dpkg-query', '-W', '-f=${Version}', package],
+                                capture_output=True, text=True)
+        versions[package] = result.stdout.strip() if result.returncode == 0 else None
+    return versions
+
+
+def sha256(path):
+    with open(path, 'rb') as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def outputs():
+    paths = ['journals.csv', 'journals.sqlite']
+    paths += sorted('word-lists/' + name for name in os.listdir(WORD_LISTS))
+    schemas = os.path.join(RESOURCES, 'schemas')
+    if os.path.isdir(schemas):
+        paths += sorted('schemas/' + name for name in os.listdir(schemas))
+    return paths
+
+
+def main():
+    random.seed(SEED)
+    counts = {}
+    make_word_lists(counts)
+    make_journals(counts, journals())
+    if os.environ.get('EXTRACTION_DATA_MODELS', '1') == '1':
+        import reference_models
+        reference_models.make(RESOURCES, journals(), counts, SEED)
+    manifest = {
+        'generator': 'tools/extraction-data/generate.py',
+        'sourceDateEpoch': os.environ.get('SOURCE_DATE_EPOCH'),
+        'seeds': {'corpus': SEED},
+        'packages': package_versions(),
+        'counts': dict(sorted(counts.items())),
+        'sha256': {path: sha256(os.path.join(RESOURCES, path)) for path in outputs()},
+    }
+    with open(MANIFEST, 'w', encoding='utf-8', newline='\n') as f:
+        json.dump(manifest, f, indent=2, ensure_ascii=False)
+        f.write('\n')
+
+
+if __name__ == '__main__':
+    sys.exit(main())
