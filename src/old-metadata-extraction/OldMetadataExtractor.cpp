@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "old-metadata-extraction/DOIExtractor.h"
+#include "old-metadata-extraction/DataFilter.h"
 #include "old-metadata-extraction/FormatConverter.h"
 #include "old-metadata-extraction/HmmReferenceRecognizer.h"
 #include "old-metadata-extraction/IssueNumberExtractor.h"
@@ -14,8 +15,13 @@
 #include "old-metadata-extraction/KnowledgeBaseUtil.h"
 #include "old-metadata-extraction/PageNumbersExtractor.h"
 #include "old-metadata-extraction/PageNumbersExtractor2.h"
+#include "old-metadata-extraction/PublicationJournalExtractor2.h"
+#include "old-metadata-extraction/PublicationJournalExtractor3.h"
 #include "old-metadata-extraction/PublicationYearExtractor.h"
 #include "old-metadata-extraction/ReferenceBlocker.h"
+#include "old-metadata-extraction/StyledAuthorExtractor.h"
+#include "old-metadata-extraction/StyledAuthorExtractor3.h"
+#include "old-metadata-extraction/StyledTitleExtractor.h"
 #include "old-metadata-extraction/VolumeNumberExtractor.h"
 
 namespace {
@@ -68,7 +74,14 @@ OldMetadataExtractor::~OldMetadataExtractor() = default;
 
 void OldMetadataExtractor::InitExtractors()
 {
+    m_Extractors.insert(QStringLiteral("Author2"), &OldMetadataExtractor::ExtractAuthor2);
+    m_Extractors.insert(QStringLiteral("Author3"), &OldMetadataExtractor::ExtractAuthor3);
+    m_Extractors.insert(QStringLiteral("Title"), &OldMetadataExtractor::ExtractTitle);
     m_Extractors.insert(QStringLiteral("PublYear"), &OldMetadataExtractor::ExtractPublicationYear);
+    m_Extractors.insert(QStringLiteral("PublJournal"),
+                        &OldMetadataExtractor::ExtractPublicationJournal);
+    m_Extractors.insert(QStringLiteral("PublJournal3"),
+                        &OldMetadataExtractor::ExtractPublicationJournal3);
     m_Extractors.insert(QStringLiteral("Volume"), &OldMetadataExtractor::ExtractVolumeNumber);
     m_Extractors.insert(QStringLiteral("Issue"), &OldMetadataExtractor::ExtractIssueNumber);
     m_Extractors.insert(QStringLiteral("Pages"), &OldMetadataExtractor::ExtractPageNumbers);
@@ -100,6 +113,17 @@ OldMetadataExtractor::KnowledgeList(const QVector<QString> &(JournalKnowledgeBas
 {
     static const QVector<QString> none;
     return m_KnowledgeBase ? (m_KnowledgeBase->*list)() : none;
+}
+
+const QVector<JournalInfo> &OldMetadataExtractor::JournalList() const
+{
+    static const QVector<JournalInfo> none;
+    if (!m_KnowledgeBase)
+        return none;
+    if (!m_KnowledgeBase->GetJournalsInfo())
+        m_KnowledgeBase->LoadJournalsInfo();
+    const QVector<JournalInfo> *journals = m_KnowledgeBase->GetJournalsInfo();
+    return journals ? *journals : none;
 }
 
 QVector<QString> OldMetadataExtractor::GetNonKeywordsList() const
@@ -305,6 +329,65 @@ QVector<Line> OldMetadataExtractor::GetPageDatas() const
         }
     }
     return running;
+}
+
+QVector<QString> OldMetadataExtractor::ExtractAuthor2()
+{
+    const QVector<Line> lines = GetLinesForAuthorAndTitle();
+    const QVector<QString> &skipWords = KnowledgeList(&JournalKnowledgeBase::GetAuthorSkipWords);
+    const QVector<QString> names
+            = StyledAuthorExtractor(GetPatternsForAuthorName(), skipWords).Extract(lines);
+    return DataFilter::FilterAuthorsNames(names, skipWords);
+}
+
+QVector<QString> OldMetadataExtractor::ExtractAuthor3()
+{
+    const QVector<Line> lines = GetLinesForAuthorAndTitle();
+    const QVector<JournalInfo> journals = JournalList();
+    return StyledAuthorExtractor3(journals, GetPatternsForAuthorName(),
+                                  KnowledgeList(&JournalKnowledgeBase::GetAuthorSkipWords), {})
+            .Extract(lines);
+}
+
+QVector<QString> OldMetadataExtractor::ExtractTitle()
+{
+    QRegExp heading = AbstractHeadingPattern();
+    QVector<Line> lines = GetLines(1, m_TitleLinesPerPage, true);
+    // A title never follows the abstract heading.
+    for (int i = 0; i < lines.size(); ++i) {
+        if (heading.indexIn(lines.at(i).GetText()) >= 0) {
+            lines.resize(i);
+            break;
+        }
+    }
+    const QVector<QString> titles
+            = StyledTitleExtractor(GetStopWordListForTitle(), m_TitleMaxSourceLines).Extract(lines);
+    return FormatConverter::ConvertTitlesToRequiredFormat(titles);
+}
+
+QVector<QString> OldMetadataExtractor::ExtractPublicationJournal()
+{
+    const QVector<QString> texts = GetLinesAsTextForJournal();
+    // The extractor keeps a reference to the knowledge base's own list.
+    PublicationJournalExtractor2 extractor(JournalList(), true);
+    const QVector<QString> names = extractor.Extract(texts);
+    m_RefFormat = extractor.refFormat;
+    m_Discipline = extractor.discipline;
+    m_SubDiscipline = extractor.subDiscipline;
+    m_ImpactFactor = extractor.impactFactor;
+    return FormatConverter::ConvertPublicationJournalsToRequiredFormat(names);
+}
+
+QVector<QString> OldMetadataExtractor::ExtractPublicationJournal3()
+{
+    const QVector<JournalInfo> journals = JournalList();
+    PublicationJournalExtractor3 extractor(KnowledgeList(&JournalKnowledgeBase::GetVolumeNames),
+                                           KnowledgeList(&JournalKnowledgeBase::GetPageNames),
+                                           journals, GetPageDatas());
+    const QVector<QString> result = extractor.Extract(GetLinesForJournal());
+    bool found = false;
+    m_LastJournal = extractor.GetLastResult(found);
+    return result;
 }
 
 QVector<QString> OldMetadataExtractor::ExtractPublicationYear()

@@ -54,7 +54,12 @@ public:
     QVector<Line> GetPageDatas() const;
 
     // The field extraction methods of the field table.
+    QVector<QString> ExtractAuthor2();
+    QVector<QString> ExtractAuthor3();
+    QVector<QString> ExtractTitle();
     QVector<QString> ExtractPublicationYear();
+    QVector<QString> ExtractPublicationJournal();
+    QVector<QString> ExtractPublicationJournal3();
     QVector<QString> ExtractVolumeNumber();
     QVector<QString> ExtractIssueNumber();
     QVector<QString> ExtractPageNumbers();
@@ -68,6 +73,9 @@ private:
     // A line that is, after at most two characters, one of the abstract
     // names, alone or followed by at least five more characters.
     QRegExp AbstractHeadingPattern() const;
+    // The knowledge base's journal list, loaded on first use; none without
+    // a knowledge base or journals file.
+    const QVector<JournalInfo> &JournalList() const;
     // The knowledge base's list, or none without a knowledge base.
     const QVector<QString> &KnowledgeList(const QVector<QString> &(JournalKnowledgeBase::*list)()
                                                   const) const;

@@ -6,6 +6,8 @@
 #include "common/TestRegistry.h"
 #include "old-metadata-extraction/JournalKnowledgeBase.h"
 #include "old-metadata-extraction/OldMetadataExtractor.h"
+#include "old-metadata-extraction/PublicationJournalExtractor2.h"
+#include "old-metadata-extraction/PublicationJournalExtractor3.h"
 
 #include "HmmTestModel.h"
 #include "KnowledgeBaseFile.h"
@@ -73,14 +75,52 @@ private slots:
                                         {"references_names", {"References"}},
                                         {"volume_names", {"Vol."}}},
                                        {{"Nature", "Biology", "Genetics"}}));
-        QVERIFY(m_kb.init(path, QString()));
+        QFile journals(m_dir.filePath(QStringLiteral("journals.csv")));
+        QVERIFY(journals.open(QIODevice::WriteOnly));
+        journals.write("1,Journal of Things,Biology,Genetics,2.5,J. Things\n"
+                       "2,Nature,Biology,Genetics,40.1,Nature\n");
+        journals.close();
+        QVERIFY(m_kb.init(path, journals.fileName()));
+        // The journal extractors' process-wide tables index this list.
+        QVERIFY(m_kb.LoadJournalsInfo());
+        PublicationJournalExtractor2::InitHash(*m_kb.GetJournalsInfo());
+        PublicationJournalExtractor3::InitHash(*m_kb.GetJournalsInfo());
+    }
+
+    // A first page: a bold title above the authors and their affiliation,
+    // the abstract, the journal's details and keywords; 29 pages follow, so
+    // the written page range fits the document.
+    static void firstPageDocument(PagesFormatReader &reader)
+    {
+        QVector<Line> page;
+        page.append(PagesFormatReader::line(
+                QStringLiteral("Journal of Things Vol. 12 No. 3 pp. 45-67"), 9));
+        page.append(PagesFormatReader::line(QStringLiteral("A Study of Many Things"), 18, true));
+        page.append(PagesFormatReader::line(QStringLiteral("and Their Growth"), 18, true));
+        page.append(PagesFormatReader::line(QStringLiteral("John Smith and Karen Jones"), 12));
+        page.append(PagesFormatReader::line(QStringLiteral("University of Things, Oslo"), 10));
+        page.append(PagesFormatReader::line(QStringLiteral("Published in 2001"), 10));
+        page.append(PagesFormatReader::line(QStringLiteral("Keywords: gene expression"), 10));
+        page.append(PagesFormatReader::line(QStringLiteral("Abstract"), 10, true));
+        page.append(
+                PagesFormatReader::line(QStringLiteral("We study things and how they grow."), 10));
+        page.append(PagesFormatReader::line(QStringLiteral("doi:10.1000/xyz123"), 9));
+        reader.pages.append(page);
+        for (int p = 2; p <= 30; ++p)
+            reader.addPage({QStringLiteral("Text of page %1").arg(p)});
     }
 
     void fieldTable_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QStringList>("values");
+        QTest::newRow("Author2") << "Author2" << QStringList {"John Smith", "Karen Jones"};
+        QTest::newRow("Author3") << "Author3" << QStringList {"John Smith", "Karen Jones"};
+        QTest::newRow("Title") << "Title"
+                               << QStringList {"A Study of Many Things and Their Growth"};
         QTest::newRow("PublYear") << "PublYear" << QStringList {"2001"};
+        QTest::newRow("PublJournal") << "PublJournal" << QStringList {"Journal of Things"};
+        QTest::newRow("PublJournal3") << "PublJournal3" << QStringList {"Journal of Things"};
         QTest::newRow("Volume") << "Volume" << QStringList {"12"};
         QTest::newRow("Issue") << "Issue" << QStringList {"3"};
         QTest::newRow("Pages") << "Pages" << QStringList {"45-67"};
@@ -97,17 +137,42 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QStringList, values);
         PagesFormatReader reader;
-        reader.addPage({"Journal of Things", "Vol. 12", "No. 3", "pp. 45-67", "Published in 2001",
-                        "Keywords: gene expression", "A study of things", "doi:10.1000/xyz123"});
-        // A page range may span at most as many pages as the document has.
-        for (int page = 2; page <= 30; ++page)
-            reader.addPage({QStringLiteral("Text of page %1").arg(page)});
+        firstPageDocument(reader);
         OldMetadataExtractor extractor(&m_kb);
         extractor.SetDataSource(&reader);
         QCOMPARE(extractor.GetNumberOfPages(), 30);
         QStringList found = texts(extractor.Extract(field));
+        // The title extractor ranks its candidates: the first is the title.
+        if (field == QLatin1String("Title"))
+            found = found.mid(0, 1);
         found.sort();
         QCOMPARE(found, values);
+    }
+
+    void titleNeverFollowsTheAbstract_data()
+    {
+        QTest::addColumn<bool>("abstractFirst");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("title above the abstract")
+                << false << QStringList {"A Study of Many Things"};
+        QTest::newRow("title below the abstract") << true << QStringList();
+    }
+
+    void titleNeverFollowsTheAbstract()
+    {
+        QFETCH(bool, abstractFirst);
+        QFETCH(QStringList, titles);
+        QVector<Line> page {
+                PagesFormatReader::line(QStringLiteral("A Study of Many Things"), 18, true),
+                PagesFormatReader::line(QStringLiteral("Abstract"), 10, true),
+                PagesFormatReader::line(QStringLiteral("We study things."), 10)};
+        if (abstractFirst)
+            std::swap(page[0], page[1]);
+        PagesFormatReader reader;
+        reader.pages.append(page);
+        OldMetadataExtractor extractor(&m_kb);
+        extractor.SetDataSource(&reader);
+        QCOMPARE(texts(extractor.Extract(QStringLiteral("Title"))), titles);
     }
 
     void withoutDataSourceEverythingIsEmpty()
@@ -115,8 +180,11 @@ private slots:
         const HmmModelResource model(hmmJournalArticleModelText());
         OldMetadataExtractor extractor(&m_kb);
         QCOMPARE(extractor.GetNumberOfPages(), 0);
-        for (const char *field : {"PublYear", "Volume", "Issue", "Pages", "DOI", "Keywords"})
+        for (const char *field : {"Author2", "Author3", "Title", "PublYear", "PublJournal",
+                                  "Volume", "Issue", "Pages", "DOI", "Keywords"})
             QVERIFY2(extractor.Extract(QString::fromLatin1(field)).isEmpty(), field);
+        // The block extractor always answers one text, empty when it found none.
+        QCOMPARE(extractor.Extract(QStringLiteral("PublJournal3")), QVector<QString> {QString()});
         QVERIFY(extractor.ExtractReferencesWithHMM().isEmpty());
         QVERIFY(extractor.GetLines(1, -1, true).isEmpty());
         QVERIFY(extractor.GetLinesForAuthorAndTitle().isEmpty());
