@@ -73,6 +73,9 @@ private slots:
         two.addPageOfLines(6, "first");
         two.addPageOfLines(2, "second");
         QVERIFY(two.write(path(QStringLiteral("two.pdf"))));
+        TestPdf twoLines;
+        twoLines.addPageOfLines(2, "only");
+        QVERIFY(twoLines.write(path(QStringLiteral("short.pdf"))));
     }
 
     void pdfWithoutText()
@@ -86,26 +89,30 @@ private slots:
 
     void readsLines_data()
     {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("start");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("every line") << 1 << -1 << 0 << numbered(6, "first");
-        QTest::newRow("last three") << 1 << 3 << -3 << QStringList(numbered(6, "first").mid(3));
-        QTest::newRow("five of two") << 2 << 5 << 0 << numbered(2, "second");
-        QTest::newRow("start past the end") << 2 << 5 << 2 << QStringList();
-        QTest::newRow("page 0") << 0 << -1 << 0 << QStringList();
-        QTest::newRow("page 3 of 2") << 3 << -1 << 0 << QStringList();
+        QTest::newRow("five of a two-line page")
+                << "short.pdf" << 1 << 5 << 0 << numbered(2, "only");
+        QTest::newRow("every line") << "two.pdf" << 1 << -1 << 0 << numbered(6, "first");
+        QTest::newRow("last three")
+                << "two.pdf" << 1 << 3 << -3 << QStringList(numbered(6, "first").mid(3));
+        QTest::newRow("five of two") << "two.pdf" << 2 << 5 << 0 << numbered(2, "second");
+        QTest::newRow("start past the end") << "two.pdf" << 2 << 5 << 2 << QStringList();
+        QTest::newRow("page 0") << "two.pdf" << 0 << -1 << 0 << QStringList();
+        QTest::newRow("page 3 of 2") << "two.pdf" << 3 << -1 << 0 << QStringList();
     }
 
     void readsLines()
     {
+        QFETCH(QString, file);
         QFETCH(int, page);
         QFETCH(int, count);
         QFETCH(int, start);
         QFETCH(QStringList, lines);
-        OpenPdf pdf(path(QStringLiteral("two.pdf")));
-        QCOMPARE(pdf.adapter.GetNumberOfPages(), 2);
+        OpenPdf pdf(path(file));
         QCOMPARE(texts(pdf.adapter.GetLines(page, count, start)), lines);
     }
 

@@ -13,7 +13,6 @@
 #include "KnowledgeBaseFile.h"
 #include "PagesFormatReader.h"
 
-using OldClient::Line;
 using OldClient::OldMetadataExtractor;
 
 // The rule-based extractor's driver over documents built here: its field
@@ -34,17 +33,17 @@ class OldMetadataExtractorTest : public QObject
         return texts;
     }
 
-    static QStringList texts(const QVector<Line> &lines)
+    static QStringList texts(const QVector<OldClient::Line> &lines)
     {
         QStringList result;
-        for (const Line &line : lines)
+        for (const OldClient::Line &line : lines)
             result.append(line.GetText());
         return result;
     }
 
     static QStringList texts(const QVector<QString> &lines) { return QStringList(lines.toList()); }
 
-    // The line numbers of "Line k year Y" texts whose years came back.
+    // The line numbers of "OldClient::Line k year Y" texts whose years came back.
     static QList<int> linesOfYears(const QVector<QString> &years)
     {
         QList<int> lines;
@@ -92,7 +91,7 @@ private slots:
     // the written page range fits the document.
     static void firstPageDocument(PagesFormatReader &reader)
     {
-        QVector<Line> page;
+        QVector<OldClient::Line> page;
         page.append(PagesFormatReader::line(
                 QStringLiteral("Journal of Things Vol. 12 No. 3 pp. 45-67"), 9));
         page.append(PagesFormatReader::line(QStringLiteral("A Study of Many Things"), 18, true));
@@ -162,7 +161,7 @@ private slots:
     {
         QFETCH(bool, abstractFirst);
         QFETCH(QStringList, titles);
-        QVector<Line> page {
+        QVector<OldClient::Line> page {
                 PagesFormatReader::line(QStringLiteral("A Study of Many Things"), 18, true),
                 PagesFormatReader::line(QStringLiteral("Abstract"), 10, true),
                 PagesFormatReader::line(QStringLiteral("We study things."), 10)};
@@ -247,11 +246,11 @@ private slots:
 
     void lineTextSpacing()
     {
-        Line line;
+        OldClient::Line line;
         for (const char *text : {" Deep", "learning ", "", "now  "})
             line.words.append({QString::fromLatin1(text), {}});
         QCOMPARE(line.GetText(), QStringLiteral("Deep learning now"));
-        QVERIFY(Line().GetText().isEmpty());
+        QVERIFY(OldClient::Line().GetText().isEmpty());
     }
 
     void queryAndJournalLines_data()
@@ -420,7 +419,7 @@ private slots:
         QTest::newRow("70 lines without heading") << 70 << 0 << 0 << (range(1, 20) + range(56, 70));
     }
 
-    // Line k reads "Line k year 19xx" with 1900 + k, so the years found name
+    // OldClient::Line k reads "OldClient::Line k year 19xx" with 1900 + k, so the years found name
     // the lines searched.
     void yearTextWindows()
     {
@@ -435,7 +434,7 @@ private slots:
             else if (k == blankLine)
                 page.append(QString());
             else
-                page.append(QStringLiteral("Line %1 year %2").arg(k).arg(1900 + k));
+                page.append(QStringLiteral("OldClient::Line %1 year %2").arg(k).arg(1900 + k));
         }
         PagesFormatReader reader;
         reader.addPage(page);
