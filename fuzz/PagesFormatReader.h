@@ -27,6 +27,15 @@ public:
         return result;
     }
 
+    // The texts of the lines (OldClient::Line::GetText).
+    static QStringList texts(const QVector<OldClient::Line> &lines)
+    {
+        QStringList result;
+        for (const OldClient::Line &line : lines)
+            result.append(line.GetText());
+        return result;
+    }
+
     // A page of one line per text.
     void addPage(const QStringList &texts)
     {

@@ -34,6 +34,16 @@ KnowledgeCondition knowledgeCondition(const QString &column, const QString &valu
     return condition;
 }
 
+// The first value of field for the journal, or an empty text.
+QString firstJournalKnowledge(OldClient::IKnowledgeBase *knowledgeBase, const QString &field,
+                              const QString &journalName)
+{
+    return askKnowledgeBase(knowledgeBase, field,
+                            knowledgeCondition(QStringLiteral("JournalName"), journalName,
+                                               KnowledgeCondition::Equal, true))
+            .value(0);
+}
+
 QStringList withoutEmptyKnowledge(QStringList values)
 {
     values.removeAll(QString());
@@ -45,21 +55,13 @@ QStringList withoutEmptyKnowledge(QStringList values)
 QString KnowledgeBaseUtil::GetDiscipline(OldClient::IKnowledgeBase *knowledgeBase,
                                          const QString &journalName)
 {
-    const QStringList values
-            = askKnowledgeBase(knowledgeBase, QStringLiteral("Discipline"),
-                               knowledgeCondition(QStringLiteral("JournalName"), journalName,
-                                                  KnowledgeCondition::Equal, true));
-    return values.value(0);
+    return firstJournalKnowledge(knowledgeBase, QStringLiteral("Discipline"), journalName);
 }
 
 QString KnowledgeBaseUtil::GetSubdiscipline(OldClient::IKnowledgeBase *knowledgeBase,
                                             const QString &journalName)
 {
-    const QStringList values
-            = askKnowledgeBase(knowledgeBase, QStringLiteral("Subdiscipline"),
-                               knowledgeCondition(QStringLiteral("JournalName"), journalName,
-                                                  KnowledgeCondition::Equal, true));
-    return values.value(0);
+    return firstJournalKnowledge(knowledgeBase, QStringLiteral("Subdiscipline"), journalName);
 }
 
 QString KnowledgeBaseUtil::GetFullDiscipline(OldClient::IKnowledgeBase *knowledgeBase,

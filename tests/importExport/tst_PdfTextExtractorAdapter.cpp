@@ -12,6 +12,7 @@
 #include "textExtraction/TestPdf.h"
 
 #include "KnowledgeBaseFile.h"
+#include "PagesFormatReader.h"
 
 // The reference models live in the core library; the import pipeline
 // registers them before it extracts, as this test does.
@@ -44,10 +45,7 @@ class PdfTextExtractorAdapterTest : public QObject
 
     static QStringList texts(const QVector<OldClient::Line> &lines)
     {
-        QStringList result;
-        for (const OldClient::Line &line : lines)
-            result.append(line.GetText());
-        return result;
+        return PagesFormatReader::texts(lines);
     }
 
     // The lines TestPdf::addPageOfLines writes: "<prefix> 0" on.

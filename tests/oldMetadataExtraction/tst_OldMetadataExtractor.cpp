@@ -35,10 +35,7 @@ class OldMetadataExtractorTest : public QObject
 
     static QStringList texts(const QVector<OldClient::Line> &lines)
     {
-        QStringList result;
-        for (const OldClient::Line &line : lines)
-            result.append(line.GetText());
-        return result;
+        return PagesFormatReader::texts(lines);
     }
 
     static QStringList texts(const QVector<QString> &lines) { return QStringList(lines.toList()); }
