@@ -35,7 +35,7 @@ QString checkReferenceFuzzInput(const QByteArray &data, const HmmReferenceRecogn
     const QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'));
     QVector<QString> references;
     for (const QString &line : lines) {
-        const QString failure = checkReferenceFuzzTokens(line);
+        QString failure = checkReferenceFuzzTokens(line);
         if (!failure.isEmpty())
             return failure;
         for (const QString &name : StringUtils::SplitAuthors(line)) {

@@ -80,22 +80,18 @@ QStringList Matcher::Parse(const QString &text) const
     };
     const int ending = Semicolon | Ampersand | And | EtAl | Colon;
     for (const HmmToken &piece : qAsConst(pieces)) {
-        if (piece.flags & ending) {
-            endName();
-        } else if ((piece.flags & Period) && !(piece.flags & Comma)) {
-            name += piece.text;
-            ++parts;
-        } else if (piece.flags == 0) {
-            name += piece.text;
-            ++parts;
-        } else if (parts == 1 && (piece.flags & Comma)) {
+        const bool comma = piece.flags & Comma;
+        const bool ends = piece.flags & ending;
+        if (comma && parts == 1 && !ends) {
             // The comma after a surname.
             name += piece.text;
             ++commas;
             parts = 2;
-        } else if ((piece.flags & Comma) && (parts > 1 || commas == 1)) {
+        } else if (ends || (comma && (parts > 1 || commas == 1))) {
             endName();
         } else {
+            // Text, a period without a comma, a blank, or a comma before
+            // any part.
             name += piece.text;
             ++parts;
         }

@@ -71,7 +71,7 @@ bool TextStartsWithAuthors(const QString &text, const QVector<QRegExp> &patterns
 {
     if (text.startsWith(QLatin1String("---")))
         return true;
-    for (QRegExp pattern : patterns) {
+    for (const QRegExp &pattern : patterns) {
         const int index = pattern.indexIn(text);
         if (index >= 0 && index <= 3)
             return true;
