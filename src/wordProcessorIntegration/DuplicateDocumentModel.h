@@ -15,8 +15,8 @@ class DuplicateDocumentModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    static const int IMPORTED_COLUMN = 0;
-    static const int EXISTING_COLUMN = 1;
+    static constexpr int IMPORTED_COLUMN = 0;
+    static constexpr int EXISTING_COLUMN = 1;
     // Above this (strictly) the library document is chosen at first.
     static constexpr float SIMILARITY_THRESHOLD = 0.8f;
 
