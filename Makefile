@@ -61,8 +61,8 @@ test: build
 
 # Regenerates the committed extraction data (word lists, journals, reference
 # models) and its manifest; installs its own packages. Never part of `test`.
-extraction-data: deps
-	bash tools/extraction-data/make-extraction-data.sh
+extraction-data: configure
+	BUILD_DIR=$(BUILD_DIR) bash tools/extraction-data/make-extraction-data.sh
 
 # The tests built with ThreadSanitizer, in a build folder of their own.
 tsan: deps

@@ -131,7 +131,7 @@ StyledAuthorExtractor3::UpdateStyleUppercase(const QVector<Block> &blocks)
     return result;
 }
 
-bool StyledAuthorExtractor3::FindAuthor(QRegExp pattern, QVector<QString> &authors,
+bool StyledAuthorExtractor3::FindAuthor(const QRegExp &pattern, QVector<QString> &authors,
                                         Style &authorStyle, Style &lineStyle, const Line &line)
 {
     const QString text = line.GetText();

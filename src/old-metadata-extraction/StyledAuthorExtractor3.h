@@ -32,7 +32,7 @@ public:
     // single characters (a drop capital) takes the next largest with it.
     QVector<Block> Delete2ndSizedFontBlock(const QVector<Block> &blocks, bool &ok);
     QVector<Block> UpdateStyleUppercase(const QVector<Block> &blocks);
-    bool FindAuthor(QRegExp pattern, QVector<QString> &authors, Style &authorStyle,
+    bool FindAuthor(const QRegExp &pattern, QVector<QString> &authors, Style &authorStyle,
                     Style &lineStyle, const Line &line);
 
 private:

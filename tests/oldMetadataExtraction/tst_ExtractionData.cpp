@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "common/TestRegistry.h"
+#include "new-metadata-extraction/LibSvmClassifier.h"
 #include "old-metadata-extraction/JournalKnowledgeBase.h"
 
 // One reference model file as written, read without the model class.
@@ -89,12 +90,16 @@ static QByteArray extractionDataSha256(const QString &path)
 }
 
 // The committed file of a manifest entry: the models as the program's
-// resources, the rest from the source tree's resource folder.
+// resources, the benchmark's sample in its folder, the rest from the source
+// tree's resource folder.
 static QString extractionDataPath(const QString &entry)
 {
     if (entry.startsWith(QLatin1String("schemas/")))
         return QLatin1String(":/") + entry;
-    return qEnvironmentVariable("CORVANTA_SOURCE_DIR") + QLatin1String("/resources/") + entry;
+    const QString root = qEnvironmentVariable("CORVANTA_SOURCE_DIR");
+    if (entry.startsWith(QLatin1String("bench/")))
+        return root + QLatin1Char('/') + entry;
+    return root + QLatin1String("/resources/") + entry;
 }
 
 class ExtractionDataTest : public QObject
@@ -292,6 +297,51 @@ private slots:
         }
     }
 
+    void classifierModels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("features");
+        QTest::newRow("independent lines") << "line-classifier" << 40;
+        QTest::newRow("with context") << "context-classifier" << 48;
+    }
+
+    void classifierModels()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, features);
+
+        const QString base = extractionDataPath(QLatin1String("generated-svm-models/") + name);
+        const LibSvmClassifier classifier(base + QLatin1String(".model"),
+                                          base + QLatin1String(".range"));
+        QVERIFY(classifier.isValid());
+        QVERIFY(QVector<int>({-1, 1, 2}).contains(classifier.classify(QVector<double>(features))));
+
+        // The scaling names only features of the model's vector.
+        QFile range(base + QLatin1String(".range"));
+        QVERIFY(range.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines
+                = QString::fromLatin1(range.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QStringLiteral("x"));
+        QVERIFY(lines.size() > 2);
+        for (const QString &line : lines.mid(2)) {
+            const int index = line.section(QLatin1Char(' '), 0, 0).toInt();
+            QVERIFY2(index >= 1 && index <= features, qPrintable(line));
+        }
+
+        QFile model(base + QLatin1String(".model"));
+        QVERIFY(model.open(QIODevice::ReadOnly | QIODevice::Text));
+        QStringList labels;
+        while (!model.atEnd()) {
+            const QString line = QString::fromLatin1(model.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("label "))) {
+                labels = line.mid(6).split(QLatin1Char(' '));
+                break;
+            }
+        }
+        labels.sort();
+        QCOMPARE(labels, (QStringList {"-1", "1", "2"}));
+    }
+
     void manifestMatchesTheCommittedFiles()
     {
         const QString database = extractionDataPath(QStringLiteral("journals.sqlite"));
@@ -302,8 +352,14 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
         const QJsonObject hashes = manifest.value(QStringLiteral("sha256")).toObject();
-        // Two journal files, thirteen word lists, seven models.
-        QCOMPARE(hashes.size(), 22);
+        // Two journal files, thirteen word lists, seven reference models, the
+        // two classifiers' model and range files, and the benchmark's samples
+        // of pages and of references.
+        const QDir sample(extractionDataPath(QStringLiteral("bench/extraction-sample")));
+        const int sampleFiles = sample.entryList(QDir::Files).size();
+        QVERIFY(sampleFiles > 1);
+        QCOMPARE(hashes.size(), 26 + sampleFiles + 1);
+        QVERIFY(hashes.contains(QStringLiteral("bench/reference-sample.tsv")));
         for (auto it = hashes.begin(); it != hashes.end(); ++it) {
             QCOMPARE(extractionDataSha256(extractionDataPath(it.key())),
                      it.value().toString().toLatin1());

@@ -3,10 +3,12 @@
 
 Word lists, the journals database and the journals list come from Debian
 packages (wbritish, iso-codes, the CSL styles) and the short lists under
-sources/; the reference models from records formatted by the project's
-citeproc-js. Every output is written in a fixed order with fixed seeds, so a
-second run gives the same bytes; the manifest records what went in and the
-SHA-256 of what came out.
+sources/; the reference models from synthetic records and the example
+bibliographies of Debian's TeX packages, formatted by the project's
+citeproc-js (reference_models.py); the title and author classifiers from
+first pages typeset with pdfLaTeX (classifiers.py). Every output is written
+in a fixed order with fixed seeds, so a second run gives the same bytes; the
+manifest records what went in and the SHA-256 of what came out.
 """
 
 import csv
@@ -190,11 +192,18 @@ def sha256(path):
 
 
 def outputs():
+    """The outputs, relative to resources/ except the benchmark's sample."""
     paths = ['journals.csv', 'journals.sqlite']
     paths += sorted('word-lists/' + name for name in os.listdir(WORD_LISTS))
-    schemas = os.path.join(RESOURCES, 'schemas')
-    if os.path.isdir(schemas):
-        paths += sorted('schemas/' + name for name in os.listdir(schemas))
+    for folder in ('schemas', 'generated-svm-models'):
+        if os.path.isdir(os.path.join(RESOURCES, folder)):
+            paths += sorted(folder + '/' + name
+                            for name in os.listdir(os.path.join(RESOURCES, folder)))
+    sample = os.path.join(ROOT, 'bench', 'extraction-sample')
+    if os.path.isdir(sample):
+        paths += sorted('../bench/extraction-sample/' + name for name in os.listdir(sample))
+    if os.path.exists(os.path.join(ROOT, 'bench', 'reference-sample.tsv')):
+        paths.append('../bench/reference-sample.tsv')
     return paths
 
 
@@ -203,16 +212,26 @@ def main():
     counts = {}
     make_word_lists(counts)
     make_journals(counts, journals())
+    journal_rows = journals()
     if os.environ.get('EXTRACTION_DATA_MODELS', '1') == '1':
         import reference_models
-        reference_models.make(RESOURCES, journals(), counts, SEED)
+        reference_models.make(RESOURCES, journal_rows, counts, SEED)
+    if os.environ.get('EXTRACTION_DATA_CLASSIFIERS', '1') == '1':
+        import classifiers
+        given = read_lines(os.path.join(SOURCES, 'first-names.txt'))
+        family = read_lines(os.path.join(SOURCES, 'surnames.txt'))
+        vocabulary = sorted(w for w in read_lines(DICTIONARY)
+                            if w.isalpha() and w.islower() and 4 <= len(w) <= 10)
+        classifiers.make(RESOURCES, os.environ['EXTRACTION_TRAINING_TOOL'], given, family,
+                         vocabulary, [row[0] for row in journal_rows], counts, SEED)
     manifest = {
         'generator': 'tools/extraction-data/generate.py',
         'sourceDateEpoch': os.environ.get('SOURCE_DATE_EPOCH'),
-        'seeds': {'corpus': SEED},
+        'seeds': {'corpus': SEED, 'references': SEED, 'pages': SEED},
         'packages': package_versions(),
         'counts': dict(sorted(counts.items())),
-        'sha256': {path: sha256(os.path.join(RESOURCES, path)) for path in outputs()},
+        'sha256': {path.replace('../', ''): sha256(os.path.join(RESOURCES, path))
+                   for path in outputs()},
     }
     with open(MANIFEST, 'w', encoding='utf-8', newline='\n') as f:
         json.dump(manifest, f, indent=2, ensure_ascii=False)

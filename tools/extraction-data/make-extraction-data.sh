@@ -4,7 +4,9 @@
 set -euo pipefail
 
 packages=(python3 wbritish iso-codes citation-style-language-styles
-          citation-style-language-locales nodejs)
+          citation-style-language-locales nodejs texlive-latex-base
+          texlive-latex-recommended texlive-fonts-recommended texlive-publishers
+          libsvm-tools)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
@@ -13,9 +15,19 @@ for package in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
     apt-get update
-    apt-get install -y "${missing[@]}"
+    apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The training data comes from the program's own extraction code.
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+cmake --build "$build" --target extraction_training_tool
+export EXTRACTION_TRAINING_TOOL="$build/bin/extraction_training_tool"
+# The tool finds the word lists under a home of its own.
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+export HOME="$home" XDG_DOCUMENTS_DIR="$home/Documents"
 
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-1700000000}"
 export PYTHONHASHSEED=0
-exec python3 "$(dirname "$0")/generate.py"
+python3 "$root/tools/extraction-data/generate.py"

@@ -21,6 +21,17 @@ STYLES = ['american-chemical-society', 'american-medical-association', 'american
           'pnas', 'royal-society-of-chemistry', 'science', 'springer-basic-author-date',
           'vancouver']
 RECORDS_PER_TYPE = 150
+# Real entries: the example bibliographies of Debian's TeX packages.
+TEX_BIBLIOGRAPHIES = ['/usr/share/texlive/texmf-dist/bibtex/bib/ieeetran/IEEEexample.bib',
+                      '/usr/share/texlive/texmf-dist/bibtex/bib/base/xampl.bib',
+                      '/usr/share/doc/texlive-doc/bibtex/base/btxdoc.bib']
+TEX_STRINGS = ['/usr/share/texlive/texmf-dist/bibtex/bib/ieeetran/IEEEfull.bib']
+BIB_TYPES = {'article': 'article-journal', 'book': 'book', 'incollection': 'chapter',
+             'inbook': 'chapter', 'inproceedings': 'paper-conference',
+             'techreport': 'report', 'unpublished': 'manuscript', 'misc': 'document'}
+BIB_MONTHS = {m[:3]: i + 1 for i, m in enumerate(
+    ['january', 'february', 'march', 'april', 'may', 'june', 'july', 'august', 'september',
+     'october', 'november', 'december'])}
 
 # The models: name, symbol count M, CSL item type, and states in the order of
 # their numbers (alphabetical).
@@ -120,6 +131,138 @@ def tokens(text):
 
 def words(text):
     return [w.lower() for w in re.findall(r'\w+', text)]
+
+
+def bib_value(text, position, strings):
+    """The value at position (quoted, braced, a number or string names joined
+    by #) and the position after it."""
+    parts = []
+    while True:
+        while position < len(text) and text[position].isspace():
+            position += 1
+        if position >= len(text):
+            break
+        c = text[position]
+        if c in '"{':
+            close = '"' if c == '"' else '}'
+            depth, end = 0, position + 1
+            while end < len(text):
+                if text[end] == '{':
+                    depth += 1
+                elif text[end] == '}' and depth:
+                    depth -= 1
+                elif text[end] == close and not depth:
+                    break
+                end += 1
+            parts.append(text[position + 1:end])
+            position = end + 1
+        else:
+            match = re.match(r'[\w:.+-]+', text[position:])
+            if not match:
+                break
+            name = match.group()
+            parts.append(strings.get(name.lower(), name))
+            position += len(name)
+        while position < len(text) and text[position].isspace():
+            position += 1
+        if position < len(text) and text[position] == '#':
+            position += 1
+            continue
+        break
+    # Accents keep their letter: {\"{U}}nderwood reads Underwood.
+    value = re.sub(r'\{?\\[\'"`^~=.]\{?(\w)\}?\}?', r'\1', ''.join(parts))
+    value = re.sub(r'\\[a-zA-Z]+\s*|[\\~]', ' ', value)
+    value = re.sub(r'[{}]', '', value)
+    return ' '.join(value.split()), position
+
+
+def bib_entries(paths, string_paths):
+    strings = dict(BIB_MONTHS.items())
+    strings = {name: str(number) for name, number in strings.items()}
+    entries = []
+    for path in string_paths + paths:
+        if not os.path.exists(path):
+            continue
+        text = open(path, encoding='utf-8', errors='replace').read()
+        for match in re.finditer(r'@(\w+)\s*\{', text):
+            kind = match.group(1).lower()
+            position = match.end()
+            fields = {}
+            if kind == 'string':
+                name = re.match(r'\s*([\w:.+-]+)\s*=', text[position:])
+                if name:
+                    value, _ = bib_value(text, position + name.end(), strings)
+                    strings[name.group(1).lower()] = value
+                continue
+            key_end = text.find(',', position)
+            position = key_end + 1
+            while True:
+                field = re.match(r'\s*([\w-]+)\s*=', text[position:])
+                if not field:
+                    break
+                value, position = bib_value(text, position + field.end(), strings)
+                fields[field.group(1).lower()] = value
+                comma = re.match(r'\s*,', text[position:])
+                if not comma:
+                    break
+                position += comma.end()
+            if path in paths and kind in BIB_TYPES:
+                entries.append((BIB_TYPES[kind], fields))
+    return entries
+
+
+def bib_people(text):
+    people = []
+    for name in re.split(r'\s+and\s+', text):
+        name = name.strip()
+        if not name or name.lower() == 'others':
+            continue
+        if ',' in name:
+            family, given = [part.strip() for part in name.split(',', 1)]
+        else:
+            parts = name.split()
+            family, given = parts[-1], ' '.join(parts[:-1])
+        people.append({'family': family, 'given': given})
+    return people
+
+
+def real_records(item_type):
+    """The TeX packages' example entries of one type as records with truth."""
+    records = []
+    for index, (kind, bib) in enumerate(bib_entries(TEX_BIBLIOGRAPHIES, TEX_STRINGS)):
+        if kind != item_type or 'title' not in bib or 'author' not in bib:
+            continue
+        year = re.search(r'\d{4}', bib.get('year', ''))
+        if not year:
+            continue
+        item = {'id': f'tex-{item_type}-{index}', 'type': item_type, 'title': bib['title'],
+                'author': bib_people(bib['author']),
+                'issued': {'date-parts': [[int(year.group())]]}}
+        fields = {'author': [], 'title': words(bib['title']), 'year': [year.group()]}
+        for person in item['author']:
+            fields['author'] += words(person['family']) + words(person['given'])
+        pages = re.findall(r'\d+', bib.get('pages', ''))
+        if pages:
+            item['page'] = '-'.join(pages[:2])
+            fields['pages'] = pages[:2]
+        for source, target, field in (('journal', 'container-title', 'journal'),
+                                      ('booktitle', 'container-title', 'booktitle'),
+                                      ('publisher', 'publisher', 'publisher'),
+                                      ('institution', 'publisher', 'institution'),
+                                      ('address', 'publisher-place', 'address'),
+                                      ('volume', 'volume', 'volume'),
+                                      ('number', 'issue' if item_type == 'article-journal'
+                                       else 'number', 'issue' if item_type == 'article-journal'
+                                       else 'tech'),
+                                      ('note', 'note', 'note')):
+            if source in bib:
+                item[target] = bib[source]
+                fields[field] = fields.get(field, []) + words(bib[source])
+        if 'editor' in bib:
+            item['editor'] = bib_people(bib['editor'])
+            fields['editor'] = [w for p in item['editor'] for w in words(p['family'] + ' ' + p['given'])]
+        records.append((item, fields))
+    return records
 
 
 def make_records(rng, item_type, journals, vocabulary, given, family, places, publishers):
@@ -275,10 +418,13 @@ def make(resources, journal_rows, counts, seed):
     vocabulary = rng.sample(vocabulary, 3000) + ['of', 'the', 'for', 'with', 'on', 'a']
     journals = [(title, issn, short) for title, issn, short, _, _ in journal_rows]
     os.makedirs(os.path.join(resources, 'schemas'), exist_ok=True)
+    held_out = []
     styles = [os.path.join(STYLES_DIR, name + '.csl') for name in STYLES]
     for name, m, item_type, states in MODELS:
-        records = make_records(rng, item_type, journals, vocabulary, given, family, places,
-                               publishers)
+        real = real_records(item_type)
+        records = real + make_records(rng, item_type, journals, vocabulary, given, family,
+                                      places, publishers)
+        counts[f'schemas/{name}.sch/tex-entries'] = len(real)
         request = {'styles': styles, 'locale': LOCALE, 'items': [item for item, _ in records]}
         formatted = json.loads(subprocess.run(
             ['node', os.path.join(HERE, 'format-references.js')], input=json.dumps(request),
@@ -290,8 +436,12 @@ def make(resources, journal_rows, counts, seed):
         b_counts = [[0.0] * m for _ in range(n)]
         used = dropped = 0
         for style in styles:
-            for item, fields in records:
+            for number, (item, fields) in enumerate(records):
                 entry = formatted[style].get(item['id'], '')
+                if number % 5 == 0:
+                    # Held out for the benchmark, never counted.
+                    held_out.append((name, os.path.basename(style)[:-4], entry, item))
+                    continue
                 codes, labels = label_entry(entry, fields, states)
                 if not codes:
                     dropped += 1
@@ -321,3 +471,16 @@ def make(resources, journal_rows, counts, seed):
         write_model(os.path.join(resources, 'schemas', name + '.sch'), m, states, pi, a, b)
         counts[f'schemas/{name}.sch/references'] = used
         counts[f'schemas/{name}.sch/dropped'] = dropped
+    write_sample(os.path.join(os.path.dirname(resources), 'bench', 'reference-sample.tsv'),
+                 held_out, counts)
+
+
+def write_sample(path, held_out, counts):
+    """The held-out references with their known fields, one a line."""
+    chosen = [entry for entry in held_out if entry[2]][::9]
+    with open(path, 'w', encoding='utf-8', newline='\n') as f:
+        f.write('# model, style, reference, then its known fields as JSON\n')
+        for model, style, entry, item in chosen:
+            truth = {key: item[key] for key in sorted(item) if key not in ('id', 'type')}
+            f.write(f"{model}\t{style}\t{entry}\t{json.dumps(truth, ensure_ascii=False, sort_keys=True)}\n")
+    counts['bench/reference-sample.tsv'] = len(chosen)
