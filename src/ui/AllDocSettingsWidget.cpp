@@ -7,6 +7,7 @@
 #include "data/MyPublicationsFilter.h"
 #include "remote/ApiError.h"
 #include "services/profile/IProfileService.h"
+#include "ui/SelfProfileRequest.h"
 #include "ui_AllDocSettingsWidget.h"
 
 namespace {
@@ -19,11 +20,9 @@ AllDocSettingsWidget::AllDocSettingsWidget(GroupSettingsWidget *header, QWidget 
     , ui(new Ui::AllDocSettingsWidget)
     , m_groupSettingsWidget(header)
 {
-    qRegisterMetaType<CorvantaWebProfile::Pointer>("CorvantaWebProfile::Pointer");
-    qRegisterMetaType<ApiError>("ApiError");
     ui->setupUi(this);
-    connect(ui->saveButton, &QPushButton::clicked, this,
-            &AllDocSettingsWidget::onClickedSaveButton, Qt::QueuedConnection);
+    connect(ui->saveButton, &QPushButton::clicked, this, &AllDocSettingsWidget::onClickedSaveButton,
+            Qt::QueuedConnection);
     connect(ui->saveButton, &QPushButton::clicked, this,
             &AllDocSettingsWidget::onClickedSaveCancelButtons, Qt::QueuedConnection);
     connect(ui->cancelButton, &QPushButton::clicked, this,
@@ -68,17 +67,8 @@ void AllDocSettingsWidget::setIsSyncing(bool syncing)
 
 void AllDocSettingsWidget::fetchProfile()
 {
-    const IProfileService::Pointer profiles = IProfileService::instance();
-    if (!profiles)
-        return;
-    // A fetch replaces the one before: only the latest answer fills the page.
-    m_profileConnections.disconnectAll();
-    m_profileConnections << connect(profiles.data(), &IProfileService::gotSelfProfile, this,
-                                    &AllDocSettingsWidget::gotSelfProfile, Qt::QueuedConnection);
-    m_profileConnections << connect(profiles.data(), &IProfileService::gotSelfProfileFailed, this,
-                                    &AllDocSettingsWidget::gotSelfProfileFailure,
-                                    Qt::QueuedConnection);
-    profiles->getSelfProfile();
+    requestSelfProfile(this, &m_profileConnections, &AllDocSettingsWidget::gotSelfProfile,
+                       &AllDocSettingsWidget::gotSelfProfileFailure);
 }
 
 void AllDocSettingsWidget::gotSelfProfileFailure(const ApiError &)
@@ -146,9 +136,9 @@ void AllDocSettingsWidget::onToggledProfileSyncOption(bool checked)
             continue;
         if (checked) {
             it.key()->setFlags(allDocSettingsRowFlags);
-            it.key()->setCheckState(0, SyncedFilter::canSync(it.value()->syncPolicy())
-                                               ? Qt::Checked
-                                               : Qt::Unchecked);
+            it.key()->setCheckState(
+                    0,
+                    SyncedFilter::canSync(it.value()->syncPolicy()) ? Qt::Checked : Qt::Unchecked);
         } else {
             it.key()->setCheckState(0, Qt::Unchecked);
             it.key()->setFlags(Qt::NoItemFlags);

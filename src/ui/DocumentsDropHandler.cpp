@@ -7,8 +7,7 @@
 
 DocumentsDropHandler::DocumentsDropHandler(QObject *parent)
     : GenericDropHandler(Ignored, parent)
-{
-}
+{ }
 
 bool DocumentsDropHandler::canHandle(QDropEvent *event) const
 {

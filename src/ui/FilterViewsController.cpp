@@ -11,8 +11,8 @@
 
 FilterViewsController::FilterViewsController(QTabBar *tabBar, QStackedWidget *stack,
                                              QWidget *documentsWidget,
-                                             DetailsNotesPane *detailsPane,
-                                             const Account &account, QObject *parent)
+                                             DetailsNotesPane *detailsPane, const Account &account,
+                                             QObject *parent)
     : ViewsControllerBase(tabBar, stack, account, parent)
     , m_documentsWidget(documentsWidget)
     , m_detailsPane(detailsPane)
@@ -122,9 +122,8 @@ QString FilterViewsController::escapeTitle(const Filter::View &view) const
 {
     if (view.m_contentType != Filter::View::DocumentList)
         return view.m_title;
-    const auto counted = [](int count) {
-        return count ? QStringLiteral("(%1)").arg(count) : QString();
-    };
+    const auto counted
+            = [](int count) { return count ? QStringLiteral("(%1)").arg(count) : QString(); };
     const QString &title = view.m_title;
     QString escaped;
     for (int i = 0; i < title.size(); ++i) {

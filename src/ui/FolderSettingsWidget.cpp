@@ -3,6 +3,7 @@
 #include "data/Folder.h"
 #include "remote/ApiError.h"
 #include "services/profile/IProfileService.h"
+#include "ui/SelfProfileRequest.h"
 #include "ui_FolderSettingsWidget.h"
 
 FolderSettingsWidget::FolderSettingsWidget(GroupSettingsWidget *header, QWidget *parent)
@@ -10,15 +11,13 @@ FolderSettingsWidget::FolderSettingsWidget(GroupSettingsWidget *header, QWidget 
     , ui(new Ui::FolderSettingsWidget)
     , m_groupSettingsWidget(header)
 {
-    qRegisterMetaType<CorvantaWebProfile::Pointer>("CorvantaWebProfile::Pointer");
-    qRegisterMetaType<ApiError>("ApiError");
     ui->setupUi(this);
-    connect(ui->saveButton, &QPushButton::clicked, this,
-            &FolderSettingsWidget::onClickedSaveButton, Qt::QueuedConnection);
+    connect(ui->saveButton, &QPushButton::clicked, this, &FolderSettingsWidget::onClickedSaveButton,
+            Qt::QueuedConnection);
     connect(ui->saveButton, &QPushButton::clicked, this, &FolderSettingsWidget::closeSettingsView,
             Qt::QueuedConnection);
-    connect(ui->cancelButton, &QPushButton::clicked, this,
-            &FolderSettingsWidget::closeSettingsView, Qt::QueuedConnection);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &FolderSettingsWidget::closeSettingsView,
+            Qt::QueuedConnection);
     connect(ui->syncCheckBox, &QCheckBox::toggled, this, &FolderSettingsWidget::onToggledButton,
             Qt::QueuedConnection);
     connect(this, &FolderSettingsWidget::settingsChanged, this,
@@ -53,17 +52,8 @@ void FolderSettingsWidget::setIsSyncing(bool syncing)
 
 void FolderSettingsWidget::fetchProfile()
 {
-    const IProfileService::Pointer profiles = IProfileService::instance();
-    if (!profiles)
-        return;
-    // A fetch replaces the one before: only the latest answer fills the page.
-    m_profileConnections.disconnectAll();
-    m_profileConnections << connect(profiles.data(), &IProfileService::gotSelfProfile, this,
-                                    &FolderSettingsWidget::gotSelfProfile, Qt::QueuedConnection);
-    m_profileConnections << connect(profiles.data(), &IProfileService::gotSelfProfileFailed, this,
-                                    &FolderSettingsWidget::gotSelfProfileFailure,
-                                    Qt::QueuedConnection);
-    profiles->getSelfProfile();
+    requestSelfProfile(this, &m_profileConnections, &FolderSettingsWidget::gotSelfProfile,
+                       &FolderSettingsWidget::gotSelfProfileFailure);
 }
 
 void FolderSettingsWidget::gotSelfProfileFailure(const ApiError &)

@@ -5,8 +5,7 @@
 
 ImportDropHandler::ImportDropHandler(QObject *parent)
     : GenericDropHandler(Ignored, parent)
-{
-}
+{ }
 
 bool ImportDropHandler::canHandle(QDropEvent *event) const
 {

@@ -1,5 +1,7 @@
 #include "MyPublicationsContainerDialog.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -29,6 +31,27 @@ MyPublicationsContainerDialog::MyPublicationsContainerDialog(MyPublicationsDragD
             &MyPublicationsContainerDialog::showInfoPage);
     connect(m_info, &MyPublicationsInfoDialog::onClickedBackButton, this,
             &MyPublicationsContainerDialog::showDragDropPage);
+}
+
+void MyPublicationsContainerDialog::layOutPage(QDialog *page, QWidget *panel)
+{
+    auto *label = new QLabel(page);
+    label->setObjectName(QStringLiteral("label"));
+    label->setTextFormat(Qt::RichText);
+    label->setText(tr("<html><head/><body><p align=\"center\"><span style=\" font-size:18pt; "
+                      "color:#ffffff;\">Track your published research</span></p></body></html>"));
+    panel->setMinimumWidth(400);
+    auto *column = new QVBoxLayout;
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->addStretch();
+    column->addWidget(label);
+    column->addWidget(panel);
+    column->addStretch();
+    auto *row = new QHBoxLayout(page);
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    row->addStretch();
+    row->addLayout(column);
+    row->addStretch();
 }
 
 QWidget *MyPublicationsContainerDialog::currentPage() const

@@ -20,6 +20,9 @@ public:
     MyPublicationsInfoDialog *infoDialog() const { return m_info; }
     QWidget *currentPage() const;
 
+    // Frames a page's white panel: the heading above it, both centred.
+    static void layOutPage(QDialog *page, QWidget *panel);
+
 public slots:
     void showInfoPage();
     void showDragDropPage();

@@ -2,13 +2,12 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ui/GenericDropHandler.h"
+#include "ui/MyPublicationsContainerDialog.h"
 
 MyPublicationsDragDropDialog::MyPublicationsDragDropDialog(QWidget *parent)
     : QDialog(parent)
@@ -19,15 +18,8 @@ MyPublicationsDragDropDialog::MyPublicationsDragDropDialog(QWidget *parent)
     setMinimumWidth(400);
     setAcceptDrops(true);
 
-    auto *label = new QLabel(this);
-    label->setObjectName(QStringLiteral("label"));
-    label->setTextFormat(Qt::RichText);
-    label->setText(tr("<html><head/><body><p align=\"center\"><span style=\" font-size:18pt; "
-                      "color:#ffffff;\">Track your published research</span></p></body></html>"));
-
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("widget_2"));
-    panel->setMinimumWidth(400);
     panel->setStyleSheet(QStringLiteral("QWidget { background-color: white}"));
     auto *importButton = new QPushButton(
             tr("\nDrag and drop papers you've authored here \n(or click here to add papers "
@@ -51,17 +43,7 @@ MyPublicationsDragDropDialog::MyPublicationsDragDropDialog(QWidget *parent)
     panelLayout->addWidget(whatsThisButton);
     panelOuter->addLayout(panelLayout);
 
-    auto *column = new QVBoxLayout;
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->addStretch();
-    column->addWidget(label);
-    column->addWidget(panel);
-    column->addStretch();
-    auto *row = new QHBoxLayout(this);
-    row->setObjectName(QStringLiteral("horizontalLayout"));
-    row->addStretch();
-    row->addLayout(column);
-    row->addStretch();
+    MyPublicationsContainerDialog::layOutPage(this, panel);
 
     connect(importButton, &QPushButton::clicked, this, &MyPublicationsDragDropDialog::importDocs);
     connect(whatsThisButton, &QPushButton::clicked, this,

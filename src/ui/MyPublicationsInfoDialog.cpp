@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/MyPublicationsContainerDialog.h"
+
 MyPublicationsInfoDialog::MyPublicationsInfoDialog(QWidget *parent)
     : QDialog(parent)
 {
@@ -12,15 +14,8 @@ MyPublicationsInfoDialog::MyPublicationsInfoDialog(QWidget *parent)
     setWindowTitle(tr("Dialog"));
     setMinimumWidth(400);
 
-    auto *label = new QLabel(this);
-    label->setObjectName(QStringLiteral("label"));
-    label->setTextFormat(Qt::RichText);
-    label->setText(tr("<html><head/><body><p align=\"center\"><span style=\" font-size:18pt; "
-                      "color:#ffffff;\">Track your published research</span></p></body></html>"));
-
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("widget"));
-    panel->setMinimumWidth(400);
     panel->setStyleSheet(QStringLiteral("QWidget{background-color:white}"));
     auto *claim = new QLabel(panel);
     claim->setObjectName(QStringLiteral("label_3"));
@@ -48,19 +43,10 @@ MyPublicationsInfoDialog::MyPublicationsInfoDialog(QWidget *parent)
     buttonRow->addStretch();
     panelLayout->addLayout(buttonRow);
 
-    auto *column = new QVBoxLayout;
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->addStretch();
-    column->addWidget(label);
-    column->addWidget(panel);
-    column->addStretch();
-    auto *row = new QHBoxLayout(this);
-    row->setObjectName(QStringLiteral("horizontalLayout"));
-    row->addStretch();
-    row->addLayout(column);
-    row->addStretch();
+    MyPublicationsContainerDialog::layOutPage(this, panel);
 
-    connect(backButton, &QPushButton::clicked, this, &MyPublicationsInfoDialog::onClickedBackButton);
+    connect(backButton, &QPushButton::clicked, this,
+            &MyPublicationsInfoDialog::onClickedBackButton);
 }
 
 #include "moc_MyPublicationsInfoDialog.cpp"

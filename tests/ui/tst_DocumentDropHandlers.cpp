@@ -51,8 +51,7 @@ private:
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
-        QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton,
-                        Qt::NoModifier);
+        QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
         drop.setAccepted(false);
         QApplication::sendEvent(target, &drop);
         return {enter.isAccepted(), drop.isAccepted()};
@@ -84,7 +83,8 @@ private slots:
 
         // The window starts the import from a queued connection.
         QList<QPair<QList<QUrl>, QString>> imports;
-        connect(&handler, &ImportDropHandler::importFromUrls, this,
+        connect(
+                &handler, &ImportDropHandler::importFromUrls, this,
                 [&](const QList<QUrl> &urls, const QString &referrer) {
                     imports.append({urls, referrer});
                 },
@@ -155,14 +155,14 @@ private slots:
         collections.library->addDocuments({paper});
         QScopedPointer<QMimeData> data(collections.dragData({paper}));
         QVERIFY(data->hasFormat(QStringLiteral("text/x-corvanta-temporary-document-list")));
-        const QByteArray before = data->data(QStringLiteral("text/x-corvanta-temporary-document-list"));
+        const QByteArray before
+                = data->data(QStringLiteral("text/x-corvanta-temporary-document-list"));
         const int count = collections.library->count();
 
         DocumentsDropHandler handler(nullptr);
         ImportDropHandler import(nullptr);
         QSignalSpy imports(&import, &ImportDropHandler::importFromUrls);
-        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, data.data(), Qt::LeftButton,
-                        Qt::NoModifier);
+        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, data.data(), Qt::LeftButton, Qt::NoModifier);
         drop.setAccepted(false);
         QVERIFY(handler.canHandle(&drop));
         QCOMPARE(handler.handle(&drop), GenericDropHandler::Handled);

@@ -220,12 +220,12 @@ private slots:
         FilterViewsFixture f;
         Folder *folder = f.addFolder(QStringLiteral("Counted"));
         for (int i = 0; i < unread + read; ++i) {
-            const Document::Pointer paper = addLibraryPaper(
-                    f.library, Document::JournalArticle, {{Document::ReadField, i >= unread}});
+            const Document::Pointer paper = addLibraryPaper(f.library, Document::JournalArticle,
+                                                            {{Document::ReadField, i >= unread}});
             folder->addDocument(paper);
         }
-        folder->setViews({FilterViewsFixture::documents(title),
-                          FilterViewsFixture::web(title, QUrl())});
+        folder->setViews(
+                {FilterViewsFixture::documents(title), FilterViewsFixture::web(title, QUrl())});
         f.controller->setFilter(folder);
         // Web page titles keep their escapes.
         QCOMPARE(f.tabTitles(), (QStringList {shown, title}));
@@ -278,18 +278,18 @@ private slots:
             internalView.m_scriptObject = internal.data();
             f.library->setViews(
                     {FilterViewsFixture::documents(QStringLiteral("Documents")),
-                     FilterViewsFixture::web(QStringLiteral("Overview"),
-                                             QUrl(QStringLiteral(
-                                                     "https://example.org/overview?a=1&b=two%20words"))),
+                     FilterViewsFixture::web(
+                             QStringLiteral("Overview"),
+                             QUrl(QStringLiteral(
+                                     "https://example.org/overview?a=1&b=two%20words"))),
                      FilterViewsFixture::web(QStringLiteral("Local"), localUrl), internalView});
             f.controller->setFilter(f.library);
             f.window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&f.window));
             QCOMPARE(f.controller->currentWebView(), static_cast<WebView *>(nullptr));
 
-            const auto loads = [&](const QByteArray &path) {
-                return api.server.requestsTo(path).size();
-            };
+            const auto loads
+                    = [&](const QByteArray &path) { return api.server.requestsTo(path).size(); };
             f.tabBar->setCurrentIndex(1);
             QPointer<WebView> first = f.controller->currentWebView();
             QVERIFY(first);

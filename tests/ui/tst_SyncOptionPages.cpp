@@ -30,7 +30,8 @@ struct SyncPagesFixture
     {
         service.selfProfile.insert(QStringLiteral("client_data"),
                                    SyncedFilter::serialize(libraryFiles, publications));
-        IDatabaseService::instance()->setDatabase(TestLibraryStoreInternals::database(store.store.data()));
+        IDatabaseService::instance()->setDatabase(
+                TestLibraryStoreInternals::database(store.store.data()));
         profiles = ProfileService::Pointer(new ProfileService);
         IProfileService::setOverwritten(profiles);
     }
@@ -40,7 +41,8 @@ struct SyncPagesFixture
         IDatabaseService::instance()->setDatabase(SqliteDatabase::Pointer());
     }
 
-    Folder *addFolder(const QString &name, SyncedFilter::SyncPolicy policy, Folder *parent = nullptr)
+    Folder *addFolder(const QString &name, SyncedFilter::SyncPolicy policy,
+                      Folder *parent = nullptr)
     {
         auto *folder = new Folder(name, parent, library, nullptr, false);
         library->addFolders({folder});
@@ -86,10 +88,9 @@ private:
         QStringList shown;
         for (int i = 0; i < tree->topLevelItemCount(); ++i) {
             const QTreeWidgetItem *row = tree->topLevelItem(i);
-            shown.append(QStringLiteral("%1 %2%3")
-                                 .arg(row->checkState(0) == Qt::Checked ? "[x]" : "[ ]",
-                                      row->text(0),
-                                      row->flags() == Qt::NoItemFlags ? " (off)" : ""));
+            shown.append(QStringLiteral("%1 %2%3").arg(
+                    row->checkState(0) == Qt::Checked ? "[x]" : "[ ]", row->text(0),
+                    row->flags() == Qt::NoItemFlags ? " (off)" : ""));
         }
         return shown;
     }
@@ -102,7 +103,8 @@ private:
         QStyleOptionViewItem option;
         option.initFrom(tree->viewport());
         option.rect = tree->visualItemRect(row);
-        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.features
+                = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
         option.text = text;
         const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator,
                                                         &option, tree);
