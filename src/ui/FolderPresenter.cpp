@@ -261,7 +261,7 @@ void FolderPresenter::onFoldersViewSelectionChanged(const QItemSelection &select
     emit filterSelected(current);
 }
 
-QModelIndex FolderPresenter::indexForFilter(Filter *filter) const
+QModelIndex FolderPresenter::findInTree(const std::function<bool(Filter *)> &wanted) const
 {
     QAbstractItemModel *model = m_foldersView->model();
     QQueue<QModelIndex> queue;
@@ -269,7 +269,7 @@ QModelIndex FolderPresenter::indexForFilter(Filter *filter) const
         queue.enqueue(model->index(row, 0));
     while (!queue.isEmpty()) {
         const QModelIndex index = queue.dequeue();
-        if (FiltersModel::filter(index) == filter)
+        if (wanted(FiltersModel::filter(index)))
             return index;
         for (int row = 0; row < model->rowCount(index); ++row)
             queue.enqueue(model->index(row, index.column(), index));
@@ -284,7 +284,7 @@ QModelIndex FolderPresenter::selectFilter(Filter *filter)
         selection->clearSelection();
         return {};
     }
-    const QModelIndex index = indexForFilter(filter);
+    const QModelIndex index = findInTree([filter](Filter *node) { return node == filter; });
     if (!index.isValid()) {
         selection->clearSelection();
         return {};
@@ -297,21 +297,12 @@ QModelIndex FolderPresenter::selectFilter(Filter *filter)
 
 void FolderPresenter::selectAllDocuments()
 {
-    QAbstractItemModel *model = m_foldersView->model();
-    QQueue<QModelIndex> queue;
-    for (int row = 0; row < model->rowCount(); ++row)
-        queue.enqueue(model->index(row, 0));
-    while (!queue.isEmpty()) {
-        const QModelIndex index = queue.dequeue();
-        if (qobject_cast<NoOpFilter *>(FiltersModel::filter(index))) {
-            m_foldersView->selectionModel()->setCurrentIndex(index,
-                                                             QItemSelectionModel::ClearAndSelect);
-            m_foldersView->scrollTo(index, QAbstractItemView::EnsureVisible);
-            return;
-        }
-        for (int row = 0; row < model->rowCount(index); ++row)
-            queue.enqueue(model->index(row, index.column(), index));
-    }
+    const QModelIndex index
+            = findInTree([](Filter *node) { return qobject_cast<NoOpFilter *>(node) != nullptr; });
+    if (!index.isValid())
+        return;
+    m_foldersView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_foldersView->scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 void FolderPresenter::selectAllDocumentsIfNoSelection()

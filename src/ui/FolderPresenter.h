@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 #include "data/Document.h"
 
 class EventLog;
@@ -94,7 +96,8 @@ private:
     void editCreateCollection(DocumentGroupType type);
     bool confirmAddToFilter(Filter *filter, const QList<Document::Pointer> &documents);
     void recordUserInteraction(const QString &action, const QString &method);
-    QModelIndex indexForFilter(Filter *filter) const;
+    // The first node of the tree, breadth first, whose collection is wanted.
+    QModelIndex findInTree(const std::function<bool(Filter *)> &wanted) const;
     // Walks up from the current collection; true when one of the class is met.
     template<class T>
     bool currentChainHas() const;
