@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -24,6 +25,7 @@
 #include "shared/settings/Settings.h"
 #include "shared/utils/CorvantaUrl.h"
 #include "shared/utils/Singleton.h"
+#include "ui/GenericDropHandler.h"
 #include "ui/GenericLinkHandler.h"
 #include "ui/JSGeneral.h"
 #include "ui/SimpleLinkHandler.h"
@@ -622,6 +624,32 @@ void WebView::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     m_loadingIndicator->draw(&painter, loadingIndicatorRect(), Qt::transparent);
+}
+
+void WebView::setDropHandler(GenericDropHandler *handler)
+{
+    m_dropHandler = handler;
+}
+
+GenericDropHandler *WebView::dropHandler() const
+{
+    return m_dropHandler.data();
+}
+
+void WebView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!m_dropHandler || !m_dropHandler->canHandle(event)) {
+        event->ignore();
+        return;
+    }
+    QWebEngineView::dragEnterEvent(event);
+}
+
+void WebView::dropEvent(QDropEvent *event)
+{
+    // The page never sees drops: only the handler takes them.
+    if (m_dropHandler && m_dropHandler->handle(event) == GenericDropHandler::Handled)
+        event->acceptProposedAction();
 }
 
 void WebView::contextMenuEvent(QContextMenuEvent *event)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPair>
 #include <QSizeF>
 #include <QString>
@@ -18,6 +19,7 @@
 #include "remote/OAuth2Authentication.h"
 #include "shared/account/Account.h"
 
+class GenericDropHandler;
 class GenericLinkHandler;
 class JSGeneral;
 class QTimer;
@@ -100,6 +102,9 @@ public:
 
     void addLinkHandler(GenericLinkHandler *handler);
     QList<GenericLinkHandler *> linkHandlers() const { return m_linkHandlers; }
+    // Drags the handler cannot take are refused; null refuses every drag.
+    void setDropHandler(GenericDropHandler *handler);
+    GenericDropHandler *dropHandler() const;
 
     WebEnginePage *webPage() const;
     void renewAccessTokenAndLoad();
@@ -128,6 +133,8 @@ public slots:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void showEvent(QShowEvent *event) override;
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
 
@@ -183,6 +190,7 @@ private:
     JSGeneral *m_callerJS = nullptr;
     int m_loadCount = 0;
     QList<GenericLinkHandler *> m_linkHandlers;
+    QPointer<GenericDropHandler> m_dropHandler;
     Account m_account;
     QWebChannel *m_webChannel = nullptr;
 };
