@@ -228,6 +228,7 @@ private slots:
         QVERIFY(QTest::qWaitFor(
                 [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000));
         Settings::global()->remove(Settings::General_UserDataPath);
+        Settings::global()->remove(Settings::Feature_UsePlatformNetworkLib);
         Account::deleteSession();
     }
 
@@ -446,6 +447,9 @@ private slots:
 
     void linksAndShortcutOpenTheirDialogs()
     {
+        // The first connection form of the process takes this as the value
+        // the program started with; the proxy form's own tests rely on it.
+        Settings::global()->setValue(Settings::Feature_UsePlatformNetworkLib, true);
         SignInService service;
         SignInWizard wizard(OnBoardingMessage::DatabaseUnreadable);
         RecordingDesktopOpener desktop;
