@@ -26,3 +26,10 @@ bool WindowManagementUtils::isWindowFullScreen(const QWidget *window)
 {
     return window && window->isFullScreen();
 }
+
+bool WindowManagementUtils::isCompositingAvailable()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}

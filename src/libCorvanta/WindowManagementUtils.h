@@ -12,5 +12,9 @@ namespace WindowManagementUtils {
 bool raiseWindow(WId windowId, bool activate);
 // Whether the top-level window is shown in full screen; false for null.
 bool isWindowFullScreen(const QWidget *window);
+// Whether translucent windows are blended by a compositor. Wayland always
+// composites; on X11 and the offscreen platform this answers false, which
+// costs only the drop shadow of the windows that ask.
+bool isCompositingAvailable();
 
 } // namespace WindowManagementUtils

@@ -158,7 +158,12 @@ void ConnectionTester::startTest(const Option<ProxySettings> &proxy, const Optio
 {
     // A run still going is left to end; only the newest one reports.
     const int timeout = timeoutMs.valueOr(DefaultTimeoutMs);
-    WatchedPoolRun::start(m_watcher, [proxy, timeout] { return runTest(proxy, timeout); });
+    // The stored settings are read here: the proxy password comes from the
+    // encrypted store, whose connections must not be opened on the pool
+    // thread while the GUI thread uses the store (SQLCipher crashed so).
+    const Option<ProxySettings> settings
+            = proxy.hasValue() ? proxy : Option<ProxySettings>(storedProxySettings());
+    WatchedPoolRun::start(m_watcher, [settings, timeout] { return runTest(settings, timeout); });
     m_runs.erase(std::remove_if(m_runs.begin(), m_runs.end(),
                                 [](const QFuture<TestResult> &run) { return run.isFinished(); }),
                  m_runs.end());

@@ -1,21 +1,73 @@
 #include "ui/WebDialog.h"
 
+#include <QEventLoop>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QtDebug>
 
+#include "ui/AdjustWebViewToContents.h"
+#include "ui/JSGeneral.h"
 #include "ui/WebView.h"
+#include "ui/WebViewDialog.h"
 
 WebDialog::WebDialog(QWidget *parent)
     : QDialog(parent)
-    , m_layout(new QVBoxLayout(this))
-    , m_webView(new WebView(this))
-    , m_buttonBox(new QDialogButtonBox(this))
 {
-    m_layout->addWidget(m_webView);
-    m_layout->addWidget(m_buttonBox);
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setUp(new WebViewDialog(new JSGeneral, this));
+}
+
+WebDialog::WebDialog(WebView *view, QWidget *parent)
+    : QDialog(parent)
+{
+    setUp(view);
+}
+
+void WebDialog::setUp(WebView *view)
+{
+    m_webView = view;
+    m_layout = new QVBoxLayout;
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    if (auto *dialogView = qobject_cast<WebViewDialog *>(view)) {
+        connect(dialogView, &WebViewDialog::closeSignal, this, &QWidget::close);
+        connect(dialogView, &WebViewDialog::resizeRequested, this, &WebDialog::resizeRequested);
+    }
+    m_sizeAdjuster = new AdjustWebViewToContents(view, this);
+    connect(m_sizeAdjuster, &AdjustWebViewToContents::sizeAdjusted, this, &WebDialog::webSizeAdjusted);
+    connect(view, &WebView::loadFinished, this, [this] { setFocus(Qt::OtherFocusReason); });
+    m_layout->addWidget(view);
+
+    m_buttonBox = new QDialogButtonBox(Qt::Horizontal, this);
+    m_buttonBox->setCenterButtons(false);
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept, Qt::QueuedConnection);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject, Qt::QueuedConnection);
+
+    m_separator = new QFrame(this);
+    m_separator->setFrameShape(QFrame::HLine);
+    QPalette palette = m_separator->palette();
+    palette.setColor(QPalette::WindowText, QColor(210, 210, 210));
+    m_separator->setPalette(palette);
+    m_layout->addWidget(m_separator);
+
+    m_buttonRow = new QHBoxLayout;
+    const int left = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    const int top = style()->pixelMetric(QStyle::PM_LayoutTopMargin);
+    const int right = style()->pixelMetric(QStyle::PM_LayoutRightMargin);
+    const int bottom = style()->pixelMetric(QStyle::PM_LayoutBottomMargin);
+    m_buttonRow->setContentsMargins(left, top, right, bottom);
+    m_buttonRow->addWidget(m_buttonBox);
+    setLayout(m_layout);
+
+    // The row joins the layout once there is a button to show.
+    m_separator->hide();
+    m_buttonBox->hide();
 }
 
 QPushButton *WebDialog::button(QDialogButtonBox::StandardButton which) const
@@ -28,15 +80,80 @@ void WebDialog::load(const QUrl &url)
     m_webView->load(url);
 }
 
+void WebDialog::loadAndResizeToContents(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String("file")) {
+        qWarning() << "loadAndResizeToContents() may only be used with file:// URLs";
+        return;
+    }
+    m_webView->load(url);
+    m_webView->page()->settings()->setAttribute(QWebEngineSettings::ScrollAnimatorEnabled, false);
+    adjustSize();
+}
+
 void WebDialog::setButtons(QDialogButtonBox::StandardButtons buttons)
 {
     m_buttonBox->setStandardButtons(buttons);
+    setButtonsVisible(buttons != QDialogButtonBox::NoButton);
+}
+
+void WebDialog::setButtonsVisible(bool visible)
+{
+    if (visible == m_buttonsVisible)
+        return;
+    m_buttonsVisible = visible;
+    if (visible) {
+        m_layout->addLayout(m_buttonRow);
+        m_separator->show();
+        m_buttonBox->show();
+    } else {
+        m_layout->removeItem(m_buttonRow);
+        m_separator->hide();
+        m_buttonBox->hide();
+    }
 }
 
 void WebDialog::setWebViewFixedSize(const QSize &size)
 {
+    m_sizeAdjuster->detach();
     m_webView->setFixedSize(size);
+    fixSize();
+}
+
+void WebDialog::setCallerJS(JSGeneral *caller)
+{
+    m_webView->setCallerJS(caller);
+}
+
+int WebDialog::exec()
+{
+    // Nothing to measure before a page is asked for.
+    if (!m_fixedSize && !m_webView->url().isEmpty()) {
+        // Input is held back until the page has reported its size; a load
+        // that fails is measured too, and the view ends a load that hangs.
+        QEventLoop loop;
+        connect(m_sizeAdjuster, &AdjustWebViewToContents::sizeAdjusted, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return QDialog::exec();
+}
+
+void WebDialog::resizeRequested(const QSize &size)
+{
+    setFixedSize(size);
+}
+
+void WebDialog::webSizeAdjusted()
+{
+    fixSize();
+}
+
+void WebDialog::fixSize()
+{
+    if (m_fixedSize)
+        return;
     m_layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_fixedSize = true;
 }
 
 #include "moc_WebDialog.cpp"

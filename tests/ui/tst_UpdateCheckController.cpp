@@ -477,8 +477,9 @@ private slots:
                 &JobTracker::addJob, Qt::QueuedConnection);
         QSignalSpy started(m_controller.get(), &UpdateCheckController::downloadStarted);
         QSignalSpy canceled(m_controller->downloader(), &UpdateDownloader::downloadCanceled);
+        // The dialog's buttons answer through a queued connection.
         QTest::mouseClick(dialog->button(QDialogButtonBox::Yes), Qt::LeftButton);
-        QCOMPARE(started.count(), 1);
+        QTRY_COMPARE(started.count(), 1);
         QTRY_COMPARE(tracker.activeJobs(), 1);
 
         auto *label = tracker.findChild<QLabel *>();
@@ -507,7 +508,7 @@ private slots:
                 [&job](WorkerJob::Pointer started) { job = started; });
         MessageBoxWatcher boxes;
         QTest::mouseClick(dialog->button(QDialogButtonBox::Yes), Qt::LeftButton);
-        QVERIFY(job);
+        QTRY_VERIFY(job);
         QSignalSpy finished(job.data(), &WorkerJob::finished);
         QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 10000);
         QCOMPARE(boxes.title(), QStringLiteral("Update Problem"));

@@ -1,0 +1,40 @@
+#include "OnBoardingDialogFactory.h"
+
+#include "localData/Event.h"
+#include "localData/InMemoryEventLog.h"
+#include "remote/ApplicationOAuth2.h"
+#include "shared/account/OAuth2Session.h"
+#include "ui/onboarding/OnBoardingDialog.h"
+#include "ui/onboarding/OnBoardingLoginStep.h"
+#include "ui/onboarding/OnBoardingState.h"
+
+QPair<OnBoardingDialog *, OnBoardingState *>
+OnBoardingDialogFactory::build(OnBoardingMessage::Message message,
+                               const QSharedPointer<InMemoryEventLog> &eventLog)
+{
+    Q_ASSERT(eventLog);
+    auto *state = new OnBoardingState(eventLog, &ApplicationOAuth2::session());
+    const QList<OnBoardingStep *> steps = generateSteps(state, message);
+    auto *dialog = new OnBoardingDialog(steps, nullptr);
+    state->setDialog(dialog);
+    return qMakePair(dialog, state);
+}
+
+QList<OnBoardingStep *> OnBoardingDialogFactory::generateSteps(OnBoardingState *state,
+                                                               OnBoardingMessage::Message message)
+{
+    const QString text = OnBoardingMessage::textForMessage(message);
+    if (message != OnBoardingMessage::NoMessage) {
+        Event event(Event::OnBoardingMessage);
+        event.addAttribute(Event::ErrorMessage, OnBoardingMessage::messageName(message));
+        state->eventLog()->recordEvent(event);
+    }
+
+    OnBoardingLoginStep::BuildParams params;
+    params.accountValidator = state->accountValidator();
+    params.message = text;
+    auto *loginStep = new OnBoardingLoginStep(params);
+    loginStep->setObjectName(QStringLiteral("Login"));
+    loginStep->setEventLog(state->eventLog());
+    return {loginStep};
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "localData/OnBoardingMessage.h"
+
+#include <QList>
+#include <QPair>
+#include <QSharedPointer>
+
+class InMemoryEventLog;
+class OnBoardingDialog;
+class OnBoardingState;
+class OnBoardingStep;
+
+// Builds the first-run wizard with its sign-in step.
+class OnBoardingDialogFactory
+{
+public:
+    // A dialog without parent, not shown yet, and its state; the caller owns
+    // both. The event log must be set.
+    static QPair<OnBoardingDialog *, OnBoardingState *>
+    build(OnBoardingMessage::Message message, const QSharedPointer<InMemoryEventLog> &eventLog);
+    static QList<OnBoardingStep *> generateSteps(OnBoardingState *state,
+                                                 OnBoardingMessage::Message message);
+};
