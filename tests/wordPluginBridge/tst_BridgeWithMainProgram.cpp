@@ -37,13 +37,13 @@ struct BridgeMainProgram
                                QStringLiteral("Kim"));
         lee = run.addToLibrary(QStringLiteral("Protein folding in cells"), 2001,
                                QStringLiteral("Lee"));
-        park = run.addToLibrary(QStringLiteral("Membrane transport"), 2010,
-                                QStringLiteral("Park"));
+        park = run.addToLibrary(QStringLiteral("Membrane transport"), 2010, QStringLiteral("Park"));
         SearchEngineFixture::indexAllOf(run.lib.engine);
         run.server->setSearchEngine(&run.lib.engine);
         http.server()->addCommand(new CitationHttpCommand(
-                run.server.get(), QSharedPointer<FormattingErrorHandler>(new MessageBoxErrorHandler),
-                run.finder, &run.fetcher, &run.lib.log));
+                run.server.get(),
+                QSharedPointer<FormattingErrorHandler>(new MessageBoxErrorHandler), run.finder,
+                &run.fetcher, &run.lib.log));
         bridge.setPort(QString::number(http.port()));
     }
 
@@ -145,7 +145,7 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("Corvanta Dorazer"));
         Document::initClass();
         StyleFixtures::clearUserStyles();
-        CitationCluster::setSchemaWarningPrompt([](const QString &) { });
+        CitationCluster::setSchemaWarningPrompt([](const QString &) {});
     }
 
     void cleanup() { StyleFixtures::clearUserStyles(); }
@@ -170,7 +170,8 @@ private slots:
                  (QList<Document::Pointer> {main.kim, main.lee}));
 
         const QString edited = main.fieldCodeOf(
-                main.lee, {{"formattedCitation", "(Lee, 2001)"}, {"manualFormatting", "Lee's paper"}});
+                main.lee,
+                {{"formattedCitation", "(Lee, 2001)"}, {"manualFormatting", "Lee's paper"}});
         QVERIFY(main.bridge.hasManualEdit(edited));
         const QString undone = main.bridge.undoManualFormat(edited);
         QVERIFY2(!main.bridge.hasManualEdit(undone), qPrintable(undone));
@@ -208,9 +209,9 @@ private slots:
     {
         QFETCH(bool, keep);
         BridgeMainProgram main;
-        const QString kim = main.fieldCodeOf(
-                main.kim,
-                {{"formattedCitation", "(Kim, 1999)"}, {"previouslyFormattedCitation", "(Kim, 1999)"}});
+        const QString kim = main.fieldCodeOf(main.kim,
+                                             {{"formattedCitation", "(Kim, 1999)"},
+                                              {"previouslyFormattedCitation", "(Kim, 1999)"}});
         QString question;
         PluginServerModalAnswerer<QMessageBox> answerer([&](QMessageBox *box) {
             question = box->informativeText();
@@ -304,13 +305,15 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.results.size(), 1);
         const QString fieldCode = run.results.first();
-        QVERIFY2(fieldCode.startsWith(QLatin1String("ADDIN CSL_CITATION {")), qPrintable(fieldCode));
+        QVERIFY2(fieldCode.startsWith(QLatin1String("ADDIN CSL_CITATION {")),
+                 qPrintable(fieldCode));
         QCOMPARE(main.readBack(fieldCode).documents(), QList<Document::Pointer> {main.park});
         // UTF-16LE without a byte-order mark.
         QCOMPARE(run.resultsBytes.size(), fieldCode.size() * 2);
-        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(run.resultsBytes.constData()),
-                                    run.resultsBytes.size() / 2),
-                 fieldCode);
+        QCOMPARE(
+                QString::fromUtf16(reinterpret_cast<const char16_t *>(run.resultsBytes.constData()),
+                                   run.resultsBytes.size() / 2),
+                fieldCode);
         QCOMPARE(run.marker, QString::number(run.resultsBytes.size()));
         QCOMPARE(run.standardOutput, QByteArray::number(run.resultsBytes.size()) + '\n');
     }
