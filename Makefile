@@ -41,7 +41,7 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS := bibtex metadata ris nbib ovid endnote_xml citation_request citation_object references extractor
 
-.PHONY: all deps configure build test bench tsan asan fuzz extraction-data clean
+.PHONY: all deps configure build test bench tsan asan fuzz extraction-data libreoffice-test clean
 
 all: build
 
@@ -88,6 +88,14 @@ fuzz: deps
 	        -artifact_prefix=$(FUZZ_BUILD_DIR)/ \
 	        $(FUZZ_BUILD_DIR)/corpus/$$target fuzz/corpus/$$target || exit 1; \
 	done
+
+# The extension installed, listed and removed by LibreOffice's own unopkg.
+# LibreOffice is no default dependency (libreoffice-core alone is about
+# 215 MB installed), so this target brings it in itself.
+libreoffice-test: configure
+	apt-get install -y --no-install-recommends libreoffice-core
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tst_wordPluginInstaller
+	cd $(BUILD_DIR) && CORVANTA_TEST_CLASSES=RealUnopkgTest ../tests/run-test.sh bin/tst_wordPluginInstaller
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -17,6 +17,7 @@
 #include "shared/settings/Settings.h"
 #include "shared/system/Platform.h"
 #include "shared/utils/EnumUtils.h"
+#include "wordPluginInstaller/OpenOfficePluginInstaller.h"
 
 namespace {
 
@@ -141,7 +142,11 @@ bool CommandLineOptions::handleOptions(const QStringList &arguments, QTextStream
     }
 
     if (parser.isSet(QStringLiteral("uninstall")) || parser.isSet(QStringLiteral("uninstall-old-plugins"))) {
-        // The word-processor plug-ins' uninstallers come with their installers.
+        OpenOfficePluginInstaller installer(nullptr);
+        installer.uninstallOpenOfficePlugin(OpenOfficeVersion::OpenOffice,
+                                            OpenOfficePluginInstaller::DontNotifyUser);
+        installer.uninstallOpenOfficePlugin(OpenOfficeVersion::LibreOffice,
+                                            OpenOfficePluginInstaller::DontNotifyUser);
         CorvantaLinkHandlerInstaller::removeHandler();
         return true;
     }

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QObject>
+#include <QList>
 #include <QString>
+
+#include "wordPluginInstaller/WordProcessorPluginInstaller.h"
 
 class QWidget;
 
@@ -9,7 +11,7 @@ class QWidget;
 // what this program ships, and installing, updating and removing it. Each
 // supported Word version brings its own implementation; on a machine
 // without Word there is none.
-class WordPluginInstaller : public QObject
+class WordPluginInstaller : public WordProcessorPluginInstaller
 {
     Q_OBJECT
 
@@ -17,9 +19,16 @@ public:
     enum OperationType { Install = 0, Update = 1, Uninstall = 2 };
     enum FeedbackMode { ShowFeedback = 0, Silent = 1 };
     Q_ENUM(FeedbackMode)
+    // The heading of the error box.
+    enum ErrorType { Warning = 0, Error = 1 };
+    enum QuitPrompt { AskBeforeQuit = 0, QuitWithoutAsking = 1 };
+
+    static const QList<WordProcessorsSuites> SUPPORTED_SUITES;
 
     WordPluginInstaller(QWidget *parentWidget, QObject *parent);
     ~WordPluginInstaller() override;
+
+    QList<WordProcessorsSuites> allSupportedSuites() const override;
 
     virtual bool compatibleVersionOfWordInstalled() = 0;
     virtual bool checkWordVersionAndInstall() = 0;
@@ -34,6 +43,9 @@ public:
     virtual void migrateWord();
     // The Word version named in messages.
     virtual QString minimumSupportedWordVersion() = 0;
+    // Whether the installed Word can host the citation add-in; none can
+    // unless an installer says so.
+    virtual bool isWordVersionSupportedByCitationAddIn();
 
 protected:
     QWidget *m_parentWidget;

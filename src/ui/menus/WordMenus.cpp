@@ -6,6 +6,7 @@
 #include "shared/settings/Settings.h"
 #include "shared/system/Platform.h"
 #include "ui/MessageDialog.h"
+#include "wordPluginInstaller/WordPluginInstallerUtils.h"
 
 WordMenus::WordMenus(QAction *install, QAction *uninstall, QAction *update, QWidget *parent)
     : QObject(parent)
@@ -15,8 +16,9 @@ WordMenus::WordMenus(QAction *install, QAction *uninstall, QAction *update, QWid
     , m_parentWidget(parent)
 {
     showEntries(false, false, false);
-    // No Word runs on this platform, so no installer is made here: the
-    // entries stay hidden unless one is given.
+    // Null where no supported Word is installed, as always on Linux: the
+    // entries then stay hidden unless an installer is given.
+    m_installer = WordPluginInstallerUtils::createPluginInstaller(parent);
     connect(m_installAction, &QAction::triggered, this, &WordMenus::installWordPlugin);
     connect(m_updateAction, &QAction::triggered, this, &WordMenus::updateWordPlugin);
     connect(m_uninstallAction, &QAction::triggered, this, &WordMenus::uninstallWordPlugin);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include "wordPluginInstaller/OpenOfficeVersion.h"
+#include "wordPluginInstaller/WordProcessorPluginInstaller.h"
+
+class QWidget;
+
+// Installs, updates and removes the LibreOffice extension through the
+// suite's own "unopkg" tool. Its reports go out as signals and are shown in
+// message boxes on the thread the installer lives on, so it can work on
+// another.
+class OpenOfficePluginInstaller : public WordProcessorPluginInstaller
+{
+    Q_OBJECT
+
+public:
+    enum ShouldNotifyUser { DontNotifyUser = 0, NotifyUser = 1 };
+
+    static const QString versionTag;
+    static const QString openOfficeExtensionName;
+    static const QString openOfficeDirectory;
+    // The extension's identifier in the listing of "unopkg".
+    static const QString extensionIdentifier;
+    static const QList<WordProcessorsSuites> SUPPORTED_SUITES;
+    // How long one run of "unopkg" may take.
+    static const int UnopkgTimeoutMsecs = 30000;
+
+    OpenOfficePluginInstaller(QWidget *widget, QObject *parent = nullptr);
+    ~OpenOfficePluginInstaller() override;
+
+    QList<OpenOfficeVersion> availableOpenOfficeVersions();
+    // True when the package of this program's version is installed after.
+    bool installOrUpdateOpenOfficePlugin(OpenOfficeVersion::Suite suite, ShouldNotifyUser notify);
+    // True when no package is listed after.
+    bool uninstallOpenOfficePlugin(OpenOfficeVersion::Suite suite, ShouldNotifyUser notify);
+    // The installed package's file name, empty when none.
+    QString latestInstalledOpenOfficePluginVersion(OpenOfficeVersion::Suite suite) const;
+    QString latestInstalledOpenOfficePluginVersion(const QString &unopkgPath) const;
+    // The shipped package for this program's version, empty when none.
+    static QString openOfficeVersionReadyForInstall();
+    static QString currentExtensionNameWithWildcard();
+    // The folder of the shipped packages; the resource folder unless set.
+    static QString packageFolder();
+    static void setPackageFolder(const QString &folder);
+    QString getUnopkgPath(OpenOfficeVersion::Suite suite) const;
+    bool couldOpenOfficeBeInstalled(OpenOfficeVersion::Suite suite) const;
+    QString toSuite(const QString &text, OpenOfficeVersion::Suite suite) const;
+    // Deletes all shipped packages but the one of the greatest name.
+    static void removeOldOpenOfficePluginVersions();
+    QList<WordProcessorsSuites> allSupportedSuites() const override;
+
+public slots:
+    void installLibreOfficePlugin();
+
+signals:
+    void information(const QString &title, const QString &message, const QString &info = QString());
+    void warning(const QString &title, const QString &message, const QString &info = QString());
+    void openOfficeLocationNeeded();
+
+private slots:
+    void showInformation(const QString &title, const QString &message,
+                         const QString &infoMessage) const;
+    void showWarning(const QString &title, const QString &message,
+                     const QString &infoMessage) const;
+
+private:
+    void locateOnce() const;
+    // Runs "unopkg" with the arguments; its standard output then error.
+    static QString runUnopkg(const QString &unopkgPath, const QStringList &arguments);
+
+    QWidget *m_widget;
+    mutable QHash<OpenOfficeVersion::Suite, OpenOfficeVersion> m_versions;
+    mutable bool m_versionsLocated = false;
+    mutable QMutex m_mutex;
+};

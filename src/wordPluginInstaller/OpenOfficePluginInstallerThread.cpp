@@ -1,0 +1,118 @@
+#include "wordPluginInstaller/OpenOfficePluginInstallerThread.h"
+
+#include "wordPluginInstaller/OpenOfficePluginInstaller.h"
+
+OpenOfficePluginInstallerThread::OpenOfficePluginInstallerThread(QWidget *widget)
+    : IOpenOfficePluginInstallerThread(nullptr)
+    , m_installer(new OpenOfficePluginInstaller(widget, this))
+{
+    connect(m_installer, &WordProcessorPluginInstaller::pluginInstalled, this,
+            &OpenOfficePluginInstallerThread::pluginInstalled);
+}
+
+OpenOfficePluginInstallerThread::~OpenOfficePluginInstallerThread()
+{
+    if (m_worker)
+        m_worker->wait();
+}
+
+QList<OpenOfficeVersion> OpenOfficePluginInstallerThread::availableOpenOfficeVersions()
+{
+    return m_installer->availableOpenOfficeVersions();
+}
+
+void OpenOfficePluginInstallerThread::setAction(OpenOfficeVersion::Suite suite, Action action)
+{
+    m_suite = suite;
+    m_action = action;
+}
+
+void OpenOfficePluginInstallerThread::start()
+{
+    if (isRunning())
+        return;
+    m_worker.reset(QThread::create([this] { run(); }));
+    m_worker->start();
+}
+
+bool OpenOfficePluginInstallerThread::isRunning() const
+{
+    return m_worker && m_worker->isRunning();
+}
+
+bool OpenOfficePluginInstallerThread::wait(int msecs)
+{
+    return !m_worker || m_worker->wait(msecs);
+}
+
+Option<bool> OpenOfficePluginInstallerThread::installPossible() const
+{
+    QMutexLocker locker(&m_optionsMutex);
+    return m_installPossible;
+}
+
+Option<bool> OpenOfficePluginInstallerThread::uninstallPossible() const
+{
+    QMutexLocker locker(&m_optionsMutex);
+    return m_uninstallPossible;
+}
+
+void OpenOfficePluginInstallerThread::setPossible(bool install, bool uninstall)
+{
+    QMutexLocker locker(&m_optionsMutex);
+    m_installPossible = install;
+    m_uninstallPossible = uninstall;
+}
+
+void OpenOfficePluginInstallerThread::run()
+{
+    switch (m_action) {
+    case Uninstall:
+        m_installer->uninstallOpenOfficePlugin(m_suite, OpenOfficePluginInstaller::NotifyUser);
+        break;
+    case InstallOrUpdate:
+        m_installer->installOrUpdateOpenOfficePlugin(m_suite,
+                                                     OpenOfficePluginInstaller::NotifyUser);
+        break;
+    case CheckOnly:
+        break;
+    }
+    update();
+}
+
+void OpenOfficePluginInstallerThread::update()
+{
+    const QList<OpenOfficeVersion> versions = m_installer->availableOpenOfficeVersions();
+    if (versions.isEmpty()) {
+        setPossible(false, false);
+        return;
+    }
+    for (const OpenOfficeVersion &version : versions) {
+        const QString installed
+                = m_installer->latestInstalledOpenOfficePluginVersion(version.suite);
+        const QString ready = OpenOfficePluginInstaller::openOfficeVersionReadyForInstall();
+        bool install = false;
+        bool uninstall = false;
+        if (m_installer->getUnopkgPath(version.suite).isEmpty()) {
+            // Neither is possible.
+        } else if (!installed.isEmpty()) {
+            if (installed != ready) {
+                m_installer->installOrUpdateOpenOfficePlugin(
+                        version.suite, OpenOfficePluginInstaller::DontNotifyUser);
+            }
+            uninstall = true;
+        } else {
+            install = true;
+        }
+        setPossible(install, uninstall);
+        m_suite = version.suite;
+        emit setActionVisibility(version.suite, install, uninstall);
+    }
+}
+
+void OpenOfficePluginInstallerThread::pluginInstalled()
+{
+    emit setActionVisibility(m_suite, false, true);
+}
+
+#include "moc_OpenOfficePluginInstallerThread.cpp"
