@@ -2,6 +2,7 @@
 
 #include "data/TestLibraryStore.h"
 #include "data/WrittenDocumentFile.h"
+#include "ui/MergeColumnHost.h"
 
 #include "data/DeduplicationTreeModel.h"
 #include "data/DuplicateDocumentsFinder.h"
@@ -15,7 +16,6 @@
 #include "ui/NotificationBar.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -110,19 +110,9 @@ struct DeduplicationViewFixture
     // the selected row's document as the presenter has it do.
     bool startReview()
     {
-        details.setWidgetResizable(true);
-        auto *host = new QWidget;
-        auto *layout = new QHBoxLayout(host);
-        layout->setSpacing(0);
-        layout->setContentsMargins(0, 0, 0, 0);
-        column = new DocumentEditorDeduplication;
-        editor = new DocumentEditor;
-        layout->addWidget(column);
-        layout->addWidget(editor);
-        details.setWidget(host);
-        details.resize(420, 900);
-        column->setDocumentEditor(editor);
-        column->setDocumentEditorDeduplicationVisible(false);
+        const MergeColumnHost host(&details);
+        column = host.column;
+        editor = host.editor;
         view.setDocumentEditor(editor);
         view.setDocumentEditorDeduplication(column);
         view.setDeduplicationViewActive(true);
@@ -134,6 +124,31 @@ struct DeduplicationViewFixture
         });
         details.show();
         return QTest::qWaitForWindowExposed(&details);
+    }
+
+    // A hand-picked set, shown as the presenter's manual merge shows it.
+    void showSet(const QList<Document::Pointer> &documents)
+    {
+        view.setAutomaticSearch(false);
+        view.searchDuplicates(documents);
+        QList<QString> uuids;
+        for (const Document::Pointer &document : documents)
+            uuids.append(uuid(document));
+        view.showMergeDocuments(uuids);
+        QCoreApplication::processEvents();
+    }
+
+    QModelIndex modelSet(int row = 0) const
+    {
+        return view.proxyModel()->mapToSource(setRow(row));
+    }
+    Document::Pointer preview(int row = 0) const
+    {
+        return DeduplicationTreeModel::document(modelSet(row));
+    }
+    QList<Document::Pointer> documentsOfSet(int row = 0) const
+    {
+        return view.deduplicationTreeModel()->documentsOfChildren(modelSet(row));
     }
 
     QCheckBox *box(Document::Field field) const { return column->fieldCheckbox(field); }

@@ -2,12 +2,12 @@
 #include "data/CollectionsFixture.h"
 #include "data/WrittenDocumentFile.h"
 #include "ui/LibraryPaper.h"
+#include "ui/MergeColumnHost.h"
 
 #include "ui/DocumentEditor.h"
 #include "ui/DocumentEditorDeduplication.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -24,19 +24,9 @@ struct MergeColumnForm
 {
     MergeColumnForm()
     {
-        scroll.setWidgetResizable(true);
-        auto *host = new QWidget;
-        auto *layout = new QHBoxLayout(host);
-        layout->setSpacing(0);
-        layout->setContentsMargins(0, 0, 0, 0);
-        column = new DocumentEditorDeduplication;
-        editor = new DocumentEditor;
-        layout->addWidget(column);
-        layout->addWidget(editor);
-        scroll.setWidget(host);
-        scroll.resize(420, 900);
-        column->setDocumentEditor(editor);
-        column->setDocumentEditorDeduplicationVisible(false);
+        const MergeColumnHost host(&scroll);
+        column = host.column;
+        editor = host.editor;
     }
 
     bool show()
