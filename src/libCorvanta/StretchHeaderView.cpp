@@ -1,6 +1,7 @@
 #include "StretchHeaderView.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDataStream>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -12,7 +13,23 @@ namespace Corvanta {
 
 StretchHeaderView::StretchHeaderView(Qt::Orientation orientation, QWidget *parent)
     : QHeaderView(orientation, parent)
-{ }
+{
+    connect(this, &QHeaderView::sectionResized, this, [this](int section) {
+        // Only a drag on the header itself counts as the user's choice.
+        if (!m_fitting && underMouse() && (QApplication::mouseButtons() & Qt::LeftButton))
+            m_userResized.insert(section);
+    });
+}
+
+void StretchHeaderView::setColumnDefaultSize(int column, int width)
+{
+    m_defaultSizes.insert(column, width);
+}
+
+void StretchHeaderView::resetUserResizedState()
+{
+    m_userResized.clear();
+}
 
 StretchHeaderView::~StretchHeaderView() = default;
 

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPointer>
+#include <QSet>
 
 class QAbstractItemView;
 
@@ -36,6 +37,13 @@ public:
     int sectionSizeFromContents(int section, bool fixedSection) const;
     // Fits the shown sections to the available width, once.
     void smartResizeColumns();
+    // The width a column goes back to when the view resets its layout.
+    void setColumnDefaultSize(int column, int width);
+    int columnDefaultSize(int column) const { return m_defaultSizes.value(column, -1); }
+    // Sections the user dragged to a width of their own.
+    bool isUserResized(int section) const { return m_userResized.contains(section); }
+    // Forgets those, so that the program may size every section again.
+    void resetUserResizedState();
 
     using QHeaderView::restoreState;
     using QHeaderView::saveState;
@@ -57,6 +65,8 @@ private:
     bool m_fitting = false;
     QHash<int, double> m_stretchFactors;
     QHash<int, int> m_minimumSizes;
+    QHash<int, int> m_defaultSizes;
+    QSet<int> m_userResized;
 };
 
 } // namespace Corvanta

@@ -70,7 +70,8 @@ DetailsNotesPane::DetailsNotesPane(QWidget *parent)
         m_ui->scrollArea->setFrameStyle(0);
 
     // The duplicate check boxes beside the editor show only while merging.
-    m_ui->deduplicationWidget->hide();
+    m_ui->deduplicationWidget->setDocumentEditor(m_ui->metadataWidget);
+    m_ui->deduplicationWidget->setDocumentEditorDeduplicationVisible(false);
 }
 
 DetailsNotesPane::~DetailsNotesPane()

@@ -1,6 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/RecordingDesktopOpener.h"
-#include "common/StatefulWebService.h"
+#include "common/FileWebService.h"
 #include "common/TestRegistry.h"
 #include "organizer/OrganizerTestLibrary.h"
 
@@ -27,22 +27,6 @@ const QByteArray otherPdfBytes = "%PDF-1.4\n2 0 obj << /Other true >> endobj\n%%
 const QString arrowMessage = QStringLiteral(
         "Unable to open this file. If you have a copy of this file on your computer you can "
         "import it via File \u2192 Add Files.");
-
-inline QString hashOf(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return Document::generateHash(&buffer);
-}
-
-// An attachment only the web service holds.
-inline DocumentFile remoteOnly(const QByteArray &bytes, const QString &uuid)
-{
-    DocumentFile file(hashOf(bytes));
-    file.setRemoteFileUuid(uuid);
-    return file;
-}
 
 // Every signal of one fetcher, recorded.
 struct FetcherSpies
@@ -73,44 +57,6 @@ struct FetcherSpies
     QSignalSpy failed;
     QSignalSpy internal;
     QSignalSpy finished;
-};
-
-// The web service holding files by their uuid, each answered after its delay.
-struct FileService
-{
-    FileService()
-    {
-        service.intercept = [this](const TestHttpServer::Request &request,
-                                   TestHttpServer::Response *response) {
-            const QByteArray path = request.path();
-            if (!path.startsWith("/files/"))
-                return false;
-            const QString uuid = QString::fromUtf8(path.mid(7)).remove(QLatin1Char('/'));
-            if (failing.contains(uuid)) {
-                *response = ApiTestEnvironment::json(
-                        404, QVariantMap {{QStringLiteral("message"), failing.value(uuid)}});
-            } else if (files.contains(uuid)) {
-                *response = TestHttpServer::text(200, files.value(uuid), "application/pdf");
-            } else {
-                *response = TestHttpServer::text(404, "no such file", "text/plain");
-            }
-            response->delayMs = delays.value(uuid);
-            return true;
-        };
-    }
-
-    int fileRequests() const
-    {
-        int count = 0;
-        for (const TestHttpServer::Request &request : service.api.server.requests())
-            count += request.path().startsWith("/files/") ? 1 : 0;
-        return count;
-    }
-
-    StatefulWebService service;
-    QHash<QString, QByteArray> files;
-    QHash<QString, QString> failing; // uuid -> the server's message
-    QHash<QString, int> delays;
 };
 
 inline QByteArray contentAt(const QUrl &url)

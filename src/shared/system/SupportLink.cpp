@@ -19,14 +19,16 @@ void addSupportLinkItem(QUrl &url, const QString &key, const QString &value)
 
 } // namespace
 
+QUrl SupportLink::supportSite()
+{
+    const QString base = Settings::global()->value(Settings::Debug_SupportLink).toString();
+    return QUrl(base.isEmpty() ? QLatin1String(defaultSupportSite) : base);
+}
+
 QUrl SupportLink::forError(const QString &errorType, const QString &errorMessage,
                            std::optional<int> errorCode)
 {
-    QString base = Settings::global()->value(Settings::Debug_SupportLink).toString();
-    if (base.isEmpty())
-        base = QLatin1String(defaultSupportSite);
-
-    QUrl url(base);
+    QUrl url = supportSite();
     addSupportLinkItem(url, QStringLiteral("platform"), Platform::operatingSystemVersionString());
     addSupportLinkItem(url, QStringLiteral("error_type"), errorType);
     addSupportLinkItem(url, QStringLiteral("error_message"),
