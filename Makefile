@@ -39,7 +39,7 @@ SANITIZER_FUNCTION_TIMEOUT_MS ?= 1800000
 # corpus; new inputs it finds stay in $(FUZZ_BUILD_DIR)/corpus.
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS := bibtex metadata ris nbib ovid endnote_xml citation_request citation_object
+FUZZ_TARGETS := bibtex metadata ris nbib ovid endnote_xml citation_request citation_object references extractor
 
 .PHONY: all deps configure build test bench tsan asan fuzz extraction-data clean
 

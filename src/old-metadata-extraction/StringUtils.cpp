@@ -2,7 +2,11 @@
 
 #include <QRegExp>
 
+#include "old-metadata-extraction/Matcher.h"
+
 namespace StringUtils {
+
+const QString SpecialSymbols = QStringLiteral("().,: ");
 
 QString ConvertSpecialSymbols(const QString &text)
 {
@@ -43,6 +47,48 @@ QString RemoveHyphen(const QString &text, bool &removed)
         return text.left(text.size() - 1);
     }
     return text;
+}
+
+QStringList SplitAuthors(const QString &text)
+{
+    return Matcher().Parse(text);
+}
+
+int ExtractYear(const QString &text)
+{
+    QRegExp year(QStringLiteral("(19|20)\\d\\d"));
+    const int index = year.indexIn(text);
+    return index < 0 ? 0 : text.mid(index, 4).toInt();
+}
+
+QString RemoveSymbols(const QString &text, const QString &symbols)
+{
+    QString result = text;
+    for (const QChar symbol : symbols)
+        result.remove(symbol, Qt::CaseInsensitive);
+    return result;
+}
+
+QString RemoveLeadingSymbol(const QString &text, QChar symbol)
+{
+    return (text.startsWith(symbol) ? text.mid(1) : text).trimmed();
+}
+
+QString RemoveTrailingSymbol(const QString &text, QChar symbol)
+{
+    return (text.endsWith(symbol) ? text.left(text.size() - 1) : text).trimmed();
+}
+
+QString GetPartUntilSymbol(const QString &text, QChar symbol)
+{
+    const int index = text.indexOf(symbol);
+    return index < 0 ? QString() : text.left(index);
+}
+
+QString GetPartAfterSymbol(const QString &text, QChar symbol)
+{
+    const int index = text.indexOf(symbol);
+    return index < 0 ? QString() : text.mid(index + 1);
 }
 
 } // namespace StringUtils
