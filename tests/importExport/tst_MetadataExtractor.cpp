@@ -4,9 +4,9 @@
 #include "old-metadata-extraction/Metadata.h"
 
 #include "DocumentFieldText.h"
+#include "NoTitleTranslator.h"
 
 #include <QCoreApplication>
-#include <QTranslator>
 #include <QtTest>
 
 // The field steps and the identifier phase over XMP values graded by the
@@ -64,19 +64,6 @@ private:
     QStringList m_asked;
 };
 
-// Gives the default title of a new document a translation.
-class NoTitleTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        if (QLatin1String(context) == QLatin1String("QObject")
-            && QLatin1String(sourceText) == QLatin1String("No Title"))
-            return QStringLiteral("Ohne Titel");
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-};
 
 class MetadataExtractorTest : public QObject
 {

@@ -1,23 +1,11 @@
 #include "common/TestRegistry.h"
 #include "importExport/MetadataQualityFilter.h"
 
+#include "NoTitleTranslator.h"
+
 #include <QCoreApplication>
-#include <QTranslator>
 #include <QtTest>
 
-// Translates the default title of a new document.
-class QualityFilterTitleTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        if (QLatin1String(context) == QLatin1String("QObject")
-            && QLatin1String(sourceText) == QLatin1String("No Title"))
-            return QStringLiteral("Ohne Titel");
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-};
 
 class MetadataQualityFilterTest : public QObject
 {
@@ -79,7 +67,7 @@ private slots:
 
     void defaultTitleOfNewDocumentIsRejected()
     {
-        QualityFilterTitleTranslator translator;
+        NoTitleTranslator translator;
         QCoreApplication::installTranslator(&translator);
         Document::Pointer document = Document::create(QString());
         QCOMPARE(document->fieldValue<QString>(Document::TitleField), QStringLiteral("Ohne Titel"));
