@@ -75,6 +75,24 @@ class PdfImportPluginTest : public QObject
         return write(name, pdf);
     }
 
+    // Imports the file as downloaded from m_address: one document with the
+    // importer and the one attached file that every PDF import gives.
+    void importDownloaded(const QString &path, Document::Pointer *document, QStringList *warnings)
+    {
+        PdfImportPlugin plugin;
+        const ImportJob::Pointer job = downloadedJob(&plugin, path);
+        ImportJobSignalLog log(job);
+        run(job);
+        *warnings = job->warnings();
+        QCOMPARE(log.entries(), QStringList({"completed 1", "finished"}));
+        *document = log.completedDocuments().at(0);
+        QCOMPARE((*document)->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField),
+                 DocumentEnums::PdfImporter);
+        QCOMPARE((*document)->files().size(), 1);
+        QCOMPARE((*document)->files().at(0).hash(), sha1OfImportSource(contents(path)));
+        QCOMPARE((*document)->files().at(0).localFilePath(), path);
+    }
+
 private slots:
     void init() { MetadataExtractor::deleteKnowledgeBase(); }
     void cleanupTestCase() { MetadataExtractor::deleteKnowledgeBase(); }
@@ -85,23 +103,16 @@ private slots:
         pdf.addPageOfLines(0);
         pdf.addPageOfLines(0);
         const QString path = write(QStringLiteral("scan.pdf"), pdf);
-        PdfImportPlugin plugin;
-        const ImportJob::Pointer job = downloadedJob(&plugin, path);
-        ImportJobSignalLog log(job);
-        run(job);
-
-        QCOMPARE(log.entries(), QStringList({"completed 1", "finished"}));
-        const Document::Pointer document = log.completedDocuments().at(0);
+        Document::Pointer document;
+        QStringList warnings;
+        importDownloaded(path, &document, &warnings);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(documentFieldText(document, "type"), QStringLiteral("Generic"));
-        QCOMPARE(document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField),
-                 DocumentEnums::PdfImporter);
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
                  QStringLiteral("scan.pdf"));
         QCOMPARE(document->urls(), QList<QUrl>({m_address}));
-        QCOMPARE(document->files().size(), 1);
-        QCOMPARE(document->files().at(0).hash(), sha1OfImportSource(contents(path)));
-        QCOMPARE(document->files().at(0).localFilePath(), path);
-        QCOMPARE(job->warnings(),
+        QCOMPARE(warnings,
                  QStringList(QStringLiteral(
                          "Corvanta was not able to extract the full text or document metadata "
                          "from the PDF. This may be because the PDF is empty or consists  of "
@@ -111,17 +122,12 @@ private slots:
 
     void pdfWithTextBecomesArticle()
     {
-        const QString path = writeArticle(QStringLiteral("article.pdf"));
-        PdfImportPlugin plugin;
-        const ImportJob::Pointer job = downloadedJob(&plugin, path);
-        ImportJobSignalLog log(job);
-        run(job);
-
-        QCOMPARE(log.entries(), QStringList({"completed 1", "finished"}));
-        const Document::Pointer document = log.completedDocuments().at(0);
+        Document::Pointer document;
+        QStringList warnings;
+        importDownloaded(writeArticle(QStringLiteral("article.pdf")), &document, &warnings);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(documentFieldText(document, "type"), QStringLiteral("JournalArticle"));
-        QCOMPARE(document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField),
-                 DocumentEnums::PdfImporter);
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
                  QStringLiteral("Heliotrope gardens of the northern coast"));
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::PublicationField),
@@ -134,9 +140,7 @@ private slots:
         QCOMPARE(document->urls(),
                  QList<QUrl>({QUrl(QStringLiteral("https://journal.example.org/a/47")),
                               m_address}));
-        QCOMPARE(document->files().size(), 1);
-        QCOMPARE(document->files().at(0).hash(), sha1OfImportSource(contents(path)));
-        QVERIFY(job->warnings().isEmpty());
+        QVERIFY(warnings.isEmpty());
     }
 
     void fullRunReportsEveryStep()
