@@ -100,6 +100,7 @@ void ImportExportManager::cleanup()
     }
     delete m_globalRegistry;
     m_globalRegistry = nullptr;
+    MetadataExtractor::deleteKnowledgeBase();
 }
 
 ImportJob::Pointer ImportExportManager::importFromUrl(const QUrl &url, bool allowDefault,

@@ -1,15 +1,471 @@
 #include "importExport/MetadataExtractor.h"
 
+#include <QCoreApplication>
+#include <QRegExp>
+#include <QTextStream>
+#include <QUrl>
+
+#include "importExport/ArxivIdExtractor.h"
+#include "importExport/ImportUtilities.h"
+#include "importExport/IsbnExtractor.h"
+#include "importExport/PdfTextExtractorAdapter.h"
+#include "new-metadata-extraction/SvmMetadataExtractor.h"
+#include "old-metadata-extraction/DOIExtractor.h"
+#include "old-metadata-extraction/DataFilter.h"
+#include "old-metadata-extraction/JournalKnowledgeBase.h"
+#include "old-metadata-extraction/Metadata.h"
+#include "old-metadata-extraction/OldMetadataExtractor.h"
+#include "old-metadata-extraction/PublicationYearExtractor.h"
+#include "shared/settings/Locations.h"
+#include "shared/text/NameParser.h"
+#include "textExtraction/FormatStream.h"
+#include "textExtraction/PdfTextExtractor.h"
+#include "textExtraction/XmpExtractor.h"
+
+// Q_INIT_RESOURCE must not run inside a class's member function.
+static void registerMetadataExtractorResources()
+{
+    Q_INIT_RESOURCE(OldMetadataExtraction);
+}
+
+SvmMetadataExtractor *MetadataExtractor::m_authorExtractor = nullptr;
+JournalKnowledgeBase *MetadataExtractor::m_knowledgeBase = nullptr;
+
 MetadataExtractor::MetadataExtractor(QObject *parent)
     : QObject(parent)
 { }
 
-MetadataExtractor::~MetadataExtractor() = default;
+MetadataExtractor::~MetadataExtractor()
+{
+    delete m_ruleBasedExtractor;
+}
+
+void MetadataExtractor::deleteKnowledgeBase()
+{
+    delete m_authorExtractor;
+    m_authorExtractor = nullptr;
+    delete m_knowledgeBase;
+    m_knowledgeBase = nullptr;
+}
 
 int MetadataExtractor::extractionStepCount()
 {
-    // The fourteen field steps, the identifier phase and the final step.
     return 16;
+}
+
+void MetadataExtractor::createSharedResources()
+{
+    const LibSvmModelInfo lineModel {
+            Locations::findResource(QStringLiteral("generated-svm-models/line-classifier.model")),
+            Locations::findResource(QStringLiteral("generated-svm-models/line-classifier.range"))};
+    const LibSvmModelInfo contextModel {
+            Locations::findResource(QStringLiteral("generated-svm-models/context-classifier.model")),
+            Locations::findResource(
+                    QStringLiteral("generated-svm-models/context-classifier.range"))};
+    m_authorExtractor = new SvmMetadataExtractor(lineModel, contextModel);
+    m_knowledgeBase = new JournalKnowledgeBase;
+    m_knowledgeBase->init(Locations::findResource(QStringLiteral("journals.sqlite")),
+                          Locations::findResource(QStringLiteral("journals.csv")));
+    registerMetadataExtractorResources();
+}
+
+static QString metadataExtractorPagesText(PdfTextExtractor *extractor, int pages,
+                                          FormatStream *formats)
+{
+    QString text;
+    QTextStream stream(&text);
+    extractor->extractText(&stream, 0, pages, TextExtractor::IncludeRotatedText, formats);
+    stream.flush();
+    return text;
+}
+
+bool MetadataExtractor::processText(TextExtractor *textExtractor, XmpExtractor *xmpExtractor,
+                                    WorkerJob::Pointer job)
+{
+    if (job && job->isCanceled())
+        return false;
+    m_stepCount = 0;
+    m_progressMessage.clear();
+    m_documents.clear();
+    m_xmpValues.clear();
+    m_xmpQuality = XmpQuality();
+
+    if (!m_knowledgeBase)
+        createSharedResources();
+    if (!m_ruleBasedExtractor)
+        m_ruleBasedExtractor = new OldClient::OldMetadataExtractor(m_knowledgeBase);
+    m_xmpExtractor = xmpExtractor;
+
+    auto *pdfExtractor = dynamic_cast<PdfTextExtractor *>(textExtractor);
+    if (!pdfExtractor)
+        return false;
+    const PdfTextExtractorAdapter adapter(pdfExtractor);
+    m_ruleBasedExtractor->SetDataSource(&adapter);
+    // The extractor keeps the adapter only for this call.
+    struct DataSourceReset
+    {
+        OldClient::OldMetadataExtractor *extractor;
+        ~DataSourceReset() { extractor->SetDataSource(nullptr); }
+    } dataSourceReset {m_ruleBasedExtractor};
+
+    FormatStream formats;
+    const QString fieldText = metadataExtractorPagesText(pdfExtractor, 2, &formats);
+    const int pageCount = pdfExtractor->pageCount();
+    QString identifierText = fieldText;
+    if (pageCount >= 31) {
+        FormatStream identifierFormats;
+        identifierText = metadataExtractorPagesText(pdfExtractor, 7, &identifierFormats);
+    }
+
+    Document::Pointer document = Document::create(QString());
+    document->setType(Document::JournalArticle);
+    if (m_extractionMode != IdentifiersOnly)
+        extractDocument(document, fieldText, job, &formats);
+
+    if (!job || !job->isCanceled()) {
+        if (pageCount > 0) {
+            extractIdentifiers(document, identifierText);
+            if (!document->fieldValue<QString>(Document::IsbnField).isEmpty() && pageCount > 30)
+                document->setType(Document::Book);
+        }
+        m_documents.append(document);
+    }
+    return !job || !job->isCanceled();
+}
+
+void MetadataExtractor::stepDone()
+{
+    ++m_stepCount;
+    emit progressChanged(m_progressMessage, m_stepCount, extractionStepCount());
+}
+
+bool MetadataExtractor::extractDocument(Document::Pointer document, const QString &text,
+                                        WorkerJob::Pointer job, FormatStream *formats)
+{
+    using Step = void (MetadataExtractor::*)(Document::Pointer, const QString &);
+    static const std::pair<const char *, Step> steps[] = {
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting authors"),
+             &MetadataExtractor::extractAuthors},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting title"),
+             &MetadataExtractor::extractTitle},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting publication date"),
+             &MetadataExtractor::extractPublicationDate},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting journal"),
+             &MetadataExtractor::extractJournal},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting volume and issue"),
+             &MetadataExtractor::extractVolumeAndIssue},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting page numbers"),
+             &MetadataExtractor::extractPageRange},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting keywords"),
+             &MetadataExtractor::extractKeywords},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting publisher"),
+             &MetadataExtractor::extractPublisher},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting URLs"),
+             &MetadataExtractor::extractUrl},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting type"),
+             &MetadataExtractor::extractType},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting edition"),
+             &MetadataExtractor::extractEdition},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting genre"),
+             &MetadataExtractor::extractGenre},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting ISSN"),
+             &MetadataExtractor::extractIssn},
+            {QT_TRANSLATE_NOOP("MetadataExtractor", "Extracting abstract"),
+             &MetadataExtractor::extractAbstract},
+    };
+
+    XmpQuality quality;
+    QHash<QString, QStringList> values;
+    if (m_xmpExtractor) {
+        m_xmpExtractor->extract();
+        values = m_xmpExtractor->values();
+    }
+    quality.check(values, text);
+    setXmp(values, quality);
+
+    if (m_authorExtractor) {
+        const SvmMetadataExtractor::Result found = m_authorExtractor->extract(text, formats);
+        if (!found.authors.isEmpty())
+            document->setFieldValue(Document::AuthorsField, convertAuthors(found.authors));
+        if (!found.title.isEmpty())
+            document->setFieldValue(Document::TitleField, found.title);
+    }
+
+    const int count = int(sizeof(steps) / sizeof(steps[0]));
+    m_progressMessage = QCoreApplication::translate("MetadataExtractor", steps[0].first);
+    for (int i = 0; i < count; ++i) {
+        (this->*steps[i].second)(document, text);
+        if (i + 1 < count)
+            m_progressMessage = QCoreApplication::translate("MetadataExtractor", steps[i + 1].first);
+        stepDone();
+        if (job && job->isCanceled())
+            break;
+    }
+    return !job || !job->isCanceled();
+}
+
+void MetadataExtractor::setXmp(const QHash<QString, QStringList> &values,
+                               const XmpQuality &quality)
+{
+    m_xmpValues = values;
+    m_xmpQuality = quality;
+}
+
+bool MetadataExtractor::isDefaultTitle(const QString &title)
+{
+    return title == QLatin1String("No Title") || title == QObject::tr("No Title");
+}
+
+bool MetadataExtractor::hasXmp(const QString &property) const
+{
+    return m_xmpQuality.acceptable() && m_xmpValues.contains(property);
+}
+
+QString MetadataExtractor::xmpValue(const QString &property) const
+{
+    if (!m_xmpQuality.acceptable())
+        return QString();
+    return m_xmpValues.value(property).value(0);
+}
+
+QVector<QString> MetadataExtractor::ruleBasedValues(const QString &fieldName)
+{
+    return m_ruleBasedExtractor ? m_ruleBasedExtractor->Extract(fieldName) : QVector<QString>();
+}
+
+QString MetadataExtractor::ruleBasedValue(const QString &fieldName)
+{
+    return ruleBasedValues(fieldName).value(0);
+}
+
+QStringList MetadataExtractor::filterAuthors(const QStringList &candidates) const
+{
+    return m_authorExtractor ? m_authorExtractor->filter(candidates) : QStringList();
+}
+
+QList<QStringList> MetadataExtractor::convertAuthors(const QStringList &names)
+{
+    QList<QStringList> authors;
+    for (const QString &name : names)
+        authors.append(NameParser::parseName(name, NameParser::CommaSeparatedInput,
+                                             NameParser::NormalizeCase));
+    return authors;
+}
+
+Document::Pointer MetadataExtractor::convertToDocument(const Metadata &metadata)
+{
+    Document::Pointer document = Document::create(QString());
+    document->setType(Document::JournalArticle);
+    document->setFieldValue(Document::TitleField, metadata.GetTitle());
+    document->setFieldValue(Document::AuthorsField, convertAuthors(metadata.GetAuthors()));
+    document->setKeywords(metadata.GetKeywords());
+    document->setFieldValue(Document::YearField, metadata.GetYear());
+    document->setFieldValue(Document::VolumeField,
+                            metadata.GetCustom(QStringLiteral("volume")).toString());
+    document->setFieldValue(Document::IssueField,
+                            metadata.GetCustom(QStringLiteral("issue")).toString());
+    document->setFieldValue(Document::PagesField,
+                            metadata.GetCustom(QStringLiteral("pages")).toString());
+    document->setFieldValue(Document::PublicationField,
+                            metadata.GetCustom(QStringLiteral("journal")).toString());
+    return document;
+}
+
+void MetadataExtractor::extractAuthors(Document::Pointer document, const QString &)
+{
+    if (!document->fieldValue<QList<QStringList>>(Document::AuthorsField).isEmpty())
+        return;
+    QStringList names;
+    if (hasXmp(QStringLiteral("dc:creator")))
+        names = filterAuthors(m_xmpValues.value(QStringLiteral("dc:creator")));
+    if (names.isEmpty()) {
+        const QVector<QString> author2 = ruleBasedValues(QStringLiteral("Author2"));
+        const QVector<QString> author3 = ruleBasedValues(QStringLiteral("Author3"));
+        if (!author3.isEmpty())
+            names = filterAuthors(author3.toList());
+        else if (!author2.isEmpty())
+            names = filterAuthors(author2.toList());
+    }
+    if (!names.isEmpty())
+        document->setFieldValue(Document::AuthorsField, convertAuthors(names));
+}
+
+void MetadataExtractor::extractTitle(Document::Pointer document, const QString &)
+{
+    const QString current = document->fieldValue<QString>(Document::TitleField);
+    // A new document starts with a translated default title, which the
+    // untranslated comparison alone would take for a found one.
+    if (!current.isEmpty() && !isDefaultTitle(current))
+        return;
+    QString title;
+    if (hasXmp(QStringLiteral("dc:title")))
+        title = xmpValue(QStringLiteral("dc:title"));
+    if (title.isEmpty())
+        title = ruleBasedValue(QStringLiteral("Title"));
+    if (!title.isEmpty())
+        document->setFieldValue(Document::TitleField, title);
+}
+
+void MetadataExtractor::extractPublicationDate(Document::Pointer document, const QString &)
+{
+    QVector<QString> candidates;
+    if (hasXmp(QStringLiteral("prism:publicationDate")))
+        candidates = PublicationYearExtractor().Extract(
+                xmpValue(QStringLiteral("prism:publicationDate")));
+    if (candidates.isEmpty())
+        candidates = ruleBasedValues(QStringLiteral("PublYear"));
+    if (candidates.isEmpty())
+        return;
+    bool ok = false;
+    const int year = candidates.first().toInt(&ok, 10);
+    if (ok)
+        document->setFieldValue(Document::YearField, year);
+}
+
+void MetadataExtractor::extractJournal(Document::Pointer document, const QString &)
+{
+    if (hasXmp(QStringLiteral("prism:publicationName")))
+        document->setFieldValue(Document::PublicationField,
+                                xmpValue(QStringLiteral("prism:publicationName")));
+}
+
+void MetadataExtractor::extractVolumeAndIssue(Document::Pointer document, const QString &)
+{
+    QString volume;
+    QString issue;
+    if (hasXmp(QStringLiteral("prism:volume")))
+        volume = xmpValue(QStringLiteral("prism:volume"));
+    if (hasXmp(QStringLiteral("prism:number")))
+        issue = xmpValue(QStringLiteral("prism:number"));
+    if (volume.isEmpty())
+        volume = ruleBasedValue(QStringLiteral("Volume"));
+    if (!volume.isEmpty())
+        document->setFieldValue(Document::VolumeField, volume);
+    if (issue.isEmpty())
+        issue = ruleBasedValue(QStringLiteral("Issue")).simplified();
+    if (issue.isEmpty())
+        return;
+    const int year = document->fieldValue<int>(Document::YearField);
+    if (year != 0)
+        issue = DataFilter::FilterIssue(issue, QString::number(year));
+    document->setFieldValue(Document::IssueField, issue);
+}
+
+void MetadataExtractor::extractPageRange(Document::Pointer document, const QString &)
+{
+    QString pages;
+    if (hasXmp(QStringLiteral("prism:pageRange"))) {
+        pages = xmpValue(QStringLiteral("prism:pageRange"));
+    } else if (hasXmp(QStringLiteral("prism:startingPage"))) {
+        pages = xmpValue(QStringLiteral("prism:startingPage"));
+        if (hasXmp(QStringLiteral("prism:endingPage")))
+            pages += QLatin1Char('-') + xmpValue(QStringLiteral("prism:endingPage"));
+    }
+    if (pages.isEmpty())
+        pages = ruleBasedValue(QStringLiteral("Pages"));
+    if (pages.isEmpty())
+        return;
+    document->setFieldValue(Document::PagesField, ImportUtilities::convertPageRange(pages));
+}
+
+void MetadataExtractor::extractKeywords(Document::Pointer document, const QString &)
+{
+    QStringList keywords;
+    if (hasXmp(QStringLiteral("pdf:Keywords")))
+        keywords += xmpValue(QStringLiteral("pdf:Keywords"))
+                            .split(QRegExp(QStringLiteral("\\s*;\\s*")), Qt::SkipEmptyParts);
+    if (hasXmp(QStringLiteral("pim:keyword")))
+        keywords += m_xmpValues.value(QStringLiteral("pim:keyword"));
+    if (hasXmp(QStringLiteral("prism:keyword")))
+        keywords += m_xmpValues.value(QStringLiteral("prism:keyword"));
+    keywords += ruleBasedValues(QStringLiteral("Keywords")).toList();
+    if (keywords.isEmpty())
+        return;
+    keywords.removeDuplicates();
+    document->setKeywords(keywords);
+}
+
+void MetadataExtractor::extractPublisher(Document::Pointer document, const QString &)
+{
+    if (hasXmp(QStringLiteral("dc:publisher")))
+        document->setFieldValue(Document::PublisherField, xmpValue(QStringLiteral("dc:publisher")));
+}
+
+void MetadataExtractor::extractUrl(Document::Pointer document, const QString &)
+{
+    if (!hasXmp(QStringLiteral("prism:url")))
+        return;
+    QList<QUrl> urls;
+    for (const QString &value : m_xmpValues.value(QStringLiteral("prism:url")))
+        urls.append(QUrl(value, QUrl::TolerantMode));
+    if (!urls.isEmpty())
+        document->setUrls(urls);
+}
+
+void MetadataExtractor::extractType(Document::Pointer document, const QString &)
+{
+    if (!hasXmp(QStringLiteral("prism:aggregationType")))
+        return;
+    const QString type = xmpValue(QStringLiteral("prism:aggregationType"));
+    if (type.compare(QLatin1String("book"), Qt::CaseInsensitive) == 0)
+        document->setType(Document::Book);
+    else if (type.compare(QLatin1String("journal"), Qt::CaseInsensitive) == 0)
+        document->setType(Document::JournalArticle);
+    else
+        document->setType(Document::Generic);
+}
+
+void MetadataExtractor::extractEdition(Document::Pointer document, const QString &)
+{
+    if (hasXmp(QStringLiteral("prism:edition")))
+        document->setFieldValue(Document::EditionField, xmpValue(QStringLiteral("prism:edition")));
+}
+
+void MetadataExtractor::extractGenre(Document::Pointer document, const QString &)
+{
+    if (hasXmp(QStringLiteral("prism:genre")))
+        document->setFieldValue(Document::GenreField, xmpValue(QStringLiteral("prism:genre")));
+}
+
+void MetadataExtractor::extractIssn(Document::Pointer document, const QString &)
+{
+    if (hasXmp(QStringLiteral("prism:issn")))
+        document->setFieldValue(Document::IssnField, xmpValue(QStringLiteral("prism:issn")));
+}
+
+void MetadataExtractor::extractAbstract(Document::Pointer document, const QString &)
+{
+    if (m_xmpQuality.acceptableWithDescription())
+        document->setFieldValue(Document::AbstractField,
+                                m_xmpValues.value(QStringLiteral("dc:description")).value(0));
+}
+
+void MetadataExtractor::extractIdentifiers(Document::Pointer document, const QString &text)
+{
+    m_progressMessage = QCoreApplication::translate("MetadataExtractor", "Extracting DOI");
+    stepDone();
+
+    // The identifiers are read from XMP whatever its grade.
+    const QRegExp doiPattern(QStringLiteral("(\\d+\\.\\d+/([\\<\\>\\./\\A-Za-z\\.0-9\\-\\(\\)]+))"),
+                             Qt::CaseInsensitive);
+    QString doi;
+    for (const QString &property : {QStringLiteral("prism:doi"), QStringLiteral("UniqueIdentifier:doi")}) {
+        const QString value = m_xmpValues.value(property).value(0);
+        if (m_xmpValues.contains(property) && doiPattern.exactMatch(value)) {
+            doi = value;
+            break;
+        }
+    }
+    if (doi.isEmpty() && m_xmpValues.contains(QStringLiteral("dc:identifier")))
+        doi = DOIExtractor().Extract(m_xmpValues.value(QStringLiteral("dc:identifier")).value(0))
+                      .value(0);
+    if (doi.isEmpty())
+        doi = ruleBasedValue(QStringLiteral("DOI"));
+    if (!doi.isEmpty())
+        document->setFieldValue(Document::DoiField, doi);
+
+    ArxivIdExtractor().extract(text, document);
+    IsbnExtractor().extract(text, document);
 }
 
 #include "moc_MetadataExtractor.cpp"

@@ -5,6 +5,8 @@
 #include "importExport/ImportPlugin.h"
 #include "importExport/MetadataExtractor.h"
 
+class TextExtractor;
+
 // The import plug-in of PDF files: chosen by the "*.pdf" name, the
 // "application/pdf" content type or a "%PDF" signature, and run in the
 // extraction mode the manager set from the settings.
@@ -16,7 +18,8 @@ public:
     PdfImportPlugin();
     ~PdfImportPlugin() override;
 
-    // Metadata extraction is not built yet: an import yields no documents.
+    // One new document with the file attached; none when the job was
+    // cancelled. A PDF without text gives a document named after the file.
     QList<Document::Pointer> importDocuments(ImportJob::Pointer job, QIODevice *device) override;
     // Advances the device's position.
     bool canImportFrom(QIODevice *device) const override;
@@ -26,6 +29,18 @@ public:
     void setExtractionMode(MetadataExtractor::ExtractionMode mode) { m_extractionMode = mode; }
     MetadataExtractor::ExtractionMode extractionMode() const { return m_extractionMode; }
 
+    // Makes the file the document's one attachment.
+    static void addDocumentFile(Document::Pointer document, const QString &path,
+                                const QString &hash);
+
+protected:
+    // Owned by the caller.
+    virtual TextExtractor *createTextExtractor();
+
+private slots:
+    void extractionProgressChanged(const QString &message, int step, int total);
+
 private:
+    ImportJob::Pointer m_currentJob;
     MetadataExtractor::ExtractionMode m_extractionMode = MetadataExtractor::FullExtraction;
 };

@@ -35,7 +35,10 @@ bool TestPdf::write(const QString &path) const
     QByteArray kids;
     for (int i = 0; i < m_pages.size(); ++i)
         kids += QByteArray::number(firstPage + 2 * i) + " 0 R ";
-    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
+    const QByteArray metadata = m_xmp.isEmpty()
+            ? QByteArray()
+            : " /Metadata " + QByteArray::number(firstPage + 2 * m_pages.size()) + " 0 R";
+    objects.append("<< /Type /Catalog /Pages 2 0 R" + metadata + " >>");
     objects.append("<< /Type /Pages /Kids [" + kids + "] /Count "
                    + QByteArray::number(m_pages.size()) + " >>");
     objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
@@ -60,6 +63,10 @@ bool TestPdf::write(const QString &path) const
         objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n"
                        + content + "endstream");
     }
+    if (!m_xmp.isEmpty())
+        objects.append("<< /Type /Metadata /Subtype /XML /Length "
+                       + QByteArray::number(m_xmp.size()) + " >>\nstream\n" + m_xmp
+                       + "\nendstream");
 
     QByteArray pdf = "%PDF-1.4\n";
     QVector<int> offsets;

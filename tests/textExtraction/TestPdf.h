@@ -30,8 +30,11 @@ public:
     }
     // A page of the given number of lines, 20 points apart.
     void addPageOfLines(int lines, const QByteArray &prefix = "line");
+    // The document's XMP packet, written as the catalog's metadata stream.
+    void setXmp(const QByteArray &packet) { m_xmp = packet; }
     bool write(const QString &path) const;
 
 private:
     QVector<QByteArray> m_pages;
+    QByteArray m_xmp;
 };

@@ -1,0 +1,409 @@
+#include "common/TestRegistry.h"
+#include "importExport/MetadataExtractor.h"
+#include "new-metadata-extraction/SvmMetadataExtractor.h"
+#include "old-metadata-extraction/Metadata.h"
+
+#include "DocumentFieldText.h"
+#include "NoTitleTranslator.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+// The field steps and the identifier phase over XMP values graded by the
+// real grading and rule-based answers given by the table.
+class RuleTableMetadataExtractor : public MetadataExtractor
+{
+public:
+    // Entries "Field=first|second".
+    explicit RuleTableMetadataExtractor(const QStringList &rules)
+        : m_classifier(LibSvmModelInfo(), LibSvmModelInfo())
+    {
+        for (const QString &rule : rules) {
+            const int equals = rule.indexOf(QLatin1Char('='));
+            m_rules.insert(rule.left(equals), rule.mid(equals + 1).split(QLatin1Char('|')).toVector());
+        }
+    }
+
+    void runFieldSteps(Document::Pointer document)
+    {
+        const QString text;
+        extractAuthors(document, text);
+        extractTitle(document, text);
+        extractPublicationDate(document, text);
+        extractJournal(document, text);
+        extractVolumeAndIssue(document, text);
+        extractPageRange(document, text);
+        extractKeywords(document, text);
+        extractPublisher(document, text);
+        extractUrl(document, text);
+        extractType(document, text);
+        extractEdition(document, text);
+        extractGenre(document, text);
+        extractIssn(document, text);
+        extractAbstract(document, text);
+    }
+
+    QStringList asked() const { return m_asked; }
+
+protected:
+    QVector<QString> ruleBasedValues(const QString &fieldName) override
+    {
+        m_asked.append(fieldName);
+        return m_rules.value(fieldName);
+    }
+
+    // The classifier's own author filter; it needs no model file.
+    QStringList filterAuthors(const QStringList &candidates) const override
+    {
+        return m_classifier.filter(candidates);
+    }
+
+private:
+    SvmMetadataExtractor m_classifier;
+    QHash<QString, QVector<QString>> m_rules;
+    QStringList m_asked;
+};
+
+
+class MetadataExtractorTest : public QObject
+{
+    Q_OBJECT
+
+    // The page the XMP title and creator are graded against.
+    const QString m_header = QStringLiteral(
+            "Heliotrope gardens of the northern coast\nAnnabel Leeward\nNorthport University\n");
+
+    // XMP values from "property=value" entries, graded as the pipeline does
+    // (grade 2 and 3 add a title and creator found on the page, grade 3 a
+    // description as well); grade 1 is the grade before any check.
+    QPair<QHash<QString, QStringList>, XmpQuality> gradedXmp(int grade, const QStringList &entries)
+    {
+        QHash<QString, QStringList> values;
+        if (grade >= 2) {
+            values[QStringLiteral("dc:title")] << QStringLiteral(
+                    "Heliotrope gardens of the northern coast");
+            values[QStringLiteral("dc:creator")] << QStringLiteral("Annabel Leeward");
+        }
+        if (grade >= 3)
+            values[QStringLiteral("dc:description")] << QStringLiteral(
+                    "Heliotrope gardens thrive along northern coasts. Their roots tolerate "
+                    "salty sandy soils well. Summer storms rarely damage these sturdy plants. "
+                    "Local growers harvest seeds every autumn season.");
+        for (const QString &entry : entries) {
+            const int equals = entry.indexOf(QLatin1Char('='));
+            values[entry.left(equals)] << entry.mid(equals + 1);
+        }
+        XmpQuality quality;
+        if (grade >= 2)
+            quality.check(values, m_header);
+        return {values, quality};
+    }
+
+    static Document::Pointer newDocument()
+    {
+        Document::Pointer document = Document::create(QString());
+        document->setType(Document::JournalArticle);
+        return document;
+    }
+
+private slots:
+    void gradesOfTheFixture()
+    {
+        for (int grade : {1, 2, 3})
+            QCOMPARE(gradedXmp(grade, {}).second.grade(), grade);
+    }
+
+    void fieldRules_data()
+    {
+        QTest::addColumn<int>("grade");
+        QTest::addColumn<QStringList>("xmp");
+        QTest::addColumn<QStringList>("rules");
+        QTest::addColumn<QString>("presetTitle");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+
+        const QStringList everything {
+                "prism:publicationName=Coastal Botany", "dc:publisher=Northport Press",
+                "prism:url=https://journal.example.org/a/47", "prism:edition=Second",
+                "prism:genre=Research", "prism:issn=1234-5678", "prism:volume=12",
+                "prism:doi=10.1234/jcb.47"};
+        for (int grade : {1, 2, 3}) {
+            const bool xmp = grade > 1;
+            const auto row = [grade](const char *name) {
+                return &QTest::addRow("grade %d: %s", grade, name);
+            };
+            *row("journal") << grade << everything << QStringList() << "" << "publication"
+                            << (xmp ? "Coastal Botany" : "");
+            *row("publisher") << grade << everything << QStringList() << "" << "publisher"
+                              << (xmp ? "Northport Press" : "");
+            *row("urls") << grade << everything << QStringList() << "" << "urls"
+                         << (xmp ? "https://journal.example.org/a/47" : "");
+            *row("edition") << grade << everything << QStringList() << "" << "edition"
+                            << (xmp ? "Second" : "");
+            *row("genre") << grade << everything << QStringList() << "" << "genre"
+                          << (xmp ? "Research" : "");
+            *row("issn") << grade << everything << QStringList() << "" << "issn"
+                         << (xmp ? "1234-5678" : "");
+            *row("volume from XMP or rules") << grade << everything << QStringList("Volume=7")
+                                             << "" << "volume" << (xmp ? "12" : "7");
+            *row("title from XMP or rules") << grade << everything << QStringList("Title=Ruled")
+                                            << "" << "title"
+                                            << (xmp ? "Heliotrope gardens of the northern coast"
+                                                    : "Ruled");
+            *row("abstract") << grade << everything << QStringList() << "" << "abstract"
+                             << (grade == 3 ? "Heliotrope gardens thrive along northern coasts. "
+                                              "Their roots tolerate salty sandy soils well. Summer "
+                                              "storms rarely damage these sturdy plants. Local "
+                                              "growers harvest seeds every autumn season."
+                                            : "");
+            // The identifier phase reads the DOI whatever the grade.
+            *row("no DOI in the field phase") << grade << everything << QStringList() << ""
+                                              << "doi" << "";
+        }
+
+        QTest::newRow("classifier title keeps dc:title out")
+                << 2 << QStringList() << QStringList("Title=Ruled") << "Classifier title"
+                << "title" << "Classifier title";
+        QTest::newRow("untranslated default title is replaced")
+                << 2 << QStringList() << QStringList() << "No Title" << "title"
+                << "Heliotrope gardens of the northern coast";
+        QTest::newRow("aggregation type Book") << 2 << QStringList("prism:aggregationType=BoOk")
+                                               << QStringList() << "" << "type" << "Book";
+        QTest::newRow("aggregation type journal")
+                << 2 << QStringList("prism:aggregationType=JOURNAL") << QStringList() << ""
+                << "type" << "JournalArticle";
+        QTest::newRow("aggregation type conference")
+                << 2 << QStringList("prism:aggregationType=conference") << QStringList() << ""
+                << "type" << "Generic";
+        QTest::newRow("no aggregation type") << 2 << QStringList() << QStringList() << ""
+                                             << "type" << "JournalArticle";
+        QTest::newRow("keywords split and joined")
+                << 2
+                << QStringList({"pdf:Keywords=alpha; beta ;;gamma", "pim:keyword=delta",
+                                "prism:keyword=alpha"})
+                << QStringList("Keywords=epsilon|beta") << "" << "keywords"
+                << "alpha|beta|delta|epsilon|gamma";
+        QTest::newRow("keywords from rules at grade 1")
+                << 1 << QStringList("pdf:Keywords=alpha") << QStringList("Keywords=epsilon")
+                << "" << "keywords" << "epsilon";
+        QTest::newRow("issue loses the year") << 2 << QStringList("prism:publicationDate=2012-04-01")
+                                              << QStringList("Issue=  4   2012 ") << "" << "issue"
+                                              << "4";
+        QTest::newRow("issue keeps the year when none is known")
+                << 1 << QStringList() << QStringList("Issue=4 2012") << "" << "issue" << "4 2012";
+        QTest::newRow("issue from XMP number") << 2 << QStringList("prism:number=3")
+                                               << QStringList("Issue=9") << "" << "issue" << "3";
+        QTest::newRow("year from XMP date") << 2 << QStringList("prism:publicationDate=2011-05-02")
+                                            << QStringList("PublYear=1999") << "" << "year"
+                                            << "2011";
+        QTest::newRow("year from rules") << 1 << QStringList() << QStringList("PublYear=1999|2003")
+                                         << "" << "year" << "1999";
+        QTest::newRow("non-numeric year writes nothing")
+                << 1 << QStringList() << QStringList("PublYear=MCMXCIX") << "" << "year" << "";
+        QTest::newRow("pages from start and end")
+                << 2 << QStringList({"prism:startingPage=101", "prism:endingPage=9"})
+                << QStringList("Pages=1-2") << "" << "pages" << "101-109";
+        QTest::newRow("page range first") << 2
+                                          << QStringList({"prism:pageRange=5-7",
+                                                          "prism:startingPage=101"})
+                                          << QStringList() << "" << "pages" << "5-7";
+        QTest::newRow("starting page alone") << 2 << QStringList("prism:startingPage=101")
+                                             << QStringList() << "" << "pages" << "101";
+        QTest::newRow("pages from rules") << 1 << QStringList() << QStringList("Pages=211-19")
+                                          << "" << "pages" << "211-219";
+        QTest::newRow("pages that are no numbers") << 1 << QStringList()
+                                                   << QStringList("Pages=iv-x") << "" << "pages"
+                                                   << "iv-x";
+        QTest::newRow("Author3 before Author2")
+                << 1 << QStringList()
+                << QStringList({"Author2=Walter Kingsley", "Author3=Margaret Holloway"}) << ""
+                << "authors" << "Margaret/Holloway";
+        QTest::newRow("Author2 when Author3 is empty")
+                << 1 << QStringList() << QStringList("Author2=Walter Kingsley") << ""
+                << "authors" << "Walter/Kingsley";
+        QTest::newRow("XMP creators first") << 2 << QStringList()
+                                            << QStringList("Author3=Margaret Holloway") << ""
+                                            << "authors" << "Annabel/Leeward";
+        QTest::newRow("XMP creators kept out at grade 1")
+                << 1 << QStringList("dc:creator=Annabel Leeward")
+                << QStringList("Author3=Margaret Holloway") << "" << "authors"
+                << "Margaret/Holloway";
+    }
+
+    void fieldRules()
+    {
+        QFETCH(int, grade);
+        QFETCH(QStringList, xmp);
+        QFETCH(QStringList, rules);
+        QFETCH(QString, presetTitle);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+
+        RuleTableMetadataExtractor extractor(rules);
+        const auto graded = gradedXmp(grade, xmp);
+        QCOMPARE(graded.second.grade(), grade);
+        extractor.setXmp(graded.first, graded.second);
+        const Document::Pointer document = newDocument();
+        if (!presetTitle.isEmpty())
+            document->setFieldValue(Document::TitleField, presetTitle);
+        extractor.runFieldSteps(document);
+        QCOMPARE(documentFieldText(document, field), expected);
+    }
+
+    void classifierAuthorsAreKept()
+    {
+        RuleTableMetadataExtractor extractor({"Author3=Margaret Holloway"});
+        const auto graded = gradedXmp(2, {});
+        extractor.setXmp(graded.first, graded.second);
+        const Document::Pointer document = newDocument();
+        document->setFieldValue(Document::AuthorsField,
+                                MetadataExtractor::convertAuthors({"Lee, Ann"}));
+        extractor.runFieldSteps(document);
+        QCOMPARE(documentFieldText(document, "authors"), QStringLiteral("Ann/Lee"));
+        QVERIFY(!extractor.asked().contains(QStringLiteral("Author3")));
+    }
+
+    void yearRulesNotAskedAfterXmpDate_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("XMP date with a year") << "2011-05-02" << false;
+        QTest::newRow("XMP date without a year") << "spring" << true;
+    }
+
+    void yearRulesNotAskedAfterXmpDate()
+    {
+        QFETCH(QString, date);
+        QFETCH(bool, asked);
+        RuleTableMetadataExtractor extractor({"PublYear=1999"});
+        const auto graded = gradedXmp(2, {"prism:publicationDate=" + date});
+        extractor.setXmp(graded.first, graded.second);
+        const Document::Pointer document = newDocument();
+        extractor.extractPublicationDate(document, QString());
+        QCOMPARE(extractor.asked().contains(QStringLiteral("PublYear")), asked);
+        QCOMPARE(documentFieldText(document, "year"), asked ? "1999" : "2011");
+    }
+
+    void translatedDefaultTitleIsReplaced()
+    {
+        NoTitleTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        const Document::Pointer document = newDocument();
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(document->fieldValue<QString>(Document::TitleField), QStringLiteral("Ohne Titel"));
+
+        QCoreApplication::installTranslator(&translator);
+        RuleTableMetadataExtractor extractor({"Title=Found by the rules"});
+        extractor.extractTitle(document, QString());
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(document->fieldValue<QString>(Document::TitleField),
+                 QStringLiteral("Found by the rules"));
+    }
+
+    void identifiers_data()
+    {
+        QTest::addColumn<int>("grade");
+        QTest::addColumn<QStringList>("xmp");
+        QTest::addColumn<QStringList>("rules");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("prism:doi") << 2
+                                   << QStringList({"prism:doi=10.1234/abc.5",
+                                                   "UniqueIdentifier:doi=10.9/other"})
+                                   << QStringList("DOI=10.5/rules") << "" << "doi"
+                                   << "10.1234/abc.5";
+        QTest::newRow("prefixed prism:doi gives way")
+                << 2 << QStringList({"prism:doi=doi:10.1234/abc.5", "UniqueIdentifier:doi=10.9/other"})
+                << QStringList("DOI=10.5/rules") << "" << "doi" << "10.9/other";
+        QTest::newRow("then dc:identifier")
+                << 2 << QStringList({"prism:doi=doi:10.1234/abc.5", "dc:identifier=DOI: 10.77/id.3"})
+                << QStringList("DOI=10.5/rules") << "" << "doi" << "10.77/id.3";
+        QTest::newRow("then the rules") << 2 << QStringList("prism:doi=doi:10.1234/abc.5")
+                                        << QStringList("DOI=10.5/rules|10.6/second") << ""
+                                        << "doi" << "10.5/rules";
+        QTest::newRow("XMP DOI at grade 1") << 1 << QStringList("prism:doi=10.1234/abc.5")
+                                            << QStringList("DOI=10.5/rules") << "" << "doi"
+                                            << "10.1234/abc.5";
+        QTest::newRow("no DOI") << 1 << QStringList() << QStringList() << "" << "doi" << "";
+        QTest::newRow("ISBN-13 with hyphens") << 1 << QStringList() << QStringList()
+                                              << "ISBN 978-3-16-148410-0 printed" << "isbn"
+                                              << "9783161484100";
+        QTest::newRow("ISBN-10 with X") << 1 << QStringList() << QStringList()
+                                        << "ISBN 0-8044-2957-X." << "isbn" << "080442957X";
+        QTest::newRow("ISBN-10 with hyphens") << 1 << QStringList() << QStringList()
+                                              << "see 0-306-40615-2 here" << "isbn"
+                                              << "0306406152";
+        QTest::newRow("bad check digit skipped")
+                << 1 << QStringList() << QStringList()
+                << "9783161484109 and then 978-0-306-40615-7" << "isbn" << "9780306406157";
+        QTest::newRow("no valid ISBN") << 1 << QStringList() << QStringList()
+                                       << "phone 12345678901" << "isbn" << "";
+        QTest::newRow("arXiv new form first")
+                << 1 << QStringList() << QStringList()
+                << "see arXiv:hep-th/9901001v1 and arXiv:1207.1234v2" << "arxivId"
+                << "arXiv:1207.1234v2";
+        QTest::newRow("arXiv old form") << 1 << QStringList() << QStringList()
+                                        << "from arXiv:math.AG/0601001 today" << "arxivId"
+                                        << "arXiv:math.AG/0601001";
+        QTest::newRow("arXiv without version") << 1 << QStringList() << QStringList()
+                                               << "arXiv:1501.00001" << "arxivId"
+                                               << "arXiv:1501.00001";
+    }
+
+    void identifiers()
+    {
+        QFETCH(int, grade);
+        QFETCH(QStringList, xmp);
+        QFETCH(QStringList, rules);
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+
+        RuleTableMetadataExtractor extractor(rules);
+        const auto graded = gradedXmp(grade, xmp);
+        extractor.setXmp(graded.first, graded.second);
+        const Document::Pointer document = newDocument();
+        QStringList progress;
+        connect(&extractor, &MetadataExtractor::progressChanged, this,
+                [&progress](const QString &message, int step, int total) {
+                    progress.append(QStringLiteral("%1 %2/%3").arg(message).arg(step).arg(total));
+                });
+        extractor.extractIdentifiers(document, text);
+        QCOMPARE(progress, QStringList("Extracting DOI 1/16"));
+        QCOMPARE(documentFieldText(document, field), expected);
+    }
+
+    void isbnAlreadySetStays()
+    {
+        const Document::Pointer document = newDocument();
+        document->setFieldValue(Document::IsbnField, QStringLiteral("0306406152"));
+        RuleTableMetadataExtractor({}).extractIdentifiers(document, "978-3-16-148410-0");
+        QCOMPARE(documentFieldText(document, "isbn"), QStringLiteral("0306406152"));
+    }
+
+    void convertToDocumentWritesEveryRow()
+    {
+        Metadata metadata;
+        metadata.SetTitle(QStringLiteral("Tidal pools"));
+        metadata.SetAuthors({QStringLiteral("Holloway, Margaret")});
+        metadata.SetYear(2004);
+        metadata.SetKeywords({QStringLiteral("tides"), QStringLiteral("algae")});
+        metadata.SetCustom(QStringLiteral("volume"), QStringLiteral("8"));
+        metadata.SetCustom(QStringLiteral("journal"), QStringLiteral("Shore Life"));
+        const Document::Pointer document = MetadataExtractor::convertToDocument(metadata);
+        QCOMPARE(documentFieldText(document, "type"), QStringLiteral("JournalArticle"));
+        QCOMPARE(documentFieldText(document, "title"), QStringLiteral("Tidal pools"));
+        QCOMPARE(documentFieldText(document, "authors"), QStringLiteral("Margaret/Holloway"));
+        QCOMPARE(documentFieldText(document, "year"), QStringLiteral("2004"));
+        QCOMPARE(documentFieldText(document, "keywords"), QStringLiteral("algae|tides"));
+        QCOMPARE(documentFieldText(document, "volume"), QStringLiteral("8"));
+        QCOMPARE(documentFieldText(document, "issue"), QString());
+        QCOMPARE(documentFieldText(document, "publication"), QStringLiteral("Shore Life"));
+        QVERIFY(MetadataExtractor::convertAuthors({}).isEmpty());
+    }
+};
+
+CORVANTA_TEST_CLASS(MetadataExtractorTest)
+#include "tst_MetadataExtractor.moc"

@@ -1,0 +1,296 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+#include "data/DocumentFile.h"
+#include "importExport/MetadataExtractor.h"
+#include "importExport/PdfImportPlugin.h"
+
+#include "DocumentFieldText.h"
+#include "PdfImportFixture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// PDFs written here imported through the plug-in in real import jobs on a
+// task thread.
+class PdfImportPluginTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    const QUrl m_address {QStringLiteral("https://papers.example.org/get?id=42")};
+
+    QString write(const QString &name, const TestPdf &pdf)
+    {
+        const QString path = m_dir.filePath(name);
+        return pdf.write(path) ? path : QString();
+    }
+
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A job for a file downloaded from m_address.
+    ImportJob::Pointer downloadedJob(PdfImportPlugin *plugin, const QString &path) const
+    {
+        const ImportJob::Pointer job = ImportJob::create(plugin, new QFile(path), m_address);
+        job->setUrl(QUrl::fromLocalFile(path));
+        return job;
+    }
+
+    static void run(const ImportJob::Pointer &job)
+    {
+        Watchdog watchdog("PDF import");
+        runImportJobsOnTaskThread({job});
+    }
+
+    // An article page with a DOI and an arXiv id, plus an XMP packet that
+    // passes the grading and names a web address.
+    QString writeArticle(const QString &name)
+    {
+        TestPdf pdf;
+        addPdfImportArticlePage(&pdf);
+        pdf.addLine(72, 560, "doi: 10.1234/jcb.2012.0047");
+        pdf.addLine(72, 540, "Preprint arXiv:1207.1234v2");
+        pdf.addPageOfLines(5, "second page");
+        pdf.setXmp(pdfImportXmpPacket(
+                pdfImportArticleXmp()
+                + QStringLiteral("<prism:url>https://journal.example.org/a/47</prism:url>"
+                                 "<prism:publicationName>Coastal Botany</prism:publicationName>")));
+        return write(name, pdf);
+    }
+
+    // Pages of plain lines, an ISBN on the seventh.
+    QString writeBook(const QString &name, int pages)
+    {
+        TestPdf pdf;
+        for (int i = 1; i <= pages; ++i) {
+            pdf.addPageOfLines(3, "Chapter text on page " + QByteArray::number(i));
+            if (i == 7)
+                pdf.addLine(72, 400, "ISBN 978-3-16-148410-0");
+        }
+        return write(name, pdf);
+    }
+
+    // Imports the file as downloaded from m_address: one document with the
+    // importer and the one attached file that every PDF import gives.
+    void importDownloaded(const QString &path, Document::Pointer *document, QStringList *warnings)
+    {
+        PdfImportPlugin plugin;
+        const ImportJob::Pointer job = downloadedJob(&plugin, path);
+        ImportJobSignalLog log(job);
+        run(job);
+        *warnings = job->warnings();
+        QCOMPARE(log.entries(), QStringList({"completed 1", "finished"}));
+        *document = log.completedDocuments().at(0);
+        QCOMPARE((*document)->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField),
+                 DocumentEnums::PdfImporter);
+        QCOMPARE((*document)->files().size(), 1);
+        QCOMPARE((*document)->files().at(0).hash(), sha1OfImportSource(contents(path)));
+        QCOMPARE((*document)->files().at(0).localFilePath(), path);
+    }
+
+private slots:
+    void init() { MetadataExtractor::deleteKnowledgeBase(); }
+    void cleanupTestCase() { MetadataExtractor::deleteKnowledgeBase(); }
+
+    void pdfWithoutTextBecomesPlaceholder()
+    {
+        TestPdf pdf;
+        pdf.addPageOfLines(0);
+        pdf.addPageOfLines(0);
+        const QString path = write(QStringLiteral("scan.pdf"), pdf);
+        Document::Pointer document;
+        QStringList warnings;
+        importDownloaded(path, &document, &warnings);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(documentFieldText(document, "type"), QStringLiteral("Generic"));
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("scan.pdf"));
+        QCOMPARE(document->urls(), QList<QUrl>({m_address}));
+        QCOMPARE(warnings,
+                 QStringList(QStringLiteral(
+                         "Corvanta was not able to extract the full text or document metadata "
+                         "from the PDF. This may be because the PDF is empty or consists  of "
+                         "scanned images (as opposed to text information)  which are not yet "
+                         "supported.")));
+    }
+
+    void pdfWithTextBecomesArticle()
+    {
+        Document::Pointer document;
+        QStringList warnings;
+        importDownloaded(writeArticle(QStringLiteral("article.pdf")), &document, &warnings);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(documentFieldText(document, "type"), QStringLiteral("JournalArticle"));
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("Heliotrope gardens of the northern coast"));
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::PublicationField),
+                 QStringLiteral("Coastal Botany"));
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::DoiField),
+                 QStringLiteral("10.1234/jcb.2012.0047"));
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::ArxivIdField),
+                 QStringLiteral("arXiv:1207.1234v2"));
+        // The job's address comes after the ones the PDF names.
+        QCOMPARE(document->urls(),
+                 QList<QUrl>({QUrl(QStringLiteral("https://journal.example.org/a/47")),
+                              m_address}));
+        QVERIFY(warnings.isEmpty());
+    }
+
+    void fullRunReportsEveryStep()
+    {
+        const QString path = writeArticle(QStringLiteral("steps.pdf"));
+        PdfImportPlugin plugin;
+        const ImportJob::Pointer job = downloadedJob(&plugin, path);
+        PdfImportProgressLog progress(job);
+        run(job);
+
+        // The message names the step that runs next; the last field step
+        // keeps its own, and the identifier phase adds one more.
+        QCOMPARE(progress.entries(),
+                 QStringList({"Extracting title 1/16", "Extracting publication date 2/16",
+                              "Extracting journal 3/16", "Extracting volume and issue 4/16",
+                              "Extracting page numbers 5/16", "Extracting keywords 6/16",
+                              "Extracting publisher 7/16", "Extracting URLs 8/16",
+                              "Extracting type 9/16", "Extracting edition 10/16",
+                              "Extracting genre 11/16", "Extracting ISSN 12/16",
+                              "Extracting abstract 13/16", "Extracting abstract 14/16",
+                              "Extracting DOI 15/16"}));
+        QCOMPARE(plugin.steps(), 16);
+    }
+
+    void identifiersOnlyLeavesTheOtherFields()
+    {
+        const QString path = writeArticle(QStringLiteral("identifiers.pdf"));
+        PdfImportPlugin plugin;
+        plugin.setExtractionMode(MetadataExtractor::IdentifiersOnly);
+        const ImportJob::Pointer job = downloadedJob(&plugin, path);
+        PdfImportProgressLog progress(job);
+        ImportJobSignalLog log(job);
+        run(job);
+
+        QCOMPARE(progress.entries(), QStringList({"Extracting DOI 1/16"}));
+        const Document::Pointer document = log.completedDocuments().value(0);
+        QVERIFY(document);
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::DoiField),
+                 QStringLiteral("10.1234/jcb.2012.0047"));
+        QCOMPARE(documentFieldText(document, "type"), QStringLiteral("JournalArticle"));
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
+                 Document::create()->fieldValue<QString>(DocumentEnums::TitleField));
+        QVERIFY(document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField).isEmpty());
+        QVERIFY(document->fieldValue<QString>(DocumentEnums::PublicationField).isEmpty());
+        // Only the job's address: the XMP one was never read.
+        QCOMPARE(document->urls(), QList<QUrl>({m_address}));
+    }
+
+    void cancelInStepSevenGivesNoDocument()
+    {
+        const QString path = writeArticle(QStringLiteral("cancel.pdf"));
+        PdfImportPlugin plugin;
+        const ImportJob::Pointer job = downloadedJob(&plugin, path);
+        PdfImportProgressLog progress(job, 7);
+        ImportJobSignalLog log(job);
+        run(job);
+
+        QCOMPARE(progress.entries().size(), 7);
+        QCOMPARE(progress.entries().last(), QStringLiteral("Extracting publisher 7/16"));
+        QVERIFY(log.completedDocuments().isEmpty());
+        QVERIFY(job->documents().isEmpty());
+        QVERIFY(job->warnings().isEmpty());
+    }
+
+    void canceledJobGivesNoDocument()
+    {
+        const QString path = writeArticle(QStringLiteral("canceled.pdf"));
+        PdfImportPlugin plugin;
+        const ImportJob::Pointer job = downloadedJob(&plugin, path);
+        job->cancel();
+        QFile device(path);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QVERIFY(plugin.importDocuments(job, &device).isEmpty());
+    }
+
+    void longPdfWithIsbnBecomesBook_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("isbn");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("31 pages: seven searched") << 31 << "9783161484100" << "Book";
+        QTest::newRow("30 pages: two searched") << 30 << "" << "JournalArticle";
+    }
+
+    void longPdfWithIsbnBecomesBook()
+    {
+        QFETCH(int, pages);
+        QFETCH(QString, isbn);
+        QFETCH(QString, type);
+        const QString path = writeBook(QStringLiteral("book%1.pdf").arg(pages), pages);
+        PdfImportPlugin plugin;
+        const QList<Document::Pointer> documents = importFileThroughJob(&plugin, path);
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documents.at(0)->fieldValue<QString>(DocumentEnums::IsbnField), isbn);
+        QCOMPARE(documentFieldText(documents.at(0), "type"), type);
+    }
+
+    void isbnOnFirstPageOfThirtyKeepsType()
+    {
+        TestPdf pdf;
+        pdf.addPageOfLines(3, "Front matter");
+        pdf.addLine(72, 400, "ISBN 978-3-16-148410-0");
+        for (int i = 2; i <= 30; ++i)
+            pdf.addPageOfLines(2, "Body");
+        PdfImportPlugin plugin;
+        const QList<Document::Pointer> documents
+                = importFileThroughJob(&plugin, write(QStringLiteral("front.pdf"), pdf));
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documents.at(0)->fieldValue<QString>(DocumentEnums::IsbnField),
+                 QStringLiteral("9783161484100"));
+        QCOMPARE(documentFieldText(documents.at(0), "type"), QStringLiteral("JournalArticle"));
+    }
+
+    void missingResourceFilesAreLoggedNotFatal()
+    {
+        LogCapture log;
+        PdfImportPlugin plugin;
+        QStringList signalLog;
+        const QList<Document::Pointer> documents = importFileThroughJob(
+                &plugin, writeArticle(QStringLiteral("resources.pdf")), &signalLog);
+        QCOMPARE(signalLog, QStringList({"completed 1", "finished"}));
+        QCOMPARE(documents.size(), 1);
+        QVERIFY2(log.text().contains(QLatin1String("Could not load independent line model file")),
+                 qPrintable(log.text()));
+        // A missing knowledge base says so; "Cannot open" is for a file
+        // that exists but does not open.
+        QVERIFY(log.text().contains(QLatin1String("Cannot locate journals database.")));
+    }
+
+    void signatureInFirstKilobyteIsPdf_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("at the start") << QByteArray("%PDF-1.7\nrest") << true;
+        QTest::newRow("after 1020 bytes") << QByteArray(1020, 'x') + "%PDF" << true;
+        QTest::newRow("after 1021 bytes") << QByteArray(1021, 'x') + "%PDF" << false;
+        QTest::newRow("three bytes") << QByteArray("%PD") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("no signature") << QByteArray("plain text, no PDF") << false;
+    }
+
+    void signatureInFirstKilobyteIsPdf()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, pdf);
+        QBuffer buffer(&content);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QCOMPARE(PdfImportPlugin().canImportFrom(&buffer), pdf);
+    }
+};
+
+CORVANTA_TEST_CLASS(PdfImportPluginTest)
+#include "tst_PdfImportPlugin.moc"
