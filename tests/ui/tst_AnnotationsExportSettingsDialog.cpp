@@ -142,6 +142,16 @@ public:
         return target;
     }
 
+    // Files of different content named prefix0.pdf, prefix1.pdf, ...
+    QStringList writePdfs(const QString &prefix, int count)
+    {
+        QStringList paths;
+        for (int index = 0; index < count; ++index)
+            paths << writePdf(prefix + QString::number(index) + QStringLiteral(".pdf"), false,
+                              QByteArray::number(index));
+        return paths;
+    }
+
     static DocumentFile file(const QString &filePath)
     {
         return DocumentFile(QString::fromLatin1(exportDialogFileHash(filePath)),
@@ -449,10 +459,7 @@ private slots:
         QFETCH(int, files);
         QFETCH(QString, wording);
         ExportDialogLibrary library;
-        QStringList paths;
-        for (int index = 0; index < files; ++index)
-            paths << library.writePdf(QStringLiteral("p%1.pdf").arg(index), false,
-                                      QByteArray::number(index));
+        const QStringList paths = library.writePdfs(QStringLiteral("p"), files);
         const Document::Pointer document = library.document(QStringLiteral("Folder"), paths);
 
         Dialog dialog;
@@ -632,10 +639,7 @@ private slots:
     void overwriteQuestions()
     {
         ExportDialogLibrary library;
-        QStringList sources;
-        for (int index = 0; index < 3; ++index)
-            sources << library.writePdf(QStringLiteral("f%1.pdf").arg(index), false,
-                                        QByteArray::number(index));
+        const QStringList sources = library.writePdfs(QStringLiteral("f"), 3);
         const Document::Pointer document = library.document(QStringLiteral("Again"), sources);
         const QString out = library.path(QStringLiteral("out"));
         {
@@ -693,10 +697,7 @@ private slots:
     void writerFailureKeepsGoing()
     {
         ExportDialogLibrary library;
-        QStringList sources;
-        for (int index = 0; index < 3; ++index)
-            sources << library.writePdf(QStringLiteral("w%1.pdf").arg(index), false,
-                                        QByteArray::number(index));
+        const QStringList sources = library.writePdfs(QStringLiteral("w"), 3);
         const Document::Pointer document = library.document(QStringLiteral("Broken"), sources);
         Dialog dialog;
         dialog.LoadAnnotationsExportSettings({document}, library.eventLog());
@@ -724,10 +725,7 @@ private slots:
     void closingStopsTheRun()
     {
         ExportDialogLibrary library;
-        QStringList sources;
-        for (int index = 0; index < 3; ++index)
-            sources << library.writePdf(QStringLiteral("c%1.pdf").arg(index), false,
-                                        QByteArray::number(index));
+        const QStringList sources = library.writePdfs(QStringLiteral("c"), 3);
         const Document::Pointer document = library.document(QStringLiteral("Close"), sources);
         Dialog dialog;
         dialog.LoadAnnotationsExportSettings({document}, library.eventLog());
@@ -791,10 +789,7 @@ private slots:
     void secondPressWhilePendingRunsOnce()
     {
         ExportDialogLibrary library;
-        QStringList sources;
-        for (int index = 0; index < 2; ++index)
-            sources << library.writePdf(QStringLiteral("t%1.pdf").arg(index), false,
-                                        QByteArray::number(index));
+        const QStringList sources = library.writePdfs(QStringLiteral("t"), 2);
         const Document::Pointer document = library.document(QStringLiteral("Twice"), sources);
         Dialog dialog;
         dialog.LoadAnnotationsExportSettings({document}, library.eventLog());
