@@ -14,9 +14,6 @@
 
 #include <memory>
 
-using StyleListFixtures::record;
-using StyleListFixtures::RecordModel;
-
 class StyleListControllerTest : public QObject
 {
     Q_OBJECT
@@ -88,7 +85,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, installed);
         QListView view;
-        RecordModel model;
+        StyleListFixtures::RecordModel model;
         view.setModel(&model);
         StyleListController controller(&view, nullptr);
         view.show();
@@ -123,10 +120,10 @@ private slots:
         QFETCH(int, used);
         QListView view;
         view.resize(300, 300);
-        RecordModel model;
-        model.append(record(QStringLiteral("Alpha")));
-        model.append(record(QStringLiteral("Beta")));
-        model.append(record(QStringLiteral("Gamma")));
+        StyleListFixtures::RecordModel model;
+        model.append(StyleListFixtures::record(QStringLiteral("Alpha")));
+        model.append(StyleListFixtures::record(QStringLiteral("Beta")));
+        model.append(StyleListFixtures::record(QStringLiteral("Gamma")));
         view.setModel(&model);
         StyleListController controller(&view, nullptr);
         view.show();
@@ -167,9 +164,9 @@ private slots:
         QFETCH(bool, visible);
         QFETCH(bool, requested);
         QListView view;
-        RecordModel model;
-        model.append(record(QStringLiteral("Alpha"), CslStyles::NormalStatus, origin,
-                            updateAvailable, visible));
+        StyleListFixtures::RecordModel model;
+        model.append(StyleListFixtures::record(QStringLiteral("Alpha"), CslStyles::NormalStatus,
+                                               origin, updateAvailable, visible));
         view.setModel(&model);
         StyleListController controller(&view, nullptr);
         controller.useStyle(model.index(0, 0));
