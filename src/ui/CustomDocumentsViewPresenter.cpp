@@ -237,7 +237,10 @@ void CustomDocumentsViewPresenter::addOneDocumentToLibrary(Document::Pointer doc
 void CustomDocumentsViewPresenter::documentsDraggedAndDropped(
         QHash<Document::Pointer, Document::Pointer> sourceToDestMap, Filter *filter)
 {
-    // Drops from anywhere else reach this signal too.
+    // Drops from anywhere else reach this signal too, library documents
+    // filed into a folder with an empty map.
+    if (sourceToDestMap.isEmpty())
+        return;
     for (auto it = sourceToDestMap.cbegin(); it != sourceToDestMap.cend(); ++it) {
         const QString uuid = it.key()->fieldValue<QString>(DocumentEnums::UuidField);
         if (!m_temporaryStore->documentFromUuid(uuid))

@@ -1,33 +1,19 @@
 #include "common/DocumentsViewSetup.h"
-#include "common/ProfileServiceSubstitute.h"
 #include "common/TestRegistry.h"
-#include "data/CollectionsFixture.h"
+#include "ui/FolderPresenterFixture.h"
 
 #include "data/CatalogSearchGroup.h"
-#include "data/DocumentCopyMovePolicy.h"
-#include "data/FolderDocumentsFilter.h"
-#include "data/FolderSortModel.h"
 #include "data/ServicesFilter.h"
-#include "localData/FakeEventLog.h"
-#include "services/database/IDatabaseService.h"
 #include "ui/CustomDocumentsViewPresenter.h"
 #include "ui/DetailsNotesPane.h"
 #include "ui/DocumentSimpleActionPanel.h"
 #include "ui/DocumentsTableView.h"
-#include "ui/FilterViewsController.h"
-#include "ui/FiltersView.h"
-#include "ui/FolderPresenter.h"
-#include "ui/GroupSettingsWidget.h"
 
-#include <QAction>
 #include <QActionGroup>
 #include <QLabel>
-#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStackedWidget>
-#include <QTabBar>
-#include <QVBoxLayout>
 #include <QtTest>
 
 // The smallest custom view: a group of its own under the services node,
@@ -44,6 +30,7 @@ public:
     }
 
     QList<QList<Document::Pointer>> hooked;
+    QList<AddedMethod> methods;
     CatalogSearchGroup *catalogGroup;
 
 protected:
@@ -54,62 +41,45 @@ protected:
         hooked.append(selected);
         CustomDocumentsViewPresenter::onDocumentsSelected(selected);
     }
+    void onDocumentsAddedToLibrary(const QHash<Document::Pointer, Document::Pointer> &map,
+                                   Filter *filter, AddedMethod method) override
+    {
+        methods.append(method);
+        CustomDocumentsViewPresenter::onDocumentsAddedToLibrary(map, filter, method);
+    }
 };
 
 // The library window's parts a custom view touches, over a real library
-// store: the collections tree and its presenter, the documents list fed by
-// the collection proxy, the details pane and the collection header.
+// store: the collections side of the folder presenter's tests, with the
+// documents list fed by its collection proxy and the details pane beside.
 struct CustomViewPresenterFixture
 {
     CustomViewPresenterFixture()
-        : profiles(new ProfileServiceSubstitute)
-        , model(collections.store.store.data(), &policy)
-        , views(&tabBar, &stack, &documentsPage, nullptr, Account(), nullptr)
+        : model(folders.model)
+        , documents(folders.documents)
+        , collections(folders.collections)
         , documentsView(&table, nullptr, nullptr)
     {
-        IProfileService::setOverwritten(profiles);
-        IDatabaseService::instance()->setDataStore(
-                QSharedPointer<DataStore>(collections.store.store.data(), [](DataStore *) {}));
-        sorted.setDynamicSortFilter(true);
-        sorted.sort(0);
-        sorted.setSourceModel(&model);
-        tree.setModel(&sorted);
-        documents.setSourceModel(collections.documents.data());
         documents.setFilterObject(collections.library);
         configureDocumentsViewAsMainWindow(documentsView);
         documentsView.setDocumentsModel(&documents);
         documentsView.setViewMode(DocumentsView::CitationsView);
-        stack.addWidget(&documentsPage);
-        auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(&header);
-        auto *row = new QHBoxLayout;
-        row->addWidget(&tree);
-        row->addWidget(&table);
-        row->addWidget(&pane);
-        layout->addLayout(row);
-        folderPresenter.reset(new FolderPresenter(&model, &sorted, &documents, &tree, &header,
-                                                  nullptr, &newFolder, &newGroup, &remove,
-                                                  &rename, &editSettings, &menu, &views, &log,
-                                                  nullptr));
-        header.setStackedWidget(&stack);
-        header.setFolderPresenter(folderPresenter.data());
+        folders.window.layout()->addWidget(&table);
+        folders.window.layout()->addWidget(&pane);
         for (QAction *action : {&asEntries, &asCitations, &asTable})
             viewAs.addAction(action);
-        window.resize(1100, 600);
-    }
-    ~CustomViewPresenterFixture()
-    {
-        IDatabaseService::instance()->setDataStore({});
-        IProfileService::setOverwritten({});
+        folders.window.resize(1100, 800);
     }
 
     CustomDocumentsViewPresenter::Data data()
     {
         return CustomDocumentsViewPresenter::Data(&model, &documentsView, &viewAs,
-                                                  folderPresenter.data(), &documents, &pane,
-                                                  &header, &views, nullptr, nullptr, &policy,
-                                                  nullptr);
+                                                  folders.presenterObject.data(), &documents,
+                                                  &pane, &folders.header, &folders.views, nullptr,
+                                                  nullptr, &folders.policy, nullptr);
     }
+
+    FolderPresenter *folderPresenter() const { return folders.presenterObject.data(); }
 
     // The window passes each selection change on.
     void wireSelection(CustomDocumentsViewPresenter *presenter)
@@ -120,22 +90,14 @@ struct CustomViewPresenterFixture
                          });
     }
 
-    bool show()
-    {
-        tree.expandAll();
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowExposed(&window);
-    }
+    bool show() { return folders.show(); }
 
     void clickFilter(const Filter *filter)
     {
-        tree.expandAll();
-        const QModelIndex index = CollectionsFixture::find(sorted, filter);
+        folders.view.expandAll();
+        const QModelIndex index = folders.indexOf(filter);
         QVERIFY(index.isValid());
-        tree.scrollTo(index);
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier,
-                          tree.visualRect(index).center());
+        folders.click(index);
     }
 
     // The collections model lists no services node, so the tree cannot be
@@ -144,7 +106,7 @@ struct CustomViewPresenterFixture
     void openGroup(Group *group)
     {
         documents.setFilterObject(group);
-        emit folderPresenter->filterSelected(group);
+        emit folderPresenter()->filterSelected(group);
         documents.ensureUpToDate();
     }
 
@@ -164,35 +126,17 @@ struct CustomViewPresenterFixture
         return -1;
     }
 
-    IProfileService::Pointer profiles;
-    CollectionsFixture collections;
-    DocumentCopyMovePolicy policy;
-    FiltersModel model;
-    FolderSortModel sorted;
-    // First of the widgets: it outlives those it holds.
-    QWidget window;
-    FiltersView tree;
-    FolderDocumentsFilter documents;
-    GroupSettingsWidget header;
-    QStackedWidget stack;
-    QTabBar tabBar;
-    QWidget documentsPage;
-    FilterViewsController views;
+    PresenterFixture folders;
+    FiltersModel &model;
+    FolderDocumentsFilter &documents;
+    CollectionsFixture &collections;
     DocumentsTableView table;
     DocumentsView documentsView;
     DetailsNotesPane pane;
-    QAction newFolder {QStringLiteral("New Folder...")};
-    QAction newGroup {QStringLiteral("New Group...")};
-    QAction remove {QStringLiteral("Remove")};
-    QAction rename {QStringLiteral("Rename")};
-    QAction editSettings {QStringLiteral("Edit Settings")};
     QAction asEntries {QStringLiteral("Entries")};
     QAction asCitations {QStringLiteral("Citations")};
     QAction asTable {QStringLiteral("Table")};
     QActionGroup viewAs {nullptr};
-    QMenu menu;
-    FakeEventLog log;
-    QScopedPointer<FolderPresenter> folderPresenter;
 };
 
 class CustomDocumentsViewPresenterTest : public QObject
@@ -362,7 +306,7 @@ private slots:
         QSignalSpy enabled(&presenter, &CustomDocumentsViewPresenter::enableSearchAndFilter);
 
         f.clickFilter(folder);
-        QTRY_COMPARE(f.folderPresenter->currentFilter(), folder);
+        QTRY_COMPARE(f.folderPresenter()->currentFilter(), folder);
         presenter.saveSelectedFilter(folder);
         f.openGroup(presenter.catalogGroup);
         QTRY_VERIFY(presenter.isActive());
@@ -374,7 +318,7 @@ private slots:
 
         presenter.closeView(nullptr);
         QVERIFY(!presenter.isActive());
-        QTRY_COMPARE(f.folderPresenter->currentFilter(), folder);
+        QTRY_COMPARE(f.folderPresenter()->currentFilter(), folder);
         QCOMPARE(f.documentsView.viewMode(), DocumentsView::CitationsView);
         QVERIFY(!f.documentsView.isReadOnlyMode());
         QVERIFY(f.viewAs.isEnabled());
@@ -385,7 +329,7 @@ private slots:
         f.openGroup(presenter.catalogGroup);
         QTRY_VERIFY(presenter.isActive());
         presenter.closeView(nullptr);
-        QTRY_COMPARE(f.folderPresenter->currentFilter(), f.model.allDocumentsFilter());
+        QTRY_COMPARE(f.folderPresenter()->currentFilter(), f.model.allDocumentsFilter());
     }
 
     // Choosing another collection closes the view on it: the tree keeps it
@@ -405,7 +349,7 @@ private slots:
         f.clickFilter(f.collections.shared.data());
         QTRY_VERIFY(!presenter.isActive());
         QTest::qWait(20);
-        QCOMPARE(f.folderPresenter->currentFilter(), f.collections.shared.data());
+        QCOMPARE(f.folderPresenter()->currentFilter(), f.collections.shared.data());
         QVERIFY(f.documentsView.isReadOnlyMode());
         QCOMPARE(f.documentsView.viewMode(), DocumentsView::CitationsView);
     }
@@ -432,12 +376,47 @@ private slots:
         QTest::qWait(20);
         // Closing on the second view's group reselects nothing; that view
         // shows its list read-only.
-        QVERIFY(!f.folderPresenter->currentFilter());
+        QVERIFY(!f.folderPresenter()->currentFilter());
         QVERIFY(f.documentsView.isReadOnlyMode());
         QCOMPARE(f.documentsView.viewMode(), DocumentsView::TableView);
         QTRY_COMPARE(f.documentsView.rowCount(), 1);
         QCOMPARE(f.documentsView.documentForRow(0)->fieldValue<QString>(DocumentEnums::TitleField),
                  QStringLiteral("Found"));
+    }
+    // A drop of library documents onto a folder reaches the same signal as
+    // a drop of the view's rows, with nothing copied: it marks nothing. A
+    // row's own add action copies just that row.
+    void libraryDropsAreNotTakenForTheView()
+    {
+        CustomViewPresenterFixture f;
+        Folder *folder = f.collections.addFolder(f.collections.library, QStringLiteral("Reading"));
+        const Document::Pointer owned = CollectionsFixture::document(QStringLiteral("Owned"));
+        f.collections.library->addDocuments({owned});
+        RelatedDocumentsTestPresenter presenter(f.data(), QStringLiteral("Related"));
+        const Document::Pointer other = CollectionsFixture::document(QStringLiteral("Other"));
+        const Document::Pointer added = CollectionsFixture::document(QStringLiteral("Added"));
+        presenter.acceptDocuments({other, added});
+        QVERIFY(f.show());
+        f.openGroup(presenter.catalogGroup);
+        QTRY_COMPARE(f.documentsView.rowCount(), 2);
+
+        emit f.documentsView.addDocument(added);
+        QTRY_COMPARE(presenter.methods,
+                     QList<CustomDocumentsViewPresenter::AddedMethod> {
+                             CustomDocumentsViewPresenter::Action});
+        QVERIFY(added->fieldValue<bool>(DocumentEnums::PresentInLibraryField));
+        QCOMPARE(f.collections.store
+                         .one(QStringLiteral("SELECT COUNT(*) FROM Documents WHERE title IN "
+                                             "('Other', 'Added')"))
+                         .toInt(),
+                 1);
+
+        QScopedPointer<QMimeData> library(f.collections.dragData({owned}));
+        QVERIFY(f.model.dropMimeData(library.data(), Qt::CopyAction, -1, -1,
+                                     f.model.index(folder)));
+        // The signal comes within the drop, before the tree moves on.
+        QCOMPARE(presenter.methods.size(), 1);
+        QVERIFY(!other->fieldValue<bool>(DocumentEnums::PresentInLibraryField));
     }
 };
 
