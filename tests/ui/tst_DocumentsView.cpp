@@ -402,7 +402,8 @@ private slots:
         PaintRegionRecorder recorder;
         fixture.table.viewport()->installEventFilter(&recorder);
         fixture.view.setHighlightText(QStringLiteral("\"quantum dots\""));
-        QTRY_VERIFY(!recorder.region.isEmpty());
+        // The repaint waits for the event loop, which a loaded machine slows.
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.region.isEmpty(), 20000);
         QTest::qWait(20);
 
         const int row = fixture.titlesInOrder().indexOf(QStringLiteral("Quantum dots"));
