@@ -124,7 +124,14 @@ void WebServiceLibrary::restore(const QString &kind, const QString &id, const QV
         stored.record = map.value(QStringLiteral("record")).toMap();
         stored.documents = map.value(QStringLiteral("documents")).toStringList();
     } else if (kind == QLatin1String("group")) {
-        groups.append(map);
+        // The latest note of a group holds it whole; a removal notes nothing.
+        groups.erase(std::remove_if(groups.begin(), groups.end(),
+                                    [&id](const QVariantMap &group) {
+                                        return group.value(QStringLiteral("id")).toString() == id;
+                                    }),
+                     groups.end());
+        if (!map.isEmpty())
+            groups.append(map);
     } else if (kind == QLatin1String("profile")) {
         selfProfile = map;
     } else if (kind == QLatin1String("recently_read")) {
@@ -339,6 +346,9 @@ WebServiceAnswer WebServiceLibrary::serve(const WebServiceCall &call, const QByt
         });
         return page(call, sorted);
     }
+    WebServiceAnswer groupAnswer;
+    if (path.startsWith(groupsPath()) && serveGroupChange(call, path, &groupAnswer))
+        return groupAnswer;
     if (path.startsWith(groupsPath()) && call.method == "PATCH") {
         const QString id
                 = QString::fromUtf8(path.mid(groupsPath().size())).remove(QLatin1Char('/'));
@@ -365,6 +375,67 @@ WebServiceAnswer WebServiceLibrary::serve(const WebServiceCall &call, const QByt
     if (path.startsWith(documentsPath()) || path.startsWith(trashPath()))
         return serveDocumentChange(call, path);
     return WebServiceAnswer::text(404, "not served here");
+}
+
+// ---- Group creation, invitations, members and removal -----------------------
+
+bool WebServiceLibrary::serveGroupChange(const WebServiceCall &call, const QByteArray &path,
+                                         WebServiceAnswer *answer)
+{
+    const QStringList segments = QString::fromUtf8(path.mid(groupsPath().size()))
+                                         .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (segments.isEmpty()) {
+        if (call.method != "POST")
+            return false;
+        QVariantMap group = JsonUtils::parseObject(call.body);
+        group.insert(QStringLiteral("id"),
+                     QStringLiteral("created-group-%1").arg(++m_createdGroups));
+        groups.append(group);
+        note(QStringLiteral("group"), group.value(QStringLiteral("id")).toString(), group);
+        *answer = WebServiceAnswer::json(201, group);
+        return true;
+    }
+    const QString id = segments.first();
+    const auto listed = std::find_if(groups.begin(), groups.end(), [&id](const QVariantMap &g) {
+        return g.value(QStringLiteral("id")).toString() == id;
+    });
+    if (segments.size() == 2 && segments.at(1) == QLatin1String("members")
+        && call.method == "GET") {
+        *answer = WebServiceAnswer::json(200, groupMembers.value(id));
+        return true;
+    }
+    if (segments.size() == 2 && segments.at(1) == QLatin1String("invitations")
+        && call.method == "POST") {
+        const QVariant sent = JsonUtils::parse(call.body);
+        groupInvitations.append({id, sent});
+        QVariantList responses;
+        for (const QVariant &invitation :
+             sent.toMap().value(QStringLiteral("recipients")).toList()) {
+            const QString email = invitation.toMap().value(QStringLiteral("email")).toString();
+            responses.append(QVariantMap {
+                    {QStringLiteral("email"), email},
+                    {QStringLiteral("status"),
+                     refusedInvitations.contains(email) ? QStringLiteral("FAILED")
+                                                        : QStringLiteral("SENT")}});
+        }
+        *answer = WebServiceAnswer::json(201, responses);
+        return true;
+    }
+    const bool removal = call.method == "DELETE"
+            && (segments.size() == 1
+                || (segments.size() == 2 && segments.at(1) == QLatin1String("followers"))
+                || (segments.size() == 3 && segments.at(1) == QLatin1String("members")));
+    if (!removal)
+        return false;
+    if (listed == groups.end()) {
+        *answer = WebServiceAnswer::json(404, QVariantMap());
+        return true;
+    }
+    groupRemovals.append(QString::fromUtf8(path));
+    groups.erase(listed);
+    note(QStringLiteral("group"), id, QVariant());
+    *answer = WebServiceAnswer::text(204, QByteArray());
+    return true;
 }
 
 // ---- Folders and the documents in them --------------------------------------

@@ -103,6 +103,20 @@ public:
     QList<QVariantMap> groups;
     // Renames and other group changes the program sent, by group id.
     QList<QPair<QString, QVariantMap>> groupChanges;
+    // Group removals the program sent: deleting (DELETE "/groups/v2/<id>/"),
+    // unfollowing (".../followers") or leaving (".../members/<profile id>");
+    // each takes the group out of the user's groups, unknown groups get 404.
+    QStringList groupRemovals;
+    // Member lists by group id (GET "/groups/v2/<id>/members"; empty when
+    // not set).
+    QHash<QString, QVariantList> groupMembers;
+    // Groups the program creates (POST "/groups/v2/") join the user's groups
+    // with the id "created-group-<n>".
+    // Invitations by group id (POST "/groups/v2/<id>/invitations"), the
+    // request bodies as sent; every address is answered as sent but those
+    // in refusedInvitations, answered as failed.
+    QList<QPair<QString, QVariant>> groupInvitations;
+    QStringList refusedInvitations;
 
     // Document changes: creation (POST "/documents/"), change (PATCH
     // "/documents/<id>/", refused with 412 when the document changed after
@@ -142,6 +156,9 @@ private:
     WebServiceAnswer serveDocumentChange(const WebServiceCall &call, const QByteArray &path);
     WebServiceAnswer serveFolders(const WebServiceCall &call, const QByteArray &path);
     WebServiceAnswer serveRecentlyRead(const WebServiceCall &call);
+    // False when the call is none of the group changes served here.
+    bool serveGroupChange(const WebServiceCall &call, const QByteArray &path,
+                          WebServiceAnswer *answer);
 
     void tick();
     QList<QVariantMap> selectDocuments(const WebServiceCall &call, bool trash) const;
@@ -160,6 +177,7 @@ private:
     QMap<QString, StoredFolder> m_folders;
     int m_createdCount = 0;
     int m_createdFolders = 0;
+    int m_createdGroups = 0;
     int m_recentlyReadIds = 0;
     WebServiceJournal *m_journal = nullptr;
 };
