@@ -320,6 +320,8 @@ private slots:
         const QString found = QStringLiteral(
                 "%1 files were found in this folder which are not in your Corvanta library.");
         QTRY_COMPARE(label->text(), found.arg(3));
+        // The dialog grows to show the whole wrapped message.
+        QTRY_VERIFY(label->height() >= label->heightForWidth(label->width()));
         QVERIFY(archive->isEnabled());
         // No archive folder yet.
         QVERIFY(!remove->isEnabled());
