@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "ui/FormField.h"
 #include "data/TestLibraryStore.h"
 
 #include "data/FieldDescriptor.h"
@@ -38,15 +39,6 @@ class BibtexPreferencesTest : public QObject
     void store(Settings::Key key, const QVariant &value)
     {
         m_library->store->settingStore()->setValue(Settings::keyName(key), value);
-    }
-
-    template<class T>
-    static T *field(QWidget *page, const char *name)
-    {
-        T *widget = page->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
     }
 
     int settingChangedEvents() const
@@ -119,9 +111,9 @@ private slots:
         for (const char *name :
              {"escapeSpecialCharsBox", "usePublicationAbbreviationsBox", "enableBibtexSyncingBox",
               "singleFileOption", "filePerGroupOption", "filePerDocumentOption"})
-            QVERIFY2(!field<QAbstractButton>(form.data(), name)->isChecked(), name);
-        QCOMPARE(field<QLineEdit>(form.data(), "pathEdit")->text(), QString());
-        QVERIFY(!field<QLineEdit>(form.data(), "pathEdit")->isEnabled());
+            QVERIFY2(!formField<QAbstractButton>(form.data(), name)->isChecked(), name);
+        QCOMPARE(formField<QLineEdit>(form.data(), "pathEdit")->text(), QString());
+        QVERIFY(!formField<QLineEdit>(form.data(), "pathEdit")->isEnabled());
         QVERIFY(!form->isChanged());
         QCOMPARE(form->label(), QStringLiteral("BibTeX"));
     }
@@ -134,7 +126,7 @@ private slots:
                 journal, {DocumentEnums::TitleField, DocumentEnums::CitationKeyField});
         QScopedPointer<BibtexPreferences> form(page());
         QSignalSpy changed(form.data(), &AbstractPreferencesWidget::formChanged);
-        auto *enable = field<QCheckBox>(form.data(), "enableBibtexSyncingBox");
+        auto *enable = formField<QCheckBox>(form.data(), "enableBibtexSyncingBox");
 
         QTest::mouseClick(enable, Qt::LeftButton, Qt::NoModifier, QPoint(5, enable->height() / 2));
         QVERIFY(enable->isChecked());
@@ -142,14 +134,14 @@ private slots:
         QVERIFY(changed.count() >= 1);
         for (const char *name : {"singleFileOption", "filePerGroupOption", "filePerDocumentOption",
                                  "pathEdit", "pathBrowseButton"})
-            QVERIFY2(field<QWidget>(form.data(), name)->isEnabled(), name);
+            QVERIFY2(formField<QWidget>(form.data(), name)->isEnabled(), name);
         bool absent = false;
         QVERIFY(citationKeyFirstEverywhere(&absent));
         QVERIFY(FieldDescriptor::userFieldsForType(journal).contains(
                 FieldDescriptor(DocumentEnums::TitleField, journal)));
 
         QTest::mouseClick(enable, Qt::LeftButton, Qt::NoModifier, QPoint(5, enable->height() / 2));
-        QVERIFY(!field<QWidget>(form.data(), "pathEdit")->isEnabled());
+        QVERIFY(!formField<QWidget>(form.data(), "pathEdit")->isEnabled());
         citationKeyFirstEverywhere(&absent);
         QVERIFY(absent);
     }
@@ -174,7 +166,7 @@ private slots:
         store(Settings::BibtexSync_SyncMode, storedMode);
         QScopedPointer<BibtexPreferences> form(page());
         for (const char *name : {"singleFileOption", "filePerGroupOption", "filePerDocumentOption"})
-            QCOMPARE(field<QRadioButton>(form.data(), name)->isChecked(),
+            QCOMPARE(formField<QRadioButton>(form.data(), name)->isChecked(),
                      checked == QLatin1String(name));
     }
 
@@ -182,8 +174,8 @@ private slots:
     {
         store(Settings::BibtexSync_Enabled, true);
         QScopedPointer<BibtexPreferences> form(page());
-        QTest::mouseClick(field<QRadioButton>(form.data(), "filePerDocumentOption"), Qt::LeftButton,
-                          Qt::NoModifier, QPoint(5, 5));
+        QTest::mouseClick(formField<QRadioButton>(form.data(), "filePerDocumentOption"),
+                          Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QVERIFY(form->isChanged());
         QVERIFY(form->saveSettings());
         QCOMPARE(stored(Settings::BibtexSync_SyncMode).toString(),
@@ -193,7 +185,7 @@ private slots:
         m_scheduler->waitForIdle();
 
         QScopedPointer<BibtexPreferences> reloaded(page());
-        QVERIFY(field<QRadioButton>(reloaded.data(), "filePerDocumentOption")->isChecked());
+        QVERIFY(formField<QRadioButton>(reloaded.data(), "filePerDocumentOption")->isChecked());
     }
 
     void abbreviationsChangeIsRecordedOnce()
@@ -203,7 +195,7 @@ private slots:
         QVERIFY(form->saveSettings());
         QCOMPARE(settingChangedEvents(), before);
 
-        auto *abbreviations = field<QCheckBox>(form.data(), "usePublicationAbbreviationsBox");
+        auto *abbreviations = formField<QCheckBox>(form.data(), "usePublicationAbbreviationsBox");
         QTest::mouseClick(abbreviations, Qt::LeftButton, Qt::NoModifier,
                           QPoint(5, abbreviations->height() / 2));
         QVERIFY(form->saveSettings());

@@ -1,5 +1,6 @@
 #include "common/MessageBoxWatcher.h"
 #include "common/TestRegistry.h"
+#include "ui/FormField.h"
 #include "organizer/OrganizerTestLibrary.h"
 #include "ui/StoredGlobalSetting.h"
 
@@ -45,22 +46,13 @@ class OrganizerPreferencesControllerTest : public QObject
         return values;
     }
 
-    template<class T>
-    static T *field(QWidget *page, const char *name)
-    {
-        T *widget = page->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
-
     // Toggles a checkable box with the space bar, as from the keyboard.
     static void toggle(QGroupBox *box) { QTest::keyClick(box, Qt::Key_Space); }
 
     // Types the path into the folder edit and leaves it.
     static void typeFolder(QWidget *page, const QString &path)
     {
-        auto *edit = field<QLineEdit>(page, "storageLocationEdit");
+        auto *edit = formField<QLineEdit>(page, "storageLocationEdit");
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, path);
@@ -129,7 +121,7 @@ private slots:
         open(page);
         typeFolder(&page, chosen);
         // Another edit rides along, so the refusal must hold it back too.
-        toggle(field<QGroupBox>(&page, "groupSortFiles"));
+        toggle(formField<QGroupBox>(&page, "groupSortFiles"));
         QVERIFY(page.isChanged());
         const QMap<QString, QVariant> before = storedOrganiserSettings();
 
@@ -159,8 +151,8 @@ private slots:
         OrganizerTestLibrary::write(m_root->filePath(QStringLiteral("Current/old.pdf")), "x");
         OrganizerPreferencesController page;
         open(page);
-        toggle(field<QGroupBox>(&page, "groupRenameFiles"));
-        auto *separators = field<QComboBox>(&page, "separatorComboBox");
+        toggle(formField<QGroupBox>(&page, "groupRenameFiles"));
+        auto *separators = formField<QComboBox>(&page, "separatorComboBox");
         QTest::keyClick(separators, Qt::Key_Down);
 
         MessageBoxWatcher watcher;
@@ -175,13 +167,13 @@ private slots:
         open(page);
         QSignalSpy saved(&page, &AbstractPreferencesWidget::settingsSaved);
         QSignalSpy changed(&page, &AbstractPreferencesWidget::formChanged);
-        auto *organise = field<QGroupBox>(&page, "groupOrganizeMyFiles");
+        auto *organise = formField<QGroupBox>(&page, "groupOrganizeMyFiles");
         toggle(organise);
         QVERIFY(!organise->isChecked());
         QVERIFY(changed.count() >= 1);
-        QVERIFY(!field<QGroupBox>(&page, "groupRenameFiles")->isEnabled());
+        QVERIFY(!formField<QGroupBox>(&page, "groupRenameFiles")->isEnabled());
         // The lower boxes still show their ticks.
-        QVERIFY(field<QGroupBox>(&page, "groupRenameFiles")->isChecked());
+        QVERIFY(formField<QGroupBox>(&page, "groupRenameFiles")->isChecked());
 
         QVERIFY(page.saveSettings());
         QCOMPARE(saved.count(), 0);
@@ -191,8 +183,8 @@ private slots:
 
         page.loadSettings();
         for (const char *name : {"groupRenameFiles", "groupSortFiles"}) {
-            QVERIFY(!field<QGroupBox>(&page, name)->isChecked());
-            QVERIFY(!field<QGroupBox>(&page, name)->isEnabled());
+            QVERIFY(!formField<QGroupBox>(&page, name)->isChecked());
+            QVERIFY(!formField<QGroupBox>(&page, name)->isEnabled());
         }
     }
 
@@ -202,7 +194,7 @@ private slots:
         OrganizerPreferencesController page;
         open(page);
         QSignalSpy saved(&page, &AbstractPreferencesWidget::settingsSaved);
-        toggle(field<QGroupBox>(&page, "groupRenameFiles"));
+        toggle(formField<QGroupBox>(&page, "groupRenameFiles"));
         QVERIFY(page.saveSettings());
         QCOMPARE(saved.count(), 1);
         QCOMPARE(storedGlobalSetting("Organiser/Enabled"), QVariant(true));
@@ -220,7 +212,7 @@ private slots:
         open(page);
         const QString typed = m_root->path() + QStringLiteral("/a/../Clean/");
         typeFolder(&page, typed);
-        QCOMPARE(field<QLineEdit>(&page, "storageLocationEdit")->text(),
+        QCOMPARE(formField<QLineEdit>(&page, "storageLocationEdit")->text(),
                  QDir::toNativeSeparators(m_root->path() + QStringLiteral("/Clean")));
         QVERIFY(page.saveSettings());
         QCOMPARE(storedGlobalSetting("Organiser/OrganiserLocation").toString(),
@@ -235,14 +227,14 @@ private slots:
 
         OrganizerPreferencesController page;
         open(page);
-        auto *edit = field<QLineEdit>(&page, "storageLocationEdit");
+        auto *edit = formField<QLineEdit>(&page, "storageLocationEdit");
         QVERIFY(!edit->isEnabled());
-        QVERIFY(!field<QPushButton>(&page, "storageLocationButton")->isEnabled());
+        QVERIFY(!formField<QPushButton>(&page, "storageLocationButton")->isEnabled());
         QCOMPARE(edit->text(),
                  QDir::toNativeSeparators(QCoreApplication::applicationDirPath()
                                           + QStringLiteral("/PortableDocs")));
 
-        toggle(field<QGroupBox>(&page, "groupSortFiles"));
+        toggle(formField<QGroupBox>(&page, "groupSortFiles"));
         QVERIFY(page.saveSettings());
         QCOMPARE(storedGlobalSetting("Organiser/OrganiserLocation").toString(),
                  QStringLiteral("PortableDocs/"));
@@ -256,7 +248,7 @@ private slots:
         QDir().mkpath(browsed);
         OrganizerPreferencesController page;
         open(page);
-        auto *tidy = field<QPushButton>(&page, "tidyButton");
+        auto *tidy = formField<QPushButton>(&page, "tidyButton");
         QVERIFY(tidy->isEnabled());
 
         auto browse = [&] {
@@ -269,16 +261,17 @@ private slots:
                 static_cast<QDialog *>(chooser)->accept();
                 answered = true;
             });
-            QTest::mouseClick(field<QPushButton>(&page, "storageLocationButton"), Qt::LeftButton);
+            QTest::mouseClick(formField<QPushButton>(&page, "storageLocationButton"),
+                              Qt::LeftButton);
             QVERIFY(answered);
         };
         browse();
-        QCOMPARE(field<QLineEdit>(&page, "storageLocationEdit")->text(),
+        QCOMPARE(formField<QLineEdit>(&page, "storageLocationEdit")->text(),
                  QDir::toNativeSeparators(browsed));
         QVERIFY(page.isChanged());
         QVERIFY(!tidy->isEnabled());
         // Other edits do not bring it back.
-        toggle(field<QGroupBox>(&page, "groupSortFiles"));
+        toggle(formField<QGroupBox>(&page, "groupSortFiles"));
         QVERIFY(!tidy->isEnabled());
 
         QVERIFY(page.saveSettings());
@@ -295,9 +288,9 @@ private slots:
     {
         OrganizerPreferencesController page;
         open(page);
-        auto *link = field<QLabel>(&page, "openFolderLink");
+        auto *link = formField<QLabel>(&page, "openFolderLink");
         QVERIFY(link->text().contains(QStringLiteral("<a href=")));
-        toggle(field<QGroupBox>(&page, "groupOrganizeMyFiles"));
+        toggle(formField<QGroupBox>(&page, "groupOrganizeMyFiles"));
         QCOMPARE(link->text(), QStringLiteral("<u>View in Finder</u>"));
     }
 
@@ -311,9 +304,9 @@ private slots:
         test.organizer.setDataStore(test.library.store.data());
 
         OrganizerTidyDialog dialog(&test.organizer);
-        auto *label = field<QLabel>(&dialog, "activityLabel");
-        auto *archive = field<QPushButton>(&dialog, "archiveUnusedButton");
-        auto *remove = field<QPushButton>(&dialog, "deleteArchivedButton");
+        auto *label = formField<QLabel>(&dialog, "activityLabel");
+        auto *archive = formField<QPushButton>(&dialog, "archiveUnusedButton");
+        auto *remove = formField<QPushButton>(&dialog, "deleteArchivedButton");
         dialog.scan();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
