@@ -1,5 +1,6 @@
 #include "organizer/Organizer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -12,6 +13,7 @@
 #include "organizer/FindUnusedFilesJob.h"
 #include "organizer/OrganizerThread.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 #include "shared/utils/FileNameGenerator.h"
 
@@ -63,8 +65,12 @@ QString Organizer::organizerLocation() const
     const QString stored = m_settings->value(Settings::Organiser_OrganiserLocation).toString();
     if (stored.isEmpty())
         return QString();
+    // Portable mode stores the folder relative to the program, not to
+    // whatever folder the program was started from.
+    const QString base = Locations::portableMode() ? QCoreApplication::applicationDirPath()
+                                                   : QDir::currentPath();
     // QFileInfo drops a trailing "/", which the stored value keeps.
-    QString location = QFileInfo(stored).absoluteFilePath();
+    QString location = QFileInfo(QDir(base), stored).absoluteFilePath();
     if (stored.endsWith(QLatin1Char('/')) && !location.endsWith(QLatin1Char('/')))
         location += QLatin1Char('/');
     return location;
