@@ -12,6 +12,7 @@
 #include "shared/utils/Singleton.h"
 #include "remote/OAuth2Authentication.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
