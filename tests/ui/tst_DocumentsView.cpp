@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolTip>
+#include <QSettings>
 #include <QtTest>
 
 using Field = DocumentEnums::Field;
@@ -141,6 +142,10 @@ class DocumentsViewTest : public QObject
     Q_OBJECT
 
 private slots:
+    // Column layouts are kept per layout key in the settings; other tests of
+    // this process leave theirs, which would scroll columns out of view.
+    void init() { QSettings().remove(QStringLiteral("HeaderViewStates")); }
+
     void columnsPerMode_data()
     {
         QTest::addColumn<int>("mode");
@@ -402,8 +407,7 @@ private slots:
         PaintRegionRecorder recorder;
         fixture.table.viewport()->installEventFilter(&recorder);
         fixture.view.setHighlightText(QStringLiteral("\"quantum dots\""));
-        // The repaint waits for the event loop, which a loaded machine slows.
-        QTRY_VERIFY_WITH_TIMEOUT(!recorder.region.isEmpty(), 20000);
+        QTRY_VERIFY(!recorder.region.isEmpty());
         QTest::qWait(20);
 
         const int row = fixture.titlesInOrder().indexOf(QStringLiteral("Quantum dots"));
