@@ -3,6 +3,7 @@
 #include "common/TestRegistry.h"
 #include "data/CollectionsFixture.h"
 
+#include "data/MyPublicationsFilter.h"
 #include "data/NoOpFilter.h"
 #include "ui/AllDocSettingsWidget.h"
 #include "ui/FolderSettingsWidget.h"
