@@ -18,8 +18,10 @@ DebugDialogShortcut::~DebugDialogShortcut()
 
 void DebugDialogShortcut::showDebugDialog()
 {
-    if (!m_debugDialog)
+    if (!m_debugDialog) {
         m_debugDialog = new DebugDialog(nullptr, Qt::Dialog);
+        m_debugDialog->installMessageHandler();
+    }
     m_debugDialog->show();
     m_debugDialog->raise();
     m_debugDialog->activateWindow();
