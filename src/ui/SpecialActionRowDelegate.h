@@ -24,6 +24,8 @@ public:
     void setOnRow(QTableView *view, int row);
     // Gives the row back to the view's own delegate.
     void clearFromCurrentRow();
+    // The plain text shown on the row.
+    QString text() const { return m_text.text(); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
