@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -341,6 +342,65 @@ private slots:
         moreBar->dismissNotification();
         QTRY_VERIFY(!installedBar->contentsVisible());
         QVERIFY(!moreBar->contentsVisible());
+    }
+    void drops_data()
+    {
+        QTest::addColumn<int>("urlCount");
+        QTest::addColumn<bool>("asText");
+        QTest::addColumn<bool>("installs");
+        QTest::newRow("one URL") << 1 << false << true;
+        QTest::newRow("two URLs") << 2 << false << false;
+        QTest::newRow("text without a URL list") << 1 << true << false;
+    }
+
+    // A style dropped on the Get More Styles list is fetched from the
+    // server, installed, and shown as the style in use.
+    void drops()
+    {
+        QFETCH(int, urlCount);
+        QFETCH(bool, asText);
+        QFETCH(bool, installs);
+        const QString id = StyleFixtures::fixtureId(QStringLiteral("dropped"));
+        TestHttpServer server;
+        server.setHandler([id](const TestHttpServer::Request &) {
+            return TestHttpServer::text(
+                    200,
+                    StyleFixtures::styleXml(StyleFixtures::Style(id, QStringLiteral("Dropped"))),
+                    "application/vnd.citationstyles.style+xml");
+        });
+        auto dialog = makeDialog();
+        dialog->show(CitationStyleDialog::GetMoreStylesTab);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QListView *list = moreList(*dialog);
+
+        QMimeData data;
+        QList<QUrl> urls;
+        for (int index = 0; index < urlCount; ++index)
+            urls << server.url(QStringLiteral("/style%1.csl").arg(index));
+        if (asText)
+            data.setText(urls.first().toString());
+        else
+            data.setUrls(urls);
+        const QPoint point = list->viewport()->rect().center();
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        QDropEvent drop(point, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &drop);
+
+        if (!installs) {
+            QTest::qWait(200);
+            QCOMPARE(server.requestCount(), 0);
+            QVERIFY(!CslStyles::instance()->isAvailable(id));
+            return;
+        }
+        QTRY_VERIFY(CslStyles::instance()->isAvailable(id));
+        QCOMPARE(server.requestCount(), 1);
+        auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QTRY_COMPARE(tabs->currentIndex(), int(CitationStyleDialog::InstalledTab));
+        QTRY_COMPARE(dialog->selectedStyle(), id);
+        QCOMPARE(installedList(*dialog)->currentIndex().data(Qt::UserRole).toString(), id);
     }
 };
 
