@@ -8,6 +8,7 @@
 
 #include "data/ExternalLibraryGroup.h"
 #include "data/Filter.h"
+#include "data/FilterCollection.h"
 #include "data/Folder.h"
 #include "data/LibraryGroup.h"
 #include "data/MyPublicationsFilter.h"
@@ -15,11 +16,14 @@
 #include "data/RemoteDataStore.h"
 #include "data/SharedGroup.h"
 #include "data/SimpleGroup.h"
+#include "data/TemplateFilter.h"
 #include "services/profile/IProfileService.h"
 #include "shared/system/Platform.h"
 #include "ui/AllDocSettingsWidget.h"
 #include "ui/FolderPresenter.h"
 #include "ui/FolderSettingsWidget.h"
+#include "ui/GroupCreateWidget.h"
+#include "ui/GroupRemoveWidget.h"
 #include "ui/widgets/Throbber.h"
 #include "ui_GroupSettingsWidget.h"
 
@@ -225,6 +229,11 @@ void GroupSettingsWidget::setFilter(Filter *filter)
 {
     if (filter && filter == m_filter)
         return;
+    // A removal panel waiting for the running sync is for the collection
+    // that was current, not for this one.
+    if (m_remoteDataStore)
+        disconnect(m_remoteDataStore, &RemoteDataStore::syncFinished, this,
+                   &GroupSettingsWidget::showDeleteGroupWidget);
     if (m_filter)
         disconnect(m_filter, nullptr, this, nullptr);
     if (!filter) {
@@ -340,14 +349,77 @@ void GroupSettingsWidget::dismissAndHide()
 
 void GroupSettingsWidget::createGroup()
 {
-    // The group panels are not part of this program yet: the request is
-    // only noted.
     m_currentAction = WebEnums::CreateGroup;
+    if (m_childWidget)
+        childWidgetFinished(nullptr);
+    showChildWidget(new GroupCreateWidget(m_eventLog, this));
 }
 
 void GroupSettingsWidget::deleteCurrentSharedGroup()
 {
     m_currentAction = WebEnums::RemoveGroup;
+    if (m_childWidget)
+        childWidgetFinished(nullptr);
+    // The group's record may change under a running sync: ask once it ends.
+    if (m_remoteDataStore && m_remoteDataStore->isSyncing()) {
+        connect(m_remoteDataStore, &RemoteDataStore::syncFinished, this,
+                &GroupSettingsWidget::showDeleteGroupWidget,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        return;
+    }
+    showDeleteGroupWidget();
+}
+
+void GroupSettingsWidget::showDeleteGroupWidget()
+{
+    if (m_remoteDataStore)
+        disconnect(m_remoteDataStore, &RemoteDataStore::syncFinished, this,
+                   &GroupSettingsWidget::showDeleteGroupWidget);
+    Group *group = m_filter ? m_filter->ascendToGroup() : nullptr;
+    if (!m_remoteDataStore || !group)
+        return;
+    showChildWidget(
+            new GroupRemoveWidget(m_remoteDataStore->remoteGroupFromGroup(group), m_eventLog, this));
+}
+
+void GroupSettingsWidget::deleteCurrentLocalSharedGroup()
+{
+    if (m_filter)
+        m_filter->remove();
+}
+
+void GroupSettingsWidget::showChildWidget(GroupBaseWidget *panel)
+{
+    m_childWidget = panel;
+    connect(panel, &GroupBaseWidget::finished, this, &GroupSettingsWidget::childWidgetFinished,
+            Qt::QueuedConnection);
+    if (!m_stackedWidget)
+        return;
+    m_previousIndex = m_stackedWidget->currentIndex();
+    m_stackedWidget->addWidget(panel);
+    m_stackedWidget->setCurrentWidget(panel);
+}
+
+void GroupSettingsWidget::removeChildWidget()
+{
+    GroupBaseWidget *panel = m_childWidget.data();
+    m_childWidget = nullptr;
+    if (!panel)
+        return;
+    if (m_stackedWidget) {
+        m_stackedWidget->removeWidget(panel);
+        m_stackedWidget->setCurrentIndex(m_previousIndex);
+    }
+    panel->hide();
+    panel->deleteLater();
+}
+
+void GroupSettingsWidget::repaintPages()
+{
+    m_folderSettings->update();
+    m_allDocSettings->update();
+    if (m_stackedWidget)
+        m_stackedWidget->update();
 }
 
 void GroupSettingsWidget::showThrobber()
@@ -397,16 +469,38 @@ void GroupSettingsWidget::setOptionsChanged(bool changed)
 
 void GroupSettingsWidget::childWidgetFinished(Filter *group)
 {
+    if (m_childWidget) {
+        // While a group is being named, choosing the group-creation entry
+        // (or another placeholder) again keeps the panel.
+        const bool creating = m_currentAction == WebEnums::CreateGroup
+                && qobject_cast<GroupCreateWidget *>(m_childWidget.data());
+        const bool placeholder = qobject_cast<NoOpFilter *>(group)
+                || (qobject_cast<TemplateFilter *>(group)
+                    && qobject_cast<FilterCollection *>(group->parentFilter())
+                    && !group->parentFilter()->canRename());
+        if (creating && placeholder)
+            return;
+        removeChildWidget();
+        // A group just created reaches the store with the next sync of the
+        // group list; it is selected then.
+        if (auto *created = qobject_cast<SharedGroup *>(group)) {
+            if (m_remoteDataStore) {
+                m_pendingGroupUuid = created->uuid();
+                connect(m_remoteDataStore, &RemoteDataStore::syncFinished, this,
+                        &GroupSettingsWidget::syncFinished,
+                        Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+                m_remoteDataStore->syncGroups();
+            }
+            return;
+        }
+    }
     if (!m_folderPresenter)
         return;
     // The presenter's own reports come queued: re-selecting what one of them
     // named would undo a later selection, and the two would take turns for
     // ever. Only a finished panel selects.
     if (sender() == m_folderPresenter) {
-        m_folderSettings->update();
-        m_allDocSettings->update();
-        if (m_stackedWidget)
-            m_stackedWidget->update();
+        repaintPages();
         return;
     }
     if (!group) {
@@ -416,10 +510,21 @@ void GroupSettingsWidget::childWidgetFinished(Filter *group)
     } else if (group != m_folderPresenter->currentFilter()) {
         m_folderPresenter->selectFilter(group);
     }
-    m_folderSettings->update();
-    m_allDocSettings->update();
-    if (m_stackedWidget)
-        m_stackedWidget->update();
+    repaintPages();
+}
+
+void GroupSettingsWidget::syncFinished()
+{
+    if (m_remoteDataStore)
+        disconnect(m_remoteDataStore, nullptr, this, nullptr);
+    if (m_pendingGroupUuid.isEmpty())
+        return;
+    Group *group = m_remoteDataStore ? m_remoteDataStore->groupFromRemoteUuid(m_pendingGroupUuid)
+                                     : nullptr;
+    if (group && m_folderPresenter && m_folderPresenter->currentFilter() != group)
+        m_folderPresenter->selectFilter(group);
+    m_pendingGroupUuid.clear();
+    repaintPages();
 }
 
 #include "moc_GroupSettingsWidget.cpp"

@@ -12,6 +12,7 @@ class EventLog;
 class Filter;
 class FolderPresenter;
 class FolderSettingsWidget;
+class GroupBaseWidget;
 class MyPublicationsFilter;
 class QPushButton;
 class QStackedWidget;
@@ -83,12 +84,20 @@ private slots:
     void childWidgetFinished(Filter *group);
     void onSettingsChanged(bool changed);
     void openCreatorLink(const QString &link);
+    void syncFinished();
+    void showDeleteGroupWidget();
+    void deleteCurrentLocalSharedGroup();
 
 private:
     void runHidingSteps();
     void updateIcon(Filter *filter);
     void updateTitle(Filter *filter);
     QString formatFilterNameForHeader(const QString &name, int maxWidth, int *width) const;
+    // Puts a group panel on the stack in place of the current page.
+    void showChildWidget(GroupBaseWidget *panel);
+    // Removes the open group panel and shows the page it covered.
+    void removeChildWidget();
+    void repaintPages();
 
     QPointer<Filter> m_displayFilter;
     QPointer<Filter> m_filter;
@@ -106,4 +115,8 @@ private:
     AllDocSettingsWidget *m_allDocSettings;
     bool m_settingsVisible = true;
     EventLog *m_eventLog = nullptr;
+    // The open create or remove panel, at most one.
+    QPointer<GroupBaseWidget> m_childWidget;
+    // A group just created, selected once the group list has been synced.
+    QString m_pendingGroupUuid;
 };
