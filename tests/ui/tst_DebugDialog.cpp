@@ -7,6 +7,7 @@
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 #include "shared/settings/SettingsModel.h"
+#include "services/backup/BackupService.h"
 #include "NotesLibrary.h"
 #include "StoredGlobalSetting.h"
 #include "ui/dialogs/DebugDialog.h"
@@ -15,12 +16,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,7 +66,9 @@ public:
                 fileDialog->setDirectory(QFileInfo(path).absolutePath());
                 if (auto *nameEdit = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
                     nameEdit->setText(QFileInfo(path).fileName());
-                QMetaObject::invokeMethod(fileDialog, "accept");
+                // Queued: accepting over an existing file asks in a box of its
+                // own, which this timer must still be free to answer.
+                QMetaObject::invokeMethod(fileDialog, "accept", Qt::QueuedConnection);
             } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 if (box->text().contains(QStringLiteral("already exists"))) {
                     box->button(QMessageBox::Yes)->click();
@@ -278,6 +286,142 @@ private slots:
         }
         Settings::global()->remove(Settings::General_RepairDatabase);
         Settings::global()->remove(Settings::General_RepairDatabaseFailed);
+    }
+
+    // "Save Log" replaces the chosen file with a copy of the newest log file.
+    void saveLogCopiesTheNewestLog()
+    {
+        const QString logBase = Locations::logFilePath();
+        QVERIFY(QDir().mkpath(QFileInfo(logBase).absolutePath()));
+        const auto write = [](const QString &path, const QByteArray &text) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        };
+        QVERIFY(write(logBase + QStringLiteral("-2026-12-01.txt"), "older run\n"));
+        QVERIFY(write(logBase + QStringLiteral("-2026-12-14.txt"), "newest run\nsecond line\n"));
+        QTemporaryDir target;
+        const QString saved = target.filePath(QStringLiteral("support-log.txt"));
+        QVERIFY(write(saved, "something the user kept here before, longer than the log\n"));
+
+        DebugDialog console;
+        console.show();
+        ModalAnswerer answerer(QMessageBox::Ok, saved);
+        QTest::mouseClick(button(&console, QStringLiteral("Save Log")), Qt::LeftButton);
+        QCOMPARE(answerer.fileDialogTitle, QStringLiteral("Select Log File Path"));
+        QFile copy(saved);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("newest run\nsecond line\n"));
+    }
+
+    // A backup that cannot start (another one runs) is reported; one that
+    // starts is not.
+    void autoBackupReportsABackupThatCannotStart_data()
+    {
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("cannot start") << false;
+        QTest::newRow("starts") << true;
+    }
+
+    void autoBackupReportsABackupThatCannotStart()
+    {
+        QFETCH(bool, starts);
+        class BusyBackups : public BackupService
+        {
+        public:
+            explicit BusyBackups(bool starts)
+                : m_starts(starts)
+            {
+            }
+            bool createInternalBackupNow(bool wait, const SqliteDatabase::Pointer &) override
+            {
+                waited = wait;
+                ++calls;
+                return m_starts;
+            }
+            int calls = 0;
+            bool waited = false;
+
+        private:
+            bool m_starts;
+        };
+        QExplicitlySharedDataPointer<BusyBackups> backups(new BusyBackups(starts));
+        BackupService::setOverwritten(BackupService::Pointer(backups.data()));
+        DebugDialog console;
+        console.show();
+        ModalAnswerer answerer(QMessageBox::Ok);
+        QTest::mouseClick(button(&console, QStringLiteral("Perform Auto-Backup")), Qt::LeftButton);
+        QTest::qWait(100);
+        BackupService::setOverwritten({});
+        QCOMPARE(backups->calls, 1);
+        QVERIFY(backups->waited);
+        if (starts) {
+            QVERIFY(answerer.texts.isEmpty());
+        } else {
+            QCOMPARE(answerer.titles, QStringList {QStringLiteral("Failed")});
+            QCOMPARE(answerer.texts, QStringList {QStringLiteral("Could not create an auto backup.")});
+        }
+    }
+
+    // The settings table's menu: "Reset" is disabled below the last row and
+    // on a row puts that setting back to its default.
+    void settingsMenuResetsTheClickedRow()
+    {
+        Settings *settings = Settings::global();
+        const QVariant defaultPort = settings->defaultValue(Settings::General_HttpServerPort);
+        settings->setValue(Settings::General_HttpServerPort, defaultPort.toInt() + 7);
+        DebugDialog console;
+        // Tall enough for empty space below the last row.
+        console.resize(512, 3000);
+        console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&console));
+        QTableView *table = console.settingsTable();
+        auto *tabs = console.findChild<QTabWidget *>();
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                          tabs->tabBar()->tabRect(2).center());
+        QCOMPARE(tabs->currentIndex(), 2);
+        QTRY_VERIFY(table->isVisible());
+        table->window()->activateWindow();
+        int row = -1;
+        for (int i = 0; i < table->model()->rowCount(); ++i)
+            if (table->model()->index(i, 0).data().toString() == QLatin1String("General_HttpServerPort"))
+                row = i;
+        QVERIFY(row >= 0);
+
+        // Opens the menu at a point of the table's viewport and answers it.
+        const auto openMenu = [table](const QPoint &pos, bool chooseReset) {
+            bool resetEnabled = false;
+            bool shown = false;
+            QTimer::singleShot(50, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                shown = true;
+                QAction *reset = menu->actions().value(0);
+                resetEnabled = reset && reset->text() == QLatin1String("Reset") && reset->isEnabled();
+                if (chooseReset && resetEnabled) {
+                    menu->setActiveAction(reset);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                } else {
+                    menu->close();
+                }
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, pos,
+                                    table->viewport()->mapToGlobal(pos));
+            QApplication::sendEvent(table->viewport(), &event);
+            return shown ? (resetEnabled ? 1 : 0) : -1;
+        };
+
+        const int lastRow = table->model()->rowCount() - 1;
+        const QRect last = table->visualRect(table->model()->index(lastRow, 0));
+        QVERIFY(last.bottom() + 20 < table->viewport()->height());
+        QCOMPARE(openMenu(QPoint(10, last.bottom() + 10), true), 0);
+        QCOMPARE(settings->value(Settings::General_HttpServerPort).toInt(), defaultPort.toInt() + 7);
+
+        table->scrollTo(table->model()->index(row, 0));
+        const QPoint onRow = table->visualRect(table->model()->index(row, 0)).center();
+        QCOMPARE(openMenu(onRow, true), 1);
+        QCOMPARE(settings->value(Settings::General_HttpServerPort), defaultPort);
+        QVERIFY(!settings->isCustomized(Settings::General_HttpServerPort));
     }
 
     void resetSyncForgetsTheStoresSyncTokens_data()
