@@ -1,7 +1,9 @@
 #include "common/TestHttpServer.h"
+#include "common/ApiTestEnvironment.h"
 #include "common/TestRegistry.h"
 
 #include "citationFormat/CslStyles.h"
+#include "citationFormat/OpenApiStyleRepositoryClient.h"
 #include "citationFormat/StyleFixtures.h"
 #include "citationFormat/StyleLocales.h"
 #include "data/RemoteDataStore.h"
@@ -23,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -310,6 +313,89 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return);
         QTest::qWait(50);
         QCOMPARE(searches.count(), 0);
+    }
+
+    // Get More Styles wired to the style fetcher as the window wires it,
+    // against a catalogue on the tests' server: searches go out once per new
+    // text, pages arrive into placeholders, and scrolling down asks for the
+    // page that is coming into view.
+    void moreStylesAgainstTheCatalogue()
+    {
+        ApiTestEnvironment api;
+        static const int total = 60;
+        api.server.setHandler([](const TestHttpServer::Request &request) {
+            const QByteArray target = request.target;
+            const int question = target.indexOf('?');
+            const QUrlQuery query(QString::fromUtf8(target.mid(question + 1)));
+            const QString text = query.queryItemValue(QStringLiteral("query"));
+            const int offset = query.queryItemValue(QStringLiteral("offset")).toInt();
+            const int limit = query.queryItemValue(QStringLiteral("limit")).toInt();
+            QVariantList styles;
+            for (int i = offset; i < qMin(offset + limit, total); ++i)
+                styles.append(QVariantMap {
+                        {QStringLiteral("id"), QStringLiteral("%1-%2").arg(text).arg(i)},
+                        {QStringLiteral("title"), QStringLiteral("%1 style %2").arg(text).arg(i)},
+                        {QStringLiteral("description"), QString()},
+                        {QStringLiteral("authors"), QStringLiteral("Ann Lee")}});
+            return ApiTestEnvironment::json(200, QVariantMap {{QStringLiteral("csls"), styles},
+                                                              {QStringLiteral("query"), text},
+                                                              {QStringLiteral("total"), total},
+                                                              {QStringLiteral("offset"), offset}});
+        });
+        const auto searches = [&api] {
+            QStringList sent;
+            for (const TestHttpServer::Request &request : api.server.requestsTo("/styles/search/")) {
+                const QByteArray target = request.target;
+                const QUrlQuery query(QString::fromUtf8(target.mid(target.indexOf('?') + 1)));
+                sent.append(QStringLiteral("%1@%2+%3")
+                                    .arg(query.queryItemValue(QStringLiteral("query")),
+                                         query.queryItemValue(QStringLiteral("offset")),
+                                         query.queryItemValue(QStringLiteral("limit"))));
+            }
+            return sent;
+        };
+
+        auto dialog = makeDialog();
+        dialog->resize(644, 468);
+        StylesFetcher fetcher(new OpenApiStyleRepositoryClient);
+        connect(dialog.get(), SIGNAL(searchRemoteCsls(QString, int, int)), &fetcher,
+                SLOT(searchCsls(QString, int, int)));
+        connect(&fetcher, &StylesFetcher::gotSearchCsls, dialog.get(),
+                &CitationStyleDialog::gotSearchRemoteCsls);
+        dialog->show(CitationStyleDialog::GetMoreStylesTab);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QListView *list = moreList(*dialog);
+        const int visible = list->height() / 36;
+        const int limit = 2 * visible;
+        QVERIFY(visible > 2 && limit < total);
+
+        SearchLineEdit *field = dialog->moreStylesSearchField();
+        typeSearch(field, QStringLiteral("nature"));
+        QTRY_COMPARE(list->model()->rowCount(), total);
+        QCOMPARE(searches(), QStringList {QStringLiteral("nature@0+%1").arg(limit)});
+        // The first page is filled; the rows after it wait for their page.
+        QTRY_COMPARE(list->model()->index(0, 0).data(Qt::UserRole).toString(),
+                     QStringLiteral("nature-0"));
+        QCOMPARE(list->model()->index(limit - 1, 0).data(Qt::UserRole).toString(),
+                 QStringLiteral("nature-%1").arg(limit - 1));
+        QVERIFY(list->model()->index(limit, 0).data(Qt::UserRole).toString().isEmpty());
+
+        // The same text again asks nothing.
+        typeSearch(field, QStringLiteral("nature"));
+        QTest::qWait(200);
+        QCOMPARE(searches().size(), 1);
+
+        // Scrolling to the end brings the last rows into view: their page is
+        // asked for, starting so that the page ends with the last visible
+        // placeholder.
+        list->scrollToBottom();
+        QTRY_VERIFY(searches().size() >= 2);
+        const QString second = searches().at(1);
+        QVERIFY2(second.startsWith(QStringLiteral("nature@")), qPrintable(second));
+        const int start = second.section(QLatin1Char('@'), 1).section(QLatin1Char('+'), 0, 0).toInt();
+        QVERIFY2(start >= limit - visible && start < total, qPrintable(second));
+        QTRY_COMPARE(list->model()->index(total - 1, 0).data(Qt::UserRole).toString(),
+                     QStringLiteral("nature-%1").arg(total - 1));
     }
 
     // A failed URL install is told on both list tabs; closing it on one
