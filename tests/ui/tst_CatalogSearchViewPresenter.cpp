@@ -2,7 +2,11 @@
 #include "common/TestRegistry.h"
 #include "ui/CustomViewPresenterFixture.h"
 
+#include "data/CanonicalDocumentCache.h"
+#include "data/CanonicalDocumentMapper.h"
+#include "data/CanonicalDocumentService.h"
 #include "data/CatalogSearchGroup.h"
+#include "data/Folder.h"
 #include "localData/Event.h"
 #include "ui/CatalogSearchInstructions.h"
 #include "ui/CatalogSearchViewPresenter.h"
@@ -14,6 +18,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QUrlQuery>
@@ -38,7 +43,12 @@ Q_DECLARE_METATYPE(CatalogPage)
 struct CatalogSearchFixture
 {
     CatalogSearchFixture()
+        : canonicalMapper(TestLibraryStoreInternals::database(fixture.collections.store.store.data()),
+                          nullptr)
+        , canonicalCache(&canonicalMapper)
     {
+        canonical.setCanonicalDocumentCache(&canonicalCache);
+        canonical.setDataStore(fixture.collections.store.store.data());
         fixture.folders.window.layout()->addWidget(&frame);
         auto *frameLayout = new QVBoxLayout(&frame);
         frameLayout->addWidget(&searchField);
@@ -57,7 +67,7 @@ struct CatalogSearchFixture
                 &fixture.model, &fixture.documentsView, &fixture.viewAs,
                 fixture.folderPresenter(), &fixture.documents, &fixture.pane,
                 &fixture.folders.header, &fixture.folders.views, &bar, &instructions,
-                &fixture.folders.policy, nullptr);
+                &fixture.folders.policy, &canonical);
         presenter.reset(new CatalogSearchViewPresenter(data, &frame, &searchField));
         presenter->setEventLog(&fixture.folders.log);
         fixture.wireSelection(presenter.data());
@@ -134,6 +144,10 @@ struct CatalogSearchFixture
 
     StatefulWebService service;
     CustomViewPresenterFixture fixture;
+    // Which catalogue documents the library holds, in the library's file.
+    CanonicalDocumentMapper canonicalMapper;
+    CanonicalDocumentCache canonicalCache;
+    CanonicalDocumentService canonical;
     QFrame frame;
     SearchField_qt searchField;
     NotificationBar bar;
@@ -369,6 +383,72 @@ private slots:
         QCOMPARE(added.at(0).get(Event::SearchQuery).toString(), QStringLiteral("graphene"));
         QCOMPARE(added.at(1).get(Event::Method).toString(), QStringLiteral("Action"));
         QCOMPARE(added.at(1).get(Event::Index).toInt(), 2);
+    }
+
+    // Hits added to the library while the view was closed (a library
+    // document now linked to their catalogue id) are marked on reopening.
+    void reopeningMarksHitsAddedMeanwhile()
+    {
+        CatalogSearchFixture f;
+        QVERIFY(f.show());
+        f.pages = {CatalogPage {3}};
+        QSignalSpy answers(f.presenter.data(), &CustomDocumentsViewPresenter::viewUpdated);
+        f.search(QStringLiteral("graphene"));
+        QVERIFY(f.waitForAnswers(answers));
+        const auto marked = [&f] {
+            QStringList ids;
+            for (int row = 0; row < f.rows(); ++row) {
+                const Document::Pointer hit = f.fixture.documentsView.documentForRow(row);
+                if (hit->fieldValue<bool>(DocumentEnums::PresentInLibraryField))
+                    ids.append(hit->fieldValue<QString>(DocumentEnums::TitleField));
+            }
+            return ids;
+        };
+        QCOMPARE(marked(), QStringList());
+
+        f.fixture.folderPresenter()->selectAllDocuments();
+        QTRY_VERIFY(!f.presenter->isActive());
+        const Document::Pointer saved = CollectionsFixture::document(QStringLiteral("Saved"));
+        f.fixture.collections.library->addDocuments({saved});
+        f.canonicalCache.linkDocument(saved, CanonicalDocument(QStringLiteral("c1-2")));
+
+        f.fixture.openGroup(f.presenter->catalogSearchGroup());
+        QTRY_VERIFY(f.presenter->isActive());
+        QTRY_COMPARE(marked(), QStringList {QStringLiteral("Hit c1-2")});
+    }
+
+    // A hit dragged from the results onto a library folder is added to the
+    // library and recorded as a drag, with its row.
+    void draggedHitIsRecordedAsDrag()
+    {
+        CatalogSearchFixture f;
+        Folder *folder = f.fixture.collections.addFolder(f.fixture.collections.library,
+                                                         QStringLiteral("Reading"));
+        QVERIFY(f.show());
+        f.pages = {CatalogPage {3}};
+        QSignalSpy answers(f.presenter.data(), &CustomDocumentsViewPresenter::viewUpdated);
+        f.search(QStringLiteral("graphene"));
+        QVERIFY(f.waitForAnswers(answers));
+
+        const Document::Pointer hit = f.fixture.documentsView.documentForRow(1);
+        QScopedPointer<QMimeData> dragged(
+                f.fixture.documents.mimeData({f.fixture.documents.index(1, 0)}));
+        QVERIFY(dragged);
+        QVERIFY(f.fixture.model.dropMimeData(dragged.data(), Qt::CopyAction, -1, -1,
+                                             f.fixture.model.index(folder)));
+
+        QTRY_COMPARE(f.events(Event::CatalogSearchAddedDocument).count(), 1);
+        const Event added = f.events(Event::CatalogSearchAddedDocument).first();
+        QCOMPARE(added.get(Event::Method).toString(), QStringLiteral("Drag"));
+        QCOMPARE(added.get(Event::Index).toInt(), 1);
+        QCOMPARE(added.get(Event::SearchQuery).toString(), QStringLiteral("graphene"));
+        QVERIFY(hit->fieldValue<bool>(DocumentEnums::PresentInLibraryField));
+        const QString title = hit->fieldValue<QString>(DocumentEnums::TitleField);
+        QCOMPARE(f.fixture.collections.store
+                         .one(QStringLiteral("SELECT COUNT(*) FROM Documents WHERE title = '%1'")
+                                      .arg(title))
+                         .toInt(),
+                 1);
     }
 };
 
