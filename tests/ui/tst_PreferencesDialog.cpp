@@ -223,6 +223,18 @@ class PreferencesDialogTest : public QObject
         QVERIFY(BackupService::instance()->isBackupRunning());
     }
 
+    // The hourly sync of the library and the automatic backups, running as
+    // while the main window shows.
+    RemoteDataStore *startHourlySyncAndBackups()
+    {
+        Settings::global()->setValue(Settings::Feature_SyncEveryHour, true,
+                                     Settings::RunOnlyStorage);
+        RemoteDataStore *store = m_library->store.data();
+        store->resumeAutoHourlySync(true);
+        BackupService::instance()->startAutoBackups();
+        return store;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -523,12 +535,8 @@ private slots:
     {
         Settings::global()->setValue(Settings::Feature_ZoteroImportWithApi, false,
                                      Settings::RunOnlyStorage);
-        Settings::global()->setValue(Settings::Feature_SyncEveryHour, true,
-                                     Settings::RunOnlyStorage);
-        RemoteDataStore *store = m_library->store.data();
-        store->resumeAutoHourlySync(true);
+        RemoteDataStore *store = startHourlySyncAndBackups();
         BackupService::Pointer backups = BackupService::instance();
-        backups->startAutoBackups();
         startHeldBackup();
 
         QScopedPointer<PreferencesDialog> dialog(makeDialog());
@@ -555,12 +563,8 @@ private slots:
 
     void eachCloseResumesOnce()
     {
-        Settings::global()->setValue(Settings::Feature_SyncEveryHour, true,
-                                     Settings::RunOnlyStorage);
-        RemoteDataStore *store = m_library->store.data();
-        store->resumeAutoHourlySync(true);
+        RemoteDataStore *store = startHourlySyncAndBackups();
         BackupService::Pointer backups = BackupService::instance();
-        backups->startAutoBackups();
         const int hourlyBefore = store->autoSyncTimer()->remainingTime();
         QVERIFY(hourlyBefore > 0);
 
@@ -601,12 +605,8 @@ private slots:
 
     void preparedTwiceStillResumedByOneClose()
     {
-        Settings::global()->setValue(Settings::Feature_SyncEveryHour, true,
-                                     Settings::RunOnlyStorage);
-        RemoteDataStore *store = m_library->store.data();
-        store->resumeAutoHourlySync(true);
+        RemoteDataStore *store = startHourlySyncAndBackups();
         BackupService::Pointer backups = BackupService::instance();
-        backups->startAutoBackups();
         QScopedPointer<PreferencesDialog> dialog(makeDialog());
         dialog->setZoteroApiConfigurationPane();
         dialog->setZoteroApiConfigurationPane();
