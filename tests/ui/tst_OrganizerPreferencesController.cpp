@@ -13,6 +13,7 @@
 #include "ui/preferences/OrganizerTidyDialog.h"
 
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
