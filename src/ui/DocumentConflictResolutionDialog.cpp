@@ -115,11 +115,11 @@ void DocumentConflictResolutionDialog::setCurrentDocument(int documentId)
     m_ui->serverDocumentDetails->setDocument(m_serverDocument);
 
     const QFontMetrics metrics(m_ui->documentTitleLabel->font());
-    const QString title =
-            metrics.elidedText(m_clientDocument->fieldValue<QString>(DocumentEnums::TitleField),
-                               Qt::ElideRight, 50 * metrics.horizontalAdvance(QLatin1Char('X')));
-    const auto authors =
-            m_clientDocument->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField);
+    const QString title
+            = metrics.elidedText(m_clientDocument->fieldValue<QString>(DocumentEnums::TitleField),
+                                 Qt::ElideRight, 50 * metrics.horizontalAdvance(QLatin1Char('X')));
+    const auto authors
+            = m_clientDocument->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField);
     QString authorsText = tr("Unknown");
     if (!authors.isEmpty()) {
         authorsText = authors.first().value(authors.first().size() - 1);
@@ -128,12 +128,12 @@ void DocumentConflictResolutionDialog::setCurrentDocument(int documentId)
     }
     m_ui->documentTitleLabel->setText(
             tr("Conflict in %1 fields of article '%2' by '%3'")
-                    .arg(fieldListToString(changed, m_clientDocument->type()), title,
-                         authorsText));
+                    .arg(fieldListToString(changed, m_clientDocument->type()), title, authorsText));
 }
 
-QString DocumentConflictResolutionDialog::fieldListToString(
-        const QList<DocumentEnums::Field> &fields, DocumentEnums::Type type)
+QString
+DocumentConflictResolutionDialog::fieldListToString(const QList<DocumentEnums::Field> &fields,
+                                                    DocumentEnums::Type type)
 {
     QString text;
     for (int i = 0; i < fields.size(); ++i) {
@@ -173,8 +173,7 @@ void DocumentConflictResolutionDialog::showNextDocument()
 void DocumentConflictResolutionDialog::updateNextPreviousEnabledState()
 {
     m_ui->previousDocumentButton->setEnabled(m_current > 0);
-    m_ui->nextDocumentButton->setEnabled(m_current >= 0
-                                         && m_current < m_documentIds.size() - 1);
+    m_ui->nextDocumentButton->setEnabled(m_current >= 0 && m_current < m_documentIds.size() - 1);
 }
 
 QHash<DocumentEnums::Field, QVariant>

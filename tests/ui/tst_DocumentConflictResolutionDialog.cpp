@@ -17,23 +17,24 @@
 // A synced library with documents that the tests' web service changed while
 // the user changed them too: the download left their conflicts recorded,
 // and the store's own resolver hands them to the dialog.
-struct ConflictedLibrary
+struct ConflictDialogLibrary
 {
     // Server documents "d1"... titled "Base n", downloaded, then retitled
     // here ("Local n") and on the server ("Server n").
-    explicit ConflictedLibrary(int count, const QVariantMap &serverChanges = {},
-                               const QVariantMap &baseFields = {})
+    explicit ConflictDialogLibrary(int count, const QVariantMap &serverChanges = {},
+                                   const QVariantMap &baseFields = {})
     {
         for (int i = 1; i <= count; ++i) {
-            QVariantMap record =
-                    SyncedLibrary::serverDocument(id(i), QStringLiteral("Base %1").arg(i));
+            QVariantMap record
+                    = SyncedLibrary::serverDocument(id(i), QStringLiteral("Base %1").arg(i));
             record.insert(baseFields);
             library.service.putDocument(record);
         }
         if (library.download() != SyncedLibrary::allDone(3))
             return;
         for (int i = 1; i <= count; ++i) {
-            document(i)->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Local %1").arg(i));
+            document(i)->setFieldValue(DocumentEnums::TitleField,
+                                       QStringLiteral("Local %1").arg(i));
             QVariantMap changes = serverChanges;
             changes.insert("title", QStringLiteral("Server %1").arg(i));
             library.service.changeDocument(id(i), changes);
@@ -44,24 +45,26 @@ struct ConflictedLibrary
     bool download()
     {
         const QStringList reports = library.run(SynchronizeJob::GetNewAndModifiedDocuments);
-        return reports
-                == QStringList {"conflicts", "abort:unresolved document metadata conflicts"};
+        return reports == QStringList {"conflicts", "abort:unresolved document metadata conflicts"};
     }
 
     static QString id(int i) { return QStringLiteral("d%1").arg(i); }
     Document::Pointer document(int i) const { return library.byRemote(id(i)); }
     QString title(int i) const { return library.title(id(i)); }
-    int conflicts() const { return library.store->mergeDataMapper()->countDocumentsWithConflicts(); }
+    int conflicts() const
+    {
+        return library.store->mergeDataMapper()->countDocumentsWithConflicts();
+    }
 
     SyncedLibrary::Library library;
-    RemoteDataStoreDocumentConflictResolver resolver {
-            library.store.data(), library.store->mergeDataMapper(), nullptr};
+    RemoteDataStoreDocumentConflictResolver resolver {library.store.data(),
+                                                      library.store->mergeDataMapper(), nullptr};
 };
 
 // The dialog as the main window opens it, over the store's event log.
-struct ConflictDialog
+struct ConflictDialogUi
 {
-    explicit ConflictDialog(ConflictedLibrary &conflicted)
+    explicit ConflictDialogUi(ConflictDialogLibrary &conflicted)
         : dialog(conflicted.library.store->eventLog(), nullptr)
     {
         dialog.setResolver(&conflicted.resolver);
@@ -100,10 +103,10 @@ struct ConflictDialog
 };
 
 // Answers the next message box with the given button, keeping its texts.
-class MessageBoxAnswer
+class ConflictDialogBoxAnswer
 {
 public:
-    explicit MessageBoxAnswer(QMessageBox::StandardButton answer)
+    explicit ConflictDialogBoxAnswer(QMessageBox::StandardButton answer)
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -136,10 +139,10 @@ private slots:
 
     void formAndFirstOfThreeDocuments()
     {
-        ConflictedLibrary conflicted(3);
+        ConflictDialogLibrary conflicted(3);
         QVERIFY(conflicted.download());
         QCOMPARE(conflicted.conflicts(), 3);
-        ConflictDialog ui(conflicted);
+        ConflictDialogUi ui(conflicted);
 
         QCOMPARE(ui.dialog.objectName(), QStringLiteral("DocumentConflictResolutionDialogClass"));
         QCOMPARE(ui.dialog.windowTitle(), QStringLiteral("Document Conflicts"));
@@ -192,9 +195,8 @@ private slots:
         QTest::newRow("two authors")
                 << QList<QStringList> {{"Marie", "Curie"}, {"Pierre", "Curie"}} << QVariantMap()
                 << "Conflict in Title fields of article 'Local 1' by 'Curie et al.'";
-        QTest::newRow("no author")
-                << QList<QStringList>() << QVariantMap()
-                << "Conflict in Title fields of article 'Local 1' by 'Unknown'";
+        QTest::newRow("no author") << QList<QStringList>() << QVariantMap()
+                                   << "Conflict in Title fields of article 'Local 1' by 'Unknown'";
     }
 
     void titleLine()
@@ -202,7 +204,7 @@ private slots:
         QFETCH(QList<QStringList>, authors);
         QFETCH(QVariantMap, serverChanges);
         QFETCH(QString, expected);
-        ConflictedLibrary conflicted(1, serverChanges);
+        ConflictDialogLibrary conflicted(1, serverChanges);
         const Document::Pointer document = conflicted.document(1);
         QCOMPARE(document->type(), DocumentEnums::JournalArticle);
         if (!authors.isEmpty())
@@ -210,7 +212,7 @@ private slots:
         if (!serverChanges.isEmpty())
             document->setFieldValue(DocumentEnums::YearField, 2020);
         QVERIFY(conflicted.download());
-        ConflictDialog ui(conflicted);
+        ConflictDialogUi ui(conflicted);
         QCOMPARE(ui.text("documentTitleLabel"), expected);
     }
 
@@ -233,13 +235,12 @@ private slots:
 
     void anEditedCloudTitleReachesTheLibrary()
     {
-        ConflictedLibrary conflicted(2);
+        ConflictDialogLibrary conflicted(2);
         QVERIFY(conflicted.download());
-        ConflictDialog ui(conflicted);
+        ConflictDialogUi ui(conflicted);
         QVERIFY(QTest::qWaitForWindowExposed(&ui.dialog));
 
-        QWidget *title =
-                ui.editor("serverDocumentDetails")->fieldEditor(DocumentEnums::TitleField);
+        QWidget *title = ui.editor("serverDocumentDetails")->fieldEditor(DocumentEnums::TitleField);
         title->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
         // The document shown first, whichever the resolver lists first.
@@ -259,7 +260,9 @@ private slots:
 
         // Kept in the library file and sent with the next upload.
         QCOMPARE(conflicted.library.run(SynchronizeJob::ModifyDocuments), QStringList {"done"});
-        QCOMPARE(conflicted.library.onServer(ConflictedLibrary::id(shown)).value("title").toString(),
+        QCOMPARE(conflicted.library.onServer(ConflictDialogLibrary::id(shown))
+                         .value("title")
+                         .toString(),
                  QStringLiteral("Server %1, revised").arg(shown));
         conflicted.library.store->commitAutoTransaction();
         conflicted.library.open();
@@ -268,9 +271,9 @@ private slots:
 
     void keepingTheLastListedShowsTheFirstRemaining()
     {
-        ConflictedLibrary conflicted(3);
+        ConflictDialogLibrary conflicted(3);
         QVERIFY(conflicted.download());
-        ConflictDialog ui(conflicted);
+        ConflictDialogUi ui(conflicted);
         QVERIFY(ui.click("Next"));
         QVERIFY(ui.click("Next"));
         const QString last = ui.shownTitle("serverDocumentDetails");
@@ -310,13 +313,12 @@ private slots:
     // the other side's value in place.
     void aFieldEmptiedOnTheServerStaysEmptyWhenCloudIsKept()
     {
-        ConflictedLibrary conflicted(1, {{"abstract", ""}}, {{"abstract", "Base text"}});
+        ConflictDialogLibrary conflicted(1, {{"abstract", ""}}, {{"abstract", "Base text"}});
         QCOMPARE(conflicted.document(1)->fieldValue<QString>(DocumentEnums::AbstractField),
                  QStringLiteral("Base text"));
-        conflicted.document(1)->setFieldValue(DocumentEnums::AbstractField,
-                                              QStringLiteral("Mine"));
+        conflicted.document(1)->setFieldValue(DocumentEnums::AbstractField, QStringLiteral("Mine"));
         QVERIFY(conflicted.download());
-        ConflictDialog ui(conflicted);
+        ConflictDialogUi ui(conflicted);
         QVERIFY(ui.click("Keep Cloud"));
         QCOMPARE(conflicted.conflicts(), 0);
         QCOMPARE(conflicted.title(1), QStringLiteral("Server 1"));
@@ -326,12 +328,12 @@ private slots:
 
     void closingWithUnresolvedDocumentsAsks()
     {
-        ConflictedLibrary conflicted(2);
+        ConflictDialogLibrary conflicted(2);
         QVERIFY(conflicted.download());
-        ConflictDialog ui(conflicted);
+        ConflictDialogUi ui(conflicted);
         QVERIFY(QTest::qWaitForWindowExposed(&ui.dialog));
         {
-            MessageBoxAnswer answer(QMessageBox::No);
+            ConflictDialogBoxAnswer answer(QMessageBox::No);
             ui.dialog.close();
             QCOMPARE(answer.count, 1);
             QCOMPARE(answer.text,
@@ -343,7 +345,7 @@ private slots:
         QVERIFY(ui.dialog.isVisible());
         QCOMPARE(conflicted.conflicts(), 2);
 
-        MessageBoxAnswer answer(QMessageBox::Yes);
+        ConflictDialogBoxAnswer answer(QMessageBox::Yes);
         ui.dialog.close();
         QCOMPARE(answer.count, 1);
         QVERIFY(!ui.dialog.isVisible());
@@ -356,7 +358,7 @@ private slots:
     // dialog closes and the resolver is forgotten.
     void keepingAllFromCloudInTheModalRun()
     {
-        ConflictedLibrary conflicted(2);
+        ConflictDialogLibrary conflicted(2);
         QVERIFY(conflicted.download());
         DocumentConflictResolutionDialog dialog(conflicted.library.store->eventLog(), nullptr);
         QString shown;
