@@ -52,6 +52,7 @@ DetailsNotesPane::DetailsNotesPane(QWidget *parent)
     setSelectedDocuments({});
 
     m_ui->detailsReviewPanel->hide();
+    m_ui->detailsDeduplicationPanel->hide();
     m_ui->simpleActionPanel->hide();
     connect(m_ui->detailsReviewPanel, &DocumentDetailsReviewPanel::confirmDocumentClicked, this,
             &DetailsNotesPane::confirmDocumentClicked);
@@ -97,6 +98,11 @@ NotesWidgetBase *DetailsNotesPane::notesWidget() const
 DocumentDetailsReviewPanel *DetailsNotesPane::detailsReviewPanel() const
 {
     return m_ui->detailsReviewPanel;
+}
+
+DocumentDetailsDeduplicationPanel *DetailsNotesPane::detailsDeduplicationPanel() const
+{
+    return m_ui->detailsDeduplicationPanel;
 }
 
 DocumentDetailsReadOnlyPanel *DetailsNotesPane::detailsReadOnlyPanel() const

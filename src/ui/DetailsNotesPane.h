@@ -10,6 +10,7 @@
 #include "shared/account/Account.h"
 
 class BookmarksWidget;
+class DocumentDetailsDeduplicationPanel;
 class DocumentDetailsReadOnlyPanel;
 class DocumentDetailsReviewPanel;
 class DocumentEditor;
@@ -44,6 +45,7 @@ public:
     DocumentEditorDeduplication *documentEditorDeduplication() const;
     NotesWidgetBase *notesWidget() const;
     DocumentDetailsReviewPanel *detailsReviewPanel() const;
+    DocumentDetailsDeduplicationPanel *detailsDeduplicationPanel() const;
     DocumentDetailsReadOnlyPanel *detailsReadOnlyPanel() const;
     DocumentSimpleActionPanel *simpleActionPanel() const;
     BookmarksWidget *bookmarksWidget() const { return m_bookmarksWidget; }

@@ -17,6 +17,8 @@
 #include "shared/eventloop/UpdateTimer.h"
 #include "shared/xml/XmlUtils.h"
 #include "ui/BookmarksWidget.h"
+#include "ui/DeduplicationView.h"
+#include "ui/DocumentDetailsDeduplicationPanel.h"
 #include "ui/DocumentDetailsReadOnlyPanel.h"
 #include "ui/DocumentDetailsReviewPanel.h"
 #include "ui/DocumentEditor.h"
@@ -40,6 +42,20 @@ PropertiesContextMapper::PropertiesContextMapper(
         MainWindowTabViewController *tabViewController, QWidget *detailsPane,
         DocumentDetailsReviewPanel *reviewPanel, DocumentDetailsReadOnlyPanel *readOnlyPanel,
         StatusBar *statusBar, DataStore *dataStore, QUndoStack *undoStack, QObject *parent)
+    : PropertiesContextMapper(notesWidget, editor, deduplication, bookmarks, tabViewController,
+                              detailsPane, reviewPanel, nullptr, readOnlyPanel, nullptr, nullptr,
+                              statusBar, dataStore, undoStack, parent)
+{ }
+
+PropertiesContextMapper::PropertiesContextMapper(
+        NotesWidgetBase *notesWidget, DocumentEditor *editor,
+        DocumentEditorDeduplication *deduplication, BookmarksWidget *bookmarks,
+        MainWindowTabViewController *tabViewController, QWidget *detailsPane,
+        DocumentDetailsReviewPanel *reviewPanel,
+        DocumentDetailsDeduplicationPanel *deduplicationPanel,
+        DocumentDetailsReadOnlyPanel *readOnlyPanel, GroupSettingsWidget *groupSettings,
+        DeduplicationView *deduplicationView, StatusBar *statusBar, DataStore *dataStore,
+        QUndoStack *undoStack, QObject *parent)
     : QObject(parent)
     , m_tabViewController(tabViewController)
     , m_detailsPane(detailsPane)
@@ -50,7 +66,10 @@ PropertiesContextMapper::PropertiesContextMapper(
     , m_bookmarksWidget(bookmarks)
     , m_notesWidget(notesWidget)
     , m_reviewPanel(reviewPanel)
+    , m_deduplicationView(deduplicationView)
+    , m_deduplicationPanel(deduplicationPanel)
     , m_readOnlyPanel(readOnlyPanel)
+    , m_groupSettingsWidget(groupSettings)
     , m_statusBar(statusBar)
     , m_saveTimer(new UpdateTimer(this))
     , m_undoContext(new UndoContext(tabViewController))
@@ -65,6 +84,12 @@ PropertiesContextMapper::PropertiesContextMapper(
             &UpdateTimer::scheduleUpdate);
     connect(m_documentEditor, &DocumentEditor::modifiedChanged, this,
             &PropertiesContextMapper::metadataFormModified);
+    if (m_deduplicationPanel && m_deduplicationView) {
+        connect(m_deduplicationPanel, &DocumentDetailsDeduplicationPanel::confirmationClicked,
+                m_deduplicationView, &DeduplicationView::mergeDocuments);
+        connect(m_deduplicationPanel, &DocumentDetailsDeduplicationPanel::notADuplicateClicked,
+                m_deduplicationView, &DeduplicationView::notADuplicate);
+    }
     if (m_tabViewController) {
         connect(m_tabViewController,
                 QOverload<int, const QString &>::of(
@@ -218,12 +243,18 @@ void PropertiesContextMapper::setSingleDocument(const Document::Pointer &documen
         m_bookmarksWidget->setFile(file.localFilePath(), file.hash());
 }
 
+void PropertiesContextMapper::setDeduplicationBoxVisible(bool visible)
+{
+    if (m_deduplicationPanel)
+        m_deduplicationPanel->setVisible(visible);
+}
+
 void PropertiesContextMapper::showHideNeedsConfirmationBox(const Document::Pointer &document)
 {
     if (!m_reviewPanel)
         return;
     if (!document || document->fieldValue<bool>(DocumentEnums::ConfirmedField)
-        || document->isReadOnly()) {
+        || document->isReadOnly() || (m_deduplicationPanel && !m_deduplicationPanel->isHidden())) {
         m_reviewPanel->hide();
         return;
     }

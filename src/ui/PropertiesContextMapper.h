@@ -14,10 +14,13 @@
 
 class BookmarksWidget;
 class DataStore;
+class DeduplicationView;
+class DocumentDetailsDeduplicationPanel;
 class DocumentDetailsReadOnlyPanel;
 class DocumentDetailsReviewPanel;
 class DocumentEditor;
 class DocumentEditorDeduplication;
+class GroupSettingsWidget;
 class MainWindowTabViewController;
 class NotesWidgetBase;
 class QUndoCommand;
@@ -70,6 +73,17 @@ public:
                             DocumentDetailsReviewPanel *reviewPanel,
                             DocumentDetailsReadOnlyPanel *readOnlyPanel, StatusBar *statusBar,
                             DataStore *dataStore, QUndoStack *undoStack, QObject *parent = nullptr);
+    // With the duplicates view's notice in the pane: its buttons merge the
+    // view's set or take a document out of it.
+    PropertiesContextMapper(NotesWidgetBase *notesWidget, DocumentEditor *editor,
+                            DocumentEditorDeduplication *deduplication, BookmarksWidget *bookmarks,
+                            MainWindowTabViewController *tabViewController, QWidget *detailsPane,
+                            DocumentDetailsReviewPanel *reviewPanel,
+                            DocumentDetailsDeduplicationPanel *deduplicationPanel,
+                            DocumentDetailsReadOnlyPanel *readOnlyPanel,
+                            GroupSettingsWidget *groupSettings,
+                            DeduplicationView *deduplicationView, StatusBar *statusBar,
+                            DataStore *dataStore, QUndoStack *undoStack, QObject *parent = nullptr);
     ~PropertiesContextMapper() override;
 
     // A pending save runs now; no automatic save runs after it.
@@ -83,6 +97,8 @@ public:
     MainWindowTabViewController *getTabController() const { return m_tabViewController; }
     UndoContext::Pointer undoContext() const { return m_undoContext; }
     QUndoStack *undoStack() const { return m_undoStack; }
+    DocumentDetailsDeduplicationPanel *deduplicationBox() const { return m_deduplicationPanel; }
+    void setDeduplicationBoxVisible(bool visible);
 
     void onDocumentModified(const Document::Pointer &document, DocumentEnums::Field field,
                             const QVariant &value) override;
@@ -131,7 +147,10 @@ private:
     BookmarksWidget *m_bookmarksWidget;
     NotesWidgetBase *m_notesWidget;
     DocumentDetailsReviewPanel *m_reviewPanel;
+    DeduplicationView *m_deduplicationView = nullptr;
+    DocumentDetailsDeduplicationPanel *m_deduplicationPanel = nullptr;
     DocumentDetailsReadOnlyPanel *m_readOnlyPanel;
+    GroupSettingsWidget *m_groupSettingsWidget = nullptr;
     StatusBar *m_statusBar;
     Document::Pointer m_representativeDocument;
     UpdateTimer *m_saveTimer;
