@@ -4,15 +4,32 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMetaType>
+#include <QVariant>
 #include <QWidget>
 
 #include "ui/MessageDialog.h"
 #include "ui/WebKitBridgeUtils.h"
 
+// The web channel hands a page's array over as a variant list, which Qt
+// cannot turn into the button list of showPrompt on its own.
+static void registerNativeUiButtonListConversion()
+{
+    static const bool registered = QMetaType::registerConverter<QVariantList, QList<int>>(
+            [](const QVariantList &values) {
+                QList<int> numbers;
+                for (const QVariant &value : values)
+                    numbers.append(value.toInt());
+                return numbers;
+            });
+    Q_UNUSED(registered)
+}
+
 JSNativeUi::JSNativeUi(QWidget *widget, QObject *parent)
     : QObject(parent)
     , m_widget(widget)
 {
+    registerNativeUiButtonListConversion();
     WebKitBridgeUtils::mapEnumsToProperties(this);
 }
 

@@ -495,6 +495,30 @@ private slots:
         QVERIFY(noIsDefault);
     }
 
+    // The page's list of buttons crosses the web channel as a list of
+    // numbers.
+    void pagePromptsThroughTheChannel()
+    {
+        WebPageLibrary l;
+        WebView view;
+        JSNativeUi ui(&view);
+        view.corvantaScriptObject()->addModule(QStringLiteral("nativeUi"), &ui);
+        view.resize(400, 300);
+        view.show();
+        int buttons = 0;
+        WebDialogTesting::ModalAnswerer<QMessageBox> answer([&](QMessageBox *box) {
+            buttons = box->buttons().size();
+            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+        });
+        view.load(l.page("/prompt",
+                         "function webChannelReadyCallback(o) {"
+                         " o.module('nativeUi', false, function(ui) {"
+                         "  ui.showPrompt(1, 'Title', 'Keep?', '', [16384, 65536], 65536,"
+                         "   function(r) { document.title = 'answer ' + r; }); }); }"));
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("answer 65536"), 20000);
+        QCOMPARE(buttons, 2);
+    }
+
     void menus_data()
     {
         QTest::addColumn<bool>("choose");
