@@ -519,7 +519,10 @@ bool SqliteSearchIndex::matchFieldQuery(const SearchParser::FieldQuery &query,
         return true;
     const bool prefix = query.value.endsWith(QLatin1Char('*'));
     const QString value = SearchParser::stripQueryOperators(query.value);
-    const bool found = phraseMatch(getFieldContent(content, query.field), value, prefix);
+    // A query term cannot hold a quote, so the field's own quotes are left
+    // out of the comparison too.
+    const QString text = getFieldContent(content, query.field).remove(QLatin1Char('"'));
+    const bool found = phraseMatch(text, value, prefix);
     return query.include ? found : !found;
 }
 

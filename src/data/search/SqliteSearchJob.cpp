@@ -198,7 +198,12 @@ bool SqliteSearchJob::fieldMatchFieldTerm(const Document::Pointer &document,
         if (!term.startsWith(QLatin1Char('"')))
             continue;
         term.remove(QLatin1Char('"'));
-        if (!values.contains(term, Qt::CaseInsensitive))
+        // A quoted term cannot hold a quote, so values are compared without
+        // theirs: a value with quotes stays findable.
+        const bool found = std::any_of(values.cbegin(), values.cend(), [&](QString value) {
+            return value.remove(QLatin1Char('"')).compare(term, Qt::CaseInsensitive) == 0;
+        });
+        if (!found)
             return false;
     }
     return true;
