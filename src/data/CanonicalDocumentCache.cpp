@@ -57,6 +57,16 @@ bool CanonicalDocumentCache::fetchCanonicalDocument(const Document::Pointer &doc
     return !out->id().isEmpty();
 }
 
+Option<QString> CanonicalDocumentCache::fetchLastKnownCanonicalId(const Document::Pointer &document)
+{
+    if (!document || document->id() == 0)
+        return {};
+    const QString id = m_mapper->fetchCanonicalId(int(document->id()), nullptr);
+    if (id.isEmpty())
+        return {};
+    return Option<QString>(id);
+}
+
 bool CanonicalDocumentCache::hasDocument(const QString &canonicalId)
 {
     return !m_mapper->fetchDocumentIds(canonicalId).isEmpty();

@@ -4,6 +4,7 @@
 
 #include "data/CanonicalDocument.h"
 #include "data/Document.h"
+#include "shared/utils/Option.h"
 
 class CanonicalDocumentMapper;
 
@@ -20,6 +21,9 @@ public:
     // True when the cache has an answer: a fresh link, or a recent failure
     // (out then has an empty id).
     bool fetchCanonicalDocument(const Document::Pointer &document, CanonicalDocument *out);
+    // The catalog id of the document's link, however old; unset without a
+    // link or before the document has a local id.
+    Option<QString> fetchLastKnownCanonicalId(const Document::Pointer &document);
     bool hasDocument(const QString &canonicalId);
 
     void cacheFailedLookup(const Document::Pointer &document);
