@@ -154,6 +154,7 @@ MainWindow::MainWindow(WidgetFactory *factory, QWidget *parent)
 
     m_actionFactory.reset(new ActionFactory());
     connectActions(m_actionFactory.data());
+    setupViewerTabs(m_actionFactory.data());
 
     setupDataStore();
 

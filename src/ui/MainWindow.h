@@ -9,7 +9,12 @@
 
 #include "data/Document.h"
 #include "data/DocumentEnums.h"
+#include "data/DocumentFile.h"
+#include "data/DocumentFileFetcher.h"
+#include "localData/Annotation.h"
+#include "localData/PdfLinkTarget.h"
 #include "shared/account/Account.h"
+#include "ui/MainWindowViewerActions.h"
 #include "ui/actions/ActionStateManager.h"
 
 class AbbreviationsStore;
@@ -49,6 +54,10 @@ class LibraryTabStackController;
 class LocalDataStore;
 class MainToolBarBase;
 class MainWindowTabViewController;
+class MainWindowViewerActionsController;
+class PdfViewStateMapper;
+class PdfViewer;
+class PrintDialog;
 class MetadataFetcherImpl;
 class MetadataLookupServiceImpl;
 class MonitoredFolders;
@@ -233,4 +242,47 @@ private:
     InactivityDetector *m_inactivityDetector = nullptr;
     QScopedPointer<OpenOfficePluginInstallerThread> m_openOfficePluginInstallerThread;
     QScopedPointer<DebugDialog> m_debugDialog;
+
+    // PDF viewer tabs and viewer commands
+public:
+    MainWindowTabViewController *tabViewController() const { return m_tabViewController; }
+    MainWindowViewerActions &viewerActions() { return m_viewerActions; }
+    MainWindowViewerActionsController *viewerActionsController() const
+    {
+        return m_viewerActionsController;
+    }
+
+public slots:
+    void openViewerTab(const QString &path);
+    void openViewerTab(const DocumentFile &documentFile, const Document::Pointer &document);
+    void openViewerTabFromUuid(const QString &uuid);
+    DocumentFileFetcher *openDocumentFile(const Document::Pointer &document);
+    DocumentFileFetcher *openDocumentFile(const Document::Pointer &document,
+                                          const DocumentFile &file,
+                                          DocumentFileFetcher::ViewerType viewer);
+    void openBookmarkTarget(const PdfLinkTarget &target);
+    void showAnnotationsInViewer(const QList<Annotation::Pointer> &annotations);
+    void aboutToCloseViewerTab(int index);
+    void printFromViewer();
+    void exportSelectedDocuments();
+    void setViewModeForTab(int index);
+    void findNextInViewer();
+    void findPreviousInViewer();
+    void setSelection(const QString &text);
+
+private:
+    // The viewer actions and the tab controller's wiring, once at construction.
+    void setupViewerTabs(ActionFactory *factory);
+    void createViewerActions(ActionFactory *factory, QWidget *widget);
+    void connectViewerActions();
+    // The tab controller's signals and the window's viewer commands.
+    void connectViewerTabs();
+    PdfViewer *createPdfViewer(const Document::Pointer &document, const QString &fileHash,
+                               const QString &localFilePath, PdfViewStateMapper *mapper,
+                               QWidget *parent);
+    DocumentFileFetcher *createDocumentFileFetcher();
+
+    MainWindowViewerActions m_viewerActions;
+    MainWindowViewerActionsController *m_viewerActionsController = nullptr;
+    QPointer<PrintDialog> m_printDialog;
 };
