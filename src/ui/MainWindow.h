@@ -269,6 +269,9 @@ public slots:
     void findNextInViewer();
     void findPreviousInViewer();
     void setSelection(const QString &text);
+    // The search field's text and Return, in a viewer tab.
+    void updateSearch(const QString &searchString);
+    void searchFieldReturnPressed();
 
 private:
     // The viewer actions and the tab controller's wiring, once at construction.

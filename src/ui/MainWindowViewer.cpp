@@ -13,6 +13,8 @@
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfViewerEventUtils.h"
 #include "pdfViewer/PdfWidget.h"
+#include "ui/MainToolBarBase.h"
+#include "ui/SearchField.h"
 #include "ui/MainWindowTabViewController.h"
 #include "ui/MainWindowViewerActionsController.h"
 #include "ui/PropertiesContextMapper.h"
@@ -22,6 +24,10 @@ void MainWindow::setupViewerTabs(ActionFactory *factory)
     createViewerActions(factory, this);
     connectViewerActions();
     connectViewerTabs();
+    if (SearchField *search = m_mainToolBar ? m_mainToolBar->searchField() : nullptr) {
+        connect(search, &SearchField::searchUpdated, this, &MainWindow::updateSearch);
+        connect(search, &SearchField::returnPressed, this, &MainWindow::searchFieldReturnPressed);
+    }
 }
 
 void MainWindow::createViewerActions(ActionFactory *factory, QWidget *widget)
@@ -112,4 +118,23 @@ void MainWindow::setSelection(const QString &text)
 {
     // Selected PDF text can be pasted with the middle button.
     QApplication::clipboard()->setText(text, QClipboard::Selection);
+}
+
+void MainWindow::updateSearch(const QString &searchString)
+{
+    // The library's search is the search filter presenter's.
+    if (m_tabViewController->isLibraryTabSelected())
+        return;
+    if (PdfWidget *widget = m_viewerActionsController
+                ? m_viewerActionsController->currentPdfWidget()
+                : nullptr)
+        widget->setSearchString(searchString);
+}
+
+void MainWindow::searchFieldReturnPressed()
+{
+    if (PdfWidget *widget = m_viewerActionsController
+                ? m_viewerActionsController->currentPdfWidget()
+                : nullptr)
+        widget->findMatch(PdfWidget::NextMatch);
 }

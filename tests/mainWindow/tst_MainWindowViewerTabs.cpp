@@ -9,6 +9,8 @@
 #include "ui/MainWindowViewerActionsController.h"
 #include "ui/dialogs/PrintDialog.h"
 #include "ui/MainTabBar.h"
+#include "ui/SearchField_qt.h"
+#include "ui/widgets/SearchLineEdit.h"
 
 #include <QCryptographicHash>
 #include <QPainter>
@@ -179,6 +181,38 @@ private slots:
         // An empty list opens nothing.
         window->showAnnotationsInViewer({});
         QCOMPARE(window->tabViewController()->tabCount(), 3);
+    }
+
+    // In a viewer tab the search field searches the PDF, and Return goes to
+    // the next match.
+    void searchFieldSearchesTheViewer()
+    {
+        const QString path = writePdf(QStringLiteral("search.pdf"), 3);
+        MainWindowFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->openViewerTab(path);
+        PdfWidget *widget = window->tabViewController()->currentViewerTab()->pdfWidget();
+        widget->setScrollMode(PdfWidget::InstantScroll);
+        auto *field = window->findChild<SearchField_qt *>();
+        QVERIFY(field);
+        auto *line = field->findChild<SearchLineEdit *>();
+        QVERIFY(line);
+        line->setFocus();
+        QTest::keyClicks(line, QStringLiteral("page"));
+        QTRY_COMPARE(widget->searchString(), QStringLiteral("page"));
+        QCOMPARE(widget->pageNumber(), 1);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_COMPARE(widget->pageNumber(), 2);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_COMPARE(widget->pageNumber(), 3);
+
+        // On the library tab the viewer keeps its search.
+        f.find<MainTabBar>("mainTabBar")->setCurrentIndex(0);
+        line->clear();
+        QTest::keyClicks(line, QStringLiteral("other"));
+        QTest::qWait(600);
+        QCOMPARE(widget->searchString(), QStringLiteral("page"));
     }
 
     // Print pressed again while the dialog shows opens no second dialog;
