@@ -118,24 +118,24 @@ void MainWindowViewerActionsController::updateToolbarActions()
     m_actions->addNoteAction->setChecked(m_tool == PdfWidget::StickyNoteMode);
 }
 
-void MainWindowViewerActionsController::increaseViewerZoom()
+void MainWindowViewerActionsController::stepViewerZoom(void (PdfWidget::*step)())
 {
     PdfWidget *widget = currentPdfWidget();
     if (!widget)
         return;
     setCurrentActionForMenuAction(m_actions->zoomAction, m_actions->zoomModeCustom);
-    widget->zoomIn();
+    (widget->*step)();
     updateZoomButtons();
+}
+
+void MainWindowViewerActionsController::increaseViewerZoom()
+{
+    stepViewerZoom(&PdfWidget::zoomIn);
 }
 
 void MainWindowViewerActionsController::decreaseViewerZoom()
 {
-    PdfWidget *widget = currentPdfWidget();
-    if (!widget)
-        return;
-    setCurrentActionForMenuAction(m_actions->zoomAction, m_actions->zoomModeCustom);
-    widget->zoomOut();
-    updateZoomButtons();
+    stepViewerZoom(&PdfWidget::zoomOut);
 }
 
 void MainWindowViewerActionsController::setZoomMode(QAction *entry, PdfViewState::ZoomMode mode)

@@ -64,6 +64,8 @@ private slots:
 private:
     void connectAction(QAction *action, const char *member);
     void updateToolbarActions();
+    // One zoom step of the current tab, shown as custom zoom.
+    void stepViewerZoom(void (PdfWidget::*step)());
     void setZoomMode(QAction *entry, PdfViewState::ZoomMode mode);
     // Applies the selection action instead of changing the tool; false
     // without a text selection.
