@@ -47,6 +47,15 @@ LinuxPdfPrinter::LinuxPdfPrinter(const QString &outputFile)
     : m_outputFile(outputFile)
 { }
 
+QStringList LinuxPdfPrinter::printerNames() const
+{
+    QStringList names;
+    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+    for (const QPrinterInfo &printer : printers)
+        names.append(printer.printerName());
+    return names;
+}
+
 bool LinuxPdfPrinter::print(const PrintOptions &options, QString *errorMessage)
 {
     if (!options.pdfWriter()) {

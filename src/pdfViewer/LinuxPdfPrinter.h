@@ -16,6 +16,8 @@ public:
     explicit LinuxPdfPrinter(const QString &outputFile = QString());
 
     bool print(const PrintOptions &options, QString *errorMessage = nullptr) override;
+    // The system's printers.
+    QStringList printerNames() const override;
 
     // The resolution pages are printed at, at most.
     static const int kMaxResolution = 300;

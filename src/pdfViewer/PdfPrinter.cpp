@@ -2,6 +2,16 @@
 
 #include "pdfViewer/LinuxPdfPrinter.h"
 
+namespace {
+
+QSharedPointer<PdfPrinter> &overwrittenPdfPrinter()
+{
+    static QSharedPointer<PdfPrinter> printer;
+    return printer;
+}
+
+} // namespace
+
 PdfPrinter::PrintOptions::PrintOptions(
         const QString &printerName,
         const QExplicitlySharedDataPointer<PdfAugmenter::PdfWriterFacade> &writer)
@@ -68,5 +78,12 @@ PdfPrinter::~PdfPrinter() = default;
 
 QSharedPointer<PdfPrinter> PdfPrinter::create()
 {
+    if (overwrittenPdfPrinter())
+        return overwrittenPdfPrinter();
     return QSharedPointer<PdfPrinter>(new LinuxPdfPrinter);
+}
+
+void PdfPrinter::setOverwritten(const QSharedPointer<PdfPrinter> &substitute)
+{
+    overwrittenPdfPrinter() = substitute;
 }

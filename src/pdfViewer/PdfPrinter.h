@@ -4,6 +4,7 @@
 
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 // Prints the document of a PDF writer: the print dialog fills the options
 // and runs print on a worker thread.
@@ -53,8 +54,13 @@ public:
 
     virtual ~PdfPrinter();
 
-    // The printer of this platform.
+    // The printer of this platform, or the stand-in set below.
     static QSharedPointer<PdfPrinter> create();
+    // A printer that create() returns instead, until reset with null.
+    static void setOverwritten(const QSharedPointer<PdfPrinter> &substitute);
+
+    // The names of the printers the user can choose from, in the system's order.
+    virtual QStringList printerNames() const = 0;
 
     // Prints and returns when the job has been handed to the printer; false
     // with a message for the user when it could not be.

@@ -1296,8 +1296,10 @@ void PdfWidgetImpl::createHighlightFrom(const QList<PdfRect> &rects)
 {
     if (!m_annotator || !m_annotator->canAnnotateDocument())
         return;
+    // The rectangles may be the selection's own, which clearing empties.
+    const QList<PdfRect> region = rects;
     clearSelectedText();
-    m_annotator->createHighlight(rects);
+    m_annotator->createHighlight(region);
 }
 
 void PdfWidgetImpl::addNoteContextSlot()

@@ -1,15 +1,20 @@
 #include "MainWindowTabViewController.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QStackedWidget>
+#include <QWebEngineView>
 
 #include "data/Group.h"
+#include "localData/Event.h"
 #include "pdfViewer/PdfViewer.h"
+#include "pdfViewer/PdfWidget.h"
 #include "shared/system/Platform.h"
-#include "ui/MainTabBar.h"
+#include "ui/BookmarksWidget.h"
 #include "ui/DetailsNotesPane.h"
-#include "ui/NoteTabs.h"
+#include "ui/MainTabBar.h"
+#include "ui/NotesWidgetBase.h"
 #include "ui/PdfViewerTab.h"
 #include "ui/SearchField.h"
 #include "ui/SplitterToggle.h"
@@ -26,7 +31,21 @@ MainWindowTabViewController::MainWindowTabViewController(MainTabBar *tabBar, QSt
     , m_librarySplitter(librarySplitter)
     , m_searchField(searchField)
 {
+    if (m_detailsPane)
+        m_detailsPane->installEventFilter(this);
     setupMainTabBar();
+    if (!m_detailsPane)
+        return;
+    if (NotesWidgetBase *notes = m_detailsPane->notesWidget()) {
+        connect(notes, &NotesWidgetBase::annotationsSelected, this,
+                &MainWindowTabViewController::showAnnotationsInViewer);
+    }
+    if (BookmarksWidget *bookmarks = m_detailsPane->bookmarksWidget()) {
+        connect(bookmarks, QOverload<PdfLinkTarget>::of(&BookmarksWidget::bookmarkDoubleClicked), this,
+                &MainWindowTabViewController::bookmarkActivated);
+        connect(bookmarks, &BookmarksWidget::bookmarkSelected, this,
+                &MainWindowTabViewController::bookmarkSelected);
+    }
 }
 
 void MainWindowTabViewController::setupMainTabBar()
@@ -39,6 +58,7 @@ void MainWindowTabViewController::setupMainTabBar()
             QOverload<int>::of(&MainWindowTabViewController::closeViewerTab));
     connect(m_tabBar, &QTabBar::currentChanged, this,
             &MainWindowTabViewController::handleTabChange);
+    m_tabBar->installEventFilter(this);
 }
 
 int MainWindowTabViewController::addViewerTab(const QString &title, PdfViewer *viewer)
@@ -48,10 +68,23 @@ int MainWindowTabViewController::addViewerTab(const QString &title, PdfViewer *v
     m_stack->addWidget(page);
     if (Platform::stylingOperatingSystem() != Platform::Mac)
         m_tabBar->setTabIcon(index, QIcon(QStringLiteral(":/icons/16x16/actions/pdf.png")));
+    if (NotesWidgetBase *notes = notesWidget()) {
+        PdfWidget *widget = viewer->pdfWidget();
+        const Option<DocumentFile> file = viewer->documentFile();
+        notes->tabOpened(index, widget, viewer->document(),
+                         file ? file.value() : DocumentFile(QString(), QUrl()));
+    }
     connect(page, &PdfViewerTab::statusMessageChanged, this,
             QOverload<const QString &>::of(&MainWindowTabViewController::tabStatusMessageChanged));
     connect(page, &PdfViewerTab::searchQueryChanged, this,
             &MainWindowTabViewController::tabSearchQueryChanged);
+    return index;
+}
+
+int MainWindowTabViewController::addWebTab(const QString &title, QWebEngineView *view)
+{
+    const int index = m_tabBar->addTab(title);
+    m_stack->addWidget(view);
     return index;
 }
 
@@ -157,6 +190,24 @@ QString MainWindowTabViewController::shortTabTitle(const QString &title) const
                               15 * metrics.horizontalAdvance(QLatin1Char('m')));
 }
 
+void MainWindowTabViewController::setFullScreenMode(bool on)
+{
+    m_tabBar->setFullScreenMode(on);
+}
+
+void MainWindowTabViewController::toggleRightHandPane()
+{
+    if (SplitterToggle *splitter = currentSplitter())
+        splitter->togglePaneVisibility();
+}
+
+bool MainWindowTabViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_detailsPane && event->type() == QEvent::Resize && !m_detailsPane->isHidden())
+        m_detailsPaneCollapsed = m_detailsPane->width() == 0;
+    return QObject::eventFilter(watched, event);
+}
+
 void MainWindowTabViewController::closeViewerTab()
 {
     const int index = m_tabBar->currentIndex();
@@ -171,9 +222,11 @@ void MainWindowTabViewController::closeViewerTab(int index)
     emit aboutToRemoveTab(index);
     QWidget *page = m_stack->widget(index);
     m_stack->removeWidget(page);
+    if (NotesWidgetBase *notes = notesWidget())
+        notes->tabClosed(index);
     // May make another tab current, which runs handleTabChange first.
     m_tabBar->removeTab(index);
-    m_viewsState.remove(index);
+    m_viewsState.remove(page);
     // The pane outlives every tab; with no library splitter to go back to it
     // may still sit in the closed page.
     if (m_detailsPane && page->isAncestorOf(m_detailsPane))
@@ -212,18 +265,34 @@ bool MainWindowTabViewController::showsDocument(const PdfViewer *viewer, const Q
 
 void MainWindowTabViewController::handleTabChange(int newIndex)
 {
-    if (PdfViewer *left = viewerTab(m_currentIndex))
-        left->save();
+    // The page left; during a close it is no longer on the stack.
+    QWidget *left = m_currentPage ? m_currentPage.data() : m_stack->widget(m_currentIndex);
+    if (auto *viewerPage = qobject_cast<PdfViewerTab *>(left))
+        viewerPage->viewerWidget()->save();
+    QWidget *entered = m_stack->widget(newIndex);
     if (m_detailsPane) {
-        m_viewsState[m_currentIndex]
-                = ViewsState {m_detailsPane->views(), m_detailsPane->currentTabIndex()};
-        moveDetailsPane(newIndex);
+        if (left) {
+            m_viewsState[left]
+                    = ViewsState {m_detailsPane->views(), m_detailsPane->currentTabIndex()};
+        }
+        SplitterToggle *target = moveDetailsPane(newIndex);
         restoreViewsState(newIndex);
+        // A pane collapsed in one tab stays collapsed in the next.
+        if (target && m_detailsPaneCollapsed && target->count() > 1) {
+            QList<int> sizes = target->sizes();
+            const int position = target->indexOf(m_detailsPane);
+            if (position >= 0) {
+                sizes[0] += sizes[position];
+                sizes[position] = 0;
+                target->setSizes(sizes);
+            }
+        }
     }
     m_stack->setCurrentIndex(newIndex);
     m_currentIndex = newIndex;
-    if (PdfViewer *entered = viewerTab(m_tabBar->currentIndex()))
-        entered->restoreViewState();
+    m_currentPage = entered;
+    if (PdfViewer *viewer = viewerTab(m_tabBar->currentIndex()))
+        viewer->restoreViewState();
     emit currentTabChanged(newIndex);
 }
 
@@ -236,45 +305,68 @@ void MainWindowTabViewController::tabStatusMessageChanged(const QString &message
 
 void MainWindowTabViewController::tabSearchQueryChanged(const QString &search)
 {
-    if (!m_searchField || sender() != m_stack->widget(m_currentIndex))
+    QWidget *current = m_currentPage ? m_currentPage.data() : m_stack->widget(m_currentIndex);
+    if (!m_searchField || !sender() || sender() != current)
         return;
     if (m_searchField->text().trimmed() != search.trimmed())
         m_searchField->setText(search);
 }
 
-void MainWindowTabViewController::moveDetailsPane(int index)
+void MainWindowTabViewController::bookmarkActivated(const PdfLinkTarget &target)
+{
+    if (m_currentIndex != 0)
+        return;
+    m_detailsPane->bookmarksWidget()->recordItemSelection(Event::TableOfContentsItemOpened);
+    emit showBookmarkInViewer(target);
+}
+
+void MainWindowTabViewController::bookmarkSelected(const PdfLinkTarget &target)
+{
+    if (PdfViewer *viewer = currentViewerTab())
+        viewer->openTarget(target);
+}
+
+NotesWidgetBase *MainWindowTabViewController::notesWidget() const
+{
+    return m_detailsPane ? m_detailsPane->notesWidget() : nullptr;
+}
+
+SplitterToggle *MainWindowTabViewController::moveDetailsPane(int index)
 {
     if (index == 0) {
         if (m_librarySplitter && m_detailsPane->parentWidget() != m_librarySplitter)
             m_librarySplitter->addWidget(m_detailsPane);
-        return;
+        return m_librarySplitter;
     }
     // A web tab leaves the pane where it is.
-    if (auto *page = qobject_cast<PdfViewerTab *>(m_stack->widget(index)))
+    auto *page = qobject_cast<PdfViewerTab *>(m_stack->widget(index));
+    if (page)
         page->stealDetailsPane();
+    return page;
 }
 
 void MainWindowTabViewController::restoreViewsState(int index)
 {
     const PdfViewer *viewer = viewerTab(index);
-    if (!m_viewsState.contains(index) && viewer && viewer->document()) {
+    const QWidget *page = m_stack->widget(index);
+    if (!m_viewsState.contains(page) && viewer && viewer->document()) {
         if (Group *group = viewer->document()->group()) {
             // The views of the group's document list.
             const QList<Filter::View> views = group->views();
             for (const Filter::View &view : views) {
                 if (view.m_contentType == Filter::View::DocumentList) {
-                    m_viewsState[index]
+                    m_viewsState[page]
                             = ViewsState {view.m_detailViews, m_detailsPane->currentTabIndex()};
                 }
             }
         } else {
-            m_viewsState[index] = ViewsState {Filter::View::defaultDetailViews(), 0};
+            m_viewsState[page] = ViewsState {Filter::View::defaultDetailViews(), 0};
         }
     }
-    const ViewsState state = m_viewsState.value(index);
+    const ViewsState state = m_viewsState.value(page);
     m_detailsPane->setViews(state.views);
     m_detailsPane->setCurrentTabIndex(state.currentTabIndex);
-    if (auto *notes = qobject_cast<NoteTabs *>(m_detailsPane->notesWidget()))
+    if (NotesWidgetBase *notes = notesWidget())
         notes->tabSelected(index);
 }
 

@@ -1,26 +1,33 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
 #include "data/Document.h"
 #include "data/DocumentFile.h"
 #include "data/Filter.h"
+#include "localData/Annotation.h"
+#include "localData/PdfLinkTarget.h"
 
 class DetailsNotesPane;
 class MainTabBar;
+class NotesWidgetBase;
 class PdfViewer;
 class PdfViewerTab;
 class QStackedWidget;
+class QWebEngineView;
 class SearchField;
 class SplitterToggle;
 
 // Keeps the main window's tab bar and its stack of pages in step: the library
 // tab first, then one tab per opened PDF viewer (or web page); opens, finds,
-// selects and closes the viewer tabs and lets the viewers keep their reading
-// place across tab changes.
+// selects and closes the viewer tabs, lets the viewers keep their reading
+// place across tab changes, moves the one details pane into the current tab
+// and passes searches and bookmarks between the window and the viewers.
 class MainWindowTabViewController : public QObject
 {
     Q_OBJECT
@@ -33,6 +40,8 @@ public:
 
     // Appends the tab without selecting it; returns its index.
     int addViewerTab(const QString &title, PdfViewer *viewer);
+    // The view itself becomes the tab's page; returns its index.
+    int addWebTab(const QString &title, QWebEngineView *view);
     void updateTabTitle(int index, const QString &title);
 
     // The first viewer tab (index 1 on) showing a document of the same uuid
@@ -57,6 +66,9 @@ public:
     SplitterToggle *currentSplitter() const;
     // Simplified and elided to 15 letters "m" of the tab bar's font.
     QString shortTabTitle(const QString &title) const;
+    void setFullScreenMode(bool on);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:
     // The current tab; nothing on the library tab.
@@ -65,17 +77,24 @@ public slots:
     void closeAllViewerTabs();
     void closeAllViewerTabsForDocument(const Document::Pointer &document);
     void selectViewerTab(const Document::Pointer &document, const QString &fileHash);
+    // Collapses or reopens the details pane of the current splitter.
+    void toggleRightHandPane();
 
 signals:
+    void libraryTabSelected();
     void currentTabChanged(int index);
     void aboutToRemoveTab(int index);
     void requestForOpeningTabSignal(const DocumentFile &file, const Document::Pointer &document);
     void tabStatusMessageChanged(int index, const QString &message);
+    void showAnnotationsInViewer(const QList<Annotation::Pointer> &annotations);
+    void showBookmarkInViewer(const PdfLinkTarget &target);
 
 private slots:
     void handleTabChange(int newIndex);
     void tabStatusMessageChanged(const QString &message);
     void tabSearchQueryChanged(const QString &search);
+    void bookmarkActivated(const PdfLinkTarget &target);
+    void bookmarkSelected(const PdfLinkTarget &target);
 
 private:
     // What the details pane showed on a tab, restored when it comes back.
@@ -87,8 +106,10 @@ private:
 
     void setupMainTabBar();
     // Brings the details pane into the tab's page.
-    void moveDetailsPane(int index);
+    // The splitter the pane went to; null for a web tab.
+    SplitterToggle *moveDetailsPane(int index);
     void restoreViewsState(int index);
+    NotesWidgetBase *notesWidget() const;
     bool isViewerTab(int index) const { return viewerTab(index) != nullptr; }
     // A removed document matches nothing.
     static bool showsDocument(const PdfViewer *viewer, const QString &uuid);
@@ -98,6 +119,11 @@ private:
     DetailsNotesPane *m_detailsPane;
     SplitterToggle *m_librarySplitter;
     SearchField *m_searchField;
+    bool m_detailsPaneCollapsed = false;
     int m_currentIndex = 0;
-    QHash<int, ViewsState> m_viewsState;
+    // The page the last tab change made current: a close moves the positions
+    // of the tabs after it before the tab bar reports the new current tab.
+    QPointer<QWidget> m_currentPage;
+    // Keyed by page, so that a tab keeps its state when a tab before it closes.
+    QHash<const QWidget *, ViewsState> m_viewsState;
 };

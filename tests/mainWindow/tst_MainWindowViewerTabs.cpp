@@ -1,0 +1,247 @@
+#include "common/TestRegistry.h"
+#include "mainWindow/MainWindowFixture.h"
+
+#include "localData/PdfHighlight.h"
+#include "pdfViewer/PdfPrinter.h"
+#include "pdfViewer/PdfViewer.h"
+#include "pdfViewer/PdfWidget.h"
+#include "ui/MainWindowTabViewController.h"
+#include "ui/MainWindowViewerActionsController.h"
+#include "ui/dialogs/PrintDialog.h"
+#include "ui/MainTabBar.h"
+#include "ui/SearchField_qt.h"
+#include "ui/widgets/SearchLineEdit.h"
+
+#include <QCryptographicHash>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// A printer offering none, so a test can see the dialog without printing.
+class ViewerTabsNoPrinter : public PdfPrinter
+{
+public:
+    bool print(const PrintOptions &, QString *) override { return false; }
+    QStringList printerNames() const override { return {}; }
+};
+
+} // namespace
+
+// The window's viewer tabs over a real library: opening PDFs of documents, of
+// paths and of uuids, the tool new tabs start with, and printing.
+class MainWindowViewerTabsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A PDF of the pages given, each with a line of text.
+    QString writePdf(const QString &name, int pages)
+    {
+        const QString path = m_dir.filePath(name);
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1)
+                writer.newPage();
+            painter.drawText(QPointF(500, 500), QStringLiteral("%1 page %2").arg(name).arg(page));
+        }
+        painter.end();
+        return path;
+    }
+
+    static DocumentFile fileOf(const QString &path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return DocumentFile(
+                QString::fromLatin1(QCryptographicHash::hash(file.readAll(),
+                                                             QCryptographicHash::Sha1)
+                                            .toHex()),
+                QUrl::fromLocalFile(path));
+    }
+
+    static QString uuidOf(const Document::Pointer &document)
+    {
+        return document->fieldValue<QString>(DocumentEnums::UuidField);
+    }
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    // The same file of one document opens once; of two documents twice; a
+    // path opens a tab of its own on every call; nothing opens for what
+    // cannot be read or found.
+    void opensTabsOfDocumentsAndPaths()
+    {
+        const QString first = writePdf(QStringLiteral("first.pdf"), 2);
+        const QString second = writePdf(QStringLiteral("second.pdf"), 3);
+        MainWindowFixture f;
+        const Document::Pointer one = f.addDocument(f.personal(), QStringLiteral("One"));
+        one->setFiles({fileOf(first), fileOf(second)});
+        const Document::Pointer other = f.addDocument(f.personal(), QStringLiteral("Other"));
+        other->setFiles({fileOf(first)});
+        const Document::Pointer empty = f.addDocument(f.personal(), QStringLiteral("Empty"));
+        const QString oneUuid = uuidOf(one);
+        const QString otherUuid = uuidOf(other);
+        const QString emptyUuid = uuidOf(empty);
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        MainWindowTabViewController *tabs = window->tabViewController();
+        QCOMPARE(tabs->tabCount(), 1);
+        QCOMPARE(tabs->pdfTabCount(), 0);
+        QCOMPARE(f.find<MainTabBar>("mainTabBar")->tabText(0), QStringLiteral("My Library"));
+
+        window->openViewerTabFromUuid(oneUuid);
+        QCOMPARE(tabs->tabCount(), 2);
+        QCOMPARE(f.find<MainTabBar>("mainTabBar")->currentIndex(), 1);
+        QCOMPARE(tabs->currentViewerTab()->hash(), fileOf(first).hash());
+        QCOMPARE(f.find<MainTabBar>("mainTabBar")->tabText(1), QStringLiteral("One"));
+        QCOMPARE(window->viewMode(), MainWindow::PdfViewerMode);
+
+        f.find<MainTabBar>("mainTabBar")->setCurrentIndex(0);
+        QCOMPARE(window->viewMode(), MainWindow::LibraryMode);
+        // Again, in the other text form of the uuid: the tab is selected.
+        window->openViewerTabFromUuid(QString(oneUuid).remove(QLatin1Char('{'))
+                                              .remove(QLatin1Char('}')).toUpper());
+        QCOMPARE(tabs->tabCount(), 2);
+        QCOMPARE(f.find<MainTabBar>("mainTabBar")->currentIndex(), 1);
+
+        const Document::Pointer otherInWindow = window->dataStore()->documentFromUuid(otherUuid);
+        QVERIFY(otherInWindow);
+        window->openViewerTab(otherInWindow->files().first(), otherInWindow);
+        QCOMPARE(tabs->tabCount(), 3);
+
+        window->openViewerTab(second);
+        window->openViewerTab(second);
+        QCOMPARE(tabs->tabCount(), 5);
+        QCOMPARE(tabs->viewerTab(4)->hash(), fileOf(second).hash());
+        QVERIFY(!window->dataStore()->documentFromUuid(uuidOf(tabs->viewerTab(4)->document())));
+
+        window->openViewerTab(m_dir.filePath(QStringLiteral("missing.pdf")));
+        window->openViewerTabFromUuid(QStringLiteral("not a uuid"));
+        window->openViewerTabFromUuid(emptyUuid);
+        QCOMPARE(tabs->tabCount(), 5);
+        QCOMPARE(f.find<MainTabBar>("mainTabBar")->currentIndex(), 4);
+    }
+
+    // A new tab starts with the tool the open tabs share.
+    void newTabStartsWithTheSharedTool()
+    {
+        const QString path = writePdf(QStringLiteral("tool.pdf"), 1);
+        MainWindowFixture f;
+        // Only a library document takes highlights.
+        const Document::Pointer one = f.addDocument(f.personal(), QStringLiteral("One"));
+        one->setFiles({fileOf(path)});
+        const QString uuid = uuidOf(one);
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->openViewerTabFromUuid(uuid);
+        window->viewerActions().highlightTextAction->trigger();
+        QCOMPARE(window->tabViewController()->currentViewerTab()->pdfWidget()->toolMode(),
+                 PdfWidget::HighlightTextMode);
+        const Document::Pointer again = window->dataStore()->documentFromUuid(uuid);
+        QVERIFY(again);
+        window->tabViewController()->closeViewerTab(1);
+        window->openViewerTab(again->files().first(), again);
+        QCOMPARE(window->tabViewController()->tabCount(), 2);
+        QCOMPARE(window->tabViewController()->currentViewerTab()->pdfWidget()->toolMode(),
+                 PdfWidget::HighlightTextMode);
+        QCOMPARE(window->viewerActionsController()->pdfToolMode(), PdfWidget::HighlightTextMode);
+    }
+
+    // Annotations of a document's second file open that file's tab.
+    void annotationsOpenTheirOwnFile()
+    {
+        const QString first = writePdf(QStringLiteral("a-first.pdf"), 1);
+        const QString second = writePdf(QStringLiteral("a-second.pdf"), 2);
+        MainWindowFixture f;
+        const Document::Pointer one = f.addDocument(f.personal(), QStringLiteral("One"));
+        one->setFiles({fileOf(first), fileOf(second)});
+        const QString uuid = uuidOf(one);
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->openViewerTabFromUuid(uuid);
+        QCOMPARE(window->tabViewController()->currentViewerTab()->hash(), fileOf(first).hash());
+
+        const Annotation::Pointer highlight(
+                PdfHighlight::create({PdfRect(1, QRectF(10, 10, 50, 20))}, fileOf(second).hash(),
+                                     QString(), QDateTime(), Annotation::Linked, QString(),
+                                     QColor())
+                        .data());
+        QTRY_COMPARE(window->propertiesContextMapper()->currentTabIndex(), 1);
+        window->showAnnotationsInViewer({highlight});
+        QCOMPARE(window->tabViewController()->tabCount(), 3);
+        QCOMPARE(window->tabViewController()->currentViewerTab()->hash(), fileOf(second).hash());
+
+        // An empty list opens nothing.
+        window->showAnnotationsInViewer({});
+        QCOMPARE(window->tabViewController()->tabCount(), 3);
+    }
+
+    // In a viewer tab the search field searches the PDF, and Return goes to
+    // the next match.
+    void searchFieldSearchesTheViewer()
+    {
+        const QString path = writePdf(QStringLiteral("search.pdf"), 3);
+        MainWindowFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->openViewerTab(path);
+        PdfWidget *widget = window->tabViewController()->currentViewerTab()->pdfWidget();
+        widget->setScrollMode(PdfWidget::InstantScroll);
+        auto *field = window->findChild<SearchField_qt *>();
+        QVERIFY(field);
+        auto *line = field->findChild<SearchLineEdit *>();
+        QVERIFY(line);
+        line->setFocus();
+        QTest::keyClicks(line, QStringLiteral("page"));
+        QTRY_COMPARE(widget->searchString(), QStringLiteral("page"));
+        QCOMPARE(widget->pageNumber(), 1);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_COMPARE(widget->pageNumber(), 2);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_COMPARE(widget->pageNumber(), 3);
+
+        // On the library tab the viewer keeps its search.
+        f.find<MainTabBar>("mainTabBar")->setCurrentIndex(0);
+        line->clear();
+        QTest::keyClicks(line, QStringLiteral("other"));
+        QTest::qWait(600);
+        QCOMPARE(widget->searchString(), QStringLiteral("page"));
+    }
+
+    // Print pressed again while the dialog shows opens no second dialog;
+    // on the library tab nothing is offered.
+    void printOpensOneDialog()
+    {
+        const QString path = writePdf(QStringLiteral("print.pdf"), 1);
+        MainWindowFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        f.find<QAction>("actionViewerPrint")->trigger();
+        QVERIFY(window->findChildren<PrintDialog *>().isEmpty());
+
+        window->openViewerTab(path);
+        PdfPrinter::setOverwritten(QSharedPointer<PdfPrinter>(new ViewerTabsNoPrinter));
+        int dialogsWhileShown = -1;
+        QTimer::singleShot(0, window, [&] {
+            QTRY_VERIFY(!window->findChildren<PrintDialog *>().isEmpty());
+            PrintDialog *dialog = window->findChildren<PrintDialog *>().first();
+            QTRY_VERIFY(dialog->isVisible());
+            f.find<QAction>("actionViewerPrint")->trigger();
+            dialogsWhileShown = window->findChildren<PrintDialog *>().size();
+            dialog->reject();
+        });
+        f.find<QAction>("actionViewerPrint")->trigger();
+        PdfPrinter::setOverwritten({});
+        QCOMPARE(dialogsWhileShown, 1);
+    }
+};
+
+CORVANTA_TEST_CLASS(MainWindowViewerTabsTest)
+#include "tst_MainWindowViewerTabs.moc"
