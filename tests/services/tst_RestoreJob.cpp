@@ -210,6 +210,34 @@ private slots:
         QFile::remove(monitorPath());
     }
 
+    void checkRunsTheRestoreButReplacesNothing()
+    {
+        const QString path = makeZip(
+                {qMakePair(QStringLiteral("monitor.sqlite"), QByteArray("restored")),
+                 qMakePair(QStringLiteral("info.json"), infoJson(m_account.profileUuid())),
+                 qMakePair(QStringLiteral("database.sqlite"), makeLibrary({"restored"}))});
+        auto *observer = new RestoreObserverRecorder;
+        observer->setParent(this);
+        QVERIFY(BackupService::instance()->checkBackup(BackupMetaData(path), observer->info()));
+        QCOMPARE(observer->outcomes, QStringList {"succeeded"});
+        QCOMPARE(observer->jobThread, QStringLiteral("RestoreThread"));
+        QCOMPARE(documentUuids(libraryPath()), QStringList {"current"});
+        QCOMPARE(restoreTestRead(monitorPath()), QByteArray("current monitor"));
+        QCOMPARE(QDir(dataDir()).entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+
+        // A backup the restore would refuse is refused by the check.
+        auto *refused = new RestoreObserverRecorder;
+        refused->setParent(this);
+        const QString incompatible = makeZip(
+                {qMakePair(QStringLiteral("info.json"), infoJson(m_account.profileUuid(), "2")),
+                 qMakePair(QStringLiteral("database.sqlite"), makeLibrary({"restored"}))});
+        BackupService::instance()->checkBackup(BackupMetaData(incompatible), refused->info());
+        QCOMPARE(refused->outcomes, QStringList {"failed"});
+        QCOMPARE(refused->messages, QStringList {"Failed to restore incompatible backup"});
+        QCOMPARE(documentUuids(libraryPath()), QStringList {"current"});
+    }
+
     void restoresFromEachKindOfSource_data()
     {
         QTest::addColumn<QString>("kind");

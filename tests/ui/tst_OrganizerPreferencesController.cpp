@@ -12,6 +12,7 @@
 #include "ui/preferences/OrganizerPreferencesController.h"
 #include "ui/preferences/OrganizerTidyDialog.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>

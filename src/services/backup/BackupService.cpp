@@ -221,21 +221,34 @@ BackupMetaDatas BackupService::listBackups()
 bool BackupService::restoreBackup(const BackupMetaData &metaData,
                                   const BackupProgressObserverInfo &observer)
 {
+    runRestoreJob(QSharedPointer<RestoreJob>(new RestoreJob(metaData.path)), observer);
+    return true;
+}
+
+bool BackupService::checkBackup(const BackupMetaData &metaData,
+                                const BackupProgressObserverInfo &observer)
+{
+    runRestoreJob(QSharedPointer<RestoreJob>(new RestoreJob(metaData.path, RestoreJob::CheckOnly)),
+                  observer);
+    return true;
+}
+
+void BackupService::runRestoreJob(QSharedPointer<RestoreJob> job,
+                                  const BackupProgressObserverInfo &observer)
+{
     waitForBackupDone();
-    QSharedPointer<RestoreJob> job(new RestoreJob(metaData.path));
     observer.connect(job.data());
     // Counted as a running backup, so that no hourly backup rotates the
     // slots while the restore reads one.
     m_runningBackup = job;
     if (!job->scheduleOnWorkerThread(QStringLiteral("RestoreThread"))) {
         m_runningBackup.clear();
-        return true;
+        return;
     }
-    // The job now holds itself; waiting for the running backup is waiting
-    // for it.
+    // The job now holds itself (the caller's reference was moved in here);
+    // waiting for the running backup is waiting for it.
     job.reset();
     waitForBackupDone();
-    return true;
 }
 
 void BackupService::setDefaultObserver(const BackupProgressObserverInfo &observer)

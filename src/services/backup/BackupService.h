@@ -18,6 +18,7 @@
 
 class BackupCreator;
 class BackupServiceJob;
+class RestoreJob;
 
 // The process-wide entry point for backups: starts a backup job on a thread
 // of its own, at most one at a time, and lets callers wait for it.
@@ -68,6 +69,10 @@ public:
     // Runs the restore and returns once it has ended; the outcome reaches
     // the observer only.
     bool restoreBackup(const BackupMetaData &metaData, const BackupProgressObserverInfo &observer);
+    // Runs every check of a restore (contents, account, key, upgrade,
+    // integrity) on a copy and replaces nothing; returns once it has ended,
+    // the outcome reaching the observer only.
+    bool checkBackup(const BackupMetaData &metaData, const BackupProgressObserverInfo &observer);
 
     void setDefaultObserver(const BackupProgressObserverInfo &observer);
     void clearDefaultObserver();
@@ -82,6 +87,8 @@ public slots:
     void onTryTriggerAutoBackup();
 
 private:
+    // Takes the only reference: the job must be able to end while waited for.
+    void runRestoreJob(QSharedPointer<RestoreJob> job, const BackupProgressObserverInfo &observer);
     bool startInternalBackup(bool retryWhenBusy, const SqliteDatabase::Pointer &library);
     void startAutoBackupTimer();
 

@@ -18,8 +18,9 @@
 #include "shared/sqlite/SqlDatabaseKey.h"
 #include "shared/sqlite/SqliteUtils.h"
 
-RestoreJob::RestoreJob(const QString &path)
+RestoreJob::RestoreJob(const QString &path, Mode mode)
     : m_path(path)
+    , m_mode(mode)
 { }
 
 RestoreJob::~RestoreJob() = default;
@@ -72,6 +73,10 @@ bool RestoreJob::doRestore()
     if (library.isEmpty()) {
         emit message(tr("Failed to restore backup"));
         return false;
+    }
+    if (m_mode == CheckOnly) {
+        m_extractionFolder.reset();
+        return true;
     }
     const QString monitorSource = backup.filePath(QLatin1String(Backups::MONITOR_FILE));
     const QString monitorTarget = QDir(dataDir).filePath(QLatin1String(Backups::MONITOR_FILE));

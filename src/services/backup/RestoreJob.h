@@ -17,7 +17,11 @@ class RestoreJob : public BackupServiceJob
     Q_OBJECT
 
 public:
-    explicit RestoreJob(const QString &path);
+    // CheckOnly runs every check of a restore on a copy and replaces
+    // nothing: a backup is known to be usable before anything depends on it.
+    enum Mode { Restore, CheckOnly };
+
+    explicit RestoreJob(const QString &path, Mode mode = Restore);
     ~RestoreJob() override;
 
     void exec() override;
@@ -41,6 +45,7 @@ private:
     static bool replaceDatabaseFile(const QString &prepared, const QString &target);
 
     QString m_path;
+    Mode m_mode;
     std::unique_ptr<QTemporaryDir> m_extractionFolder;
     BackupMetaData m_metaData;
 };

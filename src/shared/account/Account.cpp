@@ -81,17 +81,34 @@ void Account::init(const QString &serverHost)
 
 void Account::setServer(const QString &host)
 {
-    m_serverUrl = QUrl();
-    m_serverUrl.setScheme(QStringLiteral("https"));
-    // "host:port" names a server on a port of its own (a local stand-in).
-    static const QRegularExpression withPort(QStringLiteral("^([^:]+):(\\d{1,5})$"));
-    const QRegularExpressionMatch match = withPort.match(host);
-    if (match.hasMatch()) {
-        m_serverUrl.setHost(match.captured(1), QUrl::DecodedMode);
-        m_serverUrl.setPort(match.captured(2).toInt());
-        return;
+    m_serverUrl = urlFromHostSetting(host);
+}
+
+QUrl Account::urlFromHostSetting(const QString &value)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    if (value.contains(QLatin1String("://"))) {
+        const QUrl given(value, QUrl::StrictMode);
+        const QString host = given.host(QUrl::FullyDecoded);
+        url.setHost(host, QUrl::DecodedMode);
+        url.setPort(given.port());
+        const bool loopback = host == QLatin1String("127.0.0.1")
+                || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+        if (given.scheme() == QLatin1String("http") && loopback && given.port() != -1)
+            url.setScheme(QStringLiteral("http"));
+        return url;
     }
-    m_serverUrl.setHost(host, QUrl::DecodedMode);
+    // "host:port" names a server on a port of its own.
+    static const QRegularExpression withPort(QStringLiteral("^([^:]+):(\\d{1,5})$"));
+    const QRegularExpressionMatch match = withPort.match(value);
+    if (match.hasMatch()) {
+        url.setHost(match.captured(1), QUrl::DecodedMode);
+        url.setPort(match.captured(2).toInt());
+        return url;
+    }
+    url.setHost(value, QUrl::DecodedMode);
+    return url;
 }
 
 QString Account::server() const
@@ -116,9 +133,11 @@ QString Account::oapi2ServerUrl() const
 
 QString Account::serverFromSettings(int key, const QUrl &reference)
 {
-    QUrl url;
-    url.setScheme(reference.scheme());
-    url.setHost(Settings::global()->value(static_cast<Settings::Key>(key)).toString());
+    Q_UNUSED(reference)
+    // Not the reference's scheme: an account of a local stand-in must not
+    // carry plain HTTP over to another host.
+    const QUrl url = urlFromHostSetting(
+            Settings::global()->value(static_cast<Settings::Key>(key)).toString());
     return url.toString(QUrl::FullyEncoded);
 }
 

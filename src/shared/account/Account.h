@@ -46,8 +46,14 @@ public:
     QString serverUrl() const;
     QString scheme() const;
     QString oapi2ServerUrl() const;
-    // The host in the setting (a Settings::Key) over the reference's scheme.
+    // The server the setting (a Settings::Key) names, as urlFromHostSetting
+    // reads it; the reference is the account whose settings they are.
     static QString serverFromSettings(int key, const QUrl &reference);
+    // The server a host setting's value names: "https" and the host (a
+    // "host:port" keeps its port). Only an "http" URL of a loopback host
+    // with a port (a local stand-in of the service) keeps its scheme; plain
+    // HTTP to any other host is never used.
+    static QUrl urlFromHostSetting(const QString &value);
 
     QString toString() const;
     QByteArray uniqueIdentifier() const;

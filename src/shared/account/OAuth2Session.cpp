@@ -1,6 +1,7 @@
 #include "OAuth2Session.h"
 
 #include "libCorvanta/FatalError.h"
+#include "shared/account/Account.h"
 #include "shared/settings/Settings.h"
 
 OAuth2Session::OAuth2Session(QObject *parent)
@@ -17,10 +18,8 @@ void OAuth2Session::checkEndpoint(DefaultEndpoints::Endpoint kind)
 QUrl OAuth2Session::endpoint(DefaultEndpoints::Endpoint kind) const
 {
     checkEndpoint(kind);
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(Settings::global()->value(Settings::CorvantaWeb_OpenApiServer).toString());
-    return url;
+    return Account::urlFromHostSetting(
+            Settings::global()->value(Settings::CorvantaWeb_OpenApiServer).toString());
 }
 
 void OAuth2Session::clear()

@@ -58,6 +58,61 @@ private slots:
         QCOMPARE(local.server(), QStringLiteral("127.0.0.1"));
     }
 
+    void hostSettings_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("loopback address, http and a port")
+                << "http://127.0.0.1:8765" << "http://127.0.0.1:8765" << "127.0.0.1";
+        QTest::newRow("localhost, http and a port")
+                << "http://localhost:8765" << "http://localhost:8765" << "localhost";
+        QTest::newRow("loopback URL's path dropped")
+                << "http://127.0.0.1:8765/api/" << "http://127.0.0.1:8765" << "127.0.0.1";
+        QTest::newRow("loopback over http without a port")
+                << "http://127.0.0.1" << "https://127.0.0.1" << "127.0.0.1";
+        QTest::newRow("another host over http")
+                << "http://dorazer.example.org:8765" << "https://dorazer.example.org:8765"
+                << "dorazer.example.org";
+        QTest::newRow("a host that only starts like a loopback one")
+                << "http://127.0.0.1.example.org:8765" << "https://127.0.0.1.example.org:8765"
+                << "127.0.0.1.example.org";
+        QTest::newRow("bare host") << "dorazer.example.org" << "https://dorazer.example.org"
+                                   << "dorazer.example.org";
+        QTest::newRow("host and port") << "127.0.0.1:4431" << "https://127.0.0.1:4431"
+                                       << "127.0.0.1";
+        QTest::newRow("https URL") << "https://127.0.0.1:4431" << "https://127.0.0.1:4431"
+                                   << "127.0.0.1";
+    }
+
+    void hostSettings()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, url);
+        QFETCH(QString, host);
+        Settings *settings = Settings::global();
+        settings->setValue(Settings::CorvantaWeb_Server, value, Settings::RunOnlyStorage);
+        settings->setValue(Settings::CorvantaWeb_OpenApiServer, value, Settings::RunOnlyStorage);
+        Account::setEmailSession(QStringLiteral("ada@example.org"));
+        Account::setProfileUuidSession(QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"));
+
+        const Account account = Account::fromSettings();
+        QCOMPARE(account.serverUrl(), url);
+        // The library's file name does not depend on the port.
+        QCOMPARE(account.server(), host);
+        QCOMPARE(account.newDatabaseKey(),
+                 QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@") + host);
+        QVERIFY(!account.isLiveAccount());
+        QCOMPARE(account.oapi2ServerUrl(), url);
+        QCOMPARE(Account::serverFromSettings(Settings::CorvantaWeb_Server,
+                                             QUrl(QStringLiteral("http://reference.test"))),
+                 url);
+        InMemoryOAuth2Session session;
+        QCOMPARE(session.endpoint(DefaultEndpoints::Api).toString(QUrl::FullyEncoded), url);
+        settings->remove(Settings::CorvantaWeb_Server);
+        settings->remove(Settings::CorvantaWeb_OpenApiServer);
+    }
+
     void sameness()
     {
         Account a(QStringLiteral("ada@example.org"), QStringLiteral("x.test"));

@@ -1,0 +1,3 @@
+#include "RestoreBackupExecutor.h"
+
+RestoreBackupExecutor::~RestoreBackupExecutor() = default;
