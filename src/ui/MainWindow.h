@@ -9,6 +9,8 @@
 
 #include "data/Document.h"
 #include "data/DocumentEnums.h"
+#include "localData/OnBoardingMessage.h"
+#include "network/ConnectionTester.h"
 #include "shared/account/Account.h"
 #include "ui/actions/ActionStateManager.h"
 
@@ -136,6 +138,9 @@ private:
     void checkDataStoreLoaded(LocalDataStore *store);
     void createTemporaryDatabase(LocalDataStore *store, const QString &message);
     QString unloadRemoteDataStore();
+    void restartWithWarning(OnBoardingMessage::Message message);
+private slots:
+    void connectionTestFinished(ConnectionTester::TestResult result);
 
     // Models and views over the store
 private:
