@@ -36,6 +36,7 @@
 #include "entryView/EntryController.h"
 #include "entryView/EntryView.h"
 #include "httpServer/HttpServerController.h"
+#include "importExport/ImportJobCollection.h"
 #include "importExport/MetadataFetcherImpl.h"
 #include "localData/AbbreviationsStore.h"
 #include "localData/ActionEventLogger.h"
@@ -56,6 +57,7 @@
 #include "ui/DocumentDetailsDeduplicationPanel.h"
 #include "ui/DocumentEditor.h"
 #include "ui/DocumentsView.h"
+#include "ui/ErrorDialog.h"
 #include "ui/FieldsTreeView.h"
 #include "ui/FilterViewsController.h"
 #include "ui/FiltersViewEditDelegate.h"
@@ -70,12 +72,14 @@
 #include "ui/NotificationDialog.h"
 #include "ui/PropertiesContextMapper.h"
 #include "ui/QJMigrationDialog.h"
-#include "ui/SearchField_qt.h"
+#include "ui/SearchField.h"
 #include "ui/SelectedDocumentsMapper.h"
 #include "ui/ShowQJMigration.h"
+#include "ui/StartupManager.h"
 #include "ui/UpdateCheckController.h"
 #include "ui/UpdateFoundDialog.h"
 #include "ui/UrlRequestInterceptor.h"
+#include "ui/WidgetFactory.h"
 #include "ui/actions/ActionFactory.h"
 #include "ui/delegates/FolderItemActionDelegate.h"
 #include "ui/delegates/ItemInputDelegate.h"
@@ -250,6 +254,13 @@ MainWindow::~MainWindow()
 
     m_httpServerController.reset();
 
+    // Guarded: a collection may hold another, which goes with it.
+    QList<QPointer<ImportJobCollection>> importCollections;
+    for (ImportJobCollection *collection : findChildren<ImportJobCollection *>())
+        importCollections.append(collection);
+    for (const QPointer<ImportJobCollection> &collection : qAsConst(importCollections))
+        delete collection.data();
+
     if (m_searchFilter && m_searchFilter->searchEngine()) {
         m_searchFilter->searchEngine()->cancel();
         m_searchFilter->searchEngine()->waitForFinished();
@@ -354,7 +365,8 @@ void MainWindow::setupTopLevelLayout()
     setCentralWidget(ui->centralWidget);
     setMenuBar(ui->menubar);
     setStatusBar(ui->statusBar);
-    m_mainToolBar = new MainToolBar(ui->menuToolbar, new SearchField_qt(this), this);
+    const WidgetFactory *factory = m_widgetFactory ? m_widgetFactory : WidgetFactory::instance();
+    m_mainToolBar = new MainToolBar(ui->menuToolbar, factory->createSearchField(this), this);
 }
 
 void MainWindow::setupMainTabBar()
@@ -460,9 +472,41 @@ void MainWindow::checkDataStoreLoaded(LocalDataStore *store)
                    "you have installed and are running the latest version of Corvanta.")
                         .arg(QCoreApplication::applicationVersion()));
         break;
+    case DatabaseLoader::OpenError::UpgradeError:
+        restartWithWarning(OnBoardingMessage::DatabaseUnwritable);
+        break;
+    case DatabaseLoader::OpenError::LockedError:
+        restartWithWarning(OnBoardingMessage::DatabaseLocked);
+        break;
+    case DatabaseLoader::OpenError::OpenFailedError:
+        restartWithWarning(OnBoardingMessage::DatabaseUnreadable);
+        break;
+    case DatabaseLoader::OpenError::IdMigrationError: {
+        auto *tester = new ConnectionTester(this);
+        connect(tester, &ConnectionTester::testFinished, this, &MainWindow::connectionTestFinished);
+        tester->startTest();
+        break;
+    }
     default:
         break;
     }
+}
+
+void MainWindow::connectionTestFinished(ConnectionTester::TestResult result)
+{
+    // This program's only network library is Qt's (backend type 1).
+    restartWithWarning(result.isBackendOk(NetworkAccess::QtBackend)
+                               ? OnBoardingMessage::ConnectionNeededToUpdateLocalDatabase
+                               : OnBoardingMessage::ConnectionNeeded);
+}
+
+void MainWindow::restartWithWarning(OnBoardingMessage::Message message)
+{
+    // Queued by the start-up manager: construction finishes first.
+    if (StartupManager *startup = StartupManager::instance())
+        startup->restartWithWarning(message, false);
+    else
+        qWarning() << "No start-up manager to restart with message" << message;
 }
 
 void MainWindow::createTemporaryDatabase(LocalDataStore *store, const QString &message)
@@ -470,7 +514,7 @@ void MainWindow::createTemporaryDatabase(LocalDataStore *store, const QString &m
     const QString summary = message
             + tr("\n\nA temporary empty database has been created instead. Any changes made will "
                  "not be saved. Your existing data has been left intact.");
-    qWarning().noquote() << summary << store->openError().message;
+    ErrorDialog::errorDialog(summary, store->openError().message, 5000, this);
     ui->notificationBar->addNotification(Notification::Pointer(new Notification(
             QIcon(),
             tr("There was a problem opening your database. A temporary database was created "
@@ -605,8 +649,9 @@ void MainWindow::setupFiltersModelView()
 void MainWindow::setupFoldersModelView()
 {
     m_documentCopyMovePolicy = new DocumentCopyMovePolicy(m_undoStack);
-    m_filtersModel = new FiltersModel(m_store && m_store->isOpen() ? m_store.data() : nullptr,
-                                      m_documentCopyMovePolicy, this);
+    // Also over a store that failed to open: the user works on its temporary
+    // library, as the notice says, and the tree needs a store to list it.
+    m_filtersModel = new FiltersModel(m_store.data(), m_documentCopyMovePolicy, this);
 
     auto *inputDelegate = new ItemInputDelegate(this);
     m_folderItemActionDelegate = new FolderItemActionDelegate(inputDelegate);

@@ -12,7 +12,9 @@
 #include "data/DocumentFile.h"
 #include "data/DocumentFileFetcher.h"
 #include "localData/Annotation.h"
+#include "localData/OnBoardingMessage.h"
 #include "localData/PdfLinkTarget.h"
+#include "network/ConnectionTester.h"
 #include "shared/account/Account.h"
 #include "ui/MainWindowViewerActions.h"
 #include "ui/actions/ActionStateManager.h"
@@ -145,6 +147,9 @@ private:
     void checkDataStoreLoaded(LocalDataStore *store);
     void createTemporaryDatabase(LocalDataStore *store, const QString &message);
     QString unloadRemoteDataStore();
+    void restartWithWarning(OnBoardingMessage::Message message);
+private slots:
+    void connectionTestFinished(ConnectionTester::TestResult result);
 
     // Models and views over the store
 private:
