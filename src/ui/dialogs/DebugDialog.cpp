@@ -27,6 +27,7 @@
 #include "network/ConnectionTester.h"
 #include "network/NetworkActivityViewer.h"
 #include "services/backup/BackupService.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/diagnostics/Profiler.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/log/FileDebugLog.h"
@@ -239,9 +240,13 @@ void DebugDialog::messageHandler(QtMsgType, const char *message)
     // Posted under the lock, so the console cannot be destroyed in between;
     // its destructor drops events still queued for it.
     QMutexLocker locker(&debugDialogInstalledMutex());
-    if (m_installedDebugDialog)
-        QMetaObject::invokeMethod(m_installedDebugDialog, "addMessage", Qt::QueuedConnection,
-                                  Q_ARG(QString, text));
+    if (m_installedDebugDialog) {
+        DebugDialog *console = m_installedDebugDialog;
+        HandOverOrder::post(console, [console, &text] {
+            QMetaObject::invokeMethod(console, "addMessage", Qt::QueuedConnection,
+                                      Q_ARG(QString, text));
+        });
+    }
 }
 
 void DebugDialog::addMessage(QString message)
