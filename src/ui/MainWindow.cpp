@@ -183,6 +183,7 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     setupSearchEngine();
 
     m_canonicalDocumentService->setDataStore(m_store.data());
+    setupActionStates();
 
     DetailsNotesPane *pane = ui->detailsNotesPane;
     m_propertiesContextMapper = new PropertiesContextMapper(
@@ -399,6 +400,7 @@ void MainWindow::connectActions(ActionFactory *factory)
     m_renameCollectionAction = factory->createSharedAction(ActionFactory::RenameFolder, this);
     m_editSettingsAction = factory->createSharedAction(ActionFactory::EditSettings, this);
     m_folderContextMenu = new QMenu(this);
+    connectWindowActions(factory);
 }
 
 // Store opening

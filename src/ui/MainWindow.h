@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -17,6 +18,7 @@
 #include "network/ConnectionTester.h"
 #include "shared/account/Account.h"
 #include "ui/MainWindowViewerActions.h"
+#include "ui/actions/ActionFactory.h"
 #include "ui/actions/ActionStateManager.h"
 
 class AbbreviationsStore;
@@ -77,6 +79,7 @@ class ServiceScheduler;
 class ServicesFilter;
 class ShowQJMigration;
 class SqliteSearchEngine;
+class StatusBarController;
 class StylesFetcher;
 class Ui_MainWindow;
 class UpdateCheckController;
@@ -124,9 +127,34 @@ public:
     // The window keeps the scheduler and deletes it at teardown.
     void setServiceScheduler(ServiceScheduler *scheduler);
     ServiceScheduler *serviceScheduler() const { return m_serviceScheduler; }
+    // View modes, action states, menus and window commands
+    virtual void setViewMode(MainWindow::ViewMode mode);
+    void addActionGroupVisible(const QList<QAction *> &actions, ActionStateManager::States states);
+    void addActionGroupEnable(const QList<QAction *> &actions, ActionStateManager::States states);
+    virtual void addStatusBarButtonsQuickshareSwitch();
+    // The window's menus by role, for the places that pop them up.
+    QMenu *documentContextMenu() const { return m_documentContextMenu; }
+    QMenu *duplicatesContextMenu() const { return m_duplicatesContextMenu; }
+    QMenu *markAsMenu() const { return m_markAsMenu; }
+    QMenu *searchFieldMenu() const { return m_searchFieldMenu; }
+    QMenu *documentMenu() const { return m_documentMenu; }
+    // A window action by its object name (form or factory action), or null.
+    QAction *windowAction(const QString &objectName) const;
+    DebugDialog *debugDialog() const { return m_debugDialog.data(); }
 
 public slots:
     void setDocReadWriteMode();
+    // View modes, action states, menus and window commands
+    void updateViewStatus();
+    void updateActionStates();
+    void addSearchField();
+    void markContextDocumentsAsRead();
+    void markContextDocumentsAsUnread();
+    void markContextDocumentsAsFavourite();
+    void markContextDocumentsAsNotFavourite();
+    void markContextDocumentsAsNeedsReview();
+    void markContextDocumentsAsNotNeedsReview();
+    void showDebugDialog();
     void importCompleted(const QList<Document::Pointer> &documents);
 
 protected:
@@ -167,6 +195,29 @@ private:
 
     // Word-processor plug-in requests
     void cancelSendCitationToPlugin();
+
+    // View modes, action states, menus and window commands
+    void connectWindowActions(ActionFactory *factory);
+    void setupDocumentContextMenu(ActionFactory *factory);
+    void setupFolderContextMenu();
+    void populateToolBar();
+    void setupActionStates();
+    QAction *createWindowAction(ActionFactory *factory, ActionFactory::Action id, QObject *parent);
+    QMenu *m_documentMenu = nullptr;
+    QMenu *m_importMenu = nullptr;
+    QMenu *m_searchFieldMenu = nullptr;
+    QMenu *m_documentContextMenu = nullptr;
+    QMenu *m_duplicatesContextMenu = nullptr;
+    QMenu *m_generalContextMenu = nullptr;
+    QMenu *m_markAsMenu = nullptr;
+    QHash<QAction *, QString> m_searchFieldTexts;
+    QHash<ActionFactory::Action, QAction *> m_windowActions;
+    QAction *m_separatorNewFolderAction = nullptr;
+    QList<QAction *> m_toolBarActions;
+    // The viewer's shared actions for the tool bar, by id, once the viewer
+    // actions are made.
+    QHash<ActionFactory::Action, QAction *> m_viewerToolBarActions;
+    StatusBarController *m_statusBarController = nullptr;
 
     // Form and chrome
     const WidgetFactory *const m_widgetFactory;

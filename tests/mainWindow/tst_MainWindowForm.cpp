@@ -60,6 +60,9 @@ private slots:
                                "actionManualEntry", "actionEmptyTrash", "-", "actionImportMenu",
                                "actionExport", "actionManualMerge", "-", "actionCloseViewerTab",
                                "actionExportWithAnnotations", "actionViewerPrint", "-",
+                               "removeDocumentAction", "removeDocumentActionTrashContext",
+                               "restoreDocumentAction", "removeFromFolderAction",
+                               "renameDocumentAction", "synchronizeAction", "-",
                                "actionSignOut", "actionQuit"}));
         auto *importFile = fixture.find<QAction>("actionImportFile");
         QCOMPARE(importFile->text(), QStringLiteral("Add Files..."));
