@@ -123,6 +123,9 @@ DocumentFileFetcher *MainWindow::openDocumentFile(const Document::Pointer &docum
 DocumentFileFetcher *MainWindow::createDocumentFileFetcher()
 {
     auto *fetcher = new DocumentFileFetcher(m_organizer.data(), this);
+    // Without the account it has no way to the server, and a file only the
+    // server holds would never be downloaded.
+    fetcher->setUserAccount(m_account);
     connect(fetcher, &DocumentFileFetcher::fileForInternalViewer, this,
             QOverload<const DocumentFile &, const Document::Pointer &>::of(
                     &MainWindow::openViewerTab));

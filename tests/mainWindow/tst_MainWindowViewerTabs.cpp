@@ -1,18 +1,24 @@
+#include "common/FileWebService.h"
 #include "common/TestRegistry.h"
 #include "mainWindow/MainWindowFixture.h"
 
 #include "localData/PdfHighlight.h"
+#include "localData/PdfLinkTarget.h"
 #include "pdfViewer/PdfPrinter.h"
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidget.h"
+#include "pdfViewer/PdfWidgetImpl.h"
 #include "ui/MainWindowTabViewController.h"
 #include "ui/MainWindowViewerActionsController.h"
 #include "ui/dialogs/PrintDialog.h"
 #include "ui/MainTabBar.h"
+#include "ui/NoteEditor.h"
 #include "ui/SearchField_qt.h"
 #include "ui/widgets/SearchLineEdit.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -70,6 +76,16 @@ class MainWindowViewerTabsTest : public QObject
         return document->fieldValue<QString>(DocumentEnums::UuidField);
     }
 
+    // Dialogs and message boxes the user would see, in or outside the window.
+    static int shownDialogs()
+    {
+        int shown = 0;
+        const QWidgetList widgets = QApplication::allWidgets();
+        for (QWidget *widget : widgets)
+            shown += qobject_cast<QDialog *>(widget) && widget->isVisible() ? 1 : 0;
+        return shown;
+    }
+
 private slots:
     void initTestCase() { Document::initClass(); }
 
@@ -122,11 +138,21 @@ private slots:
         QCOMPARE(tabs->viewerTab(4)->hash(), fileOf(second).hash());
         QVERIFY(!window->dataStore()->documentFromUuid(uuidOf(tabs->viewerTab(4)->document())));
 
+        // Nothing opens for what cannot be read or found, and nothing is said.
+        // A folder cannot be read as a file, even by root.
+        const QString unreadable = m_dir.filePath(QStringLiteral("folder.pdf"));
+        QVERIFY(QDir().mkpath(unreadable));
+        const int dialogsBefore = shownDialogs();
         window->openViewerTab(m_dir.filePath(QStringLiteral("missing.pdf")));
+        window->openViewerTab(unreadable);
+        window->openViewerTab(QString());
         window->openViewerTabFromUuid(QStringLiteral("not a uuid"));
+        window->openViewerTabFromUuid(QString());
         window->openViewerTabFromUuid(emptyUuid);
+        QTest::qWait(100);
         QCOMPARE(tabs->tabCount(), 5);
         QCOMPARE(f.find<MainTabBar>("mainTabBar")->currentIndex(), 4);
+        QCOMPARE(shownDialogs(), dialogsBefore);
     }
 
     // A new tab starts with the tool the open tabs share.
@@ -178,9 +204,62 @@ private slots:
         QCOMPARE(window->tabViewController()->tabCount(), 3);
         QCOMPARE(window->tabViewController()->currentViewerTab()->hash(), fileOf(second).hash());
 
-        // An empty list opens nothing.
+        // An empty list opens nothing and closes the note being edited.
+        auto *widget = static_cast<PdfWidgetImpl *>(
+                window->tabViewController()->currentViewerTab()->pdfWidget());
+        auto *editor = widget->findChild<NoteEditor *>();
+        QVERIFY(editor);
+        widget->setToolMode(PdfWidget::StickyNoteMode);
+        QWidget *viewport = widget->viewport();
+        const QPoint onPage = viewport->rect().center();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onPage);
+        QTRY_VERIFY(editor->isVisible());
         window->showAnnotationsInViewer({});
+        QVERIFY(!editor->isVisible());
         QCOMPARE(window->tabViewController()->tabCount(), 3);
+    }
+
+    // A bookmark of a document whose file is only on the server is shown once
+    // the download has opened the file.
+    void bookmarkWaitsForTheDownload()
+    {
+        const QString written = writePdf(QStringLiteral("remote.pdf"), 3);
+        QFile source(written);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        source.close();
+        QFile::remove(written);
+        MainWindowFixture f;
+        int fileRequests = 0;
+        f.service.intercept = [&](const TestHttpServer::Request &request,
+                                  TestHttpServer::Response *response) {
+            if (!request.path().startsWith("/files/"))
+                return false;
+            ++fileRequests;
+            *response = TestHttpServer::text(200, bytes, "application/pdf");
+            // Slow enough that the bookmark is asked for before the file is there.
+            response->delayMs = 300;
+            return true;
+        };
+        const Document::Pointer one = f.addDocument(f.personal(), QStringLiteral("Remote"));
+        one->setFiles({FetcherTesting::remoteOnly(bytes, QStringLiteral("fi-1"))});
+        const QString uuid = uuidOf(one);
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        const Document::Pointer document = window->dataStore()->documentFromUuid(uuid);
+        QVERIFY(document);
+        window->propertiesContextMapper()->setDocument(0, document);
+        QCOMPARE(window->propertiesContextMapper()->currentDocument(), document);
+
+        window->openBookmarkTarget(PdfLinkTarget(PdfLinkTarget::Page, 3, QRectF()));
+        QCOMPARE(window->tabViewController()->tabCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window->tabViewController()->tabCount(), 2, 15000);
+        PdfViewer *viewer = window->tabViewController()->currentViewerTab();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->hash(), FetcherTesting::hashOf(bytes));
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->pdfWidget()->pageNumber(), 3, 5000);
+        QCOMPARE(fileRequests, 1);
+        QCOMPARE(window->tabViewController()->tabCount(), 2);
     }
 
     // In a viewer tab the search field searches the PDF, and Return goes to
