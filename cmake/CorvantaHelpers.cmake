@@ -37,12 +37,24 @@ set(CORVANTA_TEST_TIMEOUT 900 CACHE STRING "CTest time-out of one test area, in 
 # One Qt Test executable per area (tests/<area>); every test class in the
 # folder registers itself with the shared runner.
 function(corvanta_add_test_area area)
-    cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS" "LIBRARIES" ${ARGN})
     corvanta_collect_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}/${area}")
     set(target "tst_${area}")
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE corvanta_testlib ${ARG_LIBRARIES})
     corvanta_track_sources(${target})
+    # A large area runs as several tests side by side, each taking every
+    # n-th test class.
+    if(ARG_SHARDS AND ARG_SHARDS GREATER 1)
+        foreach(shard RANGE 1 ${ARG_SHARDS})
+            add_test(NAME ${area}-${shard}
+                COMMAND "${CMAKE_SOURCE_DIR}/tests/run-test.sh" "$<TARGET_FILE:${target}>")
+            set_tests_properties(${area}-${shard} PROPERTIES
+                ENVIRONMENT "CORVANTA_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANTA_BUILD_DIR=${CMAKE_BINARY_DIR};CORVANTA_TEST_SHARD=${shard}/${ARG_SHARDS}"
+                TIMEOUT ${CORVANTA_TEST_TIMEOUT})
+        endforeach()
+        return()
+    endif()
     add_test(NAME ${area}
         COMMAND "${CMAKE_SOURCE_DIR}/tests/run-test.sh" "$<TARGET_FILE:${target}>")
     set_tests_properties(${area} PROPERTIES
