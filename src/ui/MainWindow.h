@@ -90,23 +90,17 @@ public:
     ~MainWindow() override;
 
     // The event log of the window's store, opened or not; null without one.
-    EventLog *eventLog();
+    Q_INVOKABLE EventLog *eventLog();
     LibraryGroup *libraryGroup() const;
     ExternalLibraryGroup *externalGroup();
     DataStore *dataStore() const;
-    PluginServer *pluginServer() const { return m_pluginServer; }
+    Q_INVOKABLE PluginServer *pluginServer() const { return m_pluginServer; }
     DocumentsView *documentsView() const { return m_documentsView.data(); }
     ImportExportDialogProvider *importExportDialogProvider() const
     {
         return m_importExportDialogProvider;
     }
     ViewMode viewMode() const { return m_viewMode; }
-    // Installed by the widget factory once the window is built.
-    void setServiceScheduler(ServiceScheduler *scheduler) { m_serviceScheduler = scheduler; }
-    void setImportExportDialogProvider(ImportExportDialogProvider *provider)
-    {
-        m_importExportDialogProvider = provider;
-    }
     ServicesFilter *servicesFilter() const;
     // The form's widgets and actions, by the object names of the form.
     Ui_MainWindow *form() const { return ui; }
@@ -121,6 +115,18 @@ public:
     // The window keeps the scheduler and deletes it at teardown.
     void setServiceScheduler(ServiceScheduler *scheduler);
     ServiceScheduler *serviceScheduler() const { return m_serviceScheduler; }
+
+    // Start-up hand-over: what StartupManager reaches through the meta-object
+public:
+    Q_INVOKABLE void addDocumentsToAllDocuments(const QList<Document::Pointer> &documents);
+signals:
+    void mainWindowBecameReady();
+public slots:
+    void handleLink(const QString &link);
+    void onboardingCompleted();
+    void attachWordPluginDialog();
+private:
+    void announceFirstShow();
 
 public slots:
     void setDocReadWriteMode();
