@@ -90,6 +90,17 @@ private slots:
                                   "CslStyles::StyleConfig", "WorkerJob::Pointer",
                                   "DocumentFileFetcher::ViewerType"}));
     }
+
+    // Scripts and models walk annotation lists held in a QVariant.
+    void annotationListsIterateFromAVariant()
+    {
+        ProgramStartup::registerMetaTypes();
+        const QList<Annotation::Pointer> annotations{Annotation::Pointer(), Annotation::Pointer()};
+        const QVariant value = QVariant::fromValue(annotations);
+        QCOMPARE(QMetaType::typeName(value.userType()), "QList<Annotation::Pointer>");
+        QVERIFY(value.canConvert<QVariantList>());
+        QCOMPARE(value.value<QSequentialIterable>().size(), 2);
+    }
 };
 
 CORVANTA_TEST_CLASS(ProgramStartupTest)
