@@ -156,27 +156,20 @@ public:
         m_standardError += process.readAllStandardError();
     }
 
-    // Every dated log file under the data folder, oldest first by name.
-    QStringList logFiles() const
+    // The files of that name pattern anywhere under the folder, sorted.
+    QStringList filesUnder(const char *folder, const QString &pattern) const
     {
         QStringList files;
-        QDirIterator it(path("data"), {QStringLiteral("log-*.txt")}, QDir::Files,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(path(folder), {pattern}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
         files.sort();
         return files;
     }
 
-    QStringList crashReports() const
-    {
-        QStringList files;
-        QDirIterator it(path("data"), {QStringLiteral("*.zip")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
-        return files;
-    }
+    // Every dated log file under the data folder, oldest first by name.
+    QStringList logFiles() const { return filesUnder("data", QStringLiteral("log-*.txt")); }
+    QStringList crashReports() const { return filesUnder("data", QStringLiteral("*.zip")); }
 
     QString log() const
     {
@@ -192,9 +185,7 @@ public:
     // The global settings file the program wrote, empty when none.
     QString settingsFile() const
     {
-        QDirIterator it(path("config"), {QStringLiteral("*.conf")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        return it.hasNext() ? it.next() : QString();
+        return filesUnder("config", QStringLiteral("*.conf")).value(0);
     }
 
     QVariant setting(const QString &key) const
