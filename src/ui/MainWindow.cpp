@@ -330,6 +330,8 @@ ServicesFilter *MainWindow::servicesFilter() const
 
 bool MainWindow::event(QEvent *event)
 {
+    if (event->type() == QEvent::Show)
+        announceFirstShow();
     return QMainWindow::event(event);
 }
 

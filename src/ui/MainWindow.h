@@ -102,11 +102,11 @@ public:
     ~MainWindow() override;
 
     // The event log of the window's store, opened or not; null without one.
-    EventLog *eventLog();
+    Q_INVOKABLE EventLog *eventLog();
     LibraryGroup *libraryGroup() const;
     ExternalLibraryGroup *externalGroup();
     DataStore *dataStore() const;
-    PluginServer *pluginServer() const { return m_pluginServer; }
+    Q_INVOKABLE PluginServer *pluginServer() const { return m_pluginServer; }
     DocumentsView *documentsView() const { return m_documentsView.data(); }
     ImportExportDialogProvider *importExportDialogProvider() const
     {
@@ -141,6 +141,18 @@ public:
     // A window action by its object name (form or factory action), or null.
     QAction *windowAction(const QString &objectName) const;
     DebugDialog *debugDialog() const { return m_debugDialog.data(); }
+
+    // Start-up hand-over: what StartupManager reaches through the meta-object
+public:
+    Q_INVOKABLE void addDocumentsToAllDocuments(const QList<Document::Pointer> &documents);
+signals:
+    void mainWindowBecameReady();
+public slots:
+    void handleLink(const QString &link);
+    void onboardingCompleted();
+    void attachWordPluginDialog();
+private:
+    void announceFirstShow();
 
 public slots:
     void setDocReadWriteMode();

@@ -1,0 +1,155 @@
+// The entry point of the program: every step runs on the main thread, in an
+// order the later steps rely on (the user agent needs the application's name,
+// the log needs the command line, crash handling starts only in the instance
+// that holds the lock).
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QThreadPool>
+#include <QTranslator>
+#include <QtWebEngine/qtwebengineglobal.h>
+
+#include <memory>
+
+#include "crashReports/BreakpadCrashHandler.h"
+#include "crashReports/CrashHandler.h"
+#include "crashReports/CrashRecoveryManager.h"
+#include "data/CorvantaLinkHandlerInstaller.h"
+#include "data/Document.h"
+#include "network/NetworkAccess.h"
+#include "shared/application/CorvantaApplication.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/log/FileDebugLog.h"
+#include "shared/log/LogMessageProcessor.h"
+#include "shared/log/SignalSlotConnectVerifier.h"
+#include "shared/settings/Locations.h"
+#include "shared/settings/Settings.h"
+#include "ui/CommandLineOptions.h"
+#include "ui/ErrorDialogOnFatal.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramStartup.h"
+#include "ui/SingleInstanceLock.h"
+#include "ui/StartupManager.h"
+#include "ui/WidgetFactory.h"
+#include "ui/dialogs/ImportExportDialogProvider.h"
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL, true);
+    QCoreApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton, true);
+
+    const QString bundledPluginPath = QString::fromUtf8(qgetenv("CORVANTA_BUNDLED_QT_PLUGIN_PATH"));
+    if (!bundledPluginPath.isEmpty())
+        QCoreApplication::setLibraryPaths(QStringList{bundledPluginPath});
+
+    QFont::insertSubstitution(QStringLiteral(".Lucida Grande UI"), QStringLiteral("Lucida Grande"));
+
+    std::unique_ptr<CorvantaApplication> application = CorvantaApplication::create(argc, argv);
+
+    // The resources are compiled into the program: no bundle to register.
+    QtWebEngine::initialize();
+    Document::initClass();
+    ProgramStartup::registerMetaTypes();
+    const QString userAgent = NetworkAccess::userAgent();
+    Q_UNUSED(userAgent)
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    ErrorDialogOnFatal::errorDialogOnFatal();
+
+    const QString localeName = QLocale::system().name();
+    QTranslator qtTranslator;
+    qtTranslator.load(QStringLiteral("qt_") + localeName,
+                      QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    QCoreApplication::installTranslator(&qtTranslator);
+    QTranslator appTranslator;
+    appTranslator.load(QStringLiteral("corvanta.") + localeName,
+                       QCoreApplication::applicationDirPath());
+    QCoreApplication::installTranslator(&appTranslator);
+
+    ProgramStartup::importLegacyPreferences();
+
+    std::unique_ptr<CommandLineOptions> options(new CommandLineOptions);
+    if (options->handleOptions(QCoreApplication::arguments()))
+        return 0;
+
+    FileDebugLog *log = applicationFileDebugLog();
+    log->setLogFilePath(Locations::logFilePath());
+    log->setLogLevel(Settings::global()->value(Settings::General_VerboseLogging).toBool()
+                             ? DebugLog::Verbose
+                             : DebugLog::Standard);
+    LogMessageProcessor::instance()->addHandler(&SignalSlotConnectVerifier::verify);
+    LogMessageProcessor::install();
+
+    std::unique_ptr<SingleInstanceLock> lock(new SingleInstanceLock);
+    if (!lock->tryLock()) {
+        LOG << "Another instance holds the lock; handing over to it";
+        lock->activateExistingInstance(options->m_linkToOpen);
+        return 1;
+    }
+
+    std::unique_ptr<BreakpadCrashHandler> miniDumpHandler(
+            new BreakpadCrashHandler(BreakpadCrashHandler::defaultMiniDumpLocation()));
+    std::unique_ptr<CrashHandler> crashHandler(new CrashHandler(
+            Settings::global()->store(), QString(), QCoreApplication::applicationVersion()));
+    crashHandler->notifyStartup();
+    QObject::connect(application.get(), &QCoreApplication::aboutToQuit, crashHandler.get(),
+                     &CrashHandler::notifyShutdown);
+    application->setLastRunVersion(crashHandler->lastRunApplicationVersion());
+    Settings::global()->migrateFromVersion(crashHandler->lastRunApplicationVersion());
+
+    const QString dataDirectory = Locations::dataLocation();
+    if (!QDir(dataDirectory).exists()) {
+        QMessageBox::critical(
+                nullptr, QCoreApplication::translate("main", "Configuration Error"),
+                QCoreApplication::translate(
+                        "main", "The data directory is set to '%1', but it could not be created.")
+                        .arg(dataDirectory),
+                QMessageBox::Ok);
+        return -1;
+    }
+
+    if (options->m_logToStderr)
+        log->setLogFilePath(QStringLiteral("stderr"));
+
+    QCoreApplication::processEvents();
+
+    if (!crashHandler->lastRunExitedCleanly()
+        && crashHandler->lastRunApplicationVersion() == QCoreApplication::applicationVersion()) {
+        LOG << "The last run did not exit cleanly: repairing the database and reporting";
+        new CrashRecoveryManager(crashHandler.get());
+        Settings::global()->setValue(Settings::General_RepairDatabase, true,
+                                     Settings::RunOnlyStorage, Settings::SyncLater);
+        LOG << "repairDatabase for this run:"
+            << Settings::global()->value(Settings::General_RepairDatabase).toBool();
+    }
+
+    ProgramStartup::ensureMinimumThreads(QThreadPool::globalInstance());
+
+    if (!CorvantaLinkHandlerInstaller::isHandlerInstalled())
+        CorvantaLinkHandlerInstaller::installHandler();
+
+    std::unique_ptr<StartupManager> startupManager(
+            new StartupManager([](ImportExportManager *manager) -> QWidget * {
+                ImportExportDialogProvider *provider = manager
+                        ? new ImportExportDialogProvider(manager, QCoreApplication::instance())
+                        : nullptr;
+                return WidgetFactory::instance()->createMainWindow(provider);
+            }));
+    startupManager->start(*options);
+
+    const int status = application->execute();
+
+    startupManager.reset();
+    FileDebugLog::removeOldLogs(Locations::logFilePath(), 3);
+    ProgramStartup::deleteSharedTimer();
+    crashHandler.reset();
+    miniDumpHandler.reset();
+    lock.reset();
+    options.reset();
+    application.reset();
+    return status;
+}
