@@ -1454,13 +1454,15 @@ QList<int> RemoteDataStore::documentFolderIdList(const Document::Pointer &docume
 
 void RemoteDataStore::scheduleSync()
 {
-    if (m_syncManager)
+    if (m_syncManager && isOpen())
         m_syncManager->scheduleSync();
 }
 
 void RemoteDataStore::sync(const SyncManager::SyncType &type)
 {
-    if (!m_syncManager)
+    // A library that failed to open runs on a throw-away database: syncing
+    // it would send the server edits the user was told are not kept.
+    if (!m_syncManager || !isOpen())
         return;
     if (m_recentlyReadService)
         m_recentlyReadService->sync();
@@ -1474,6 +1476,8 @@ void RemoteDataStore::sync(const SyncManager::SyncType &type)
 void RemoteDataStore::syncAll()
 {
     m_autoSyncTimer->stop();
+    if (!isOpen())
+        return;
     auto *status = new ServiceStatusRequest(QUrl());
     connect(status, &ServiceStatusRequest::serviceStatusUpdate, this, &RemoteDataStore::firstError);
     connect(status, &ServiceStatusRequest::finished, status, &QObject::deleteLater);

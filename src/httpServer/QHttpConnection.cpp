@@ -47,7 +47,13 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
     m_idleTimer->start();
 }
 
-QHttpConnection::~QHttpConnection() = default;
+QHttpConnection::~QHttpConnection()
+{
+    // An answer given just before the server goes (a plug-in's request
+    // cancelled at exit) still reaches the client.
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->flush();
+}
 
 void QHttpConnection::setIdleTimeout(int milliseconds)
 {

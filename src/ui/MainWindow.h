@@ -1,11 +1,241 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QScopedPointer>
+#include <QSharedPointer>
 
-// The application's main window. So far only what its neighbours name.
+#include "data/Document.h"
+#include "data/DocumentEnums.h"
+#include "localData/OnBoardingMessage.h"
+#include "network/ConnectionTester.h"
+#include "shared/account/Account.h"
+#include "ui/actions/ActionStateManager.h"
+
+class AbbreviationsStore;
+class ActionEventLogger;
+class ActionFactory;
+class CanonicalDocumentService;
+class CitationStylesMenuController;
+class CitationsDocumentsModel;
+class ComboBoxNoWheel;
+class CopyDocumentAsMenu;
+class DataStore;
+class DebugDialog;
+class DocEntryProvider;
+class DocumentCopyMovePolicy;
+class DocumentsView;
+class DuplicateDocumentsFinder;
+class EntryController;
+class EventLog;
+class ExternalLibraryGroup;
+class FieldsModel;
+class FieldsTreeView;
+class FilterViewsController;
+class FiltersModel;
+class FolderDocumentsFilter;
+class FolderItemActionDelegate;
+class FolderPresenter;
+class FolderSortModel;
+class GoMenuController;
+class HelpMenuController;
+class HttpServerController;
+class ImportDropHandler;
+class ImportExportDialogProvider;
+class InactivityDetector;
+class JobTracker;
+class LibraryGroup;
+class LibraryTabStackController;
+class LocalDataStore;
+class MainToolBarBase;
+class MainWindowTabViewController;
+class MetadataFetcherImpl;
+class MetadataLookupServiceImpl;
+class MonitoredFolders;
+class OpenOfficePluginInstallerThread;
+class Organizer;
+class PluginServer;
+class PropertiesContextMapper;
+class QAction;
+class QMenu;
+class QUndoStack;
+class RemoteDataStore;
+class SearchFilter;
+class SelectedDocumentsMapper;
+class ServiceScheduler;
+class ServicesFilter;
+class ShowQJMigration;
+class SqliteSearchEngine;
+class StylesFetcher;
+class Ui_MainWindow;
+class UpdateCheckController;
+class UrlRequestInterceptor;
+class WidgetFactory;
+
+// The application's single top-level window: it opens the account's library
+// store and owns everything built on it, from the item models to the local
+// HTTP server.
 class MainWindow : public QMainWindow
 {
+    Q_OBJECT
+
 public:
     // What the central area shows; -1 before the first mode is applied.
     enum ViewMode { LibraryMode = 0, PdfViewerMode = 1, TrashMode = 2, WebPageMode = 3 };
+    Q_ENUM(ViewMode)
+
+    explicit MainWindow(WidgetFactory *factory, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The event log of the window's store, opened or not; null without one.
+    EventLog *eventLog();
+    LibraryGroup *libraryGroup() const;
+    ExternalLibraryGroup *externalGroup();
+    DataStore *dataStore() const;
+    PluginServer *pluginServer() const { return m_pluginServer; }
+    DocumentsView *documentsView() const { return m_documentsView.data(); }
+    ImportExportDialogProvider *importExportDialogProvider() const
+    {
+        return m_importExportDialogProvider;
+    }
+    ViewMode viewMode() const { return m_viewMode; }
+    // Installed by the widget factory once the window is built.
+    void setServiceScheduler(ServiceScheduler *scheduler) { m_serviceScheduler = scheduler; }
+    void setImportExportDialogProvider(ImportExportDialogProvider *provider)
+    {
+        m_importExportDialogProvider = provider;
+    }
+    ServicesFilter *servicesFilter() const;
+    // The form's widgets and actions, by the object names of the form.
+    Ui_MainWindow *form() const { return ui; }
+    ActionStateManager &actionStateManager() { return m_actionStateManager; }
+    PropertiesContextMapper *propertiesContextMapper() const { return m_propertiesContextMapper; }
+
+    // Whether the signed-in e-mail looks like an address.
+    static bool hasValidLogin();
+
+public slots:
+    void setDocReadWriteMode();
+    void importCompleted(const QList<Document::Pointer> &documents);
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    // Form and chrome
+private:
+    void setupWebEngine();
+    void setupTopLevelLayout();
+    void setupMainTabBar();
+    void setupPlatformStylingOnWidgets();
+    void connectActions(ActionFactory *factory);
+
+    // Store opening
+    void setupDataStore();
+    void openRemoteDataStore(const Account &account);
+    void checkDataStoreLoaded(LocalDataStore *store);
+    void createTemporaryDatabase(LocalDataStore *store, const QString &message);
+    QString unloadRemoteDataStore();
+    void restartWithWarning(OnBoardingMessage::Message message);
+private slots:
+    void connectionTestFinished(ConnectionTester::TestResult result);
+
+    // Models and views over the store
+private:
+    void setupDocumentsModelView();
+    void setupDocumentViewsActions();
+    void setupFiltersModelView();
+    void setupFoldersModelView();
+    void setupAutoCompleteModelView();
+
+    // Services built on the store
+    void setupPluginServer();
+    void setupWordProcessorIntegration();
+    void setupPresenters();
+    void setupSearchEngine();
+
+    // Word-processor plug-in requests
+    void cancelSendCitationToPlugin();
+
+    // Form and chrome
+    WidgetFactory *const m_widgetFactory;
+    Ui_MainWindow *ui;
+    MainToolBarBase *m_mainToolBar = nullptr;
+    MainWindowTabViewController *m_tabViewController = nullptr;
+    FieldsTreeView *m_fieldsTreeView = nullptr;
+    JobTracker *m_jobTracker = nullptr;
+    bool m_firstShowPending = true;
+    bool m_firstPaintPending = true;
+    bool m_closing = false;
+    bool m_fullScreen = false;
+    ViewMode m_viewMode = ViewMode(-1);
+    QPointer<QWidget> m_widgetGuard;
+
+    // Actions and menus
+    QScopedPointer<ActionFactory> m_actionFactory;
+    ActionStateManager m_actionStateManager;
+    QAction *m_newFolderAction = nullptr;
+    QAction *m_newGroupAction = nullptr;
+    QAction *m_removeCollectionAction = nullptr;
+    QAction *m_renameCollectionAction = nullptr;
+    QAction *m_editSettingsAction = nullptr;
+    QMenu *m_folderContextMenu = nullptr;
+    CopyDocumentAsMenu *m_copyDocumentAsMenu = nullptr;
+    QScopedPointer<CitationStylesMenuController> m_citationStylesMenuController;
+    QScopedPointer<HelpMenuController> m_helpMenuController;
+    QScopedPointer<GoMenuController> m_goMenuController;
+
+    // Store and models
+    QPointer<RemoteDataStore> m_store;
+    Account m_account;
+    CitationsDocumentsModel *m_documentsModel = nullptr;
+    FolderDocumentsFilter *m_folderDocumentsFilter = nullptr;
+    SearchFilter *m_fieldValueFilter = nullptr;
+    SearchFilter *m_searchFilter = nullptr;
+    SelectedDocumentsMapper *m_selectedDocumentsMapper = nullptr;
+    ComboBoxNoWheel *m_filterTypeComboBox = nullptr;
+    QMap<DocumentEnums::Field, FieldsModel *> m_filterFieldsModels;
+    DocumentCopyMovePolicy *m_documentCopyMovePolicy = nullptr;
+    FiltersModel *m_filtersModel = nullptr;
+    FolderItemActionDelegate *m_folderItemActionDelegate = nullptr;
+    FolderSortModel *m_folderSortModel = nullptr;
+    QMap<DocumentEnums::Field, FieldsModel *> m_autoCompleteFieldsModels;
+    FieldsModel *m_peopleAutoCompleteModel = nullptr;
+    int m_importedDocumentsCount = 0;
+    QUndoStack *m_undoStack;
+    QScopedPointer<CanonicalDocumentService> m_canonicalDocumentService;
+    QSharedPointer<Organizer> m_organizer;
+    QSharedPointer<DuplicateDocumentsFinder> m_duplicateFinder;
+    QScopedPointer<AbbreviationsStore> m_abbreviationsStore;
+    MonitoredFolders *m_monitoredFolders = nullptr;
+    ServiceScheduler *m_serviceScheduler = nullptr;
+    ImportExportDialogProvider *m_importExportDialogProvider = nullptr;
+    SqliteSearchEngine *m_searchEngine = nullptr;
+    QList<Document::Pointer> m_documents;
+
+    // Presenters, controllers and services
+    ImportDropHandler *m_importDropHandler = nullptr;
+    ActionEventLogger *m_actionEventLogger;
+    UrlRequestInterceptor *m_urlRequestInterceptor;
+    UpdateCheckController *m_updateCheckController;
+    QSharedPointer<MetadataLookupServiceImpl> m_metadataLookupService;
+    QScopedPointer<MetadataFetcherImpl> m_metadataFetcher;
+    QScopedPointer<EntryController> m_entryController;
+    DocEntryProvider *m_docEntryProvider = nullptr;
+    QScopedPointer<DocumentsView> m_documentsView;
+    FilterViewsController *m_filterViewsController = nullptr;
+    LibraryTabStackController *m_libraryTabStackController = nullptr;
+    FolderPresenter *m_folderPresenter = nullptr;
+    PropertiesContextMapper *m_propertiesContextMapper = nullptr;
+    PluginServer *m_pluginServer = nullptr;
+    QScopedPointer<HttpServerController> m_httpServerController;
+    StylesFetcher *m_stylesFetcher = nullptr;
+    StylesFetcher *m_stylesUpdater = nullptr;
+    StylesFetcher *m_citationStylesFetcher = nullptr;
+    QScopedPointer<ShowQJMigration> m_qjMigration;
+    InactivityDetector *m_inactivityDetector = nullptr;
+    QScopedPointer<OpenOfficePluginInstallerThread> m_openOfficePluginInstallerThread;
+    QScopedPointer<DebugDialog> m_debugDialog;
 };

@@ -1,31 +1,31 @@
 #include "MyPublicationsContainerDialog.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QStackedWidget>
-#include <QVBoxLayout>
+#include "ui_MyPublicationsContainerDialog.h"
 
 #include "ui/MyPublicationsDragDropDialog.h"
 #include "ui/MyPublicationsInfoDialog.h"
+
+// Outside any namespace: the resource's registration function is global.
+static void initMyPublicationsImages()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(myPublicationsImages);
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
 
 MyPublicationsContainerDialog::MyPublicationsContainerDialog(MyPublicationsDragDropDialog *dragDrop,
                                                              MyPublicationsInfoDialog *info,
                                                              QWidget *parent)
     : QDialog(parent)
-    , m_stack(new QStackedWidget(this))
+    , m_ui(new Ui::MyPublicationsContainerDialog)
     , m_dragDrop(dragDrop)
     , m_info(info)
 {
-    setObjectName(QStringLiteral("MyPublicationsContainerDialog"));
-    setWindowTitle(tr("Dialog"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setStyleSheet(QStringLiteral("QDialog {background-color: #4a4a4a}"));
-    m_stack->setObjectName(QStringLiteral("stackedWidget"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout_2"));
-    layout->addWidget(m_stack);
-    m_stack->addWidget(m_dragDrop);
-    m_stack->addWidget(m_info);
+    initMyPublicationsImages();
+    m_ui->setupUi(this);
+    m_ui->stackedWidget->addWidget(m_dragDrop);
+    m_ui->stackedWidget->addWidget(m_info);
     showDragDropPage();
     connect(m_dragDrop, &MyPublicationsDragDropDialog::onClickedWhatsThisButton, this,
             &MyPublicationsContainerDialog::showInfoPage);
@@ -33,40 +33,24 @@ MyPublicationsContainerDialog::MyPublicationsContainerDialog(MyPublicationsDragD
             &MyPublicationsContainerDialog::showDragDropPage);
 }
 
-void MyPublicationsContainerDialog::layOutPage(QDialog *page, QWidget *panel)
+MyPublicationsContainerDialog::~MyPublicationsContainerDialog()
 {
-    auto *label = new QLabel(page);
-    label->setObjectName(QStringLiteral("label"));
-    label->setTextFormat(Qt::RichText);
-    label->setText(tr("<html><head/><body><p align=\"center\"><span style=\" font-size:18pt; "
-                      "color:#ffffff;\">Track your published research</span></p></body></html>"));
-    panel->setMinimumWidth(400);
-    auto *column = new QVBoxLayout;
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->addStretch();
-    column->addWidget(label);
-    column->addWidget(panel);
-    column->addStretch();
-    auto *row = new QHBoxLayout(page);
-    row->setObjectName(QStringLiteral("horizontalLayout"));
-    row->addStretch();
-    row->addLayout(column);
-    row->addStretch();
+    delete m_ui;
 }
 
 QWidget *MyPublicationsContainerDialog::currentPage() const
 {
-    return m_stack->currentWidget();
+    return m_ui->stackedWidget->currentWidget();
 }
 
 void MyPublicationsContainerDialog::showInfoPage()
 {
-    m_stack->setCurrentWidget(m_info);
+    m_ui->stackedWidget->setCurrentWidget(m_info);
 }
 
 void MyPublicationsContainerDialog::showDragDropPage()
 {
-    m_stack->setCurrentWidget(m_dragDrop);
+    m_ui->stackedWidget->setCurrentWidget(m_dragDrop);
 }
 
 #include "moc_MyPublicationsContainerDialog.cpp"

@@ -4,7 +4,10 @@
 
 class MyPublicationsDragDropDialog;
 class MyPublicationsInfoDialog;
-class QStackedWidget;
+
+namespace Ui {
+class MyPublicationsContainerDialog;
+}
 
 // Shown in place of the document list while My Publications is empty: the
 // drop page and, on request, the page that explains it.
@@ -15,20 +18,18 @@ class MyPublicationsContainerDialog : public QDialog
 public:
     MyPublicationsContainerDialog(MyPublicationsDragDropDialog *dragDrop,
                                   MyPublicationsInfoDialog *info, QWidget *parent);
+    ~MyPublicationsContainerDialog() override;
 
     MyPublicationsDragDropDialog *dragDropDialog() const { return m_dragDrop; }
     MyPublicationsInfoDialog *infoDialog() const { return m_info; }
     QWidget *currentPage() const;
-
-    // Frames a page's white panel: the heading above it, both centred.
-    static void layOutPage(QDialog *page, QWidget *panel);
 
 public slots:
     void showInfoPage();
     void showDragDropPage();
 
 private:
-    QStackedWidget *m_stack;
+    Ui::MyPublicationsContainerDialog *m_ui;
     MyPublicationsDragDropDialog *m_dragDrop;
     MyPublicationsInfoDialog *m_info;
 };

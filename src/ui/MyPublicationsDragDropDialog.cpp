@@ -1,53 +1,27 @@
 #include "MyPublicationsDragDropDialog.h"
+#include "ui_MyPublicationsDragDropDialog.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "ui/GenericDropHandler.h"
-#include "ui/MyPublicationsContainerDialog.h"
 
 MyPublicationsDragDropDialog::MyPublicationsDragDropDialog(QWidget *parent)
     : QDialog(parent)
+    , m_ui(new Ui::MyPublicationsDragDropDialog)
 {
-    setObjectName(QStringLiteral("MyPublicationsDragDropDialog"));
-    setWindowTitle(tr("Dialog"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setMinimumWidth(400);
+    m_ui->setupUi(this);
     setAcceptDrops(true);
-
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("widget_2"));
-    panel->setStyleSheet(QStringLiteral("QWidget { background-color: white}"));
-    auto *importButton = new QPushButton(
-            tr("\nDrag and drop papers you've authored here \n(or click here to add papers "
-               "manually)\n"),
-            panel);
-    importButton->setObjectName(QStringLiteral("importPushButton"));
-    importButton->setStyleSheet(QStringLiteral(
-            "QPushButton { color: grey; border-style: solid; border-color: transparent; "
-            "border-top-width: 3px; border-bottom-width: 3px; border-left-width: 10px; "
-            "border-right-width: 10px; }"));
-    auto *whatsThisButton = new QPushButton(tr("What's this?"), panel);
-    whatsThisButton->setObjectName(QStringLiteral("whatsThisPushButton"));
-    whatsThisButton->setFocusPolicy(Qt::NoFocus);
-    whatsThisButton->setAutoDefault(true);
-    whatsThisButton->setDefault(true);
-    auto *panelOuter = new QVBoxLayout(panel);
-    panelOuter->setObjectName(QStringLiteral("verticalLayout_5"));
-    auto *panelLayout = new QVBoxLayout;
-    panelLayout->setObjectName(QStringLiteral("verticalLayout_4"));
-    panelLayout->addWidget(importButton);
-    panelLayout->addWidget(whatsThisButton);
-    panelOuter->addLayout(panelLayout);
-
-    MyPublicationsContainerDialog::layOutPage(this, panel);
-
-    connect(importButton, &QPushButton::clicked, this, &MyPublicationsDragDropDialog::importDocs);
-    connect(whatsThisButton, &QPushButton::clicked, this,
+    connect(m_ui->importPushButton, &QPushButton::clicked, this,
+            &MyPublicationsDragDropDialog::importDocs);
+    connect(m_ui->whatsThisPushButton, &QPushButton::clicked, this,
             &MyPublicationsDragDropDialog::onClickedWhatsThisButton);
+}
+
+MyPublicationsDragDropDialog::~MyPublicationsDragDropDialog()
+{
+    delete m_ui;
 }
 
 void MyPublicationsDragDropDialog::setDropHandler(GenericDropHandler *handler)

@@ -5,6 +5,10 @@
 
 class GenericDropHandler;
 
+namespace Ui {
+class MyPublicationsDragDropDialog;
+}
+
 // The page shown while My Publications is empty: the user drops the papers
 // he authored here, or asks for the import dialog.
 class MyPublicationsDragDropDialog : public QDialog
@@ -13,6 +17,7 @@ class MyPublicationsDragDropDialog : public QDialog
 
 public:
     explicit MyPublicationsDragDropDialog(QWidget *parent);
+    ~MyPublicationsDragDropDialog() override;
 
     void setDropHandler(GenericDropHandler *handler);
     GenericDropHandler *dropHandler() const;
@@ -29,5 +34,6 @@ private slots:
     void importDocs();
 
 private:
+    Ui::MyPublicationsDragDropDialog *m_ui;
     QPointer<GenericDropHandler> m_dropHandler;
 };

@@ -2,6 +2,10 @@
 
 #include <QDialog>
 
+namespace Ui {
+class MyPublicationsInfoDialog;
+}
+
 // The page that explains what My Publications is for.
 class MyPublicationsInfoDialog : public QDialog
 {
@@ -9,7 +13,11 @@ class MyPublicationsInfoDialog : public QDialog
 
 public:
     explicit MyPublicationsInfoDialog(QWidget *parent);
+    ~MyPublicationsInfoDialog() override;
 
 signals:
     void onClickedBackButton();
+
+private:
+    Ui::MyPublicationsInfoDialog *m_ui;
 };

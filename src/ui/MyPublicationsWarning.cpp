@@ -1,35 +1,28 @@
 #include "MyPublicationsWarning.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "localData/Event.h"
 #include "localData/EventLog.h"
 #include "shared/settings/Settings.h"
+#include "ui/JSGeneral.h"
+#include "ui/JSProfileInfo.h"
+#include "ui/WebView.h"
 
 MyPublicationsWarning::MyPublicationsWarning(EventLog *log, QWidget *parent)
-    : QDialog(parent)
+    : WebDialog(parent)
     , m_skip(Settings::global()->value(Settings::General_SkipMyPublicationsWarning).toBool())
     , m_checkBox(new QCheckBox(tr("Do not ask me again"), this))
-    , m_text(new QLabel(this))
+    , m_profileInfo(new JSProfileInfo(this))
     , m_eventLog(log)
 {
     setWindowTitle(tr("My Publications"));
-    m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(tr("I agree"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *row = new QHBoxLayout;
-    row->addWidget(m_checkBox);
-    row->addWidget(buttons);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_text);
-    layout->addLayout(row);
+    setButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    webView()->setConnectionErrorMessage(tr("My Publications Warning Missing"));
+    button(QDialogButtonBox::Ok)->setText(tr("I agree"));
+    buttonLayout()->insertWidget(0, m_checkBox);
 }
 
 void MyPublicationsWarning::setDocuments(CorvantaWebProfile::Pointer profile,
@@ -37,19 +30,13 @@ void MyPublicationsWarning::setDocuments(CorvantaWebProfile::Pointer profile,
 {
     m_documents = documents;
     m_profile = profile;
+    m_profileInfo->setWebProfile(profile);
 }
 
 void MyPublicationsWarning::loadContent()
 {
-    const QString address = m_profile ? m_profile->link().toString() : QString();
-    QString text = tr("Documents in My Publications are listed as your own work on your "
-                      "profile.");
-    if (!address.isEmpty())
-        text += QLatin1Char(' ') + tr("Your profile: %1").arg(address);
-    text += QLatin1Char('\n')
-            + tr("Add %n document(s) to My Publications?", nullptr, m_documents.size());
-    m_text->setText(text);
-    adjustSize();
+    webView()->corvantaScriptObject()->addModule(QStringLiteral("profile"), m_profileInfo);
+    loadAndResizeToContents(WebView::fromLocalFile(QStringLiteral("my-publications-prompt.html")));
 }
 
 int MyPublicationsWarning::showIfNecessary()
@@ -82,7 +69,7 @@ void MyPublicationsWarning::done(int resultCode)
                 .addAttribute(Event::DontAskAgainChecked, m_checkBox->isChecked());
         m_eventLog->recordEvent(event);
     }
-    QDialog::done(resultCode);
+    WebDialog::done(resultCode);
 }
 
 #include "moc_MyPublicationsWarning.cpp"

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QDialog>
 #include <QList>
 
 #include "data/CorvantaWebProfile.h"
 #include "data/Document.h"
+#include "ui/WebDialog.h"
 
 class EventLog;
+class JSProfileInfo;
 class QCheckBox;
-class QLabel;
 
 // Asks the user to agree before documents are added to My Publications,
 // which links them to his profile; "Do not ask me again" is remembered.
-class MyPublicationsWarning : public QDialog
+class MyPublicationsWarning : public WebDialog
 {
     Q_OBJECT
 
@@ -20,7 +20,9 @@ public:
     MyPublicationsWarning(EventLog *log, QWidget *parent);
 
     void setDocuments(CorvantaWebProfile::Pointer profile, QList<Document::Pointer> documents);
+    // Accepted at once when the user asked not to be asked again.
     int showIfNecessary();
+    QCheckBox *doNotAskAgainBox() const { return m_checkBox; }
 
     static bool okToAddToMyPublications(QList<Document::Pointer> documents,
                                         CorvantaWebProfile::Pointer profile, EventLog *log,
@@ -35,8 +37,8 @@ private slots:
 private:
     bool m_skip;
     QCheckBox *m_checkBox;
-    QLabel *m_text;
     QList<Document::Pointer> m_documents;
     CorvantaWebProfile::Pointer m_profile;
+    JSProfileInfo *m_profileInfo;
     EventLog *m_eventLog;
 };

@@ -19,7 +19,7 @@
 WebDialog::WebDialog(QWidget *parent)
     : QDialog(parent)
 {
-    setUp(new WebViewDialog(new JSGeneral, this));
+    setUp(new WebViewDialog(this));
 }
 
 WebDialog::WebDialog(WebView *view, QWidget *parent)
@@ -42,6 +42,7 @@ void WebDialog::setUp(WebView *view)
     m_sizeAdjuster = new AdjustWebViewToContents(view, this);
     connect(m_sizeAdjuster, &AdjustWebViewToContents::sizeAdjusted, this, &WebDialog::webSizeAdjusted);
     connect(view, &WebView::loadFinished, this, [this] { setFocus(Qt::OtherFocusReason); });
+    connect(view, &WebView::loadStarted, this, [this] { m_pageRequested = true; });
     m_layout->addWidget(view);
 
     m_buttonBox = new QDialogButtonBox(Qt::Horizontal, this);
@@ -77,6 +78,7 @@ QPushButton *WebDialog::button(QDialogButtonBox::StandardButton which) const
 
 void WebDialog::load(const QUrl &url)
 {
+    m_pageRequested = true;
     m_webView->load(url);
 }
 
@@ -86,6 +88,7 @@ void WebDialog::loadAndResizeToContents(const QUrl &url)
         qWarning() << "loadAndResizeToContents() may only be used with file:// URLs";
         return;
     }
+    m_pageRequested = true;
     m_webView->load(url);
     m_webView->page()->settings()->setAttribute(QWebEngineSettings::ScrollAnimatorEnabled, false);
     adjustSize();
@@ -128,11 +131,12 @@ void WebDialog::setCallerJS(JSGeneral *caller)
 int WebDialog::exec()
 {
     // Nothing to measure before a page is asked for.
-    if (!m_fixedSize && !m_webView->url().isEmpty()) {
-        // Input is held back until the page has reported its size; a load
-        // that fails is measured too, and the view ends a load that hangs.
+    if (!m_fixedSize && m_pageRequested) {
+        // Input is held back until the page has reported its size (or asked
+        // for one); a load that fails is measured too, and the view ends a
+        // load that hangs.
         QEventLoop loop;
-        connect(m_sizeAdjuster, &AdjustWebViewToContents::sizeAdjusted, &loop, &QEventLoop::quit);
+        m_sizeWait = &loop;
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     return QDialog::exec();
@@ -140,12 +144,20 @@ int WebDialog::exec()
 
 void WebDialog::resizeRequested(const QSize &size)
 {
+    // The size the page asks for wins over its measure, then and later.
+    m_sizeAdjuster->detach();
+    m_layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+    m_fixedSize = true;
     setFixedSize(size);
+    if (m_sizeWait)
+        m_sizeWait->quit();
 }
 
 void WebDialog::webSizeAdjusted()
 {
     fixSize();
+    if (m_sizeWait)
+        m_sizeWait->quit();
 }
 
 void WebDialog::fixSize()

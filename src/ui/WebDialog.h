@@ -2,11 +2,13 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QPointer>
 
 class AdjustWebViewToContents;
 class JSGeneral;
 class QFrame;
 class QHBoxLayout;
+class QEventLoop;
 class QSize;
 class QUrl;
 class QVBoxLayout;
@@ -60,4 +62,8 @@ private:
     AdjustWebViewToContents *m_sizeAdjuster = nullptr;
     bool m_fixedSize = false;
     bool m_buttonsVisible = false;
+    // Whether a page was asked for: without one there is nothing to measure.
+    bool m_pageRequested = false;
+    // The wait of exec() for the page's size, while it runs.
+    QPointer<QEventLoop> m_sizeWait;
 };

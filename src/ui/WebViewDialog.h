@@ -11,9 +11,14 @@ class WebViewDialog : public WebView
     Q_OBJECT
 
 public:
+    // With a root object of its own.
+    explicit WebViewDialog(QWidget *parent = nullptr);
     explicit WebViewDialog(JSGeneral *js, QWidget *parent = nullptr);
 
 signals:
     void closeSignal();
     void resizeRequested(const QSize &size);
+
+private:
+    void connectScriptObject(JSGeneral *js);
 };

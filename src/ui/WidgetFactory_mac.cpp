@@ -1,0 +1,16 @@
+#include "ui/WidgetFactory_mac.h"
+
+#include <QApplication>
+
+#include "libCorvanta/MacStyle.h"
+#include "ui/SearchField_mac.h"
+
+WidgetFactory_mac::WidgetFactory_mac()
+{
+    QApplication::setStyle(new Corvanta::MacStyle);
+}
+
+SearchField *WidgetFactory_mac::createSearchField(QWidget *parent) const
+{
+    return new SearchField_mac(parent);
+}

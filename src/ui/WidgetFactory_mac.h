@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ui/WidgetFactory.h"
+
+// The factory of the macOS look: installs the application style of that
+// look when it is made, and gives the native-style search field.
+class WidgetFactory_mac : public WidgetFactory
+{
+public:
+    WidgetFactory_mac();
+
+    SearchField *createSearchField(QWidget *parent) const override;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ui/WidgetFactory.h"
+
+// The factory of the Windows look: only the main window's class differs.
+class WidgetFactory_windows : public WidgetFactory
+{
+public:
+    WidgetFactory_windows();
+};

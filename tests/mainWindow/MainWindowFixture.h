@@ -1,0 +1,140 @@
+#pragma once
+
+#include "common/StatefulWebService.h"
+#include "data/TestLibraryStore.h"
+
+#include "data/Folder.h"
+#include "data/LibraryGroup.h"
+#include "data/RemoteDataStore.h"
+#include "data/SharedGroup.h"
+#include "services/database/IDatabaseService.h"
+#include "shared/settings/Settings.h"
+#include "ui/MainWindow.h"
+
+#include <QScopedPointer>
+#include <QtTest>
+
+// The synced store over a TestLibraryStore file, so that a test can fill the
+// library the window opens, shared groups included.
+class SyncedLibraryFileStore : public RemoteDataStore
+{
+public:
+    SyncedLibraryFileStore(const QString &path, const Account &account, const QString &,
+                           QObject *parent, const QSharedPointer<DatabaseLoader> &)
+        : RemoteDataStore(path, account, parent)
+    { }
+};
+
+// A main window over a real library file in a temporary folder, signed in as
+// the file's account, with the tests' stateful web service as the server.
+// The library is filled through `library` before open(); close() tears the
+// window down as the application does, and the file can be read afterwards.
+class MainWindowFixture
+{
+public:
+    MainWindowFixture()
+    {
+        Account::setEmailSession(email);
+        Account::setProfileUuidSession(library.account().profileUuid());
+        Settings::global()->setValue(Settings::General_UserDataPath, library.folder(),
+                                     Settings::RunOnlyStorage);
+        Settings::global()->setValue(Settings::CorvantaWeb_UserEmail, email,
+                                     Settings::RunOnlyStorage);
+        // A free port of its own, so the window's server never meets another.
+        Settings::global()->setValue(Settings::General_HttpServerPort, freePort(),
+                                     Settings::RunOnlyStorage);
+    }
+
+    ~MainWindowFixture()
+    {
+        close();
+        library.close();
+        Account::setEmailSession(QString());
+        Account::setProfileUuidSession(QString());
+        for (Settings::Key key : {Settings::General_UserDataPath, Settings::CorvantaWeb_UserEmail,
+                                  Settings::General_HttpServerPort})
+            Settings::global()->remove(key);
+    }
+
+    // The library as the synced store sees it, for filling before open().
+    RemoteDataStore *synced()
+    {
+        if (!library.store || !qobject_cast<RemoteDataStore *>(library.store.data()))
+            library.openAs<SyncedLibraryFileStore>();
+        return static_cast<RemoteDataStore *>(library.store.data());
+    }
+    LibraryGroup *personal() { return qobject_cast<LibraryGroup *>(synced()->groupFromId(0)); }
+
+    Document::Pointer addDocument(Group *group, const QString &title, bool trashed = false)
+    {
+        Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::TitleField, title);
+        group->addDocuments({document});
+        if (trashed)
+            document->setFieldValue(DocumentEnums::DeletionPendingField, true);
+        return document;
+    }
+
+    Folder *addFolder(Group *group, const QString &name, Folder *parent = nullptr)
+    {
+        auto *folder = new Folder(name, parent, group, synced(), false);
+        group->addFolders({folder});
+        return folder;
+    }
+
+    SharedGroup *addSharedGroup(const QString &name)
+    {
+        auto *group = new SharedGroup(name, personal(), nullptr, synced());
+        group->setName(name);
+        synced()->addSharedGroupForTests(group);
+        return group;
+    }
+
+    // Closes the test's own store and builds the window over the file.
+    MainWindow *open()
+    {
+        library.close();
+        window.reset(new MainWindow(nullptr));
+        return window.data();
+    }
+
+    MainWindow *show(const QSize &size = QSize(1280, 800))
+    {
+        if (!window)
+            open();
+        window->resize(size);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.data()))
+            return nullptr;
+        return window.data();
+    }
+
+    // Also delivers what was queued for the store, so that its last holder
+    // lets it go and the file is closed.
+    void close()
+    {
+        window.reset();
+        IDatabaseService::instance()->setDataStore({});
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A child widget of the window by its object name.
+    template<class Widget = QWidget>
+    Widget *find(const char *name) const
+    {
+        return window->findChild<Widget *>(QLatin1String(name));
+    }
+
+    static int freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    const QString email = QStringLiteral("reader@example.org");
+    StatefulWebService service;
+    TestLibraryStore library;
+    QScopedPointer<MainWindow> window;
+};
