@@ -97,7 +97,7 @@
 #include "wordProcessorIntegration/MessageBoxErrorHandler.h"
 #include "wordProcessorIntegration/PluginServer.h"
 
-MainWindow::MainWindow(WidgetFactory *factory, QWidget *parent)
+MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     : QMainWindow(parent)
     , m_widgetFactory(factory)
     , ui(new Ui_MainWindow())

@@ -86,7 +86,7 @@ public:
     enum ViewMode { LibraryMode = 0, PdfViewerMode = 1, TrashMode = 2, WebPageMode = 3 };
     Q_ENUM(ViewMode)
 
-    explicit MainWindow(WidgetFactory *factory, QWidget *parent = nullptr);
+    explicit MainWindow(const WidgetFactory *factory, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The event log of the window's store, opened or not; null without one.
@@ -115,6 +115,12 @@ public:
 
     // Whether the signed-in e-mail looks like an address.
     static bool hasValidLogin();
+
+    // Hand-over from the widget factory
+    void setImportExportDialogProvider(ImportExportDialogProvider *provider);
+    // The window keeps the scheduler and deletes it at teardown.
+    void setServiceScheduler(ServiceScheduler *scheduler);
+    ServiceScheduler *serviceScheduler() const { return m_serviceScheduler; }
 
 public slots:
     void setDocReadWriteMode();
@@ -160,7 +166,7 @@ private:
     void cancelSendCitationToPlugin();
 
     // Form and chrome
-    WidgetFactory *const m_widgetFactory;
+    const WidgetFactory *const m_widgetFactory;
     Ui_MainWindow *ui;
     MainToolBarBase *m_mainToolBar = nullptr;
     MainWindowTabViewController *m_tabViewController = nullptr;

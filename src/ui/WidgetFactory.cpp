@@ -1,9 +1,18 @@
 #include "ui/WidgetFactory.h"
 
+#include <QCoreApplication>
+#include <QKeySequence>
+
+#include "data/ServiceScheduler.h"
+#include "importExport/BibtexSyncService.h"
+#include "importExport/ImportExportManager.h"
+#include "libCorvanta/WidgetInspector.h"
 #include "shared/system/Platform.h"
+#include "ui/MainWindow.h"
 #include "ui/SearchField_qt.h"
 #include "ui/WidgetFactory_mac.h"
 #include "ui/WidgetFactory_windows.h"
+#include "ui/dialogs/ImportExportDialogProvider.h"
 
 WidgetFactory::WidgetFactory() = default;
 
@@ -12,6 +21,11 @@ WidgetFactory::~WidgetFactory() = default;
 SearchField *WidgetFactory::createSearchField(QWidget *parent) const
 {
     return new SearchField_qt(parent);
+}
+
+MainWindow *WidgetFactory::newMainWindow() const
+{
+    return new MainWindow(this, nullptr);
 }
 
 WidgetFactory *WidgetFactory::instance()
@@ -29,4 +43,29 @@ WidgetFactory *WidgetFactory::instance()
         }
     }();
     return factory;
+}
+
+MainWindow *WidgetFactory::createMainWindow(ImportExportDialogProvider *provider) const
+{
+    if (!provider) {
+        auto *manager = new ImportExportManager(QCoreApplication::instance());
+        provider = new ImportExportDialogProvider(manager, QCoreApplication::instance());
+    }
+    MainWindow *window = newMainWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose, true);
+    window->setImportExportDialogProvider(provider);
+
+    auto *scheduler = new ServiceScheduler;
+    scheduler->setDataStore(window->dataStore());
+    if (scheduler->services().isEmpty()) {
+        auto *service = new BibtexSyncService;
+        scheduler->addService(service);
+        // Before start(): the worker thread does not run yet.
+        service->readSettings();
+    }
+    scheduler->start();
+    window->setServiceScheduler(scheduler);
+
+    WidgetInspector::registerGlobalShortcut(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_I), window);
+    return window;
 }

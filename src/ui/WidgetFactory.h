@@ -15,8 +15,16 @@ public:
     virtual ~WidgetFactory();
 
     virtual SearchField *createSearchField(QWidget *parent) const;
+    // A window of the platform's class, not yet given what
+    // createMainWindow gives it.
+    virtual MainWindow *newMainWindow() const;
 
     static WidgetFactory *instance();
+
+    // The finished window, deleted when closed, with its own scheduler and
+    // BibTeX sync service. Without a provider, a manager and a provider are
+    // made under the application object.
+    MainWindow *createMainWindow(ImportExportDialogProvider *provider) const;
 
 private:
     WidgetFactory(const WidgetFactory &) = delete;

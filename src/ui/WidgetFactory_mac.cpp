@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "libCorvanta/MacStyle.h"
+#include "ui/MainWindow_mac.h"
 #include "ui/SearchField_mac.h"
 
 WidgetFactory_mac::WidgetFactory_mac()
@@ -13,4 +14,9 @@ WidgetFactory_mac::WidgetFactory_mac()
 SearchField *WidgetFactory_mac::createSearchField(QWidget *parent) const
 {
     return new SearchField_mac(parent);
+}
+
+MainWindow *WidgetFactory_mac::newMainWindow() const
+{
+    return new MainWindow_mac(this, nullptr);
 }

@@ -10,4 +10,5 @@ public:
     WidgetFactory_mac();
 
     SearchField *createSearchField(QWidget *parent) const override;
+    MainWindow *newMainWindow() const override;
 };

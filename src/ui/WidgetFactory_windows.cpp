@@ -1,3 +1,10 @@
 #include "ui/WidgetFactory_windows.h"
 
+#include "ui/MainWindow_windows.h"
+
 WidgetFactory_windows::WidgetFactory_windows() = default;
+
+MainWindow *WidgetFactory_windows::newMainWindow() const
+{
+    return new MainWindow_windows(this, nullptr);
+}

@@ -7,4 +7,6 @@ class WidgetFactory_windows : public WidgetFactory
 {
 public:
     WidgetFactory_windows();
+
+    MainWindow *newMainWindow() const override;
 };

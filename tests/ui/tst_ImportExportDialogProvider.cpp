@@ -2,13 +2,18 @@
 
 #include "data/Group.h"
 #include "data/TestLibraryStore.h"
+#include "importExport/FolderManagerImport.h"
 #include "importExport/ImportExportManager.h"
 #include "importExport/RisImportPlugin.h"
 #include "importExport/RisReading.h"
 #include "shared/settings/Locations.h"
+#include "ui/FolderImportDialog.h"
 #include "ui/dialogs/ImportExportDialogProvider.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 #include <functional>
@@ -290,6 +296,79 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(finished(chosen.first()), 10000);
         QCOMPARE(chosen.first()->documents().size(), 1);
         QCOMPARE(started.count(), 1);
+    }
+
+    void folderDialogsStartWhatTheUserChose_data()
+    {
+        QTest::addColumn<bool>("watch");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("subfolders");
+        QTest::newRow("import") << false << true << false;
+        QTest::newRow("import cancelled") << false << false << false;
+        QTest::newRow("watch with subfolders") << true << true << true;
+        QTest::newRow("watch without subfolders") << true << true << false;
+        QTest::newRow("watch cancelled") << true << false << true;
+    }
+
+    // The folder dialog answered as a user does: a folder picked in its
+    // tree, the subfolder box set, OK or Cancel pressed.
+    void folderDialogsStartWhatTheUserChose()
+    {
+        QFETCH(bool, watch);
+        QFETCH(bool, accept);
+        QFETCH(bool, subfolders);
+        const QString folder = m_dir->filePath(QStringLiteral("chosen"));
+        write(QStringLiteral("chosen/refs.ris"), risRecord("Chosen"));
+        write(QStringLiteral("chosen/inner/deeper.ris"), risRecord("Deeper"));
+        ImportExportDialogProvider provider(&m_manager);
+        QSignalSpy started(&provider, &ImportExportDialogProvider::importStarted);
+
+        bool answered = false;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<FolderImportDialog *>(QApplication::activeModalWidget());
+            if (!dialog || answered)
+                return;
+            answered = true;
+            auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("folderListView"));
+            auto *model = qobject_cast<QFileSystemModel *>(tree->model());
+            tree->setCurrentIndex(model->index(folder));
+            auto *box = dialog->findChild<QCheckBox *>(QStringLiteral("cbImportSubfolders"));
+            if (box->isChecked() != subfolders)
+                QTest::mouseClick(box, Qt::LeftButton);
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QTest::mouseClick(
+                    buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                    Qt::LeftButton);
+        });
+        timer.start(20);
+
+        if (watch) {
+            TestLibraryStore store;
+            FolderManagerImport importer({}, &m_manager, store.store.data(), nullptr);
+            provider.showWatchFolderDialog(&importer, nullptr);
+            QVERIFY(answered);
+            QMap<QString, QVariant> expected;
+            if (accept) {
+                expected.insert(folder, 2);
+                if (!subfolders)
+                    expected.insert(folder + QStringLiteral("/inner"), 0);
+            }
+            QCOMPARE(importer.checkedFolders(), expected);
+            return;
+        }
+        const QList<ImportFolderJob::Pointer> scans = provider.showImportFolderDialog(nullptr);
+        QVERIFY(answered);
+        if (!accept) {
+            QVERIFY(scans.isEmpty());
+            QTest::qWait(200);
+            QCOMPARE(started.count(), 0);
+            return;
+        }
+        QCOMPARE(scans.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        const auto jobs = started.at(0).at(0).value<QList<ImportJob::Pointer>>();
+        QCOMPARE(titlesOf(jobs), QStringList {"Chosen"});
     }
 
     void exportAddsTheFiltersExtension_data()

@@ -1,5 +1,7 @@
 #include "common/TestRegistry.h"
 
+#include "ItemCheckBoxClick.h"
+
 #include "ui/dialogs/ImportFolderPdfsDialog.h"
 
 #include <QCheckBox>
@@ -7,8 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,22 +54,9 @@ class ImportFolderPdfsDialogTest : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
     }
 
-    // A click on the check box of the row's file name, where the user clicks.
     static void clickCheckBox(QTableView *view, int row)
     {
-        const QModelIndex index = view->model()->index(row, 0);
-        QStyleOptionViewItem option;
-        option.initFrom(view->viewport());
-        option.rect = view->visualRect(index);
-        option.features
-                |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator,
-                                                        &option, view);
-        QVERIFY(box.isValid());
-        QCOMPARE(view->indexAt(box.center()), index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
-        // Two clicks in a row are no double click.
-        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        clickItemCheckBox(view, view->model()->index(row, 0));
     }
 
     static QStringList names(const QList<QFileInfo> &files)
