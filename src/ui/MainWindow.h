@@ -101,12 +101,6 @@ public:
         return m_importExportDialogProvider;
     }
     ViewMode viewMode() const { return m_viewMode; }
-    // Installed by the widget factory once the window is built.
-    void setServiceScheduler(ServiceScheduler *scheduler) { m_serviceScheduler = scheduler; }
-    void setImportExportDialogProvider(ImportExportDialogProvider *provider)
-    {
-        m_importExportDialogProvider = provider;
-    }
     ServicesFilter *servicesFilter() const;
     // The form's widgets and actions, by the object names of the form.
     Ui_MainWindow *form() const { return ui; }
