@@ -137,6 +137,7 @@ public:
     WordMenus *wordMenus() const { return m_wordMenus; }
     MainWindowTabViewController *tabViewController() const { return m_tabViewController; }
     JobTracker *jobTracker() const { return m_jobTracker; }
+    FieldsTreeView *fieldsTreeView() const { return m_fieldsTreeView; }
     static QString loadStyleSheet(const QString &path);
 signals:
     void mainWindowBecameReady();
