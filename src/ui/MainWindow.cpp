@@ -36,6 +36,7 @@
 #include "entryView/EntryController.h"
 #include "entryView/EntryView.h"
 #include "httpServer/HttpServerController.h"
+#include "importExport/ImportJobCollection.h"
 #include "importExport/MetadataFetcherImpl.h"
 #include "localData/AbbreviationsStore.h"
 #include "localData/ActionEventLogger.h"
@@ -253,6 +254,13 @@ MainWindow::~MainWindow()
         cancelSendCitationToPlugin();
 
     m_httpServerController.reset();
+
+    // Guarded: a collection may hold another, which goes with it.
+    QList<QPointer<ImportJobCollection>> importCollections;
+    for (ImportJobCollection *collection : findChildren<ImportJobCollection *>())
+        importCollections.append(collection);
+    for (const QPointer<ImportJobCollection> &collection : qAsConst(importCollections))
+        delete collection.data();
 
     if (m_searchFilter && m_searchFilter->searchEngine()) {
         m_searchFilter->searchEngine()->cancel();

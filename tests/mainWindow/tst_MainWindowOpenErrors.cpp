@@ -2,6 +2,7 @@
 #include "mainWindow/MainWindowFixture.h"
 
 #include "data/DataCleaner.h"
+#include "network/ConnectionTester.h"
 #include "shared/sqlite/SqliteDatabase.h"
 #include "shared/sqlite/SqliteUtils.h"
 #include "ui/onboarding/OnBoardingDialog.h"
@@ -100,6 +101,10 @@ private slots:
         QTest::newRow("locked") << "locked" << int(OnBoardingMessage::DatabaseLocked);
         QTest::newRow("failed repair") << "repair" << int(OnBoardingMessage::DatabaseUnwritable);
         QTest::newRow("unreadable") << "unreadable" << int(OnBoardingMessage::DatabaseUnreadable);
+        QTest::newRow("migration, service answers")
+                << "migration" << int(OnBoardingMessage::ConnectionNeededToUpdateLocalDatabase);
+        QTest::newRow("migration, no answer")
+                << "migration unreachable" << int(OnBoardingMessage::ConnectionNeeded);
     }
 
     // The window is built whole over the failed store; only then does the
@@ -113,6 +118,7 @@ private slots:
         fixture.library.close();
         const QString path = fixture.library.path();
         SqliteDatabase::Pointer lock;
+        const QList<QUrl> testUrls = ConnectionTester::testUrls();
         const int busyTimeout = SqliteDatabase::defaultBusyTimeout();
         if (damage == "locked") {
             lock = fixture.library.connection();
@@ -131,6 +137,37 @@ private slots:
             file.close();
             QFile::remove(path + "-wal");
             QFile::remove(path + "-shm");
+        } else {
+            // Sync rows of an older library, known to the server by number
+            // only, whose migration the service refuses.
+            const SqliteDatabase::Pointer file = fixture.library.connection();
+            DataCleaner().markAsUpToDate(file);
+            DataCleaner::setSchemaVersion(file, QStringLiteral("onlineDataVersion"), 1);
+            for (int i = 1; i <= 3; ++i)
+                QVERIFY(SqliteUtils::exec(
+                        file,
+                        QStringLiteral("INSERT INTO RemoteDocuments (documentId, remoteId, "
+                                       "remoteUuid, groupId, status, inTrash) VALUES "
+                                       "(%1, %2, NULL, 0, 'x', 0)")
+                                .arg(1000 + i)
+                                .arg(2000 + i)));
+            QVERIFY(SqliteUtils::exec(file,
+                                      QStringLiteral("INSERT INTO Documents (id, uuid) "
+                                                     "SELECT documentId, 'document-' || "
+                                                     "documentId FROM RemoteDocuments "
+                                                     "WHERE documentId > 1000")));
+            fixture.service.intercept = [](const TestHttpServer::Request &request,
+                                           TestHttpServer::Response *response) {
+                if (!request.path().startsWith("/ids"))
+                    return false;
+                *response = ApiTestEnvironment::json(500, QVariantMap {{"message", "refused"}});
+                return true;
+            };
+            QUrl unreachable(QStringLiteral("http://127.0.0.1/"));
+            unreachable.setPort(MainWindowFixture::freePort());
+            ConnectionTester::setTestUrls(
+                    {damage == "migration" ? fixture.service.api.server.url(QStringLiteral("/"))
+                                           : unreachable});
         }
 
         QPointer<MainWindow> made;
@@ -152,6 +189,7 @@ private slots:
         lock.reset();
         SqliteDatabase::setDefaultBusyTimeout(busyTimeout);
         Settings::global()->remove(Settings::General_RepairDatabase);
+        ConnectionTester::setTestUrls(testUrls);
 
         QVERIFY(builtWhole);
         QVERIFY2(waited, qPrintable(QString::number(openError)));

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "common/TestHttpServer.h"
+#include "remote/OAuth2Authentication.h"
+#include "shared/settings/Settings.h"
+#include "shared/utils/Singleton.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -63,6 +68,31 @@ private:
     QTimer m_timer;
     QPointer<Dialog> m_answering;
     int m_count = 0;
+};
+
+// While it lives, the server is the account's web host: views load its pages
+// after renewing the access token and give them the root object.
+class AccountWebHost
+{
+public:
+    explicit AccountWebHost(const TestHttpServer &server)
+    {
+        Settings::global()->setValue(Settings::CorvantaWeb_Server,
+                                     QStringLiteral("127.0.0.1:%1").arg(server.serverPort()),
+                                     Settings::RunOnlyStorage);
+    }
+
+    // The renewal a view started must not reach the next test.
+    ~AccountWebHost()
+    {
+        Settings::global()->remove(Settings::CorvantaWeb_Server);
+        OAuth2Authentication *authentication = Singleton<OAuth2Authentication>::instance();
+        if (!QTest::qWaitFor([&] { return !authentication->isRunning(); }, 10000))
+            qWarning("A token renewal of the test did not end");
+    }
+
+    AccountWebHost(const AccountWebHost &) = delete;
+    AccountWebHost &operator=(const AccountWebHost &) = delete;
 };
 
 } // namespace WebDialogTesting

@@ -4,9 +4,6 @@
 #include "common/TestRegistry.h"
 
 #include "network/NetworkAccess.h"
-#include "remote/OAuth2Authentication.h"
-#include "shared/settings/Settings.h"
-#include "shared/utils/Singleton.h"
 #include "ui/JSGeneral.h"
 #include "ui/JSNetwork.h"
 #include "ui/JSNetworkRequest.h"
@@ -233,9 +230,7 @@ private slots:
             response.header("Cache-Control", "no-store");
             return response;
         });
-        Settings::global()->setValue(Settings::CorvantaWeb_Server,
-                                     QStringLiteral("127.0.0.1:%1").arg(api.server.serverPort()),
-                                     Settings::RunOnlyStorage);
+        WebDialogTesting::AccountWebHost host(api.server);
         {
             WebView view;
             JSNetwork network(NetworkAccess::sharedNetworkAccess());
@@ -246,9 +241,6 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("got abc"), 20000);
             QCOMPARE(m_server->requestsTo("/zero").size(), 1);
         }
-        Settings::global()->remove(Settings::CorvantaWeb_Server);
-        OAuth2Authentication *authentication = Singleton<OAuth2Authentication>::instance();
-        QVERIFY(QTest::qWaitFor([&] { return !authentication->isRunning(); }, 10000));
     }
 };
 

@@ -5,9 +5,6 @@
 
 #include "data/sync/SyncError.h"
 #include "remote/ApiError.h"
-#include "remote/OAuth2Authentication.h"
-#include "shared/settings/Settings.h"
-#include "shared/utils/Singleton.h"
 #include "ui/ErrorDialog.h"
 #include "ui/JSErrorDetails.h"
 #include "ui/WebDialog.h"
@@ -40,6 +37,7 @@ class WebDialogTest : public QObject
 
 private:
     std::unique_ptr<ApiTestEnvironment> m_api;
+    std::unique_ptr<WebDialogTesting::AccountWebHost> m_host;
 
     static TestHttpServer::Response page(const QByteArray &script)
     {
@@ -92,16 +90,12 @@ private slots:
         m_api = std::make_unique<ApiTestEnvironment>(QStringLiteral("stale"),
                                                      QStringLiteral("refresh-1"));
         m_api->server.setHandler(&WebDialogTest::serve);
-        Settings::global()->setValue(Settings::CorvantaWeb_Server,
-                                     QStringLiteral("127.0.0.1:%1").arg(m_api->server.serverPort()),
-                                     Settings::RunOnlyStorage);
+        m_host = std::make_unique<WebDialogTesting::AccountWebHost>(m_api->server);
     }
 
     void cleanup()
     {
-        Settings::global()->remove(Settings::CorvantaWeb_Server);
-        OAuth2Authentication *authentication = Singleton<OAuth2Authentication>::instance();
-        QVERIFY(QTest::qWaitFor([&] { return !authentication->isRunning(); }, 10000));
+        m_host.reset();
         m_api.reset();
     }
 

@@ -13,9 +13,7 @@
 #include "data/SharedGroup.h"
 #include "data/sync/SyncNotification.h"
 #include "libCorvanta/JsonUtils.h"
-#include "remote/OAuth2Authentication.h"
 #include "shared/settings/Settings.h"
-#include "shared/utils/Singleton.h"
 #include "ui/JSDataStore.h"
 #include "ui/JSDragDrop.h"
 #include "ui/JSGroupSettings.h"
@@ -41,11 +39,8 @@ Q_CONSTRUCTOR_FUNCTION(useSoftwareRenderingForWebPageObjectTests)
 struct WebPageLibrary : FreshGroupServices::Scope, SyncedLibrary::Library
 {
     WebPageLibrary()
+        : host(service.api.server)
     {
-        Settings::global()->setValue(
-                Settings::CorvantaWeb_Server,
-                QStringLiteral("127.0.0.1:%1").arg(service.api.server.serverPort()),
-                Settings::RunOnlyStorage);
         service.intercept = [this](const TestHttpServer::Request &request,
                                    TestHttpServer::Response *response) {
             // The views renew the access token before loading the own pages.
@@ -79,14 +74,6 @@ struct WebPageLibrary : FreshGroupServices::Scope, SyncedLibrary::Library
         };
     }
 
-    ~WebPageLibrary()
-    {
-        Settings::global()->remove(Settings::CorvantaWeb_Server);
-        OAuth2Authentication *authentication = Singleton<OAuth2Authentication>::instance();
-        if (!QTest::qWaitFor([&] { return !authentication->isRunning(); }, 10000))
-            qWarning("The token renewal of the test did not end");
-    }
-
     // A shared group of the library known to the server by the legacy id.
     SharedGroup *addLegacyGroup(quint64 legacyId, const QString &name)
     {
@@ -114,6 +101,7 @@ struct WebPageLibrary : FreshGroupServices::Scope, SyncedLibrary::Library
         return service.api.server.url(QString::fromLatin1(path));
     }
 
+    WebDialogTesting::AccountWebHost host;
     QHash<QString, QString> legacyGroups; // "g<id>" to the group's uuid
     QHash<QByteArray, QByteArray> pages;
 };
