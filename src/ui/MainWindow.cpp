@@ -224,6 +224,8 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     m_inactivityDetector = new InactivityDetector(eventLog(), this);
     installEventFilter(m_inactivityDetector);
 
+    setupLifecycle();
+
     if (Platform::stylingOperatingSystem() != Platform::Mac)
         QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
 }
@@ -326,18 +328,6 @@ ExternalLibraryGroup *MainWindow::externalGroup()
 ServicesFilter *MainWindow::servicesFilter() const
 {
     return m_filtersModel ? m_filtersModel->servicesFilter() : nullptr;
-}
-
-bool MainWindow::event(QEvent *event)
-{
-    if (event->type() == QEvent::Show)
-        announceFirstShow();
-    return QMainWindow::event(event);
-}
-
-void MainWindow::closeEvent(QCloseEvent *event)
-{
-    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::setDocReadWriteMode()

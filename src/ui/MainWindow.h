@@ -85,6 +85,7 @@ class Ui_MainWindow;
 class UpdateCheckController;
 class UrlRequestInterceptor;
 class WidgetFactory;
+class WordMenus;
 
 // The application's single top-level window: it opens the account's library
 // store and owns everything built on it, from the item models to the local
@@ -145,14 +146,10 @@ public:
     // Start-up hand-over: what StartupManager reaches through the meta-object
 public:
     Q_INVOKABLE void addDocumentsToAllDocuments(const QList<Document::Pointer> &documents);
-signals:
-    void mainWindowBecameReady();
 public slots:
     void handleLink(const QString &link);
     void onboardingCompleted();
     void attachWordPluginDialog();
-private:
-    void announceFirstShow();
 
 public slots:
     void setDocReadWriteMode();
@@ -172,6 +169,44 @@ public slots:
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+    // Window lifecycle and persisted window state
+public:
+    virtual QRect defaultGeometry() const;
+    // The rectangle defaultGeometry() gives inside an available area.
+    static QRect defaultGeometryIn(const QRect &available);
+    virtual void setWindowFullScreenState(bool fullScreen);
+    bool isViewerFullScreen() const { return m_fullScreen; }
+    MainToolBarBase *mainToolBar() const { return m_mainToolBar; }
+    UpdateCheckController *updateCheckController() const { return m_updateCheckController; }
+    WordMenus *wordMenus() const { return m_wordMenus; }
+    MainWindowTabViewController *tabViewController() const { return m_tabViewController; }
+    JobTracker *jobTracker() const { return m_jobTracker; }
+    FieldsTreeView *fieldsTreeView() const { return m_fieldsTreeView; }
+    static QString loadStyleSheet(const QString &path);
+signals:
+    void mainWindowBecameReady();
+    void setDocumentsViewModeSignal(int viewMode);
+public slots:
+    virtual void updateShowHidePane();
+    virtual void setFullScreen(bool fullScreen);
+    void adjustLayoutForFullScreen(bool fullScreen);
+    void restoreGeometry();
+    void ready();
+    void synchronize();
+    void cancelSync();
+    void setDocumentsViewMode(int viewMode);
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+private:
+    void setupLifecycle();
+    void configure();
+    void loadSettings();
+    void saveSplitterStates();
+    WordMenus *m_wordMenus = nullptr;
+    QAction *m_cancelCitationAction = nullptr;
 
     // Form and chrome
 private:

@@ -10,15 +10,6 @@
 // The start-up manager reaches these through the meta-object, so that it
 // works with any window class the widget factory makes.
 
-void MainWindow::announceFirstShow()
-{
-    // Showing the window again after a hide must not close a new splash.
-    if (!m_firstShowPending)
-        return;
-    m_firstShowPending = false;
-    emit mainWindowBecameReady();
-}
-
 void MainWindow::addDocumentsToAllDocuments(const QList<Document::Pointer> &documents)
 {
     LibraryGroup *library = libraryGroup();

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QPointer>
+
+#include "libCorvanta/MacFullScreenHelper.h"
 #include "ui/MainWindow.h"
 
-// The main window of the macOS look, made by the macOS widget factory.
+class PushStatusbarButton;
+
+// The main window of the macOS look, made by the macOS widget factory: flat
+// library panes, a status bar button for the details pane, and full screen
+// through the full-screen helper.
 class MainWindow_mac : public MainWindow
 {
     Q_OBJECT
@@ -10,4 +17,20 @@ class MainWindow_mac : public MainWindow
 public:
     explicit MainWindow_mac(const WidgetFactory *factory, QWidget *parent = nullptr);
     ~MainWindow_mac() override;
+
+    QRect defaultGeometry() const override;
+    void setFullScreen(bool fullScreen) override;
+    void setWindowFullScreenState(bool fullScreen) override;
+    PushStatusbarButton *showHidePaneButton() const { return m_showHidePaneButton; }
+    MacFullScreenHelper *fullScreenHelper() const { return m_fullScreenHelper; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+protected slots:
+    void updateShowHidePane() override;
+
+private:
+    PushStatusbarButton *m_showHidePaneButton = nullptr;
+    QPointer<MacFullScreenHelper> m_fullScreenHelper;
 };

@@ -102,10 +102,14 @@ public:
     {
         if (!window)
             open();
-        window->resize(size);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.data()))
             return nullptr;
+        // After the first show and paint, which place the window where the
+        // stored geometry says.
+        QCoreApplication::processEvents();
+        window->resize(size);
+        QCoreApplication::processEvents();
         return window.data();
     }
 

@@ -1,0 +1,137 @@
+#include "common/TestRegistry.h"
+#include "mainWindow/MainWindowFixture.h"
+
+#include "libCorvanta/MacFullScreenHelper.h"
+#include "shared/system/Platform.h"
+#include "ui/MainToolBarBase.h"
+#include "ui/MainWindow_mac.h"
+#include "ui/PushStatusbarButton.h"
+#include "ui/SplitterToggle.h"
+
+#include <QAction>
+#include <QSplitterHandle>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QtTest>
+
+// The macOS window under macOS styling on this desktop: the details pane's
+// status bar button, full screen through the helper, the default geometry.
+class MainWindowMacTest : public QObject
+{
+    Q_OBJECT
+
+    static MainWindow_mac *showMac(MainWindowFixture &fixture)
+    {
+        fixture.library.close();
+        auto *window = new MainWindow_mac(nullptr);
+        fixture.window.reset(window);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        QCoreApplication::processEvents();
+        window->resize(1280, 800);
+        QCoreApplication::processEvents();
+        return window;
+    }
+
+    static QImage iconImage(const QIcon &icon)
+    {
+        return icon.pixmap(QSize(18, 14)).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+
+private slots:
+    void init()
+    {
+        m_styling = Platform::stylingOperatingSystem();
+        Platform::setStylingOperatingSystem(Platform::Mac);
+    }
+    void cleanup() { Platform::setStylingOperatingSystem(m_styling); }
+
+    void paneButtonFollowsThePane()
+    {
+        MainWindowFixture fixture;
+        MainWindow_mac *window = showMac(fixture);
+        QVERIFY(window);
+        PushStatusbarButton *button = window->showHidePaneButton();
+        auto *statusBar = fixture.find<QStatusBar>("statusBar");
+        QVERIFY(button->isVisible());
+        QVERIFY(statusBar->isAncestorOf(button));
+        // At the right of the status bar.
+        const QRect inBar(button->mapTo(statusBar, QPoint(0, 0)), button->size());
+        QVERIFY2(inBar.left() > statusBar->width() * 3 / 4, qPrintable(QString::number(inBar.left())));
+
+        auto *action = fixture.find<QAction>("showHidePane");
+        auto *splitter = fixture.find<SplitterToggle>("rightPaneSplitter");
+        const QImage collapse = iconImage(QIcon(":/icons/misc/actions/right-sidebar-collapse.png"));
+        const QImage expand = iconImage(QIcon(":/icons/misc/actions/right-sidebar-expand.png"));
+        QVERIFY(!collapse.isNull());
+        QVERIFY(collapse != expand);
+        QVERIFY(splitter->isCollapsablePaneVisible());
+        QCOMPARE(action->text(), QStringLiteral("Hide Document Details"));
+        QCOMPARE(iconImage(button->icon()), collapse);
+
+        // The user drags the handle to the right edge: the pane closes.
+        QSplitterHandle *handle = splitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QMouseEvent move(QEvent::MouseMove, grip + QPoint(splitter->width(), 0),
+                         handle->mapToGlobal(grip + QPoint(splitter->width(), 0)), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(splitter->width(), 0));
+        QTRY_VERIFY(!splitter->isCollapsablePaneVisible());
+        QTRY_COMPARE(action->text(), QStringLiteral("Show Document Details"));
+        QCOMPARE(iconImage(button->icon()), expand);
+
+        // A click on the button triggers the action.
+        QSignalSpy triggered(action, &QAction::triggered);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(triggered.count(), 1);
+    }
+
+    void leavingFullScreenRestoresTheToolBar()
+    {
+        MainWindowFixture fixture;
+        MainWindow_mac *window = showMac(fixture);
+        QVERIFY(window);
+        MacFullScreenHelper *helper = window->fullScreenHelper();
+        QVERIFY(!helper->isLionFullScreenSupported());
+        QSignalSpy changed(helper, &MacFullScreenHelper::fullScreenChanged);
+        auto *toolBar = qobject_cast<QToolBar *>(window->mainToolBar()->qtWidget());
+        QVERIFY(toolBar);
+        auto *menuBar = fixture.find<QWidget>("menubar");
+
+        window->setFullScreen(true);
+        QVERIFY(!helper->isChanging());
+        QTRY_VERIFY(window->windowState().testFlag(Qt::WindowFullScreen));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!menuBar->isVisible());
+        QVERIFY(window->isViewerFullScreen());
+
+        window->setFullScreen(false);
+        QTRY_VERIFY(!window->windowState().testFlag(Qt::WindowFullScreen));
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(!helper->isChanging());
+        QVERIFY(menuBar->isVisible());
+        QVERIFY(toolBar->isVisible());
+        QVERIFY(!window->isViewerFullScreen());
+    }
+
+    void defaultGeometryLeavesRoomForTheToolBar()
+    {
+        MainWindowFixture fixture;
+        MainWindow_mac *window = showMac(fixture);
+        QVERIFY(window);
+        const QRect base = window->MainWindow::defaultGeometry();
+        QWidget *toolBar = window->mainToolBar()->qtWidget();
+        QVERIFY(toolBar && toolBar->height() > 0);
+        QCOMPARE(window->defaultGeometry(),
+                 base.adjusted(0, 0, 0, -toolBar->height()));
+    }
+
+private:
+    Platform::OperatingSystem m_styling = Platform::Linux;
+};
+
+CORVANTA_TEST_CLASS(MainWindowMacTest)
+#include "tst_MainWindowMac.moc"
