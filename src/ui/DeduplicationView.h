@@ -9,11 +9,11 @@
 #include "data/Document.h"
 #include "data/DocumentFile.h"
 #include "shared/account/Account.h"
+#include "ui/DocumentDetailsDeduplicationPanel.h"
 #include "ui/DocumentsView.h"
 #include "ui/Notification.h"
 
 class DeduplicationItemActionDelegate;
-class DocumentDetailsDeduplicationPanel;
 class DocumentEditor;
 class DocumentEditorDeduplication;
 class DocumentFileFetcher;

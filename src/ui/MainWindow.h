@@ -348,7 +348,6 @@ private:
 
     // PDF viewer tabs and viewer commands
 public:
-    MainWindowTabViewController *tabViewController() const { return m_tabViewController; }
     MainWindowViewerActions &viewerActions() { return m_viewerActions; }
     MainWindowViewerActionsController *viewerActionsController() const
     {
