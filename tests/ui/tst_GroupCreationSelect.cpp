@@ -33,7 +33,8 @@ struct SyncedCollectionsFixture
 {
     SyncedCollectionsFixture()
     {
-        account.setProfileUuid(QStringLiteral("self-1"));
+        account.setProfileUuid(
+                Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
         store.reset(new RemoteDataStore(dir.path(), account));
         store->suspendAutoHourlySync();
         model.reset(new FiltersModel(store.data(), &policy));
