@@ -92,17 +92,21 @@ int TestRegistry::runAll(int argc, char **argv)
 
     QApplication application(argc, argv);
     const QList<QByteArray> only = qgetenv("CORVANTA_TEST_CLASSES").split(',');
-    // "k/n": only every n-th class, starting with the k-th, so that one large
-    // area can run as n tests side by side.
+    // "k/n": only the k-th of n consecutive runs of classes, so that one
+    // large area can run as n tests side by side. Consecutive, so a class
+    // meets only classes that ran before it in the whole area as well.
     const QList<QByteArray> shard = qgetenv("CORVANTA_TEST_SHARD").split('/');
     const int shardIndex = shard.size() == 2 ? shard.at(0).toInt() : 0;
     const int shardCount = shard.size() == 2 ? shard.at(1).toInt() : 0;
     int failures = 0;
     int classesRun = 0;
+    const int total = int(classes().size());
     int position = 0;
     for (const auto &entry : classes()) {
         const int index = position++;
-        if (shardCount > 0 && shardIndex >= 1 && index % shardCount != shardIndex - 1)
+        if (shardCount > 0 && shardIndex >= 1
+            && (index < total * (shardIndex - 1) / shardCount
+                || index >= total * shardIndex / shardCount))
             continue;
         if (!only.isEmpty() && !only.first().isEmpty() && !only.contains(entry.first))
             continue;

@@ -89,6 +89,8 @@ private slots:
         // As in the program, Qt's network state is set up on the GUI thread
         // before a test runs on a pool thread.
         const NetworkAccess access;
+        // Other classes of this binary may have built a form already.
+        ProxySettingsForm::forgetStartupState();
         // This run "started" with the platform network library on: the
         // first form of the process reads it.
         Settings::global()->setValue(Settings::Feature_UsePlatformNetworkLib, true);

@@ -68,6 +68,11 @@ bool ProxySettingsForm::isInvalid() const
     return m_proxyType != NetworkAccess::NoProxy && m_ui->serverField->text().isEmpty();
 }
 
+void ProxySettingsForm::forgetStartupState()
+{
+    m_originalUseSystemSettingsState = Qt::PartiallyChecked;
+}
+
 bool ProxySettingsForm::restartRequired() const
 {
     return m_ui->useSystemSettingsCheckBox->checkState() != m_originalUseSystemSettingsState;

@@ -34,6 +34,9 @@ public:
     bool isInvalid() const;
     // The use-system switch differs from what this run started with.
     bool restartRequired() const;
+    // The next form reads the start-up state again, as the first form of a
+    // process does (for tests that start a "process" of their own).
+    static void forgetStartupState();
     int defaultPort(NetworkAccess::ProxyType type) const;
     ConnectionTester::ProxySettings currentProxySettings() const;
     void setAccountEmail(const QString &email);
