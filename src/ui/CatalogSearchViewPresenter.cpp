@@ -359,14 +359,6 @@ void CatalogSearchViewPresenter::close(Filter *filter)
     closeView(filter);
 }
 
-CatalogLinkBadge *CatalogSearchViewPresenter::catalogLinkBadge() const
-{
-    DetailsNotesPane *pane = data().detailsNotesPane;
-    if (!pane || !pane->documentEditor())
-        return nullptr;
-    return qobject_cast<CatalogLinkBadge *>(pane->documentEditor()->catalogLinkBadge());
-}
-
 void CatalogSearchViewPresenter::onDocumentsSelected(const QList<Document::Pointer> &selected)
 {
     if (selected.count() == 1) {

@@ -59,7 +59,6 @@ private:
     void startSearchRequest(const QUrl &url);
     void showResultsPage();
     void showDocumentsList(bool show);
-    CatalogLinkBadge *catalogLinkBadge() const;
     void getMoreResults();
     void resort();
     void setGetMoreResultsEntryEnabled(bool enabled, bool hasResults);

@@ -12,7 +12,9 @@
 #include "data/Group.h"
 #include "data/ServicesFilter.h"
 #include "data/TemporaryDataStore.h"
+#include "ui/CatalogLinkBadge.h"
 #include "ui/DetailsNotesPane.h"
+#include "ui/DocumentEditor.h"
 #include "ui/DocumentSimpleActionPanel.h"
 #include "ui/FolderPresenter.h"
 #include "ui/GroupSettingsWidget.h"
@@ -290,6 +292,14 @@ void fillDocumentActionPanel(DocumentSimpleActionPanel *panel, int selectedCount
             ? QT_TRANSLATE_NOOP("CustomDocumentsViewPresenter", "Save Reference")
             : QT_TRANSLATE_NOOP("CustomDocumentsViewPresenter", "Save References");
     panel->setButton(true, QCoreApplication::translate(context, button));
+}
+
+CatalogLinkBadge *CustomDocumentsViewPresenter::catalogLinkBadge() const
+{
+    DetailsNotesPane *pane = data().detailsNotesPane;
+    if (!pane || !pane->documentEditor())
+        return nullptr;
+    return qobject_cast<CatalogLinkBadge *>(pane->documentEditor()->catalogLinkBadge());
 }
 
 #include "moc_CustomDocumentsViewPresenter.cpp"

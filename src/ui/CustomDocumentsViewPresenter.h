@@ -10,6 +10,7 @@
 #include "ui/DocumentsView.h"
 
 class CanonicalDocumentService;
+class CatalogLinkBadge;
 class CatalogSearchInstructions;
 class CitationsDocumentsModel;
 class DetailsNotesPane;
@@ -105,6 +106,8 @@ public:
     // The window's current selection; fills the details pane's action panel.
     void setDocumentsSelected(const QList<Document::Pointer> &selected);
     void addDocumentsToLibrary(QList<Document::Pointer> documents, AddedMethod method);
+    // The catalogue badge of the details pane's editor, or null.
+    CatalogLinkBadge *catalogLinkBadge() const;
 
 signals:
     void opened(Group *openedGroup);

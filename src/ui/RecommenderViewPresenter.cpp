@@ -95,14 +95,6 @@ CanonicalDocumentCache *RecommenderViewPresenter::canonicalCache() const
     return service ? service->canonicalDocumentCache() : nullptr;
 }
 
-CatalogLinkBadge *RecommenderViewPresenter::catalogLinkBadge() const
-{
-    DetailsNotesPane *pane = data().detailsNotesPane;
-    if (!pane || !pane->documentEditor())
-        return nullptr;
-    return qobject_cast<CatalogLinkBadge *>(pane->documentEditor()->catalogLinkBadge());
-}
-
 bool RecommenderViewPresenter::searchByMetadata() const
 {
     return Settings::global()->value(Settings::Feature_RelatedInputSearch).toBool();

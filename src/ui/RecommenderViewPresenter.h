@@ -89,7 +89,6 @@ private:
     void recordExaminedEvent();
     QString queryIdString() const { return QString::number(m_queryCount); }
     CanonicalDocumentCache *canonicalCache() const;
-    CatalogLinkBadge *catalogLinkBadge() const;
     bool searchByMetadata() const;
 
     QList<Document::Pointer> m_inputDocuments;
