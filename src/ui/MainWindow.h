@@ -69,6 +69,7 @@ class OpenOfficePluginInstallerThread;
 class Organizer;
 class PluginServer;
 class PropertiesContextMapper;
+class QAbstractItemView;
 class QAction;
 class QMenu;
 class QUndoStack;
@@ -390,4 +391,42 @@ private:
     MainWindowViewerActions m_viewerActions;
     MainWindowViewerActionsController *m_viewerActionsController = nullptr;
     QPointer<PrintDialog> m_printDialog;
+
+    // Deleting, trashing and restoring documents; the document context menu
+public slots:
+    void removeCurrentDocuments(bool withShift, bool withControl);
+    void moveCurrentDocumentsToTrash();
+    void removeContextDocument();
+    void removeCurrentDocumentsFromFolder();
+    void restoreCurrentDocuments();
+    void emptyTrash();
+    void documentContextMenuRequested(const QPoint &position, QAbstractItemView *view,
+                                      const Document::Pointer &document);
+    void duplicateContextMenuRequested(const QPoint &position);
+    void editContextDocument();
+    void renameContextDocument();
+    void openContextFolder();
+    void openContextFolder(const Document::Pointer &document, const DocumentFile &documentFile);
+    void openContextFileInternally();
+    void openContextFileExternally();
+    DocumentFileFetcher *fetchDocumentFile(const Document::Pointer &document,
+                                           const DocumentFile &file);
+    void copyAttachments(const QHash<Document::Pointer, Document::Pointer> &copies);
+    void organizeAllDocuments();
+
+public:
+    void removeDocuments(const QList<Document::Pointer> &documents, bool permanently);
+    void popupDocumentContextMenu(const QPoint &position, QAbstractItemView *view,
+                                  const Document::Pointer &document);
+    void popupGeneralContextMenu(const QPoint &position, QAbstractItemView *view);
+    QMenu *generalContextMenu() const { return m_generalContextMenu; }
+
+private:
+    void connectDocumentRemoval();
+    void connectContextDocuments();
+    bool confirmDocumentRemoval(const QList<Document::Pointer> &documents);
+    // The document context menu's own entry of a window action.
+    QAction *contextMenuEntry(ActionFactory::Action id) const;
+    void setContextMenuEntryEnabled(ActionFactory::Action id, bool enabled);
+    void setContextMenuEntryVisible(ActionFactory::Action id, bool visible);
 };

@@ -11,7 +11,9 @@
 #include "shared/settings/Settings.h"
 #include "ui/MainWindow.h"
 
+#include <QRegularExpression>
 #include <QScopedPointer>
+#include <QTreeView>
 #include <QtTest>
 
 // The synced store over a TestLibraryStore file, so that a test can fill the
@@ -128,6 +130,39 @@ public:
     Widget *find(const char *name) const
     {
         return window->findChild<Widget *>(QLatin1String(name));
+    }
+
+    // The row of the collections tree whose label (rich text stripped) is
+    // the one given, depth first.
+    static QModelIndex findCollection(const QAbstractItemModel *model, const QString &label,
+                                      const QModelIndex &parent = QModelIndex())
+    {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (index.data().toString().remove(QRegularExpression("<[^>]*>")) == label)
+                return index;
+            const QModelIndex below = findCollection(model, label, index);
+            if (below.isValid())
+                return below;
+        }
+        return {};
+    }
+
+    // Clicks the collection of that label in the collections tree; false
+    // when the tree has none.
+    bool clickCollection(const QString &label)
+    {
+        auto *view = find<QTreeView>("foldersView");
+        if (!view)
+            return false;
+        view->expandAll();
+        const QModelIndex index = findCollection(view->model(), label);
+        if (!index.isValid())
+            return false;
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(index).center());
+        return true;
     }
 
     static int freePort()
