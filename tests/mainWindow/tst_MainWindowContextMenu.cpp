@@ -124,6 +124,15 @@ private slots:
         library.entry(menu, "externalOpenFileAction")->trigger();
         menu->hide();
         QTRY_COMPARE(opener.opened, QList<QUrl> {QUrl::fromLocalFile(path)});
+        QCOMPARE(window->tabViewController()->pdfTabCount(), 0);
+        if (!openFile)
+            return;
+        menu = menuFor(library, QStringLiteral("Paper"));
+        QVERIFY(menu);
+        library.entry(menu, "internalOpenFileAction")->trigger();
+        menu->hide();
+        QTRY_COMPARE(window->tabViewController()->pdfTabCount(), 1);
+        QCOMPARE(opener.opened.size(), 1);
     }
 
     void trashEntriesOnlyInTheTrash_data()
@@ -319,6 +328,27 @@ private slots:
         QCOMPARE(jobs.count(), 0);
         QVERIFY(opener.opened.isEmpty());
         QCOMPARE(window->tabViewController()->pdfTabCount(), 0);
+    }
+
+    // Copying attachments that are all local already leaves no fetcher
+    // behind waiting for a download.
+    void copyingLocalAttachmentsLeavesNoFetcher()
+    {
+        DocumentCommandsLibrary library;
+        library.add(library.fixture.personal(), QStringLiteral("Source"))
+                ->setFiles({fileOf(writePdf(QStringLiteral("source.pdf")))});
+        library.add(library.fixture.personal(), QStringLiteral("Copy"));
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        DataStore *store = window->dataStore();
+        const Document::Pointer source = store->documentFromUuid(library.uuids.value("Source"));
+        const Document::Pointer copy = store->documentFromUuid(library.uuids.value("Copy"));
+        const int before = window->findChildren<DocumentFileFetcher *>().size();
+
+        QSignalSpy jobs(window->jobTracker(), &JobTracker::jobAdded);
+        window->copyAttachments({{source, copy}});
+        QTRY_COMPARE(window->findChildren<DocumentFileFetcher *>().size(), before);
+        QCOMPARE(jobs.count(), 0);
     }
 };
 
