@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -8,10 +9,13 @@
 #include <QScopedPointer>
 #include <QSharedPointer>
 
+#include "data/CorvantaWebProfile.h"
 #include "data/Document.h"
 #include "data/DocumentEnums.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentFileFetcher.h"
+#include "data/ZoteroApiSyncJob.h"
+#include "data/sync/SyncNotification.h"
 #include "localData/Annotation.h"
 #include "localData/OnBoardingMessage.h"
 #include "localData/PdfLinkTarget.h"
@@ -70,6 +74,7 @@ class Organizer;
 class PluginServer;
 class PropertiesContextMapper;
 class QAction;
+class QDialog;
 class QMenu;
 class QUndoStack;
 class RemoteDataStore;
@@ -390,4 +395,31 @@ private:
     MainWindowViewerActions m_viewerActions;
     MainWindowViewerActionsController *m_viewerActionsController = nullptr;
     QPointer<PrintDialog> m_printDialog;
+
+    // Signal wiring and the help, web-page and pane commands
+public:
+    // The owner's web profile of the personal library; null without one.
+    QExplicitlySharedDataPointer<CorvantaWebProfile> currentUserWebProfile() const;
+
+public slots:
+    void showSyncNotification(QSharedPointer<SyncNotification> notification);
+    void zoteroApiSynchronising(bool synchronising,
+                                QExplicitlySharedDataPointer<ZoteroApiSyncJob> job);
+    void filterVisibilityChange(bool visible);
+    void lookupMetadataForSelectedDocuments();
+    void openHelpContext();
+    void closeHelpContext();
+    void openInviteWebPage();
+    void openCorvantaCitePage();
+    void openSnaglineWebPageMenu();
+    void showHidePane();
+
+private:
+    void connectObjects();
+    void connectWidgets();
+    void connectHelpCommands();
+    // Connects a signal of a notice to a window slot found by its signature,
+    // when the window has that slot.
+    void connectNotificationToSlot(QObject *sender, const char *signal, const char *slot);
+    QPointer<QDialog> m_helpDialog;
 };
