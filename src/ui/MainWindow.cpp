@@ -230,10 +230,17 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
 
     if (Platform::stylingOperatingSystem() != Platform::Mac)
         QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
+
+    connectObjects();
+    connectWidgets();
+    connectHelpCommands();
 }
 
 MainWindow::~MainWindow()
 {
+    // While the window is whole: its close handler would otherwise run from
+    // the base class's destructor, after the window's members are gone.
+    delete m_helpDialog.data();
     if (m_openOfficePluginInstallerThread)
         m_openOfficePluginInstallerThread->wait(20000);
     if (m_store && m_store->isOpen())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -8,10 +9,13 @@
 #include <QScopedPointer>
 #include <QSharedPointer>
 
+#include "data/CorvantaWebProfile.h"
 #include "data/Document.h"
 #include "data/DocumentEnums.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentFileFetcher.h"
+#include "data/ZoteroApiSyncJob.h"
+#include "data/sync/SyncNotification.h"
 #include "localData/Annotation.h"
 #include "localData/OnBoardingMessage.h"
 #include "localData/PdfLinkTarget.h"
@@ -71,6 +75,7 @@ class PluginServer;
 class PropertiesContextMapper;
 class QAbstractItemView;
 class QAction;
+class QDialog;
 class QMenu;
 class QUndoStack;
 class RemoteDataStore;
@@ -429,4 +434,30 @@ private:
     QAction *contextMenuEntry(ActionFactory::Action id) const;
     void setContextMenuEntryEnabled(ActionFactory::Action id, bool enabled);
     void setContextMenuEntryVisible(ActionFactory::Action id, bool visible);
+    // Signal wiring and the help, web-page and pane commands
+public:
+    // The owner's web profile of the personal library; null without one.
+    QExplicitlySharedDataPointer<CorvantaWebProfile> currentUserWebProfile() const;
+
+public slots:
+    void showSyncNotification(QSharedPointer<SyncNotification> notification);
+    void zoteroApiSynchronising(bool synchronising,
+                                QExplicitlySharedDataPointer<ZoteroApiSyncJob> job);
+    void filterVisibilityChange(bool visible);
+    void lookupMetadataForSelectedDocuments();
+    void openHelpContext();
+    void closeHelpContext();
+    void openInviteWebPage();
+    void openCorvantaCitePage();
+    void openSnaglineWebPageMenu();
+    void showHidePane();
+
+private:
+    void connectObjects();
+    void connectWidgets();
+    void connectHelpCommands();
+    // Connects a signal of a notice to a window slot found by its signature,
+    // when the window has that slot.
+    void connectNotificationToSlot(QObject *sender, const char *signal, const char *slot);
+    QPointer<QDialog> m_helpDialog;
 };

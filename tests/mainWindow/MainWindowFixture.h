@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScopedPointer>
 #include <QTreeView>
+#include <QTableView>
 #include <QtTest>
 
 // The synced store over a TestLibraryStore file, so that a test can fill the
@@ -100,6 +101,16 @@ public:
         return window.data();
     }
 
+    // The same over a window class of the test's own.
+    template<class Window>
+    Window *openAs()
+    {
+        library.close();
+        auto *opened = new Window();
+        window.reset(opened);
+        return opened;
+    }
+
     MainWindow *show(const QSize &size = QSize(1280, 800))
     {
         if (!window)
@@ -163,6 +174,19 @@ public:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                           view->visualRect(index).center());
         return true;
+    // Clicks a table's first rows, the first plainly and the others with
+    // Ctrl, in a wide text column: the narrow ones at the front toggle marks.
+    static void clickRows(QTableView *view, int count)
+    {
+        int column = view->model()->columnCount() - 1;
+        while (column > 0 && (view->isColumnHidden(column) || view->columnWidth(column) < 40))
+            --column;
+        for (int row = 0; row < count; ++row) {
+            const QModelIndex index = view->model()->index(row, column);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                              row ? Qt::ControlModifier : Qt::NoModifier,
+                              view->visualRect(index).center());
+        }
     }
 
     static int freePort()
