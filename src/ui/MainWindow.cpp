@@ -224,6 +224,8 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     m_inactivityDetector = new InactivityDetector(eventLog(), this);
     installEventFilter(m_inactivityDetector);
 
+    connectImport();
+    connectStatus();
     setupLifecycle();
 
     if (Platform::stylingOperatingSystem() != Platform::Mac)
