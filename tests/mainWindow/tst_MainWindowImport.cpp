@@ -176,6 +176,15 @@ private slots:
         QCOMPARE(collections.first()->filter(), f.currentCollection());
 
         QVERIFY(f.waitForImports());
+        // Pasted entries are counted like those of any other import.
+        auto *statusBar = f.fixture.find<StatusBar>("statusBar");
+        if (documents) {
+            QTRY_COMPARE(statusBar->message(), QStringLiteral("1 document successfully imported"));
+        } else {
+            QTest::qWait(200);
+            QVERIFY2(!statusBar->message().contains(QStringLiteral("imported")),
+                     qPrintable(statusBar->message()));
+        }
         f.fixture.close();
         QCOMPARE(documentsInFile(f), documents);
         QCOMPARE(importedWithReferrer(f, QStringLiteral("PasteText")), documents);
