@@ -226,6 +226,8 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
 
     connectDocumentRemoval();
     connectContextDocuments();
+    connectImport();
+    connectStatus();
     setupLifecycle();
 
     if (Platform::stylingOperatingSystem() != Platform::Mac)

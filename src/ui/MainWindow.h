@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QExplicitlySharedDataPointer>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QScopedPointer>
 #include <QSharedPointer>
+#include <QUrl>
 
 #include "data/CorvantaWebProfile.h"
 #include "data/Document.h"
@@ -21,11 +23,21 @@
 #include "localData/PdfLinkTarget.h"
 #include "network/ConnectionTester.h"
 #include "shared/account/Account.h"
+#include "data/NotificationTemplateMap.h"
+#include "ui/LinkHandler.h"
 #include "ui/MainWindowViewerActions.h"
+#include "ui/Notification.h"
 #include "ui/actions/ActionFactory.h"
 #include "ui/actions/ActionStateManager.h"
+#include "ui/dialogs/ImportExportDialogProvider.h"
 
 class AbbreviationsStore;
+class ApiError;
+class CorvantaUrl;
+class Filter;
+class ImportJobCollection;
+class MainWindowController;
+class MainWindowLinkHandler;
 class ActionEventLogger;
 class ActionFactory;
 class CanonicalDocumentService;
@@ -460,4 +472,56 @@ private:
     // when the window has that slot.
     void connectNotificationToSlot(QObject *sender, const char *signal, const char *slot);
     QPointer<QDialog> m_helpDialog;
+    // Import and export commands, status line, notifications and links
+public:
+    // The common end of every import: follows the jobs and adds what they
+    // find to the collection (the personal library for the trash and groups).
+    void importToFilter(const QList<ImportJob::Pointer> &jobs, Filter *filter);
+    Notification::Pointer
+    createNotification(const NotificationTemplateMap::NotificationTemplate &informationMessage);
+    // The window's link handlers and controller, made on first use.
+    MainWindowLinkHandler *windowLinkHandler();
+    MainWindowController *windowController();
+public slots:
+    void paste();
+    void importUrls(const QList<QUrl> &urls, const QString &referrer, bool open = false);
+    void importFiles(const QList<QFileInfo> &files, const QString &referrer, bool open = false);
+    void importToCurrentFolder(const QList<ImportJob::Pointer> &jobs);
+    void trackImportJobs(const QList<ImportJob::Pointer> &jobs);
+    void allImportJobsFinished();
+    void importCollectionCreated(ImportJobCollection *collection);
+    void showImportFileDialog(const QString &defaultFilter, const QString &referrer);
+    void showImportFileDialogMenu();
+    void showImportFileDialogContext();
+    void showImportFileDialogToolBar();
+    void showImportDialog(ImportExportDialogProvider::FormatGroups formats,
+                          const QString &defaultFilter, const QString &referrer);
+    void showImportFolderDialog();
+    void addDocumentManually();
+    void addDocumentsToCurrentFilter(const QList<Document::Pointer> &documents);
+    void showExportDialog();
+    void updateStatusMessage();
+    void setStatusMessage(const QString &statusMessage);
+    void addNotification(const Notification::Pointer &notification);
+    void showMessage(const NotificationTemplateMap::NotificationTemplate &informationMessage);
+    // Direct only: the store reads *abort when its signal returns.
+    void showSyncWarning(const QString &text, bool *abort);
+    void showClearPersonalError(const ApiError &error);
+    void batchTrackerFinished();
+    void openUrl(const QUrl &url, const QString &title, LinkHandler::Actions action);
+    void showJoinCorvantaForm(const QString &referrerTag = QString());
+private slots:
+    void showSignInFromNotification();
+private:
+    void connectImport();
+    void connectImportDialogProvider();
+    void connectStatus();
+    Filter *defaultImportFilter() const;
+    void prepareImportJobs(const QList<ImportJob::Pointer> &jobs, const QString &referrer,
+                           bool open);
+    void showImportFileDialogFrom(const QString &referrer);
+    // Yes from the user for a link from outside that imports or opens a file.
+    bool confirmOutsideLink(const CorvantaUrl &link);
+    QPointer<MainWindowController> m_windowController;
+    QPointer<MainWindowLinkHandler> m_windowLinkHandler;
 };

@@ -174,6 +174,8 @@ public:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                           view->visualRect(index).center());
         return true;
+    }
+
     // Clicks a table's first rows, the first plainly and the others with
     // Ctrl, in a wide text column: the narrow ones at the front toggle marks.
     static void clickRows(QTableView *view, int count)
