@@ -390,4 +390,16 @@ private:
     MainWindowViewerActions m_viewerActions;
     MainWindowViewerActionsController *m_viewerActionsController = nullptr;
     QPointer<PrintDialog> m_printDialog;
+
+    // Viewer commands, edit routing, import suggestions and the user guide
+public slots:
+    void cut();
+    void copy();
+    void toggleFullScreenViewer();
+
+private:
+    void connectViewerCommands();
+    // The store while its library file is open; null without one, and for
+    // the temporary library that stands in for a file that did not open.
+    RemoteDataStore *openStore() const;
 };

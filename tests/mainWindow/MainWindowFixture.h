@@ -11,7 +11,9 @@
 #include "shared/settings/Settings.h"
 #include "ui/MainWindow.h"
 
+#include <QRegularExpression>
 #include <QScopedPointer>
+#include <QTreeView>
 #include <QtTest>
 
 // The synced store over a TestLibraryStore file, so that a test can fill the
@@ -128,6 +130,35 @@ public:
     Widget *find(const char *name) const
     {
         return window->findChild<Widget *>(QLatin1String(name));
+    }
+
+    // Clicks the collection whose label reads so in the collections tree,
+    // as the user picks it; false when there is none.
+    bool clickCollection(const QString &label)
+    {
+        auto *view = find<QTreeView>("foldersView");
+        view->expandAll();
+        const QModelIndex index = collectionIndex(view->model(), label, QModelIndex());
+        if (!index.isValid())
+            return false;
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(index).center());
+        return true;
+    }
+
+    static QModelIndex collectionIndex(const QAbstractItemModel *model, const QString &label,
+                                       const QModelIndex &parent)
+    {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (index.data().toString().remove(QRegularExpression("<[^>]*>")).trimmed() == label)
+                return index;
+            const QModelIndex below = collectionIndex(model, label, index);
+            if (below.isValid())
+                return below;
+        }
+        return {};
     }
 
     static int freePort()
