@@ -131,6 +131,8 @@ public:
     DatabaseLoader::OpenError openError() const;
 
     EventLog *eventLog();
+    // How often files were imported from each folder; null while closed.
+    ImportHistoryManager *importHistoryManager() const { return m_importHistory.data(); }
     SyncedEventLog *syncedEventLog();
     ZoteroApiMapper *zoteroItemApiMapper() const;
     AnnotationService *annotationService() const;

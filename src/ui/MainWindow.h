@@ -396,6 +396,9 @@ public slots:
     void cut();
     void copy();
     void toggleFullScreenViewer();
+    // Offers the other new PDFs of the folder the document's file came from.
+    void suggestImportFolderPdfs(const Document::Pointer &document);
+    void displayNewOnboardingPopover();
 
 private:
     void connectViewerCommands();

@@ -4,29 +4,41 @@
 
 #include "data/DataCleaner.h"
 #include "data/DocumentsModel.h"
+#include "data/ImportHistoryManager.h"
 #include "data/sync/RecentlyReadService.h"
+#include "importExport/ImportExportManager.h"
+#include "localData/Event.h"
 #include "localData/EventLog.h"
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidgetImpl.h"
 #include "ui/ErrorDialog.h"
 #include "ui/MainTabBar.h"
 #include "ui/MainWindowTabViewController.h"
+#include "ui/NotificationBar.h"
+#include "ui/UserGuidePopoverWidget.h"
+#include "ui/dialogs/ImportExportDialogProvider.h"
 #include "ui/dialogs/PrintDialog.h"
+#include "ui/widgets/PopoverWidget.h"
 #include "ui/widgets/SearchLineEdit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 // The window's commands on its viewer tabs: where a reading place is kept,
-// what needs an open library, Copy, the view mode on return to the library
-// and full screen.
+// what needs an open library, Copy, the view mode on return to the library,
+// full screen, and the other PDFs of a folder offered after an import.
 class MainWindowViewerCommandsTest : public QObject
 {
     Q_OBJECT
@@ -89,6 +101,16 @@ class MainWindowViewerCommandsTest : public QObject
         DataCleaner().markAsUpToDate(file);
         DataCleaner::setSchemaVersion(file, QStringLiteral("schemaVersion"), 99);
         DataCleaner::setSchemaVersion(file, QStringLiteral("compatibleSchemaVersion"), 99);
+    }
+
+    static QAbstractButton *barButton(NotificationBar *bar, const QString &text)
+    {
+        const QList<QAbstractButton *> buttons = bar->findChildren<QAbstractButton *>();
+        for (QAbstractButton *button : buttons) {
+            if (button->isVisible() && button->text() == text)
+                return button;
+        }
+        return nullptr;
     }
 
 private slots:
@@ -328,6 +350,126 @@ private slots:
         QVERIFY(window->windowState().testFlag(Qt::WindowFullScreen));
         QVERIFY(!window->isViewerFullScreen());
         window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+    }
+
+    // After a PDF was imported from a folder the second time, the folder's
+    // other new PDFs (not those of its sub-folders, not the library's) are
+    // offered; closing the notice silences the folder.
+    void importedPdfsFolderIsOffered()
+    {
+        QTemporaryDir folder;
+        const QString imported = folder.filePath(QStringLiteral("imported.pdf"));
+        QVERIFY(QFile::copy(writePdf(QStringLiteral("one.pdf"), 1, QStringLiteral("one")), imported));
+        QVERIFY(QFile::copy(writePdf(QStringLiteral("two.pdf"), 1, QStringLiteral("two")),
+                            folder.filePath(QStringLiteral("two.pdf"))));
+        QVERIFY(QFile::copy(writePdf(QStringLiteral("three.pdf"), 1, QStringLiteral("three")),
+                            folder.filePath(QStringLiteral("three.pdf"))));
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("below")));
+        QVERIFY(QFile::copy(writePdf(QStringLiteral("four.pdf"), 1, QStringLiteral("four")),
+                            folder.filePath(QStringLiteral("below/four.pdf"))));
+        MainWindowFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        // The PDF is read by the program's own PDF import.
+        ImportExportManager manager;
+        const ImportJob::Pointer job = manager.importFromFile(imported, false);
+        QVERIFY(job);
+        QSignalSpy finished(job.data(), &WorkerJob::finished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(job->documents().size(), 1);
+        const Document::Pointer document = job->documents().first();
+        window->libraryGroup()->addDocuments({document});
+
+        auto *bar = f.find<NotificationBar>("notificationBar");
+        const Notification::Pointer before = bar->currentNotification();
+        // The first import from a folder is only counted.
+        window->suggestImportFolderPdfs(document);
+        QTest::qWait(500);
+        QCOMPARE(bar->currentNotification(), before);
+
+        window->suggestImportFolderPdfs(document);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->currentNotification() != before, 10000);
+        QCOMPARE(bar->currentNotification()->text(),
+                 QStringLiteral("We found 2 other PDF files in this folder, would you like to "
+                                "review them for import?"));
+        ImportHistoryManager *history
+                = qobject_cast<RemoteDataStore *>(window->dataStore())->importHistoryManager();
+        QCOMPARE(history->importsFromFolder(folder.path()), 2);
+        QVERIFY(!history->isFolderIgnored(folder.path()));
+
+        QAbstractButton *noThanks = barButton(bar, QStringLiteral("No Thanks"));
+        QVERIFY(noThanks);
+        QTest::mouseClick(noThanks, Qt::LeftButton);
+        QTRY_VERIFY(history->isFolderIgnored(folder.path()));
+        const Notification::Pointer after = bar->currentNotification();
+        window->suggestImportFolderPdfs(document);
+        QTest::qWait(500);
+        QCOMPARE(bar->currentNotification(), after);
+    }
+
+    // The guide for new users comes up over the window with All Documents
+    // selected, records its clicks in the library's event log, and its
+    // BibTeX button opens the import dialog on BibTeX files.
+    void userGuideShowsOverTheWindow()
+    {
+        // Made first, so that they outlive the window that uses them.
+        ImportExportManager manager;
+        ImportExportDialogProvider provider(&manager);
+        MainWindowFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->setImportExportDialogProvider(&provider);
+        auto *folders = f.find<QTreeView>("foldersView");
+        QVERIFY(f.clickCollection(QStringLiteral("Trash")));
+
+        window->displayNewOnboardingPopover();
+        QPointer<UserGuidePopoverWidget> guide;
+        QTRY_VERIFY((guide = window->findChild<UserGuidePopoverWidget *>()) && guide->popover()->isVisible());
+        QCOMPARE(guide->findChild<QLabel *>(QStringLiteral("titleText"))->text(),
+                 QStringLiteral("Add and Create"));
+        QTRY_COMPARE(folders->currentIndex().data().toString().remove(QRegularExpression("<[^>]*>")).trimmed(),
+                     QStringLiteral("All Documents"));
+        EventLog *log = window->eventLog();
+        const int before = log->count();
+        QTest::mouseClick(guide->findChild<QPushButton *>(QStringLiteral("nextButton")), Qt::LeftButton);
+        QTRY_COMPARE(log->count(), before + 1);
+        const Event next = log->fetchEvent(log->count() - 1);
+        QCOMPARE(next.get(Event::Location).toString(), QStringLiteral("UserGuidePopover_Page0"));
+        QCOMPARE(next.get(Event::Action).toString(), QStringLiteral("nextButton"));
+        QTRY_COMPARE(guide->findChild<QLabel *>(QStringLiteral("titleText"))->text(),
+                     QStringLiteral("Storage: Local & Cloud"));
+
+        QTest::mouseClick(guide->findChild<QPushButton *>(QStringLiteral("PopoverPage0")), Qt::LeftButton);
+        QTRY_COMPARE(guide->currentPage(), 0);
+        QTRY_VERIFY(guide->popover()->isVisible());
+        QString filter;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            filter = dialog->selectedNameFilter();
+            dialog->reject();
+        });
+        answer.start(20);
+        QTest::mouseClick(guide->findChild<QPushButton *>(QStringLiteral("page0AltContentBiTeXButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!filter.isEmpty(), 10000);
+        QCOMPARE(filter, manager.importNameFilterByFormat(QStringLiteral("bibtex")));
+    }
+
+    void userGuideNeedsItsSetting()
+    {
+        MainWindowFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        Settings::global()->setValue(Settings::Feature_OnboardingPopover, false,
+                                     Settings::RunOnlyStorage);
+        window->displayNewOnboardingPopover();
+        QTest::qWait(300);
+        Settings::global()->remove(Settings::Feature_OnboardingPopover);
+        QVERIFY(!window->findChild<UserGuidePopoverWidget *>());
     }
 };
 
