@@ -193,6 +193,7 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
             IDatabaseService::instance()->dataStore().data(), m_undoStack, this);
     m_propertiesContextMapper->setDocument(0, Document::Pointer());
     m_propertiesContextMapper->setCurrentTabIndex(0);
+    connectViewerCommands();
 
     BackupService::instance()->startAutoBackups();
 

@@ -524,4 +524,18 @@ private:
     bool confirmOutsideLink(const CorvantaUrl &link);
     QPointer<MainWindowController> m_windowController;
     QPointer<MainWindowLinkHandler> m_windowLinkHandler;
+    // Viewer commands, edit routing, import suggestions and the user guide
+public slots:
+    void cut();
+    void copy();
+    void toggleFullScreenViewer();
+    // Offers the other new PDFs of the folder the document's file came from.
+    void suggestImportFolderPdfs(const Document::Pointer &document);
+    void displayNewOnboardingPopover();
+
+private:
+    void connectViewerCommands();
+    // The store while its library file is open; null without one, and for
+    // the temporary library that stands in for a file that did not open.
+    RemoteDataStore *openStore() const;
 };

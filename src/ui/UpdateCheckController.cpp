@@ -133,4 +133,9 @@ void UpdateCheckController::promptToInstallOnExit()
                                    Locations::updateLogFilePath(), m_applicationFilePath);
 }
 
+UpdateFoundDialog *UpdateCheckController::dialog() const
+{
+    return m_dialog;
+}
+
 #include "moc_UpdateCheckController.cpp"
