@@ -225,6 +225,9 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     installEventFilter(m_inactivityDetector);
 
     setupLifecycle();
+    connectSync();
+    connectBackups();
+    connectDialogs();
 
     if (Platform::stylingOperatingSystem() != Platform::Mac)
         QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);

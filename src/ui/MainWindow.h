@@ -8,18 +8,24 @@
 #include <QScopedPointer>
 #include <QSharedPointer>
 
+#include "citationFormat/CslStyles.h"
 #include "data/Document.h"
 #include "data/DocumentEnums.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentFileFetcher.h"
+#include "data/sync/SyncError.h"
+#include "data/sync/SynchronizeJob.h"
 #include "localData/Annotation.h"
 #include "localData/OnBoardingMessage.h"
 #include "localData/PdfLinkTarget.h"
 #include "network/ConnectionTester.h"
 #include "shared/account/Account.h"
+#include "shared/utils/Option.h"
 #include "ui/MainWindowViewerActions.h"
 #include "ui/actions/ActionFactory.h"
 #include "ui/actions/ActionStateManager.h"
+#include "ui/dialogs/CitationStyleDialog.h"
+#include "wordPluginInstaller/WordProcessorPluginInstaller.h"
 
 class AbbreviationsStore;
 class ActionEventLogger;
@@ -32,6 +38,10 @@ class CopyDocumentAsMenu;
 class DataStore;
 class DebugDialog;
 class DocEntryProvider;
+class DocumentConflictResolver;
+class FolderManagerImport;
+class PreferencesDialog;
+class StickyNoteConflictResolver;
 class DocumentCopyMovePolicy;
 class DocumentsView;
 class DuplicateDocumentsFinder;
@@ -390,4 +400,56 @@ private:
     MainWindowViewerActions m_viewerActions;
     MainWindowViewerActionsController *m_viewerActionsController = nullptr;
     QPointer<PrintDialog> m_printDialog;
+
+    // Sync, conflicts, account, backups and dialogs
+public:
+    PreferencesDialog *preferencesDialog() const;
+    CitationStyleDialog *citationStyleDialog() const { return m_citationStyleDialog; }
+    FolderManagerImport *folderManagerImport() const;
+    OpenOfficePluginInstallerThread *openOfficePluginInstallerThread() const
+    {
+        return m_openOfficePluginInstallerThread.data();
+    }
+    void dismissLoginNotification();
+    void setupFolderMonitoring();
+    void stopFolderMonitoring();
+    void setupImportFileMenu();
+public slots:
+    void synchronising(bool isSyncing, SynchronizeJob::Pointer job);
+    void resolveSyncConflicts(DocumentConflictResolver *resolver);
+    void resolveSyncConflicts(StickyNoteConflictResolver *resolver);
+    void showSyncErrorHelp(const QString &summary, const QString &details,
+                           const Option<SyncError> &error);
+    void updateProxySettings();
+    void signOut();
+    void showRestoreBackupMenu();
+    void hideRestoreBackupMenu();
+    void restoreBackupAction(QAction *action);
+    void createBackup();
+    void showResetDialog();
+    void showPreferencesDialog();
+    // The page as a number: the link handler asks for it by one.
+    void showPreferencesDialog(int tabPage);
+    void showProxySettings();
+    void showZoteroSettings();
+    void showCitationStyleDialog(CitationStyleDialog::Tab tab);
+    void citationStyleChanged(CslStyles::StyleConfig styleConfiguration);
+    void sendStyleToPlugin(CslStyles::StyleConfig styleConfiguration,
+                           CslStyles::ActionPostSelect actionPostSelect);
+    void displayWelcomeAndCitationPluginDialog();
+    void showWordProcessorPluginInstalledDialog(
+            WordProcessorPluginInstaller::WordProcessorsSuites suite);
+    void displayNewOnboardingPopover();
+private:
+    void connectSync();
+    void connectBackups();
+    void connectDialogs();
+    void setupPreferencesDialog();
+    void createCitationStyleDialog();
+    QPointer<PreferencesDialog> m_preferencesDialog;
+    QPointer<CitationStyleDialog> m_citationStyleDialog;
+    QPointer<FolderManagerImport> m_folderManagerImport;
+    QAction *m_otherBackupAction = nullptr;
+    QMetaObject::Connection m_welcomeDialogWaitConnection;
 };
+
