@@ -133,6 +133,7 @@ public:
     SyncedEventLog *syncedEventLog();
     ZoteroApiMapper *zoteroItemApiMapper() const;
     AnnotationService *annotationService() const;
+    ImportHistoryManager *importHistoryManager() const { return m_importHistory.data(); }
     Settings *settings() const;
     QSharedPointer<DatabaseSettingStore> settingStore();
 
