@@ -11,7 +11,10 @@
 #include "shared/settings/Settings.h"
 #include "ui/MainWindow.h"
 
+#include <QRegularExpression>
 #include <QScopedPointer>
+#include <QTableView>
+#include <QTreeView>
 #include <QtTest>
 
 // The synced store over a TestLibraryStore file, so that a test can fill the
@@ -128,6 +131,50 @@ public:
     Widget *find(const char *name) const
     {
         return window->findChild<Widget *>(QLatin1String(name));
+    }
+
+    // The row of the collections tree whose label (rich text stripped) is
+    // the given one, searched depth first.
+    static QModelIndex findCollection(const QAbstractItemModel *model, const QString &label,
+                                      const QModelIndex &parent = QModelIndex())
+    {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (index.data().toString().remove(QRegularExpression("<[^>]*>")) == label)
+                return index;
+            const QModelIndex below = findCollection(model, label, index);
+            if (below.isValid())
+                return below;
+        }
+        return {};
+    }
+
+    // Clicks the collection in the window's tree, as the user does.
+    bool clickCollection(const QString &label) const
+    {
+        auto *view = find<QTreeView>("foldersView");
+        view->expandAll();
+        const QModelIndex index = findCollection(view->model(), label);
+        if (!index.isValid())
+            return false;
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(index).center());
+        return true;
+    }
+
+    // Clicks the first rows of the old documents table, the others with Ctrl,
+    // in a wide text column (the narrow ones at the front toggle marks).
+    void clickDocumentRows(int count) const
+    {
+        auto *view = find<QTableView>("documentsTableView");
+        int column = view->model()->columnCount() - 1;
+        while (column > 0 && (view->isColumnHidden(column) || view->columnWidth(column) < 40))
+            --column;
+        for (int row = 0; row < count; ++row)
+            QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                              row ? Qt::ControlModifier : Qt::NoModifier,
+                              view->visualRect(view->model()->index(row, column)).center());
     }
 
     static int freePort()
