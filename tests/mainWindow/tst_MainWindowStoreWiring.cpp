@@ -52,7 +52,10 @@ struct StoreWiringLibrary
     }
 
     bool clickCollection(const QString &label) { return fixture.clickCollection(label); }
-    void clickRows(int count) { fixture.clickDocumentRows(count); }
+    void clickRows(int count)
+    {
+        MainWindowFixture::clickRows(fixture.find<QTableView>("documentsTableView"), count);
+    }
 
     MainWindowFixture fixture;
     QStringList uuids;
