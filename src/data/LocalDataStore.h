@@ -130,10 +130,11 @@ public:
     DatabaseLoader::OpenError openError() const;
 
     EventLog *eventLog();
+    // How often files were imported from each folder; null while closed.
+    ImportHistoryManager *importHistoryManager() const { return m_importHistory.data(); }
     SyncedEventLog *syncedEventLog();
     ZoteroApiMapper *zoteroItemApiMapper() const;
     AnnotationService *annotationService() const;
-    ImportHistoryManager *importHistoryManager() const { return m_importHistory.data(); }
     Settings *settings() const;
     QSharedPointer<DatabaseSettingStore> settingStore();
 
