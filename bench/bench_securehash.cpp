@@ -57,5 +57,3 @@ void BM_Sha1sumFile(benchmark::State &state)
 BENCHMARK(BM_Sha1sumFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

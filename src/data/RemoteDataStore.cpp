@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 
 #include "data/AnnotationService.h"
+#include "data/CanonicalDocumentCache.h"
+#include "data/CanonicalDocumentMapper.h"
 #include "data/DataCleaner.h"
 #include "data/DatabaseLoaderImpl.h"
 #include "data/ExternalLibraryGroup.h"
@@ -138,6 +140,15 @@ RemoteDataStore::~RemoteDataStore()
     m_recentlyReadService.reset();
     m_filesSyncProcessor.reset();
     m_syncManager.reset();
+}
+
+CanonicalDocumentCache *RemoteDataStore::canonicalDocumentCache()
+{
+    if (!m_canonicalDocumentCache) {
+        m_canonicalDocumentMapper.reset(new CanonicalDocumentMapper(m_database, this));
+        m_canonicalDocumentCache.reset(new CanonicalDocumentCache(m_canonicalDocumentMapper.data()));
+    }
+    return m_canonicalDocumentCache.data();
 }
 
 QSharedPointer<SyncManager>

@@ -29,6 +29,8 @@ class FilesSyncProcessorPerGroup;
 class FolderSyncMap;
 class InstantIdConverter;
 class SyncActionFactory;
+class CanonicalDocumentCache;
+class CanonicalDocumentMapper;
 class MergeDataMapper;
 class RecentlyReadService;
 class SharedGroup;
@@ -67,6 +69,9 @@ public:
     }
     MergeDataMapper *mergeDataMapper() const { return m_mergeDataMapper.data(); }
     FolderSyncMap *folderSyncMap() const { return m_folderSyncMap.data(); }
+    // The links of the library's documents to catalogue records, made on
+    // first use.
+    CanonicalDocumentCache *canonicalDocumentCache();
     QStringList groupRemoteUuids() override;
     // The server uuid of a group or folder filter; empty when it has none.
     QString remoteUuidFromFilter(Filter *filter) const;
@@ -336,6 +341,8 @@ protected:
     QScopedPointer<FolderSyncMap> m_folderSyncMap;
     int m_applyingServerChanges = 0;
     QScopedPointer<MergeDataMapper> m_mergeDataMapper;
+    QScopedPointer<CanonicalDocumentMapper> m_canonicalDocumentMapper;
+    QScopedPointer<CanonicalDocumentCache> m_canonicalDocumentCache;
     QExplicitlySharedDataPointer<SyncTokenMapper> m_syncTokenMapper;
     int m_clearingPersonalStatus = 0;
     QSharedPointer<ApiClearPersonalGroupTasklet> m_clearPersonalTasklet;

@@ -115,6 +115,11 @@ DocumentSimpleActionPanel *DetailsNotesPane::simpleActionPanel() const
     return m_ui->simpleActionPanel;
 }
 
+EventLog *DetailsNotesPane::eventLog() const
+{
+    return m_eventLog.data();
+}
+
 void DetailsNotesPane::setEventLog(EventLog *eventLog)
 {
     m_eventLog = eventLog;

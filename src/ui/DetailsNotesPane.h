@@ -61,6 +61,7 @@ public:
 
     void setAccount(const Account &account) { m_account = account; }
     void setEventLog(EventLog *eventLog);
+    EventLog *eventLog() const;
     void setAllowMerge(bool allow) { m_allowMerge = allow; }
     bool allowMerge() const { return m_allowMerge; }
     void setDefaultLinkHandler(GenericLinkHandler *handler) { m_defaultLinkHandler = handler; }

@@ -54,6 +54,7 @@
 #include "shared/system/Platform.h"
 #include "shared/watchFolders/MonitoredFolders.h"
 #include "ui/CatalogLinkBadge.h"
+#include "ui/DeduplicationFilterPresenter.h"
 #include "ui/DocumentDetailsDeduplicationPanel.h"
 #include "ui/DocumentEditor.h"
 #include "ui/DocumentsView.h"
@@ -194,6 +195,7 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     m_propertiesContextMapper->setDocument(0, Document::Pointer());
     m_propertiesContextMapper->setCurrentTabIndex(0);
     connectViewerCommands();
+    setupWindowCommands();
 
     BackupService::instance()->startAutoBackups();
 
@@ -254,6 +256,8 @@ MainWindow::~MainWindow()
     m_propertiesContextMapper->finalSave();
     delete m_documentCopyMovePolicy;
     m_documentCopyMovePolicy = nullptr;
+    if (m_deduplicationFilterPresenter)
+        m_deduplicationFilterPresenter->hideDeduplication();
 
     if (Settings::global()->value(Settings::General_FirstRun).toBool())
         Settings::global()->setValue(Settings::General_FirstRun, false, Settings::PersistentStorage,
@@ -424,6 +428,7 @@ void MainWindow::setupDataStore()
     setupFiltersModelView();
     setupFoldersModelView();
     setupAutoCompleteModelView();
+    dataStoreChanged(m_store.data());
 
     ui->detailsNotesPane->documentEditor()->setOrganizer(m_organizer.data());
 
@@ -541,6 +546,7 @@ QString MainWindow::unloadRemoteDataStore()
         m_organizer.reset();
     }
     const QString key = m_store->key();
+    dataStoreChanged(nullptr);
     IDatabaseService::instance()->setDataStore(QSharedPointer<DataStore>());
     m_store.clear();
     return key;

@@ -115,6 +115,13 @@ class UrlRequestInterceptor;
 class WidgetFactory;
 class WordMenus;
 
+// Presenters of the store wiring and window commands
+class CatalogSearchViewPresenter;
+class DeduplicationFilterPresenter;
+class Filter;
+class RecommenderViewPresenter;
+class SearchFilterPresenter;
+
 // The application's single top-level window: it opens the account's library
 // store and owns everything built on it, from the item models to the local
 // HTTP server.
@@ -597,4 +604,36 @@ private:
     QPointer<FolderManagerImport> m_folderManagerImport;
     QAction *m_otherBackupAction = nullptr;
     QMetaObject::Connection m_welcomeDialogWaitConnection;
+    // Store wiring and window commands
+public:
+    void dataStoreChanged(RemoteDataStore *store);
+    DeduplicationFilterPresenter *deduplicationFilterPresenter() const
+    {
+        return m_deduplicationFilterPresenter;
+    }
+    RecommenderViewPresenter *recommenderViewPresenter() const { return m_recommenderViewPresenter; }
+public slots:
+    void selectFilter(Filter *filter);
+    void selectAllDocuments();
+    bool highlightAndScrollTo(const QList<Document::Pointer> &documents);
+    virtual void startDeduplication();
+    void manuallyMergeSelectedDocuments();
+    void startCatalogSearch();
+    void startRecommender(int type);
+    void openSyncSettings();
+    void closeSyncSettings();
+    void enableSearchAndFilter(bool enabled);
+    void headerWidgetVisibilityChanged(bool visible);
+private:
+    void setupWindowCommands();
+    void connectRemoteDataStore(RemoteDataStore *store);
+    void addActionEventTracking();
+    void connectWindowCommands();
+    // The search field's presenter, once the window has one.
+    SearchFilterPresenter *findSearchFilterPresenter() const;
+    DeduplicationFilterPresenter *m_deduplicationFilterPresenter = nullptr;
+    RecommenderViewPresenter *m_recommenderViewPresenter = nullptr;
+    // No step of this window makes one; the commands that need it do nothing.
+    CatalogSearchViewPresenter *m_catalogSearchViewPresenter = nullptr;
+    bool m_libraryNotificationBarWasOpen = false;
 };

@@ -9,19 +9,41 @@
 
 #include "ui_MainWindow.h"
 
+#include "data/CanonicalDocumentService.h"
 #include "data/CatalogSearchGroup.h"
 #include "data/Filter.h"
+#include "data/FolderDocumentsFilter.h"
+#include "data/LibraryGroup.h"
+#include "data/MyPublicationsFilter.h"
+#include "data/NoOpFilter.h"
+#include "data/RemoteDataStore.h"
+#include "data/search/SearchFilter.h"
+#include "data/search/SqliteSearchEngine.h"
+#include "localData/ActionEventLogger.h"
+#include "localData/Event.h"
 #include "pdfViewer/PdfViewer.h"
+#include "remote/ApplicationOAuth2.h"
 #include "shared/settings/Settings.h"
+#include "ui/CatalogSearchViewPresenter.h"
+#include "ui/DeduplicationFilterPresenter.h"
 #include "ui/DetailsNotesPane.h"
 #include "ui/DocumentsTableView.h"
 #include "ui/DocumentsView.h"
+#include "ui/FilterViewsController.h"
 #include "ui/FolderPresenter.h"
+#include "ui/GroupSettingsWidget.h"
+#include "ui/InactivityDetector.h"
 #include "ui/MainToolBarBase.h"
+#include "ui/MainWindowController.h"
 #include "ui/MainWindowTabViewController.h"
+#include "ui/NotesWidgetBase.h"
+#include "ui/NotificationBar.h"
+#include "ui/RecommenderViewPresenter.h"
 #include "ui/SearchField.h"
+#include "ui/SearchFilterPresenter.h"
 #include "ui/SelectedDocumentsMapper.h"
 #include "ui/StatusBarController.h"
+#include "ui/WebEnums.h"
 #include "ui/actions/ActionStateGroup.h"
 #include "ui/actions/ContextMenusSetup.h"
 #include "ui/actions/SharedAction.h"
@@ -73,7 +95,10 @@ void MainWindow::setViewMode(MainWindow::ViewMode mode)
                     ActionStateManager::CatalogSearchSelected,
                     qobject_cast<CatalogSearchGroup *>(viewer->document()->group()) != nullptr);
     } else if (mode == LibraryMode) {
-        ui->documentsTableView->setFocus(Qt::OtherFocusReason);
+        // The list the user sees: the entry table replaces the old one in
+        // its view mode.
+        QWidget *list = m_documentsView ? m_documentsView->tableView() : ui->documentsTableView;
+        list->setFocus(Qt::OtherFocusReason);
     }
     if (mode == m_viewMode)
         return;
@@ -216,10 +241,16 @@ void MainWindow::connectWindowActions(ActionFactory *factory)
                 QOverload<>::of(&QSignalMapper::map));
         addAction(action);
     }
-    addAction(createWindowAction(factory, ActionFactory::CatalogSearch, this));
+    connect(recommendMapper, QOverload<int>::of(&QSignalMapper::mapped), this,
+            &MainWindow::startRecommender);
+    QAction *catalogSearch = createWindowAction(factory, ActionFactory::CatalogSearch, this);
+    connect(catalogSearch, &QAction::triggered, this, &MainWindow::startCatalogSearch);
+    addAction(catalogSearch);
 
     // The File menu: the document commands and sync above sign-out.
     QAction *sync = createWindowAction(factory, ActionFactory::Synchronize, this);
+    connect(sync, &QAction::triggered, this, &MainWindow::synchronize);
+    addAction(sync);
     for (ActionFactory::Action id :
          {ActionFactory::RemoveDocument, ActionFactory::RemoveDocumentTrashContext,
           ActionFactory::RestoreDocument, ActionFactory::RemoveFromFolder})
@@ -567,4 +598,229 @@ void MainWindow::showDebugDialog()
         m_debugDialog.reset(new DebugDialog(this));
     m_debugDialog->show();
     m_debugDialog->raise();
+}
+
+// Store wiring
+
+void MainWindow::dataStoreChanged(RemoteDataStore *store)
+{
+    // None when the store goes: nothing may keep the event log of a store
+    // that is about to be deleted.
+    EventLog *log = store && m_store ? m_store->eventLog() : nullptr;
+    if (m_canonicalDocumentService)
+        m_canonicalDocumentService->setDataStore(store);
+    if (m_windowController)
+        m_windowController->datastoreChanged();
+    ui->headerWidget->setRemoteDataStore(store);
+    if (m_deduplicationFilterPresenter)
+        m_deduplicationFilterPresenter->setLocalDataStore(store);
+    if (m_filterViewsController)
+        m_filterViewsController->setDataStore(store);
+    if (m_debugDialog && store) {
+        m_debugDialog->setImportHistoryManager(store->importHistoryManager());
+        m_debugDialog->setEventLog(log);
+    }
+    if (m_searchFilter) {
+        if (auto *engine = qobject_cast<SqliteSearchEngine *>(m_searchFilter->searchEngine()))
+            engine->setDataStore(store);
+    }
+    if (m_folderPresenter)
+        m_folderPresenter->setEventLog(log);
+
+    if (store) {
+        m_actionEventLogger->setEventLog(log);
+        m_actionFactory->attachEventLog(log);
+        if (m_inactivityDetector)
+            m_inactivityDetector->setEventLog(store->eventLog());
+        if (m_canonicalDocumentService)
+            m_canonicalDocumentService->setCanonicalDocumentCache(
+                    store->isOpen() ? store->canonicalDocumentCache() : nullptr);
+        if (m_catalogSearchViewPresenter) {
+            m_catalogSearchViewPresenter->clear();
+            m_catalogSearchViewPresenter->setEventLog(log);
+        }
+        ui->detailsNotesPane->setEventLog(store->eventLog());
+        if (NotesWidgetBase *notes = ui->detailsNotesPane->notesWidget())
+            notes->setAnnotationService(store->annotationService());
+        LibraryGroup *library = qobject_cast<LibraryGroup *>(store->groupFromId(0));
+        ui->headerWidget->setAllDocumentsFilter(library ? library->allDocumentsFilter() : nullptr);
+        ui->headerWidget->setMyPublicationsFilter(library ? library->myPublicationsFilter()
+                                                          : nullptr);
+        connectRemoteDataStore(store);
+    } else {
+        m_actionEventLogger->setEventLog(nullptr);
+        m_actionFactory->attachEventLog(nullptr);
+        // These were given the store's log at construction; none may keep it
+        // once the store is gone.
+        if (m_inactivityDetector)
+            m_inactivityDetector->setEventLog(nullptr);
+        if (m_recommenderViewPresenter)
+            m_recommenderViewPresenter->setEventLog(nullptr);
+        m_mainToolBar->setEventLog(nullptr);
+        ui->headerWidget->setEventLog(nullptr);
+        if (m_canonicalDocumentService)
+            m_canonicalDocumentService->setCanonicalDocumentCache(nullptr);
+        ui->detailsNotesPane->setEventLog(nullptr);
+        if (NotesWidgetBase *notes = ui->detailsNotesPane->notesWidget())
+            notes->setAnnotationService(nullptr);
+        ui->headerWidget->setAllDocumentsFilter(nullptr);
+        ui->headerWidget->setMyPublicationsFilter(nullptr);
+    }
+}
+
+void MainWindow::connectRemoteDataStore(RemoteDataStore *store)
+{
+    connect(store, &LocalDataStore::databaseError, ui->notificationBar,
+            &NotificationBar::addNotification);
+}
+
+// Presenters of the duplicates and related documents, and the commands that
+// reach them.
+void MainWindow::setupWindowCommands()
+{
+    m_deduplicationFilterPresenter = new DeduplicationFilterPresenter(
+            ui->deduplicationView, m_documentsView.data(), ui->foldersView,
+            ui->detailsNotesPane->documentEditor(),
+            ui->detailsNotesPane->documentEditorDeduplication(), m_propertiesContextMapper,
+            ui->libraryNotificationBar, m_filterViewsController, ui->headerWidget,
+            &m_actionStateManager, m_store.data(), m_organizer.data(), m_account,
+            &ApplicationOAuth2::session(), m_tabViewController->currentSplitter(),
+            m_tabViewController, ui->detailsNotesPane, this);
+
+    const CustomDocumentsViewPresenter::Data data(
+            m_filtersModel, m_documentsView.data(), ui->viewAsActionGroup, m_folderPresenter,
+            m_folderDocumentsFilter, ui->detailsNotesPane, ui->headerWidget,
+            m_filterViewsController, ui->libraryNotificationBar, ui->noDocsLabel,
+            m_documentCopyMovePolicy, m_canonicalDocumentService.data());
+    m_recommenderViewPresenter = new RecommenderViewPresenter(data, m_store.data(), this);
+    m_recommenderViewPresenter->setEventLog(eventLog());
+
+    addActionEventTracking();
+    connectWindowCommands();
+}
+
+void MainWindow::addActionEventTracking()
+{
+    const QList<QAction *> tracked {
+            ui->actionSignOut, ui->actionQuit, ui->actionExport, ui->actionManualMerge,
+            ui->actionFolderMonitoring, ui->actionCitation_1, ui->actionCitation_Style,
+            ui->actionImportFile, ui->actionImportFolder, ui->actionLogin,
+            ui->actionCopy_formatted, ui->actionRemove_Document, ui->actionOpen_Document_File,
+            ui->actionOpen_Containing_Folder_of_Document, ui->actionShow_Text,
+            ui->actionAdd_Group, ui->actionOrganiser_Group, ui->actionRemove_Group, ui->actionCut,
+            ui->actionCopy, ui->actionCopyAs, ui->actionPaste, ui->actionOptions,
+            ui->actionInvite, ui->actionInstallSnagline, ui->actionInstallWordPlugin,
+            ui->actionUninstallWordPlugin, ui->actionUpdateWordPlugin, ui->actionManualEntry,
+            ui->actionExportWithAnnotations, ui->actionCloseViewerTab, ui->actionWatchFolder,
+            ui->actionSupport, ui->showHidePane, ui->actionViewerPrint, ui->actionDeduplication,
+            ui->actionImportMenu, ui->actionEmptyTrash, ui->actionViewAsTable,
+            ui->actionViewAsCitations, ui->actionViewAsEntries, ui->actionCorvantaCite};
+    const QString location = objectName();
+    for (QAction *action : tracked)
+        m_actionEventLogger->registerAction(action, location, Event::UserInteraction);
+}
+
+void MainWindow::connectWindowCommands()
+{
+    connect(ui->actionManualMerge, &QAction::triggered, this,
+            &MainWindow::manuallyMergeSelectedDocuments);
+    addAction(ui->actionManualMerge);
+    connect(ui->actionDeduplication, &QAction::triggered, this, &MainWindow::startDeduplication);
+    addAction(ui->actionDeduplication);
+
+    connect(ui->headerWidget, &GroupSettingsWidget::settingsVisibilityChanged, this,
+            &MainWindow::headerWidgetVisibilityChanged, Qt::QueuedConnection);
+    connect(m_folderPresenter, &FolderPresenter::openSyncSettings, this,
+            &MainWindow::openSyncSettings, Qt::QueuedConnection);
+    connect(m_folderPresenter, &FolderPresenter::closeSyncSettings, this,
+            &MainWindow::closeSyncSettings, Qt::QueuedConnection);
+    connect(m_deduplicationFilterPresenter, &DeduplicationFilterPresenter::enableSearchAndFilter,
+            this, &MainWindow::enableSearchAndFilter, Qt::QueuedConnection);
+    connect(m_deduplicationFilterPresenter, &DeduplicationFilterPresenter::deduplicationVisible,
+            this, &MainWindow::updateActionStates, Qt::QueuedConnection);
+    connect(m_recommenderViewPresenter, &CustomDocumentsViewPresenter::enableSearchAndFilter, this,
+            &MainWindow::enableSearchAndFilter, Qt::QueuedConnection);
+    connect(m_recommenderViewPresenter, &CustomDocumentsViewPresenter::viewUpdated, this,
+            &MainWindow::updateViewStatus, Qt::QueuedConnection);
+}
+
+// Window commands
+
+void MainWindow::selectFilter(Filter *filter)
+{
+    m_folderPresenter->selectFilter(filter);
+    m_filterViewsController->setFilter(filter);
+}
+
+void MainWindow::selectAllDocuments()
+{
+    if (LibraryGroup *library = libraryGroup())
+        m_folderPresenter->selectFilter(library->allDocumentsFilter());
+}
+
+bool MainWindow::highlightAndScrollTo(const QList<Document::Pointer> &documents)
+{
+    m_folderDocumentsFilter->ensureUpToDate();
+    return m_documentsView->highlightAndScrollTo(documents);
+}
+
+void MainWindow::startDeduplication()
+{
+    m_deduplicationFilterPresenter->startDeduplication(false);
+}
+
+void MainWindow::manuallyMergeSelectedDocuments()
+{
+    m_deduplicationFilterPresenter->manualMerge();
+}
+
+void MainWindow::startCatalogSearch()
+{
+    if (m_catalogSearchViewPresenter)
+        m_folderPresenter->selectFilter(m_catalogSearchViewPresenter->catalogSearchGroup());
+}
+
+void MainWindow::startRecommender(int type)
+{
+    m_recommenderViewPresenter->getRecommendedDocuments(
+            RecommenderViewPresenter::SelectType(type));
+}
+
+void MainWindow::openSyncSettings()
+{
+    ui->foldersView->clearSelection();
+    ui->headerWidget->showSettings(WebEnums::EditGroupSettings);
+}
+
+void MainWindow::closeSyncSettings()
+{
+    ui->foldersView->clearSelection();
+    ui->headerWidget->hideSettings();
+}
+
+void MainWindow::enableSearchAndFilter(bool enabled)
+{
+    if (QAction *find = m_windowActions.value(ActionFactory::Find))
+        find->setEnabled(enabled);
+    if (SearchFilterPresenter *presenter = findSearchFilterPresenter())
+        presenter->setEnabled(enabled);
+}
+
+void MainWindow::headerWidgetVisibilityChanged(bool visible)
+{
+    SlidingContainerWidget *bar = ui->libraryNotificationBar;
+    if (visible) {
+        m_libraryNotificationBarWasOpen = bar->contentsVisible();
+        bar->rollUp();
+    } else if (m_libraryNotificationBarWasOpen) {
+        bar->slideDown();
+    } else {
+        bar->rollUp();
+    }
+    enableSearchAndFilter(!visible);
+}
+
+SearchFilterPresenter *MainWindow::findSearchFilterPresenter() const
+{
+    return findChild<SearchFilterPresenter *>(QString(), Qt::FindDirectChildrenOnly);
 }

@@ -29,6 +29,7 @@
 #include "ui/PropertiesContextMapper.h"
 #include "ui/QJMigrationDialog.h"
 #include "ui/SearchField.h"
+#include "ui/SearchFilterPresenter.h"
 #include "ui/ShowQJMigration.h"
 #include "ui/SplitterToggle.h"
 #include "ui/StatusBar.h"
@@ -48,9 +49,10 @@ void MainWindow::setupLifecycle()
     m_wordMenus = new WordMenus(ui->actionInstallWordPlugin, ui->actionUninstallWordPlugin,
                                 ui->actionUpdateWordPlugin, this);
 
-    // Enabled only while a plug-in waits for a citation.
-    m_cancelCitationAction = m_actionFactory->createSharedAction(ActionFactory::CancelCitation, this);
-    m_cancelCitationAction->setEnabled(false);
+    // The window's one cancel-citation action (a second one would never be
+    // the enabled one). Shown, and so enabled, only while a plug-in waits
+    // for a citation.
+    m_cancelCitationAction = m_windowActions.value(ActionFactory::CancelCitation);
     connect(m_cancelCitationAction, &QAction::triggered, this,
             &MainWindow::cancelSendCitationToPlugin);
 }
@@ -91,6 +93,8 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::configure()
 {
+    if (m_tabViewController->isLibraryTabSelected())
+        setViewMode(LibraryMode);
     if (QCoreApplication::arguments().contains(QStringLiteral("--quit")))
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     loadSettings();
@@ -198,6 +202,8 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
     SearchField *field = m_mainToolBar->searchField();
     if (field && !field->text().isEmpty()) {
         field->setText(QString());
+        if (SearchFilterPresenter *presenter = findSearchFilterPresenter())
+            presenter->clearFilter();
         event->accept();
     } else if (windowState().testFlag(Qt::WindowFullScreen)) {
         setFullScreen(false);

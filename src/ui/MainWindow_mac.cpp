@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QTabBar>
+#include <QToolBar>
 
 #include "ui_MainWindow.h"
 
@@ -115,6 +116,15 @@ void MainWindow_mac::updateShowHidePane()
                           : QStringLiteral(":/icons/misc/actions/right-sidebar-expand.png")));
     form()->showHidePane->setText(visible ? tr("Hide Document Details")
                                           : tr("Show Document Details"));
+}
+
+void MainWindow_mac::setViewMode(MainWindow::ViewMode mode)
+{
+    MainWindow::setViewMode(mode);
+    // Every mode shows the tool bar's texts under its icons.
+    auto *toolBar = mainToolBar() ? qobject_cast<QToolBar *>(mainToolBar()->qtWidget()) : nullptr;
+    if (mode <= WebPageMode && toolBar)
+        toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
 
 void MainWindow_mac::setWindowFullScreenState(bool fullScreen)

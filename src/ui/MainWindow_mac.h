@@ -21,6 +21,7 @@ public:
     QRect defaultGeometry() const override;
     void setFullScreen(bool fullScreen) override;
     void setWindowFullScreenState(bool fullScreen) override;
+    void setViewMode(MainWindow::ViewMode mode) override;
     PushStatusbarButton *showHidePaneButton() const { return m_showHidePaneButton; }
     MacFullScreenHelper *fullScreenHelper() const { return m_fullScreenHelper; }
 

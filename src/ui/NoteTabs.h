@@ -28,6 +28,7 @@ public:
     void tabClosed(int index) override;
     QString note(int index) const override;
     void setAnnotationService(AnnotationService *service) override;
+    AnnotationService *annotationService() const override { return m_annotationService; }
 
 public slots:
     void setDocument(const Document::Pointer &document, int selectionCount) override;

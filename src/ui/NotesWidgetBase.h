@@ -21,6 +21,8 @@ public:
     // The note markup to store for the document of the tab.
     virtual QString note(int tabIndex) const = 0;
     virtual void setAnnotationService(AnnotationService *service);
+    // Null for a notes page that keeps no sticky notes.
+    virtual AnnotationService *annotationService() const { return nullptr; }
 
 public slots:
     virtual void setFieldValue(DocumentEnums::Field field, const QVariant &value) = 0;

@@ -189,22 +189,35 @@ private slots:
         QVERIFY(!states.stateEnabled(ActionStateManager::PdfViewerView));
     }
 
+    // The focus goes to the document list the user sees: the entry table in
+    // its own view mode, the old table in the others.
+    void libraryModeAgainMovesTheFocusToTheTable_data()
+    {
+        QTest::addColumn<int>("listMode");
+        QTest::newRow("entry table") << int(DocumentsView::EntryDocView);
+        QTest::newRow("citations table") << int(DocumentsView::CitationsView);
+    }
+
     void libraryModeAgainMovesTheFocusToTheTable()
     {
-        QSKIP("Fails since the window's actions and lifecycle were joined; to be mended with them");
+        QFETCH(int, listMode);
         MainWindowActionsLibrary library;
         MainWindow *window = library.fixture.show();
         QVERIFY(window);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
+        window->documentsView()->setViewMode(DocumentsView::ViewMode(listMode));
+        QWidget *list = window->documentsView()->tableView();
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(list == library.table(), listMode != DocumentsView::EntryDocView);
         auto *folders = library.fixture.find<FiltersView>("foldersView");
 
         window->setViewMode(MainWindow::LibraryMode);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(library.table()));
+        QTRY_COMPARE(QApplication::focusWidget(), list);
         folders->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(folders));
         window->setViewMode(MainWindow::LibraryMode);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(library.table()));
+        QTRY_COMPARE(QApplication::focusWidget(), list);
     }
 
     // State flags in, visible and enabled actions out, over the window's groups.
@@ -420,6 +433,10 @@ private slots:
         window->addActionGroupEnable({&probe}, ActionStateManager::LibraryView
                                                        | ActionStateManager::CollectionNotEmpty);
 
+        // A group takes effect at the next change of the flags; the first
+        // show has already put the window in the library mode.
+        window->setViewMode(MainWindow::TrashMode);
+        QVERIFY(!probe.isEnabled());
         window->setViewMode(MainWindow::LibraryMode);
         QVERIFY(library.clickCollection(QStringLiteral("Empty")));
         window->updateViewStatus();
@@ -445,7 +462,7 @@ private slots:
     void fileAndEditMenusInOrder()
     {
         MainWindowActionsLibrary library;
-        MainWindow *window = library.fixture.open();
+        library.fixture.open();
         const QStringList file = entries(library.fixture.find<QMenu>("menuFile"));
         const QStringList expected {
                 "actionImportFile", "actionImportFolder", "actionWatchFolder", "actionManualEntry",
@@ -588,22 +605,24 @@ private slots:
     void debugShortcutWorksFromAnyWidget_data()
     {
         QTest::addColumn<QString>("focus");
-        QTest::newRow("documents table") << "documentsTableView";
+        QTest::newRow("documents list") << "documents list";
         QTest::newRow("collections tree") << "foldersView";
         QTest::newRow("search field") << "search field";
     }
 
     void debugShortcutWorksFromAnyWidget()
     {
-        QSKIP("Fails since the window's actions and lifecycle were joined; to be mended with them");
         QFETCH(QString, focus);
         MainWindowActionsLibrary library;
         MainWindow *window = library.fixture.show();
         QVERIFY(window);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
+        // The document list the user sees, whichever table that is.
         QWidget *target = focus == QLatin1String("search field")
                 ? window->findChild<SearchField *>()->findChild<QWidget *>()
+                : focus == QLatin1String("documents list")
+                ? window->documentsView()->tableView()
                 : library.fixture.find(focus.toLatin1().constData());
         QVERIFY(target);
         target->setFocus();

@@ -117,6 +117,22 @@ private slots:
         QVERIFY(!window->isViewerFullScreen());
     }
 
+    void everyViewModeShowsTextsUnderTheToolBarIcons()
+    {
+        MainWindowFixture fixture;
+        MainWindow_mac *window = showMac(fixture);
+        QVERIFY(window);
+        auto *toolBar = qobject_cast<QToolBar *>(window->mainToolBar()->qtWidget());
+        QVERIFY(toolBar);
+        for (MainWindow::ViewMode mode : {MainWindow::PdfViewerMode, MainWindow::TrashMode,
+                                          MainWindow::WebPageMode, MainWindow::LibraryMode}) {
+            toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            window->setViewMode(mode);
+            QCOMPARE(window->viewMode(), mode);
+            QCOMPARE(toolBar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        }
+    }
+
     void defaultGeometryLeavesRoomForTheToolBar()
     {
         MainWindowFixture fixture;

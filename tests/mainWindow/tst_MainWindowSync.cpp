@@ -182,7 +182,14 @@ private slots:
         auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
         QVERIFY(syncAction(window) && emptyTrashAction(window));
         QVERIFY(syncAction(window)->isEnabled());
-        QVERIFY(emptyTrashAction(window)->isEnabled());
+        // "Empty Trash" is offered while the trash is shown.
+        const auto emptyTrashEnabledInTrash = [window] {
+            window->setViewMode(MainWindow::TrashMode);
+            const bool enabled = emptyTrashAction(window)->isEnabled();
+            window->setViewMode(MainWindow::LibraryMode);
+            return enabled;
+        };
+        QVERIFY(emptyTrashEnabledInTrash());
         QCOMPARE(busyCollections(window), QStringList());
 
         // What the tracker shows while the sync runs.
@@ -198,7 +205,8 @@ private slots:
         window->synchronize();
         QTRY_VERIFY(store->isSyncing());
         QTRY_VERIFY(!syncAction(window)->isEnabled());
-        QVERIFY(!emptyTrashAction(window)->isEnabled());
+        QVERIFY(!emptyTrashEnabledInTrash());
+        QVERIFY(!syncAction(window)->isEnabled());
         const QStringList busy = busyCollections(window);
         for (const char *label : {"My Library", "External Library", "Groups", "Trash"})
             QVERIFY2(busy.contains(QLatin1String(label)), qPrintable(busy.join('|')));
@@ -208,7 +216,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!store->isSyncing(), 30000);
         QTRY_VERIFY(syncAction(window)->isEnabled());
-        QVERIFY(emptyTrashAction(window)->isEnabled());
+        QVERIFY(emptyTrashEnabledInTrash());
         QTRY_COMPARE(busyCollections(window), QStringList());
         trackerWatch.stop();
         QVERIFY2(trackerTexts.size() > 3, qPrintable(trackerTexts.join('|')));

@@ -191,7 +191,14 @@ private slots:
         QCOMPARE(qobject_cast<RemoteDataStore *>(window->dataStore())->isOpen(), !temporary);
         EventLog *log = window->eventLog();
         QVERIFY(log);
-        const int before = log->count();
+        // The window's own focus and action-tracking events are not the
+        // viewer's; only the viewer's events count here.
+        const auto viewerEvents = [log] {
+            return log->count() - log->eventsOfType(Event::CorvantaFocusIn).size()
+                    - log->eventsOfType(Event::CorvantaFocusOut).size()
+                    - log->eventsOfType(Event::UserInteraction).size();
+        };
+        const int before = viewerEvents();
 
         window->openViewerTab(path);
         PdfWidgetImpl *widget = currentWidget(window);
@@ -220,9 +227,9 @@ private slots:
         window->tabViewController()->closeViewerTab(1);
         QCOMPARE(window->tabViewController()->tabCount(), 1);
         if (temporary)
-            QCOMPARE(log->count(), before);
+            QCOMPARE(viewerEvents(), before);
         else
-            QVERIFY(log->count() > before + 2);
+            QVERIFY(viewerEvents() > before + 2);
     }
 
     // Copy takes the text selected in the PDF, else the tab's document as a

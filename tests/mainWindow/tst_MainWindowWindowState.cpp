@@ -2,6 +2,8 @@
 #include "mainWindow/MainWindowFixture.h"
 #include "ui/StoredGlobalSetting.h"
 
+#include "localData/Event.h"
+#include "localData/EventLog.h"
 #include "shared/jobs/WorkerJob.h"
 #include "ui/DetailsNotesPane.h"
 #include "ui/DocumentEditor.h"
@@ -18,9 +20,11 @@
 #include "wordPluginInstaller/WordPluginInstaller.h"
 
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSplitter>
+#include <QUndoStack>
 #include <QtTest>
 
 // Counts how often the start-up's plug-in update asked it, and when.
@@ -131,6 +135,23 @@ class MainWindowWindowStateTest : public QObject
         return QRect(rect.topLeft(), rect.size().expandedTo(window->minimumSizeHint()));
     }
 
+    // Shows the window's document in the details pane and types a new title
+    // over the old one, leaving the edit pending in the field.
+    static bool typeTitleInDetails(MainWindowFixture &fixture, const Document::Pointer &shown,
+                                   const QString &text)
+    {
+        auto *pane = fixture.find<DetailsNotesPane>("detailsNotesPane");
+        fixture.window->propertiesContextMapper()->setDocuments(0, {shown});
+        pane->setSelectedDocuments({shown});
+        QWidget *title = pane->documentEditor()->fieldEditor(DocumentEnums::TitleField);
+        if (!title || !QTest::qWaitFor([title] { return title->isVisible(); }))
+            return false;
+        title->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(title, text);
+        return true;
+    }
+
 private slots:
     void init() { forgetWindowState(); }
     void cleanup() { forgetWindowState(); }
@@ -144,7 +165,6 @@ private slots:
 
     void firstShowStartsTheDelayedWorkOnce()
     {
-        QSKIP("Fails since the window's actions and lifecycle were joined; to be mended with them");
         QFETCH(bool, syncDisabled);
         MainWindowFixture fixture;
         QList<qint64> syncAt;
@@ -191,7 +211,11 @@ private slots:
             QVERIFY2(syncAt.first() >= 2850, qPrintable(QString::number(syncAt.first())));
         }
 
-        // Shown again: only the base handling.
+        // Shown again: only the base handling. Counted once the first sync
+        // has ended: on a busy machine its last requests come late.
+        auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
+        QVERIFY(store);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isSyncing(), 20000);
         const int syncRequests = syncAt.size();
         window->hide();
         window->show();
@@ -435,15 +459,7 @@ private slots:
         QVERIFY(window);
 
         Document::Pointer shown = window->dataStore()->documentFromUuid(uuid);
-        auto *pane = fixture.find<DetailsNotesPane>("detailsNotesPane");
-        window->propertiesContextMapper()->setDocuments(0, {shown});
-        pane->setSelectedDocuments({shown});
-        QWidget *title = pane->documentEditor()->fieldEditor(DocumentEnums::TitleField);
-        QVERIFY(title);
-        QTRY_VERIFY(title->isVisible());
-        title->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(title, QStringLiteral("Final"));
+        QVERIFY(typeTitleInDetails(fixture, shown, QStringLiteral("Final")));
         QCOMPARE(shown->fieldValue<QString>(DocumentEnums::TitleField), QStringLiteral("Draft"));
 
         // The close itself writes the edit, before the window goes.
@@ -470,9 +486,88 @@ private slots:
         QVERIFY(job->isCanceled());
     }
 
+    void firstShowAppliesTheLibraryMode()
+    {
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.open();
+        QCOMPARE(int(window->viewMode()), -1);
+        window->show();
+        QCOMPARE(window->viewMode(), MainWindow::LibraryMode);
+        QVERIFY(window->actionStateManager().stateEnabled(ActionStateManager::LibraryView));
+    }
+
+    // The File menu's sync: the details pane's pending edit is written, the
+    // edits before it can no longer be undone, and the sync reaches the
+    // service.
+    void synchronizeSavesUndoesNothingAndSyncs()
+    {
+        MainWindowFixture fixture;
+        QList<QByteArray> requests;
+        fixture.service.intercept = [&](const TestHttpServer::Request &request,
+                                        TestHttpServer::Response *) {
+            requests.append(request.path());
+            return false;
+        };
+        Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
+                                     Settings::RunOnlyStorage);
+        Document::Pointer paper = fixture.addDocument(fixture.personal(), QStringLiteral("Draft"));
+        const QString uuid = paper->fieldValue<QString>(DocumentEnums::UuidField);
+        paper.reset();
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        Document::Pointer shown = window->dataStore()->documentFromUuid(uuid);
+        QVERIFY(typeTitleInDetails(fixture, shown, QStringLiteral("Final")));
+        QCOMPARE(shown->fieldValue<QString>(DocumentEnums::TitleField), QStringLiteral("Draft"));
+        // An earlier edit that could still be undone.
+        window->findChild<QUndoStack *>()->push(new QUndoCommand(QStringLiteral("Earlier")));
+        QAction *undo = nullptr;
+        for (QAction *action : fixture.find<QMenu>("menuEdit")->actions())
+            if (action->shortcut() == QKeySequence(QKeySequence::Undo))
+                undo = action;
+        QVERIFY(undo && undo->isEnabled());
+        QVERIFY(requests.isEmpty());
+
+        QAction *sync = nullptr;
+        for (QAction *action : fixture.find<QMenu>("menuFile")->actions())
+            if (action->objectName() == QLatin1String("synchronizeAction"))
+                sync = action;
+        QVERIFY(sync);
+        sync->trigger();
+        QCOMPARE(shown->fieldValue<QString>(DocumentEnums::TitleField), QStringLiteral("Final"));
+        QVERIFY(!undo->isEnabled());
+        QTRY_VERIFY(!requests.isEmpty());
+    }
+
+    // Activation changes are recorded as focus usage events until the
+    // window starts closing.
+    void focusChangesAreRecordedUntilTheClose()
+    {
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        EventLog *log = window->eventLog();
+        QVERIFY(log);
+        const int focusIn = log->eventsOfType(Event::CorvantaFocusIn).size();
+        const int focusOut = log->eventsOfType(Event::CorvantaFocusOut).size();
+
+        // The application loses and regains the focus, as Qt tells the window.
+        QApplication::setActiveWindow(nullptr);
+        QTRY_COMPARE(log->eventsOfType(Event::CorvantaFocusOut).size(), focusOut + 1);
+        QApplication::setActiveWindow(window);
+        QTRY_COMPARE(log->eventsOfType(Event::CorvantaFocusIn).size(), focusIn + 1);
+
+        window->close();
+        QApplication::setActiveWindow(nullptr);
+        QEvent change(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(window, &change);
+        QCOMPARE(log->eventsOfType(Event::CorvantaFocusOut).size(), focusOut + 1);
+        QCOMPARE(log->eventsOfType(Event::CorvantaFocusIn).size(), focusIn + 1);
+    }
+
     void leavingTheApplicationCancelsAPendingCitation()
     {
-        QSKIP("Fails since the window's actions and lifecycle were joined; to be mended with them");
         MainWindowFixture fixture;
         MainWindow *window = fixture.show();
         QVERIFY(window);
@@ -486,7 +581,10 @@ private slots:
         QCoreApplication::sendEvent(window, &deactivate);
         QCOMPARE(triggered.count(), 0);
 
-        cancel->setEnabled(true);
+        // A plug-in waits for a citation: the action shows, and so is enabled.
+        window->actionStateManager().setStateEnabled(ActionStateManager::PluginActionsVisible,
+                                                     true);
+        QVERIFY(cancel->isEnabled());
         QCoreApplication::sendEvent(window, &deactivate);
         QCOMPARE(triggered.count(), 1);
     }
