@@ -68,15 +68,17 @@ private:
 
 void MainWindow::connectStatus()
 {
+    // Unique: the window's wiring may already have made the same connection.
+    const auto queued = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
     // The status line follows the selected documents and collection.
     connect(m_documentsView.data(), &DocumentsView::documentSelectionChanged, this,
-            &MainWindow::updateStatusMessage, Qt::QueuedConnection);
+            &MainWindow::updateStatusMessage, queued);
     connect(m_folderPresenter, &FolderPresenter::filterSelected, this,
-            &MainWindow::updateStatusMessage, Qt::QueuedConnection);
+            &MainWindow::updateStatusMessage, queued);
     connect(ui->deduplicationView, &DeduplicationView::updateStatusMessage, this,
-            &MainWindow::setStatusMessage, Qt::QueuedConnection);
+            &MainWindow::setStatusMessage, queued);
     connect(m_httpServerController.data(), &HttpServerController::handleLink, this,
-            &MainWindow::handleLink, Qt::QueuedConnection);
+            &MainWindow::handleLink, queued);
 }
 
 MainWindowController *MainWindow::windowController()
@@ -243,6 +245,8 @@ void MainWindow::batchTrackerFinished()
         return;
     const QString folder = QFileInfo(importJobs.first()->filePath()).absolutePath();
     history->incrementImportsFromFolder(folder);
+    // The suggester made here as its own tests make it, until the window
+    // has a function of its own for folder suggestions.
     auto *suggester = new SuggestImportFolderPdfs(
             folder, SuggestImportFolderPdfs::NotificationSuggestion,
             IDatabaseService::instance()->dataStore().data(), history, this);

@@ -11,7 +11,9 @@
 #include "shared/settings/Settings.h"
 #include "ui/MainWindow.h"
 
+#include <QRegularExpression>
 #include <QScopedPointer>
+#include <QTreeView>
 #include <QtTest>
 
 // The synced store over a TestLibraryStore file, so that a test can fill the
@@ -128,6 +130,37 @@ public:
     Widget *find(const char *name) const
     {
         return window->findChild<Widget *>(QLatin1String(name));
+    }
+
+    // The collections tree's row with that label (rich text stripped), in
+    // any depth; invalid when there is none.
+    static QModelIndex findCollectionLabel(const QAbstractItemModel *model, const QString &label,
+                                           const QModelIndex &parent = QModelIndex())
+    {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (index.data().toString().remove(QRegularExpression("<[^>]*>")).trimmed() == label)
+                return index;
+            const QModelIndex below = findCollectionLabel(model, label, index);
+            if (below.isValid())
+                return below;
+        }
+        return {};
+    }
+
+    // Clicks the collection in the tree as the user would; false when the
+    // tree has no such label.
+    bool clickCollection(const QString &label)
+    {
+        auto *view = find<QTreeView>("foldersView");
+        view->expandAll();
+        const QModelIndex index = findCollectionLabel(view->model(), label);
+        if (!index.isValid())
+            return false;
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(index).center());
+        return true;
     }
 
     static int freePort()
