@@ -29,6 +29,7 @@ class GroupFolderMapper;
 class ImportHistoryManager;
 class NotDuplicatesMapper;
 class OnlineEventTracker;
+class PdfViewStateMapper;
 class PdfViewStateMapperImpl;
 class QueuedObserverHandOver;
 class SyncedEventLog;
@@ -137,6 +138,9 @@ public:
     AnnotationService *annotationService() const;
     Settings *settings() const;
     QSharedPointer<DatabaseSettingStore> settingStore();
+
+    // Where the viewers keep the reading position of each attached file.
+    PdfViewStateMapper *pdfViewStateMapper() const;
 
     virtual void addDocument(Document::Pointer document);
     void removeDocument(Document::Pointer document);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QExplicitlySharedDataPointer>
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
@@ -10,10 +11,13 @@
 #include <QSharedPointer>
 #include <QUrl>
 
+#include "data/CorvantaWebProfile.h"
 #include "data/Document.h"
 #include "data/DocumentEnums.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentFileFetcher.h"
+#include "data/ZoteroApiSyncJob.h"
+#include "data/sync/SyncNotification.h"
 #include "localData/Annotation.h"
 #include "localData/OnBoardingMessage.h"
 #include "localData/PdfLinkTarget.h"
@@ -81,7 +85,9 @@ class OpenOfficePluginInstallerThread;
 class Organizer;
 class PluginServer;
 class PropertiesContextMapper;
+class QAbstractItemView;
 class QAction;
+class QDialog;
 class QMenu;
 class QUndoStack;
 class RemoteDataStore;
@@ -403,6 +409,69 @@ private:
     MainWindowViewerActionsController *m_viewerActionsController = nullptr;
     QPointer<PrintDialog> m_printDialog;
 
+    // Deleting, trashing and restoring documents; the document context menu
+public slots:
+    void removeCurrentDocuments(bool withShift, bool withControl);
+    void moveCurrentDocumentsToTrash();
+    void removeContextDocument();
+    void removeCurrentDocumentsFromFolder();
+    void restoreCurrentDocuments();
+    void emptyTrash();
+    void documentContextMenuRequested(const QPoint &position, QAbstractItemView *view,
+                                      const Document::Pointer &document);
+    void duplicateContextMenuRequested(const QPoint &position);
+    void editContextDocument();
+    void renameContextDocument();
+    void openContextFolder();
+    void openContextFolder(const Document::Pointer &document, const DocumentFile &documentFile);
+    void openContextFileInternally();
+    void openContextFileExternally();
+    DocumentFileFetcher *fetchDocumentFile(const Document::Pointer &document,
+                                           const DocumentFile &file);
+    void copyAttachments(const QHash<Document::Pointer, Document::Pointer> &copies);
+    void organizeAllDocuments();
+
+public:
+    void removeDocuments(const QList<Document::Pointer> &documents, bool permanently);
+    void popupDocumentContextMenu(const QPoint &position, QAbstractItemView *view,
+                                  const Document::Pointer &document);
+    void popupGeneralContextMenu(const QPoint &position, QAbstractItemView *view);
+    QMenu *generalContextMenu() const { return m_generalContextMenu; }
+
+private:
+    void connectDocumentRemoval();
+    void connectContextDocuments();
+    bool confirmDocumentRemoval(const QList<Document::Pointer> &documents);
+    // The document context menu's own entry of a window action.
+    QAction *contextMenuEntry(ActionFactory::Action id) const;
+    void setContextMenuEntryEnabled(ActionFactory::Action id, bool enabled);
+    void setContextMenuEntryVisible(ActionFactory::Action id, bool visible);
+    // Signal wiring and the help, web-page and pane commands
+public:
+    // The owner's web profile of the personal library; null without one.
+    QExplicitlySharedDataPointer<CorvantaWebProfile> currentUserWebProfile() const;
+
+public slots:
+    void showSyncNotification(QSharedPointer<SyncNotification> notification);
+    void zoteroApiSynchronising(bool synchronising,
+                                QExplicitlySharedDataPointer<ZoteroApiSyncJob> job);
+    void filterVisibilityChange(bool visible);
+    void lookupMetadataForSelectedDocuments();
+    void openHelpContext();
+    void closeHelpContext();
+    void openInviteWebPage();
+    void openCorvantaCitePage();
+    void openSnaglineWebPageMenu();
+    void showHidePane();
+
+private:
+    void connectObjects();
+    void connectWidgets();
+    void connectHelpCommands();
+    // Connects a signal of a notice to a window slot found by its signature,
+    // when the window has that slot.
+    void connectNotificationToSlot(QObject *sender, const char *signal, const char *slot);
+    QPointer<QDialog> m_helpDialog;
     // Import and export commands, status line, notifications and links
 public:
     // The common end of every import: follows the jobs and adds what they
@@ -455,4 +524,18 @@ private:
     bool confirmOutsideLink(const CorvantaUrl &link);
     QPointer<MainWindowController> m_windowController;
     QPointer<MainWindowLinkHandler> m_windowLinkHandler;
+    // Viewer commands, edit routing, import suggestions and the user guide
+public slots:
+    void cut();
+    void copy();
+    void toggleFullScreenViewer();
+    // Offers the other new PDFs of the folder the document's file came from.
+    void suggestImportFolderPdfs(const Document::Pointer &document);
+    void displayNewOnboardingPopover();
+
+private:
+    void connectViewerCommands();
+    // The store while its library file is open; null without one, and for
+    // the temporary library that stands in for a file that did not open.
+    RemoteDataStore *openStore() const;
 };

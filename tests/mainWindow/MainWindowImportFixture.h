@@ -6,6 +6,7 @@
 #include "data/Filter.h"
 #include "data/Folder.h"
 #include "importExport/ImportExportManager.h"
+#include "importExport/ImportJobCollection.h"
 #include "ui/FolderPresenter.h"
 #include "ui/MainWindow.h"
 #include "ui/dialogs/ImportExportDialogProvider.h"
