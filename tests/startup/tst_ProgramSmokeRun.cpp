@@ -88,6 +88,17 @@ private slots:
         // user, so this one is stopped once the sync is done.
         QProcess first;
         QVERIFY(home.startUntil(first, arguments, QStringLiteral("sync completed")));
+        // A sync asked for while another runs follows it at once: stop only
+        // when none is running.
+        const auto syncsRunning = [&home] {
+            const QString log = home.log();
+            return log.count(QStringLiteral("starting sync"))
+                    - log.count(QStringLiteral("sync completed"))
+                    - log.count(QStringLiteral("sync failed"));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(syncsRunning(), 0, 30000);
+        QTest::qWait(500);
+        QTRY_COMPARE_WITH_TIMEOUT(syncsRunning(), 0, 30000);
         home.killHard(first);
         QVERIFY(home.log().contains(QStringLiteral("Main window ready: MainWindow")));
         Account account = Account::accountFromUserUuidServer(profileUuid, QStringLiteral("127.0.0.1"));
