@@ -40,13 +40,16 @@
 
 void MainWindow::connectImport()
 {
-    connect(ui->actionPaste, &QAction::triggered, this, &MainWindow::paste);
+    // Unique: the window's wiring may already have made the same connection.
+    const auto unique = Qt::UniqueConnection;
+    connect(ui->actionPaste, &QAction::triggered, this, &MainWindow::paste, unique);
     connect(ui->actionImportFile, &QAction::triggered, this,
-            &MainWindow::showImportFileDialogMenu);
+            &MainWindow::showImportFileDialogMenu, unique);
     connect(ui->actionImportFolder, &QAction::triggered, this,
-            &MainWindow::showImportFolderDialog);
-    connect(ui->actionManualEntry, &QAction::triggered, this, &MainWindow::addDocumentManually);
-    connect(ui->actionExport, &QAction::triggered, this, &MainWindow::showExportDialog);
+            &MainWindow::showImportFolderDialog, unique);
+    connect(ui->actionManualEntry, &QAction::triggered, this, &MainWindow::addDocumentManually,
+            unique);
+    connect(ui->actionExport, &QAction::triggered, this, &MainWindow::showExportDialog, unique);
     const QList<QPair<ActionFactory::Action, void (MainWindow::*)()>> addActions {
             {ActionFactory::NewDocument, &MainWindow::showImportFileDialogToolBar},
             {ActionFactory::AddFiles, &MainWindow::showImportFileDialogContext},
@@ -55,7 +58,7 @@ void MainWindow::connectImport()
     };
     for (const auto &entry : addActions) {
         if (QAction *action = m_windowActions.value(entry.first))
-            connect(action, &QAction::triggered, this, entry.second);
+            connect(action, &QAction::triggered, this, entry.second, unique);
     }
 
     connect(m_importDropHandler, &ImportDropHandler::importFromUrls, this,
@@ -72,13 +75,13 @@ void MainWindow::connectImport()
         connect(m_docEntryProvider, &DocEntryProvider::urlsDropped, this, dropped,
                 Qt::QueuedConnection);
     connect(m_jobTracker, &JobTracker::allJobsFinished, this, &MainWindow::allImportJobsFinished,
-            Qt::QueuedConnection);
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 
 void MainWindow::connectImportDialogProvider()
 {
     connect(m_importExportDialogProvider, &ImportExportDialogProvider::importStarted, this,
-            &MainWindow::importToCurrentFolder);
+            &MainWindow::importToCurrentFolder, Qt::UniqueConnection);
 }
 
 Filter *MainWindow::defaultImportFilter() const

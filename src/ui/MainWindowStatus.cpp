@@ -1,7 +1,5 @@
 #include "ui/MainWindow.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrlQuery>
 
@@ -9,7 +7,6 @@
 
 #include "data/Filter.h"
 #include "data/HttpLinkHandler.h"
-#include "data/ImportHistoryManager.h"
 #include "data/LibraryGroup.h"
 #include "data/NoOpFilter.h"
 #include "data/RemoteDataStore.h"
@@ -37,7 +34,6 @@
 #include "ui/NotificationBar.h"
 #include "ui/PropertiesContextMapper.h"
 #include "ui/SimpleLinkHandler.h"
-#include "ui/SuggestImportFolderPdfs.h"
 #include "ui/jobs/JobTracker.h"
 
 // The status line of the library tab, notifications with working links,
@@ -68,15 +64,17 @@ private:
 
 void MainWindow::connectStatus()
 {
+    // Unique: the window's wiring may already have made the same connection.
+    const auto queued = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
     // The status line follows the selected documents and collection.
     connect(m_documentsView.data(), &DocumentsView::documentSelectionChanged, this,
-            &MainWindow::updateStatusMessage, Qt::QueuedConnection);
+            &MainWindow::updateStatusMessage, queued);
     connect(m_folderPresenter, &FolderPresenter::filterSelected, this,
-            &MainWindow::updateStatusMessage, Qt::QueuedConnection);
+            &MainWindow::updateStatusMessage, queued);
     connect(ui->deduplicationView, &DeduplicationView::updateStatusMessage, this,
-            &MainWindow::setStatusMessage, Qt::QueuedConnection);
+            &MainWindow::setStatusMessage, queued);
     connect(m_httpServerController.data(), &HttpServerController::handleLink, this,
-            &MainWindow::handleLink, Qt::QueuedConnection);
+            &MainWindow::handleLink, queued);
 }
 
 MainWindowController *MainWindow::windowController()
@@ -237,20 +235,8 @@ void MainWindow::batchTrackerFinished()
     if (!producedDocuments || importJobs.size() != 1 || !importJobs.first()->plugin()
         || importJobs.first()->plugin()->formatName() != QLatin1String("pdf"))
         return;
-    // The suggestion remembers its answers in the store's import history.
-    ImportHistoryManager *history = m_store ? m_store->importHistoryManager() : nullptr;
-    if (!history)
-        return;
-    const QString folder = QFileInfo(importJobs.first()->filePath()).absolutePath();
-    history->incrementImportsFromFolder(folder);
-    auto *suggester = new SuggestImportFolderPdfs(
-            folder, SuggestImportFolderPdfs::NotificationSuggestion,
-            IDatabaseService::instance()->dataStore().data(), history, this);
-    suggester->setEventLog(log);
-    connect(suggester, &SuggestImportFolderPdfs::suggestImportNotification, this,
-            &MainWindow::addNotification);
-    connect(suggester, &SuggestImportFolderPdfs::importFiles, this, &MainWindow::importFiles);
-    suggester->start();
+    // Its folder is that of the imported file, which the new document holds.
+    suggestImportFolderPdfs(importJobs.first()->documents().first());
 }
 
 bool MainWindow::confirmOutsideLink(const CorvantaUrl &link)

@@ -7,7 +7,6 @@
 #include "data/Folder.h"
 #include "importExport/ImportExportManager.h"
 #include "importExport/ImportJobCollection.h"
-#include "ui/FiltersView.h"
 #include "ui/FolderPresenter.h"
 #include "ui/MainWindow.h"
 #include "ui/dialogs/ImportExportDialogProvider.h"
@@ -15,7 +14,6 @@
 
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,33 +86,18 @@ public:
         return filter ? filter->label() : QString();
     }
 
-    static QModelIndex findLabel(const QAbstractItemModel *model, const QString &label,
-                                 const QModelIndex &parent = QModelIndex())
-    {
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            if (index.data().toString().remove(QRegularExpression("<[^>]*>")).trimmed() == label)
-                return index;
-            const QModelIndex below = findLabel(model, label, index);
-            if (below.isValid())
-                return below;
-        }
-        return {};
-    }
+    bool click(const QString &label) { return fixture.clickCollection(label); }
 
-    // Clicks the collection in the tree as the user would; false when the
-    // tree has no such label.
-    bool click(const QString &label)
+    // The document list the user sees: the entry table or the older one.
+    static QAbstractItemView *visibleDocumentList(MainWindow *window)
     {
-        auto *view = fixture.find<FiltersView>("foldersView");
-        view->expandAll();
-        const QModelIndex index = findLabel(view->model(), label);
-        if (!index.isValid())
-            return false;
-        view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          view->visualRect(index).center());
-        return true;
+        for (auto *view : window->findChildren<QAbstractItemView *>()) {
+            if (view->isVisible()
+                && (view->objectName() == QLatin1String("documentsTableView")
+                    || view->inherits("EntryView")))
+                return view;
+        }
+        return nullptr;
     }
 
     // The jobs the window started have all ended and their documents are

@@ -60,18 +60,6 @@ class MainWindowImportTest : public QObject
         QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     }
 
-    // The document list the user sees: the entry table or the older one.
-    static QAbstractItemView *visibleDocumentList(MainWindow *window)
-    {
-        for (auto *view : window->findChildren<QAbstractItemView *>()) {
-            if (view->isVisible()
-                && (view->objectName() == QLatin1String("documentsTableView")
-                    || view->inherits("EntryView")))
-                return view;
-        }
-        return nullptr;
-    }
-
     static void dropOn(QAbstractItemView *view, QMimeData *data)
     {
         QWidget *viewport = view->viewport();
@@ -205,7 +193,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(f.click(QStringLiteral("Reading")));
         QTRY_COMPARE(f.currentCollectionName(), QStringLiteral("Reading"));
-        QAbstractItemView *list = visibleDocumentList(window);
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
         QVERIFY(list);
 
         // What the job tracker shows when the next batch joins it: the
@@ -384,7 +372,7 @@ private slots:
         QCOMPARE(view->selectedDocuments().first()->fieldValue<QString>(DocumentEnums::TitleField),
                  QStringLiteral("Zz typed by hand"));
         // Sorted last of 41 rows, it is scrolled into the list's view.
-        QAbstractItemView *list = visibleDocumentList(window);
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
         QVERIFY(list);
         const QModelIndex current = list->selectionModel()->selectedIndexes().value(0);
         QVERIFY(current.isValid());

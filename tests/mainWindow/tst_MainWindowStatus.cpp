@@ -29,17 +29,6 @@ class MainWindowStatusTest : public QObject
         return f.fixture.find<StatusBar>("statusBar")->message();
     }
 
-    static QAbstractItemView *visibleDocumentList(MainWindow *window)
-    {
-        for (auto *view : window->findChildren<QAbstractItemView *>()) {
-            if (view->isVisible()
-                && (view->objectName() == QLatin1String("documentsTableView")
-                    || view->inherits("EntryView")))
-                return view;
-        }
-        return nullptr;
-    }
-
     static void clickRow(QAbstractItemView *view, int row, Qt::KeyboardModifiers modifiers)
     {
         const QModelIndex index = view->model()->index(row, 1);
@@ -85,7 +74,7 @@ private slots:
         QVERIFY(f.click(QStringLiteral("All Documents")));
         QTRY_COMPARE(statusText(f), QStringLiteral("120 documents in collection (5 unread)"));
 
-        QAbstractItemView *list = visibleDocumentList(window);
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
         QVERIFY(list);
         clickRow(list, 3, Qt::NoModifier);
         clickRow(list, 7, Qt::ControlModifier);
@@ -111,7 +100,7 @@ private slots:
 
         window->importUrls({f.web.url(QStringLiteral("/slow.ris"))}, QStringLiteral("test"));
         QTRY_COMPARE(window->jobTracker()->activeJobs(), 1);
-        QAbstractItemView *list = visibleDocumentList(window);
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
         clickRow(list, 0, Qt::NoModifier);
         QTRY_VERIFY(statusText(f).isEmpty());
         QVERIFY(window->jobTracker()->activeJobs() > 0);
