@@ -181,6 +181,7 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     FieldDescriptor::initialiseDefaultUserFields();
     setupPresenters();
     setupSearchEngine();
+    setupSelection();
 
     m_canonicalDocumentService->setDataStore(m_store.data());
     setupActionStates();

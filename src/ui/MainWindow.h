@@ -38,6 +38,7 @@ class DuplicateDocumentsFinder;
 class EntryController;
 class EventLog;
 class ExternalLibraryGroup;
+class Filter;
 class FieldsModel;
 class FieldsTreeView;
 class FilterViewsController;
@@ -74,6 +75,7 @@ class QMenu;
 class QUndoStack;
 class RemoteDataStore;
 class SearchFilter;
+class SearchFilterPresenter;
 class SelectedDocumentsMapper;
 class ServiceScheduler;
 class ServicesFilter;
@@ -390,4 +392,25 @@ private:
     MainWindowViewerActions m_viewerActions;
     MainWindowViewerActionsController *m_viewerActionsController = nullptr;
     QPointer<PrintDialog> m_printDialog;
+
+    // Collection selection, document selection and search
+public:
+    void updateFolderMessage(Filter *filter);
+    // The type of the selected documents when they share one, else -1.
+    int documentsType() const;
+    SearchFilterPresenter *searchFilterPresenter() const { return m_searchFilterPresenter; }
+    QList<Document::Pointer> selectedDocumentsOfWindow() const { return m_selectedDocuments; }
+public slots:
+    void onFilterSelected(Filter *filter);
+    void onDocumentsSelectionChanged(const QList<Document::Pointer> &selectedDocuments);
+    void onDocumentsViewSelectionChangedDeduplicationView();
+    void updateRecentlyRead();
+    void updateRecentlyReadSorting();
+    void updateRecentlyAddedFilterSettings();
+    void find();
+private:
+    void setupSelection();
+    void connectSelection();
+    SearchFilterPresenter *m_searchFilterPresenter = nullptr;
+    QList<Document::Pointer> m_selectedDocuments;
 };

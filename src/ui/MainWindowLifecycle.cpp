@@ -28,6 +28,7 @@
 #include "ui/PropertiesContextMapper.h"
 #include "ui/QJMigrationDialog.h"
 #include "ui/SearchField.h"
+#include "ui/SearchFilterPresenter.h"
 #include "ui/ShowQJMigration.h"
 #include "ui/SplitterToggle.h"
 #include "ui/StatusBar.h"
@@ -136,6 +137,8 @@ void MainWindow::loadSettings()
 
     if (m_folderPresenter)
         m_folderPresenter->readSettings(plain);
+    if (m_searchFilterPresenter)
+        m_searchFilterPresenter->readSettings(plain);
 }
 
 void MainWindow::setDocumentsViewMode(int viewMode)
@@ -311,6 +314,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QSettings plain;
     if (m_folderPresenter)
         m_folderPresenter->writeSettings(&plain);
+    if (m_searchFilterPresenter)
+        m_searchFilterPresenter->writeSettings(&plain);
     m_updateCheckController->promptToInstallOnExit();
     QMainWindow::closeEvent(event);
 }

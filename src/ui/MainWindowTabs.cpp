@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 
+#include "citationFormat/CitationsDocumentsModel.h"
 #include "data/AnnotationService.h"
 #include "data/DocumentsModel.h"
 #include "data/LibraryGroup.h"

@@ -15,6 +15,7 @@
 #include "pdfViewer/PdfWidget.h"
 #include "ui/MainToolBarBase.h"
 #include "ui/SearchField.h"
+#include "ui/SearchFilterPresenter.h"
 #include "ui/MainWindowTabViewController.h"
 #include "ui/MainWindowViewerActionsController.h"
 #include "ui/PropertiesContextMapper.h"
@@ -123,8 +124,11 @@ void MainWindow::setSelection(const QString &text)
 void MainWindow::updateSearch(const QString &searchString)
 {
     // The library's search is the search filter presenter's.
-    if (m_tabViewController->isLibraryTabSelected())
+    if (m_tabViewController->isLibraryTabSelected()) {
+        if (m_searchFilterPresenter)
+            m_searchFilterPresenter->startSearch(searchString);
         return;
+    }
     if (PdfWidget *widget = m_viewerActionsController
                 ? m_viewerActionsController->currentPdfWidget()
                 : nullptr)
