@@ -182,6 +182,8 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     setupPresenters();
     setupSearchEngine();
     setupSelection();
+    setupPluginRequests();
+    setupLinkRouting();
 
     m_canonicalDocumentService->setDataStore(m_store.data());
     setupActionStates();

@@ -58,6 +58,8 @@ class LibraryGroup;
 class LibraryTabStackController;
 class LocalDataStore;
 class MainToolBarBase;
+class MainWindowController;
+class MainWindowLinkHandler;
 class MainWindowTabViewController;
 class MainWindowViewerActionsController;
 class PdfViewStateMapper;
@@ -413,4 +415,25 @@ private:
     void connectSelection();
     SearchFilterPresenter *m_searchFilterPresenter = nullptr;
     QList<Document::Pointer> m_selectedDocuments;
+
+    // Word-processor plug-in requests
+public:
+    // Shows or hides "Cite" and "Cancel" while a plug-in waits for a citation.
+    void setPluginActionsVisible(bool visible);
+public slots:
+    void showSendToSocketButtons(const QStringList &uuids);
+    void sendCitationToPlugin();
+    void getCitationStylePresentationType();
+    void importDocumentsFromPlugin(const QList<Document::Pointer> &documents, Filter *filter);
+private:
+    void setupPluginRequests();
+
+    // Link routing and the window controller
+public:
+    MainWindowLinkHandler *linkHandler() const { return m_linkHandler; }
+    MainWindowController *mainWindowController() const { return m_mainWindowController; }
+private:
+    void setupLinkRouting();
+    MainWindowLinkHandler *m_linkHandler = nullptr;
+    MainWindowController *m_mainWindowController = nullptr;
 };

@@ -24,6 +24,7 @@
 #include "ui/DocumentsView.h"
 #include "ui/FolderPresenter.h"
 #include "ui/MainToolBarBase.h"
+#include "ui/MainWindowLinkHandler.h"
 #include "ui/MainWindowTabViewController.h"
 #include "ui/PropertiesContextMapper.h"
 #include "ui/QJMigrationDialog.h"
@@ -186,6 +187,8 @@ QRect MainWindow::defaultGeometry() const
 
 void MainWindow::ready()
 {
+    if (m_linkHandler)
+        m_linkHandler->setUseQueue(false);
     ui->statusBar->moveSplitter(ui->leftPaneSplitter->sizes().value(0));
 }
 

@@ -6,6 +6,7 @@
 #include "data/NoOpFilter.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
+#include "ui/MainWindowLinkHandler.h"
 
 // The start-up manager reaches these through the meta-object, so that it
 // works with any window class the widget factory makes.
@@ -22,9 +23,11 @@ void MainWindow::addDocumentsToAllDocuments(const QList<Document::Pointer> &docu
 
 void MainWindow::handleLink(const QString &link)
 {
-    // The program's link routing is not wired to the window yet; the link
-    // is recorded so that it is not lost without a trace.
-    LOG << "Link handed to the main window:" << link;
+    if (!m_linkHandler) {
+        LOG << "No link handler for the link handed to the main window:" << link;
+        return;
+    }
+    m_linkHandler->handle(link);
 }
 
 void MainWindow::onboardingCompleted()
