@@ -406,6 +406,11 @@ AnnotationService *LocalDataStore::annotationService() const
     return m_annotationService;
 }
 
+PdfViewStateMapper *LocalDataStore::pdfViewStateMapper() const
+{
+    return m_pdfViewStateMapper.data();
+}
+
 Settings *LocalDataStore::settings() const
 {
     return m_settings.data();

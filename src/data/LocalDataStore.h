@@ -29,6 +29,7 @@ class GroupFolderMapper;
 class ImportHistoryManager;
 class NotDuplicatesMapper;
 class OnlineEventTracker;
+class PdfViewStateMapper;
 class PdfViewStateMapperImpl;
 class QueuedObserverHandOver;
 class SyncedEventLog;
@@ -130,11 +131,16 @@ public:
     DatabaseLoader::OpenError openError() const;
 
     EventLog *eventLog();
+    // How often files were imported from each folder; null while closed.
+    ImportHistoryManager *importHistoryManager() const { return m_importHistory.data(); }
     SyncedEventLog *syncedEventLog();
     ZoteroApiMapper *zoteroItemApiMapper() const;
     AnnotationService *annotationService() const;
     Settings *settings() const;
     QSharedPointer<DatabaseSettingStore> settingStore();
+
+    // Where the viewers keep the reading position of each attached file.
+    PdfViewStateMapper *pdfViewStateMapper() const;
 
     virtual void addDocument(Document::Pointer document);
     void removeDocument(Document::Pointer document);

@@ -183,7 +183,6 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     setupSearchEngine();
     setupSelection();
     setupPluginRequests();
-    setupLinkRouting();
 
     m_canonicalDocumentService->setDataStore(m_store.data());
     setupActionStates();
@@ -196,6 +195,7 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
             IDatabaseService::instance()->dataStore().data(), m_undoStack, this);
     m_propertiesContextMapper->setDocument(0, Document::Pointer());
     m_propertiesContextMapper->setCurrentTabIndex(0);
+    connectViewerCommands();
 
     BackupService::instance()->startAutoBackups();
 
@@ -227,14 +227,25 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     m_inactivityDetector = new InactivityDetector(eventLog(), this);
     installEventFilter(m_inactivityDetector);
 
+    connectDocumentRemoval();
+    connectContextDocuments();
+    connectImport();
+    connectStatus();
     setupLifecycle();
 
     if (Platform::stylingOperatingSystem() != Platform::Mac)
         QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
+
+    connectObjects();
+    connectWidgets();
+    connectHelpCommands();
 }
 
 MainWindow::~MainWindow()
 {
+    // While the window is whole: its close handler would otherwise run from
+    // the base class's destructor, after the window's members are gone.
+    delete m_helpDialog.data();
     if (m_openOfficePluginInstallerThread)
         m_openOfficePluginInstallerThread->wait(20000);
     if (m_store && m_store->isOpen())

@@ -54,13 +54,6 @@ void MainWindow::setupLifecycle()
     m_cancelCitationAction->setEnabled(false);
     connect(m_cancelCitationAction, &QAction::triggered, this,
             &MainWindow::cancelSendCitationToPlugin);
-
-    connect(this, &MainWindow::setDocumentsViewModeSignal, this,
-            &MainWindow::setDocumentsViewMode, Qt::QueuedConnection);
-    connect(ui->rightPaneSplitter, &QSplitter::splitterMoved, this,
-            &MainWindow::updateShowHidePane, Qt::QueuedConnection);
-    connect(m_jobTracker, &JobTracker::canceled, this, &MainWindow::cancelSync,
-            Qt::QueuedConnection);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -187,8 +180,7 @@ QRect MainWindow::defaultGeometry() const
 
 void MainWindow::ready()
 {
-    if (m_linkHandler)
-        m_linkHandler->setUseQueue(false);
+    windowLinkHandler()->setUseQueue(false);
     ui->statusBar->moveSplitter(ui->leftPaneSplitter->sizes().value(0));
 }
 

@@ -15,7 +15,6 @@
 #include "data/FiltersModel.h"
 #include "data/FolderDocumentsFilter.h"
 #include "data/LibraryGroup.h"
-#include "data/NotificationTemplateMap.h"
 #include "data/RecentlyAddedFilter.h"
 #include "data/RecentlyReadFilter.h"
 #include "data/RemoteDataStore.h"
@@ -124,10 +123,17 @@ void MainWindow::onFilterSelected(Filter *filter)
 
     m_documentsView->filterChanged(mainWindowSelectionColumns(filter));
     m_documentsView->setReadOnlyMode(!writable);
-    m_documentsView->setTemporaryExtraColumns(filter->extraColumns(),
-                                              filter->prependExtraColumns()
-                                                      ? DocumentsView::PrependColumns
-                                                      : DocumentsView::AppendColumns);
+    // Given again only when they change: the list is rebuilt with them,
+    // which drops a selection the user may already have made.
+    const QList<DocumentEnums::Field> extraColumns = filter->extraColumns();
+    const int position = filter->prependExtraColumns() ? DocumentsView::PrependColumns
+                                                       : DocumentsView::AppendColumns;
+    if (extraColumns != m_extraColumnsShown || position != m_extraColumnsPosition) {
+        m_extraColumnsShown = extraColumns;
+        m_extraColumnsPosition = position;
+        m_documentsView->setTemporaryExtraColumns(extraColumns,
+                                                  DocumentsView::TempColumnInsertPos(position));
+    }
 
     if (mainWindowSelectionChainHas<RecentlyAddedFilter>(filter))
         m_documentsView->sortByDateAdded();
@@ -144,15 +150,6 @@ void MainWindow::onFilterSelected(Filter *filter)
         EventUtils::recordChangeFolderGroup(log, !inLibrary, groupUuid,
                                             filter->data(Qt::DisplayRole).toString());
     }
-}
-
-// A group's service status as a notice with the template's icon and text.
-static Notification::Pointer
-mainWindowSelectionNotice(const NotificationTemplateMap::NotificationTemplate &notice)
-{
-    const QPixmap icon = NotificationTemplateMap::icon(notice.m_iconName);
-    return Notification::Pointer(
-            new Notification(icon.isNull() ? QIcon() : QIcon(icon), notice.m_text, false));
 }
 
 void MainWindow::updateFolderMessage(Filter *filter)
@@ -180,7 +177,7 @@ void MainWindow::updateFolderMessage(Filter *filter)
         status = RemoteEnums::SpaceWarningStatus;
     else
         return;
-    ui->libraryMessage->addNotification(mainWindowSelectionNotice(group->notificationTemplate(status)));
+    ui->libraryMessage->addNotification(createNotification(group->notificationTemplate(status)));
     ui->libraryMessage->show();
 }
 

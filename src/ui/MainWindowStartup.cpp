@@ -21,15 +21,6 @@ void MainWindow::addDocumentsToAllDocuments(const QList<Document::Pointer> &docu
     library->allDocumentsFilter()->accept(documents);
 }
 
-void MainWindow::handleLink(const QString &link)
-{
-    if (!m_linkHandler) {
-        LOG << "No link handler for the link handed to the main window:" << link;
-        return;
-    }
-    m_linkHandler->handle(link);
-}
-
 void MainWindow::onboardingCompleted()
 {
     if (!Settings::global()->value(Settings::Feature_WelcomeAndCitationPluginDialog).toBool()) {

@@ -37,21 +37,6 @@ void MainWindow::connectViewerTabs()
             &MainWindow::aboutToCloseViewerTab, Qt::DirectConnection);
     connect(m_tabViewController, &MainWindowTabViewController::currentTabChanged, this,
             &MainWindow::setViewModeForTab);
-    connect(m_tabViewController, &MainWindowTabViewController::showBookmarkInViewer, this,
-            &MainWindow::openBookmarkTarget, Qt::QueuedConnection);
-    connect(m_tabViewController, &MainWindowTabViewController::showAnnotationsInViewer, this,
-            &MainWindow::showAnnotationsInViewer, Qt::QueuedConnection);
-    connect(m_tabViewController, &MainWindowTabViewController::requestForOpeningTabSignal, this,
-            QOverload<const DocumentFile &, const Document::Pointer &>::of(
-                    &MainWindow::openViewerTab));
-    // The details pane shows the document of the current tab.
-    connect(
-            ui->mainTabBar, &QTabBar::currentChanged, this,
-            [this](int index) {
-                if (m_propertiesContextMapper)
-                    m_propertiesContextMapper->setCurrentTabIndex(index);
-            },
-            Qt::QueuedConnection);
     connect(ui->actionViewerPrint, &QAction::triggered, this, &MainWindow::printFromViewer);
     connect(ui->actionCloseViewerTab, &QAction::triggered, m_tabViewController,
             QOverload<>::of(&MainWindowTabViewController::closeViewerTab));
@@ -77,8 +62,10 @@ void MainWindow::openViewerTab(const DocumentFile &documentFile, const Document:
         ui->mainTabBar->setCurrentIndex(open);
         return;
     }
+    RemoteDataStore *store = openStore();
     PdfViewer *viewer = createPdfViewer(document, documentFile.hash(),
-                                        documentFile.localFilePath(), nullptr, this);
+                                        documentFile.localFilePath(),
+                                        store ? store->pdfViewStateMapper() : nullptr, this);
     const QString title = m_tabViewController->shortTabTitle(
             document->fieldValue<QString>(DocumentEnums::TitleField));
     const int index = m_tabViewController->addViewerTab(title, viewer);
@@ -116,8 +103,8 @@ DocumentFileFetcher *MainWindow::openDocumentFile(const Document::Pointer &docum
         fetcher->open(document, file, viewer);
     else
         fetcher->open(document, viewer);
-    if (EventLog *log = eventLog())
-        PdfViewerEventUtils::recordOpenPdf(log, document, &file, viewer);
+    if (RemoteDataStore *store = openStore())
+        PdfViewerEventUtils::recordOpenPdf(store->eventLog(), document, &file, viewer);
     return fetcher;
 }
 
@@ -202,8 +189,8 @@ void MainWindow::aboutToCloseViewerTab(int index)
         return;
     viewer->save();
     if (viewer->document()) {
-        if (EventLog *log = eventLog())
-            PdfViewerEventUtils::recordCloseViewEvent(log, viewer);
+        if (RemoteDataStore *store = openStore())
+            PdfViewerEventUtils::recordCloseViewEvent(store->eventLog(), viewer);
     }
 }
 
@@ -214,17 +201,20 @@ void MainWindow::printFromViewer()
         return;
     if (m_printDialog && m_printDialog->isVisible())
         return;
-    // The annotations come from the open store's annotation service.
-    if (!m_store || !m_store->annotationService())
+    // The annotations come from the open store's annotation service: without
+    // one there is nothing to print them from.
+    RemoteDataStore *store = openStore();
+    if (!store || !store->annotationService())
         return;
     const QList<Annotation::Pointer> annotations
-            = m_store->annotationService()->annotationsForFile(viewer->hash()).values();
+            = store->annotationService()->annotationsForFile(viewer->hash()).values();
     const Option<DocumentFile> file = viewer->documentFile();
     const DocumentFile shown = file ? file.value() : DocumentFile(viewer->hash(), QUrl());
     LibraryGroup *library = libraryGroup();
     m_printDialog = new PrintDialog(this, library ? library->ownerWebProfile()
                                                   : CorvantaWebProfile::Pointer(),
-                                    viewer->document(), &shown, annotations, eventLog());
+                                    viewer->document(), &shown, annotations,
+                                    store->eventLog());
     m_printDialog->showDialogAndPrint();
 }
 

@@ -1,6 +1,6 @@
 // The window's viewer commands: the shared viewer actions and their
 // controller, the viewer made for each tab, the view mode that follows the
-// current tab, find and the selection clipboard.
+// current tab, full screen, cut and copy, find and the selection clipboard.
 
 #include "ui/MainWindow.h"
 #include "ui_MainWindow.h"
@@ -9,16 +9,21 @@
 #include <QClipboard>
 
 #include "data/RemoteDataStore.h"
+#include "libCorvanta/EditAction.h"
 #include "localData/EventUtils.h"
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfViewerEventUtils.h"
 #include "pdfViewer/PdfWidget.h"
+#include "ui/FolderPresenter.h"
 #include "ui/MainToolBarBase.h"
-#include "ui/SearchField.h"
-#include "ui/SearchFilterPresenter.h"
 #include "ui/MainWindowTabViewController.h"
 #include "ui/MainWindowViewerActionsController.h"
+#include "ui/PdfViewerTab.h"
 #include "ui/PropertiesContextMapper.h"
+#include "ui/SearchField.h"
+#include "ui/SearchFilterPresenter.h"
+#include "ui/StatusBarController.h"
+#include "ui/menus/CopyDocumentAsMenu.h"
 
 void MainWindow::setupViewerTabs(ActionFactory *factory)
 {
@@ -45,6 +50,22 @@ void MainWindow::createViewerActions(ActionFactory *factory, QWidget *widget)
     showEntry(m_viewerActions.selectAction, m_viewerActions.selectFlowAction);
     showEntry(m_viewerActions.highlightAction, m_viewerActions.highlightTextAction);
     m_viewerActions.selectAction->setChecked(true);
+
+    // The tool bar lays the viewer's tools out beside the library's commands;
+    // it is filled once both exist.
+    const MainWindowViewerActions &viewer = m_viewerActions;
+    m_viewerToolBarActions = {
+            {ActionFactory::Pan, viewer.panAction},
+            {ActionFactory::Select, viewer.selectAction},
+            {ActionFactory::Highlight, viewer.highlightAction},
+            {ActionFactory::AddNote, viewer.addNoteAction},
+            {ActionFactory::SelectColor, viewer.selectColorAction},
+            {ActionFactory::ZoomOut, viewer.zoomOutAction},
+            {ActionFactory::ZoomIn, viewer.zoomInAction},
+            {ActionFactory::ZoomModeFitWidth, viewer.zoomModeFitWidthAction},
+            {ActionFactory::ZoomModeFitPage, viewer.zoomModeFitPageAction},
+    };
+    populateToolBar();
 }
 
 void MainWindow::connectViewerActions()
@@ -52,6 +73,21 @@ void MainWindow::connectViewerActions()
     delete m_viewerActionsController;
     m_viewerActionsController = new MainWindowViewerActionsController(
             &m_viewerActions, m_tabViewController, this, this);
+    connect(m_viewerActionsController, &MainWindowViewerActionsController::toggleFullScreenViewer,
+            this, &MainWindow::toggleFullScreenViewer);
+    connect(m_viewerActionsController, &MainWindowViewerActionsController::copy, this,
+            &MainWindow::copy);
+}
+
+void MainWindow::connectViewerCommands()
+{
+    connect(ui->actionCut, &QAction::triggered, this, &MainWindow::cut);
+    connect(ui->actionCopy, &QAction::triggered, this, &MainWindow::copy);
+    // Copy As and the fallback of Copy act on the documents of the current
+    // tab: the selected ones in the library, the shown one in a viewer tab.
+    m_copyDocumentAsMenu->setDocumentsModel(m_documentsModel);
+    connect(m_propertiesContextMapper, &PropertiesContextMapper::activeDocumentsChanged,
+            m_copyDocumentAsMenu, &CopyDocumentAsMenu::setDocuments);
 }
 
 PdfViewer *MainWindow::createPdfViewer(const Document::Pointer &document, const QString &fileHash,
@@ -75,28 +111,79 @@ PdfViewer *MainWindow::createPdfViewer(const Document::Pointer &document, const 
                     &MainWindowViewerActionsController::setPdfTool);
         }
     }
-    viewer->setEventLog(eventLog());
+    connect(viewer, &PdfViewer::toggleFullScreenRequested, this,
+            &MainWindow::toggleFullScreenViewer);
+    RemoteDataStore *store = openStore();
+    viewer->setEventLog(store ? store->eventLog() : nullptr);
     return viewer;
 }
 
 void MainWindow::setViewModeForTab(int index)
 {
-    EventLog *log = eventLog();
-    const bool library = index == 0;
-    if (library) {
+    RemoteDataStore *store = openStore();
+    EventLog *log = store ? store->eventLog() : nullptr;
+    if (index == 0) {
         if (log)
             EventUtils::recordSwitchToMainTabEvent(log);
-        m_viewMode = LibraryMode;
+        // The library tab shows what its selected collection asks for.
+        if (m_folderPresenter && m_folderPresenter->isTrashSelected())
+            setViewMode(TrashMode);
+        else if (m_folderPresenter && m_folderPresenter->isWebViewSelected())
+            setViewMode(WebPageMode);
+        else
+            setViewMode(LibraryMode);
     } else {
         PdfViewer *viewer = m_tabViewController->viewerTab(index);
         if (log && viewer && viewer->document())
             PdfViewerEventUtils::recordSwitchViewEvent(log, viewer);
-        m_viewMode = PdfViewerMode;
+        setViewMode(PdfViewerMode);
         if (m_viewerActionsController)
             m_viewerActionsController->updateZoomButtons();
     }
-    m_actionStateManager.setStateEnabled(ActionStateManager::LibraryView, library);
-    m_actionStateManager.setStateEnabled(ActionStateManager::PdfViewerView, !library);
+    if (m_statusBarController)
+        m_statusBarController->setPdfSplitter(m_tabViewController->currentPdfViewerTab());
+}
+
+void MainWindow::toggleFullScreenViewer()
+{
+    PdfViewer *viewer = m_tabViewController->currentViewerTab();
+    RemoteDataStore *store = openStore();
+    EventLog *log = store ? store->eventLog() : nullptr;
+    if (windowState().testFlag(Qt::WindowFullScreen)) {
+        // A window made full screen otherwise is left as it is.
+        if (!m_fullScreen)
+            return;
+        setFullScreen(false);
+        if (log && viewer)
+            PdfViewerEventUtils::recordFullScreenOut(log, viewer);
+        return;
+    }
+    if (!viewer)
+        return;
+    setFullScreen(true);
+    if (PdfWidget *widget = viewer->pdfWidget())
+        widget->showMessage(tr("Press escape to exit fullscreen mode"));
+    if (log)
+        PdfViewerEventUtils::recordFullScreenIn(log, viewer);
+}
+
+void MainWindow::cut()
+{
+    EditAction::performAction(EditAction::Cut, this);
+}
+
+void MainWindow::copy()
+{
+    PdfWidget *widget = m_viewerActionsController ? m_viewerActionsController->currentPdfWidget()
+                                                   : nullptr;
+    // The viewer takes the command only for what is selected in it; with
+    // nothing selected the tab's document is copied as a citation.
+    const bool viewerHasNothing = widget && QApplication::focusWidget() == widget
+            && !widget->hasSelection();
+    if (!viewerHasNothing && EditAction::performAction(EditAction::Copy, this))
+        return;
+    if (m_copyDocumentAsMenu)
+        m_copyDocumentAsMenu->copyAsFormattedCitation();
 }
 
 void MainWindow::findNextInViewer()
@@ -141,4 +228,9 @@ void MainWindow::searchFieldReturnPressed()
                 ? m_viewerActionsController->currentPdfWidget()
                 : nullptr)
         widget->findMatch(PdfWidget::NextMatch);
+}
+
+RemoteDataStore *MainWindow::openStore() const
+{
+    return m_store && m_store->isOpen() ? m_store.data() : nullptr;
 }

@@ -46,7 +46,7 @@ private slots:
         f.addDocument(f.personal(), QStringLiteral("Paper"));
         MainWindow *window = f.show();
         QVERIFY(window);
-        MainWindowLinkHandler *handler = window->linkHandler();
+        MainWindowLinkHandler *handler = window->windowLinkHandler();
         QVERIFY(handler);
         QVERIFY(!handler->useQueue());
         QSignalSpy signOut(handler->corvantaHandler(), &CorvantaLinkHandler::signOut);
@@ -76,7 +76,7 @@ private slots:
         MainWindow *window = f.show();
         QVERIFY(window);
         window->documentsView()->setViewMode(DocumentsView::TableView);
-        QVERIFY(window->mainWindowController());
+        QVERIFY(window->windowController());
 
         window->handleLink(QStringLiteral("corvanta://library/document/") + uuid);
         auto selectedTitles = [window] {

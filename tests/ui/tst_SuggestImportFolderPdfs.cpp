@@ -12,16 +12,21 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The suggestion of a folder's other PDFs over a real library file and its
 // import history, PDFs written to a temporary folder, and the folder PDFs
@@ -350,6 +355,67 @@ private slots:
         QVERIFY(!m_history->isFileIgnored(papers(QStringLiteral("a.pdf"))));
         // It stays until its parent goes.
         QVERIFY(!alive.isNull());
+    }
+
+    // A scan still running at 1750 ms offers what it has found by then. The
+    // scan is held on a PDF name linked to a pipe, whose reader waits until
+    // the test writes to it, well past that time.
+    void scanStillRunningOffersWhatItFound()
+    {
+        m_history->setImportsFromFolder(folder(), 2);
+        for (int index = 0; index < 6; ++index)
+            writePdf(QStringLiteral("papers/paper%1.pdf").arg(index));
+        const QString pipe = m_dir->filePath(QStringLiteral("pipe"));
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // The scan walks the folder in the order the file system lists it; the
+        // link gets a name listed neither first nor last.
+        QDir listing(folder(), QString(), QDir::Unsorted,
+                     QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+        QString held;
+        QStringList order;
+        for (int attempt = 0; attempt < 100 && held.isEmpty(); ++attempt) {
+            const QString name = QStringLiteral("held%1.pdf").arg(attempt);
+            QVERIFY(QFile::link(pipe, papers(name)));
+            listing.refresh();
+            order = listing.entryList();
+            const int at = order.indexOf(name);
+            if (at > 0 && at < order.size() - 1)
+                held = name;
+            else
+                QVERIFY(QFile::remove(papers(name)));
+        }
+        QVERIFY(!held.isEmpty());
+        QStringList before = order.mid(0, order.indexOf(held));
+        before.sort();
+
+        QTimer timer;
+        QStringList offered;
+        answerDialog(&timer, [&](ImportFolderPdfsDialog *dialog) {
+            auto *view = part<QTableView>(dialog, "filesTableView");
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                offered << view->model()->index(row, 0).data().toString();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        suggester(SuggestImportFolderPdfs::DialogSuggestion)->start();
+        // A writer can open the pipe only once the scan has opened it to read.
+        int writer = -1;
+        while (writer < 0 && clock.elapsed() < 1500) {
+            writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer < 0)
+                QThread::msleep(5);
+        }
+        QVERIFY2(writer >= 0, "the scan did not reach the held file in time");
+        QTest::qWait(int(qMax<qint64>(0, 2500 - clock.elapsed())));
+        QVERIFY(offered.isEmpty());
+        // Not a PDF after all; the scan goes on only to find it was stopped.
+        QCOMPARE(::write(writer, "plain text\n", 11), ssize_t(11));
+        ::close(writer);
+        QTRY_VERIFY_WITH_TIMEOUT(!offered.isEmpty(), 10000);
+        offered.sort();
+        QCOMPARE(offered, before);
+        QVERIFY(offered.size() < 6);
     }
 
 private:
