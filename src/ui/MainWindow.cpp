@@ -182,6 +182,8 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     FieldDescriptor::initialiseDefaultUserFields();
     setupPresenters();
     setupSearchEngine();
+    setupSelection();
+    setupPluginRequests();
 
     m_canonicalDocumentService->setDataStore(m_store.data());
     setupActionStates();

@@ -101,6 +101,7 @@ class QMenu;
 class QUndoStack;
 class RemoteDataStore;
 class SearchFilter;
+class SearchFilterPresenter;
 class SelectedDocumentsMapper;
 class ServiceScheduler;
 class ServicesFilter;
@@ -636,4 +637,40 @@ private:
     // No step of this window makes one; the commands that need it do nothing.
     CatalogSearchViewPresenter *m_catalogSearchViewPresenter = nullptr;
     bool m_libraryNotificationBarWasOpen = false;
+
+    // Collection selection, document selection and search
+public:
+    void updateFolderMessage(Filter *filter);
+    // The type of the selected documents when they share one, else -1.
+    int documentsType() const;
+    SearchFilterPresenter *searchFilterPresenter() const { return m_searchFilterPresenter; }
+    QList<Document::Pointer> selectedDocumentsOfWindow() const { return m_selectedDocuments; }
+public slots:
+    void onFilterSelected(Filter *filter);
+    void onDocumentsSelectionChanged(const QList<Document::Pointer> &selectedDocuments);
+    void onDocumentsViewSelectionChangedDeduplicationView();
+    void updateRecentlyRead();
+    void updateRecentlyReadSorting();
+    void updateRecentlyAddedFilterSettings();
+    void find();
+private:
+    void setupSelection();
+    void connectSelection();
+    SearchFilterPresenter *m_searchFilterPresenter = nullptr;
+    QList<Document::Pointer> m_selectedDocuments;
+    // The collection's extra columns last given to the list, -1 before any.
+    QList<DocumentEnums::Field> m_extraColumnsShown;
+    int m_extraColumnsPosition = -1;
+
+    // Word-processor plug-in requests
+public:
+    // Shows or hides "Cite" and "Cancel" while a plug-in waits for a citation.
+    void setPluginActionsVisible(bool visible);
+public slots:
+    void showSendToSocketButtons(const QStringList &uuids);
+    void sendCitationToPlugin();
+    void getCitationStylePresentationType();
+    void importDocumentsFromPlugin(const QList<Document::Pointer> &documents, Filter *filter);
+private:
+    void setupPluginRequests();
 };

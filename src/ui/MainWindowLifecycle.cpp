@@ -134,6 +134,8 @@ void MainWindow::loadSettings()
 
     if (m_folderPresenter)
         m_folderPresenter->readSettings(plain);
+    if (m_searchFilterPresenter)
+        m_searchFilterPresenter->readSettings(plain);
 }
 
 void MainWindow::setDocumentsViewMode(int viewMode)
@@ -312,6 +314,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QSettings plain;
     if (m_folderPresenter)
         m_folderPresenter->writeSettings(&plain);
+    if (m_searchFilterPresenter)
+        m_searchFilterPresenter->writeSettings(&plain);
     m_updateCheckController->promptToInstallOnExit();
     QMainWindow::closeEvent(event);
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 
+#include "citationFormat/CitationsDocumentsModel.h"
 #include "data/RemoteDataStore.h"
 #include "libCorvanta/EditAction.h"
 #include "localData/EventUtils.h"
@@ -21,6 +22,7 @@
 #include "ui/PdfViewerTab.h"
 #include "ui/PropertiesContextMapper.h"
 #include "ui/SearchField.h"
+#include "ui/SearchFilterPresenter.h"
 #include "ui/StatusBarController.h"
 #include "ui/menus/CopyDocumentAsMenu.h"
 
@@ -210,8 +212,11 @@ void MainWindow::setSelection(const QString &text)
 void MainWindow::updateSearch(const QString &searchString)
 {
     // The library's search is the search filter presenter's.
-    if (m_tabViewController->isLibraryTabSelected())
+    if (m_tabViewController->isLibraryTabSelected()) {
+        if (m_searchFilterPresenter)
+            m_searchFilterPresenter->startSearch(searchString);
         return;
+    }
     if (PdfWidget *widget = m_viewerActionsController
                 ? m_viewerActionsController->currentPdfWidget()
                 : nullptr)

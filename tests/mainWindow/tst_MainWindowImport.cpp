@@ -234,8 +234,9 @@ private slots:
         QTest::newRow("folder") << "Reading" << "DragAndDrop" << "Reading" << "Reading" << false;
         QTest::newRow("command line switches to All Documents")
                 << "Reading" << "CommandLine/Dock" << QString() << "All Documents" << false;
-        QTest::newRow("trash") << "Trash" << "DragAndDrop" << QString() << "All Deleted Documents"
-                               << false;
+        // The trash is a view of its own: the documents view the import
+        // brings up is All Documents, where the new documents are.
+        QTest::newRow("trash") << "Trash" << "DragAndDrop" << QString() << "All Documents" << false;
         QTest::newRow("groups") << "Groups" << "DragAndDrop" << QString() << QString() << false;
         QTest::newRow("My Publications")
                 << "My Publications" << "DragAndDrop" << QString() << "My Publications" << true;

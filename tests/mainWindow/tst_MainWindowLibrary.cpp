@@ -159,9 +159,14 @@ private slots:
                                "Filter by My Tags", "Filter by Publications"}));
         QCOMPARE(combo->itemData(2).value<DocumentEnums::Field>(), DocumentEnums::TagsField);
 
-        // The pane lists the values of the selected collection, and starts on
-        // the tags, with the catch-all row first.
+        // The pane lists the values of the selected collection, with the
+        // catch-all row first; without a stored choice it starts on the
+        // authors, and the user picks the tags.
         library.click(QStringLiteral("All Documents"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Filter by Authors"));
+        const int tagsEntry = combo->findText(QStringLiteral("Filter by My Tags"));
+        combo->setCurrentIndex(tagsEntry);
+        emit combo->activated(tagsEntry);
         auto *values = window->findChild<FieldsTreeView *>();
         QVERIFY(values);
         QTRY_COMPARE(rows(values->model()), (QStringList {"All", "alpha", "beta"}));

@@ -1,0 +1,98 @@
+#include "common/MessageBoxWatcher.h"
+#include "common/TestRegistry.h"
+#include "mainWindow/MainWindowFixture.h"
+
+#include "data/LocalFileLinkHandler.h"
+#include "ui/CorvantaLinkHandler.h"
+#include "ui/DocumentsView.h"
+#include "ui/FiltersView.h"
+#include "ui/MainWindowLinkHandler.h"
+#include "ui/MainWindowTabViewController.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QtTest>
+
+// Links handed to the running window reach its link handler chain and its
+// controller; those that act on the account or on local files ask first.
+class MainWindowLinkRoutingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void askingLinksChangeNothingOnNo_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("sign out") << "corvanta://signout";
+        QTest::newRow("sign in") << "corvanta://signIn";
+        QTest::newRow("open a local file") << "<pdf>";
+    }
+
+    void askingLinksChangeNothingOnNo()
+    {
+        QFETCH(QString, link);
+        QTemporaryDir folder;
+        if (link == QLatin1String("<pdf>")) {
+            const QString path = folder.filePath(QStringLiteral("paper.pdf"));
+            QPdfWriter writer(path);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(500, 500), QStringLiteral("paper"));
+            painter.end();
+            link = QStringLiteral("corvanta://open-url/#") + QUrl::fromLocalFile(path).toString();
+        }
+        MainWindowFixture f;
+        f.addDocument(f.personal(), QStringLiteral("Paper"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        MainWindowLinkHandler *handler = window->windowLinkHandler();
+        QVERIFY(handler);
+        QVERIFY(!handler->useQueue());
+        QSignalSpy signOut(handler->corvantaHandler(), &CorvantaLinkHandler::signOut);
+        QSignalSpy signIn(handler->corvantaHandler(), &CorvantaLinkHandler::showSignIn);
+        QSignalSpy opened(handler->localFileHandler(), &LocalFileLinkHandler::openViewerTab);
+        QSignalSpy imported(handler->localFileHandler(), &LocalFileLinkHandler::importFromUrls);
+
+        // The watcher answers with the box's escape button, No.
+        MessageBoxWatcher boxes;
+        window->handleLink(link);
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(signOut.count() + signIn.count() + opened.count() + imported.count(), 0);
+        QCOMPARE(window->tabViewController()->tabCount(), 1);
+        QVERIFY(window->isVisible());
+    }
+
+    // A document link selects the document's collection and the document,
+    // through the window's controller.
+    void documentLinkSelectsTheDocument()
+    {
+        MainWindowFixture f;
+        SharedGroup *lab = f.addSharedGroup(QStringLiteral("Lab"));
+        const Document::Pointer shared = f.addDocument(lab, QStringLiteral("Shared paper"));
+        f.addDocument(lab, QStringLiteral("Other paper"));
+        f.addDocument(f.personal(), QStringLiteral("Mine"));
+        const QString uuid = shared->fieldValue<QString>(DocumentEnums::UuidField);
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->documentsView()->setViewMode(DocumentsView::TableView);
+        QVERIFY(window->windowController());
+
+        window->handleLink(QStringLiteral("corvanta://library/document/") + uuid);
+        auto selectedTitles = [window] {
+            QStringList titles;
+            for (const Document::Pointer &document : window->documentsView()->selectedDocuments())
+                titles.append(document->fieldValue<QString>(DocumentEnums::TitleField));
+            return titles;
+        };
+        QTRY_COMPARE(selectedTitles(), QStringList {"Shared paper"});
+        auto *tree = f.find<FiltersView>("foldersView");
+        const QModelIndexList current = tree->selectionModel()->selectedIndexes();
+        QCOMPARE(current.size(), 1);
+        QCOMPARE(current.first().data().toString().remove(QRegularExpression("<[^>]*>")),
+                 QStringLiteral("Lab"));
+    }
+};
+
+CORVANTA_TEST_CLASS(MainWindowLinkRoutingTest)
+#include "tst_MainWindowLinkRouting.moc"
