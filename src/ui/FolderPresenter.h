@@ -74,6 +74,10 @@ public slots:
     void folderRemoved();
     QModelIndex selectFilter(Filter *filter);
 
+public:
+    // Asks before documents go under My Publications; true when they may.
+    bool confirmAddToFilter(Filter *filter, const QList<Document::Pointer> &documents);
+
 private slots:
     void onFoldersViewSelectionChanged(const QItemSelection &selected,
                                        const QItemSelection &deselected);
@@ -94,7 +98,6 @@ private slots:
 private:
     void updateFilterContextMenuActionText(Filter *filter);
     void editCreateCollection(DocumentGroupType type);
-    bool confirmAddToFilter(Filter *filter, const QList<Document::Pointer> &documents);
     void recordUserInteraction(const QString &action, const QString &method);
     // The first node of the tree, breadth first, whose collection is wanted.
     QModelIndex findInTree(const std::function<bool(Filter *)> &wanted) const;

@@ -225,14 +225,25 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     m_inactivityDetector = new InactivityDetector(eventLog(), this);
     installEventFilter(m_inactivityDetector);
 
+    connectDocumentRemoval();
+    connectContextDocuments();
+    connectImport();
+    connectStatus();
     setupLifecycle();
 
     if (Platform::stylingOperatingSystem() != Platform::Mac)
         QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
+
+    connectObjects();
+    connectWidgets();
+    connectHelpCommands();
 }
 
 MainWindow::~MainWindow()
 {
+    // While the window is whole: its close handler would otherwise run from
+    // the base class's destructor, after the window's members are gone.
+    delete m_helpDialog.data();
     if (m_openOfficePluginInstallerThread)
         m_openOfficePluginInstallerThread->wait(20000);
     if (m_store && m_store->isOpen())

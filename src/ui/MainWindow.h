@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QExplicitlySharedDataPointer>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -7,21 +9,35 @@
 #include <QPointer>
 #include <QScopedPointer>
 #include <QSharedPointer>
+#include <QUrl>
 
+#include "data/CorvantaWebProfile.h"
 #include "data/Document.h"
 #include "data/DocumentEnums.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentFileFetcher.h"
+#include "data/ZoteroApiSyncJob.h"
+#include "data/sync/SyncNotification.h"
 #include "localData/Annotation.h"
 #include "localData/OnBoardingMessage.h"
 #include "localData/PdfLinkTarget.h"
 #include "network/ConnectionTester.h"
 #include "shared/account/Account.h"
+#include "data/NotificationTemplateMap.h"
+#include "ui/LinkHandler.h"
 #include "ui/MainWindowViewerActions.h"
+#include "ui/Notification.h"
 #include "ui/actions/ActionFactory.h"
 #include "ui/actions/ActionStateManager.h"
+#include "ui/dialogs/ImportExportDialogProvider.h"
 
 class AbbreviationsStore;
+class ApiError;
+class CorvantaUrl;
+class Filter;
+class ImportJobCollection;
+class MainWindowController;
+class MainWindowLinkHandler;
 class ActionEventLogger;
 class ActionFactory;
 class CanonicalDocumentService;
@@ -69,7 +85,9 @@ class OpenOfficePluginInstallerThread;
 class Organizer;
 class PluginServer;
 class PropertiesContextMapper;
+class QAbstractItemView;
 class QAction;
+class QDialog;
 class QMenu;
 class QUndoStack;
 class RemoteDataStore;
@@ -390,6 +408,122 @@ private:
     MainWindowViewerActions m_viewerActions;
     MainWindowViewerActionsController *m_viewerActionsController = nullptr;
     QPointer<PrintDialog> m_printDialog;
+
+    // Deleting, trashing and restoring documents; the document context menu
+public slots:
+    void removeCurrentDocuments(bool withShift, bool withControl);
+    void moveCurrentDocumentsToTrash();
+    void removeContextDocument();
+    void removeCurrentDocumentsFromFolder();
+    void restoreCurrentDocuments();
+    void emptyTrash();
+    void documentContextMenuRequested(const QPoint &position, QAbstractItemView *view,
+                                      const Document::Pointer &document);
+    void duplicateContextMenuRequested(const QPoint &position);
+    void editContextDocument();
+    void renameContextDocument();
+    void openContextFolder();
+    void openContextFolder(const Document::Pointer &document, const DocumentFile &documentFile);
+    void openContextFileInternally();
+    void openContextFileExternally();
+    DocumentFileFetcher *fetchDocumentFile(const Document::Pointer &document,
+                                           const DocumentFile &file);
+    void copyAttachments(const QHash<Document::Pointer, Document::Pointer> &copies);
+    void organizeAllDocuments();
+
+public:
+    void removeDocuments(const QList<Document::Pointer> &documents, bool permanently);
+    void popupDocumentContextMenu(const QPoint &position, QAbstractItemView *view,
+                                  const Document::Pointer &document);
+    void popupGeneralContextMenu(const QPoint &position, QAbstractItemView *view);
+    QMenu *generalContextMenu() const { return m_generalContextMenu; }
+
+private:
+    void connectDocumentRemoval();
+    void connectContextDocuments();
+    bool confirmDocumentRemoval(const QList<Document::Pointer> &documents);
+    // The document context menu's own entry of a window action.
+    QAction *contextMenuEntry(ActionFactory::Action id) const;
+    void setContextMenuEntryEnabled(ActionFactory::Action id, bool enabled);
+    void setContextMenuEntryVisible(ActionFactory::Action id, bool visible);
+    // Signal wiring and the help, web-page and pane commands
+public:
+    // The owner's web profile of the personal library; null without one.
+    QExplicitlySharedDataPointer<CorvantaWebProfile> currentUserWebProfile() const;
+
+public slots:
+    void showSyncNotification(QSharedPointer<SyncNotification> notification);
+    void zoteroApiSynchronising(bool synchronising,
+                                QExplicitlySharedDataPointer<ZoteroApiSyncJob> job);
+    void filterVisibilityChange(bool visible);
+    void lookupMetadataForSelectedDocuments();
+    void openHelpContext();
+    void closeHelpContext();
+    void openInviteWebPage();
+    void openCorvantaCitePage();
+    void openSnaglineWebPageMenu();
+    void showHidePane();
+
+private:
+    void connectObjects();
+    void connectWidgets();
+    void connectHelpCommands();
+    // Connects a signal of a notice to a window slot found by its signature,
+    // when the window has that slot.
+    void connectNotificationToSlot(QObject *sender, const char *signal, const char *slot);
+    QPointer<QDialog> m_helpDialog;
+    // Import and export commands, status line, notifications and links
+public:
+    // The common end of every import: follows the jobs and adds what they
+    // find to the collection (the personal library for the trash and groups).
+    void importToFilter(const QList<ImportJob::Pointer> &jobs, Filter *filter);
+    Notification::Pointer
+    createNotification(const NotificationTemplateMap::NotificationTemplate &informationMessage);
+    // The window's link handlers and controller, made on first use.
+    MainWindowLinkHandler *windowLinkHandler();
+    MainWindowController *windowController();
+public slots:
+    void paste();
+    void importUrls(const QList<QUrl> &urls, const QString &referrer, bool open = false);
+    void importFiles(const QList<QFileInfo> &files, const QString &referrer, bool open = false);
+    void importToCurrentFolder(const QList<ImportJob::Pointer> &jobs);
+    void trackImportJobs(const QList<ImportJob::Pointer> &jobs);
+    void allImportJobsFinished();
+    void importCollectionCreated(ImportJobCollection *collection);
+    void showImportFileDialog(const QString &defaultFilter, const QString &referrer);
+    void showImportFileDialogMenu();
+    void showImportFileDialogContext();
+    void showImportFileDialogToolBar();
+    void showImportDialog(ImportExportDialogProvider::FormatGroups formats,
+                          const QString &defaultFilter, const QString &referrer);
+    void showImportFolderDialog();
+    void addDocumentManually();
+    void addDocumentsToCurrentFilter(const QList<Document::Pointer> &documents);
+    void showExportDialog();
+    void updateStatusMessage();
+    void setStatusMessage(const QString &statusMessage);
+    void addNotification(const Notification::Pointer &notification);
+    void showMessage(const NotificationTemplateMap::NotificationTemplate &informationMessage);
+    // Direct only: the store reads *abort when its signal returns.
+    void showSyncWarning(const QString &text, bool *abort);
+    void showClearPersonalError(const ApiError &error);
+    void batchTrackerFinished();
+    void openUrl(const QUrl &url, const QString &title, LinkHandler::Actions action);
+    void showJoinCorvantaForm(const QString &referrerTag = QString());
+private slots:
+    void showSignInFromNotification();
+private:
+    void connectImport();
+    void connectImportDialogProvider();
+    void connectStatus();
+    Filter *defaultImportFilter() const;
+    void prepareImportJobs(const QList<ImportJob::Pointer> &jobs, const QString &referrer,
+                           bool open);
+    void showImportFileDialogFrom(const QString &referrer);
+    // Yes from the user for a link from outside that imports or opens a file.
+    bool confirmOutsideLink(const CorvantaUrl &link);
+    QPointer<MainWindowController> m_windowController;
+    QPointer<MainWindowLinkHandler> m_windowLinkHandler;
 
     // Viewer commands, edit routing, import suggestions and the user guide
 public slots:

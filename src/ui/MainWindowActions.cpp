@@ -107,6 +107,7 @@ void MainWindow::updateViewStatus()
     Filter *filter = m_folderPresenter ? m_folderPresenter->currentFilter() : nullptr;
     m_actionStateManager.setStateEnabled(ActionStateManager::CollectionNotEmpty,
                                          filter && filter->count() > 0);
+    updateStatusMessage();
 }
 
 void MainWindow::addStatusBarButtonsQuickshareSwitch()

@@ -12,6 +12,7 @@ void MainWindow::setImportExportDialogProvider(ImportExportDialogProvider *provi
 {
     disconnect(provider, nullptr, this, nullptr);
     m_importExportDialogProvider = provider;
+    connectImportDialogProvider();
     ImportExportManager *manager = provider->importExportManager();
     manager->setDocumentsModel(m_documentsModel);
     manager->setAbbreviationsStore(CslStyles::instance()->abbreviationsStore());

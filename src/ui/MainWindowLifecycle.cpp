@@ -24,6 +24,7 @@
 #include "ui/DocumentsView.h"
 #include "ui/FolderPresenter.h"
 #include "ui/MainToolBarBase.h"
+#include "ui/MainWindowLinkHandler.h"
 #include "ui/MainWindowTabViewController.h"
 #include "ui/PropertiesContextMapper.h"
 #include "ui/QJMigrationDialog.h"
@@ -52,13 +53,6 @@ void MainWindow::setupLifecycle()
     m_cancelCitationAction->setEnabled(false);
     connect(m_cancelCitationAction, &QAction::triggered, this,
             &MainWindow::cancelSendCitationToPlugin);
-
-    connect(this, &MainWindow::setDocumentsViewModeSignal, this,
-            &MainWindow::setDocumentsViewMode, Qt::QueuedConnection);
-    connect(ui->rightPaneSplitter, &QSplitter::splitterMoved, this,
-            &MainWindow::updateShowHidePane, Qt::QueuedConnection);
-    connect(m_jobTracker, &JobTracker::canceled, this, &MainWindow::cancelSync,
-            Qt::QueuedConnection);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -183,6 +177,7 @@ QRect MainWindow::defaultGeometry() const
 
 void MainWindow::ready()
 {
+    windowLinkHandler()->setUseQueue(false);
     ui->statusBar->moveSplitter(ui->leftPaneSplitter->sizes().value(0));
 }
 

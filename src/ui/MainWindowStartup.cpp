@@ -20,13 +20,6 @@ void MainWindow::addDocumentsToAllDocuments(const QList<Document::Pointer> &docu
     library->allDocumentsFilter()->accept(documents);
 }
 
-void MainWindow::handleLink(const QString &link)
-{
-    // The program's link routing is not wired to the window yet; the link
-    // is recorded so that it is not lost without a trace.
-    LOG << "Link handed to the main window:" << link;
-}
-
 void MainWindow::onboardingCompleted()
 {
     if (!Settings::global()->value(Settings::Feature_WelcomeAndCitationPluginDialog).toBool()) {

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 
+#include "citationFormat/CitationsDocumentsModel.h"
 #include "data/AnnotationService.h"
 #include "data/DocumentsModel.h"
 #include "data/LibraryGroup.h"
@@ -36,21 +37,6 @@ void MainWindow::connectViewerTabs()
             &MainWindow::aboutToCloseViewerTab, Qt::DirectConnection);
     connect(m_tabViewController, &MainWindowTabViewController::currentTabChanged, this,
             &MainWindow::setViewModeForTab);
-    connect(m_tabViewController, &MainWindowTabViewController::showBookmarkInViewer, this,
-            &MainWindow::openBookmarkTarget, Qt::QueuedConnection);
-    connect(m_tabViewController, &MainWindowTabViewController::showAnnotationsInViewer, this,
-            &MainWindow::showAnnotationsInViewer, Qt::QueuedConnection);
-    connect(m_tabViewController, &MainWindowTabViewController::requestForOpeningTabSignal, this,
-            QOverload<const DocumentFile &, const Document::Pointer &>::of(
-                    &MainWindow::openViewerTab));
-    // The details pane shows the document of the current tab.
-    connect(
-            ui->mainTabBar, &QTabBar::currentChanged, this,
-            [this](int index) {
-                if (m_propertiesContextMapper)
-                    m_propertiesContextMapper->setCurrentTabIndex(index);
-            },
-            Qt::QueuedConnection);
     connect(ui->actionViewerPrint, &QAction::triggered, this, &MainWindow::printFromViewer);
     connect(ui->actionCloseViewerTab, &QAction::triggered, m_tabViewController,
             QOverload<>::of(&MainWindowTabViewController::closeViewerTab));

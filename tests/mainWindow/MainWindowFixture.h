@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScopedPointer>
 #include <QTreeView>
+#include <QTableView>
 #include <QtTest>
 
 // The synced store over a TestLibraryStore file, so that a test can fill the
@@ -100,6 +101,16 @@ public:
         return window.data();
     }
 
+    // The same over a window class of the test's own.
+    template<class Window>
+    Window *openAs()
+    {
+        library.close();
+        auto *opened = new Window();
+        window.reset(opened);
+        return opened;
+    }
+
     MainWindow *show(const QSize &size = QSize(1280, 800))
     {
         if (!window)
@@ -132,13 +143,31 @@ public:
         return window->findChild<Widget *>(QLatin1String(name));
     }
 
-    // Clicks the collection whose label reads so in the collections tree,
-    // as the user picks it; false when there is none.
+    // The row of the collections tree whose label (rich text stripped) is
+    // the one given, depth first.
+    static QModelIndex findCollection(const QAbstractItemModel *model, const QString &label,
+                                      const QModelIndex &parent = QModelIndex())
+    {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (index.data().toString().remove(QRegularExpression("<[^>]*>")) == label)
+                return index;
+            const QModelIndex below = findCollection(model, label, index);
+            if (below.isValid())
+                return below;
+        }
+        return {};
+    }
+
+    // Clicks the collection of that label in the collections tree; false
+    // when the tree has none.
     bool clickCollection(const QString &label)
     {
         auto *view = find<QTreeView>("foldersView");
+        if (!view)
+            return false;
         view->expandAll();
-        const QModelIndex index = collectionIndex(view->model(), label, QModelIndex());
+        const QModelIndex index = findCollection(view->model(), label);
         if (!index.isValid())
             return false;
         view->scrollTo(index);
@@ -147,18 +176,19 @@ public:
         return true;
     }
 
-    static QModelIndex collectionIndex(const QAbstractItemModel *model, const QString &label,
-                                       const QModelIndex &parent)
+    // Clicks a table's first rows, the first plainly and the others with
+    // Ctrl, in a wide text column: the narrow ones at the front toggle marks.
+    static void clickRows(QTableView *view, int count)
     {
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            if (index.data().toString().remove(QRegularExpression("<[^>]*>")).trimmed() == label)
-                return index;
-            const QModelIndex below = collectionIndex(model, label, index);
-            if (below.isValid())
-                return below;
+        int column = view->model()->columnCount() - 1;
+        while (column > 0 && (view->isColumnHidden(column) || view->columnWidth(column) < 40))
+            --column;
+        for (int row = 0; row < count; ++row) {
+            const QModelIndex index = view->model()->index(row, column);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                              row ? Qt::ControlModifier : Qt::NoModifier,
+                              view->visualRect(index).center());
         }
-        return {};
     }
 
     static int freePort()

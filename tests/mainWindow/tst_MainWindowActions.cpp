@@ -66,20 +66,7 @@ struct MainWindowActionsLibrary
     DocumentsTableView *table() { return fixture.find<DocumentsTableView>("documentsTableView"); }
 
     // Clicks the table's rows, the first plainly and the others with Ctrl.
-    void clickRows(int count)
-    {
-        DocumentsTableView *view = table();
-        // A wide text column: the narrow ones at the front toggle marks.
-        int column = view->model()->columnCount() - 1;
-        while (column > 0 && (view->isColumnHidden(column) || view->columnWidth(column) < 40))
-            --column;
-        for (int row = 0; row < count; ++row) {
-            const QModelIndex index = view->model()->index(row, column);
-            QTest::mouseClick(view->viewport(), Qt::LeftButton,
-                              row ? Qt::ControlModifier : Qt::NoModifier,
-                              view->visualRect(index).center());
-        }
-    }
+    void clickRows(int count) { MainWindowFixture::clickRows(table(), count); }
 
     MainWindowFixture fixture;
     QStringList uuids;

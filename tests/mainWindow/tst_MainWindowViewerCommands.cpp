@@ -22,6 +22,7 @@
 #include "ui/widgets/SearchLineEdit.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -242,6 +243,8 @@ private slots:
         PdfWidgetImpl *widget = currentWidget(window);
         QVERIFY(widget);
         QTRY_COMPARE(window->propertiesContextMapper()->currentTabIndex(), 1);
+        // The mapper hands the tab's document on queued.
+        QCoreApplication::processEvents();
         QAction *copy = f.find<QAction>("actionCopy");
         QClipboard *clipboard = QApplication::clipboard();
 
@@ -278,6 +281,8 @@ private slots:
         f.find<MainTabBar>("mainTabBar")->setCurrentIndex(0);
         QTRY_COMPARE(window->propertiesContextMapper()->currentTabIndex(), 0);
         window->propertiesContextMapper()->setDocument(0, document);
+        // The mapper hands its documents over queued.
+        QCoreApplication::processEvents();
         f.find<QWidget>("foldersView")->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), f.find<QWidget>("foldersView"));
         clipboard->setText(QStringLiteral("before"));

@@ -1,0 +1,204 @@
+// The connections between the window's models, presenters, controllers and
+// widgets, made once at the end of construction, and the small handlers
+// they reach.
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QUndoStack>
+
+#include "ui_MainWindow.h"
+
+#include "citationFormat/CslStyles.h"
+#include "citationFormat/StylesFetcher.h"
+#include "data/DocumentMetadataLookupCommand.h"
+#include "data/FiltersModel.h"
+#include "data/FolderSortModel.h"
+#include "data/RemoteDataStore.h"
+#include "httpServer/HttpServerController.h"
+#include "importExport/MetadataFetcherImpl.h"
+#include "localData/EventUtils.h"
+#include "organizer/Organizer.h"
+#include "remote/MetadataLookupServiceImpl.h"
+#include "shared/log/ApplicationLog.h"
+#include "ui/DetailsNotesPane.h"
+#include "ui/DocumentDetailsReviewPanel.h"
+#include "ui/DocumentEditor.h"
+#include "ui/DocumentsView.h"
+#include "ui/ExternalLinkHandler.h"
+#include "ui/FolderPresenter.h"
+#include "ui/MainWindowTabViewController.h"
+#include "ui/NotesWidgetBase.h"
+#include "ui/PropertiesContextMapper.h"
+#include "ui/UpdateCheckController.h"
+#include "ui/delegates/FolderItemActionDelegate.h"
+#include "ui/jobs/JobTracker.h"
+#include "ui/menus/CopyDocumentAsMenu.h"
+#include "ui/menus/HelpMenuController.h"
+
+// Queued unless said otherwise: a sender may emit in the middle of changing
+// its own state, and the receiver must see it only after that change is
+// complete.
+void MainWindow::connectObjects()
+{
+    qRegisterMetaType<PdfLinkTarget>("PdfLinkTarget");
+    qRegisterMetaType<Qt::ApplicationState>("Qt::ApplicationState");
+    // The sync notices and the Zotero progress arrive queued by name too.
+    qRegisterMetaType<QSharedPointer<SyncNotification>>("QSharedPointer<SyncNotification>");
+    qRegisterMetaType<ZoteroApiSyncJob::Pointer>("ZoteroApiSyncJob::Pointer");
+    qRegisterMetaType<ZoteroApiSyncJob::Pointer>("QExplicitlySharedDataPointer<ZoteroApiSyncJob>");
+
+    const Qt::ConnectionType queued = Qt::QueuedConnection;
+    PropertiesContextMapper *mapper = m_propertiesContextMapper;
+    DetailsNotesPane *pane = ui->detailsNotesPane;
+
+    connect(ui->widgetSelectorBarFilter, &WidgetSelectorBar::visibilityChange, this,
+            &MainWindow::filterVisibilityChange, queued);
+    // The tool bar's refresh and the tree's row update are not public: by
+    // signature.
+    if (m_store)
+        connect(m_store.data(), SIGNAL(syncFinished()), m_mainToolBar, SLOT(refresh()), queued);
+    connect(m_jobTracker, &JobTracker::displaySummary, ui->statusBar, &QStatusBar::showMessage,
+            queued);
+    connect(m_jobTracker, &JobTracker::canceled, this, &MainWindow::cancelSync, queued);
+    connect(ui->mainTabBar, &QTabBar::currentChanged, mapper,
+            &PropertiesContextMapper::setCurrentTabIndex, queued);
+    connect(mapper, &PropertiesContextMapper::currentDocTabIndexChanged, this,
+            &MainWindow::setDocReadWriteMode, queued);
+    if (m_copyDocumentAsMenu)
+        connect(mapper, &PropertiesContextMapper::activeDocumentsChanged, m_copyDocumentAsMenu,
+                &CopyDocumentAsMenu::setDocuments, queued);
+    connect(mapper, &PropertiesContextMapper::activeDocumentsChanged, pane,
+            &DetailsNotesPane::setSelectedDocuments, queued);
+    connect(pane, &DetailsNotesPane::confirmDocumentClicked, mapper,
+            &PropertiesContextMapper::confirmDocument, queued);
+    connect(pane, &DetailsNotesPane::confirmDocumentClicked, pane->detailsReviewPanel(),
+            &QWidget::hide, queued);
+    connect(m_tabViewController, &MainWindowTabViewController::requestForOpeningTabSignal, this,
+            QOverload<const DocumentFile &, const Document::Pointer &>::of(
+                    &MainWindow::openViewerTab),
+            queued);
+    connect(m_tabViewController, &MainWindowTabViewController::showAnnotationsInViewer, this,
+            &MainWindow::showAnnotationsInViewer, queued);
+    connect(m_tabViewController, &MainWindowTabViewController::showBookmarkInViewer, this,
+            &MainWindow::openBookmarkTarget, queued);
+    connect(ui->headerWidget, &GroupSettingsWidget::selectFilter, m_folderPresenter,
+            &FolderPresenter::selectFilter, queued);
+    connect(ui->headerWidget, &GroupSettingsWidget::synchronizeSettings, this,
+            &MainWindow::synchronize, queued);
+    connect(ui->deduplicationView, &DeduplicationView::openFile, this,
+            QOverload<const Document::Pointer &>::of(&MainWindow::openDocumentFile), queued);
+    if (QAction *notDuplicates = m_windowActions.value(ActionFactory::NotDuplicates))
+        connect(notDuplicates, &QAction::triggered, ui->deduplicationView,
+                &DeduplicationView::notADuplicate, queued);
+    connect(
+            CslStyles::instance().data(), &CslStyles::downloadStyleId, m_stylesFetcher,
+            [fetcher = m_stylesFetcher](const QString &styleId,
+                                        CslStyles::ActionPostDownload action) {
+                fetcher->downloadStyle(styleId, action);
+            },
+            queued);
+    connect(m_httpServerController.data(), &HttpServerController::handleLink, this,
+            &MainWindow::handleLink, queued);
+    connect(m_updateCheckController, &UpdateCheckController::downloadStarted, m_jobTracker,
+            &JobTracker::addJob, queued);
+    connect(m_helpMenuController.data(), &HelpMenuController::checkForUpdates,
+            m_updateCheckController, &UpdateCheckController::checkForUpdates, queued);
+    connect(m_documentsView.data(), &DocumentsView::openFile, this,
+            QOverload<const Document::Pointer &>::of(&MainWindow::openDocumentFile), queued);
+    connect(m_folderItemActionDelegate, &FolderItemActionDelegate::toggleBranch, ui->foldersView,
+            &FiltersView::toggleBranch, queued);
+    connect(m_filtersModel, &FiltersModel::filterVisibilityChanged, m_folderSortModel,
+            &QSortFilterProxyModel::invalidate, queued);
+    connect(m_filtersModel, SIGNAL(filterVisibilityChanged()), ui->foldersView,
+            SLOT(updateRowVisibility()), queued);
+    if (m_organizer)
+        connect(m_organizer.data(), &Organizer::jobStarted, m_jobTracker, &JobTracker::addJob,
+                queued);
+
+    // A view mode asked for while another event is handled is applied after it.
+    connect(this, &MainWindow::setDocumentsViewModeSignal, this, &MainWindow::setDocumentsViewMode,
+            queued);
+}
+
+void MainWindow::connectWidgets()
+{
+    const Qt::ConnectionType queued = Qt::QueuedConnection;
+    DetailsNotesPane *pane = ui->detailsNotesPane;
+    DocumentEditor *editor = pane->documentEditor();
+
+    connect(editor, &DocumentEditor::fileOpenRequested, this,
+            QOverload<const Document::Pointer &, const DocumentFile &,
+                      DocumentFileFetcher::ViewerType>::of(&MainWindow::openDocumentFile),
+            queued);
+    connect(ui->rightPaneSplitter, &QSplitter::splitterMoved, this, &MainWindow::updateShowHidePane,
+            queued);
+    connect(editor, &DocumentEditor::automaticFieldChange, pane->notesWidget(),
+            &NotesWidgetBase::setFieldValue, queued);
+    connect(editor, &DocumentEditor::searchSucceeded, pane->detailsReviewPanel(),
+            &DocumentDetailsReviewPanel::searchSucceeded, queued);
+    connect(editor, &DocumentEditor::searchFailed, pane->detailsReviewPanel(),
+            &DocumentDetailsReviewPanel::searchFailed, queued);
+}
+
+void MainWindow::connectNotificationToSlot(QObject *sender, const char *signal, const char *slot)
+{
+    // The account and preference commands belong to other parts of the
+    // window; a window without one of them leaves that button unconnected.
+    const int index = metaObject()->indexOfSlot(slot);
+    if (index < 0) {
+        LOG << "No window command" << slot << "for a sync notice";
+        return;
+    }
+    const QMetaMethod signalMethod
+            = sender->metaObject()->method(sender->metaObject()->indexOfSignal(signal));
+    connect(sender, signalMethod, this, metaObject()->method(index), Qt::AutoConnection);
+}
+
+void MainWindow::showSyncNotification(QSharedPointer<SyncNotification> notification)
+{
+    if (!notification)
+        return;
+    SyncNotification *raw = notification.data();
+    // Automatic: the button's press reaches the window at once.
+    if (raw->apiProvider() == SyncNotification::CorvantaProvider)
+        connectNotificationToSlot(raw, "showSignIn()", "signOut()");
+    else if (raw->apiProvider() == SyncNotification::ZoteroProvider)
+        connectNotificationToSlot(raw, "showSignIn()", "showZoteroSettings()");
+    connectNotificationToSlot(raw, "showConnectionSettings()", "showProxySettings()");
+    connectNotificationToSlot(raw, "showHelp(QString,QString,Option<SyncError>)",
+                              "showSyncErrorHelp(QString,QString,Option<SyncError>)");
+    notification->setLinkHandler(QSharedPointer<GenericLinkHandler>(new ExternalLinkHandler()));
+    ui->notificationBar->addNotification(notification);
+}
+
+void MainWindow::zoteroApiSynchronising(bool synchronising,
+                                        QExplicitlySharedDataPointer<ZoteroApiSyncJob> job)
+{
+    Q_UNUSED(synchronising)
+    if (!job)
+        return;
+    m_jobTracker->jobsStarted(QList<ZoteroApiSyncJob::Pointer>({job}),
+                              tr("Synchronizing Zotero - Step %1 of %2"));
+}
+
+void MainWindow::filterVisibilityChange(bool visible)
+{
+    // A window over a store that failed to open has no log to record in.
+    if (EventLog *log = eventLog())
+        EventUtils::recordFilterViewVisibilityChange(log, visible);
+}
+
+void MainWindow::lookupMetadataForSelectedDocuments()
+{
+    if (!m_documentsView)
+        return;
+    const QList<Document::Pointer> documents = m_documentsView->selectedDocuments();
+    if (documents.isEmpty())
+        return;
+    // Each lookup has a fetcher of its own, apart from the window's.
+    QSharedPointer<MetadataLookupService> service(new MetadataLookupServiceImpl());
+    QSharedPointer<MetadataFetcher> fetcher(new MetadataFetcherImpl(service));
+    m_undoStack->push(new DocumentMetadataLookupCommand(documents, fetcher, eventLog()));
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "common/TestHttpServer.h"
+#include "mainWindow/MainWindowFixture.h"
+
+#include "data/Filter.h"
+#include "data/Folder.h"
+#include "importExport/ImportExportManager.h"
+#include "importExport/ImportJobCollection.h"
+#include "ui/FiltersView.h"
+#include "ui/FolderPresenter.h"
+#include "ui/MainWindow.h"
+#include "ui/dialogs/ImportExportDialogProvider.h"
+#include "ui/jobs/JobTracker.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A window over a real library file with the import framework the program
+// gives it (a manager and its dialog provider), files written to a temporary
+// folder and a local web server for pages to import.
+class MainWindowImportFixture
+{
+public:
+    MainWindowImportFixture()
+        : provider(&manager)
+    {
+        web.setHandler([](const TestHttpServer::Request &request) {
+            if (request.path() == "/paper.ris")
+                return TestHttpServer::text(200, risRecord("Tidal gardens of the south"),
+                                            "application/x-research-info-systems");
+            return TestHttpServer::text(404, "missing");
+        });
+    }
+
+    MainWindow *show()
+    {
+        MainWindow *window = fixture.show();
+        if (window)
+            window->setImportExportDialogProvider(&provider);
+        return window;
+    }
+
+    static QByteArray risRecord(const QString &title)
+    {
+        return "TY  - JOUR\nTI  - " + title.toUtf8()
+                + "\nAU  - Leeward, Annabel\nPY  - 2019\nJO  - Coastal Botany\nER  - \n";
+    }
+
+    // A real PDF whose one page carries its own text, so every file has a
+    // content of its own.
+    QString writePdf(const QString &relative)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QPdfWriter writer(path);
+        writer.setTitle(QFileInfo(path).baseName());
+        QPainter painter(&writer);
+        painter.drawText(QPointF(500, 500), QStringLiteral("Contents of %1").arg(relative));
+        painter.end();
+        return path;
+    }
+
+    QString writeFile(const QString &relative, const QByteArray &content)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        return path;
+    }
+
+    FolderPresenter *presenter() const
+    {
+        return fixture.window->findChild<FolderPresenter *>(QStringLiteral("FolderPresenter"));
+    }
+    Filter *currentCollection() const { return presenter()->currentDocumentsFilter(); }
+    // A folder's own name, or the label of any other collection.
+    QString currentCollectionName() const
+    {
+        Filter *filter = currentCollection();
+        if (auto *folder = qobject_cast<Folder *>(filter))
+            return folder->name();
+        return filter ? filter->label() : QString();
+    }
+
+    static QModelIndex findLabel(const QAbstractItemModel *model, const QString &label,
+                                 const QModelIndex &parent = QModelIndex())
+    {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (index.data().toString().remove(QRegularExpression("<[^>]*>")).trimmed() == label)
+                return index;
+            const QModelIndex below = findLabel(model, label, index);
+            if (below.isValid())
+                return below;
+        }
+        return {};
+    }
+
+    // Clicks the collection in the tree as the user would; false when the
+    // tree has no such label.
+    bool click(const QString &label)
+    {
+        auto *view = fixture.find<FiltersView>("foldersView");
+        view->expandAll();
+        const QModelIndex index = findLabel(view->model(), label);
+        if (!index.isValid())
+            return false;
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(index).center());
+        return true;
+    }
+
+    // The jobs the window started have all ended and their documents are
+    // in the library.
+    bool waitForImports(int timeoutMs = 60000)
+    {
+        QTest::qWait(50);
+        return QTest::qWaitFor(
+                [this] {
+                    return fixture.window->jobTracker()->activeJobs() == 0
+                            && fixture.window->findChildren<ImportJobCollection *>().isEmpty();
+                },
+                timeoutMs);
+    }
+
+    // Rows of the library file after the window has gone.
+    int documentsInFolder(const QString &name)
+    {
+        return fixture.library
+                .one(QStringLiteral("SELECT count(*) FROM DocumentFolders WHERE folderId IN "
+                                    "(SELECT id FROM Folders WHERE name = '%1')")
+                             .arg(name))
+                .toInt();
+    }
+
+    ImportExportManager manager;
+    ImportExportDialogProvider provider;
+    TestHttpServer web;
+    QTemporaryDir dir;
+    MainWindowFixture fixture;
+};

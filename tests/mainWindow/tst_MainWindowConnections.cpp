@@ -1,0 +1,386 @@
+#include "common/TestRegistry.h"
+#include "mainWindow/MainWindowFixture.h"
+
+#include "citationFormat/CslStyles.h"
+#include "data/ZoteroApiSyncJob.h"
+#include "data/sync/SyncNotification.h"
+#include "localData/EventLog.h"
+#include "ui/DeduplicationView.h"
+#include "ui/DetailsNotesPane.h"
+#include "ui/DocumentDetailsReviewPanel.h"
+#include "ui/DocumentEditor.h"
+#include "ui/DocumentsTableView.h"
+#include "ui/DocumentsView.h"
+#include "ui/GroupSettingsWidget.h"
+#include "ui/MainWindowTabViewController.h"
+#include "ui/NotificationBar.h"
+#include "ui/PropertiesContextMapper.h"
+#include "ui/UpdateCheckController.h"
+#include "ui/WidgetSelectorBar.h"
+#include "ui/jobs/JobTracker.h"
+#include "ui/widgets/LabelWithElide.h"
+
+#include <QPushButton>
+#include <QSplitter>
+#include <QUndoStack>
+#include <QtTest>
+
+// A window whose account commands only record that they were reached, so
+// that a test sees which one a sync notice's sign-in button calls.
+class SignInRecordingWindow : public MainWindow
+{
+    Q_OBJECT
+
+public:
+    SignInRecordingWindow()
+        : MainWindow(nullptr)
+    { }
+
+    QStringList calls;
+
+public slots:
+    void signOut() { calls.append(QStringLiteral("signOut")); }
+    void showZoteroSettings() { calls.append(QStringLiteral("showZoteroSettings")); }
+};
+
+// Collects Qt's complaints about arguments it cannot queue while it lives.
+class ConnectionWarnings
+{
+public:
+    ConnectionWarnings()
+    {
+        s_messages.clear();
+        s_previous = qInstallMessageHandler(record);
+    }
+    ~ConnectionWarnings() { qInstallMessageHandler(s_previous); }
+
+    QStringList messages() const { return s_messages; }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.contains(QLatin1String("Cannot queue arguments")))
+            s_messages.append(message);
+        s_previous(type, context, message);
+    }
+
+    static inline QStringList s_messages;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// The window's parts talking to one another: queued hand-overs that reach the
+// window after the sender has finished, sync notices, the filter view's usage
+// event, the details pane's confirmation and the undoable metadata lookup.
+class MainWindowConnectionsTest : public QObject
+{
+    Q_OBJECT
+
+    static QStringList filterViewEvents(MainWindow *window)
+    {
+        QStringList actions;
+        for (const Event &event : window->eventLog()->eventsOfType(Event::FilterVisibility))
+            actions.append(event.get(Event::Action).toString());
+        return actions;
+    }
+
+    static QString title(const Document::Pointer &document)
+    {
+        return document->fieldValue<QString>(DocumentEnums::TitleField);
+    }
+
+private slots:
+    void noQueuedRowWarnsAboutItsArguments()
+    {
+        MainWindowFixture fixture;
+        const Document::Pointer document
+                = fixture.addDocument(fixture.personal(), QStringLiteral("Paper"));
+        ConnectionWarnings warnings;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        DetailsNotesPane *pane = fixture.find<DetailsNotesPane>("detailsNotesPane");
+        DocumentEditor *editor = pane->documentEditor();
+
+        // Every signal of the tables that carries arguments, as its sender
+        // would emit it: a queued connection copies the arguments at once,
+        // and complains then about a type it cannot copy.
+        emit fixture.find<WidgetSelectorBar>("widgetSelectorBarFilter")->visibilityChange(true);
+        emit window->jobTracker()->displaySummary(QStringLiteral("Done"), 10);
+        emit fixture.find<QTabBar>("mainTabBar")->currentChanged(0);
+        emit window->propertiesContextMapper()->activeDocumentsChanged({document});
+        MainWindowTabViewController *tabs = window->tabViewController();
+        emit tabs->requestForOpeningTabSignal(DocumentFile(), document);
+        emit tabs->showAnnotationsInViewer(QList<Annotation::Pointer>());
+        emit tabs->showBookmarkInViewer(PdfLinkTarget());
+        emit fixture.find<GroupSettingsWidget>("headerWidget")->selectFilter(nullptr);
+        emit fixture.find<DeduplicationView>("deduplicationView")->openFile(document);
+        emit window->documentsView()->openFile(document);
+        emit CslStyles::instance()->downloadStyleId(QStringLiteral("apa"),
+                                                    CslStyles::ActionPostDownload(0));
+        emit window->updateCheckController()->downloadStarted(WorkerJob::Pointer());
+        emit editor->fileOpenRequested(document, DocumentFile(),
+                                       DocumentFileFetcher::ViewerType(0));
+        emit editor->automaticFieldChange(DocumentEnums::TitleField, QStringLiteral("Paper"));
+        emit fixture.find<QSplitter>("rightPaneSplitter")->splitterMoved(10, 1);
+        QMetaObject::invokeMethod(
+                window, "showSyncNotification", Qt::QueuedConnection,
+                Q_ARG(QSharedPointer<SyncNotification>,
+                      QSharedPointer<SyncNotification>(new SyncNotification(
+                              SyncNotification::Unknown, QStringLiteral("Sync failed"), QString(),
+                              SyncNotification::Info, SyncNotification::CorvantaProvider))));
+        QMetaObject::invokeMethod(
+                window, "zoteroApiSynchronising", Qt::QueuedConnection, Q_ARG(bool, false),
+                Q_ARG(QExplicitlySharedDataPointer<ZoteroApiSyncJob>, ZoteroApiSyncJob::Pointer()));
+
+        // What the window would do with these made-up arguments is not the
+        // point here.
+        QCoreApplication::removePostedEvents(nullptr, QEvent::MetaCall);
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    void filterViewEventComesAfterTheBarsOwnHandling()
+    {
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        window->addStatusBarButtonsQuickshareSwitch();
+        auto *bar = fixture.find<WidgetSelectorBar>("widgetSelectorBarFilter");
+        auto *button = fixture.find<QPushButton>("statusBarFiltersButton");
+        QVERIFY(button);
+        // The pane's last state persists: open it first when it was left shut.
+        if (!bar->isVisible())
+            QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(bar->isVisible());
+        QTest::qWait(20);
+        const QStringList before = filterViewEvents(window);
+
+        // Whatever the window records, it has not yet when the bar is done.
+        QStringList seenByTheBar {QStringLiteral("unset")};
+        QMetaObject::Connection probe = connect(
+                bar, &WidgetSelectorBar::visibilityChange, bar,
+                [&]() { seenByTheBar = filterViewEvents(window); }, Qt::DirectConnection);
+        QTest::mouseClick(button, Qt::LeftButton);
+        disconnect(probe);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(seenByTheBar, before);
+        QCOMPARE(filterViewEvents(window), before);
+
+        QTRY_COMPARE(filterViewEvents(window), before + QStringList {QStringLiteral("Hide")});
+        QTest::qWait(50);
+        QCOMPARE(filterViewEvents(window).size(), before.size() + 1);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(filterViewEvents(window),
+                     (before + QStringList {QStringLiteral("Hide"), QStringLiteral("Show")}));
+        QVERIFY(bar->isVisible());
+    }
+
+    void confirmingInTheDetailsPaneConfirmsAndHidesTheReview()
+    {
+        MainWindowFixture fixture;
+        const QString uuid = fixture.addDocument(fixture.personal(), QStringLiteral("Unreviewed"))
+                                     ->fieldValue<QString>(DocumentEnums::UuidField);
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        const Document::Pointer document = window->dataStore()->documentFromUuid(uuid);
+        QVERIFY(document);
+        QVERIFY(!document->fieldValue<bool>(DocumentEnums::ConfirmedField));
+
+        // The pane shows the document as it does for a selected one.
+        PropertiesContextMapper *mapper = window->propertiesContextMapper();
+        mapper->setDocument(0, document);
+        DocumentDetailsReviewPanel *review
+                = fixture.find<DetailsNotesPane>("detailsNotesPane")->detailsReviewPanel();
+        QTRY_VERIFY(review->isVisible());
+        auto *confirm = review->findChild<QPushButton *>(QStringLiteral("confirmButton"));
+        QVERIFY(confirm);
+        const int commands = mapper->undoStack()->count();
+
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        // Handed over: nothing has changed inside the click.
+        QVERIFY(!document->fieldValue<bool>(DocumentEnums::ConfirmedField));
+        QVERIFY(review->isVisible());
+
+        QTRY_VERIFY(document->fieldValue<bool>(DocumentEnums::ConfirmedField));
+        QTRY_VERIFY(!review->isVisible());
+        QCOMPARE(mapper->undoStack()->count(), commands + 1);
+
+        fixture.close();
+        fixture.library.open();
+        QVERIFY(fixture.library.store->documentFromUuid(uuid)->fieldValue<bool>(
+                DocumentEnums::ConfirmedField));
+    }
+
+    void syncNoticeSignInButtonByService_data()
+    {
+        QTest::addColumn<int>("provider");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("web service") << int(SyncNotification::CorvantaProvider) << "signOut";
+        QTest::newRow("Zotero") << int(SyncNotification::ZoteroProvider) << "showZoteroSettings";
+    }
+
+    void syncNoticeSignInButtonByService()
+    {
+        QFETCH(int, provider);
+        QFETCH(QString, command);
+        MainWindowFixture fixture;
+        auto *window = fixture.openAs<SignInRecordingWindow>();
+        QVERIFY(fixture.show());
+
+        QSharedPointer<SyncNotification> notice(new SyncNotification(
+                SyncNotification::WrongLogin, QStringLiteral("Wrong password"), QString(),
+                SyncNotification::UserWarning, SyncNotification::ApiProvider(provider)));
+        window->showSyncNotification(notice);
+        QVERIFY(notice->linkHandler());
+
+        auto *bar = fixture.find<NotificationBar>("notificationBar");
+        QPushButton *signIn = nullptr;
+        QTRY_VERIFY((signIn = [bar]() -> QPushButton * {
+            for (QPushButton *button : bar->findChildren<QPushButton *>())
+                if (button->text() == QLatin1String("Change Account Settings")
+                    && button->isVisible())
+                    return button;
+            return nullptr;
+        }()));
+        QTest::mouseClick(signIn, Qt::LeftButton);
+        // Reached inside the click, and only the command of that service.
+        QCOMPARE(window->calls, QStringList {command});
+        QTest::qWait(20);
+        QCOMPARE(window->calls, QStringList {command});
+    }
+
+    void zoteroProgressReachesTheTrackerOnlyWithAJob()
+    {
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        JobTracker *tracker = window->jobTracker();
+
+        window->zoteroApiSynchronising(true, ZoteroApiSyncJob::Pointer());
+        QCoreApplication::processEvents();
+        QCOMPARE(tracker->activeJobs(), 0);
+        QVERIFY(!tracker->isVisible());
+
+        const QList<ZoteroApiSyncJob::Action> steps {
+                ZoteroApiSyncJob::GetCollections, ZoteroApiSyncJob::GetItems,
+                ZoteroApiSyncJob::CopyFiles, ZoteroApiSyncJob::GetFiles};
+        const ZoteroApiSyncJob::Pointer job = ZoteroApiSyncJob::create(steps);
+        job->setCurrentAction(ZoteroApiSyncJob::GetItems);
+        job->setCurrentActionProgress(50, 120);
+        window->zoteroApiSynchronising(true, job);
+        QCOMPARE(tracker->activeJobs(), 1);
+        QTRY_VERIFY(tracker->isVisible());
+        auto *label = tracker->findChild<LabelWithElide *>();
+        QVERIFY(label);
+        // One job alone shows its own step text.
+        const QString itemsText
+                = QStringLiteral("Downloading Zotero items (50 of 120 items - 41% done)");
+        QTRY_COMPARE(label->text(), label->elidedText(itemsText));
+        // Each step change reports the same job again: it is tracked once.
+        window->zoteroApiSynchronising(true, job);
+        QCOMPARE(tracker->activeJobs(), 1);
+
+        // Beside another pass, the tracker shows the title it was given.
+        const ZoteroApiSyncJob::Pointer second = ZoteroApiSyncJob::create(steps);
+        window->zoteroApiSynchronising(true, second);
+        QCOMPARE(tracker->activeJobs(), 2);
+        const QString titleText = QStringLiteral("Synchronizing Zotero - Step 1 of 2");
+        QTRY_COMPARE(label->text(), label->elidedText(titleText));
+
+        job->syncFinished();
+        second->syncFinished();
+        QTRY_COMPARE(tracker->activeJobs(), 0);
+    }
+
+    void metadataLookupIsOneUndoableCommand()
+    {
+        MainWindowFixture fixture;
+        QStringList uuids;
+        for (const char *key : {"a", "b", "c"}) {
+            Document::Pointer document = fixture.addDocument(
+                    fixture.personal(), QStringLiteral("draft %1").arg(QLatin1String(key)));
+            document->setFieldValue(DocumentEnums::DoiField,
+                                    QStringLiteral("10.1/%1").arg(QLatin1String(key)));
+            uuids.append(document->fieldValue<QString>(DocumentEnums::UuidField));
+        }
+        // The service knows each DOI and its catalogue entry.
+        fixture.service.intercept = [](const TestHttpServer::Request &request,
+                                       TestHttpServer::Response *response) {
+            const QByteArray path = request.path();
+            if (path == "/metadata/") {
+                const QString doi = StatefulWebService::query(request, QStringLiteral("doi"));
+                *response = ApiTestEnvironment::json(
+                        200, QVariantMap {{"score", 90}, {"catalog_id", "c-" + doi.right(1)}});
+                return true;
+            }
+            if (path.startsWith("/document/canonical/c-")) {
+                const QString key = QString::fromLatin1(path.mid(22, 1));
+                *response = ApiTestEnvironment::json(
+                        200,
+                        QVariantMap {{"id", "c-" + key},
+                                     {"stats", QVariantMap {{"readers", 3}}},
+                                     {"title", "Found " + key},
+                                     {"url", "found-" + key},
+                                     {"type", "journal"}});
+                return true;
+            }
+            return false;
+        };
+
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        QList<Document::Pointer> documents;
+        for (const QString &uuid : qAsConst(uuids))
+            documents.append(window->dataStore()->documentFromUuid(uuid));
+        auto titles = [&documents]() {
+            QStringList texts;
+            for (const Document::Pointer &document : qAsConst(documents))
+                texts.append(title(document));
+            return texts;
+        };
+        // The window lists the documents with the titles of the documents.
+        auto listed = [window]() {
+            QStringList texts;
+            DocumentsView *view = window->documentsView();
+            for (int row = 0; row < view->rowCount(); ++row)
+                texts.append(title(view->documentForRow(row)));
+            texts.sort();
+            return texts;
+        };
+        const QStringList drafts {"draft a", "draft b", "draft c"};
+        QTRY_COMPARE(listed(), drafts);
+
+        // The citations list is the document table.
+        window->findChild<QAction *>(QStringLiteral("actionViewAsCitations"))->trigger();
+        auto *table = fixture.find<DocumentsTableView>("documentsTableView");
+        QTRY_VERIFY(table->isVisible());
+        QTRY_COMPARE(table->model()->rowCount(), 3);
+        MainWindowFixture::clickRows(table, 3);
+        QTRY_COMPARE(window->documentsView()->selectedDocuments().size(), 3);
+        QAction *lookup = window->windowAction(QStringLiteral("lookupMetadataAction"));
+        QVERIFY(lookup);
+        QTRY_VERIFY(lookup->isEnabled());
+        QUndoStack *stack = window->propertiesContextMapper()->undoStack();
+        const int commands = stack->count();
+
+        lookup->trigger();
+        QCOMPARE(stack->count(), commands + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(titles(), QStringList({"Found a", "Found b", "Found c"}), 15000);
+        QTRY_COMPARE(listed(), QStringList({"Found a", "Found b", "Found c"}));
+        QCOMPARE(stack->count(), commands + 1);
+
+        stack->undo();
+        QCOMPARE(titles(), drafts);
+        QTRY_COMPARE(listed(), drafts);
+
+        fixture.close();
+        fixture.library.open();
+        QStringList stored;
+        for (const QString &uuid : qAsConst(uuids))
+            stored.append(title(fixture.library.store->documentFromUuid(uuid)));
+        QCOMPARE(stored, drafts);
+    }
+};
+
+CORVANTA_TEST_CLASS(MainWindowConnectionsTest)
+
+#include "tst_MainWindowConnections.moc"

@@ -1,0 +1,398 @@
+#include "common/TestRegistry.h"
+#include "mainWindow/MainWindowImportFixture.h"
+
+#include "data/Folder.h"
+#include "data/LibraryGroup.h"
+#include "data/NoOpFilter.h"
+#include "importExport/ImportJobCollection.h"
+#include "ui/DocumentEditor.h"
+#include "ui/DocumentForm.h"
+#include "ui/DocumentsView.h"
+#include "ui/MainToolBarBase.h"
+#include "ui/MyPublicationsImportCollection.h"
+#include "ui/SearchField.h"
+#include "ui/StatusBar.h"
+#include "ui/widgets/LabelWithElide.h"
+
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+// The window's import commands over a real library file, the real import
+// framework (PDF and RIS plug-ins), the clipboard, drops on the document
+// list and a page on a local web server.
+class MainWindowImportTest : public QObject
+{
+    Q_OBJECT
+
+    // Sum of the imported documents that the usage log counted for a
+    // referrer, read from the library file.
+    static int importedWithReferrer(MainWindowImportFixture &f, const QString &referrer)
+    {
+        return f.fixture.library
+                .one(QStringLiteral(
+                             "SELECT total(c.value) FROM EventAttributes r JOIN EventAttributes c "
+                             "ON c.eventId = r.eventId AND c.attribute = 'DocumentsCount' "
+                             "WHERE r.attribute = 'Referrer' AND r.value = '%1'")
+                             .arg(referrer))
+                .toInt();
+    }
+
+    static int documentsInFile(MainWindowImportFixture &f, const QString &where = QString())
+    {
+        return f.fixture.library
+                .one(QStringLiteral("SELECT count(*) FROM Documents")
+                     + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
+                .toInt();
+    }
+
+    static void putOnClipboard(QMimeData *data)
+    {
+        QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    }
+
+    // The document list the user sees: the entry table or the older one.
+    static QAbstractItemView *visibleDocumentList(MainWindow *window)
+    {
+        for (auto *view : window->findChildren<QAbstractItemView *>()) {
+            if (view->isVisible()
+                && (view->objectName() == QLatin1String("documentsTableView")
+                    || view->inherits("EntryView")))
+                return view;
+        }
+        return nullptr;
+    }
+
+    static void dropOn(QAbstractItemView *view, QMimeData *data)
+    {
+        QWidget *viewport = view->viewport();
+        const QPoint pos = viewport->rect().center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    }
+
+private slots:
+    void pasteIntoFocusedTextFieldImportsNothing()
+    {
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget *search = window->mainToolBar()->searchField();
+        auto *field = qobject_cast<QLineEdit *>(search);
+        if (!field)
+            field = search->findChild<QLineEdit *>();
+        QVERIFY(field);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+
+        const QString pdf = f.writePdf(QStringLiteral("typed.pdf"));
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(pdf)});
+        data->setText(QStringLiteral("heliotrope"));
+        putOnClipboard(data);
+        window->windowAction(QStringLiteral("actionPaste"))->trigger();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(field->text(), QStringLiteral("heliotrope"));
+        QCOMPARE(window->jobTracker()->activeJobs(), 0);
+        QVERIFY(window->findChildren<ImportJobCollection *>().isEmpty());
+        QTest::qWait(200);
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 0);
+    }
+
+    void pasteOfUrlsImportsIntoCurrentCollection()
+    {
+        MainWindowImportFixture f;
+        f.fixture.addFolder(f.fixture.personal(), QStringLiteral("Reading"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("Reading")));
+        QTRY_COMPARE(f.currentCollectionName(), QStringLiteral("Reading"));
+        // The collections tree has the focus: it takes no paste.
+        f.fixture.find<QWidget>("foldersView")->setFocus();
+
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(f.writePdf(QStringLiteral("one.pdf"))),
+                       QUrl::fromLocalFile(f.writePdf(QStringLiteral("two.pdf"))),
+                       f.web.url(QStringLiteral("/paper.ris"))});
+        putOnClipboard(data);
+        window->windowAction(QStringLiteral("actionPaste"))->trigger();
+
+        QVERIFY(f.waitForImports());
+        QCOMPARE(f.web.requestsTo("/paper.ris").size(), 1);
+        f.fixture.close();
+        QCOMPARE(f.documentsInFolder(QStringLiteral("Reading")), 3);
+        QCOMPARE(documentsInFile(f), 3);
+        QCOMPARE(importedWithReferrer(f, QStringLiteral("PasteText")), 3);
+    }
+
+    void pasteWithoutUrls_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("documents");
+        QTest::newRow("a RIS record") << MainWindowImportFixture::risRecord("Pasted reference")
+                                      << 1;
+        // The catch-all plug-in takes it, but pasted data has no file.
+        QTest::newRow("text no format reads") << QByteArray("\x01\x02 not a reference \x03")
+                                              << 0;
+    }
+
+    void pasteWithoutUrls()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, documents);
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        f.fixture.find<QWidget>("foldersView")->setFocus();
+
+        auto *data = new QMimeData;
+        data->setText(QString::fromUtf8(text));
+        putOnClipboard(data);
+        window->windowAction(QStringLiteral("actionPaste"))->trigger();
+        // One job over the pasted data, in the current collection.
+        const QList<ImportJobCollection *> collections
+                = window->findChildren<ImportJobCollection *>();
+        QCOMPARE(collections.size(), 1);
+        QCOMPARE(collections.first()->jobs().size(), 1);
+        QCOMPARE(collections.first()->jobs().first()->referrer(), QStringLiteral("PasteText"));
+        QCOMPARE(collections.first()->filter(), f.currentCollection());
+
+        QVERIFY(f.waitForImports());
+        // Pasted entries are counted like those of any other import.
+        auto *statusBar = f.fixture.find<StatusBar>("statusBar");
+        if (documents) {
+            QTRY_COMPARE(statusBar->message(), QStringLiteral("1 document successfully imported"));
+        } else {
+            QTest::qWait(200);
+            QVERIFY2(!statusBar->message().contains(QStringLiteral("imported")),
+                     qPrintable(statusBar->message()));
+        }
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), documents);
+        QCOMPARE(importedWithReferrer(f, QStringLiteral("PasteText")), documents);
+    }
+
+    void dropOfFolderAndPdfScansAndImports()
+    {
+        MainWindowImportFixture f;
+        f.fixture.addFolder(f.fixture.personal(), QStringLiteral("Reading"));
+        // Two folders, so that the tracker shows the batch's own text rather
+        // than the one scan's progress.
+        const QString folder = f.dir.filePath(QStringLiteral("scanned"));
+        f.writePdf(QStringLiteral("scanned/inside.pdf"));
+        const QString other = f.dir.filePath(QStringLiteral("other"));
+        f.writePdf(QStringLiteral("other/beside.pdf"));
+        const QString loose = f.writePdf(QStringLiteral("loose.pdf"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("Reading")));
+        QTRY_COMPARE(f.currentCollectionName(), QStringLiteral("Reading"));
+        QAbstractItemView *list = visibleDocumentList(window);
+        QVERIFY(list);
+
+        // What the job tracker shows when the next batch joins it: the
+        // folder scan is the first batch of the drop.
+        auto *label = window->jobTracker()->findChild<LabelWithElide *>();
+        QVERIFY(label);
+        QStringList shown;
+        connect(window->jobTracker(), &JobTracker::jobAdded, this,
+                [&] { shown.append(label->text()); });
+        QStringList scanned;
+        connect(&f.provider, &ImportExportDialogProvider::importStarted, this,
+                [&](const QList<ImportJob::Pointer> &jobs) {
+                    for (const ImportJob::Pointer &job : jobs)
+                        scanned.append(QFileInfo(job->filePath()).fileName());
+                });
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(loose),
+                      QUrl::fromLocalFile(other)});
+        dropOn(list, &data);
+
+        QVERIFY(f.waitForImports());
+        scanned.sort();
+        QCOMPARE(scanned, QStringList({QStringLiteral("beside.pdf"), QStringLiteral("inside.pdf")}));
+        QVERIFY2(shown.contains(QStringLiteral("Scanning Folders")), qPrintable(shown.join('|')));
+        f.fixture.close();
+        QCOMPARE(f.documentsInFolder(QStringLiteral("Reading")), 3);
+    }
+
+    void importTargets_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("referrer");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("collectionAfter");
+        QTest::addColumn<bool>("myPublications");
+
+        QTest::newRow("folder") << "Reading" << "DragAndDrop" << "Reading" << "Reading" << false;
+        QTest::newRow("command line switches to All Documents")
+                << "Reading" << "CommandLine/Dock" << QString() << "All Documents" << false;
+        QTest::newRow("trash") << "Trash" << "DragAndDrop" << QString() << "All Deleted Documents"
+                               << false;
+        QTest::newRow("groups") << "Groups" << "DragAndDrop" << QString() << QString() << false;
+        QTest::newRow("My Publications")
+                << "My Publications" << "DragAndDrop" << QString() << "My Publications" << true;
+    }
+
+    void importTargets()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QString, referrer);
+        QFETCH(QString, folder);
+        QFETCH(QString, collectionAfter);
+        QFETCH(bool, myPublications);
+
+        MainWindowImportFixture f;
+        f.fixture.addFolder(f.fixture.personal(), QStringLiteral("Reading"));
+        f.fixture.addSharedGroup(QStringLiteral("Lab"));
+        const QString pdf = f.writePdf(QStringLiteral("target.pdf"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY2(f.click(selected), qPrintable(selected));
+        QTest::qWait(100);
+
+        // My Publications asks whether the user wrote the papers: yes.
+        QStringList asked;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                asked.append(QString::fromLatin1(dialog->metaObject()->className()));
+                dialog->accept();
+            }
+        });
+        answer.start(50);
+        window->importUrls({QUrl::fromLocalFile(pdf)}, referrer);
+        QCOMPARE(window->findChildren<MyPublicationsImportCollection *>().size(),
+                 myPublications ? 1 : 0);
+        QCOMPARE(window->findChildren<ImportJobCollection *>().size(), 1);
+        if (!collectionAfter.isEmpty())
+            QCOMPARE(f.currentCollectionName(), collectionAfter);
+        QVERIFY(f.waitForImports());
+
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 1);
+        // In the personal library, never in the trash.
+        QCOMPARE(documentsInFile(f, QStringLiteral("deletionPending IN ('true', 1)")), 0);
+        QCOMPARE(f.documentsInFolder(QStringLiteral("Reading")), folder.isEmpty() ? 0 : 1);
+        QCOMPARE(asked, myPublications ? QStringList {QStringLiteral("MyPublicationsWarning")}
+                                       : QStringList());
+    }
+
+    void completionMessageCountsDocumentsOfAllImports_data()
+    {
+        QTest::addColumn<QList<int>>("records");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("1 and 2") << QList<int> {1, 2} << "3 documents successfully imported";
+        QTest::newRow("one") << QList<int> {1} << "1 document successfully imported";
+        QTest::newRow("none") << QList<int> {0} << QString();
+    }
+
+    void completionMessageCountsDocumentsOfAllImports()
+    {
+        QFETCH(QList<int>, records);
+        QFETCH(QString, message);
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        auto *statusBar = f.fixture.find<StatusBar>("statusBar");
+        statusBar->showMessage(QString(), 0);
+
+        // Each import is its own command; all start before any finishes.
+        int file = 0;
+        for (int count : records) {
+            QByteArray content;
+            for (int i = 0; i < count; ++i)
+                content += MainWindowImportFixture::risRecord(
+                                   QStringLiteral("Record %1 of file %2").arg(i).arg(file))
+                        + "\n";
+            const QString path = f.writeFile(QStringLiteral("file%1.ris").arg(file++), content);
+            window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+        }
+        QVERIFY(f.waitForImports());
+        QTest::qWait(100);
+        QCOMPARE(statusBar->message(), message);
+    }
+
+    void newDocumentForm_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("saved") << true;
+    }
+
+    void newDocumentForm()
+    {
+        QFETCH(bool, save);
+        MainWindowImportFixture f;
+        f.fixture.addFolder(f.fixture.personal(), QStringLiteral("Reading"));
+        for (int i = 0; i < 40; ++i)
+            f.fixture.addDocument(f.fixture.personal(), QStringLiteral("Paper %1").arg(i, 2, 10,
+                                                                                       QChar('0')));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QTest::qWait(100);
+
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<DocumentForm *>(QApplication::activeModalWidget()));
+            auto *form = qobject_cast<DocumentForm *>(QApplication::activeModalWidget());
+            answered = true;
+            auto *title = qobject_cast<QTextEdit *>(
+                    form->editor()->fieldEditor(DocumentEnums::TitleField));
+            title->setFocus();
+            title->selectAll();
+            QTest::keyClick(title, Qt::Key_Backspace);
+            QTest::keyClicks(title, QStringLiteral("Zz typed by hand"));
+            QPushButton *button = form->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
+                                          ->button(save ? QDialogButtonBox::Save
+                                                        : QDialogButtonBox::Cancel);
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            if (QApplication::activeModalWidget() == form)
+                form->reject();
+        });
+        window->windowAction(QStringLiteral("actionManualEntry"))->trigger();
+        QVERIFY(answered);
+
+        DocumentsView *view = window->documentsView();
+        if (!save) {
+            QVERIFY(view->selectedDocuments().isEmpty());
+            f.fixture.close();
+            QCOMPARE(documentsInFile(f), 40);
+            return;
+        }
+        QTRY_COMPARE(view->selectedDocuments().size(), 1);
+        QCOMPARE(view->selectedDocuments().first()->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("Zz typed by hand"));
+        // Sorted last of 41 rows, it is scrolled into the list's view.
+        QAbstractItemView *list = visibleDocumentList(window);
+        QVERIFY(list);
+        const QModelIndex current = list->selectionModel()->selectedIndexes().value(0);
+        QVERIFY(current.isValid());
+        QVERIFY(list->viewport()->rect().intersects(list->visualRect(current)));
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 41);
+    }
+};
+
+CORVANTA_TEST_CLASS(MainWindowImportTest)
+#include "tst_MainWindowImport.moc"

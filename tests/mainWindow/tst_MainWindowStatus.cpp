@@ -1,0 +1,368 @@
+#include "common/RecordingDesktopOpener.h"
+#include "common/TestRegistry.h"
+#include "mainWindow/MainWindowImportFixture.h"
+#include "ui/QuestionAnswerer.h"
+
+#include "data/DocumentFile.h"
+#include "data/ImportHistoryManager.h"
+#include "ui/CorvantaLinkHandler.h"
+#include "ui/MainTabBar.h"
+#include "ui/MainWindowLinkHandler.h"
+#include "ui/NotificationBar.h"
+#include "ui/StatusBar.h"
+#include "ui/widgets/CompactLabel.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QUrlQuery>
+#include <QtTest>
+
+// The window's status line, what follows a finished batch of imports, the
+// sync warning, and links handed to the window from outside or clicked in a
+// notification; over a real library file and the real import framework.
+class MainWindowStatusTest : public QObject
+{
+    Q_OBJECT
+
+    static QString statusText(MainWindowImportFixture &f)
+    {
+        return f.fixture.find<StatusBar>("statusBar")->message();
+    }
+
+    static QAbstractItemView *visibleDocumentList(MainWindow *window)
+    {
+        for (auto *view : window->findChildren<QAbstractItemView *>()) {
+            if (view->isVisible()
+                && (view->objectName() == QLatin1String("documentsTableView")
+                    || view->inherits("EntryView")))
+                return view;
+        }
+        return nullptr;
+    }
+
+    static void clickRow(QAbstractItemView *view, int row, Qt::KeyboardModifiers modifiers)
+    {
+        const QModelIndex index = view->model()->index(row, 1);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          view->visualRect(index).center());
+    }
+
+    static int importCountOf(MainWindowImportFixture &f, const QString &folder)
+    {
+        return f.fixture.library
+                .one(QStringLiteral("SELECT total(importCount) FROM ImportHistory WHERE path = '%1'")
+                             .arg(folder))
+                .toInt();
+    }
+
+    static QString notificationText(MainWindow *window)
+    {
+        auto *bar = window->findChild<NotificationBar *>(QStringLiteral("notificationBar"));
+        return bar->currentNotification() ? bar->currentNotification()->text() : QString();
+    }
+
+    // Clicks a link of the notification on show, as its label reports it.
+    static void clickNotificationLink(MainWindow *window, const QString &link)
+    {
+        auto *bar = window->findChild<NotificationBar *>(QStringLiteral("notificationBar"));
+        auto *label = bar->findChild<CompactLabel *>();
+        QVERIFY(label);
+        emit label->linkActivated(link);
+    }
+
+private slots:
+    void statusLineCountsSelectionAndCollection()
+    {
+        MainWindowImportFixture f;
+        for (int i = 0; i < 120; ++i) {
+            Document::Pointer document = f.fixture.addDocument(
+                    f.fixture.personal(), QStringLiteral("Paper %1").arg(i, 3, 10, QChar('0')));
+            document->setFieldValue(DocumentEnums::ReadField, i >= 5);
+        }
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QTRY_COMPARE(statusText(f), QStringLiteral("120 documents in collection (5 unread)"));
+
+        QAbstractItemView *list = visibleDocumentList(window);
+        QVERIFY(list);
+        clickRow(list, 3, Qt::NoModifier);
+        clickRow(list, 7, Qt::ControlModifier);
+        QTRY_COMPARE(statusText(f), QStringLiteral("2 of 120 documents selected"));
+
+        clickRow(list, 3, Qt::ControlModifier);
+        clickRow(list, 7, Qt::ControlModifier);
+        QTRY_COMPARE(statusText(f), QStringLiteral("120 documents in collection (5 unread)"));
+    }
+
+    void statusLineIsEmptyWhileAJobRuns()
+    {
+        MainWindowImportFixture f;
+        for (int i = 0; i < 3; ++i)
+            f.fixture.addDocument(f.fixture.personal(), QStringLiteral("Paper %1").arg(i));
+        TestHttpServer::Response hanging;
+        hanging.hang = true;
+        f.web.script("/slow.ris", {hanging});
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QTRY_COMPARE(statusText(f), QStringLiteral("3 documents in collection (3 unread)"));
+
+        window->importUrls({f.web.url(QStringLiteral("/slow.ris"))}, QStringLiteral("test"));
+        QTRY_COMPARE(window->jobTracker()->activeJobs(), 1);
+        QAbstractItemView *list = visibleDocumentList(window);
+        clickRow(list, 0, Qt::NoModifier);
+        QTRY_VERIFY(statusText(f).isEmpty());
+        QVERIFY(window->jobTracker()->activeJobs() > 0);
+        window->jobTracker()->cancelJobs();
+        QVERIFY(f.waitForImports());
+    }
+
+    void statusLineIsEmptyInATemplateEntry()
+    {
+        MainWindowImportFixture f;
+        f.fixture.addDocument(f.fixture.personal(), QStringLiteral("Paper"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QTRY_COMPARE(statusText(f), QStringLiteral("1 documents in collection (1 unread)"));
+        QVERIFY(f.click(QStringLiteral("Create Folder...")));
+        QTRY_VERIFY(f.presenter()->currentFilter()
+                    && f.presenter()->currentFilter()->inherits("TemplateFilter"));
+        QTRY_VERIFY(statusText(f).isEmpty());
+    }
+
+    void syncWarningAbortsOnNoOnly_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("No") << int(QMessageBox::No) << true;
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << false;
+    }
+
+    void syncWarningAbortsOnNoOnly()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, abort);
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QString title;
+        QString informative;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                title = box->windowTitle();
+                informative = box->informativeText();
+            }
+        });
+        watch.start(5);
+        QuestionAnswerer answerer {QMessageBox::StandardButton(answer)};
+        bool aborted = !abort;
+        window->showSyncWarning(QStringLiteral("Your library is about to be replaced."), &aborted);
+        QCOMPARE(aborted, abort);
+        QCOMPARE(answerer.asked, QStringList {QStringLiteral("Your library is about to be replaced.")});
+        QCOMPARE(title, QStringLiteral("Sync Warning"));
+        QCOMPARE(informative, QStringLiteral("Continue anyway?"));
+    }
+
+    void batchOfOnePdfOpensItAndSuggestsItsFolder()
+    {
+        MainWindowImportFixture f;
+        const QString pdf = f.writePdf(QStringLiteral("papers/first.pdf"));
+        f.writePdf(QStringLiteral("papers/second.pdf"));
+        f.writePdf(QStringLiteral("papers/third.pdf"));
+        const QString folder = QFileInfo(pdf).absolutePath();
+        // The folder is suggested from its second import on.
+        f.fixture.synced()->importHistoryManager()->setImportsFromFolder(folder, 1);
+        MainWindow *window = f.show();
+        QVERIFY(window);
+
+        window->importFiles({QFileInfo(pdf)}, QStringLiteral("test"), true);
+        QVERIFY(f.waitForImports());
+        auto *tabs = f.fixture.find<MainTabBar>("mainTabBar");
+        QTRY_COMPARE(tabs->count(), 2);
+        QTRY_COMPARE(notificationText(window),
+                     QStringLiteral("We found 2 other PDF files in this folder, would you like "
+                                    "to review them for import?"));
+        f.fixture.close();
+        QCOMPARE(importCountOf(f, folder), 2);
+    }
+
+    void batchesThatSuggestNothing_data()
+    {
+        QTest::addColumn<QStringList>("imported");
+        QTest::addColumn<bool>("alreadyInLibrary");
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("two PDFs") << QStringList {"first.pdf", "second.pdf"} << false << 3;
+        QTest::newRow("only a document the library has")
+                << QStringList {"first.pdf"} << true << 2;
+    }
+
+    void batchesThatSuggestNothing()
+    {
+        QFETCH(QStringList, imported);
+        QFETCH(bool, alreadyInLibrary);
+        QFETCH(int, tabs);
+        MainWindowImportFixture f;
+        QList<QFileInfo> files;
+        for (const QString &name : imported)
+            files.append(QFileInfo(f.writePdf(QStringLiteral("papers/") + name)));
+        f.writePdf(QStringLiteral("papers/other.pdf"));
+        const QString folder = files.first().absolutePath();
+        // Imported from before: another import would have it suggested.
+        f.fixture.synced()->importHistoryManager()->setImportsFromFolder(folder, 1);
+        if (alreadyInLibrary) {
+            QFile file(files.first().absoluteFilePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            Document::Pointer held = f.fixture.addDocument(f.fixture.personal(),
+                                                           QStringLiteral("Held paper"));
+            held->setFiles({DocumentFile(Document::generateHash(&file),
+                                         QUrl::fromLocalFile(file.fileName()))});
+        }
+        MainWindow *window = f.show();
+        QVERIFY(window);
+
+        window->importFiles(files, QStringLiteral("test"), true);
+        QVERIFY(f.waitForImports());
+        auto *tabBar = f.fixture.find<MainTabBar>("mainTabBar");
+        QTRY_COMPARE(tabBar->count(), tabs);
+        if (alreadyInLibrary)
+            QCOMPARE(tabBar->tabText(1), QStringLiteral("Held paper"));
+        // A suggestion would scan the folder and raise its notice by now.
+        QTest::qWait(1500);
+        QVERIFY2(!notificationText(window).startsWith(QStringLiteral("We found")),
+                 qPrintable(notificationText(window)));
+        f.fixture.close();
+        QCOMPARE(importCountOf(f, folder), 1);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM Documents")).toInt(),
+                 alreadyInLibrary ? 1 : 2);
+    }
+
+    void handleLinkRoutesAndRaises_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("documents");
+        QTest::newRow("path, yes") << "path" << int(QMessageBox::Yes) << true << 1;
+        QTest::newRow("path, no") << "path" << int(QMessageBox::No) << true << 0;
+        QTest::newRow("web page, yes") << "web" << int(QMessageBox::Yes) << true << 1;
+        QTest::newRow("web page, no") << "web" << int(QMessageBox::No) << true << 0;
+        QTest::newRow("program link") << "corvanta" << int(QMessageBox::No) << false << 0;
+    }
+
+    void handleLinkRoutesAndRaises()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(int, documents);
+        MainWindowImportFixture f;
+        const QString pdf = f.writePdf(QStringLiteral("linked.pdf"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        // Another window has the focus when the link comes.
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+
+        QString link = pdf;
+        if (kind == QLatin1String("web"))
+            link = f.web.url(QStringLiteral("/paper.ris")).toString();
+        else if (kind == QLatin1String("corvanta"))
+            link = QStringLiteral("corvanta://library/filter/favorites");
+        QuestionAnswerer answerer {QMessageBox::StandardButton(answer)};
+        window->handleLink(link);
+
+        QCOMPARE(answerer.asked.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(answerer.asked.first().contains(kind == QLatin1String("web")
+                                                             ? link
+                                                             : QFileInfo(pdf).filePath()),
+                     qPrintable(answerer.asked.first()));
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+        if (kind == QLatin1String("corvanta"))
+            QTRY_COMPARE(f.currentCollectionName(), QStringLiteral("Favorites"));
+        QVERIFY(f.waitForImports());
+        QCOMPARE(f.web.requestsTo("/paper.ris").size(),
+                 kind == QLatin1String("web") ? documents : 0);
+        f.fixture.close();
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM Documents")).toInt(),
+                 documents);
+    }
+
+    void notificationLinks()
+    {
+        MainWindowImportFixture f;
+        const QString pdf = f.writePdf(QStringLiteral("served.pdf"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        RecordingDesktopOpener desktop;
+        QSignalSpy signIn(window->windowLinkHandler()->corvantaHandler(),
+                          &CorvantaLinkHandler::showSignIn);
+        const QString file = QUrl::fromLocalFile(pdf).toString();
+        NotificationTemplateMap::NotificationTemplate message(
+                QStringLiteral("<a href=\"corvanta://login\">Sign in</a>, read "
+                               "<a href=\"https://example.org/news\">the news</a> or "
+                               "<a href=\"%1\">this</a>.")
+                        .arg(file),
+                QStringLiteral("no-such-icon"));
+        window->showMessage(message);
+        QCOMPARE(notificationText(window), message.m_text);
+
+        // A web link opens outside the program.
+        clickNotificationLink(window, QStringLiteral("https://example.org/news"));
+        QCOMPARE(desktop.opened, QList<QUrl> {QUrl(QStringLiteral("https://example.org/news"))});
+
+        // A file link from the server's text neither opens nor imports.
+        clickNotificationLink(window, file);
+        QTest::qWait(200);
+        QCOMPARE(desktop.opened.size(), 1);
+        QCOMPARE(window->jobTracker()->activeJobs(), 0);
+
+        // The login link signs in the way a "signin" link does, asking first.
+        QuestionAnswerer yes(QMessageBox::Yes);
+        clickNotificationLink(window, QStringLiteral("corvanta://login"));
+        QTRY_COMPARE(signIn.size(), 1);
+        QCOMPARE(yes.asked.size(), 1);
+        f.fixture.close();
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM Documents")).toInt(),
+                 0);
+    }
+
+    void joinPageCarriesTheTagAsOneValue_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("plain") << "welcome-panel";
+        QTest::newRow("with delimiters") << "x&admin=1#top";
+        QTest::newRow("empty") << "";
+    }
+
+    void joinPageCarriesTheTagAsOneValue()
+    {
+        QFETCH(QString, tag);
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        RecordingDesktopOpener desktop;
+        window->showJoinCorvantaForm(tag);
+        QCOMPARE(desktop.opened.size(), 1);
+        const QUrl opened = desktop.opened.first();
+        QCOMPARE(opened.path(), QStringLiteral("/join/"));
+        QCOMPARE(opened.host(),
+                 QUrl(QStringLiteral("https://")
+                      + Settings::global()->value(Settings::CorvantaWeb_Server).toString())
+                         .host());
+        QVERIFY(opened.fragment().isEmpty());
+        const QUrlQuery query(opened);
+        QCOMPARE(query.queryItems().size(), 1);
+        QCOMPARE(query.queryItemValue(QStringLiteral("trackingUrl"), QUrl::FullyDecoded), tag);
+    }
+};
+
+CORVANTA_TEST_CLASS(MainWindowStatusTest)
+#include "tst_MainWindowStatus.moc"
