@@ -1,5 +1,6 @@
 #include "common/TestRegistry.h"
 #include "mainWindow/MainWindowFixture.h"
+#include "mainWindow/MainWindowImportFixture.h"
 #include "ui/ViewerTabsFixture.h"
 
 #include "data/DataCleaner.h"
@@ -462,6 +463,42 @@ private slots:
                           Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!filter.isEmpty(), 10000);
         QCOMPARE(filter, manager.importNameFilterByFormat(QStringLiteral("bibtex")));
+    }
+
+    // A bibliography chosen from the guide's BibTeX button lands in the
+    // collection the user has selected.
+    void userGuideImportsIntoTheCurrentCollection()
+    {
+        MainWindowImportFixture im;
+        im.fixture.addFolder(im.fixture.personal(), QStringLiteral("Reading"));
+        const QString bib = im.writeFile(QStringLiteral("refs.bib"),
+                                         "@article{guided2020,\n  title = {Guided paper},\n"
+                                         "  year = {2020}\n}\n");
+        MainWindow *window = im.show();
+        QVERIFY(window);
+        window->displayNewOnboardingPopover();
+        QPointer<UserGuidePopoverWidget> guide;
+        QTRY_VERIFY((guide = window->findChild<UserGuidePopoverWidget *>()) && guide->popover()->isVisible());
+        QVERIFY(im.click(QStringLiteral("Reading")));
+        QTRY_COMPARE(im.currentCollectionName(), QStringLiteral("Reading"));
+        QVERIFY(guide->popover()->isVisible());
+
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            dialog->selectFile(bib);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        answer.start(20);
+        QTest::mouseClick(guide->findChild<QPushButton *>(QStringLiteral("page0AltContentBiTeXButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!answer.isActive(), 10000);
+        QVERIFY(im.waitForImports());
+        im.fixture.close();
+        QCOMPARE(im.documentsInFolder(QStringLiteral("Reading")), 1);
     }
 
     void userGuideNeedsItsSetting()
