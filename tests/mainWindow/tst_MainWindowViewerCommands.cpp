@@ -38,6 +38,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 // The window's commands on its viewer tabs: where a reading place is kept,
 // what needs an open library, Copy, the view mode on return to the library,
 // full screen, and the other PDFs of a folder offered after an import.
@@ -113,6 +115,23 @@ class MainWindowViewerCommandsTest : public QObject
                 return button;
         }
         return nullptr;
+    }
+
+    // Clicks the guide's BibTeX button and hands the file dialog it opens to
+    // the answer once it shows.
+    static void clickBibTeXAndAnswer(UserGuidePopoverWidget *guide, QTimer *timer,
+                                     const std::function<void(QFileDialog *)> &answer)
+    {
+        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            answer(dialog);
+        });
+        timer->start(20);
+        QTest::mouseClick(guide->findChild<QPushButton *>(QStringLiteral("page0AltContentBiTeXButton")),
+                          Qt::LeftButton);
     }
 
 private slots:
@@ -450,17 +469,10 @@ private slots:
         QTRY_VERIFY(guide->popover()->isVisible());
         QString filter;
         QTimer answer;
-        connect(&answer, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            answer.stop();
+        clickBibTeXAndAnswer(guide, &answer, [&](QFileDialog *dialog) {
             filter = dialog->selectedNameFilter();
             dialog->reject();
         });
-        answer.start(20);
-        QTest::mouseClick(guide->findChild<QPushButton *>(QStringLiteral("page0AltContentBiTeXButton")),
-                          Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!filter.isEmpty(), 10000);
         QCOMPARE(filter, manager.importNameFilterByFormat(QStringLiteral("bibtex")));
     }
@@ -484,17 +496,10 @@ private slots:
         QVERIFY(guide->popover()->isVisible());
 
         QTimer answer;
-        connect(&answer, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            answer.stop();
+        clickBibTeXAndAnswer(guide, &answer, [&](QFileDialog *dialog) {
             dialog->selectFile(bib);
             static_cast<QDialog *>(dialog)->accept();
         });
-        answer.start(20);
-        QTest::mouseClick(guide->findChild<QPushButton *>(QStringLiteral("page0AltContentBiTeXButton")),
-                          Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!answer.isActive(), 10000);
         QVERIFY(im.waitForImports());
         im.fixture.close();
