@@ -1,5 +1,6 @@
-# Front door of the build: `make test` and `make bench` install what is
-# missing, configure, build and run. CMake with Ninja does the real work.
+# Front door of the build: `make run`, `make test` and `make bench` install
+# what is missing, configure, build and run. CMake with Ninja does the real
+# work.
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -41,7 +42,12 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS := bibtex metadata ris nbib ovid endnote_xml citation_request citation_object references extractor
 
-.PHONY: all deps configure build test bench tsan asan fuzz extraction-data libreoffice-test clean
+# The fixed port of the local web service that `make run` starts the program
+# against; RUN_ARGS go to the program.
+RUN_PORT ?= 8923
+RUN_ARGS ?=
+
+.PHONY: all deps configure build run test bench tsan asan fuzz extraction-data libreoffice-test clean
 
 all: build
 
@@ -55,6 +61,11 @@ configure: deps $(BUILD_DIR)/build.ninja
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Only the program and the local web service: the tests are not needed to run.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvanta-dorazer corvanta_local_web_service
+	bash tools/run-with-local-service.sh $(BUILD_DIR) $(RUN_PORT) $(RUN_ARGS)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

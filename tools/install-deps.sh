@@ -30,6 +30,8 @@ PACKAGES=(
     bibutils
     # tests: an independent XML checker for the exported EndNote files
     libxml2-utils
+    # tests: the program end to end on a virtual display, driven by keys
+    xvfb xdotool
 )
 
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

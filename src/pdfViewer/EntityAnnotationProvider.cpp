@@ -8,6 +8,7 @@
 
 #include "pdfViewer/EntityAnnotationCache.h"
 #include "remote/OApiRequestEnrichments.h"
+#include "shared/account/WebSiteLink.h"
 #include "shared/settings/Settings.h"
 #include "shared/utils/WithFunctionFactory.h"
 
@@ -311,10 +312,7 @@ EntityAnnotationProvider::convertEnrichmentAnnotation(const QString &fileHash,
     if (annotation->entityType() == EntityAnnotation::SystemEntity
         && annotation->entityUri().isEmpty()) {
         qWarning() << "Missing URI for system entity annotation" << annotation->label();
-        QUrl search;
-        search.setScheme(QStringLiteral("https"));
-        search.setHost(Settings::global()->value(Settings::CorvantaWeb_Server).toString());
-        search.setPath(QStringLiteral("/research-papers/search"));
+        QUrl search = WebSiteLink::url(QStringLiteral("/research-papers/search"));
         QUrlQuery query;
         // Encoded here so that "&", "=" and "+" in a label stay part of it.
         query.addQueryItem(QStringLiteral("query"),

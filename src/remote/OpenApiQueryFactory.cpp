@@ -30,14 +30,22 @@ QNetworkRequest OpenApiQueryFactory::createRequest(const QUrl &url, const QStrin
     QNetworkRequest request(target);
     request.setRawHeader("User-Agent", NetworkAccess::userAgent().toLatin1());
 
-    const QString apiHost = session->endpoint(DefaultEndpoints::Api).host();
+    const QUrl api = session->endpoint(DefaultEndpoints::Api);
+    const QString apiHost = api.host();
     const bool toApiHost = !apiHost.isEmpty() && target.host() == apiHost;
     const QString accessToken = session->accessToken();
     // The fake platform of the tests may speak plain HTTP; the token still
     // goes to the API host alone.
     const bool fakePlatform = !qEnvironmentVariableIsEmpty("TEST_FAKE_PLATFORM_ENDPOINT");
     const bool overHttps = target.scheme() == QLatin1String("https");
-    if (toApiHost && ((overHttps && !accessToken.isEmpty()) || fakePlatform)) {
+    // A local stand-in of the service, named by an "http" URL of a loopback
+    // host and port, gets the token on that port only.
+    const bool loopbackApi = apiHost == QLatin1String("127.0.0.1")
+            || apiHost.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+    const bool toLocalStandIn = loopbackApi && api.scheme() == QLatin1String("http")
+            && api.port() != -1 && target.scheme() == QLatin1String("http")
+            && target.port() == api.port();
+    if (toApiHost && (((overHttps || toLocalStandIn) && !accessToken.isEmpty()) || fakePlatform)) {
         request.setRawHeader("Authorization",
                              QStringLiteral("Bearer %1").arg(accessToken).toUtf8());
         sessionIdentifier = session->identifier();

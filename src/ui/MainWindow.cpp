@@ -230,6 +230,9 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     connectImport();
     connectStatus();
     setupLifecycle();
+    connectSync();
+    connectBackups();
+    connectDialogs();
 
     if (Platform::stylingOperatingSystem() != Platform::Mac)
         QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);

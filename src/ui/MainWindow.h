@@ -11,43 +11,46 @@
 #include <QSharedPointer>
 #include <QUrl>
 
+#include "citationFormat/CslStyles.h"
 #include "data/CorvantaWebProfile.h"
 #include "data/Document.h"
 #include "data/DocumentEnums.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentFileFetcher.h"
+#include "data/NotificationTemplateMap.h"
 #include "data/ZoteroApiSyncJob.h"
+#include "data/sync/SyncError.h"
 #include "data/sync/SyncNotification.h"
+#include "data/sync/SynchronizeJob.h"
 #include "localData/Annotation.h"
 #include "localData/OnBoardingMessage.h"
 #include "localData/PdfLinkTarget.h"
 #include "network/ConnectionTester.h"
 #include "shared/account/Account.h"
-#include "data/NotificationTemplateMap.h"
+#include "shared/utils/Option.h"
 #include "ui/LinkHandler.h"
 #include "ui/MainWindowViewerActions.h"
 #include "ui/Notification.h"
 #include "ui/actions/ActionFactory.h"
 #include "ui/actions/ActionStateManager.h"
+#include "ui/dialogs/CitationStyleDialog.h"
 #include "ui/dialogs/ImportExportDialogProvider.h"
+#include "wordPluginInstaller/WordProcessorPluginInstaller.h"
 
 class AbbreviationsStore;
-class ApiError;
-class CorvantaUrl;
-class Filter;
-class ImportJobCollection;
-class MainWindowController;
-class MainWindowLinkHandler;
 class ActionEventLogger;
 class ActionFactory;
+class ApiError;
 class CanonicalDocumentService;
 class CitationStylesMenuController;
 class CitationsDocumentsModel;
 class ComboBoxNoWheel;
 class CopyDocumentAsMenu;
+class CorvantaUrl;
 class DataStore;
 class DebugDialog;
 class DocEntryProvider;
+class DocumentConflictResolver;
 class DocumentCopyMovePolicy;
 class DocumentsView;
 class DuplicateDocumentsFinder;
@@ -56,10 +59,12 @@ class EventLog;
 class ExternalLibraryGroup;
 class FieldsModel;
 class FieldsTreeView;
+class Filter;
 class FilterViewsController;
 class FiltersModel;
 class FolderDocumentsFilter;
 class FolderItemActionDelegate;
+class FolderManagerImport;
 class FolderPresenter;
 class FolderSortModel;
 class GoMenuController;
@@ -67,23 +72,27 @@ class HelpMenuController;
 class HttpServerController;
 class ImportDropHandler;
 class ImportExportDialogProvider;
+class ImportJobCollection;
 class InactivityDetector;
 class JobTracker;
 class LibraryGroup;
 class LibraryTabStackController;
 class LocalDataStore;
 class MainToolBarBase;
+class MainWindowController;
+class MainWindowLinkHandler;
 class MainWindowTabViewController;
 class MainWindowViewerActionsController;
-class PdfViewStateMapper;
-class PdfViewer;
-class PrintDialog;
 class MetadataFetcherImpl;
 class MetadataLookupServiceImpl;
 class MonitoredFolders;
 class OpenOfficePluginInstallerThread;
 class Organizer;
+class PdfViewStateMapper;
+class PdfViewer;
 class PluginServer;
+class PreferencesDialog;
+class PrintDialog;
 class PropertiesContextMapper;
 class QAbstractItemView;
 class QAction;
@@ -98,6 +107,7 @@ class ServicesFilter;
 class ShowQJMigration;
 class SqliteSearchEngine;
 class StatusBarController;
+class StickyNoteConflictResolver;
 class StylesFetcher;
 class Ui_MainWindow;
 class UpdateCheckController;
@@ -524,7 +534,6 @@ private:
     bool confirmOutsideLink(const CorvantaUrl &link);
     QPointer<MainWindowController> m_windowController;
     QPointer<MainWindowLinkHandler> m_windowLinkHandler;
-
     // Viewer commands, edit routing, import suggestions and the user guide
 public slots:
     void cut();
@@ -539,4 +548,53 @@ private:
     // The store while its library file is open; null without one, and for
     // the temporary library that stands in for a file that did not open.
     RemoteDataStore *openStore() const;
+    // Sync, conflicts, account, backups and dialogs
+public:
+    PreferencesDialog *preferencesDialog() const;
+    CitationStyleDialog *citationStyleDialog() const { return m_citationStyleDialog; }
+    FolderManagerImport *folderManagerImport() const;
+    OpenOfficePluginInstallerThread *openOfficePluginInstallerThread() const
+    {
+        return m_openOfficePluginInstallerThread.data();
+    }
+    void dismissLoginNotification();
+    void setupFolderMonitoring();
+    void stopFolderMonitoring();
+    void setupImportFileMenu();
+public slots:
+    void synchronising(bool isSyncing, SynchronizeJob::Pointer job);
+    void resolveSyncConflicts(DocumentConflictResolver *resolver);
+    void resolveSyncConflicts(StickyNoteConflictResolver *resolver);
+    void showSyncErrorHelp(const QString &summary, const QString &details,
+                           const Option<SyncError> &error);
+    void updateProxySettings();
+    void signOut();
+    void showRestoreBackupMenu();
+    void hideRestoreBackupMenu();
+    void restoreBackupAction(QAction *action);
+    void createBackup();
+    void showResetDialog();
+    void showPreferencesDialog();
+    // The page as a number: the link handler asks for it by one.
+    void showPreferencesDialog(int tabPage);
+    void showProxySettings();
+    void showZoteroSettings();
+    void showCitationStyleDialog(CitationStyleDialog::Tab tab);
+    void citationStyleChanged(CslStyles::StyleConfig styleConfiguration);
+    void sendStyleToPlugin(CslStyles::StyleConfig styleConfiguration,
+                           CslStyles::ActionPostSelect actionPostSelect);
+    void displayWelcomeAndCitationPluginDialog();
+    void showWordProcessorPluginInstalledDialog(
+            WordProcessorPluginInstaller::WordProcessorsSuites suite);
+private:
+    void connectSync();
+    void connectBackups();
+    void connectDialogs();
+    void setupPreferencesDialog();
+    void createCitationStyleDialog();
+    QPointer<PreferencesDialog> m_preferencesDialog;
+    QPointer<CitationStyleDialog> m_citationStyleDialog;
+    QPointer<FolderManagerImport> m_folderManagerImport;
+    QAction *m_otherBackupAction = nullptr;
+    QMetaObject::Connection m_welcomeDialogWaitConnection;
 };

@@ -93,9 +93,9 @@ void MainWindow::removeDocuments(const QList<Document::Pointer> &documents, bool
 
     m_documentsModel->startBulkChange();
     MassDocumentUndoObserver observer(removed);
-    if (permanently)
+    if (permanently) {
         Group::removeFromParentGroup(removed);
-    else if (duplicatesShown) {
+    } else if (duplicatesShown) {
         for (const Document::Pointer &document : qAsConst(removed))
             document->setFieldValue(DocumentEnums::DeletionPendingField, true);
     } else {

@@ -17,6 +17,8 @@ void MainWindow::setImportExportDialogProvider(ImportExportDialogProvider *provi
     manager->setDocumentsModel(m_documentsModel);
     manager->setAbbreviationsStore(CslStyles::instance()->abbreviationsStore());
     manager->setMetadataFetcher(m_metadataFetcher.data());
+    setupFolderMonitoring();
+    setupImportFileMenu();
 }
 
 void MainWindow::setServiceScheduler(ServiceScheduler *scheduler)

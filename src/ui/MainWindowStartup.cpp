@@ -27,10 +27,5 @@ void MainWindow::onboardingCompleted()
         return;
     }
     // After the window has finished showing.
-    QTimer::singleShot(100, this, &MainWindow::attachWordPluginDialog);
-}
-
-void MainWindow::attachWordPluginDialog()
-{
-    LOG << "Word-processor plug-in confirmation requested";
+    QTimer::singleShot(100, this, &MainWindow::displayWelcomeAndCitationPluginDialog);
 }

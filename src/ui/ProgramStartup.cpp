@@ -11,7 +11,10 @@
 #include "localData/Annotation.h"
 #include "shared/jobs/WorkerJob.h"
 #include "shared/settings/Settings.h"
+#include "ui/MainWindow.h"
+#include "ui/WidgetFactory.h"
 #include "ui/dialogs/CitationStyleDialog.h"
+#include "ui/dialogs/ImportExportDialogProvider.h"
 
 void ProgramStartup::registerMetaTypes()
 {
@@ -57,4 +60,12 @@ void ProgramStartup::deleteSharedTimer()
             found = child;
     }
     delete found;
+}
+
+QWidget *ProgramStartup::makeMainWindow(ImportExportManager *importExportHandler)
+{
+    ImportExportDialogProvider *provider = importExportHandler
+            ? new ImportExportDialogProvider(importExportHandler, QCoreApplication::instance())
+            : nullptr;
+    return WidgetFactory::instance()->createMainWindow(provider);
 }

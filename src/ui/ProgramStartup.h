@@ -1,6 +1,8 @@
 #pragma once
 
+class ImportExportManager;
 class QThreadPool;
+class QWidget;
 
 // The steps of the program's start that are worth reaching from tests: the
 // program's main calls them in its order.
@@ -18,4 +20,8 @@ public:
     // The last descendant of the application whose class name contains
     // "SharedTimerQt", deleted before the application object goes.
     static void deleteSharedTimer();
+    // The program's main window from the platform's widget factory, with
+    // the wizard's import handler when the wizard ran: the start-up
+    // manager's window maker.
+    static QWidget *makeMainWindow(ImportExportManager *importExportHandler);
 };

@@ -163,6 +163,7 @@ bool StartupManager::createAndShowMainWindow(bool attachWordPluginDialog)
     if (m_mainWindow) {
         connect(m_mainWindow, SIGNAL(mainWindowBecameReady()), m_splashScreen.data(),
                 SLOT(close()));
+        connect(m_mainWindow, SIGNAL(mainWindowBecameReady()), this, SLOT(mainWindowReady()));
         // The command line's link is for the first window only.
         if (!m_options.m_linkToOpen.isEmpty()) {
             QMetaObject::invokeMethod(m_mainWindow, "handleLink", Qt::DirectConnection,
@@ -217,6 +218,12 @@ void StartupManager::completeOnboarding()
     m_onBoardingDialog.take()->deleteLater();
     m_onBoardingState.take()->deleteLater();
     QMetaObject::invokeMethod(m_mainWindow, "onboardingCompleted", Qt::QueuedConnection);
+}
+
+void StartupManager::mainWindowReady()
+{
+    // The line a look at the log (and the program's smoke run) starts from.
+    LOG << "Main window ready:" << (m_mainWindow ? m_mainWindow->metaObject()->className() : "none");
 }
 
 bool StartupManager::closeMainWindow(bool closeAllWindows)

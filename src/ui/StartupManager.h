@@ -71,6 +71,7 @@ public:
 
 private slots:
     void completeOnboarding();
+    void mainWindowReady();
 
 private:
     QString activeRefreshToken() const;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "shared/account/Account.h"
+#include "shared/account/WebSiteLink.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/log/FileDebugLog.h"
 #include "shared/settings/Locations.h"
@@ -29,8 +30,10 @@ void UpdateCheckController::startUpdateCheck(UpdateDownloader::UpdateCheckMode m
     if (m_downloadDirectory.isEmpty())
         m_downloadDirectory = UpdateDownloader::createDownloadDirectory();
 
+    // The host and port only: updates come over https whatever the web
+    // site's scheme, as code fetched in the clear could be replaced.
     m_downloader = new UpdateDownloader(
-            Settings::global()->value(Settings::CorvantaWeb_Server).toString(),
+            WebSiteLink::url().authority(QUrl::FullyEncoded),
             QCoreApplication::applicationVersion(), QDir(m_downloadDirectory),
             applicationFileDebugLog(), Account::fromSettings(), mode,
             UpdateDownloader::channelFromSettings(Settings::global()), this);
@@ -131,6 +134,11 @@ void UpdateCheckController::promptToInstallOnExit()
         return;
     UpdateDownloader::startUpdater(m_downloadLocation, m_parentWindow,
                                    Locations::updateLogFilePath(), m_applicationFilePath);
+}
+
+UpdateFoundDialog *UpdateCheckController::dialog() const
+{
+    return m_dialog;
 }
 
 #include "moc_UpdateCheckController.cpp"

@@ -21,7 +21,7 @@ public:
     // The installed program the updater replaces; the running executable
     // unless set.
     void setApplicationFilePath(const QString &path) { m_applicationFilePath = path; }
-    UpdateFoundDialog *dialog() const { return m_dialog; }
+    UpdateFoundDialog *dialog() const;
     UpdateDownloader *downloader() const { return m_downloader; }
 
 signals:

@@ -8,13 +8,13 @@
 #include "network/NetworkAccess.h"
 #include "remote/ApplicationOAuth2.h"
 #include "shared/account/OAuth2Session.h"
-#include "shared/settings/Settings.h"
+#include "shared/account/WebSiteLink.h"
 
 #include "moc_UrlRequestInterceptor.cpp"
 
 UrlRequestInterceptor::UrlRequestInterceptor(QObject *parent)
     : QWebEngineUrlRequestInterceptor(parent)
-    , m_webHost(Settings::global()->value(Settings::CorvantaWeb_Server).toString())
+    , m_webSite(WebSiteLink::url())
 { }
 
 void UrlRequestInterceptor::installOnDefaultProfile()
@@ -41,9 +41,15 @@ bool UrlRequestInterceptor::needToAddAuthenticationHeaders(QWebEngineUrlRequestI
 {
     const QUrl url = info.requestUrl();
     // The host alone would also match a plain-text page, which would carry
-    // the token in the clear.
-    return url.scheme() == QLatin1String("https") && url.host(QUrl::FullyDecoded) == m_webHost
-            && !CorvantaWebQueryFactory::containsStandardParameters(url);
+    // the token in the clear: the scheme is the web site's, which is "https"
+    // but for a local stand-in on a loopback port.
+    if (url.scheme() != m_webSite.scheme()
+        || url.host(QUrl::FullyDecoded) != m_webSite.host(QUrl::FullyDecoded))
+        return false;
+    // A site on a port of its own shares its token with no other port.
+    if (m_webSite.port() != -1 && url.port() != m_webSite.port())
+        return false;
+    return !CorvantaWebQueryFactory::containsStandardParameters(url);
 }
 
 void UrlRequestInterceptor::addAuthenticationHeaders(QWebEngineUrlRequestInfo &info)

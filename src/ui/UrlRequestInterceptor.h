@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QString>
+#include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
 
 // Gives the embedded pages' requests to the service's web host the user's
 // sign-in and the program's identity, and the standard query items to a
-// page fetched there. Only over https: the bearer token never goes out in
-// the clear.
+// page fetched there. Only over https (or to a local stand-in on a loopback
+// port): the bearer token never goes out in the clear.
 class UrlRequestInterceptor : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT
@@ -24,5 +24,5 @@ private:
     bool needToAddAuthenticationHeaders(QWebEngineUrlRequestInfo &info);
     void addAuthenticationHeaders(QWebEngineUrlRequestInfo &info);
 
-    QString m_webHost;
+    QUrl m_webSite;
 };

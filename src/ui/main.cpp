@@ -30,12 +30,9 @@
 #include "shared/settings/Settings.h"
 #include "ui/CommandLineOptions.h"
 #include "ui/ErrorDialogOnFatal.h"
-#include "ui/MainWindow.h"
 #include "ui/ProgramStartup.h"
 #include "ui/SingleInstanceLock.h"
 #include "ui/StartupManager.h"
-#include "ui/WidgetFactory.h"
-#include "ui/dialogs/ImportExportDialogProvider.h"
 
 int main(int argc, char **argv)
 {
@@ -133,12 +130,7 @@ int main(int argc, char **argv)
         CorvantaLinkHandlerInstaller::installHandler();
 
     std::unique_ptr<StartupManager> startupManager(
-            new StartupManager([](ImportExportManager *manager) -> QWidget * {
-                ImportExportDialogProvider *provider = manager
-                        ? new ImportExportDialogProvider(manager, QCoreApplication::instance())
-                        : nullptr;
-                return WidgetFactory::instance()->createMainWindow(provider);
-            }));
+            new StartupManager(&ProgramStartup::makeMainWindow));
     startupManager->start(*options);
 
     const int status = application->execute();

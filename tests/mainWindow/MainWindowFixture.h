@@ -11,10 +11,11 @@
 #include "shared/settings/Settings.h"
 #include "ui/MainWindow.h"
 
+#include <QAction>
 #include <QRegularExpression>
 #include <QScopedPointer>
-#include <QTreeView>
 #include <QTableView>
+#include <QTreeView>
 #include <QtTest>
 
 // The synced store over a TestLibraryStore file, so that a test can fill the
@@ -150,7 +151,7 @@ public:
     {
         for (int row = 0; row < model->rowCount(parent); ++row) {
             const QModelIndex index = model->index(row, 0, parent);
-            if (index.data().toString().remove(QRegularExpression("<[^>]*>")) == label)
+            if (index.data().toString().remove(QRegularExpression("<[^>]*>")).trimmed() == label)
                 return index;
             const QModelIndex below = findCollection(model, label, index);
             if (below.isValid())
@@ -189,6 +190,12 @@ public:
                               row ? Qt::ControlModifier : Qt::NoModifier,
                               view->visualRect(index).center());
         }
+    }
+
+    static QModelIndex collectionIndex(const QAbstractItemModel *model, const QString &label,
+                                       const QModelIndex &parent)
+    {
+        return findCollection(model, label, parent);
     }
 
     static int freePort()

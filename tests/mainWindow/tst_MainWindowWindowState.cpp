@@ -307,8 +307,15 @@ private slots:
         splitters = {fixture.find<QSplitter>("leftPaneSplitter"),
                      fixture.find<QSplitter>("rightPaneSplitter"),
                      fixture.find<QSplitter>("verticalSplitter")};
+        // The reopened window may give a splitter a few pixels more or less
+        // (notices, status texts), which the splitter spreads in proportion.
+        const auto firstShare = [](const QList<int> &sizes) {
+            return double(sizes.value(0)) / double(sizes.value(0) + sizes.value(1));
+        };
         for (int i = 0; i < splitters.size(); ++i)
-            QTRY_COMPARE(splitters.at(i)->sizes(), moved.at(i));
+            QTRY_VERIFY2(qAbs(firstShare(splitters.at(i)->sizes()) - firstShare(moved.at(i)))
+                                 < 0.01,
+                         qPrintable(QString::number(i)));
     }
 
     void storedViewStartsTheList_data()

@@ -100,6 +100,17 @@ private slots:
         QTest::newRow("fake platform without a token") << "http://127.0.0.1:8080"
                                                        << "http://127.0.0.1:8080/documents/"
                                                        << "" << true << QByteArray("Bearer ");
+        // A local stand-in named by the host settings, without the tests' switch.
+        QTest::newRow("local stand-in over plain http") << "http://127.0.0.1:8080"
+                                                        << "http://127.0.0.1:8080/documents/"
+                                                        << "t-1" << false << QByteArray("Bearer t-1");
+        QTest::newRow("local stand-in, another port") << "http://127.0.0.1:8080"
+                                                      << "http://127.0.0.1:9090/documents/"
+                                                      << "t-1" << false << QByteArray();
+        QTest::newRow("plain http endpoint of another host")
+                << "http://api.example.org:8080"
+                << "http://api.example.org:8080/documents/"
+                << "t-1" << false << QByteArray();
     }
 
     void bearerOnlyForTheApiHost()
@@ -148,14 +159,23 @@ private slots:
         QCOMPARE(foreignSecure.requestCount(), 1);
         QVERIFY(foreignSecure.requests().first().header("Authorization").isEmpty());
 
-        // A session whose API server speaks plain HTTP gets no token either.
+        // A session whose API server speaks plain HTTP on a loopback port is
+        // a local stand-in of the service: it gets the token on that port,
+        // and a plain-HTTP server on another port does not.
         api.session().setEndpoint(foreign.url(QString()));
         request.send(QStringLiteral("get"), QStringLiteral("plain"));
         QVERIFY(request.waitForOutcomes(2));
         QCOMPARE(foreign.requestCount(), 1);
-        QVERIFY(!foreign.requests().last().headers.contains("authorization"));
+        QCOMPARE(foreign.requests().last().header("Authorization"),
+                 QByteArray("Bearer secret-access"));
+        TestHttpServer otherPort;
+        const QUrl elsewhere = otherPort.url(QStringLiteral("/documents/plain"));
+        QUuid identifier;
+        QVERIFY(!OpenApiQueryFactory::createRequest(elsewhere, QStringLiteral("get"), {},
+                                                    &api.session(), identifier)
+                         .hasRawHeader("Authorization"));
 
-        // Unless the fake platform is in use.
+        // The fake platform gets it too.
         ScopedEnvironment environment;
         environment.set("TEST_FAKE_PLATFORM_ENDPOINT", "1");
         request.send(QStringLiteral("get"), QStringLiteral("plain"));

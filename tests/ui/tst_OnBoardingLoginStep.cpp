@@ -403,7 +403,7 @@ private slots:
                              "This version of Corvanta Dorazer is no longer supported, please")),
                      qPrintable(shown));
             QCOMPARE(wizard.link(QStringLiteral("download the latest version")),
-                     QStringLiteral("http://dorazer.example.org/download-corvanta-desktop"));
+                     QStringLiteral("https://dorazer.example.org/download-corvanta-desktop"));
         } else {
             QVERIFY2(shown.startsWith(message), qPrintable(shown));
             QVERIFY2(shown.contains(QStringLiteral("Details: ") + details), qPrintable(shown));

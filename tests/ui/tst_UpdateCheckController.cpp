@@ -366,6 +366,30 @@ private slots:
         QCOMPARE(visibleUpdateDialogs().size(), 1);
     }
 
+    // Both forms of the server setting reach the update server, over https
+    // either way: a local stand-in's "http" is not used for code.
+    void checkReachesTheServerOfEitherForm_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("host and port") << "127.0.0.1:%1";
+        QTest::newRow("local stand-in's URL") << "http://127.0.0.1:%1";
+    }
+
+    void checkReachesTheServerOfEitherForm()
+    {
+        QFETCH(QString, server);
+        Settings::global()->setValue(Settings::CorvantaWeb_Server,
+                                     server.arg(m_server->serverPort()), Settings::RunOnlyStorage);
+        answerChangelog({notFound()});
+        m_controller->checkForUpdates();
+        UpdateFoundDialog *dialog = m_controller->dialog();
+        QVERIFY(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->windowTitle(), QStringLiteral("Corvanta Update"), 10000);
+        QCOMPARE(shownText(dialog),
+                 QStringLiteral("You are using the latest version of Corvanta Dorazer (1.2.3)"));
+        QCOMPARE(m_server->requestsTo(basePath() + "/changelog.html").size(), 1);
+    }
+
     void secondExplicitCheckReplacesTheDialog()
     {
         answerChangelog({changelogPage(), changelogPage()});

@@ -207,6 +207,42 @@ private slots:
         }
     }
 
+    // A local stand-in of the service, named by its URL, is reached over
+    // plain HTTP on its own port: its pages get the sign-in there and only
+    // there.
+    void localStandInOverHttp_data()
+    {
+        QTest::addColumn<bool>("samePort");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("the stand-in's port") << true << true;
+        QTest::newRow("another port of the same host") << false << false;
+    }
+
+    void localStandInOverHttp()
+    {
+        QFETCH(bool, samePort);
+        QFETCH(bool, signedIn);
+        TestHttpServer standIn;
+        TestHttpServer other;
+        for (TestHttpServer *server : {&standIn, &other})
+            server->setHandler(
+                    [this](const TestHttpServer::Request &request) { return servePage(request); });
+        Settings::global()->setValue(Settings::CorvantaWeb_Server,
+                                     QStringLiteral("http://127.0.0.1:%1").arg(standIn.serverPort()),
+                                     Settings::RunOnlyStorage);
+        QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr);
+        m_interceptor = std::make_unique<UrlRequestInterceptor>();
+        m_interceptor->installOnDefaultProfile();
+
+        TestHttpServer &server = samePort ? standIn : other;
+        TestCertificatePage page;
+        QVERIFY(send(page, server.url(QStringLiteral("/page")), "POST"));
+        const QList<TestHttpServer::Request> received = server.requestsTo("/page");
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().header("Authorization"),
+                 signedIn ? QByteArray("Bearer access-token-1") : QByteArray());
+    }
+
     void renewedTokenIsSent()
     {
         TestHttpServer server(true);

@@ -68,6 +68,7 @@ bool BackupCreator::createBackup()
     }
     if (!rotating && QFileInfo(target).isDir()) {
         LOG << "Backup target is a folder:" << target;
+        emit message(tr("Failed to write backup file."));
         removeBackupCreatorStaging(staging);
         return false;
     }
@@ -75,6 +76,7 @@ bool BackupCreator::createBackup()
     // the rotation.
     if (!FileSystemUtils::rename(staging, target)) {
         LOG << "Failed to move the new backup from" << staging << "to" << target;
+        emit message(tr("Failed to write backup file."));
         removeBackupCreatorStaging(staging);
         return false;
     }
@@ -84,8 +86,12 @@ bool BackupCreator::createBackup()
 
 bool BackupCreator::writeBackup(const QString &path)
 {
-    if (!open(path))
+    if (!open(path)) {
+        // Said here: whoever follows the backup learns of no failure else.
+        LOG << "Cannot write the backup file" << path;
+        emit message(tr("Failed to write backup file."));
         return false;
+    }
 
     const QString monitorPath
             = QDir(Locations::dataLocation()).filePath(QLatin1String(Backups::MONITOR_FILE));

@@ -130,7 +130,13 @@ bool SqliteDatabase::openInternal(const QString &path, const SqlDatabaseKey *giv
     m_openedWithKey = false;
     m_openErrorCode = 0;
     makeDatabaseFilePrivate(path, m_openFlags);
-    int result = sqlite3_open_v2(path.toUtf8().constData(), &m_handle, int(m_openFlags), nullptr);
+    // SQLCipher keeps the key on the page cache: in a cache shared by two
+    // connections of one file, keying the second frees the codec the first
+    // may be using on another thread. A keyed connection has a cache of its
+    // own; WAL and the busy time-out still let the connections share the file.
+    const int cacheFlag = key ? SQLITE_OPEN_PRIVATECACHE : 0;
+    int result = sqlite3_open_v2(path.toUtf8().constData(), &m_handle,
+                                 int(m_openFlags) | cacheFlag, nullptr);
     checkResult("open database", result, -1, path);
     if (result != SQLITE_OK) {
         m_openErrorCode = result;

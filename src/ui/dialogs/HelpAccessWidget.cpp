@@ -7,7 +7,7 @@
 
 #include "localData/Event.h"
 #include "localData/EventLog.h"
-#include "shared/settings/Settings.h"
+#include "shared/account/WebSiteLink.h"
 #include "shared/system/DesktopServices.h"
 
 HelpAccessWidget::HelpAccessWidget(EventLog *log, QWidget *parent)
@@ -56,10 +56,7 @@ HelpAccessWidget::~HelpAccessWidget()
 
 QUrl HelpAccessWidget::guideUrl(const QString &path)
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(Settings::global()->value(Settings::CorvantaWeb_Server).toString());
-    url.setPath(path);
+    QUrl url = WebSiteLink::url(path);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("utm_source"), QStringLiteral("dorazer_help"));
     url.setQuery(query);

@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "shared/settings/Settings.h"
+#include "shared/account/WebSiteLink.h"
 #include "ui/UiUtilities.h"
 #include "ui_LoginWidget.h"
 
@@ -41,10 +41,7 @@ LoginWidget::LoginWidget(const QString &email, bool passwordStored, QWidget *par
 
     // The link takes the label's colour, which the style sheet sets on polish.
     m_ui->forgotPasswordLabel->ensurePolished();
-    QUrl forgotUrl;
-    forgotUrl.setScheme(QStringLiteral("https"));
-    forgotUrl.setHost(Settings::global()->value(Settings::CorvantaWeb_Server).toString());
-    forgotUrl.setPath(QStringLiteral("/forgot/"));
+    const QUrl forgotUrl = WebSiteLink::url(QStringLiteral("/forgot/"));
     UiUtilities::setQLabelRichTextWithStyledLinks(
             m_ui->forgotPasswordLabel,
             QStringLiteral("<a href=\"%1\">%2</a>")

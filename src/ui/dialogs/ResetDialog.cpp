@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "data/DataRescue.h"
+#include "shared/account/WebSiteLink.h"
 #include "shared/application/IStartupManager.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -32,10 +33,7 @@ ResetDialog::ResetDialog(DialogType type, QWidget *mainWindow, RemoteDataStore *
     m_okButton->setText(tr("Delete My Data"));
     m_ui->sourceText->setText(tr("I want to delete all my data"));
 
-    QUrl libraryPage;
-    libraryPage.setScheme(QStringLiteral("https"));
-    libraryPage.setHost(Settings::global()->value(Settings::CorvantaWeb_Server).toString());
-    libraryPage.setPath(QStringLiteral("/library/"));
+    const QUrl libraryPage = WebSiteLink::url(QStringLiteral("/library/"));
     const QString address = libraryPage.toString(QUrl::FullyEncoded).toHtmlEscaped();
     const QString warning
             = tr("<p>Proceeding with reset will DELETE all your local files and will restore your "

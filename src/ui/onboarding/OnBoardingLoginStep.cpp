@@ -8,6 +8,8 @@
 #include "network/NetworkAccess.h"
 #include "remote/ApplicationOAuth2.h"
 #include "shared/account/OAuth2Session.h"
+#include "shared/account/WebSiteLink.h"
+#include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
 #include "shared/system/DesktopServices.h"
@@ -22,15 +24,16 @@ namespace {
 
 const char LINK_TEXT_OPEN_PROXY[] = "action://open-proxy-dialog";
 const char LINK_TEXT_RESET_CORVANTA_DORAZER[] = "action://open-reset-corvanta-desktop";
-const char LINK_TEXT_DOWNLOAD[] = "http://%1/download-corvanta-desktop";
-const char LINK_TEXT_JOIN[] = "https://%1/join/?source=desktop-onboarding";
+const char LINK_PATH_DOWNLOAD[] = "/download-corvanta-desktop";
+const char LINK_PATH_JOIN[] = "/join/";
 
-// Links with "%1" take the web site's host.
-QString setLinkServer(const QString &link)
+// A page of the web site, with the scheme and port its setting names.
+QString loginStepWebLink(const char *path, const QString &query = QString())
 {
-    if (!link.contains(QLatin1String("%1")))
-        return link;
-    return link.arg(Settings::global()->value(Settings::CorvantaWeb_Server).toString());
+    QUrl url = WebSiteLink::url(QString::fromLatin1(path));
+    if (!query.isEmpty())
+        url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 // A link for an href='…' attribute of the error template.
@@ -118,7 +121,7 @@ bool OnBoardingLoginStep::nextButtonClicked()
 
 void OnBoardingLoginStep::extraButtonClicked()
 {
-    linkActivated(setLinkServer(QString::fromLatin1(LINK_TEXT_JOIN)));
+    linkActivated(loginStepWebLink(LINK_PATH_JOIN, QStringLiteral("source=desktop-onboarding")));
 }
 
 void OnBoardingLoginStep::setErrorLabelTemplate(const QString &templateText,
@@ -130,9 +133,9 @@ void OnBoardingLoginStep::setErrorLabelTemplate(const QString &templateText,
     values.insert(QStringLiteral("error-message"), errorMessage.toHtmlEscaped());
     values.insert(QStringLiteral("error-details"), errorDetails.toHtmlEscaped());
     values.insert(QStringLiteral("connection-settings-link"),
-                  loginStepHrefText(setLinkServer(QString::fromLatin1(LINK_TEXT_OPEN_PROXY))));
+                  loginStepHrefText(QString::fromLatin1(LINK_TEXT_OPEN_PROXY)));
     values.insert(QStringLiteral("download-link"),
-                  loginStepHrefText(setLinkServer(QString::fromLatin1(LINK_TEXT_DOWNLOAD))));
+                  loginStepHrefText(loginStepWebLink(LINK_PATH_DOWNLOAD)));
     values.insert(
             QStringLiteral("support-link"),
             loginStepHrefText(SupportLink::forError(QStringLiteral("login-error"), errorMessage)
@@ -204,9 +207,10 @@ void OnBoardingLoginStep::accountInvalid(const Account::Credentials &credentials
     setCanPressExtraButton(true);
     m_loginWidget->unlock();
     m_loginWidget->reset();
-    m_loginWidget->setErrorLabelText(errorMessage.isEmpty()
-                                             ? tr("Incorrect E-mail address or password")
-                                             : errorMessage.toHtmlEscaped());
+    const QString shown = errorMessage.isEmpty() ? tr("Incorrect E-mail address or password")
+                                                 : errorMessage.toHtmlEscaped();
+    m_loginWidget->setErrorLabelText(shown);
+    LOG << "Sign-in refused:" << shown;
     recordError(QStringLiteral("InvalidAccount"), QStringLiteral("email=") + credentials.email);
     emit updated();
     emit setWaiting(false);

@@ -1,0 +1,121 @@
+#include "ui/MainWindow.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "data/RemoteDataStore.h"
+#include "services/backup/BackupService.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/settings/Locations.h"
+#include "ui/dialogs/BackupDialog.h"
+#include "ui/dialogs/ResetDialog.h"
+#include "ui/dialogs/RestoreBackupDialog.h"
+#include "ui/menus/HelpMenuController.h"
+
+// The Help menu's backup, restore and reset requests.
+void MainWindow::connectBackups()
+{
+    if (!m_helpMenuController)
+        return;
+    HelpMenuController *help = m_helpMenuController.data();
+    QMenu *restoreMenu = help->restoreBackupMenu();
+    connect(help, &HelpMenuController::createBackup, this, &MainWindow::createBackup,
+            Qt::QueuedConnection);
+    // At once: the entries must be there before the menu shows, and the
+    // hourly backup must wait from the first moment it is open.
+    connect(restoreMenu, &QMenu::aboutToShow, this, &MainWindow::showRestoreBackupMenu);
+    connect(restoreMenu, &QMenu::aboutToHide, this, &MainWindow::hideRestoreBackupMenu);
+    connect(restoreMenu, &QMenu::triggered, this, &MainWindow::restoreBackupAction,
+            Qt::QueuedConnection);
+    connect(help, &HelpMenuController::showResetDialog, this, &MainWindow::showResetDialog,
+            Qt::QueuedConnection);
+}
+
+void MainWindow::showRestoreBackupMenu()
+{
+    BackupService::instance()->suspendAutoBackups();
+    const BackupMetaDatas backups = BackupService::instance()->listBackups();
+    QMenu *menu = m_helpMenuController->restoreBackupMenu();
+    // The removed entries stay children of the window.
+    menu->clear();
+    for (int i = 0; i < backups.size(); ++i) {
+        if (i == backups.size() - 1)
+            menu->addSeparator();
+        auto *action = new QAction(backups.at(i).toDisplayString(), this);
+        action->setData(QVariant::fromValue(backups.at(i)));
+        menu->addAction(action);
+    }
+    menu->addSeparator();
+    m_otherBackupAction = new QAction(tr("Other..."), this);
+    menu->addAction(m_otherBackupAction);
+}
+
+void MainWindow::hideRestoreBackupMenu()
+{
+    BackupService::instance()->resumeAutoBackups();
+}
+
+void MainWindow::restoreBackupAction(QAction *action)
+{
+    BackupMetaData metaData;
+    if (action && action == m_otherBackupAction) {
+        const QString fileName = QFileDialog::getOpenFileName(
+                this, tr("Restore Backup"), Locations::lastDocumentsLocation(),
+                tr("Corvanta backup (*.zip)"));
+        if (fileName.isEmpty())
+            return;
+        metaData = BackupMetaData::forFileOrPath(fileName);
+    } else if (action) {
+        metaData = action->data().value<BackupMetaData>();
+    }
+
+    if (metaData.timestamp.isNull()) {
+        LOG << "Got invalid meta data in restoreBackupAction";
+        QMessageBox::critical(this, tr("Failed to read backup file"),
+                              tr("The selected file is not a valid backup."), QMessageBox::Ok);
+        return;
+    }
+    // Run from the event loop, so that the menu has closed before the modal
+    // dialog starts. It has no parent: it outlives the window.
+    auto *dialog = new RestoreBackupDialog(metaData);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QMetaObject::invokeMethod(dialog, "exec", Qt::QueuedConnection);
+}
+
+void MainWindow::createBackup()
+{
+    QString fileName = QFileDialog::getSaveFileName(this, tr("Create Backup"),
+                                                    Locations::lastDocumentsLocation(),
+                                                    tr("Corvanta backup (*.zip)"));
+    if (fileName.isEmpty())
+        return;
+    if (!fileName.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        fileName += QLatin1String(".zip");
+
+    auto *dialog = new BackupDialog(this);
+    dialog->setWindowTitle(tr("Create Backup"));
+    dialog->showMessage(tr("Initializing Backup..."));
+    dialog->show();
+
+    BackupProgressObserverInfo observer;
+    observer.receiver = dialog;
+    observer.messageSlot = SLOT(showMessage(QString));
+    observer.succeededSlot = SLOT(finishedBackup());
+    observer.failedSlot = SLOT(finishedBackup());
+    if (!BackupService::instance()->createUserBackup(fileName, observer)) {
+        // Another backup took its place: the dialog must not wait forever
+        // for an end that never comes.
+        dialog->showMessage(tr("The backup could not be started. Please try again."));
+        dialog->finishedBackup();
+    }
+}
+
+void MainWindow::showResetDialog()
+{
+    RemoteDataStore *store = m_store && m_store->isOpen() ? m_store.data() : nullptr;
+    QScopedPointer<ResetDialog> dialog(ResetDialog::create(ResetDialog::ResetFromCloud, this,
+                                                           store));
+    if (dialog)
+        dialog->exec();
+}

@@ -1,0 +1,208 @@
+#include "common/TestRegistry.h"
+#include "mainWindow/MainWindowFixture.h"
+#include "ui/StartupSurroundings.h"
+#include "ui/StoredGlobalSetting.h"
+
+#include "data/Group.h"
+#include "data/RemoteDataStore.h"
+#include "libCorvanta/Uuid.h"
+#include "remote/ApplicationOAuth2.h"
+#include "services/backup/BackupService.h"
+#include "shared/account/OAuth2Session.h"
+#include "shared/settings/Locations.h"
+#include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqliteQuery.h"
+#include "ui/CommandLineOptions.h"
+#include "ui/ProgramStartup.h"
+#include "ui/SplashScreen.h"
+#include "ui/StartupManager.h"
+#include "ui/dialogs/RestoreBackupDialog.h"
+#include "ui/widgets/CustomLabelCheckBox.h"
+
+#include <QPointer>
+#include <QtTest>
+
+#include <memory>
+
+// The start-up manager with the program's own window maker: the window the
+// widget factory makes over the signed-in account's library, the wizard
+// after a sign-out or a restore.
+class MainWindowStartupManagerTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Declared in this order: the manager goes before the service's session.
+    std::unique_ptr<StartupSurroundings> m_surroundings;
+    std::unique_ptr<StartupSignInService> m_service;
+    std::unique_ptr<StartupManager> m_manager;
+    QTemporaryDir m_scratch;
+
+    QString libraryPath() const
+    {
+        return Locations::localDatabaseFilePath(
+                Locations::dataLocation(),
+                Account::accountFromUserUuidServer(startupProfile,
+                                                   QStringLiteral("dorazer.example.org"))
+                        .newDatabaseKey());
+    }
+
+    // The titles in the library file, read with the account's key.
+    QStringList libraryTitles() const
+    {
+        const SqlDatabaseKey key(Corvanta::Uuid::fromString(startupProfile));
+        SqliteDatabase::Pointer database
+                = SqliteDatabase::create(libraryPath(), SqliteDatabase::ReadOnly, &key);
+        QStringList titles;
+        SqliteQuery query(database);
+        query.exec(QStringLiteral("SELECT title FROM Documents ORDER BY title"));
+        while (query.next())
+            titles.append(query.value(0).toString());
+        return titles;
+    }
+
+    // Starts as the program does after a sign-in was stored; the window.
+    MainWindow *startSignedIn()
+    {
+        m_surroundings->storeCredentials(QStringLiteral("stored-refresh"));
+        m_manager->start(CommandLineOptions());
+        return qobject_cast<MainWindow *>(m_manager->mainWindow());
+    }
+
+    static void addDocument(RemoteDataStore *store, const QString &title)
+    {
+        Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::TitleField, title);
+        store->groupFromId(0)->addDocuments({document});
+        store->commitAutoTransaction();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_scratch.isValid()); }
+
+    void init()
+    {
+        m_surroundings.reset(new StartupSurroundings);
+        m_service.reset(new StartupSignInService);
+        // A port of its own for the window's server, so that it never meets
+        // another test's.
+        Settings::global()->setValue(Settings::General_HttpServerPort,
+                                     MainWindowFixture::freePort(), Settings::RunOnlyStorage);
+        m_manager.reset(new StartupManager(&ProgramStartup::makeMainWindow));
+    }
+
+    void cleanup()
+    {
+        m_manager.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        IDatabaseService::instance()->setErrorHandler(nullptr);
+        IDatabaseService::instance()->setDataStore({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Settings::global()->remove(Settings::General_HttpServerPort);
+        m_service.reset();
+        m_surroundings.reset();
+    }
+
+    void storedSignInOpensTheWindow()
+    {
+        Settings::global()->setValue(Settings::CorvantaWeb_OAuth2RefreshToken,
+                                     QStringLiteral("old-refresh"));
+        QPointer<MainWindow> window = startSignedIn();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(m_manager->onBoardingDialog(), nullptr);
+        QCOMPARE(ApplicationOAuth2::session().refreshToken(), QStringLiteral("stored-refresh"));
+        QVERIFY(!storedGlobalSetting("CorvantaWeb/oauth2RefreshToken").isValid());
+        // The window opened the account's own library.
+        QCOMPARE(window->dataStore()->account().profileUuid(), startupProfile);
+        QVERIFY(QFile::exists(libraryPath()));
+        // The splash says what happens until the window reports ready.
+        QCOMPARE(m_manager->splashScreen()->statusText(), QStringLiteral("Loading main window..."));
+        QVERIFY(QTest::qWaitFor([&] { return !m_manager->splashScreen()->isVisible(); }, 10000));
+    }
+
+    void signOutFromTheWindowEndsInTheWizard()
+    {
+        QPointer<MainWindow> window = startSignedIn();
+        QVERIFY(window);
+        const QUuid identifier = ApplicationOAuth2::session().identifier();
+
+        Settings::global()->setValue(Settings::CorvantaWeb_OAuth2AccessToken,
+                                     QStringLiteral("old-access"));
+
+        // What the window's sign-out command calls.
+        IStartupManager::instance()->signOutAndRestart(false);
+        QVERIFY(QTest::qWaitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
+        QCOMPARE(m_manager->mainWindow(), nullptr);
+        QVERIFY(m_manager->onBoardingDialog()->isVisible());
+        QCOMPARE(startupSignInLeftovers(identifier), QStringList());
+        // The library stays on disk for the next sign-in.
+        QVERIFY(QFile::exists(libraryPath()));
+
+        // Signing in again opens a new window over the same library.
+        startupSignIn(m_manager->onBoardingDialog());
+        QVERIFY(QTest::qWaitFor([&] { return m_manager->mainWindow() != nullptr; }, 15000));
+        auto *again = qobject_cast<MainWindow *>(m_manager->mainWindow());
+        QVERIFY(again && again->isVisible());
+        QCOMPARE(again->dataStore()->account().profileUuid(), startupProfile);
+    }
+
+    void restoreEndsInTheWizardWithTheBackup()
+    {
+        // The library with one document at the time of the backup and one
+        // added after it.
+        Account::setProfileUuidSession(startupProfile);
+        Account::setEmailSession(startupEmail);
+        const QString backup = m_scratch.filePath(QStringLiteral("backup.zip"));
+        QFile::remove(backup);
+        {
+            QSharedPointer<RemoteDataStore> store(
+                    new RemoteDataStore(Locations::dataLocation(), Account::fromSettings()));
+            IDatabaseService::instance()->setDataStore(store);
+            addDocument(store.data(), QStringLiteral("Backed up"));
+            QVERIFY(BackupService::instance()->createUserBackup(backup,
+                                                                BackupProgressObserverInfo()));
+            QVERIFY(QTest::qWaitFor([] { return !BackupService::instance()->isBackupRunning(); },
+                                    15000));
+            addDocument(store.data(), QStringLiteral("After the backup"));
+            IDatabaseService::instance()->setDataStore({});
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Account::deleteSession();
+        m_service->web.putDocument({{"id", "w1"}, {"title", "On the web"}, {"type", "journal"}});
+
+        QPointer<MainWindow> window = startSignedIn();
+        QVERIFY(window);
+        QPointer<RestoreBackupDialog> dialog
+                = new RestoreBackupDialog(BackupMetaData::forFileOrPath(backup));
+        dialog->show();
+        for (const char *name : {"checkBox1", "checkBox2"})
+            QTest::mouseClick(
+                    dialog->findChild<CustomLabelCheckBox *>(QLatin1String(name))->checkBox(),
+                    Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")),
+                          Qt::LeftButton);
+
+        QVERIFY(QTest::qWaitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 30000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
+        OnBoardingDialog *wizard = m_manager->onBoardingDialog();
+        QVERIFY(wizard->isVisible());
+        QCOMPARE(startupWizardMessage(wizard),
+                 OnBoardingMessage::textForMessage(OnBoardingMessage::BackupRestoreSuccess));
+        QCOMPARE(m_service->documentsKept(), 0);
+        const DatabaseSettingStoreEncrypted credentials;
+        QCOMPARE(credentials.readRefreshToken(), QString());
+        QCOMPARE(credentials.readUserUuid(), QString());
+        // The backup's library, without what came after it.
+        QCOMPARE(libraryTitles(), QStringList {"Backed up"});
+        QVERIFY(QTest::qWaitFor([&] { return dialog.isNull(); }, 10000));
+    }
+};
+
+CORVANTA_TEST_CLASS(MainWindowStartupManagerTest)
+
+#include "tst_MainWindowStartupManager.moc"
