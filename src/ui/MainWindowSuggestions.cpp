@@ -15,7 +15,6 @@
 #include "ui/FolderPresenter.h"
 #include "ui/GroupSettingsWidget.h"
 #include "ui/MainToolBarBase.h"
-#include "ui/NotificationBar.h"
 #include "ui/SuggestImportFolderPdfs.h"
 #include "ui/UserGuidePopoverWidget.h"
 #include "ui/dialogs/ImportExportDialogProvider.h"
@@ -37,12 +36,9 @@ void MainWindow::suggestImportFolderPdfs(const Document::Pointer &document)
     auto *suggester = new SuggestImportFolderPdfs(
             folder, SuggestImportFolderPdfs::NotificationSuggestion, store, history, this);
     suggester->setEventLog(store->eventLog());
-    connect(suggester, &SuggestImportFolderPdfs::suggestImportNotification, ui->notificationBar,
-            &NotificationBar::addNotification);
-    // The files the user picks are imported as any other files dropped on
-    // the window, without opening them.
-    connect(suggester, SIGNAL(importFiles(QList<QFileInfo>, QString, bool)), this,
-            SLOT(importFiles(QList<QFileInfo>, QString, bool)));
+    connect(suggester, &SuggestImportFolderPdfs::suggestImportNotification, this,
+            &MainWindow::addNotification);
+    connect(suggester, &SuggestImportFolderPdfs::importFiles, this, &MainWindow::importFiles);
     suggester->start();
 }
 
@@ -64,9 +60,7 @@ void MainWindow::displayNewOnboardingPopover()
             return;
         const QList<ImportJob::Pointer> jobs = m_importExportDialogProvider->showImportDialog(
                 guide, ImportExportDialogProvider::BibliographyFormats, format);
-        if (!jobs.isEmpty())
-            QMetaObject::invokeMethod(this, "importToCurrentFolder",
-                                      Q_ARG(QList<ImportJob::Pointer>, jobs));
+        importToCurrentFolder(jobs);
     });
     // Once the window has settled after the dialog that came before.
     QTimer::singleShot(100, guide, &UserGuidePopoverWidget::displayNewOnboarding);

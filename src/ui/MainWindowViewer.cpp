@@ -51,22 +51,6 @@ void MainWindow::createViewerActions(ActionFactory *factory, QWidget *widget)
     showEntry(m_viewerActions.selectAction, m_viewerActions.selectFlowAction);
     showEntry(m_viewerActions.highlightAction, m_viewerActions.highlightTextAction);
     m_viewerActions.selectAction->setChecked(true);
-
-    // The tool bar lays the viewer's tools out beside the library's commands;
-    // it is filled once both exist.
-    const MainWindowViewerActions &viewer = m_viewerActions;
-    m_viewerToolBarActions = {
-            {ActionFactory::Pan, viewer.panAction},
-            {ActionFactory::Select, viewer.selectAction},
-            {ActionFactory::Highlight, viewer.highlightAction},
-            {ActionFactory::AddNote, viewer.addNoteAction},
-            {ActionFactory::SelectColor, viewer.selectColorAction},
-            {ActionFactory::ZoomOut, viewer.zoomOutAction},
-            {ActionFactory::ZoomIn, viewer.zoomInAction},
-            {ActionFactory::ZoomModeFitWidth, viewer.zoomModeFitWidthAction},
-            {ActionFactory::ZoomModeFitPage, viewer.zoomModeFitPageAction},
-    };
-    populateToolBar();
 }
 
 void MainWindow::connectViewerActions()
@@ -85,10 +69,8 @@ void MainWindow::connectViewerCommands()
     connect(ui->actionCut, &QAction::triggered, this, &MainWindow::cut);
     connect(ui->actionCopy, &QAction::triggered, this, &MainWindow::copy);
     // Copy As and the fallback of Copy act on the documents of the current
-    // tab: the selected ones in the library, the shown one in a viewer tab.
+    // tab, which the details mapper hands the menu.
     m_copyDocumentAsMenu->setDocumentsModel(m_documentsModel);
-    connect(m_propertiesContextMapper, &PropertiesContextMapper::activeDocumentsChanged,
-            m_copyDocumentAsMenu, &CopyDocumentAsMenu::setDocuments);
 }
 
 PdfViewer *MainWindow::createPdfViewer(const Document::Pointer &document, const QString &fileHash,

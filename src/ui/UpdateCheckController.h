@@ -5,9 +5,8 @@
 #include <QUrl>
 
 #include "shared/jobs/WorkerJob.h"
+#include "ui/UpdateFoundDialog.h"
 #include "updateDownloader/UpdateDownloader.h"
-
-class UpdateFoundDialog;
 
 // Runs the update checks the user sees (silent at start-up, explicit from
 // the Help menu), the download as a job and the hand-over to the updater,

@@ -1,5 +1,6 @@
 #include "common/TestRegistry.h"
 #include "mainWindow/MainWindowFixture.h"
+#include "mainWindow/MainWindowImportFixture.h"
 #include "ui/ViewerTabsFixture.h"
 
 #include "data/DataCleaner.h"
@@ -22,6 +23,7 @@
 #include "ui/widgets/SearchLineEdit.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -35,6 +37,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 // The window's commands on its viewer tabs: where a reading place is kept,
 // what needs an open library, Copy, the view mode on return to the library,
@@ -111,6 +115,23 @@ class MainWindowViewerCommandsTest : public QObject
                 return button;
         }
         return nullptr;
+    }
+
+    // Clicks the guide's BibTeX button and hands the file dialog it opens to
+    // the answer once it shows.
+    static void clickBibTeXAndAnswer(UserGuidePopoverWidget *guide, QTimer *timer,
+                                     const std::function<void(QFileDialog *)> &answer)
+    {
+        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            answer(dialog);
+        });
+        timer->start(20);
+        QTest::mouseClick(guide->findChild<QPushButton *>(QStringLiteral("page0AltContentBiTeXButton")),
+                          Qt::LeftButton);
     }
 
 private slots:
@@ -249,6 +270,8 @@ private slots:
         PdfWidgetImpl *widget = currentWidget(window);
         QVERIFY(widget);
         QTRY_COMPARE(window->propertiesContextMapper()->currentTabIndex(), 1);
+        // The mapper hands the tab's document on queued.
+        QCoreApplication::processEvents();
         QAction *copy = f.find<QAction>("actionCopy");
         QClipboard *clipboard = QApplication::clipboard();
 
@@ -285,6 +308,8 @@ private slots:
         f.find<MainTabBar>("mainTabBar")->setCurrentIndex(0);
         QTRY_COMPARE(window->propertiesContextMapper()->currentTabIndex(), 0);
         window->propertiesContextMapper()->setDocument(0, document);
+        // The mapper hands its documents over queued.
+        QCoreApplication::processEvents();
         f.find<QWidget>("foldersView")->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), f.find<QWidget>("foldersView"));
         clipboard->setText(QStringLiteral("before"));
@@ -451,19 +476,41 @@ private slots:
         QTRY_VERIFY(guide->popover()->isVisible());
         QString filter;
         QTimer answer;
-        connect(&answer, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            answer.stop();
+        clickBibTeXAndAnswer(guide, &answer, [&](QFileDialog *dialog) {
             filter = dialog->selectedNameFilter();
             dialog->reject();
         });
-        answer.start(20);
-        QTest::mouseClick(guide->findChild<QPushButton *>(QStringLiteral("page0AltContentBiTeXButton")),
-                          Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!filter.isEmpty(), 10000);
         QCOMPARE(filter, manager.importNameFilterByFormat(QStringLiteral("bibtex")));
+    }
+
+    // A bibliography chosen from the guide's BibTeX button lands in the
+    // collection the user has selected.
+    void userGuideImportsIntoTheCurrentCollection()
+    {
+        MainWindowImportFixture im;
+        im.fixture.addFolder(im.fixture.personal(), QStringLiteral("Reading"));
+        const QString bib = im.writeFile(QStringLiteral("refs.bib"),
+                                         "@article{guided2020,\n  title = {Guided paper},\n"
+                                         "  year = {2020}\n}\n");
+        MainWindow *window = im.show();
+        QVERIFY(window);
+        window->displayNewOnboardingPopover();
+        QPointer<UserGuidePopoverWidget> guide;
+        QTRY_VERIFY((guide = window->findChild<UserGuidePopoverWidget *>()) && guide->popover()->isVisible());
+        QVERIFY(im.click(QStringLiteral("Reading")));
+        QTRY_COMPARE(im.currentCollectionName(), QStringLiteral("Reading"));
+        QVERIFY(guide->popover()->isVisible());
+
+        QTimer answer;
+        clickBibTeXAndAnswer(guide, &answer, [&](QFileDialog *dialog) {
+            dialog->selectFile(bib);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!answer.isActive(), 10000);
+        QVERIFY(im.waitForImports());
+        im.fixture.close();
+        QCOMPARE(im.documentsInFolder(QStringLiteral("Reading")), 1);
     }
 
     void userGuideNeedsItsSetting()

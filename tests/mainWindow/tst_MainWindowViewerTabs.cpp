@@ -17,6 +17,7 @@
 #include "ui/widgets/SearchLineEdit.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QPainter>

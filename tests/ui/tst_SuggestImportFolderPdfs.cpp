@@ -96,6 +96,18 @@ class SuggestImportFolderPdfsTest : public QObject
         timer->start(20);
     }
 
+    // Reads the names the dialog offers into the list once it comes up, then
+    // closes it with Escape.
+    static void readOfferedAndClose(QTimer *timer, QStringList *offered)
+    {
+        answerDialog(timer, [offered](ImportFolderPdfsDialog *dialog) {
+            auto *view = part<QTableView>(dialog, "filesTableView");
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                *offered << view->model()->index(row, 0).data().toString();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+    }
+
     template<typename Widget>
     static Widget *part(QWidget *dialog, const char *name)
     {
@@ -194,12 +206,7 @@ private slots:
 
         QTimer timer;
         QStringList offered;
-        answerDialog(&timer, [&](ImportFolderPdfsDialog *dialog) {
-            auto *view = part<QTableView>(dialog, "filesTableView");
-            for (int row = 0; row < view->model()->rowCount(); ++row)
-                offered << view->model()->index(row, 0).data().toString();
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        });
+        readOfferedAndClose(&timer, &offered);
         QPointer<SuggestImportFolderPdfs> alive(
                 suggester(SuggestImportFolderPdfs::DialogSuggestion));
         alive->start();
@@ -390,12 +397,7 @@ private slots:
 
         QTimer timer;
         QStringList offered;
-        answerDialog(&timer, [&](ImportFolderPdfsDialog *dialog) {
-            auto *view = part<QTableView>(dialog, "filesTableView");
-            for (int row = 0; row < view->model()->rowCount(); ++row)
-                offered << view->model()->index(row, 0).data().toString();
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        });
+        readOfferedAndClose(&timer, &offered);
         QElapsedTimer clock;
         clock.start();
         suggester(SuggestImportFolderPdfs::DialogSuggestion)->start();
