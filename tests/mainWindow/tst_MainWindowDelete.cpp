@@ -492,7 +492,8 @@ private slots:
         QVERIFY(library.triggerMenuEntry(QStringLiteral("Restored"),
                                          QStringLiteral("restoreDocumentAction")));
         QTRY_VERIFY(!library.listed().contains("Restored"));
-        QVERIFY(!library.listed().contains("Binned"));
+        // The two leave the list through queued model updates, one by one.
+        QTRY_VERIFY(!library.listed().contains("Binned"));
         QVERIFY(library.listed().contains("Binned too"));
         QCOMPARE(library.undoStack()->count(), 1);
 
