@@ -73,10 +73,6 @@ void MainWindow::connectStatus()
             &MainWindow::updateStatusMessage, Qt::QueuedConnection);
     connect(m_folderPresenter, &FolderPresenter::filterSelected, this,
             &MainWindow::updateStatusMessage, Qt::QueuedConnection);
-    connect(ui->deduplicationView, &DeduplicationView::updateStatusMessage, this,
-            &MainWindow::setStatusMessage, Qt::QueuedConnection);
-    connect(m_httpServerController.data(), &HttpServerController::handleLink, this,
-            &MainWindow::handleLink, Qt::QueuedConnection);
 }
 
 MainWindowController *MainWindow::windowController()
