@@ -298,6 +298,97 @@ private slots:
         }
     }
 
+    // Both views hand their Delete to the one removal command, with the
+    // key's Shift and Ctrl as they were, after the view's key handling.
+    void deleteInEitherViewReachesTheRemovalWithItsFlags_data()
+    {
+        QTest::addColumn<bool>("duplicatesView");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("trashed");
+        QTest::addColumn<bool>("inFolder");
+        const int ctrl = Qt::ControlModifier;
+        const int shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+        QTest::newRow("documents, Delete: out of the folder")
+                << false << 0 << false << true << false << false;
+        QTest::newRow("documents, Ctrl+Delete: trashed")
+                << false << ctrl << false << true << true << true;
+        QTest::newRow("documents, Shift+Ctrl+Delete: asked, gone")
+                << false << shiftCtrl << true << false << false << false;
+        QTest::newRow("duplicates, Delete: trashed")
+                << true << 0 << false << true << true << true;
+        QTest::newRow("duplicates, Shift+Delete: trashed")
+                << true << int(Qt::ShiftModifier) << false << true << true << true;
+        QTest::newRow("duplicates, Shift+Ctrl+Delete: asked, gone")
+                << true << shiftCtrl << true << false << false << false;
+    }
+
+    void deleteInEitherViewReachesTheRemovalWithItsFlags()
+    {
+        QFETCH(bool, duplicatesView);
+        QFETCH(int, modifiers);
+        QFETCH(bool, asked);
+        QFETCH(bool, kept);
+        QFETCH(bool, trashed);
+        QFETCH(bool, inFolder);
+        ConnectionsDeleteLibrary library;
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("Reading")));
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Twin", "Twin"}));
+
+        const QString key = duplicatesView ? QStringLiteral("Twin") : QStringLiteral("Alpha");
+        QWidget *view = nullptr;
+        if (duplicatesView) {
+            QVERIFY(library.showDuplicates({library.live("Twin"), library.live("Other twin")}));
+            DeduplicationView *duplicates = library.duplicates();
+            const QModelIndex twin = library.duplicateRow(library.uuids.value(key));
+            QVERIFY(twin.isValid());
+            duplicates->scrollTo(twin);
+            QTest::mouseClick(duplicates->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              duplicates->visualRect(twin).center());
+            QVERIFY(duplicates->isRealDocument());
+            view = duplicates;
+        } else {
+            QVERIFY(library.select({key}));
+            view = library.table();
+        }
+        const int commands = library.undoStack()->count();
+
+        RemovalConfirmation confirmation(QMessageBox::Ok);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
+        // Handed over: the view is done with the key before anything goes.
+        QCOMPARE(confirmation.shown, 0);
+        QVERIFY(!library.live(key)->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        QCOMPARE(library.undoStack()->count(), commands);
+
+        if (asked)
+            QTRY_COMPARE(confirmation.shown, 1);
+        else if (trashed)
+            QTRY_VERIFY(library.live(key)->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        else
+            QTRY_COMPARE(library.listed(), (QStringList {"Twin", "Twin"}));
+        QTest::qWait(100);
+        // Reached once: a second call would ask again or stack a second undo.
+        QCOMPARE(confirmation.shown, asked ? 1 : 0);
+        QCOMPARE(library.undoStack()->count(), commands + (trashed ? 1 : 0));
+
+        LocalDataStore *store = library.reopen();
+        const Document::Pointer document = store->documentFromUuid(library.uuids.value(key));
+        QCOMPARE(bool(document), kept);
+        if (document) {
+            QCOMPARE(document->fieldValue<bool>(DocumentEnums::DeletionPendingField), trashed);
+            QCOMPARE(DocumentCommandsLibrary::folderNames(document),
+                     inFolder ? QStringList {"Reading"} : QStringList());
+        }
+        // The copy beside it is untouched.
+        const Document::Pointer other = store->documentFromUuid(library.uuids.value("Other twin"));
+        QVERIFY(other);
+        QVERIFY(!other->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+    }
+
     // A link a second start of the program hands over reaches the window
     // once: it asks once before importing the file.
     void linkFromASecondStartIsHandledOnce()
