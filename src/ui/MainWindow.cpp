@@ -235,7 +235,6 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     connectStatus();
     setupLifecycle();
     connectSync();
-    connectBackups();
     connectDialogs();
 
     if (Platform::stylingOperatingSystem() != Platform::Mac)

@@ -486,9 +486,6 @@ private:
     void connectObjects();
     void connectWidgets();
     void connectHelpCommands();
-    // Connects a signal of a notice to a window slot found by its signature,
-    // when the window has that slot.
-    void connectNotificationToSlot(QObject *sender, const char *signal, const char *slot);
     QPointer<QDialog> m_helpDialog;
     // Import and export commands, status line, notifications and links
 public:
@@ -596,7 +593,6 @@ public slots:
             WordProcessorPluginInstaller::WordProcessorsSuites suite);
 private:
     void connectSync();
-    void connectBackups();
     void connectDialogs();
     void setupPreferencesDialog();
     void createCitationStyleDialog();

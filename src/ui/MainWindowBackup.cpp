@@ -13,25 +13,6 @@
 #include "ui/dialogs/RestoreBackupDialog.h"
 #include "ui/menus/HelpMenuController.h"
 
-// The Help menu's backup, restore and reset requests.
-void MainWindow::connectBackups()
-{
-    if (!m_helpMenuController)
-        return;
-    HelpMenuController *help = m_helpMenuController.data();
-    QMenu *restoreMenu = help->restoreBackupMenu();
-    connect(help, &HelpMenuController::createBackup, this, &MainWindow::createBackup,
-            Qt::QueuedConnection);
-    // At once: the entries must be there before the menu shows, and the
-    // hourly backup must wait from the first moment it is open.
-    connect(restoreMenu, &QMenu::aboutToShow, this, &MainWindow::showRestoreBackupMenu);
-    connect(restoreMenu, &QMenu::aboutToHide, this, &MainWindow::hideRestoreBackupMenu);
-    connect(restoreMenu, &QMenu::triggered, this, &MainWindow::restoreBackupAction,
-            Qt::QueuedConnection);
-    connect(help, &HelpMenuController::showResetDialog, this, &MainWindow::showResetDialog,
-            Qt::QueuedConnection);
-}
-
 void MainWindow::showRestoreBackupMenu()
 {
     BackupService::instance()->suspendAutoBackups();

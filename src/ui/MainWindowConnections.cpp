@@ -5,7 +5,7 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QMetaMethod>
+#include <QStatusBar>
 #include <QUndoStack>
 
 #include "ui_MainWindow.h"
@@ -14,6 +14,7 @@
 #include "citationFormat/StylesFetcher.h"
 #include "data/DocumentMetadataLookupCommand.h"
 #include "data/FiltersModel.h"
+#include "data/FolderDocumentsFilter.h"
 #include "data/FolderSortModel.h"
 #include "data/RemoteDataStore.h"
 #include "httpServer/HttpServerController.h"
@@ -21,19 +22,25 @@
 #include "localData/EventUtils.h"
 #include "organizer/Organizer.h"
 #include "remote/MetadataLookupServiceImpl.h"
-#include "shared/log/ApplicationLog.h"
+#include "ui/DeduplicationView.h"
 #include "ui/DetailsNotesPane.h"
 #include "ui/DocumentDetailsReviewPanel.h"
 #include "ui/DocumentEditor.h"
 #include "ui/DocumentsView.h"
 #include "ui/ExternalLinkHandler.h"
+#include "ui/FilterViewsController.h"
 #include "ui/FolderPresenter.h"
+#include "ui/ImportDropHandler.h"
+#include "ui/MainWindowController.h"
 #include "ui/MainWindowTabViewController.h"
+#include "ui/MyPublicationsContainerDialog.h"
+#include "ui/MyPublicationsDragDropDialog.h"
 #include "ui/NotesWidgetBase.h"
 #include "ui/PropertiesContextMapper.h"
 #include "ui/UpdateCheckController.h"
 #include "ui/delegates/FolderItemActionDelegate.h"
 #include "ui/jobs/JobTracker.h"
+#include "ui/menus/CitationStylesMenuController.h"
 #include "ui/menus/CopyDocumentAsMenu.h"
 #include "ui/menus/HelpMenuController.h"
 
@@ -52,6 +59,12 @@ void MainWindow::connectObjects()
     const Qt::ConnectionType queued = Qt::QueuedConnection;
     PropertiesContextMapper *mapper = m_propertiesContextMapper;
     DetailsNotesPane *pane = ui->detailsNotesPane;
+    HelpMenuController *help = m_helpMenuController.data();
+    QMenu *restoreMenu = help->restoreBackupMenu();
+    // The import command's third argument has a default the signals lack.
+    const auto importDropped = [this](const QList<QUrl> &urls, const QString &referrer) {
+        importUrls(urls, referrer);
+    };
 
     connect(ui->widgetSelectorBarFilter, &WidgetSelectorBar::visibilityChange, this,
             &MainWindow::filterVisibilityChange, queued);
@@ -59,6 +72,9 @@ void MainWindow::connectObjects()
     // signature.
     if (m_store)
         connect(m_store.data(), SIGNAL(syncFinished()), m_mainToolBar, SLOT(refresh()), queued);
+    connect(m_importDropHandler, &ImportDropHandler::importFromUrls, this, importDropped, queued);
+    connect(m_jobTracker, &JobTracker::allJobsFinished, this, &MainWindow::allImportJobsFinished,
+            queued);
     connect(m_jobTracker, &JobTracker::displaySummary, ui->statusBar, &QStatusBar::showMessage,
             queued);
     connect(m_jobTracker, &JobTracker::canceled, this, &MainWindow::cancelSync, queued);
@@ -89,9 +105,18 @@ void MainWindow::connectObjects()
             &MainWindow::synchronize, queued);
     connect(ui->deduplicationView, &DeduplicationView::openFile, this,
             QOverload<const Document::Pointer &>::of(&MainWindow::openDocumentFile), queued);
+    connect(ui->deduplicationView, &DeduplicationView::updateStatusMessage, this,
+            &MainWindow::setStatusMessage, queued);
+    connect(ui->deduplicationView, &DeduplicationView::deleteKeyPressed, this,
+            &MainWindow::removeCurrentDocuments, queued);
+    connect(ui->deduplicationView, &QWidget::customContextMenuRequested, this,
+            &MainWindow::duplicateContextMenuRequested, queued);
     if (QAction *notDuplicates = m_windowActions.value(ActionFactory::NotDuplicates))
         connect(notDuplicates, &QAction::triggered, ui->deduplicationView,
                 &DeduplicationView::notADuplicate, queued);
+    connect(m_citationStylesMenuController.data(),
+            &CitationStylesMenuController::showCitationStyleDialog, this,
+            &MainWindow::showCitationStyleDialog, queued);
     connect(
             CslStyles::instance().data(), &CslStyles::downloadStyleId, m_stylesFetcher,
             [fetcher = m_stylesFetcher](const QString &styleId,
@@ -99,14 +124,37 @@ void MainWindow::connectObjects()
                 fetcher->downloadStyle(styleId, action);
             },
             queued);
+    connect(CslStyles::instance().data(), &CslStyles::styleChanged, this,
+            &MainWindow::citationStyleChanged, queued);
+    connect(help, &HelpMenuController::createBackup, this, &MainWindow::createBackup, queued);
+    // At once: the entries must be there before the menu shows, and the
+    // hourly backup must wait from the first moment it is open.
+    connect(restoreMenu, &QMenu::aboutToShow, this, &MainWindow::showRestoreBackupMenu,
+            Qt::AutoConnection);
+    connect(restoreMenu, &QMenu::aboutToHide, this, &MainWindow::hideRestoreBackupMenu,
+            Qt::AutoConnection);
+    connect(restoreMenu, &QMenu::triggered, this, &MainWindow::restoreBackupAction, queued);
+    connect(help, &HelpMenuController::showResetDialog, this, &MainWindow::showResetDialog,
+            queued);
     connect(m_httpServerController.data(), &HttpServerController::handleLink, this,
             &MainWindow::handleLink, queued);
     connect(m_updateCheckController, &UpdateCheckController::downloadStarted, m_jobTracker,
             &JobTracker::addJob, queued);
-    connect(m_helpMenuController.data(), &HelpMenuController::checkForUpdates,
-            m_updateCheckController, &UpdateCheckController::checkForUpdates, queued);
+    connect(help, &HelpMenuController::checkForUpdates, m_updateCheckController,
+            &UpdateCheckController::checkForUpdates, queued);
+    connect(m_folderDocumentsFilter, &FolderDocumentsFilter::urlsDropped, this, importDropped,
+            queued);
+    connect(m_documentsView.data(), &DocumentsView::documentContextMenuRequested, this,
+            &MainWindow::documentContextMenuRequested, queued);
     connect(m_documentsView.data(), &DocumentsView::openFile, this,
             QOverload<const Document::Pointer &>::of(&MainWindow::openDocumentFile), queued);
+    connect(m_documentsView.data(), &DocumentsView::showDocumentEditor, windowController(),
+            &MainWindowController::selectMetadataTab, queued);
+    connect(m_documentsView.data(), &DocumentsView::deleteKeyPressed, this,
+            &MainWindow::removeCurrentDocuments, queued);
+    if (m_filtersModel)
+        connect(m_filtersModel, &FiltersModel::attachmentCopyRequested, this,
+                &MainWindow::copyAttachments, queued);
     connect(m_folderItemActionDelegate, &FolderItemActionDelegate::toggleBranch, ui->foldersView,
             &FiltersView::toggleBranch, queued);
     connect(m_filtersModel, &FiltersModel::filterVisibilityChanged, m_folderSortModel,
@@ -132,6 +180,10 @@ void MainWindow::connectWidgets()
             QOverload<const Document::Pointer &, const DocumentFile &,
                       DocumentFileFetcher::ViewerType>::of(&MainWindow::openDocumentFile),
             queued);
+    connect(editor, &DocumentEditor::openFolderRequested, this,
+            QOverload<const Document::Pointer &, const DocumentFile &>::of(
+                    &MainWindow::openContextFolder),
+            queued);
     connect(ui->rightPaneSplitter, &QSplitter::splitterMoved, this, &MainWindow::updateShowHidePane,
             queued);
     connect(editor, &DocumentEditor::automaticFieldChange, pane->notesWidget(),
@@ -140,20 +192,10 @@ void MainWindow::connectWidgets()
             &DocumentDetailsReviewPanel::searchSucceeded, queued);
     connect(editor, &DocumentEditor::searchFailed, pane->detailsReviewPanel(),
             &DocumentDetailsReviewPanel::searchFailed, queued);
-}
-
-void MainWindow::connectNotificationToSlot(QObject *sender, const char *signal, const char *slot)
-{
-    // The account and preference commands belong to other parts of the
-    // window; a window without one of them leaves that button unconnected.
-    const int index = metaObject()->indexOfSlot(slot);
-    if (index < 0) {
-        LOG << "No window command" << slot << "for a sync notice";
-        return;
-    }
-    const QMetaMethod signalMethod
-            = sender->metaObject()->method(sender->metaObject()->indexOfSignal(signal));
-    connect(sender, signalMethod, this, metaObject()->method(index), Qt::AutoConnection);
+    if (MyPublicationsContainerDialog *publications
+        = m_filterViewsController->myPublicationsContainerDialog())
+        connect(publications->dragDropDialog(), &MyPublicationsDragDropDialog::importFiles, this,
+                &MainWindow::showImportFileDialog, queued);
 }
 
 void MainWindow::showSyncNotification(QSharedPointer<SyncNotification> notification)
@@ -163,12 +205,11 @@ void MainWindow::showSyncNotification(QSharedPointer<SyncNotification> notificat
     SyncNotification *raw = notification.data();
     // Automatic: the button's press reaches the window at once.
     if (raw->apiProvider() == SyncNotification::CorvantaProvider)
-        connectNotificationToSlot(raw, "showSignIn()", "signOut()");
+        connect(raw, &SyncNotification::showSignIn, this, &MainWindow::signOut);
     else if (raw->apiProvider() == SyncNotification::ZoteroProvider)
-        connectNotificationToSlot(raw, "showSignIn()", "showZoteroSettings()");
-    connectNotificationToSlot(raw, "showConnectionSettings()", "showProxySettings()");
-    connectNotificationToSlot(raw, "showHelp(QString,QString,Option<SyncError>)",
-                              "showSyncErrorHelp(QString,QString,Option<SyncError>)");
+        connect(raw, &SyncNotification::showSignIn, this, &MainWindow::showZoteroSettings);
+    connect(raw, &SyncNotification::showConnectionSettings, this, &MainWindow::showProxySettings);
+    connect(raw, &SyncNotification::showHelp, this, &MainWindow::showSyncErrorHelp);
     notification->setLinkHandler(QSharedPointer<GenericLinkHandler>(new ExternalLinkHandler()));
     ui->notificationBar->addNotification(notification);
 }

@@ -36,18 +36,6 @@ static bool mainWindowStaysReadOnlyOnRestore(const Document::Pointer &document)
 
 void MainWindow::connectContextDocuments()
 {
-    connect(m_documentsView.data(), &DocumentsView::documentContextMenuRequested, this,
-            &MainWindow::documentContextMenuRequested, Qt::QueuedConnection);
-    connect(ui->deduplicationView, &QWidget::customContextMenuRequested, this,
-            &MainWindow::duplicateContextMenuRequested, Qt::QueuedConnection);
-    if (m_filtersModel)
-        connect(m_filtersModel, &FiltersModel::attachmentCopyRequested, this,
-                &MainWindow::copyAttachments, Qt::QueuedConnection);
-    connect(ui->detailsNotesPane->documentEditor(), &DocumentEditor::openFolderRequested, this,
-            QOverload<const Document::Pointer &, const DocumentFile &>::of(
-                    &MainWindow::openContextFolder),
-            Qt::QueuedConnection);
-
     const QList<QPair<ActionFactory::Action, void (MainWindow::*)()>> commands {
             {ActionFactory::InternalOpenFile, &MainWindow::openContextFileInternally},
             {ActionFactory::ExternalOpenFile, &MainWindow::openContextFileExternally},

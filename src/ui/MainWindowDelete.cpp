@@ -25,11 +25,6 @@
 
 void MainWindow::connectDocumentRemoval()
 {
-    connect(m_documentsView.data(), &DocumentsView::deleteKeyPressed, this,
-            &MainWindow::removeCurrentDocuments, Qt::QueuedConnection);
-    connect(ui->deduplicationView, &DeduplicationView::deleteKeyPressed, this,
-            &MainWindow::removeCurrentDocuments, Qt::QueuedConnection);
-
     const QList<QPair<ActionFactory::Action, void (MainWindow::*)()>> commands {
             {ActionFactory::RemoveDocument, &MainWindow::moveCurrentDocumentsToTrash},
             {ActionFactory::RemoveDocumentTrashContext, &MainWindow::moveCurrentDocumentsToTrash},

@@ -36,8 +36,6 @@ void MainWindow::connectDialogs()
     // installer even where no plug-in menu made it.
     if (!m_openOfficePluginInstallerThread)
         m_openOfficePluginInstallerThread.reset(new OpenOfficePluginInstallerThread(this));
-    connect(CslStyles::instance().data(), &CslStyles::styleChanged, this,
-            &MainWindow::citationStyleChanged, Qt::QueuedConnection);
 }
 
 // The dialog's signal with the choice, not its slot of the same name.

@@ -61,21 +61,15 @@ void MainWindow::connectImport()
             connect(action, &QAction::triggered, this, entry.second, unique);
     }
 
-    connect(m_importDropHandler, &ImportDropHandler::importFromUrls, this,
-            [this](const QList<QUrl> &urls, const QString &referrer) {
-                importUrls(urls, referrer);
-            },
-            Qt::QueuedConnection);
-    const auto dropped = [this](const QList<QUrl> &urls, const QString &referrer) {
-        importUrls(urls, referrer);
-    };
-    connect(m_folderDocumentsFilter, &FolderDocumentsFilter::urlsDropped, this, dropped,
-            Qt::QueuedConnection);
+    // The entry table's drops; the other drop sources are wired with the
+    // window's other objects.
     if (m_docEntryProvider)
-        connect(m_docEntryProvider, &DocEntryProvider::urlsDropped, this, dropped,
+        connect(
+                m_docEntryProvider, &DocEntryProvider::urlsDropped, this,
+                [this](const QList<QUrl> &urls, const QString &referrer) {
+                    importUrls(urls, referrer);
+                },
                 Qt::QueuedConnection);
-    connect(m_jobTracker, &JobTracker::allJobsFinished, this, &MainWindow::allImportJobsFinished,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 
 void MainWindow::connectImportDialogProvider()

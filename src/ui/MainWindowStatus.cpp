@@ -71,10 +71,6 @@ void MainWindow::connectStatus()
             &MainWindow::updateStatusMessage, queued);
     connect(m_folderPresenter, &FolderPresenter::filterSelected, this,
             &MainWindow::updateStatusMessage, queued);
-    connect(ui->deduplicationView, &DeduplicationView::updateStatusMessage, this,
-            &MainWindow::setStatusMessage, queued);
-    connect(m_httpServerController.data(), &HttpServerController::handleLink, this,
-            &MainWindow::handleLink, queued);
 }
 
 MainWindowController *MainWindow::windowController()

@@ -1,5 +1,8 @@
 #include "common/TestRegistry.h"
+#include "mainWindow/DocumentCommandsFixture.h"
+#include "mainWindow/MainWindowImportFixture.h"
 #include "mainWindow/MainWindowFixture.h"
+#include "mainWindow/MainWindowModalAnswer.h"
 
 #include "citationFormat/CslStyles.h"
 #include "data/ZoteroApiSyncJob.h"
@@ -13,35 +16,27 @@
 #include "ui/DocumentsView.h"
 #include "ui/GroupSettingsWidget.h"
 #include "ui/MainWindowTabViewController.h"
+#include "ui/MyPublicationsDragDropDialog.h"
 #include "ui/NotificationBar.h"
+#include "ui/StartupManager.h"
 #include "ui/PropertiesContextMapper.h"
 #include "ui/UpdateCheckController.h"
 #include "ui/WidgetSelectorBar.h"
 #include "ui/jobs/JobTracker.h"
+#include "ui/onboarding/OnBoardingDialog.h"
 #include "ui/widgets/LabelWithElide.h"
+#include "ui/QuestionAnswerer.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QUndoStack>
 #include <QtTest>
-
-// A window whose account commands only record that they were reached, so
-// that a test sees which one a sync notice's sign-in button calls.
-class SignInRecordingWindow : public MainWindow
-{
-    Q_OBJECT
-
-public:
-    SignInRecordingWindow()
-        : MainWindow(nullptr)
-    { }
-
-    QStringList calls;
-
-public slots:
-    void signOut() { calls.append(QStringLiteral("signOut")); }
-    void showZoteroSettings() { calls.append(QStringLiteral("showZoteroSettings")); }
-};
 
 // Collects Qt's complaints about arguments it cannot queue while it lives.
 class ConnectionWarnings
@@ -66,6 +61,28 @@ private:
 
     static inline QStringList s_messages;
     static inline QtMessageHandler s_previous = nullptr;
+};
+
+// A folder with a paper and two copies of another, for Delete in the
+// documents list and in the duplicates view.
+struct ConnectionsDeleteLibrary : DocumentCommandsLibrary
+{
+    ConnectionsDeleteLibrary()
+    {
+        Group *personal = fixture.personal();
+        Folder *reading = fixture.addFolder(personal, QStringLiteral("Reading"));
+        add(personal, QStringLiteral("Alpha"))->addToFolder(reading);
+        for (const char *key : {"Twin", "Other twin"}) {
+            const Document::Pointer twin = fixture.addDocument(personal, QStringLiteral("Twin"));
+            twin->addToFolder(reading);
+            uuids.insert(QLatin1String(key), twin->fieldValue<QString>(DocumentEnums::UuidField));
+        }
+    }
+
+    Document::Pointer live(const QString &key)
+    {
+        return fixture.window->dataStore()->documentFromUuid(uuids.value(key));
+    }
 };
 
 // The window's parts talking to one another: queued hand-overs that reach the
@@ -112,8 +129,16 @@ private slots:
         emit tabs->showAnnotationsInViewer(QList<Annotation::Pointer>());
         emit tabs->showBookmarkInViewer(PdfLinkTarget());
         emit fixture.find<GroupSettingsWidget>("headerWidget")->selectFilter(nullptr);
-        emit fixture.find<DeduplicationView>("deduplicationView")->openFile(document);
-        emit window->documentsView()->openFile(document);
+        auto *duplicates = fixture.find<DeduplicationView>("deduplicationView");
+        emit duplicates->openFile(document);
+        emit duplicates->updateStatusMessage(QStringLiteral("2 duplicates"));
+        emit duplicates->deleteKeyPressed(true, false);
+        emit duplicates->customContextMenuRequested(QPoint(1, 1));
+        DocumentsView *documents = window->documentsView();
+        emit documents->documentContextMenuRequested(QPoint(1, 1), nullptr, document);
+        emit documents->openFile(document);
+        emit documents->deleteKeyPressed(false, true);
+        emit editor->openFolderRequested(document, DocumentFile());
         emit CslStyles::instance()->downloadStyleId(QStringLiteral("apa"),
                                                     CslStyles::ActionPostDownload(0));
         emit window->updateCheckController()->downloadStarted(WorkerJob::Pointer());
@@ -213,18 +238,25 @@ private slots:
     void syncNoticeSignInButtonByService_data()
     {
         QTest::addColumn<int>("provider");
-        QTest::addColumn<QString>("command");
-        QTest::newRow("web service") << int(SyncNotification::CorvantaProvider) << "signOut";
-        QTest::newRow("Zotero") << int(SyncNotification::ZoteroProvider) << "showZoteroSettings";
+        QTest::addColumn<bool>("signsOut");
+        QTest::newRow("web service") << int(SyncNotification::CorvantaProvider) << true;
+        QTest::newRow("Zotero") << int(SyncNotification::ZoteroProvider) << false;
     }
 
     void syncNoticeSignInButtonByService()
     {
         QFETCH(int, provider);
-        QFETCH(QString, command);
+        QFETCH(bool, signsOut);
         MainWindowFixture fixture;
-        auto *window = fixture.openAs<SignInRecordingWindow>();
-        QVERIFY(fixture.show());
+        // Signing out hands the window back to the start-up flow.
+        QPointer<MainWindow> window;
+        StartupManager manager([&](ImportExportManager *) -> QWidget * {
+            window = new MainWindow(nullptr);
+            return window;
+        });
+        QVERIFY(manager.createAndShowMainWindow(false));
+        QVERIFY(window);
+        QVERIFY(!Account::emailSession().isEmpty());
 
         QSharedPointer<SyncNotification> notice(new SyncNotification(
                 SyncNotification::WrongLogin, QStringLiteral("Wrong password"), QString(),
@@ -232,7 +264,7 @@ private slots:
         window->showSyncNotification(notice);
         QVERIFY(notice->linkHandler());
 
-        auto *bar = fixture.find<NotificationBar>("notificationBar");
+        auto *bar = window->findChild<NotificationBar *>(QStringLiteral("notificationBar"));
         QPushButton *signIn = nullptr;
         QTRY_VERIFY((signIn = [bar]() -> QPushButton * {
             for (QPushButton *button : bar->findChildren<QPushButton *>())
@@ -241,11 +273,245 @@ private slots:
                     return button;
             return nullptr;
         }()));
+        QString shownPage;
+        MainWindowModalAnswer preferences("PreferencesDialog", [&](QWidget *dialog) {
+            auto *tabs = dialog->findChild<QTabWidget *>();
+            shownPage = tabs ? tabs->tabText(tabs->currentIndex()) : QStringLiteral("no pages");
+            static_cast<QDialog *>(dialog)->reject();
+        });
         QTest::mouseClick(signIn, Qt::LeftButton);
-        // Reached inside the click, and only the command of that service.
-        QCOMPARE(window->calls, QStringList {command});
-        QTest::qWait(20);
-        QCOMPARE(window->calls, QStringList {command});
+
+        if (signsOut) {
+            QTRY_VERIFY_WITH_TIMEOUT(manager.onBoardingDialog() != nullptr, 30000);
+            QTRY_VERIFY(window.isNull());
+            QCOMPARE(Account::emailSession(), QString());
+            QCOMPARE(preferences.seen, 0);
+        } else {
+            // The dialog ran inside the click: the button reaches the window
+            // at once.
+            QCOMPARE(preferences.seen, 1);
+            QCOMPARE(shownPage, QStringLiteral("Zotero"));
+            QTest::qWait(50);
+            QVERIFY(window);
+            QCOMPARE(Account::emailSession(), fixture.email);
+            QVERIFY(!manager.onBoardingDialog() || manager.onBoardingDialog()->isHidden());
+        }
+    }
+
+    // Both views hand their Delete to the one removal command, with the
+    // key's Shift and Ctrl as they were, after the view's key handling.
+    void deleteInEitherViewReachesTheRemovalWithItsFlags_data()
+    {
+        QTest::addColumn<bool>("duplicatesView");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("trashed");
+        QTest::addColumn<bool>("inFolder");
+        const int ctrl = Qt::ControlModifier;
+        const int shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+        QTest::newRow("documents, Delete: out of the folder")
+                << false << 0 << false << true << false << false;
+        QTest::newRow("documents, Ctrl+Delete: trashed")
+                << false << ctrl << false << true << true << true;
+        QTest::newRow("documents, Shift+Ctrl+Delete: asked, gone")
+                << false << shiftCtrl << true << false << false << false;
+        QTest::newRow("duplicates, Delete: trashed")
+                << true << 0 << false << true << true << true;
+        QTest::newRow("duplicates, Shift+Delete: trashed")
+                << true << int(Qt::ShiftModifier) << false << true << true << true;
+        QTest::newRow("duplicates, Shift+Ctrl+Delete: asked, gone")
+                << true << shiftCtrl << true << false << false << false;
+    }
+
+    void deleteInEitherViewReachesTheRemovalWithItsFlags()
+    {
+        QFETCH(bool, duplicatesView);
+        QFETCH(int, modifiers);
+        QFETCH(bool, asked);
+        QFETCH(bool, kept);
+        QFETCH(bool, trashed);
+        QFETCH(bool, inFolder);
+        ConnectionsDeleteLibrary library;
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("Reading")));
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Twin", "Twin"}));
+
+        const QString key = duplicatesView ? QStringLiteral("Twin") : QStringLiteral("Alpha");
+        QWidget *view = nullptr;
+        if (duplicatesView) {
+            QVERIFY(library.showDuplicates({library.live("Twin"), library.live("Other twin")}));
+            DeduplicationView *duplicates = library.duplicates();
+            const QModelIndex twin = library.duplicateRow(library.uuids.value(key));
+            QVERIFY(twin.isValid());
+            duplicates->scrollTo(twin);
+            QTest::mouseClick(duplicates->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              duplicates->visualRect(twin).center());
+            QVERIFY(duplicates->isRealDocument());
+            view = duplicates;
+        } else {
+            QVERIFY(library.select({key}));
+            view = library.table();
+        }
+        const int commands = library.undoStack()->count();
+
+        RemovalConfirmation confirmation(QMessageBox::Ok);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
+        // Handed over: the view is done with the key before anything goes.
+        QCOMPARE(confirmation.shown, 0);
+        QVERIFY(!library.live(key)->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        QCOMPARE(library.undoStack()->count(), commands);
+
+        if (asked)
+            QTRY_COMPARE(confirmation.shown, 1);
+        else if (trashed)
+            QTRY_VERIFY(library.live(key)->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        else
+            QTRY_COMPARE(library.listed(), (QStringList {"Twin", "Twin"}));
+        QTest::qWait(100);
+        // Reached once: a second call would ask again or stack a second undo.
+        QCOMPARE(confirmation.shown, asked ? 1 : 0);
+        QCOMPARE(library.undoStack()->count(), commands + (trashed ? 1 : 0));
+
+        LocalDataStore *store = library.reopen();
+        const Document::Pointer document = store->documentFromUuid(library.uuids.value(key));
+        QCOMPARE(bool(document), kept);
+        if (document) {
+            QCOMPARE(document->fieldValue<bool>(DocumentEnums::DeletionPendingField), trashed);
+            QCOMPARE(DocumentCommandsLibrary::folderNames(document),
+                     inFolder ? QStringList {"Reading"} : QStringList());
+        }
+        // The copy beside it is untouched.
+        const Document::Pointer other = store->documentFromUuid(library.uuids.value("Other twin"));
+        QVERIFY(other);
+        QVERIFY(!other->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+    }
+
+    // A link a second start of the program hands over reaches the window
+    // once: it asks once before importing the file.
+    void linkFromASecondStartIsHandledOnce()
+    {
+        MainWindowImportFixture f;
+        const QString pdf = f.writePdf(QStringLiteral("handed.pdf"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        const int port = Settings::global()->value(Settings::General_HttpServerPort).toInt();
+        QVERIFY(port > 0);
+
+        QuestionAnswerer answerer {QMessageBox::No};
+        QNetworkAccessManager network;
+        network.setProxy(QNetworkProxy::NoProxy);
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/open").arg(port)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QScopedPointer<QNetworkReply> reply(network.post(
+                request, QJsonDocument(QJsonObject {{"link", pdf}}).toJson()));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+
+        QTRY_COMPARE(answerer.asked.size(), 1);
+        QVERIFY2(answerer.asked.first().contains(QFileInfo(pdf).filePath()),
+                 qPrintable(answerer.asked.first()));
+        QTest::qWait(200);
+        QCOMPARE(answerer.asked.size(), 1);
+    }
+
+    // The Citation Style menu's entries open the style dialog on their page;
+    // the page travels through a queued call.
+    void citationStyleMenuOpensTheDialogOnItsPage_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("page");
+        QTest::newRow("more styles") << "More Styles..." << int(CitationStyleDialog::InstalledTab);
+        QTest::newRow("abbreviations")
+                << "Journal Abbreviations..." << int(CitationStyleDialog::AbbreviationsTab);
+    }
+
+    void citationStyleMenuOpensTheDialogOnItsPage()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, page);
+        MainWindowFixture fixture;
+        ConnectionWarnings warnings;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        auto *menu = fixture.find<QMenu>("menuCitationStyle");
+        QVERIFY(menu);
+        QAction *action = nullptr;
+        for (QAction *candidate : menu->actions())
+            if (candidate->text() == entry)
+                action = candidate;
+        QVERIFY(action);
+
+        menu->popup(window->mapToGlobal(QPoint(20, 20)));
+        QTRY_VERIFY(menu->isVisible());
+        action->trigger();
+        menu->hide();
+        QTRY_VERIFY(window->citationStyleDialog() && window->citationStyleDialog()->isVisible());
+        auto *pages = window->citationStyleDialog()->findChild<QTabWidget *>(
+                QStringLiteral("tabWidget"));
+        QVERIFY(pages);
+        QCOMPARE(pages->currentIndex(), page);
+        QCOMPARE(warnings.messages(), QStringList());
+        window->citationStyleDialog()->close();
+    }
+
+    // A document without files opens its details instead, in a pane that
+    // was shut, after the list has finished with the click.
+    void doubleClickOnAFilelessDocumentShowsItsDetails()
+    {
+        ConnectionsDeleteLibrary library;
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("Reading")));
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Twin", "Twin"}));
+        auto *pane = library.fixture.find<DetailsNotesPane>("detailsNotesPane");
+        auto paneOpen = [pane]() { return pane->isVisible() && pane->width() > 0; };
+        QTRY_VERIFY(paneOpen());
+        QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier);
+        QTRY_VERIFY(!paneOpen());
+        pane->setCurrentView(DetailsNotesPane::NotesView);
+        QSignalSpy editorAsked(window->documentsView(), &DocumentsView::showDocumentEditor);
+
+        // A double click as the platform delivers it: a click, then the
+        // second press.
+        const QPoint alpha = library.rowPoint(library.rowOf(QStringLiteral("Alpha")));
+        QTest::mouseClick(library.table()->viewport(), Qt::LeftButton, Qt::NoModifier, alpha);
+        QTest::mouseDClick(library.table()->viewport(), Qt::LeftButton, Qt::NoModifier, alpha);
+        QCOMPARE(editorAsked.size(), 1);
+        QVERIFY(!paneOpen());
+        QTRY_VERIFY(paneOpen());
+        QCOMPARE(pane->currentView(), DetailsNotesPane::DetailsView);
+    }
+
+    // The import button of the empty My Publications page starts the
+    // window's file import, naming the page as where it came from.
+    void myPublicationsImportButtonStartsTheFileImport()
+    {
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        auto *page = window->findChild<MyPublicationsDragDropDialog *>();
+        QVERIFY(page);
+        auto *button = page->findChild<QPushButton *>(QStringLiteral("importPushButton"));
+        QVERIFY(button);
+        auto imports = [window]() {
+            int count = 0;
+            for (const Event &event : window->eventLog()->eventsOfType(Event::UserInteraction))
+                if (event.get(Event::Action).toString() == QLatin1String("AddDocument")
+                    && event.get(Event::Location).toString()
+                            == QLatin1String("MyPublicationsDragDropDialog"))
+                    ++count;
+            return count;
+        };
+        QCOMPARE(imports(), 0);
+
+        button->click();
+        QCOMPARE(imports(), 0);
+        QTRY_COMPARE(imports(), 1);
+        QTest::qWait(50);
+        QCOMPARE(imports(), 1);
     }
 
     void zoteroProgressReachesTheTrackerOnlyWithAJob()
