@@ -36,32 +36,7 @@ struct MainWindowActionsLibrary
         fixture.addDocument(personal, QStringLiteral("Binned"), true);
     }
 
-    QModelIndex findLabel(const QAbstractItemModel *model, const QString &label,
-                          const QModelIndex &parent = QModelIndex())
-    {
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            if (index.data().toString().remove(QRegularExpression("<[^>]*>")) == label)
-                return index;
-            const QModelIndex below = findLabel(model, label, index);
-            if (below.isValid())
-                return below;
-        }
-        return {};
-    }
-
-    bool clickCollection(const QString &label)
-    {
-        auto *view = fixture.find<FiltersView>("foldersView");
-        view->expandAll();
-        const QModelIndex index = findLabel(view->model(), label);
-        if (!index.isValid())
-            return false;
-        view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          view->visualRect(index).center());
-        return true;
-    }
+    bool clickCollection(const QString &label) { return fixture.clickCollection(label); }
 
     DocumentsTableView *table() { return fixture.find<DocumentsTableView>("documentsTableView"); }
 

@@ -35,20 +35,6 @@ class MainWindowLibraryTest : public QObject
         return labels;
     }
 
-    static QModelIndex findLabel(const QAbstractItemModel *model, const QString &label,
-                                 const QModelIndex &parent = QModelIndex())
-    {
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            if (index.data().toString().remove(QRegularExpression("<[^>]*>")) == label)
-                return index;
-            const QModelIndex below = findLabel(model, label, index);
-            if (below.isValid())
-                return below;
-        }
-        return {};
-    }
-
     static QStringList listedTitles(MainWindow *window)
     {
         QStringList titles;
@@ -85,13 +71,7 @@ class MainWindowLibraryTest : public QObject
 
         void click(const QString &label)
         {
-            auto *view = fixture.find<FiltersView>("foldersView");
-            view->expandAll();
-            const QModelIndex index = findLabel(view->model(), label);
-            QVERIFY2(index.isValid(), qPrintable(label));
-            view->scrollTo(index);
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              view->visualRect(index).center());
+            QVERIFY2(fixture.clickCollection(label), qPrintable(label));
         }
 
         MainWindowFixture fixture;
