@@ -207,6 +207,11 @@ private slots:
         QTRY_VERIFY(!syncAction(window)->isEnabled());
         QVERIFY(!emptyTrashEnabledInTrash());
         QVERIFY(!syncAction(window)->isEnabled());
+        // Other state changes while it runs (a row selected) keep them off.
+        window->actionStateManager().setStateEnabled(ActionStateManager::DocumentsSelected, true);
+        window->actionStateManager().setStateEnabled(ActionStateManager::DocumentsSelected, false);
+        QVERIFY(!syncAction(window)->isEnabled());
+        QVERIFY(!emptyTrashEnabledInTrash());
         const QStringList busy = busyCollections(window);
         for (const char *label : {"My Library", "External Library", "Groups", "Trash"})
             QVERIFY2(busy.contains(QLatin1String(label)), qPrintable(busy.join('|')));
