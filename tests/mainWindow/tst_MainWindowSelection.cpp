@@ -545,7 +545,9 @@ private slots:
 
         // Later searches return to the same view.
         QTest::qWait(100);
+        QVERIFY(w.searchesSettled());
         emit field->searchUpdated(QStringLiteral("Book"));
+        QVERIFY(w.searchesSettled());
         QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::SearchView);
         emit field->searchUpdated(QString());
         QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
