@@ -101,6 +101,12 @@ private:
         return text;
     }
 
+    // How many syncs the program has logged as completed in that home.
+    int finishedSyncs(const QString &home) const
+    {
+        return programOutput(home).count(QStringLiteral("SyncQueue::finishSync: sync completed"));
+    }
+
     // One xdotool command on the display; its output, trimmed.
     QString xdotool(const QStringList &arguments, bool *ok = nullptr) const
     {
@@ -341,6 +347,15 @@ private slots:
         QVERIFY(windowGone(wizard));
         QCOMPARE(serviceTitles(m_password), QStringList());
 
+        // A newcomer is greeted by a modal dialog shortly after the window
+        // shows; until it is closed the window takes no keys, and when it
+        // comes up over a file dialog it blocks that dialog too.
+        const qulonglong welcome = waitForWindow(QStringLiteral("Welcome to Corvanta"), program, 30000);
+        QVERIFY2(welcome, qPrintable(programOutput(QStringLiteral("first"))));
+        focus(welcome);
+        keys({QStringLiteral("Escape")});
+        QVERIFY(windowGone(welcome));
+
         focus(window);
         keys({QStringLiteral("ctrl+o")});
         const qulonglong fileDialog = waitForWindow(QStringLiteral("Add Files"), program, 20000);
@@ -389,8 +404,11 @@ private slots:
         QVERIFY(!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                           QStringLiteral("^Welcome to Corvanta Dorazer$")})
                          .toULongLong());
+        // A sync that ends after the restart, against the restarted service.
+        const int before = finishedSyncs(QStringLiteral("first"));
         sync(window);
-        QTest::qWait(3000);
+        QVERIFY2(QTest::qWaitFor([&] { return finishedSyncs(QStringLiteral("first")) > before; }, 60000),
+                 qPrintable(programOutput(QStringLiteral("first"))));
         QCOMPARE(quit(program, window), 0);
         QCOMPARE(serviceTitles(m_password).size(), 1);
 
