@@ -350,7 +350,7 @@ private slots:
         // A newcomer is greeted by a modal dialog shortly after the window
         // shows; until it is closed the window takes no keys, and when it
         // comes up over a file dialog it blocks that dialog too.
-        const qulonglong welcome = waitForWindow(QStringLiteral("Welcome to Corvanta"), program, 30000);
+        const qulonglong welcome = waitForWindow(QStringLiteral("Welcome to Corvanta"), program);
         QVERIFY2(welcome, qPrintable(programOutput(QStringLiteral("first"))));
         focus(welcome);
         keys({QStringLiteral("Escape")});
