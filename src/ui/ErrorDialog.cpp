@@ -43,8 +43,24 @@ void ErrorDialog::setError(const SyncError &error)
 void ErrorDialog::lockCloseButton(int msecs)
 {
     closeButton()->setEnabled(false);
+    // The time to read runs from when the dialog shows: loading its page
+    // before that may take a while.
+    if (!isVisible()) {
+        m_pendingLockMsecs = msecs;
+        return;
+    }
     // Precise: a coarse timer may end the lock a little early.
     QTimer::singleShot(msecs, Qt::PreciseTimer, this, &ErrorDialog::enableCloseButton);
+}
+
+void ErrorDialog::showEvent(QShowEvent *event)
+{
+    WebDialog::showEvent(event);
+    if (m_pendingLockMsecs > 0) {
+        const int msecs = m_pendingLockMsecs;
+        m_pendingLockMsecs = 0;
+        lockCloseButton(msecs);
+    }
 }
 
 QPushButton *ErrorDialog::closeButton() const

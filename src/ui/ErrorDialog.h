@@ -33,9 +33,14 @@ public:
 public slots:
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void enableCloseButton();
 
 private:
     JSErrorDetails *m_details;
+    // A lock asked for before the dialog shows; it runs from the show.
+    int m_pendingLockMsecs = 0;
 };

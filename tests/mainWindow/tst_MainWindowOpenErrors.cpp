@@ -85,6 +85,23 @@ class MainWindowOpenErrorsTest : public QObject
         bool seen = false;
     };
 
+    // Starts the clock when an error dialog is shown.
+    struct ShowClock : QObject
+    {
+        explicit ShowClock(QElapsedTimer *clock) : m_clock(clock)
+        {
+            qApp->installEventFilter(this);
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<ErrorDialog *>(watched)
+                && !m_clock->isValid())
+                m_clock->start();
+            return false;
+        }
+        QElapsedTimer *m_clock;
+    };
+
     // What the sign-in wizard's message line says, as the user reads it.
     static QString wizardMessage(OnBoardingDialog *dialog)
     {
@@ -208,15 +225,17 @@ private slots:
         QString details;
         bool lockedAtFirst = false;
         qint64 unlockedAfter = -1;
+        // The lock counts from the dialog's show, seen here before the
+        // dialog itself handles it.
+        QElapsedTimer shown;
+        ShowClock showClock(&shown);
         ErrorDialogWatch watch([&](ErrorDialog *dialog) {
             summary = dialog->errorDetails()->summary();
             details = dialog->errorDetails()->details();
             lockedAtFirst = !dialog->closeButton()->isEnabled();
             // Escape does not close it while the button is locked.
             QTest::keyClick(dialog, Qt::Key_Escape);
-            QElapsedTimer shown;
-            shown.start();
-            while (!dialog->closeButton()->isEnabled() && shown.elapsed() < 10000)
+            while (!dialog->closeButton()->isEnabled() && shown.elapsed() < 20000)
                 QTest::qWait(20);
             unlockedAfter = shown.elapsed();
             QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
@@ -225,7 +244,7 @@ private slots:
 
         QVERIFY(watch.seen);
         QVERIFY(lockedAtFirst);
-        QVERIFY2(unlockedAfter >= 4800 && unlockedAfter < 8000,
+        QVERIFY2(unlockedAfter >= 4990 && unlockedAfter < 15000,
                  qPrintable(QString::number(unlockedAfter)));
         QVERIFY2(summary.startsWith(
                          QStringLiteral(

@@ -278,6 +278,8 @@ private slots:
     {
         ErrorDialog dialog;
         dialog.lockCloseButton(5000);
+        // The lock counts from the show, not from when it was asked for.
+        QTest::qWait(1000);
         QElapsedTimer clock;
         clock.start();
         dialog.show();
