@@ -669,4 +669,10 @@ public slots:
     void importDocumentsFromPlugin(const QList<Document::Pointer> &documents, Filter *filter);
 private:
     void setupPluginRequests();
+
+    // Signal wiring: slots the wiring tables reach
+public slots:
+    void onDocumentsViewSelectionChangedDocumentsView();
+    void searchButtonClicked();
+    void getCitationStyleForPlugin(const QString &currentStyle);
 };

@@ -727,21 +727,6 @@ void MainWindow::connectWindowCommands()
     addAction(ui->actionManualMerge);
     connect(ui->actionDeduplication, &QAction::triggered, this, &MainWindow::startDeduplication);
     addAction(ui->actionDeduplication);
-
-    connect(ui->headerWidget, &GroupSettingsWidget::settingsVisibilityChanged, this,
-            &MainWindow::headerWidgetVisibilityChanged, Qt::QueuedConnection);
-    connect(m_folderPresenter, &FolderPresenter::openSyncSettings, this,
-            &MainWindow::openSyncSettings, Qt::QueuedConnection);
-    connect(m_folderPresenter, &FolderPresenter::closeSyncSettings, this,
-            &MainWindow::closeSyncSettings, Qt::QueuedConnection);
-    connect(m_deduplicationFilterPresenter, &DeduplicationFilterPresenter::enableSearchAndFilter,
-            this, &MainWindow::enableSearchAndFilter, Qt::QueuedConnection);
-    connect(m_deduplicationFilterPresenter, &DeduplicationFilterPresenter::deduplicationVisible,
-            this, &MainWindow::updateActionStates, Qt::QueuedConnection);
-    connect(m_recommenderViewPresenter, &CustomDocumentsViewPresenter::enableSearchAndFilter, this,
-            &MainWindow::enableSearchAndFilter, Qt::QueuedConnection);
-    connect(m_recommenderViewPresenter, &CustomDocumentsViewPresenter::viewUpdated, this,
-            &MainWindow::updateViewStatus, Qt::QueuedConnection);
 }
 
 // Window commands

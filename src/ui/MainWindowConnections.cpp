@@ -16,12 +16,15 @@
 #include "data/FiltersModel.h"
 #include "data/FolderDocumentsFilter.h"
 #include "data/FolderSortModel.h"
+#include "data/LibraryGroup.h"
 #include "data/RemoteDataStore.h"
 #include "httpServer/HttpServerController.h"
 #include "importExport/MetadataFetcherImpl.h"
 #include "localData/EventUtils.h"
 #include "organizer/Organizer.h"
 #include "remote/MetadataLookupServiceImpl.h"
+#include "ui/CustomDocumentsViewPresenter.h"
+#include "ui/DeduplicationFilterPresenter.h"
 #include "ui/DeduplicationView.h"
 #include "ui/DetailsNotesPane.h"
 #include "ui/DocumentDetailsReviewPanel.h"
@@ -30,6 +33,7 @@
 #include "ui/ExternalLinkHandler.h"
 #include "ui/FilterViewsController.h"
 #include "ui/FolderPresenter.h"
+#include "ui/GroupSettingsWidget.h"
 #include "ui/ImportDropHandler.h"
 #include "ui/MainWindowController.h"
 #include "ui/MainWindowTabViewController.h"
@@ -37,12 +41,15 @@
 #include "ui/MyPublicationsDragDropDialog.h"
 #include "ui/NotesWidgetBase.h"
 #include "ui/PropertiesContextMapper.h"
+#include "ui/RecommenderViewPresenter.h"
+#include "ui/SearchFilterPresenter.h"
 #include "ui/UpdateCheckController.h"
 #include "ui/delegates/FolderItemActionDelegate.h"
 #include "ui/jobs/JobTracker.h"
 #include "ui/menus/CitationStylesMenuController.h"
 #include "ui/menus/CopyDocumentAsMenu.h"
 #include "ui/menus/HelpMenuController.h"
+#include "wordProcessorIntegration/PluginServer.h"
 
 // Queued unless said otherwise: a sender may emit in the middle of changing
 // its own state, and the receiver must see it only after that change is
@@ -91,6 +98,8 @@ void MainWindow::connectObjects()
             &PropertiesContextMapper::confirmDocument, queued);
     connect(pane, &DetailsNotesPane::confirmDocumentClicked, pane->detailsReviewPanel(),
             &QWidget::hide, queued);
+    connect(pane, &DetailsNotesPane::searchByTitleClicked, this, &MainWindow::searchButtonClicked,
+            queued);
     connect(m_tabViewController, &MainWindowTabViewController::requestForOpeningTabSignal, this,
             QOverload<const DocumentFile &, const Document::Pointer &>::of(
                     &MainWindow::openViewerTab),
@@ -99,10 +108,14 @@ void MainWindow::connectObjects()
             &MainWindow::showAnnotationsInViewer, queued);
     connect(m_tabViewController, &MainWindowTabViewController::showBookmarkInViewer, this,
             &MainWindow::openBookmarkTarget, queued);
+    connect(ui->headerWidget, &GroupSettingsWidget::settingsVisibilityChanged, this,
+            &MainWindow::headerWidgetVisibilityChanged, queued);
     connect(ui->headerWidget, &GroupSettingsWidget::selectFilter, m_folderPresenter,
             &FolderPresenter::selectFilter, queued);
     connect(ui->headerWidget, &GroupSettingsWidget::synchronizeSettings, this,
             &MainWindow::synchronize, queued);
+    connect(ui->deduplicationView, &DeduplicationView::userSelectionChanged, this,
+            &MainWindow::onDocumentsViewSelectionChangedDeduplicationView, queued);
     connect(ui->deduplicationView, &DeduplicationView::openFile, this,
             QOverload<const Document::Pointer &>::of(&MainWindow::openDocumentFile), queued);
     connect(ui->deduplicationView, &DeduplicationView::updateStatusMessage, this,
@@ -144,6 +157,8 @@ void MainWindow::connectObjects()
             &UpdateCheckController::checkForUpdates, queued);
     connect(m_folderDocumentsFilter, &FolderDocumentsFilter::urlsDropped, this, importDropped,
             queued);
+    connect(m_documentsView.data(), &DocumentsView::documentSelectionChanged, this,
+            &MainWindow::onDocumentsViewSelectionChangedDocumentsView, queued);
     connect(m_documentsView.data(), &DocumentsView::documentContextMenuRequested, this,
             &MainWindow::documentContextMenuRequested, queued);
     connect(m_documentsView.data(), &DocumentsView::openFile, this,
@@ -164,6 +179,55 @@ void MainWindow::connectObjects()
     if (m_organizer)
         connect(m_organizer.data(), &Organizer::jobStarted, m_jobTracker, &JobTracker::addJob,
                 queued);
+    connect(m_pluginServer, &PluginServerBase::requestDocuments, this,
+            &MainWindow::showSendToSocketButtons, queued);
+    connect(m_pluginServer, &PluginServerBase::requestCitationStyle, this,
+            &MainWindow::getCitationStyleForPlugin, queued);
+    connect(m_pluginServer, &PluginServerBase::requestCitationStylePresentationType, this,
+            &MainWindow::getCitationStylePresentationType, queued);
+    connect(m_pluginServer, &PluginServerBase::importDocuments, this,
+            &MainWindow::importDocumentsFromPlugin, queued);
+    connect(m_searchFilterPresenter, &SearchFilterPresenter::selectAllDocuments, this,
+            &MainWindow::selectAllDocuments, queued);
+    DeduplicationFilterPresenter *duplicates = m_deduplicationFilterPresenter;
+    connect(duplicates, &DeduplicationFilterPresenter::toggleDocumentDetailsVisible, this,
+            &MainWindow::showHidePane, queued);
+    connect(duplicates, &DeduplicationFilterPresenter::enableSearchAndFilter, this,
+            &MainWindow::enableSearchAndFilter, queued);
+    connect(duplicates, &DeduplicationFilterPresenter::deduplicationVisible, this,
+            &MainWindow::updateActionStates, queued);
+    connect(duplicates, &DeduplicationFilterPresenter::selectedDocuments, this,
+            &MainWindow::onDocumentsSelectionChanged, queued);
+
+    // The custom documents views; opening one tells the others, at once.
+    const QList<CustomDocumentsViewPresenter *> customViews {m_recommenderViewPresenter};
+    for (CustomDocumentsViewPresenter *presenter : customViews) {
+        connect(presenter, &CustomDocumentsViewPresenter::enableSearchAndFilter, this,
+                &MainWindow::enableSearchAndFilter, queued);
+        connect(presenter, &CustomDocumentsViewPresenter::viewUpdated, this,
+                &MainWindow::updateViewStatus, queued);
+        connect(presenter, &CustomDocumentsViewPresenter::attachmentCopyRequested, this,
+                &MainWindow::copyAttachments, queued);
+        for (CustomDocumentsViewPresenter *other : customViews) {
+            // The receiving slot is protected: by signature.
+            if (other != presenter)
+                connect(presenter, SIGNAL(opened(Group *)), other,
+                        SLOT(anotherCustomDocumentsViewOpened(Group *)), Qt::AutoConnection);
+        }
+    }
+
+    connect(m_folderPresenter, &FolderPresenter::openSyncSettings, this,
+            &MainWindow::openSyncSettings, queued);
+    connect(m_folderPresenter, &FolderPresenter::closeSyncSettings, this,
+            &MainWindow::closeSyncSettings, queued);
+    connect(m_folderPresenter, &FolderPresenter::filterSelected, this,
+            &MainWindow::onFilterSelected, queued);
+    connect(m_folderPresenter, &FolderPresenter::selectedGroupPermissionsChanged, this,
+            &MainWindow::onFilterSelected, queued);
+
+    if (LibraryGroup *library = libraryGroup())
+        connect(library, &Group::recentlyAddedDurationChanged, this,
+                &MainWindow::updateRecentlyAddedFilterSettings, queued);
 
     // A view mode asked for while another event is handled is applied after it.
     connect(this, &MainWindow::setDocumentsViewModeSignal, this, &MainWindow::setDocumentsViewMode,

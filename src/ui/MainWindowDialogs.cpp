@@ -162,6 +162,27 @@ void MainWindow::sendStyleToPlugin(CslStyles::StyleConfig styleConfiguration,
         m_pluginServer->setCitationStyle(styleConfiguration.styleId);
 }
 
+// A plug-in asks the user for a style: the dialog opens on the plug-in's
+// current style, and the choice (or the style shown when the dialog is left)
+// goes back through sendStyleToPlugin.
+void MainWindow::getCitationStyleForPlugin(const QString &currentStyle)
+{
+    activateWindow();
+    raise();
+    createCitationStyleDialog();
+    CitationStyleDialog *dialog = m_citationStyleDialog;
+    connect(dialog, mainWindowStyleChosen, this, &MainWindow::sendStyleToPlugin);
+    dialog->setPreviousStyleId(
+            Settings::global()->value(Settings::View_CitationStyle).toString());
+    CslStyles::StyleConfig config;
+    config.styleId = currentStyle;
+    config.showAccess = true;
+    CslStyles::instance()->setSelectedStyle(config, CslStyles::CommitSelection);
+    dialog->setFocusCheckForPlugin();
+    dialog->show(CitationStyleDialog::InstalledTab);
+    dialog->activateWindow();
+}
+
 // First run
 
 void MainWindow::displayWelcomeAndCitationPluginDialog()

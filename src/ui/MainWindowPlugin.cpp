@@ -27,15 +27,6 @@
 
 void MainWindow::setupPluginRequests()
 {
-    if (!m_pluginServer)
-        return;
-    const auto queued = Qt::QueuedConnection;
-    connect(m_pluginServer, &PluginServerBase::requestDocuments, this,
-            &MainWindow::showSendToSocketButtons, queued);
-    connect(m_pluginServer, &PluginServerBase::requestCitationStylePresentationType, this,
-            &MainWindow::getCitationStylePresentationType, queued);
-    connect(m_pluginServer, &PluginServerBase::importDocuments, this,
-            &MainWindow::importDocumentsFromPlugin, queued);
     if (QAction *cite = m_windowActions.value(ActionFactory::SendCitation))
         connect(cite, &QAction::triggered, this, &MainWindow::sendCitationToPlugin);
     if (QAction *cancel = m_windowActions.value(ActionFactory::CancelCitation))

@@ -22,6 +22,7 @@
 #include "localData/EventUtils.h"
 #include "ui/DeduplicationView.h"
 #include "ui/DetailsNotesPane.h"
+#include "ui/DocumentDetailsReviewPanel.h"
 #include "ui/DocumentEditor.h"
 #include "ui/DocumentsView.h"
 #include "ui/FieldsTreeView.h"
@@ -72,27 +73,6 @@ void MainWindow::setupSelection()
 
 void MainWindow::connectSelection()
 {
-    const auto queued = Qt::QueuedConnection;
-    if (m_folderPresenter) {
-        connect(m_folderPresenter, &FolderPresenter::filterSelected, this,
-                &MainWindow::onFilterSelected, queued);
-        connect(m_folderPresenter, &FolderPresenter::selectedGroupPermissionsChanged, this,
-                &MainWindow::onFilterSelected, queued);
-        connect(m_searchFilterPresenter, &SearchFilterPresenter::selectAllDocuments,
-                m_folderPresenter, &FolderPresenter::selectAllDocuments, queued);
-    }
-    if (LibraryGroup *library = libraryGroup())
-        connect(library, &Group::recentlyAddedDurationChanged, this,
-                &MainWindow::updateRecentlyAddedFilterSettings, queued);
-    // The list's selection counts while the duplicates view is not shown.
-    connect(m_documentsView.data(), &DocumentsView::documentSelectionChanged, this,
-            [this] {
-                if (!ui->deduplicationView->isVisible())
-                    onDocumentsSelectionChanged(m_documentsView->selectedDocuments());
-            },
-            queued);
-    connect(ui->deduplicationView, &DeduplicationView::userSelectionChanged, this,
-            &MainWindow::onDocumentsViewSelectionChangedDeduplicationView, queued);
     if (QAction *findAction = m_windowActions.value(ActionFactory::Find))
         connect(findAction, &QAction::triggered, this, &MainWindow::find);
 }
@@ -209,6 +189,23 @@ void MainWindow::onDocumentsSelectionChanged(const QList<Document::Pointer> &sel
 void MainWindow::onDocumentsViewSelectionChangedDeduplicationView()
 {
     onDocumentsSelectionChanged(ui->deduplicationView->selectedDocuments());
+}
+
+// The list's selection counts while the duplicates view is not shown.
+void MainWindow::onDocumentsViewSelectionChangedDocumentsView()
+{
+    if (!ui->deduplicationView->isVisible())
+        onDocumentsSelectionChanged(m_documentsView->selectedDocuments());
+}
+
+// The review panel's catalogue search of the document the pane shows, with
+// the user's edits saved first.
+void MainWindow::searchButtonClicked()
+{
+    DetailsNotesPane *pane = ui->detailsNotesPane;
+    pane->documentEditor()->save();
+    pane->documentEditor()->search();
+    pane->detailsReviewPanel()->searchStarted();
 }
 
 int MainWindow::documentsType() const

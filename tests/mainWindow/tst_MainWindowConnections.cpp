@@ -8,24 +8,31 @@
 #include "data/ZoteroApiSyncJob.h"
 #include "data/sync/SyncNotification.h"
 #include "localData/EventLog.h"
+#include "localData/EventLog.h"
+#include "ui/DeduplicationFilterPresenter.h"
 #include "ui/DeduplicationView.h"
 #include "ui/DetailsNotesPane.h"
 #include "ui/DocumentDetailsReviewPanel.h"
 #include "ui/DocumentEditor.h"
 #include "ui/DocumentsTableView.h"
 #include "ui/DocumentsView.h"
+#include "ui/FiltersView.h"
+#include "ui/FolderPresenter.h"
 #include "ui/GroupSettingsWidget.h"
+#include "ui/LookupWidget.h"
 #include "ui/MainWindowTabViewController.h"
 #include "ui/MyPublicationsDragDropDialog.h"
 #include "ui/NotificationBar.h"
 #include "ui/StartupManager.h"
 #include "ui/PropertiesContextMapper.h"
+#include "ui/RecommenderViewPresenter.h"
 #include "ui/UpdateCheckController.h"
 #include "ui/WidgetSelectorBar.h"
 #include "ui/jobs/JobTracker.h"
 #include "ui/onboarding/OnBoardingDialog.h"
 #include "ui/widgets/LabelWithElide.h"
 #include "ui/QuestionAnswerer.h"
+#include "wordProcessorIntegration/PluginServer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +40,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QUndoStack>
@@ -146,6 +154,22 @@ private slots:
                                        DocumentFileFetcher::ViewerType(0));
         emit editor->automaticFieldChange(DocumentEnums::TitleField, QStringLiteral("Paper"));
         emit fixture.find<QSplitter>("rightPaneSplitter")->splitterMoved(10, 1);
+        emit fixture.find<GroupSettingsWidget>("headerWidget")->settingsVisibilityChanged(true);
+        emit duplicates->userSelectionChanged(QItemSelection(), QItemSelection());
+        PluginServer *plugins = window->pluginServer();
+        emit plugins->requestDocuments({QStringLiteral("uuid")});
+        emit plugins->requestCitationStyle(QStringLiteral("apa"));
+        emit plugins->importDocuments({document}, nullptr);
+        DeduplicationFilterPresenter *duplicatesPresenter = window->deduplicationFilterPresenter();
+        emit duplicatesPresenter->enableSearchAndFilter(false);
+        emit duplicatesPresenter->deduplicationVisible(true);
+        emit duplicatesPresenter->selectedDocuments({document});
+        RecommenderViewPresenter *related = window->recommenderViewPresenter();
+        emit related->enableSearchAndFilter(false);
+        emit related->attachmentCopyRequested({{document, document}});
+        auto *folders = window->findChild<FolderPresenter *>();
+        emit folders->filterSelected(nullptr);
+        emit folders->selectedGroupPermissionsChanged(nullptr);
         QMetaObject::invokeMethod(
                 window, "showSyncNotification", Qt::QueuedConnection,
                 Q_ARG(QSharedPointer<SyncNotification>,
@@ -512,6 +536,270 @@ private slots:
         QTRY_COMPARE(imports(), 1);
         QTest::qWait(50);
         QCOMPARE(imports(), 1);
+    }
+
+    // Finding duplicates with the details pane shut: the duplicates
+    // presenter opens the pane, turns the search off and hands the rows the
+    // user picks in its view to the window; closing its notice undoes all of
+    // it. Each step reaches the window after the presenter's own change.
+    void duplicatesPresenterDrivesPaneSearchAndSelection()
+    {
+        ConnectionsDeleteLibrary library;
+        // The same paper typed twice, as the duplicates search finds it.
+        for (const char *key : {"Twin", "Other twin"}) {
+            const Document::Pointer twin
+                    = library.fixture.synced()->documentFromUuid(library.uuids.value(key));
+            twin->setFieldValue(DocumentEnums::YearField, 2001);
+            twin->setFieldValue(DocumentEnums::AuthorsField,
+                                QList<QStringList> {{QStringLiteral("Ann"), QStringLiteral("Lee")}});
+        }
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Twin", "Twin"}));
+        auto *pane = library.fixture.find<DetailsNotesPane>("detailsNotesPane");
+        auto paneOpen = [pane]() { return pane->isVisible() && pane->width() > 0; };
+        QTRY_VERIFY(paneOpen());
+        QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier);
+        QTRY_VERIFY(!paneOpen());
+        QAction *find = window->windowAction(QStringLiteral("findAction"));
+        QVERIFY(find->isEnabled());
+        const auto selected = [window]() {
+            return window->actionStateManager().stateEnabled(ActionStateManager::DocumentsSelected);
+        };
+
+        // What the window shows at the moment the presenter tells it.
+        QStringList seen;
+        QObject probe;
+        DeduplicationFilterPresenter *presenter = window->deduplicationFilterPresenter();
+        connect(
+                presenter, &DeduplicationFilterPresenter::toggleDocumentDetailsVisible, &probe,
+                [&] { seen << (paneOpen() ? "pane open" : "pane shut"); }, Qt::DirectConnection);
+        connect(
+                presenter, &DeduplicationFilterPresenter::enableSearchAndFilter, &probe,
+                [&] { seen << (find->isEnabled() ? "find on" : "find off"); },
+                Qt::DirectConnection);
+        connect(
+                presenter, &DeduplicationFilterPresenter::selectedDocuments, &probe,
+                [&] { seen << QStringLiteral("selected %1").arg(int(selected())); },
+                Qt::DirectConnection);
+
+        QAction *findDuplicates = library.fixture.find<QAction>("actionDeduplication");
+        QTRY_VERIFY(findDuplicates->isEnabled());
+        findDuplicates->trigger();
+        DeduplicationView *duplicates = library.duplicates();
+        QTRY_VERIFY_WITH_TIMEOUT(duplicates->isVisible(), 20000);
+        QTRY_VERIFY(paneOpen());
+        QTRY_VERIFY(!find->isEnabled());
+        QCOMPARE(seen, (QStringList {"pane shut", "find on"}));
+
+        // A document picked in the duplicates view is the window's selection.
+        duplicates->expandAll();
+        const QModelIndex twin = library.duplicateRow(library.uuids.value("Twin"));
+        QVERIFY(twin.isValid());
+        duplicates->scrollTo(twin);
+        QTest::mouseClick(duplicates->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          duplicates->visualRect(twin).center());
+        QTRY_COMPARE(window->selectedDocumentsOfWindow(),
+                     QList<Document::Pointer> {library.live("Twin")});
+        QVERIFY(selected());
+
+        seen.clear();
+        auto *bar = library.fixture.find<NotificationBar>("libraryNotificationBar");
+        auto *close = bar->findChild<QPushButton *>(QStringLiteral("notificationBarCloseButton"));
+        QVERIFY(close);
+        QTRY_VERIFY(close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(duplicates->isHidden());
+        QTRY_VERIFY(!paneOpen());
+        QTRY_VERIFY(find->isEnabled());
+        QTRY_COMPARE(window->selectedDocumentsOfWindow(), QList<Document::Pointer>());
+        QVERIFY(!selected());
+        QCOMPARE(seen, (QStringList {"pane open", "selected 1", "find off"}));
+    }
+
+    // "Not a Duplicate" in the duplicates view's menu takes the clicked
+    // document out of its set and keeps that decision in the library.
+    void notADuplicateFromTheMenuTakesTheDocumentOut()
+    {
+        ConnectionsDeleteLibrary library;
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("Reading")));
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Twin", "Twin"}));
+        QVERIFY(library.showDuplicates({library.live("Twin"), library.live("Other twin")}));
+        DeduplicationView *duplicates = library.duplicates();
+        const QString uuid = library.uuids.value("Twin");
+        const QModelIndex twin = library.duplicateRow(uuid);
+        QVERIFY(twin.isValid());
+        const QPoint point = duplicates->visualRect(twin).center();
+        QTest::mouseClick(duplicates->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        library.rightClick(duplicates, point);
+        QMenu *menu = window->duplicatesContextMenu();
+        QTRY_VERIFY(menu->isVisible());
+        QAction *entry = library.entry(menu, QStringLiteral("actionNotDuplicates"));
+        QVERIFY(entry);
+        QVERIFY(entry->isEnabled());
+        auto decisions = [window]() {
+            return window->eventLog()->eventsOfType(Event::DocumentNotADuplicate).size();
+        };
+        QCOMPARE(decisions(), 0);
+
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+        QTRY_VERIFY(!library.duplicateRow(uuid).isValid());
+        QCOMPARE(decisions(), 1);
+        QTest::qWait(50);
+        QCOMPARE(decisions(), 1);
+
+        library.fixture.close();
+        QVERIFY(library.fixture.library.one(QStringLiteral("SELECT count(*) FROM NotDuplicates "
+                                                           "WHERE uuid1 = '%1'")
+                                                    .arg(uuid))
+                        .toInt()
+                > 0);
+    }
+
+    // The review panel's Search saves what was typed into the details, then
+    // searches the catalogue for it; the panel shows the search running until
+    // the catalogue has answered.
+    void reviewSearchSavesTheEditAndSearchesTheCatalogue()
+    {
+        MainWindowFixture fixture;
+        const QString uuid = fixture.addDocument(fixture.personal(), QStringLiteral("Unreviewed"))
+                                     ->fieldValue<QString>(DocumentEnums::UuidField);
+        QStringList searchedTitles;
+        fixture.service.intercept = [&searchedTitles](const TestHttpServer::Request &request,
+                                                      TestHttpServer::Response *response) {
+            if (request.path() != "/metadata/")
+                return false;
+            searchedTitles.append(StatefulWebService::query(request, QStringLiteral("title")));
+            *response = ApiTestEnvironment::json(404, QVariantMap {{"message", "no match"}});
+            response->delayMs = 300;
+            return true;
+        };
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        const Document::Pointer document = window->dataStore()->documentFromUuid(uuid);
+        QVERIFY(document);
+        auto *pane = fixture.find<DetailsNotesPane>("detailsNotesPane");
+        window->propertiesContextMapper()->setDocuments(0, {document});
+        pane->setSelectedDocuments({document});
+        DocumentDetailsReviewPanel *review = pane->detailsReviewPanel();
+        QTRY_VERIFY(review->isVisible());
+        auto *search = review->findChild<QPushButton *>(QStringLiteral("searchButton"));
+        auto *lookup = review->findChild<LookupWidget *>(QStringLiteral("searchLookupWidget"));
+        QVERIFY(search && lookup);
+        QTRY_VERIFY(search->isEnabled());
+        QWidget *title = pane->documentEditor()->fieldEditor(DocumentEnums::TitleField);
+        QVERIFY(title);
+        QTRY_VERIFY(title->isVisible());
+        title->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(title, QStringLiteral("Typed title"));
+
+        QTest::mouseClick(search, Qt::LeftButton);
+        // Handed over: the panel is done with the click first.
+        QCOMPARE(lookup->state(), LookupWidget::Idle);
+        QTRY_COMPARE(lookup->state(), LookupWidget::Retrieving);
+        QVERIFY(!search->isEnabled());
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("Typed title"));
+        QTRY_COMPARE(searchedTitles, QStringList {"Typed title"});
+        // The catalogue's answer ends the search in the panel.
+        QTRY_VERIFY(search->isEnabled());
+        QVERIFY(lookup->state() != LookupWidget::Retrieving);
+    }
+
+    // Removing the selected folder moves the tree's selection while the
+    // folder is being taken out; the window hears of each move only after
+    // it, and ends on All Documents.
+    void removingTheSelectedFolderReachesTheWindowAfterwards()
+    {
+        ConnectionsDeleteLibrary library;
+        library.add(library.fixture.personal(), QStringLiteral("Loose"));
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("Reading")));
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Twin", "Twin"}));
+        auto selections = [window]() {
+            QStringList names;
+            for (const Event &event : window->eventLog()->eventsOfType(Event::SelectLibrary))
+                names.append(event.get(Event::Name).toString());
+            return names;
+        };
+        QTRY_COMPARE(selections().value(selections().size() - 1), QStringLiteral("Reading"));
+        QTest::qWait(50);
+        const QStringList before = selections();
+
+        // What the window had recorded each time the tree's presenter told it.
+        QList<QStringList> seen;
+        QObject probe;
+        connect(
+                window->findChild<FolderPresenter *>(), &FolderPresenter::filterSelected, &probe,
+                [&] { seen.append(selections()); }, Qt::DirectConnection);
+        auto *tree = library.fixture.find<FiltersView>("foldersView");
+        RemovalConfirmation confirmation(QMessageBox::Yes);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QTRY_COMPARE(confirmation.shown, 1);
+        QTRY_VERIFY(!MainWindowFixture::findCollection(tree->model(), QStringLiteral("Reading"))
+                             .isValid());
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Loose", "Twin", "Twin"}));
+        QTRY_COMPARE(selections().value(selections().size() - 1), QStringLiteral("All Documents"));
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.first(), before);
+        QVERIFY(!selections().mid(before.size()).contains(QStringLiteral("Reading")));
+    }
+
+    // A sync that deletes the selected document takes its row out of the
+    // list, which changes the list's selection in the middle of the
+    // removal; the window follows once the list is whole again.
+    void syncDeletingTheSelectedDocumentReachesTheWindowAfterwards()
+    {
+        Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
+                                     Settings::RunOnlyStorage);
+        const auto syncOnStartup = qScopeGuard(
+                [] { Settings::global()->remove(Settings::Debug_DisableSyncOnStartup); });
+        DocumentCommandsLibrary library;
+        library.add(library.fixture.personal(), QStringLiteral("Kept"));
+        library.add(library.fixture.personal(), QStringLiteral("Gone"));
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
+        window->synchronize();
+        QTRY_COMPARE_WITH_TIMEOUT(library.fixture.service.documents().size(), 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isSyncing(), 30000);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        QTRY_COMPARE(library.listed(), (QStringList {"Gone", "Kept"}));
+        QVERIFY(library.select({"Gone"}));
+        const auto selectedTitles = [window]() {
+            QStringList titles;
+            for (const Document::Pointer &document : window->selectedDocumentsOfWindow())
+                titles.append(document->fieldValue<QString>(DocumentEnums::TitleField));
+            return titles;
+        };
+        QTRY_COMPARE(selectedTitles(), QStringList {"Gone"});
+
+        QList<QStringList> seen;
+        QObject probe;
+        connect(
+                window->documentsView(), &DocumentsView::documentSelectionChanged, &probe,
+                [&] { seen.append(selectedTitles()); }, Qt::DirectConnection);
+        QString goneId;
+        const auto &stored = library.fixture.service.documents();
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (it.value().record.value(QStringLiteral("title")).toString() == "Gone")
+                goneId = it.key();
+        }
+        QVERIFY(!goneId.isEmpty());
+        library.fixture.service.deleteDocument(goneId);
+        window->synchronize();
+        QTRY_VERIFY_WITH_TIMEOUT(store->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isSyncing(), 30000);
+        QTRY_COMPARE(library.listed(), QStringList {"Kept"});
+        QTRY_VERIFY(!selectedTitles().contains(QStringLiteral("Gone")));
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.first(), QStringList {"Gone"});
     }
 
     void zoteroProgressReachesTheTrackerOnlyWithAJob()

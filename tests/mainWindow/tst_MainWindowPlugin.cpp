@@ -4,17 +4,20 @@
 #include "mainWindow/MainWindowFixture.h"
 
 #include "citationFormat/CitationCluster.h"
+#include "citationFormat/CslStyles.h"
 #include "data/FiltersModel.h"
 #include "libCorvanta/JsonUtils.h"
 #include "ui/DocumentsView.h"
 #include "ui/FiltersView.h"
 #include "ui/MainWindowTabViewController.h"
 #include "ui/PropertiesContextMapper.h"
+#include "ui/dialogs/CitationStyleDialog.h"
 #include "wordProcessorIntegration/PluginServer.h"
 
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
 // The word-processor plug-in as it talks to the program: one request per
@@ -34,6 +37,13 @@ public:
         m_client.send(HttpTestClient::request("POST", path, m_port,
                                               "Content-Type: application/json\r\n",
                                               JsonUtils::formatJson(body, false)));
+        return true;
+    }
+    bool get(const QByteArray &path)
+    {
+        if (!m_client.connectTo(m_port))
+            return false;
+        m_client.send(HttpTestClient::request("GET", path, m_port));
         return true;
     }
     HttpTestClient::Response answer(int timeoutMs = 10000)
@@ -306,6 +316,93 @@ private slots:
         const HttpTestClient::Response answer = plugin.answer();
         QCOMPARE(answer.status(), 200);
         QCOMPARE(MainWindowPluginClient::citedTitles(answer), QStringList {"Enzyme kinetics"});
+    }
+
+    // The plug-in asks the user for a style, naming its own: the style
+    // dialog opens on its first page with that style chosen, and leaving it
+    // answers the plug-in; the style's presentation type follows.
+    void styleRequestOpensTheDialogAndAnswers_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<int>("presentation");
+        QTest::newRow("author-date") << "apa" << int(CslStyles::InTextPresentation);
+        QTest::newRow("footnotes")
+                << "chicago-note-bibliography" << int(CslStyles::NotePresentation);
+    }
+
+    void styleRequestOpensTheDialogAndAnswers()
+    {
+        QFETCH(QString, style);
+        QFETCH(int, presentation);
+        const QString styleId = QStringLiteral("http://www.zotero.org/styles/") + style;
+        const QString before = CslStyles::instance()->selectedStyleId();
+        PluginWindow w;
+        MainWindow *window = w.f.show();
+        QVERIFY(window);
+        QVERIFY(CslStyles::instance()->isAvailable(styleId));
+
+        MainWindowPluginClient plugin(w.port());
+        QVERIFY(plugin.post("/citationStyle/choose/interactive", {{"currentStyleUrl", styleId}}));
+        QTRY_VERIFY(window->citationStyleDialog() && window->citationStyleDialog()->isVisible());
+        CitationStyleDialog *dialog = window->citationStyleDialog();
+        QCOMPARE(dialog->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->currentIndex(),
+                 int(CitationStyleDialog::InstalledTab));
+        QCOMPARE(dialog->selectedStyle(), styleId);
+        // The plug-in waits for the user.
+        QVERIFY(!plugin.answer(200).complete);
+
+        auto *done = dialog->findChild<QPushButton *>(QStringLiteral("doneButton"));
+        QVERIFY(done);
+        QTest::mouseClick(done, Qt::LeftButton);
+        const HttpTestClient::Response answer = plugin.answer();
+        QCOMPARE(answer.status(), 200);
+        QCOMPARE(JsonUtils::parseObject(answer.body).value("citationStyleUrl").toString(), styleId);
+        QVERIFY(!dialog->isVisible());
+
+        MainWindowPluginClient asking(w.port());
+        QVERIFY(asking.get("/citationStyle/getCitationStylePresentationType"));
+        const HttpTestClient::Response type = asking.answer();
+        QCOMPARE(type.status(), 200);
+        QCOMPARE(JsonUtils::parseObject(type.body).value("presentationType").toInt(), presentation);
+
+        CslStyles::StyleConfig restored;
+        restored.styleId = before;
+        CslStyles::instance()->setSelectedStyle(restored);
+    }
+
+    // Documents a word-processor file cites are imported into the collection
+    // the user picked for them, which the window then shows.
+    void citedDocumentsJoinTheChosenCollection()
+    {
+        PluginWindow w;
+        MainWindow *window = w.f.show();
+        QVERIFY(window);
+        window->documentsView()->setViewMode(DocumentsView::TableView);
+        QTRY_COMPARE(w.currentCollection(), QStringLiteral("All Documents"));
+        Group *physics = nullptr;
+        for (Group *group : window->dataStore()->groups()) {
+            if (group->name() == QLatin1String("Physics"))
+                physics = group;
+        }
+        QVERIFY(physics);
+        const Document::Pointer cited = Document::create();
+        cited->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Cited in the manuscript"));
+
+        window->pluginServer()->emitImportDocuments({cited}, physics);
+        QCOMPARE(w.currentCollection(), QStringLiteral("All Documents"));
+        QTRY_COMPARE(w.currentCollection(), QStringLiteral("Physics"));
+        QVERIFY(physics->documents().contains(cited));
+        const auto listed = [window]() {
+            QStringList titles;
+            DocumentsView *view = window->documentsView();
+            for (int row = 0; row < view->rowCount(); ++row)
+                titles.append(
+                        view->documentForRow(row)->fieldValue<QString>(DocumentEnums::TitleField));
+            titles.sort();
+            return titles;
+        };
+        QTRY_COMPARE(listed(),
+                     (QStringList {"Cited in the manuscript", "Laser cooling", "Quantum dots"}));
     }
 
     void requestRestoresAMinimisedWindow()

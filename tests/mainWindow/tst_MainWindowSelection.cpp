@@ -17,6 +17,7 @@
 #include "ui/FiltersView.h"
 #include "ui/MainToolBarBase.h"
 #include "ui/NotificationBar.h"
+#include "ui/widgets/CompactLabel.h"
 #include "ui/SearchField.h"
 #include "ui/widgets/ComboBoxNoWheel.h"
 #include "ui/widgets/LabelWithPixmap.h"
@@ -551,6 +552,38 @@ private slots:
         QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::SearchView);
         emit field->searchUpdated(QString());
         QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
+    }
+
+    // The search notice's "All Documents" link takes a search that found
+    // nothing in a folder to the whole library.
+    void searchNoticeLinkSearchesAllDocuments()
+    {
+        SelectionWindow w;
+        MainWindow *window = w.show();
+        QVERIFY(window);
+        QVERIFY(w.click("Reading"));
+        QTRY_COMPARE(w.titles(), QStringList {"Article"});
+        SearchField *field = window->mainToolBar()->searchField();
+        field->setText(QStringLiteral("Book"));
+        emit field->searchUpdated(QStringLiteral("Book"));
+        QVERIFY(w.searchesSettled());
+        QTRY_VERIFY2(w.barText().startsWith(QStringLiteral("No results for \"Book\" in \"Reading\"")),
+                     qPrintable(w.barText()));
+        QVERIFY(w.barText().contains(QStringLiteral("Search in All Documents")));
+        QCOMPARE(w.titles(), QStringList());
+
+        auto *label = w.f.find<NotificationBar>("libraryNotificationBar")
+                              ->findChild<CompactLabel *>(QStringLiteral("notificationBarTextLabel"));
+        QVERIFY(label);
+        // The label reports a click on the link so.
+        emit label->linkActivated(QStringLiteral("searchIn://allDocuments"));
+        QCOMPARE(w.tree()->currentIndex(), w.treeIndex(QStringLiteral("Reading")));
+        QTRY_COMPARE(w.tree()->currentIndex(), w.treeIndex(QStringLiteral("All Documents")));
+        QVERIFY(w.searchesSettled());
+        QTRY_COMPARE(w.titles(), QStringList {"Book"});
+        QTRY_VERIFY2(w.barText().startsWith(
+                             QStringLiteral("Results for \"Book\" in \"All Documents\"")),
+                     qPrintable(w.barText()));
     }
 
     void emptyFiltersDismissTheNoticeWhileEnabled_data()
