@@ -9,6 +9,7 @@
 #include "data/SharedGroup.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/settings/Settings.h"
+#include "ui/FolderPresenter.h"
 #include "ui/MainWindow.h"
 
 #include <QAction>
@@ -172,8 +173,17 @@ public:
         if (!index.isValid())
             return false;
         view->scrollTo(index);
+        // The window takes the collection over a queued call after the tree
+        // has changed; until then it may still rebuild the list (and drop a
+        // selection the test makes), however loaded the machine is.
+        auto *presenter = window ? window->findChild<FolderPresenter *>() : nullptr;
+        const bool changes = presenter && view->currentIndex() != index;
+        QScopedPointer<QSignalSpy> selected(
+                changes ? new QSignalSpy(presenter, &FolderPresenter::filterSelected) : nullptr);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                           view->visualRect(index).center());
+        if (selected && (!selected->isEmpty() || selected->wait(10000)))
+            QCoreApplication::sendPostedEvents(window.data(), QEvent::MetaCall);
         return true;
     }
 
