@@ -159,7 +159,7 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
 
     m_actionFactory.reset(new ActionFactory());
     connectActions(m_actionFactory.data());
-    setupViewerTabs(m_actionFactory.data());
+    setupViewerTabs();
 
     setupDataStore();
 
@@ -379,7 +379,8 @@ void MainWindow::setupTopLevelLayout()
     setMenuBar(ui->menubar);
     setStatusBar(ui->statusBar);
     const WidgetFactory *factory = m_widgetFactory ? m_widgetFactory : WidgetFactory::instance();
-    m_mainToolBar = new MainToolBar(ui->menuToolbar, factory->createSearchField(this), this);
+    m_mainToolBar
+            = factory->createMainToolBar(ui->menuToolbar, factory->createSearchField(this), this);
 }
 
 void MainWindow::setupMainTabBar()
@@ -405,6 +406,9 @@ void MainWindow::setupPlatformStylingOnWidgets()
 
 void MainWindow::connectActions(ActionFactory *factory)
 {
+    // The viewer's actions first: the tool bar, filled last, shows some of them.
+    createViewerActions(factory, this);
+    connectViewerActions();
     // The collection commands the collections presenter drives.
     m_newFolderAction = factory->createSharedAction(ActionFactory::NewFolder, this);
     m_newGroupAction = factory->createSharedAction(ActionFactory::NewGroup, this);

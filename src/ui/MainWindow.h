@@ -413,7 +413,7 @@ public slots:
 
 private:
     // The viewer actions and the tab controller's wiring, once at construction.
-    void setupViewerTabs(ActionFactory *factory);
+    void setupViewerTabs();
     void createViewerActions(ActionFactory *factory, QWidget *widget);
     void connectViewerActions();
     // The tab controller's signals and the window's viewer commands.

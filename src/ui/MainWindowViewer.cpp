@@ -26,10 +26,8 @@
 #include "ui/StatusBarController.h"
 #include "ui/menus/CopyDocumentAsMenu.h"
 
-void MainWindow::setupViewerTabs(ActionFactory *factory)
+void MainWindow::setupViewerTabs()
 {
-    createViewerActions(factory, this);
-    connectViewerActions();
     connectViewerTabs();
     if (SearchField *search = m_mainToolBar ? m_mainToolBar->searchField() : nullptr) {
         connect(search, &SearchField::searchUpdated, this, &MainWindow::updateSearch);
@@ -51,6 +49,22 @@ void MainWindow::createViewerActions(ActionFactory *factory, QWidget *widget)
     showEntry(m_viewerActions.selectAction, m_viewerActions.selectFlowAction);
     showEntry(m_viewerActions.highlightAction, m_viewerActions.highlightTextAction);
     m_viewerActions.selectAction->setChecked(true);
+
+    const MainWindowViewerActions &viewer = m_viewerActions;
+    m_viewerToolBarActions = {
+            {ActionFactory::Pan, viewer.panAction},
+            {ActionFactory::Select, viewer.selectAction},
+            {ActionFactory::Highlight, viewer.highlightAction},
+            {ActionFactory::AddNote, viewer.addNoteAction},
+            {ActionFactory::Copy, viewer.copyAction},
+            {ActionFactory::Paste, viewer.pasteAction},
+            {ActionFactory::ZoomOut, viewer.zoomOutAction},
+            {ActionFactory::ZoomIn, viewer.zoomInAction},
+            {ActionFactory::ZoomModeFitPage, viewer.zoomModeFitPageAction},
+            {ActionFactory::ZoomModeFitWidth, viewer.zoomModeFitWidthAction},
+            {ActionFactory::FullScreen, viewer.fullScreenAction},
+            {ActionFactory::SelectColor, viewer.selectColorAction},
+    };
 }
 
 void MainWindow::connectViewerActions()

@@ -8,6 +8,7 @@
 #include "importExport/ImportExportManager.h"
 #include "libCorvanta/WidgetInspector.h"
 #include "shared/system/Platform.h"
+#include "ui/MainToolBar.h"
 #include "ui/MainWindow.h"
 #include "ui/SearchField_qt.h"
 #include "ui/WidgetFactory_mac.h"
@@ -21,6 +22,12 @@ WidgetFactory::~WidgetFactory() = default;
 SearchField *WidgetFactory::createSearchField(QWidget *parent) const
 {
     return new SearchField_qt(parent);
+}
+
+MainToolBarBase *WidgetFactory::createMainToolBar(QMenu *layoutMenu, SearchField *searchField,
+                                                 QMainWindow *window) const
+{
+    return new MainToolBar(layoutMenu, searchField, window);
 }
 
 MainWindow *WidgetFactory::newMainWindow() const

@@ -1,13 +1,18 @@
 #include "common/TestRegistry.h"
 #include "mainWindow/MainWindowFixture.h"
+#include "ui/MainToolBarBase.h"
+#include "ui/SearchField.h"
 #include "ui/StylingPlatformScope.h"
+#include "ui/ToolBarActionWidget.h"
 
+#include <QAbstractButton>
 #include <QActionGroup>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QtTest>
 
 // The window's form as a user first sees it: names, texts, menus and the
@@ -127,6 +132,47 @@ private slots:
         QCOMPARE(image.pixelColor(0, middle) == windowsBorder, sideBorders);
         QCOMPARE(image.pixelColor(image.width() - 1, middle) == windowsBorder, sideBorders);
         QCOMPARE(image.pixelColor(image.width() / 2, 0) == macBorder, topBorder);
+    }
+
+    void toolBarShowsTheCommandsAndTheSearch()
+    {
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        MainToolBarBase *mainToolBar = window->mainToolBar();
+        auto *toolBar = fixture.find<QToolBar>("mainWindowToolbar");
+        QVERIFY(toolBar);
+        QCOMPARE(mainToolBar->qtWidget(), toolBar);
+        QVERIFY(toolBar->isVisible());
+
+        // Thirteen buttons (coloured annotations are off), the search field
+        // and the profile area.
+        int placed = 0;
+        for (QAction *action : toolBar->actions())
+            placed += qobject_cast<ToolBarActionWidget *>(toolBar->widgetForAction(action)) ? 1 : 0;
+        QCOMPARE(placed, 15);
+        QVERIFY(toolBar->isAncestorOf(mainToolBar->searchField()));
+        QVERIFY(mainToolBar->searchField()->isVisible());
+        for (ActionFactory::Action id : {ActionFactory::NewDocument, ActionFactory::Synchronize,
+                                         ActionFactory::Help, ActionFactory::Select,
+                                         ActionFactory::Pan, ActionFactory::ZoomIn}) {
+            QWidget *button = mainToolBar->getActionButtonWidget(id);
+            QVERIFY2(button && toolBar->isAncestorOf(button), qPrintable(QString::number(id)));
+        }
+
+        // The viewer's tools are one choice: picking Pan drops Select.
+        const auto firstButton = [mainToolBar](ActionFactory::Action id) {
+            auto *widget = qobject_cast<ToolBarActionWidget *>(mainToolBar->getActionButtonWidget(id));
+            return widget ? qobject_cast<QAbstractButton *>(widget->buttonWidgets().value(0))
+                          : nullptr;
+        };
+        QAbstractButton *select = firstButton(ActionFactory::Select);
+        QAbstractButton *pan = firstButton(ActionFactory::Pan);
+        QVERIFY(select && pan);
+        QVERIFY(select->isChecked());
+        QTest::mouseClick(pan, Qt::LeftButton);
+        QTRY_VERIFY(pan->isChecked());
+        QVERIFY(!select->isChecked());
     }
 };
 

@@ -6,7 +6,9 @@
 #include "ui/MainToolBarBase.h"
 #include "ui/MainWindow_mac.h"
 #include "ui/PushStatusbarButton.h"
+#include "ui/SearchField.h"
 #include "ui/SplitterToggle.h"
+#include "ui/WidgetFactory.h"
 
 #include <QAction>
 #include <QSplitterHandle>
@@ -14,16 +16,78 @@
 #include <QToolBar>
 #include <QtTest>
 
+// A tool bar without a widget of its own, as a platform may have, that
+// notes the restores asked of it and what the window was doing then.
+class MacTestBareToolBar : public MainToolBarBase
+{
+    Q_OBJECT
+
+public:
+    MacTestBareToolBar(SearchField *searchField, QMainWindow *window)
+        : MainToolBarBase(window)
+        , m_searchField(searchField)
+        , m_window(window)
+    {
+        // Nowhere to put it: it stays out of sight.
+        m_searchField->hide();
+    }
+
+    void loadSettings() override { }
+    QList<QAction *> populateToolBar(const QHash<ActionFactory::Action, QAction *> &) override
+    {
+        return {};
+    }
+    void setFullScreenMode(bool on) override { fullScreenModes.append(on); }
+    QWidget *qtWidget() const override { return nullptr; }
+    void restoreToolBar() override
+    {
+        auto *mac = qobject_cast<MainWindow_mac *>(m_window);
+        restores.append({m_window->windowState().testFlag(Qt::WindowFullScreen),
+                         mac && mac->fullScreenHelper()->isChanging()});
+    }
+    SearchField *searchField() const override { return m_searchField; }
+    void setEventLog(EventLog *) override { }
+    QWidget *getActionButtonWidget(ActionFactory::Action) override { return nullptr; }
+
+    struct Restore
+    {
+        bool windowFullScreen;
+        bool helperChanging;
+    };
+    QList<Restore> restores;
+    QList<bool> fullScreenModes;
+
+public slots:
+    // The window asks for a refresh after every sync.
+    void refresh() { }
+
+private:
+    SearchField *m_searchField;
+    QMainWindow *m_window;
+};
+
+// Gives windows the bare tool bar instead of the usual one.
+class MacTestBareToolBarFactory : public WidgetFactory
+{
+public:
+    MainToolBarBase *createMainToolBar(QMenu *, SearchField *searchField,
+                                       QMainWindow *window) const override
+    {
+        return new MacTestBareToolBar(searchField, window);
+    }
+};
+
 // The macOS window under macOS styling on this desktop: the details pane's
 // status bar button, full screen through the helper, the default geometry.
 class MainWindowMacTest : public QObject
 {
     Q_OBJECT
 
-    static MainWindow_mac *showMac(MainWindowFixture &fixture)
+    static MainWindow_mac *showMac(MainWindowFixture &fixture,
+                                   const WidgetFactory *factory = nullptr)
     {
         fixture.library.close();
-        auto *window = new MainWindow_mac(nullptr);
+        auto *window = new MainWindow_mac(factory);
         fixture.window.reset(window);
         window->show();
         if (!QTest::qWaitForWindowExposed(window))
@@ -143,6 +207,54 @@ private slots:
         QVERIFY(toolBar && toolBar->height() > 0);
         QCOMPARE(window->defaultGeometry(),
                  base.adjusted(0, 0, 0, -toolBar->height()));
+    }
+
+    void leavingFullScreenRestoresABareToolBar()
+    {
+        MainWindowFixture fixture;
+        const MacTestBareToolBarFactory factory;
+        MainWindow_mac *window = showMac(fixture, &factory);
+        QVERIFY(window);
+        auto *toolBar = qobject_cast<MacTestBareToolBar *>(window->mainToolBar());
+        QVERIFY(toolBar);
+
+        window->setFullScreen(true);
+        QTRY_VERIFY(window->windowState().testFlag(Qt::WindowFullScreen));
+        QCOMPARE(toolBar->restores.size(), 0);
+        QCOMPARE(toolBar->fullScreenModes, QList<bool> {true});
+
+        window->setFullScreen(false);
+        QTRY_VERIFY(!window->windowState().testFlag(Qt::WindowFullScreen));
+        // Once, after the window left full screen, inside the helper's bracket.
+        QCOMPARE(toolBar->restores.size(), 1);
+        QVERIFY(!toolBar->restores.first().windowFullScreen);
+        QVERIFY(toolBar->restores.first().helperChanging);
+        QCOMPARE(toolBar->fullScreenModes, (QList<bool> {true, false}));
+
+        // Escape in full screen leaves it the same way.
+        window->setFullScreen(true);
+        QTRY_VERIFY(window->windowState().testFlag(Qt::WindowFullScreen));
+        QCOMPARE(toolBar->restores.size(), 1);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!window->windowState().testFlag(Qt::WindowFullScreen));
+        QCOMPARE(toolBar->restores.size(), 2);
+    }
+
+    void withoutAToolBarWidgetTheBaseGeometryAndStylesStay()
+    {
+        MainWindowFixture fixture;
+        const MacTestBareToolBarFactory factory;
+        MainWindow_mac *window = showMac(fixture, &factory);
+        QVERIFY(window);
+        QVERIFY(!window->mainToolBar()->qtWidget());
+        QVERIFY(!window->findChild<QToolBar *>(QStringLiteral("mainWindowToolbar")));
+        QCOMPARE(window->defaultGeometry(), window->MainWindow::defaultGeometry());
+
+        for (MainWindow::ViewMode mode : {MainWindow::PdfViewerMode, MainWindow::TrashMode,
+                                          MainWindow::WebPageMode, MainWindow::LibraryMode}) {
+            window->setViewMode(mode);
+            QCOMPARE(window->viewMode(), mode);
+        }
     }
 
 private:

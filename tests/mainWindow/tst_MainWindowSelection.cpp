@@ -22,6 +22,7 @@
 #include "ui/widgets/ComboBoxNoWheel.h"
 #include "ui/widgets/LabelWithPixmap.h"
 
+#include <QLineEdit>
 #include <QTextDocumentFragment>
 #include <QtTest>
 
@@ -205,6 +206,12 @@ public:
         auto *columns = qobject_cast<QAbstractProxyModel *>(
                 f.find<DocumentsTableView>("documentsTableView")->model());
         return qobject_cast<SearchFilter *>(columns->sourceModel());
+    }
+
+    // Where the user types into the tool bar's search field.
+    QLineEdit *searchEdit() const
+    {
+        return window->mainToolBar()->searchField()->findChild<QLineEdit *>();
     }
 
     bool searchesSettled() const
@@ -584,6 +591,76 @@ private slots:
         QTRY_VERIFY2(w.barText().startsWith(
                              QStringLiteral("Results for \"Book\" in \"All Documents\"")),
                      qPrintable(w.barText()));
+    }
+
+    void escapeClearsTheSearch_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("window") << false;
+        QTest::newRow("full screen") << true;
+    }
+
+    void escapeClearsTheSearch()
+    {
+        QFETCH(bool, fullScreen);
+        SelectionWindow w;
+        MainWindow *window = w.show();
+        QVERIFY(window);
+        QVERIFY(w.click("All Documents"));
+        window->documentsView()->setViewMode(DocumentsView::CitationsView);
+        w.chooseField("Filter by My Tags");
+        w.selectValues({"b"});
+        QVERIFY(w.searchesSettled());
+        QTRY_COMPARE(w.titles(), (QStringList {"Article", "Book"}));
+        if (fullScreen)
+            window->setFullScreen(true);
+        QTRY_COMPARE(window->windowState().testFlag(Qt::WindowFullScreen), fullScreen);
+
+        QLineEdit *edit = w.searchEdit();
+        QVERIFY(edit);
+        QTest::keyClicks(edit, QStringLiteral("Article"));
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::SearchView);
+        QVERIFY(w.searchesSettled());
+        QTRY_COMPARE(w.titles(), QStringList {"Article"});
+
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(edit->text(), QString());
+        // The search and the filter pane's choice are both gone.
+        QCOMPARE(w.fieldValueFilter()->searchText(), QString());
+        const QModelIndexList selected = w.values()->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data().toString(), QStringLiteral("All"));
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
+        QVERIFY(w.searchesSettled());
+        QTRY_COMPARE(w.titles(), (QStringList {"Article", "Book", "Said"}));
+        QCOMPARE(window->windowState().testFlag(Qt::WindowFullScreen), fullScreen);
+        QCOMPARE(window->isViewerFullScreen(), fullScreen);
+    }
+
+    void searchTypedRightAfterEscapeShowsItsResults()
+    {
+        SelectionWindow w;
+        MainWindow *window = w.show();
+        QVERIFY(window);
+        QVERIFY(w.click("All Documents"));
+        QTRY_COMPARE(w.titles().size(), 3);
+        window->documentsView()->setViewMode(DocumentsView::CitationsView);
+        QLineEdit *edit = w.searchEdit();
+        QVERIFY(edit);
+        QTest::keyClicks(edit, QStringLiteral("Article"));
+        QTRY_COMPARE(w.titles(), QStringList {"Article"});
+
+        // Cleared and typed again at once, as a quick typist does.
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QTest::keyClicks(edit, QStringLiteral("Book"));
+        QTRY_COMPARE(w.searchFilter()->searchText(), QStringLiteral("Book"));
+        QVERIFY(w.searchesSettled());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.titles(), QStringList {"Book"});
+        QCOMPARE(window->documentsView()->viewMode(), DocumentsView::SearchView);
+
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
     }
 
     void emptyFiltersDismissTheNoticeWhileEnabled_data()
