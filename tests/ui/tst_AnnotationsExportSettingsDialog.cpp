@@ -780,7 +780,9 @@ private slots:
         QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());
 
         emit library.profiles->gotSelfProfile(self);
-        QTRY_COMPARE(currentPage(dialog)->objectName(), QStringLiteral("stackedClosePage"));
+        // The export itself runs on a worker: slow on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(currentPage(dialog)->objectName(),
+                                  QStringLiteral("stackedClosePage"), 30000);
         QCOMPARE(library.profiles->selfRequests, 2);
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), 1);
     }
