@@ -51,6 +51,22 @@ void MainWindow::createViewerActions(ActionFactory *factory, QWidget *widget)
     showEntry(m_viewerActions.selectAction, m_viewerActions.selectFlowAction);
     showEntry(m_viewerActions.highlightAction, m_viewerActions.highlightTextAction);
     m_viewerActions.selectAction->setChecked(true);
+
+    // The tool bar lays the viewer's tools out beside the library's commands;
+    // it is filled once both exist.
+    const MainWindowViewerActions &viewer = m_viewerActions;
+    m_viewerToolBarActions = {
+            {ActionFactory::Pan, viewer.panAction},
+            {ActionFactory::Select, viewer.selectAction},
+            {ActionFactory::Highlight, viewer.highlightAction},
+            {ActionFactory::AddNote, viewer.addNoteAction},
+            {ActionFactory::SelectColor, viewer.selectColorAction},
+            {ActionFactory::ZoomOut, viewer.zoomOutAction},
+            {ActionFactory::ZoomIn, viewer.zoomInAction},
+            {ActionFactory::ZoomModeFitWidth, viewer.zoomModeFitWidthAction},
+            {ActionFactory::ZoomModeFitPage, viewer.zoomModeFitPageAction},
+    };
+    populateToolBar();
 }
 
 void MainWindow::connectViewerActions()
