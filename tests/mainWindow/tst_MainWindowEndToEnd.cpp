@@ -1,13 +1,11 @@
 #include "common/TestRegistry.h"
 #include "mainWindow/DocumentCommandsFixture.h"
 #include "ui/StoredGlobalSetting.h"
+#include "ui/ViewerTabsFixture.h"
 
 #include "data/AnnotationService.h"
 #include "libCorvanta/JsonUtils.h"
 #include "localData/Annotation.h"
-#include "pdfViewer/PdfBackend.h"
-#include "pdfViewer/PdfRenderer.h"
-#include "pdfViewer/PdfTextSelector.h"
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidgetImpl.h"
 #include "remote/WebServiceAccount.h"
@@ -17,7 +15,6 @@
 #include "ui/MainToolBarBase.h"
 #include "ui/MainWindowTabViewController.h"
 #include "ui/SearchField.h"
-#include "ui/SplitterToggle.h"
 
 #include <QDataStream>
 #include <QFont>
@@ -31,8 +28,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
-
-#include <memory>
 
 // A user's session over a real library and the web service, from the first
 // click to the close: what it leaves in the library file, on the service and
@@ -55,18 +50,6 @@ class MainWindowEndToEndTest : public QObject
         painter.drawText(QPointF(600, 1200), QStringLiteral("Tidal gardens grow along the shore"));
         painter.end();
         return path;
-    }
-
-    static void forgetWindowState()
-    {
-        for (Settings::Key key : {Settings::MainWindow_Geometry, Settings::MainWindow_Maximized,
-                                  Settings::View_SelectedView, Settings::Debug_DisableSyncOnStartup,
-                                  Settings::CorvantaWeb_Server})
-            Settings::global()->remove(key);
-        QSettings plain;
-        for (const char *key : {"geometry/newLibrarySplitter", "geometry/horizontalSplitter",
-                                "geometry/verticalSplitter"})
-            plain.remove(QLatin1String(key));
     }
 
     // The visible tool bar button of the window action of that name.
@@ -99,22 +82,6 @@ class MainWindowEndToEndTest : public QObject
                     30000))
             return QStringLiteral("the sync did not end");
         return QString();
-    }
-
-    // A press, two moves with the button held and a release on the widget:
-    // QTest's own moves carry no buttons in Qt 5.
-    static void drag(QWidget *widget, const QPoint &from, const QPoint &to)
-    {
-        const auto send = [widget](QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
-                                   Qt::MouseButtons buttons) {
-            QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons,
-                              Qt::NoModifier);
-            QApplication::sendEvent(widget, &event);
-        };
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     }
 
     // The sizes a splitter state of the plain settings file holds (Qt's
@@ -172,8 +139,8 @@ private slots:
         Document::initClass();
         QVERIFY(m_dir.isValid());
     }
-    void init() { forgetWindowState(); }
-    void cleanup() { forgetWindowState(); }
+    void init() { MainWindowFixture::forgetWindowState(); }
+    void cleanup() { MainWindowFixture::forgetWindowState(); }
 
     // From the first show on, the tool bar holds the search field and the
     // library's commands, and the viewer's tools come with a viewer tab.
@@ -196,8 +163,6 @@ private slots:
         QTRY_COMPARE(window->viewMode(), MainWindow::PdfViewerMode);
         QTRY_VERIFY(toolBarButton(window, QStringLiteral("highlightAction")));
         QVERIFY(toolBar->isAncestorOf(toolBarButton(window, QStringLiteral("highlightAction"))));
-        toolBar->grab().save(m_dir.filePath(QStringLiteral("toolbar.png")));
-        window->grab().save(QStringLiteral("/tmp/d179b-window.png"));
     }
 
     void sessionFromFirstClickToClose()
@@ -311,20 +276,14 @@ private slots:
         QVERIFY(highlightText);
         highlightText->trigger();
         QTRY_COMPARE(pdfWidget->toolMode(), PdfWidget::HighlightTextMode);
-        std::unique_ptr<PdfBackend> backend(PdfBackend::createBackend());
-        QVERIFY(backend->openFile(pdf, nullptr));
-        std::unique_ptr<PdfTextSelector> selector(backend->createTextSelector());
-        const QList<QList<PdfRect>> tidal = selector->findText(QStringLiteral("Tidal"));
-        const QList<QList<PdfRect>> gardens = selector->findText(QStringLiteral("gardens"));
-        QVERIFY(!tidal.isEmpty() && !gardens.isEmpty());
         QCoreApplication::processEvents();
-        const QRect from = pdfWidget->renderer()->mapPageToViewport(tidal.first().first());
-        const QRect to = pdfWidget->renderer()->mapPageToViewport(gardens.first().first());
+        const QRect from = ViewerTabsFixture::wordRect(pdfWidget, pdf, QStringLiteral("Tidal"));
+        const QRect to = ViewerTabsFixture::wordRect(pdfWidget, pdf, QStringLiteral("gardens"));
         QVERIFY2(pdfWidget->viewport()->rect().contains(from)
                          && pdfWidget->viewport()->rect().contains(to),
                  "the words are on screen");
-        drag(pdfWidget->viewport(), QPoint(from.left() + 1, from.center().y()),
-             QPoint(to.right() - 1, to.center().y()));
+        ViewerTabsFixture::drag(pdfWidget, QPoint(from.left() + 1, from.center().y()),
+                                QPoint(to.right() - 1, to.center().y()));
         Document::Pointer tidalDocument
                 = window->dataStore()->documentFromUuid(library.uuids.value("Tidal gardens"));
         QVERIFY(tidalDocument);
