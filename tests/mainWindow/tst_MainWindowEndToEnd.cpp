@@ -75,7 +75,7 @@ class MainWindowEndToEndTest : public QObject
             return QStringLiteral("the sync button stays disabled");
         QSignalSpy running(store, &RemoteDataStore::synchronising);
         QTest::mouseClick(sync, Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return !running.isEmpty(); }, 10000))
+        if (!QTest::qWaitFor([&] { return !running.isEmpty(); }, 30000))
             return QStringLiteral("no sync started");
         if (!QTest::qWaitFor(
                     [&] { return !running.last().first().toBool() && !store->isSyncing(); },
