@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QRegularExpression>
 #include <QScopedPointer>
+#include <QSettings>
 #include <QTableView>
 #include <QTreeView>
 #include <QtTest>
@@ -206,6 +207,21 @@ public:
                                        const QModelIndex &parent)
     {
         return findCollection(model, label, parent);
+    }
+
+    // Forgets the window state a closed window stored (geometry, view,
+    // splitters) and the start-up settings a test set, so that the next
+    // window starts as on a first run.
+    static void forgetWindowState()
+    {
+        for (Settings::Key key : {Settings::MainWindow_Geometry, Settings::MainWindow_Maximized,
+                                  Settings::View_SelectedView, Settings::Debug_DisableSyncOnStartup,
+                                  Settings::CorvantaWeb_Server})
+            Settings::global()->remove(key);
+        QSettings plain;
+        for (const char *key : {"geometry/newLibrarySplitter", "geometry/horizontalSplitter",
+                                "geometry/verticalSplitter"})
+            plain.remove(QLatin1String(key));
     }
 
     static int freePort()

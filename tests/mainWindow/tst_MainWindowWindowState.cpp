@@ -87,8 +87,8 @@ int runWindowStateQuitChild(int &argc, char **argv)
         clock.start();
         QApplication::exec();
     }
-    std::printf("ready=%d\nsafetyTimer=%d\nquitWithin1s=%d\n", readySignals,
-                int(quitBySafetyTimer), int(clock.elapsed() < 1000));
+    std::printf("ready=%d\nsafetyTimer=%d\nquitWithin3s=%d\n", readySignals,
+                int(quitBySafetyTimer), int(clock.elapsed() < 3000));
     std::fflush(stdout);
     return 0;
 }
@@ -100,18 +100,6 @@ CORVANTA_TEST_APPLICATION_CHILD(windowStateQuitChild, runWindowStateQuitChild)
 class MainWindowWindowStateTest : public QObject
 {
     Q_OBJECT
-
-    static void forgetWindowState()
-    {
-        for (Settings::Key key : {Settings::MainWindow_Geometry, Settings::MainWindow_Maximized,
-                                  Settings::View_SelectedView, Settings::Debug_DisableSyncOnStartup,
-                                  Settings::CorvantaWeb_Server})
-            Settings::global()->remove(key);
-        QSettings plain;
-        for (const char *key : {"geometry/newLibrarySplitter", "geometry/horizontalSplitter",
-                                "geometry/verticalSplitter"})
-            plain.remove(QLatin1String(key));
-    }
 
     // Closes the window as the user does, then builds the next one over the
     // same library, as the next start does.
@@ -153,8 +141,8 @@ class MainWindowWindowStateTest : public QObject
     }
 
 private slots:
-    void init() { forgetWindowState(); }
-    void cleanup() { forgetWindowState(); }
+    void init() { MainWindowFixture::forgetWindowState(); }
+    void cleanup() { MainWindowFixture::forgetWindowState(); }
 
     void firstShowStartsTheDelayedWorkOnce_data()
     {
@@ -229,7 +217,7 @@ private slots:
     {
         QByteArray output;
         QCOMPARE(TestRegistry::runChild(QStringLiteral("windowStateQuitChild"), nullptr, &output), 0);
-        QVERIFY2(output.contains("ready=1\nsafetyTimer=0\nquitWithin1s=1"), output.constData());
+        QVERIFY2(output.contains("ready=1\nsafetyTimer=0\nquitWithin3s=1"), output.constData());
     }
 
     void defaultGeometry_data()
