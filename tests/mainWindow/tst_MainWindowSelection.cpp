@@ -540,12 +540,14 @@ private slots:
         QTRY_VERIFY(w.barText().contains(QStringLiteral("Results for \"Article\"")));
         QCOMPARE(w.titles(), QStringList {"Article"});
 
+        field->setText(QStringLiteral("Zeppelin"));
         emit field->searchUpdated(QStringLiteral("Zeppelin"));
         QVERIFY(w.searchesSettled());
         QTRY_VERIFY2(w.barText().startsWith(QStringLiteral("No results for \"Zeppelin\"")),
                      qPrintable(w.barText()));
         QCOMPARE(w.titles(), QStringList());
 
+        field->setText(QString());
         emit field->searchUpdated(QString());
         QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
         QVERIFY(w.searchesSettled());
@@ -554,9 +556,11 @@ private slots:
         // Later searches return to the same view.
         QTest::qWait(100);
         QVERIFY(w.searchesSettled());
+        field->setText(QStringLiteral("Book"));
         emit field->searchUpdated(QStringLiteral("Book"));
         QVERIFY(w.searchesSettled());
         QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::SearchView);
+        field->setText(QString());
         emit field->searchUpdated(QString());
         QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
     }
