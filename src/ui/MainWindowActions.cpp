@@ -475,6 +475,17 @@ void MainWindow::setupActionStates()
                                  ui->actionCloseViewerTab, ui->actionViewerPrint};
     if (m_goMenuController)
         viewerOnly += m_goMenuController->menuActions();
+    // The viewer's own tools show only while a PDF tab is current, in the
+    // menus and on the tool bar alike.
+    const MainWindowViewerActions &viewer = m_viewerActions;
+    viewerOnly += {viewer.fullScreenAction, viewer.zoomOutAction, viewer.zoomModeFitPageAction,
+                   viewer.zoomModeFitWidthAction, viewer.zoomModeCustom, viewer.zoomAction,
+                   viewer.zoomInAction, viewer.rotateAnticlockwiseAction,
+                   viewer.rotateClockwiseAction, viewer.panAction, viewer.selectAction,
+                   viewer.selectFlowAction, viewer.selectRectangleAction,
+                   viewer.highlightTextAction, viewer.highlightRectangleAction,
+                   viewer.highlightAction, viewer.addNoteAction, viewer.copyAction,
+                   viewer.pasteAction, viewer.selectColorAction};
     viewerOnly += m_toolBarActions;
     addActionGroupVisible(mainWindowWithoutNulls(viewerOnly), S::PdfViewerView);
     ui->actionViewerPrint->setVisible(true);

@@ -53,14 +53,24 @@ class MainWindowEndToEndTest : public QObject
     }
 
     // The visible tool bar button of the window action of that name.
+    // The tool bar shows and hides its buttons when it lays itself out
+    // again after a mode change, so this waits a moment for the button.
     static QToolButton *toolBarButton(MainWindow *window, const QString &actionName)
     {
-        for (QToolButton *button : window->findChildren<QToolButton *>()) {
-            if (button->isVisible() && button->defaultAction()
-                && button->defaultAction()->objectName() == actionName)
-                return button;
-        }
-        return nullptr;
+        QToolButton *found = nullptr;
+        QTest::qWaitFor(
+                [&] {
+                    for (QToolButton *button : window->findChildren<QToolButton *>()) {
+                        if (button->isVisible() && button->defaultAction()
+                            && button->defaultAction()->objectName() == actionName) {
+                            found = button;
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                10000);
+        return found;
     }
 
     // Clicks the tool bar's sync button and waits for the sync it starts to
@@ -159,10 +169,22 @@ private slots:
             QVERIFY2(button && toolBar->isAncestorOf(button), name);
         }
 
+        QTRY_VERIFY(!window->mainToolBar()->getActionButtonWidget(ActionFactory::Highlight)
+                             ->isVisible());
+
         window->openViewerTab(writePdf(QStringLiteral("tools.pdf")));
         QTRY_COMPARE(window->viewMode(), MainWindow::PdfViewerMode);
         QTRY_VERIFY(toolBarButton(window, QStringLiteral("highlightAction")));
         QVERIFY(toolBar->isAncestorOf(toolBarButton(window, QStringLiteral("highlightAction"))));
+
+        // The viewer's tools are one choice: picking Pan drops Select.
+        QToolButton *select = toolBarButton(window, QStringLiteral("selectAction"));
+        QToolButton *pan = toolBarButton(window, QStringLiteral("panAction"));
+        QVERIFY(select && pan);
+        QVERIFY(select->isChecked());
+        QTest::mouseClick(pan, Qt::LeftButton);
+        QTRY_VERIFY(pan->isChecked());
+        QVERIFY(!select->isChecked());
     }
 
     void sessionFromFirstClickToClose()

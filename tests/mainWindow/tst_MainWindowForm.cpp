@@ -160,19 +160,10 @@ private slots:
             QVERIFY2(button && toolBar->isAncestorOf(button), qPrintable(QString::number(id)));
         }
 
-        // The viewer's tools are one choice: picking Pan drops Select.
-        const auto firstButton = [mainToolBar](ActionFactory::Action id) {
-            auto *widget = qobject_cast<ToolBarActionWidget *>(mainToolBar->getActionButtonWidget(id));
-            return widget ? qobject_cast<QAbstractButton *>(widget->buttonWidgets().value(0))
-                          : nullptr;
-        };
-        QAbstractButton *select = firstButton(ActionFactory::Select);
-        QAbstractButton *pan = firstButton(ActionFactory::Pan);
-        QVERIFY(select && pan);
-        QVERIFY(select->isChecked());
-        QTest::mouseClick(pan, Qt::LeftButton);
-        QTRY_VERIFY(pan->isChecked());
-        QVERIFY(!select->isChecked());
+        // The viewer's tools wait for a viewer tab; the library's commands show.
+        QTRY_VERIFY(!mainToolBar->getActionButtonWidget(ActionFactory::Pan)->isVisible());
+        QVERIFY(!mainToolBar->getActionButtonWidget(ActionFactory::ZoomIn)->isVisible());
+        QVERIFY(mainToolBar->getActionButtonWidget(ActionFactory::Synchronize)->isVisible());
     }
 };
 
