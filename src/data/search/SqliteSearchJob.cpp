@@ -114,7 +114,7 @@ void SqliteSearchJob::makeSnippets(const QStringList &uuids)
         m_snippetsAsked.insert(uuid);
         SnippetSource source;
         source.uuid = uuid;
-        source.fieldMatches = m_fieldSources.value(uuid);
+        source.fieldDocId = m_fieldSources.value(uuid);
         const auto page = m_pageSources.constFind(uuid);
         if (page != m_pageSources.cend()) {
             source.hasPage = true;
@@ -254,7 +254,7 @@ void SqliteSearchJob::addScoredResults(const QVector<SqliteSearchJob::ScoredMatc
         const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
         m_result.addResult(uuid, {}, match.score);
         m_result.setSnippetsPending(uuid);
-        m_fieldSources[uuid] += match.fieldMatches;
+        m_fieldSources.insert(uuid, match.docId);
     }
     setResult(m_result);
 }
