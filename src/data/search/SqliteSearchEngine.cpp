@@ -250,6 +250,9 @@ void SqliteSearchEngine::SearchTask::searchPages()
             m_fullTextIndex->searchPages(expression));
     // One hit per file is enough: it costs one snippet.
     QSet<int> seenFiles;
+    // The files' hashes, read with the first hit rather than once per file.
+    QHash<int, QString> sha1s;
+    bool sha1sRead = false;
     QVector<SqliteFullTextIndex::PageMatch> pending;
     while (!iterator->isFinished() && !isCanceled()) {
         for (const SqliteFullTextIndex::PageMatch &match : iterator->getResults(searchBatchSize)) {
@@ -263,12 +266,14 @@ void SqliteSearchEngine::SearchTask::searchPages()
         // On demand the snippet waits until the document is shown.
         if (!m_flags.testFlag(SearchEngine::SnippetsOnDemand))
             iterator->addSnippetsToMatches(&pending);
+        if (!sha1sRead) {
+            sha1s = m_fullTextIndex->fileSha1s();
+            sha1sRead = true;
+        }
         QVector<SqliteSearchJob::PageMatch> matches;
         matches.reserve(pending.size());
-        for (const SqliteFullTextIndex::PageMatch &match : qAsConst(pending)) {
-            matches.append({m_fullTextIndex->fileSha1(match.fileId), match.pageNumber,
-                            match.snippet, match.docId});
-        }
+        for (const SqliteFullTextIndex::PageMatch &match : qAsConst(pending))
+            matches.append({sha1s.value(match.fileId), match.pageNumber, match.snippet, match.docId});
         m_timer.restart();
         HandOverOrder::post(m_job.data(), [&] {
             QMetaObject::invokeMethod(m_job.data(), "addPageResults", Qt::AutoConnection,

@@ -251,7 +251,8 @@ void SqliteSearchJob::addScoredResults(const QVector<SqliteSearchJob::ScoredMatc
                 = store ? store->documentFromUuid(match.id) : Document::Pointer();
         if (!document || !passesExactMatchCheck(document))
             continue;
-        const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+        // The index knows a document by its uuid.
+        const QString &uuid = match.id;
         m_result.addResult(uuid, {}, match.score);
         m_result.setSnippetsPending(uuid);
         m_fieldSources.insert(uuid, match.docId);
