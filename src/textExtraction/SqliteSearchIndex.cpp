@@ -217,9 +217,9 @@ bool SqliteSearchIndex::initIndex() const
             query.exec(statement);
     }
     const QStringList schema = {
-            QStringLiteral(
-                    "CREATE TABLE Documents (id VARCHAR NOT NULL,docid INTEGER NOT NULL UNIQUE,"
-                    "fieldNames VARCHAR,PRIMARY KEY (id))"),
+            // The docid is the row's key: a hit finds its row in one lookup.
+            QStringLiteral("CREATE TABLE Documents (docid INTEGER PRIMARY KEY,"
+                           "id VARCHAR NOT NULL UNIQUE,fieldNames VARCHAR)"),
             // A column per field, so a search learns which fields hold a match
             // from MATCHINFO, without OFFSETS tokenizing every row found.
             QStringLiteral("CREATE VIRTUAL TABLE DocumentFullText USING fts4(%1, tokenize=%2)")
