@@ -559,8 +559,8 @@ SqliteSearchIndex::toFieldMatches(const DocumentContent &content, const QVector<
     byteOffsets.reserve(offsets.size() / 4);
     for (int i = 0; i + 3 < offsets.size(); i += 4) {
         if (offsets.at(i) >= 0 && offsets.at(i) < content.fieldTexts.size())
-            byteOffsets.append({offsets.at(i), offsets.at(i + 1), offsets.at(i + 2),
-                                offsets.at(i + 3)});
+            byteOffsets.append(
+                    {offsets.at(i), offsets.at(i + 1), offsets.at(i + 2), offsets.at(i + 3)});
     }
     // By field and within a field by position, so each field's text is
     // walked once for its positions.

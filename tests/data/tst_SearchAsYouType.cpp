@@ -389,10 +389,9 @@ private slots:
         const QString path = ProfileDataDir(&library.fixture.store)
                                      .filePath(QStringLiteral("search-index.sqlite"));
         QVERIFY(QFile::remove(path));
-        QVERIFY(writeFirstFormSearchIndex(
-                path,
-                SqlDatabaseKey(Corvanta::Uuid::fromString(
-                        library.fixture.store.account().profileUuid()))));
+        QVERIFY(writeFirstFormSearchIndex(path,
+                                          SqlDatabaseKey(Corvanta::Uuid::fromString(
+                                                  library.fixture.store.account().profileUuid()))));
         engine.setDataStore(&library.fixture.store);
         library.fixture.indexAll();
 

@@ -119,9 +119,10 @@ private slots:
         SqliteSearchIndex::IndexDocument many;
         for (int i = 0; i <= SqliteSearchIndex::fieldColumns; ++i)
             many.fields.append({QStringLiteral("field%1").arg(i), QStringLiteral("v")});
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(QStringLiteral("Too many fields to index; ignoring \"field%1\"")
-                                                .arg(SqliteSearchIndex::fieldColumns)));
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                qPrintable(QStringLiteral("Too many fields to index; ignoring \"field%1\"")
+                                   .arg(SqliteSearchIndex::fieldColumns)));
         names.clear();
         texts.clear();
         SqliteSearchIndex::createRowContent(many, &names, &texts);
@@ -152,8 +153,8 @@ private slots:
                                 QStringLiteral("folding here")));
         m_index->index(document(QStringLiteral("inside"), QStringLiteral("x"),
                                 QStringLiteral("protein folding")));
-        QCOMPARE(searchIds(anyOf({allOf({{QString(), QStringLiteral("\"protein folding\""),
-                                          true}})})),
+        QCOMPARE(searchIds(anyOf(
+                         {allOf({{QString(), QStringLiteral("\"protein folding\""), true}})})),
                  QStringList {"inside"});
     }
 
@@ -164,8 +165,8 @@ private slots:
         QTest::addColumn<SearchParser::OrQuery>("query");
         QTest::newRow("word") << anyOf({allOf({{QString(), QStringLiteral("nets"), true}})});
         QTest::newRow("prefix") << anyOf({allOf({{QString(), QStringLiteral("net*"), true}})});
-        QTest::newRow("phrase")
-                << anyOf({allOf({{QString(), QStringLiteral("\"deep nets\""), true}})});
+        QTest::newRow("phrase") << anyOf(
+                {allOf({{QString(), QStringLiteral("\"deep nets\""), true}})});
         QTest::newRow("two alternatives")
                 << anyOf({allOf({{QString(), QStringLiteral("deep"), true}}),
                           allOf({{QString(), QStringLiteral("about"), true}})});
@@ -201,8 +202,8 @@ private slots:
             }
         }
         // Asked for its rows, the index gives them with their snippets.
-        std::unique_ptr<SqliteSearchIndex::SearchIterator> again(m_index->search(
-                query, SqliteSearchIndex::WithSnippets, {expected.last().docId}));
+        std::unique_ptr<SqliteSearchIndex::SearchIterator> again(
+                m_index->search(query, SqliteSearchIndex::WithSnippets, {expected.last().docId}));
         const QVector<SqliteSearchIndex::DocumentMatch> one = again->getResults(30);
         QCOMPARE(one.size(), 1);
         QCOMPARE(one.at(0).id, expected.last().id);
@@ -291,8 +292,8 @@ private slots:
                     const int start = SqliteFtsUtils::utf8ToUtf16Pos(text, at);
                     expected.append(
                             {column,
-                             {start, SqliteFtsUtils::utf8ToUtf16Pos(text, at + word.size())
-                                      - start}});
+                             {start,
+                              SqliteFtsUtils::utf8ToUtf16Pos(text, at + word.size()) - start}});
                 }
             }
         }

@@ -224,8 +224,8 @@ void SqliteSearchEngine::SearchTask::searchDocuments()
             QVector<SqliteSearchJob::ScoredMatch> scored;
             scored.reserve(pending.size());
             for (const SqliteSearchIndex::DocumentMatch &match : qAsConst(pending)) {
-                scored.append({match.id, SqliteSearchJob::matchScore(match.fieldMatches),
-                               match.docId});
+                scored.append(
+                        {match.id, SqliteSearchJob::matchScore(match.fieldMatches), match.docId});
             }
             HandOverOrder::post(m_job.data(), [&] {
                 QMetaObject::invokeMethod(m_job.data(), "addScoredResults", Qt::AutoConnection,
@@ -273,7 +273,8 @@ void SqliteSearchEngine::SearchTask::searchPages()
         QVector<SqliteSearchJob::PageMatch> matches;
         matches.reserve(pending.size());
         for (const SqliteFullTextIndex::PageMatch &match : qAsConst(pending))
-            matches.append({sha1s.value(match.fileId), match.pageNumber, match.snippet, match.docId});
+            matches.append(
+                    {sha1s.value(match.fileId), match.pageNumber, match.snippet, match.docId});
         m_timer.restart();
         HandOverOrder::post(m_job.data(), [&] {
             QMetaObject::invokeMethod(m_job.data(), "addPageResults", Qt::AutoConnection,
@@ -583,8 +584,7 @@ SqliteSearchEngine::startSnippets(const SearchJob::Pointer &job,
 {
     if (!m_searchIndex || !m_fullTextIndex || !m_taskThread->isRunning())
         return Task::Pointer();
-    Task::Pointer task(
-            new SnippetTask(m_searchIndex, m_fullTextIndex, job->query(), sources, job));
+    Task::Pointer task(new SnippetTask(m_searchIndex, m_fullTextIndex, job->query(), sources, job));
     // The rows shown wait for it: ahead of index work queued meanwhile.
     task->setPriority(1);
     enqueueAheadOfFiles(task);
