@@ -197,7 +197,8 @@ struct SearchBenchLibrary
         if (!finished)
             loop.exec();
         const double ms = timer.nsecsElapsed() / 1e6;
-        lastCount = job->result().count();
+        lastResult = job->result();
+        lastCount = lastResult.count();
         return ms;
     }
 
@@ -239,7 +240,23 @@ struct SearchBenchLibrary
     QStringList pdfPaths;
     int pdfs = 0;
     int lastCount = 0;
+    SearchResult lastResult;
 };
+
+// Documents whose presence or score differs between two results.
+int searchBenchDifferences(const SearchResult &a, const SearchResult &b)
+{
+    int differences = 0;
+    for (const QString &uuid : a.uuids()) {
+        if (!b.contains(uuid) || b.score(uuid) != a.score(uuid))
+            ++differences;
+    }
+    for (const QString &uuid : b.uuids()) {
+        if (!a.contains(uuid))
+            ++differences;
+    }
+    return differences;
+}
 
 // The search box of a documents list: a search filter over a documents model
 // of the library, sorted by relevance as the list shows it.
@@ -340,7 +357,8 @@ struct SearchBenchBareReader
         timer.start();
         rows = run(
                 fields,
-                QStringLiteral("SELECT docid FROM DocumentFullText WHERE content MATCH :query"),
+                QStringLiteral("SELECT docid FROM DocumentFullText "
+                               "WHERE DocumentFullText MATCH :query"),
                 SqliteSearchIndex::ftsSearchQuery(DocumentSearchUtils::toSqliteSearchQuery(query)));
         rows += run(pages, QStringLiteral("SELECT docid FROM PageFullText WHERE text MATCH :query"),
                     SqliteFtsUtils::parseMatchExpression(
@@ -380,6 +398,7 @@ void BM_SearchEngineQueryMix(benchmark::State &state)
     QVector<double> onDemandMs;
     QVector<double> bareMs;
     int found = 0;
+    int differences = 0;
     qint64 listRows = 0;
     for (auto _ : state) {
         QElapsedTimer round;
@@ -390,7 +409,9 @@ void BM_SearchEngineQueryMix(benchmark::State &state)
                 listRows += list.rows;
                 engineMs.append(library.searchMs(queries.at(q)));
                 found += library.lastCount;
+                const SearchResult complete = library.lastResult;
                 onDemandMs.append(library.searchMs(queries.at(q), SearchEngine::SnippetsOnDemand));
+                differences += searchBenchDifferences(complete, library.lastResult);
                 bareMs.append(bare.searchMs(queries.at(q)));
             }
         }
@@ -422,6 +443,9 @@ void BM_SearchEngineQueryMix(benchmark::State &state)
     state.counters["bare_match_p95_ms"] = percentile(bareMs, 0.95);
     state.counters["queries"] = engineMs.size();
     state.counters["hits_per_query"] = engineMs.isEmpty() ? 0 : double(found) / engineMs.size();
+    // Hits found or scored differently with excerpts left to the rows shown;
+    // must be 0.
+    state.counters["on_demand_differences"] = differences;
     state.counters["pdfs"] = library.pdfs;
 }
 BENCHMARK(BM_SearchEngineQueryMix)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

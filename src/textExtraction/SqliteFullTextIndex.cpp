@@ -337,6 +337,17 @@ void SqliteFullTextIndex::erase()
     query.exec(QStringLiteral("DELETE FROM Files"));
 }
 
+QHash<int, QString> SqliteFullTextIndex::fileSha1s()
+{
+    QHash<int, QString> sha1s;
+    SqliteQuery query(database());
+    if (!query.exec(QStringLiteral("SELECT id, sha1 FROM Files")))
+        return sha1s;
+    while (query.next())
+        sha1s.insert(query.value(0).toInt(), query.value(1).toString());
+    return sha1s;
+}
+
 QList<int> SqliteFullTextIndex::fileIds()
 {
     QList<int> ids;

@@ -3,6 +3,7 @@
 #include "shared/sqlite/SqlDatabaseKey.h"
 #include "shared/sqlite/SqliteDatabase.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -64,6 +65,8 @@ public:
     unsigned int fileTimestamp(int fileId);
     void updateTimestamp(int fileId, unsigned int timestamp);
     QString fileSha1(int fileId);
+    // fileSha1 of every file, in one statement.
+    QHash<int, QString> fileSha1s();
     void updateSha1(int fileId, const QString &sha1);
     void clearPages(int fileId);
     void removePath(int fileId);

@@ -18,15 +18,6 @@ namespace {
 
 const char updateTokenKey[] = "documents";
 
-struct MatchOffset
-{
-    int column = 0;
-    int fieldIndex = 0;
-    int term = 0;
-    int start = 0;
-    int length = 0;
-};
-
 // SqliteFtsUtils::utf8ToUtf16Pos for many offsets into one text: it walks on
 // from the last position while the offsets grow, instead of from the start
 // for each one.
@@ -66,21 +57,57 @@ private:
     int m_lastBytes = 0;
 };
 
-int indexOfAtLeast(const QVector<int> &values, int value)
+// One OFFSETS entry: column, term, byte offset and byte length.
+struct ByteOffset
 {
-    return int(std::lower_bound(values.begin(), values.end(), value) - values.begin());
+    int column = 0;
+    int term = 0;
+    int start = 0;
+    int length = 0;
+};
+
+bool byteOffsetLessThan(const ByteOffset &a, const ByteOffset &b)
+{
+    return a.column != b.column ? a.column < b.column : a.start < b.start;
 }
 
-void getFieldStartEnd(const QVector<int> &offsets, int contentLength, int index, int *start,
-                      int *end)
+QString fieldColumnName(int column)
 {
-    *start = offsets.at(index) + (index > 0 ? 1 : 0);
-    *end = index + 1 < offsets.size() ? offsets.at(index + 1) : contentLength;
+    return QStringLiteral("f%1").arg(column);
 }
 
-bool termMatchLessThan(const MatchOffset &a, const MatchOffset &b)
+// The field columns as a select list or a column list: ", f0, f1, ...".
+QString fieldColumnList()
 {
-    return a.fieldIndex != b.fieldIndex ? a.fieldIndex < b.fieldIndex : a.start < b.start;
+    QString list;
+    for (int column = 0; column < SqliteSearchIndex::fieldColumns; ++column)
+        list += QLatin1String(", ") + fieldColumnName(column);
+    return list;
+}
+
+// The columns whose bit MATCHINFO 'b' sets for any phrase of the row.
+void addMatchedColumns(const QByteArray &bits, QVector<bool> *columns)
+{
+    const int words = (SqliteSearchIndex::fieldColumns + 31) / 32;
+    const int phrases = bits.size() / int(sizeof(quint32) * words);
+    const auto *data = reinterpret_cast<const quint32 *>(bits.constData());
+    for (int phrase = 0; phrase < phrases; ++phrase) {
+        for (int column = 0; column < SqliteSearchIndex::fieldColumns; ++column) {
+            if (data[phrase * words + column / 32] & (1u << (column % 32)))
+                (*columns)[column] = true;
+        }
+    }
+}
+
+bool hasFieldTerm(const SearchParser::OrQuery &query)
+{
+    for (const SearchParser::AndQuery &alternative : query) {
+        for (const SearchParser::FieldQuery &term : alternative) {
+            if (!term.field.isEmpty())
+                return true;
+        }
+    }
+    return false;
 }
 
 bool phraseMatch(const QString &text, const QString &phrase, bool prefix)
@@ -100,10 +127,12 @@ bool phraseMatch(const QString &text, const QString &phrase, bool prefix)
 } // namespace
 
 SqliteSearchIndex::SearchIterator::SearchIterator(SqliteQuery *query, SqliteSearchIndex *index,
-                                                  const SearchParser::OrQuery &orQuery)
+                                                  const SearchParser::OrQuery &orQuery,
+                                                  SearchMode mode)
     : m_query(query)
     , m_index(index)
     , m_orQuery(orQuery)
+    , m_mode(mode)
 { }
 
 SqliteSearchIndex::SearchIterator::~SearchIterator()
@@ -113,7 +142,7 @@ SqliteSearchIndex::SearchIterator::~SearchIterator()
 
 QVector<SqliteSearchIndex::DocumentMatch> SqliteSearchIndex::SearchIterator::getResults(int maximum)
 {
-    return SqliteSearchIndex::getResults(m_query, maximum, m_orQuery, m_makeSnippets);
+    return SqliteSearchIndex::getResults(m_query, maximum, m_orQuery, m_mode);
 }
 
 bool SqliteSearchIndex::SearchIterator::isFinished() const
@@ -167,27 +196,45 @@ bool SqliteSearchIndex::initIndex() const
     query.exec(QStringLiteral("PRAGMA cache_size = %1").arg(SqliteFtsUtils::indexCacheSize));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaVersion (key VARCHAR PRIMARY KEY, "
                               "value INTEGER NOT NULL)"));
-    if (query.exec(QStringLiteral("SELECT value FROM SchemaVersion WHERE key = 'version'"))
-        && query.next() && query.value(0).toInt() > 0) {
+    const int version
+            = query.exec(QStringLiteral("SELECT value FROM SchemaVersion WHERE key = 'version'"))
+                    && query.next()
+            ? query.value(0).toInt()
+            : 0;
+    if (version == schemaVersion)
         return true;
+    if (version > 0) {
+        // An index of an earlier form is derived data: it is made again, and
+        // without its token the engine indexes every document anew.
+        const QStringList drop = {
+                QStringLiteral("DROP TRIGGER IF EXISTS Documents_Delete"),
+                QStringLiteral("DROP TABLE IF EXISTS DocumentTerms"),
+                QStringLiteral("DROP TABLE IF EXISTS DocumentFullText"),
+                QStringLiteral("DROP TABLE IF EXISTS Documents"),
+                QStringLiteral("DELETE FROM UpdateTokens"),
+        };
+        for (const QString &statement : drop)
+            query.exec(statement);
     }
     const QStringList schema = {
-            QStringLiteral(
-                    "CREATE TABLE Documents (id VARCHAR NOT NULL,docid INTEGER NOT NULL UNIQUE,"
-                    "fieldNames VARCHAR,fieldOffsets VARCHAR,PRIMARY KEY (id))"),
-            QStringLiteral("CREATE VIRTUAL TABLE DocumentFullText USING fts4(content, tokenize=%1)")
-                    .arg(SqliteFtsUtils::STANDARD_TOKENIZER),
+            // The docid is the row's key: a hit finds its row in one lookup.
+            QStringLiteral("CREATE TABLE Documents (docid INTEGER PRIMARY KEY,"
+                           "id VARCHAR NOT NULL UNIQUE,fieldNames VARCHAR)"),
+            // A column per field, so a search learns which fields hold a match
+            // from MATCHINFO, without OFFSETS tokenizing every row found.
+            QStringLiteral("CREATE VIRTUAL TABLE DocumentFullText USING fts4(%1, tokenize=%2)")
+                    .arg(fieldColumnList().mid(2), SqliteFtsUtils::STANDARD_TOKENIZER),
             QStringLiteral("CREATE TRIGGER Documents_Delete BEFORE DELETE ON Documents BEGIN "
                            "  DELETE FROM DocumentFullText WHERE docid = old.docid; END"),
-            QStringLiteral(
-                    "CREATE TABLE UpdateTokens (key VARCHAR PRIMARY KEY NOT NULL,value BLOB)"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS UpdateTokens "
+                           "(key VARCHAR PRIMARY KEY NOT NULL,value BLOB)"),
             QStringLiteral("CREATE VIRTUAL TABLE DocumentTerms USING fts4aux(DocumentFullText)"),
     };
     for (const QString &statement : schema)
         query.exec(statement);
     query.prepare(QStringLiteral(
             "INSERT OR REPLACE INTO SchemaVersion (key, value) VALUES ('version', :value)"));
-    query.bindValue(":value", 1);
+    query.bindValue(":value", schemaVersion);
     query.exec();
     return true;
 }
@@ -199,7 +246,7 @@ SqliteDatabase::Pointer SqliteSearchIndex::database() const
 }
 
 void SqliteSearchIndex::createRowContent(const IndexDocument &document, QString *fieldNames,
-                                         QString *fieldOffsets, QString *content)
+                                         QStringList *fieldTexts)
 {
     for (const Field &field : document.fields) {
         if (field.name.isEmpty()) {
@@ -212,15 +259,14 @@ void SqliteSearchIndex::createRowContent(const IndexDocument &document, QString 
         }
         if (field.value.isEmpty())
             continue;
+        if (fieldTexts->size() == fieldColumns) {
+            qWarning() << "Too many fields to index; ignoring" << field.name;
+            continue;
+        }
         if (!fieldNames->isEmpty())
             fieldNames->append(QLatin1Char(' '));
         fieldNames->append(field.name);
-        if (!fieldOffsets->isEmpty())
-            fieldOffsets->append(QLatin1Char(' '));
-        fieldOffsets->append(QString::number(content->size()));
-        if (!content->isEmpty())
-            content->append(QLatin1Char(' '));
-        content->append(field.value);
+        fieldTexts->append(field.value);
     }
 }
 
@@ -231,9 +277,8 @@ void SqliteSearchIndex::index(const SqliteSearchIndex::IndexDocument &document)
         return;
 
     QString fieldNames;
-    QString fieldOffsets;
-    QString content;
-    createRowContent(document, &fieldNames, &fieldOffsets, &content);
+    QStringList fieldTexts;
+    createRowContent(document, &fieldNames, &fieldTexts);
 
     // The old row goes first, through the trigger that also deletes its
     // full-text row; a replacing insert would skip the trigger and leave the
@@ -243,20 +288,29 @@ void SqliteSearchIndex::index(const SqliteSearchIndex::IndexDocument &document)
     removeOld->bindValue(":id", document.id);
     removeOld->exec();
 
-    SqlQuery *insertText = m_queryCache->cachedQuery(
-            QStringLiteral("INSERT INTO DocumentFullText (content) VALUES (:content)"));
-    insertText->bindValue(":content", content);
+    static const QString insertTextStatement = [] {
+        QString values;
+        for (int column = 0; column < fieldColumns; ++column)
+            values += QStringLiteral(", :") + fieldColumnName(column);
+        return QStringLiteral("INSERT INTO DocumentFullText (%1) VALUES (%2)")
+                .arg(fieldColumnList().mid(2), values.mid(2));
+    }();
+    SqlQuery *insertText = m_queryCache->cachedQuery(insertTextStatement);
+    for (int column = 0; column < fieldColumns; ++column) {
+        insertText->bindValue(QLatin1Char(':') + fieldColumnName(column),
+                              column < fieldTexts.size() ? QVariant(fieldTexts.at(column))
+                                                         : QVariant());
+    }
     if (!insertText->exec())
         return;
     const qint64 docId = m_database->lastInsertRowId();
 
     SqlQuery *insertDocument = m_queryCache->cachedQuery(
-            QStringLiteral("INSERT INTO Documents (id, docid, fieldNames, fieldOffsets) "
-                           "VALUES (:id, :docId, :fieldNames, :fieldOffsets)"));
+            QStringLiteral("INSERT INTO Documents (id, docid, fieldNames) "
+                           "VALUES (:id, :docId, :fieldNames)"));
     insertDocument->bindValue(":id", document.id);
     insertDocument->bindValue(":docId", docId);
     insertDocument->bindValue(":fieldNames", fieldNames);
-    insertDocument->bindValue(":fieldOffsets", fieldOffsets);
     insertDocument->exec();
 }
 
@@ -363,9 +417,11 @@ SqliteSearchIndex::ftsSearchQuery(const SearchParser::OrQuery &query)
     return alternatives;
 }
 
-SqliteSearchIndex::SearchIterator *SqliteSearchIndex::search(const SearchParser::OrQuery &query)
+SqliteSearchIndex::SearchIterator *SqliteSearchIndex::search(const SearchParser::OrQuery &query,
+                                                             SearchMode mode,
+                                                             const QVector<qint64> &docIds)
 {
-    auto *iterator = new SearchIterator(nullptr, this, query);
+    auto *iterator = new SearchIterator(nullptr, this, query, mode);
     if (!initIndex()) {
         iterator->m_error = SqliteFtsUtils::hasStandardQuerySyntax()
                 ? QStringLiteral("Failed to open search index")
@@ -378,20 +434,33 @@ SqliteSearchIndex::SearchIterator *SqliteSearchIndex::search(const SearchParser:
         return iterator;
     }
 
+    // Without snippets, the texts are read only for a term that is checked
+    // in its field.
+    const bool readTexts = mode == WithSnippets || hasFieldTerm(query);
+    QString select = QStringLiteral("SELECT id, fieldNames, %1, Documents.docid, %2%3 "
+                                    "FROM Documents JOIN DocumentFullText ON Documents.docid = "
+                                    "DocumentFullText.docid "
+                                    "WHERE DocumentFullText MATCH :query%2")
+                             .arg(mode == WithSnippets
+                                          ? QStringLiteral("OFFSETS(DocumentFullText)")
+                                          : QStringLiteral("MATCHINFO(DocumentFullText, 'b')"),
+                                  QStringLiteral("%1"), readTexts ? fieldColumnList() : QString());
+    if (!docIds.isEmpty()) {
+        QStringList ids;
+        ids.reserve(docIds.size());
+        for (qint64 docId : docIds)
+            ids.append(QString::number(docId));
+        select += QStringLiteral(" AND Documents.docid IN (%1)").arg(ids.join(QLatin1String(", ")));
+    }
     // One MATCH per alternative; a document found by several comes in
     // consecutive rows, which getResults merges.
     QString sql = SqliteFtsUtils::alternativesStatement(
-            alternatives,
-            QStringLiteral("SELECT id, fieldNames, fieldOffsets, OFFSETS(DocumentFullText), "
-                           "content, Documents.docid, %1 "
-                           "FROM Documents JOIN DocumentFullText ON Documents.docid = "
-                           "DocumentFullText.docid "
-                           "WHERE content MATCH :query%1"),
-            QStringLiteral(" AND Documents.docid NOT IN "
-                           "(SELECT docid FROM DocumentFullText WHERE content MATCH :excluded%1)"),
+            alternatives, select,
+            QStringLiteral(" AND Documents.docid NOT IN (SELECT docid FROM DocumentFullText "
+                           "WHERE DocumentFullText MATCH :excluded%1)"),
             QStringLiteral("UNION ALL"));
     if (alternatives.size() > 1)
-        sql += QLatin1String(" ORDER BY 6");
+        sql += QLatin1String(" ORDER BY 4");
 
     iterator->m_query = new SqliteQuery(m_database);
     const bool ok = iterator->m_query->prepare(sql)
@@ -403,11 +472,15 @@ SqliteSearchIndex::SearchIterator *SqliteSearchIndex::search(const SearchParser:
 
 QVector<SqliteSearchIndex::DocumentMatch>
 SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParser::OrQuery &orQuery,
-                              bool makeSnippets)
+                              SearchMode mode)
 {
     QVector<DocumentMatch> results;
     if (maximum <= 0 || !query)
         return results;
+    const bool makeSnippets = mode == WithSnippets;
+    // The field texts follow the five columns every search reads.
+    const int textColumn = 5;
+    const bool readTexts = query->columnCount() > textColumn;
     // Most documents have the same fields: their names are split once.
     QString lastFieldNames;
     QStringList lastFieldNameList;
@@ -415,7 +488,7 @@ SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParse
         // The query may already stand on the first row of the next document.
         if (!query->hasResult() && !query->next())
             break;
-        const qint64 docId = query->value(5).toLongLong();
+        const qint64 docId = query->value(3).toLongLong();
         const QString id = query->value(0).toString();
         DocumentContent content;
         const QString fieldNames = query->value(1).toString();
@@ -424,18 +497,45 @@ SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParse
             lastFieldNameList = fieldNames.split(QLatin1Char(' '));
         }
         content.fieldNames = lastFieldNameList;
-        content.fieldOffsets = SqliteFtsUtils::splitNumberList(query->value(2).toString());
-        QVector<int> offsets = SqliteFtsUtils::splitNumberList(query->value(3).toString());
-        content.content = query->value(4).toString();
-        QVarLengthArray<int, 4> alternatives {query->value(6).toInt()};
-        while (query->next() && query->value(5).toLongLong() == docId) {
-            offsets += SqliteFtsUtils::splitNumberList(query->value(3).toString());
-            const int alternative = query->value(6).toInt();
+        if (readTexts) {
+            const int fields = qMin(int(content.fieldNames.size()), fieldColumns);
+            content.fieldTexts.reserve(fields);
+            for (int field = 0; field < fields; ++field)
+                content.fieldTexts.append(query->value(textColumn + field).toString());
+        }
+        QVector<int> offsets;
+        QVector<bool> matchedColumns;
+        const auto addMatches = [&] {
+            if (makeSnippets) {
+                offsets += SqliteFtsUtils::splitNumberList(query->value(2).toString());
+            } else {
+                matchedColumns.resize(fieldColumns);
+                addMatchedColumns(query->value(2).toByteArray(), &matchedColumns);
+            }
+        };
+        addMatches();
+        QVarLengthArray<int, 4> alternatives {query->value(4).toInt()};
+        while (query->next() && query->value(3).toLongLong() == docId) {
+            addMatches();
+            const int alternative = query->value(4).toInt();
             if (!alternatives.contains(alternative))
                 alternatives.append(alternative);
         }
 
-        const QVector<FieldMatch> fieldMatches = toFieldMatches(content, offsets, makeSnippets);
+        QVector<FieldMatch> fieldMatches;
+        if (makeSnippets) {
+            fieldMatches = toFieldMatches(content, offsets);
+        } else {
+            for (int column = 0; column < content.fieldNames.size() && column < fieldColumns;
+                 ++column) {
+                if (!matchedColumns.at(column))
+                    continue;
+                FieldMatch fieldMatch;
+                fieldMatch.field = content.fieldNames.at(column);
+                fieldMatch.text = content.fieldTexts.value(column);
+                fieldMatches.append(fieldMatch);
+            }
+        }
         // A document passes through an alternative that found it.
         bool accepted = false;
         for (int alternative : qAsConst(alternatives)) {
@@ -446,7 +546,7 @@ SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParse
             }
         }
         if (accepted)
-            results.append({id, fieldMatches});
+            results.append({id, fieldMatches, docId});
     }
     return results;
 }
@@ -455,36 +555,32 @@ QVector<SqliteSearchIndex::FieldMatch>
 SqliteSearchIndex::toFieldMatches(const DocumentContent &content, const QVector<int> &offsets,
                                   bool makeSnippets)
 {
-    QVector<FieldMatch> fieldMatches;
-    if (content.fieldOffsets.isEmpty())
-        return fieldMatches;
-
-    QVector<MatchOffset> matchOffsets;
-    matchOffsets.reserve(offsets.size() / 4);
-    SearchIndexUtf16Cursor cursor(content.content);
+    QVector<ByteOffset> byteOffsets;
+    byteOffsets.reserve(offsets.size() / 4);
     for (int i = 0; i + 3 < offsets.size(); i += 4) {
-        MatchOffset match;
-        match.column = offsets.at(i);
-        match.term = offsets.at(i + 1);
-        match.start = cursor.position(offsets.at(i + 2));
-        match.length = cursor.position(offsets.at(i + 2) + offsets.at(i + 3)) - match.start;
-        match.fieldIndex = qMax(0, indexOfAtLeast(content.fieldOffsets, match.start) - 1);
-        matchOffsets.append(match);
+        if (offsets.at(i) >= 0 && offsets.at(i) < content.fieldTexts.size())
+            byteOffsets.append(
+                    {offsets.at(i), offsets.at(i + 1), offsets.at(i + 2), offsets.at(i + 3)});
     }
-    std::sort(matchOffsets.begin(), matchOffsets.end(), termMatchLessThan);
+    // By field and within a field by position, so each field's text is
+    // walked once for its positions.
+    std::sort(byteOffsets.begin(), byteOffsets.end(), byteOffsetLessThan);
 
-    for (int i = 0; i < matchOffsets.size();) {
-        const int fieldIndex = matchOffsets.at(i).fieldIndex;
-        int fieldStart = 0;
-        int fieldEnd = 0;
-        getFieldStartEnd(content.fieldOffsets, content.content.size(), fieldIndex, &fieldStart,
-                         &fieldEnd);
+    QVector<FieldMatch> fieldMatches;
+    for (int i = 0; i < byteOffsets.size();) {
+        const int column = byteOffsets.at(i).column;
+        const QString &text = content.fieldTexts.at(column);
+        SearchIndexUtf16Cursor cursor(text);
         QVector<Snippet::Match> matches;
-        for (; i < matchOffsets.size() && matchOffsets.at(i).fieldIndex == fieldIndex; ++i)
-            matches.append({matchOffsets.at(i).length, matchOffsets.at(i).start - fieldStart, 0});
+        for (; i < byteOffsets.size() && byteOffsets.at(i).column == column; ++i) {
+            const ByteOffset &offset = byteOffsets.at(i);
+            const int start = cursor.position(offset.start);
+            const int end = cursor.position(offset.start + offset.length);
+            matches.append({end - start, start, 0});
+        }
         FieldMatch fieldMatch;
-        fieldMatch.field = content.fieldNames.value(fieldIndex);
-        fieldMatch.text = content.content.mid(fieldStart, fieldEnd - fieldStart);
+        fieldMatch.field = content.fieldNames.value(column);
+        fieldMatch.text = text;
         fieldMatch.matches = matches;
         if (makeSnippets)
             fieldMatch.snippet = fieldSnippet(fieldMatch);
@@ -502,12 +598,9 @@ QString SqliteSearchIndex::fieldSnippet(const FieldMatch &match)
 QString SqliteSearchIndex::getFieldContent(const DocumentContent &content, const QString &field)
 {
     const int index = content.fieldNames.indexOf(field);
-    if (index < 0 || index >= content.fieldOffsets.size())
+    if (index < 0 || index >= content.fieldTexts.size())
         return QString();
-    int start = 0;
-    int end = 0;
-    getFieldStartEnd(content.fieldOffsets, content.content.size(), index, &start, &end);
-    return content.content.mid(start, end - start);
+    return content.fieldTexts.at(index);
 }
 
 bool SqliteSearchIndex::matchFieldQuery(const SearchParser::FieldQuery &query,

@@ -19,10 +19,11 @@ class SqliteQuery;
 class UpdateTimer;
 
 // The full-text index of the library's document fields: one FTS4 row per
-// document holding its field values, with the field names and offsets beside
-// it, so that a match maps back to its field. Searches come back in pages of
-// documents with a highlighted snippet per matching field. Writes are
-// grouped into transactions by an auto-commit timer.
+// document, each field value in a column of its own (in the document's field
+// order), with the field names beside it, so that a match maps back to its
+// field. Searches come back in pages of documents with a highlighted snippet
+// per matching field. Writes are grouped into transactions by an auto-commit
+// timer.
 class SqliteSearchIndex : public QObject
 {
     Q_OBJECT
@@ -40,12 +41,12 @@ public:
         QVector<Field> fields;
     };
 
-    // One Documents row read back.
+    // One Documents row read back: the names of its fields and their texts,
+    // column by column (no texts when the search did not read them).
     struct DocumentContent
     {
-        QString content;
         QStringList fieldNames;
-        QVector<int> fieldOffsets;
+        QStringList fieldTexts;
     };
 
     struct FieldMatch
@@ -60,7 +61,16 @@ public:
     {
         QString id;
         QVector<FieldMatch> fieldMatches; // the fields that hold a match, in field order
+        qint64 docId = 0; // the row in the index, for the snippets made later
     };
+
+    // Without snippets a search reads which fields hold a match, not where:
+    // the field matches come without text, matches and snippet.
+    enum SearchMode { WithSnippets, WithoutSnippets };
+
+    // Columns of the full-text table: no document has more indexed fields.
+    static const int fieldColumns = 72;
+    static const int schemaVersion = 2;
 
     // Hands out the documents of one search in pages. Must be deleted
     // before the index.
@@ -73,22 +83,19 @@ public:
 
         QVector<DocumentMatch> getResults(int maximum);
         bool isFinished() const;
-        // Off: the field matches come without snippets, which fieldSnippet
-        // makes later for the hits that are shown.
-        void setMakeSnippets(bool make) { m_makeSnippets = make; }
         // Why the search could not run; empty when it ran.
         QString error() const { return m_error; }
 
     private:
         friend class SqliteSearchIndex;
         SearchIterator(SqliteQuery *query, SqliteSearchIndex *index,
-                       const SearchParser::OrQuery &orQuery);
+                       const SearchParser::OrQuery &orQuery, SearchMode mode);
 
         SqliteQuery *m_query;
         SqliteSearchIndex *m_index;
         SearchParser::OrQuery m_orQuery;
         QString m_error;
-        bool m_makeSnippets = true;
+        SearchMode m_mode;
     };
 
     // The file is encrypted with the given key (the library's own).
@@ -103,8 +110,10 @@ public:
     IndexTermIterator *createTermIterator();
     QStringList tokenize(const QString &text, SqliteFtsUtils::TokenizeResult mode) const;
 
+    // The names (joined by spaces) and the texts of the fields a document
+    // stores, in its order; empty values and unusable names are skipped.
     static void createRowContent(const IndexDocument &document, QString *fieldNames,
-                                 QString *fieldOffsets, QString *content);
+                                 QStringList *fieldTexts);
     // One standard-syntax MATCH per alternative that has something to
     // match. A term restricted to a field is matched in the whole content and
     // checked in its field afterwards; an exclusion restricted to a field is
@@ -113,7 +122,9 @@ public:
     ftsSearchQuery(const SearchParser::OrQuery &query);
     static QVector<DocumentMatch> getResults(SqliteQuery *query, int maximum,
                                              const SearchParser::OrQuery &orQuery,
-                                             bool makeSnippets = true);
+                                             SearchMode mode = WithSnippets);
+    // From SQLite's OFFSETS, whose byte offsets count in the text of their
+    // column.
     static QVector<FieldMatch> toFieldMatches(const DocumentContent &content,
                                               const QVector<int> &offsets,
                                               bool makeSnippets = true);
@@ -129,8 +140,10 @@ public:
 
 public slots:
     void index(const SqliteSearchIndex::IndexDocument &document);
-    // The caller owns the iterator.
-    SqliteSearchIndex::SearchIterator *search(const SearchParser::OrQuery &query);
+    // The caller owns the iterator. With docIds, only those rows are searched.
+    SqliteSearchIndex::SearchIterator *search(const SearchParser::OrQuery &query,
+                                              SqliteSearchIndex::SearchMode mode = WithSnippets,
+                                              const QVector<qint64> &docIds = {});
     void remove(const QString &docId);
     void erase();
     void beginAutoCommit();

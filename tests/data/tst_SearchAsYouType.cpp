@@ -1,3 +1,4 @@
+#include "common/FirstFormSearchIndex.h"
 #include "common/GeneratedText.h"
 #include "common/TestRegistry.h"
 
@@ -76,6 +77,9 @@ private:
                         {{DocumentEnums::TitleField, searchAsYouTypeText(i, 5)},
                          {DocumentEnums::AbstractField, searchAsYouTypeText(i + 100, 40)},
                          {DocumentEnums::NoteField, searchAsYouTypeText(i + 200, 6)},
+                         // The engine catches up from the time each was modified.
+                         {DocumentEnums::ModifiedField,
+                          QDateTime::fromSecsSinceEpoch(1600000000 + i, Qt::UTC)},
                          {DocumentEnums::TagsField,
                           QStringList {QLatin1String(
                                   searchAsYouTypeWords[i % searchAsYouTypeWordCount])}},
@@ -353,6 +357,49 @@ private slots:
         QVERIFY(search(&filter, QStringLiteral("tag:sediment")));
         QVERIFY(search(&filter, QStringLiteral("tag:glacier")));
         QVERIFY(listed().contains(removed));
+    }
+
+    // A field index left in its first form by an earlier version is made
+    // again from the library: searches list the same rows with the same
+    // texts as before. (The fixture's store knows no files, so the engine
+    // attached again drops the page index: the field index alone is read.)
+    void anIndexOfTheFirstFormIsMadeAgain()
+    {
+        Library library;
+        const auto shownRows = [&library](const QString &text) {
+            SearchFilter filter;
+            library.setUp(&filter, false);
+            filter.setSearchFlags(SearchEngine::SearchMetadata);
+            QStringList rows;
+            if (!search(&filter, text))
+                return rows;
+            for (int row = 0; row < filter.rowCount(); ++row)
+                rows.append(filter.index(row, SearchFilter::SearchResultColumn).data().toString());
+            return rows;
+        };
+        QVector<QStringList> before;
+        for (const QString &text : {QStringLiteral("protein"), QStringLiteral("author:Smith"),
+                                    QStringLiteral("glacier OR sediment")}) {
+            before.append(shownRows(text));
+            QVERIFY(before.last().size() > 2);
+        }
+
+        SqliteSearchEngine &engine = library.fixture.engine;
+        engine.setDataStore(nullptr);
+        const QString path = ProfileDataDir(&library.fixture.store)
+                                     .filePath(QStringLiteral("search-index.sqlite"));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(writeFirstFormSearchIndex(path,
+                                          SqlDatabaseKey(Corvanta::Uuid::fromString(
+                                                  library.fixture.store.account().profileUuid()))));
+        engine.setDataStore(&library.fixture.store);
+        library.fixture.indexAll();
+
+        int kind = 0;
+        for (const QString &text : {QStringLiteral("protein"), QStringLiteral("author:Smith"),
+                                    QStringLiteral("glacier OR sediment")}) {
+            QCOMPARE(shownRows(text), before.at(kind++));
+        }
     }
 
     // Five texts typed in quick succession: one search finishes, for the

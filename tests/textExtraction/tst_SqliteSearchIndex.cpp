@@ -1,3 +1,4 @@
+#include "common/FirstFormSearchIndex.h"
 #include "common/TestRegistry.h"
 
 #include "libCorvanta/Uuid.h"
@@ -101,20 +102,31 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "Ignoring empty field name");
         QTest::ignoreMessage(QtWarningMsg, "Field names may not contain spaces: \"bad name\"");
         QString names;
-        QString offsets;
-        QString content;
-        SqliteSearchIndex::createRowContent(doc, &names, &offsets, &content);
+        QStringList texts;
+        SqliteSearchIndex::createRowContent(doc, &names, &texts);
         QCOMPARE(names, QStringLiteral("title authors"));
-        QCOMPARE(offsets, QStringLiteral("0 9"));
-        QCOMPARE(content, QStringLiteral("Deep nets Smith"));
+        QCOMPARE(texts, QStringList({"Deep nets", "Smith"}));
 
-        const SqliteSearchIndex::DocumentContent row {
-                content, names.split(QLatin1Char(' ')), {0, 9}};
+        const SqliteSearchIndex::DocumentContent row {names.split(QLatin1Char(' ')), texts};
         QCOMPARE(SqliteSearchIndex::getFieldContent(row, QStringLiteral("title")),
                  QStringLiteral("Deep nets"));
         QCOMPARE(SqliteSearchIndex::getFieldContent(row, QStringLiteral("authors")),
                  QStringLiteral("Smith"));
         QVERIFY(SqliteSearchIndex::getFieldContent(row, QStringLiteral("Title")).isNull());
+
+        // Each field has a column of its own; the columns run out only for
+        // more fields than any document has.
+        SqliteSearchIndex::IndexDocument many;
+        for (int i = 0; i <= SqliteSearchIndex::fieldColumns; ++i)
+            many.fields.append({QStringLiteral("field%1").arg(i), QStringLiteral("v")});
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                qPrintable(QStringLiteral("Too many fields to index; ignoring \"field%1\"")
+                                   .arg(SqliteSearchIndex::fieldColumns)));
+        names.clear();
+        texts.clear();
+        SqliteSearchIndex::createRowContent(many, &names, &texts);
+        QCOMPARE(texts.size(), SqliteSearchIndex::fieldColumns);
     }
 
     void matchesMapToTheirFields()
@@ -133,9 +145,111 @@ private slots:
         QCOMPARE(matches.at(0).fieldMatches.at(1).snippet, QStringLiteral("about <b>nets</b>"));
     }
 
-    // OFFSETS counts UTF-8 bytes; the matches land on the same characters
-    // whatever the characters before them and in whatever order the
-    // offsets come (the lists of several alternatives follow each other).
+    // A phrase is a phrase of one field: the end of one field and the start
+    // of the next do not make it.
+    void phrasesStayInsideTheirField()
+    {
+        m_index->index(document(QStringLiteral("across"), QStringLiteral("about protein"),
+                                QStringLiteral("folding here")));
+        m_index->index(document(QStringLiteral("inside"), QStringLiteral("x"),
+                                QStringLiteral("protein folding")));
+        QCOMPARE(searchIds(anyOf(
+                         {allOf({{QString(), QStringLiteral("\"protein folding\""), true}})})),
+                 QStringList {"inside"});
+    }
+
+    // Without snippets the search tells the same fields of the same
+    // documents, and the texts a field term is checked in.
+    void searchWithoutSnippetsFindsTheSameFields_data()
+    {
+        QTest::addColumn<SearchParser::OrQuery>("query");
+        QTest::newRow("word") << anyOf({allOf({{QString(), QStringLiteral("nets"), true}})});
+        QTest::newRow("prefix") << anyOf({allOf({{QString(), QStringLiteral("net*"), true}})});
+        QTest::newRow("phrase") << anyOf(
+                {allOf({{QString(), QStringLiteral("\"deep nets\""), true}})});
+        QTest::newRow("two alternatives")
+                << anyOf({allOf({{QString(), QStringLiteral("deep"), true}}),
+                          allOf({{QString(), QStringLiteral("about"), true}})});
+        QTest::newRow("field term")
+                << anyOf({allOf({{QStringLiteral("title"), QStringLiteral("nets"), true}})});
+    }
+
+    void searchWithoutSnippetsFindsTheSameFields()
+    {
+        QFETCH(SearchParser::OrQuery, query);
+        m_index->index(document(QStringLiteral("d1"), QStringLiteral("Deep nets"),
+                                QStringLiteral("about nets")));
+        m_index->index(document(QStringLiteral("d2"), QStringLiteral("other"),
+                                QStringLiteral("deep about nets")));
+        m_index->index(document(QStringLiteral("d3"), QStringLiteral("networks about"),
+                                QStringLiteral("none")));
+        std::unique_ptr<SqliteSearchIndex::SearchIterator> complete(m_index->search(query));
+        std::unique_ptr<SqliteSearchIndex::SearchIterator> bare(
+                m_index->search(query, SqliteSearchIndex::WithoutSnippets));
+        const QVector<SqliteSearchIndex::DocumentMatch> expected = complete->getResults(30);
+        const QVector<SqliteSearchIndex::DocumentMatch> actual = bare->getResults(30);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(actual.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(actual.at(i).id, expected.at(i).id);
+            QCOMPARE(actual.at(i).docId, expected.at(i).docId);
+            QCOMPARE(actual.at(i).fieldMatches.size(), expected.at(i).fieldMatches.size());
+            for (int field = 0; field < expected.at(i).fieldMatches.size(); ++field) {
+                const SqliteSearchIndex::FieldMatch &match = actual.at(i).fieldMatches.at(field);
+                QCOMPARE(match.field, expected.at(i).fieldMatches.at(field).field);
+                QVERIFY(match.snippet.isNull());
+                QVERIFY(match.matches.isEmpty());
+            }
+        }
+        // Asked for its rows, the index gives them with their snippets.
+        std::unique_ptr<SqliteSearchIndex::SearchIterator> again(
+                m_index->search(query, SqliteSearchIndex::WithSnippets, {expected.last().docId}));
+        const QVector<SqliteSearchIndex::DocumentMatch> one = again->getResults(30);
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(one.at(0).id, expected.last().id);
+        QCOMPARE(one.at(0).fieldMatches.size(), expected.last().fieldMatches.size());
+        for (int field = 0; field < one.at(0).fieldMatches.size(); ++field)
+            QCOMPARE(one.at(0).fieldMatches.at(field).snippet,
+                     expected.last().fieldMatches.at(field).snippet);
+    }
+
+    // An index file of the first form (one text column, field offsets
+    // beside it) is made again: its old rows and its token go, so the
+    // engine indexes every document anew.
+    void anIndexOfTheOldFormIsMadeAgain()
+    {
+        m_index.reset();
+        const QString path = m_dir.filePath(QStringLiteral("old-index.sqlite"));
+        QVERIFY(writeFirstFormSearchIndex(path, libraryKey()));
+        m_index.reset(new SqliteSearchIndex(path, libraryKey()));
+        QVERIFY(m_index->lastIndexToken().isNull());
+        QCOMPARE(m_index->count(), 0);
+        QCOMPARE(countRows(m_index->database(),
+                           QStringLiteral("SELECT value FROM SchemaVersion WHERE key = 'version'")),
+                 SqliteSearchIndex::schemaVersion);
+        QCOMPARE(searchIds(anyOf({allOf({{QString(), QStringLiteral("stale"), true}})})),
+                 QStringList());
+        m_index->index(document(QStringLiteral("new"), QStringLiteral("Deep nets"),
+                                QStringLiteral("about nets")));
+        QCOMPARE(searchIds(anyOf({allOf({{QString(), QStringLiteral("nets"), true}})})),
+                 QStringList {"new"});
+        // The vocabulary is the new rows'.
+        std::unique_ptr<IndexTermIterator> terms(m_index->createTermIterator());
+        terms->find(QStringLiteral("glacier"));
+        QVERIFY(!terms->next() || terms->currentTerm() != QLatin1String("glacier"));
+        terms->find(QStringLiteral("nets"));
+        QVERIFY(terms->next());
+        QCOMPARE(terms->currentTerm(), QStringLiteral("nets"));
+
+        // Opened again, the new form stays as it is.
+        m_index.reset(new SqliteSearchIndex(path, libraryKey()));
+        QCOMPARE(m_index->count(), 1);
+    }
+
+    // OFFSETS counts UTF-8 bytes from the start of its column; the matches
+    // land on the same characters whatever the characters before them and
+    // in whatever order the offsets come (the lists of several alternatives
+    // follow each other).
     void byteOffsetsMapToCharacters_data()
     {
         QTest::addColumn<QString>("title");
@@ -160,24 +274,27 @@ private slots:
         QFETCH(QString, abstract);
         QFETCH(QStringList, words);
         QString names;
-        QString fieldOffsets;
-        QString content;
+        QStringList texts;
         SqliteSearchIndex::createRowContent(document(QStringLiteral("d"), title, abstract), &names,
-                                            &fieldOffsets, &content);
-        const SqliteSearchIndex::DocumentContent row {
-                content, names.split(QLatin1Char(' ')),
-                SqliteFtsUtils::splitNumberList(fieldOffsets)};
-        // Each word's hits in the order of the words, as OFFSETS lists them.
-        const QByteArray bytes = content.toUtf8();
+                                            &texts);
+        const SqliteSearchIndex::DocumentContent row {names.split(QLatin1Char(' ')), texts};
+        // Each word's hits in the order of the words, as OFFSETS lists them
+        // after a second alternative's.
         QVector<int> offsets;
-        QVector<QPair<int, int>> expected; // start and length in the content
+        QVector<QPair<int, QPair<int, int>>> expected; // field, start and length
         for (int term = 0; term < words.size(); ++term) {
             const QByteArray word = words.at(term).toUtf8();
-            for (int at = bytes.indexOf(word); at >= 0; at = bytes.indexOf(word, at + 1)) {
-                offsets += {0, term, at, int(word.size())};
-                const int start = SqliteFtsUtils::utf8ToUtf16Pos(content, at);
-                expected.append(
-                        {start, SqliteFtsUtils::utf8ToUtf16Pos(content, at + word.size()) - start});
+            for (int column = texts.size() - 1; column >= 0; --column) {
+                const QString &text = texts.at(column);
+                const QByteArray bytes = text.toUtf8();
+                for (int at = bytes.indexOf(word); at >= 0; at = bytes.indexOf(word, at + 1)) {
+                    offsets += {column, term, at, int(word.size())};
+                    const int start = SqliteFtsUtils::utf8ToUtf16Pos(text, at);
+                    expected.append(
+                            {column,
+                             {start,
+                              SqliteFtsUtils::utf8ToUtf16Pos(text, at + word.size()) - start}});
+                }
             }
         }
         QVERIFY(!expected.isEmpty());
@@ -189,9 +306,12 @@ private slots:
         QCOMPARE(left.size(), made.size());
         int found = 0;
         for (int i = 0; i < made.size(); ++i) {
-            const int fieldStart = content.indexOf(made.at(i).text);
+            const int column = texts.indexOf(made.at(i).text);
+            QCOMPARE(made.at(i).field, row.fieldNames.at(column));
+            // In field order.
+            QVERIFY(i == 0 || texts.indexOf(made.at(i - 1).text) < column);
             for (const Snippet::Match &match : made.at(i).matches) {
-                QVERIFY(expected.contains({fieldStart + match.start, match.length}));
+                QVERIFY(expected.contains({column, {match.start, match.length}}));
                 QVERIFY(words.contains(made.at(i).text.mid(match.start, match.length)));
                 ++found;
             }

@@ -321,8 +321,9 @@ SearchFilter::RowInfo SearchFilter::rowInfo(int sourceRow) const
     }
     info.hasDocument = key.hasDocument;
     if (key.hasDocument) {
-        info.contained = m_result.contains(key.uuid);
-        info.score = info.contained ? m_result.score(key.uuid) : -1;
+        const SearchResult::MatchInfo *match = m_result.matchInfo(key.uuid);
+        info.contained = match != nullptr;
+        info.score = match ? match->score : -1;
     }
     info.sortAccepted = m_sortFilter && m_sortFilter->filterAcceptsRow(sourceRow, QModelIndex());
     return info;

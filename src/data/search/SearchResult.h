@@ -34,6 +34,12 @@ public:
     void addResult(const QString &uuid, const QList<FieldMatch> &matches, int score);
     int count() const { return m_results.size(); }
     bool contains(const QString &uuid) const { return m_results.contains(uuid); }
+    // The document's entry; null when it has none.
+    const MatchInfo *matchInfo(const QString &uuid) const
+    {
+        const auto it = m_results.constFind(uuid);
+        return it == m_results.cend() ? nullptr : &it.value();
+    }
     // -1 for a document without an entry.
     int score(const QString &uuid) const;
     QList<FieldMatch> fieldMatches(const QString &uuid) const;

@@ -206,10 +206,10 @@ bool SqliteSearchEngine::SearchTask::isDue() const
 void SqliteSearchEngine::SearchTask::searchDocuments()
 {
     m_timer.start();
-    std::unique_ptr<SqliteSearchIndex::SearchIterator> iterator(
-            m_searchIndex->search(DocumentSearchUtils::toSqliteSearchQuery(m_parameters)));
     const bool onDemand = m_flags.testFlag(SearchEngine::SnippetsOnDemand);
-    iterator->setMakeSnippets(!onDemand);
+    std::unique_ptr<SqliteSearchIndex::SearchIterator> iterator(m_searchIndex->search(
+            DocumentSearchUtils::toSqliteSearchQuery(m_parameters),
+            onDemand ? SqliteSearchIndex::WithoutSnippets : SqliteSearchIndex::WithSnippets));
     QVector<SqliteSearchIndex::DocumentMatch> pending;
     while (!iterator->isFinished() && !isCanceled()) {
         const QVector<SqliteSearchIndex::DocumentMatch> batch
@@ -224,8 +224,8 @@ void SqliteSearchEngine::SearchTask::searchDocuments()
             QVector<SqliteSearchJob::ScoredMatch> scored;
             scored.reserve(pending.size());
             for (const SqliteSearchIndex::DocumentMatch &match : qAsConst(pending)) {
-                scored.append({match.id, SqliteSearchJob::matchScore(match.fieldMatches),
-                               match.fieldMatches});
+                scored.append(
+                        {match.id, SqliteSearchJob::matchScore(match.fieldMatches), match.docId});
             }
             HandOverOrder::post(m_job.data(), [&] {
                 QMetaObject::invokeMethod(m_job.data(), "addScoredResults", Qt::AutoConnection,
@@ -250,6 +250,9 @@ void SqliteSearchEngine::SearchTask::searchPages()
             m_fullTextIndex->searchPages(expression));
     // One hit per file is enough: it costs one snippet.
     QSet<int> seenFiles;
+    // The files' hashes, read with the first hit rather than once per file.
+    QHash<int, QString> sha1s;
+    bool sha1sRead = false;
     QVector<SqliteFullTextIndex::PageMatch> pending;
     while (!iterator->isFinished() && !isCanceled()) {
         for (const SqliteFullTextIndex::PageMatch &match : iterator->getResults(searchBatchSize)) {
@@ -263,12 +266,15 @@ void SqliteSearchEngine::SearchTask::searchPages()
         // On demand the snippet waits until the document is shown.
         if (!m_flags.testFlag(SearchEngine::SnippetsOnDemand))
             iterator->addSnippetsToMatches(&pending);
+        if (!sha1sRead) {
+            sha1s = m_fullTextIndex->fileSha1s();
+            sha1sRead = true;
+        }
         QVector<SqliteSearchJob::PageMatch> matches;
         matches.reserve(pending.size());
-        for (const SqliteFullTextIndex::PageMatch &match : qAsConst(pending)) {
-            matches.append({m_fullTextIndex->fileSha1(match.fileId), match.pageNumber,
-                            match.snippet, match.docId});
-        }
+        for (const SqliteFullTextIndex::PageMatch &match : qAsConst(pending))
+            matches.append(
+                    {sha1s.value(match.fileId), match.pageNumber, match.snippet, match.docId});
         m_timer.restart();
         HandOverOrder::post(m_job.data(), [&] {
             QMetaObject::invokeMethod(m_job.data(), "addPageResults", Qt::AutoConnection,
@@ -332,24 +338,46 @@ QHash<QString, QString> SqliteSearchEngine::SearchTask::spellCheckTerms(SimilarT
 
 // Excerpts on demand
 
-SqliteSearchEngine::SnippetTask::SnippetTask(SqliteFullTextIndex *fullTextIndex,
-                                             const QString &fullTextExpression,
+SqliteSearchEngine::SnippetTask::SnippetTask(SqliteSearchIndex *searchIndex,
+                                             SqliteFullTextIndex *fullTextIndex,
+                                             const QList<SearchParameters> &parameters,
                                              const QVector<SqliteSearchJob::SnippetSource> &sources,
                                              const SearchJob::Pointer &job)
-    : m_fullTextIndex(fullTextIndex)
-    , m_expression(fullTextExpression)
+    : m_searchIndex(searchIndex)
+    , m_fullTextIndex(fullTextIndex)
+    , m_parameters(parameters)
     , m_sources(sources)
     , m_job(job)
 { }
 
 void SqliteSearchEngine::SnippetTask::run()
 {
+    // The field matches of the documents' rows, read again with the places
+    // of their matches, as the complete search reads them.
+    QVector<qint64> docIds;
+    for (const SqliteSearchJob::SnippetSource &source : m_sources) {
+        if (source.fieldDocId > 0)
+            docIds.append(source.fieldDocId);
+    }
+    QHash<qint64, QVector<SqliteSearchIndex::FieldMatch>> fieldMatches;
+    if (!docIds.isEmpty()) {
+        std::unique_ptr<SqliteSearchIndex::SearchIterator> iterator(
+                m_searchIndex->search(DocumentSearchUtils::toSqliteSearchQuery(m_parameters),
+                                      SqliteSearchIndex::WithSnippets, docIds));
+        while (!iterator->isFinished() && !isCanceled()) {
+            for (const SqliteSearchIndex::DocumentMatch &match :
+                 iterator->getResults(searchBatchSize)) {
+                fieldMatches.insert(match.docId, match.fieldMatches);
+            }
+        }
+    }
     QVector<SqliteFullTextIndex::PageMatch> pages;
     for (const SqliteSearchJob::SnippetSource &source : m_sources) {
         if (isCanceled())
             return;
-        m_snippets.addResult(source.uuid, SqliteSearchJob::resultFieldMatches(source.fieldMatches),
-                             -1);
+        m_snippets.addResult(
+                source.uuid,
+                SqliteSearchJob::resultFieldMatches(fieldMatches.value(source.fieldDocId)), -1);
         if (source.hasPage) {
             SqliteFullTextIndex::PageMatch page;
             page.docId = source.pageDocId;
@@ -357,7 +385,8 @@ void SqliteSearchEngine::SnippetTask::run()
         }
     }
     if (!pages.isEmpty() && !isCanceled())
-        m_fullTextIndex->addSnippetsToMatches(m_expression, &pages);
+        m_fullTextIndex->addSnippetsToMatches(
+                DocumentSearchUtils::toSqliteFullTextQuery(m_parameters), &pages);
     int page = 0;
     for (const SqliteSearchJob::SnippetSource &source : m_sources) {
         if (source.hasPage)
@@ -553,11 +582,9 @@ Task::Pointer
 SqliteSearchEngine::startSnippets(const SearchJob::Pointer &job,
                                   const QVector<SqliteSearchJob::SnippetSource> &sources)
 {
-    if (!m_fullTextIndex || !m_taskThread->isRunning())
+    if (!m_searchIndex || !m_fullTextIndex || !m_taskThread->isRunning())
         return Task::Pointer();
-    Task::Pointer task(new SnippetTask(m_fullTextIndex,
-                                       DocumentSearchUtils::toSqliteFullTextQuery(job->query()),
-                                       sources, job));
+    Task::Pointer task(new SnippetTask(m_searchIndex, m_fullTextIndex, job->query(), sources, job));
     // The rows shown wait for it: ahead of index work queued meanwhile.
     task->setPriority(1);
     enqueueAheadOfFiles(task);

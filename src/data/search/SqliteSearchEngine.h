@@ -111,15 +111,17 @@ public:
     class SnippetTask : public Task
     {
     public:
-        SnippetTask(SqliteFullTextIndex *fullTextIndex, const QString &fullTextExpression,
+        SnippetTask(SqliteSearchIndex *searchIndex, SqliteFullTextIndex *fullTextIndex,
+                    const QList<SearchParameters> &parameters,
                     const QVector<SqliteSearchJob::SnippetSource> &sources,
                     const SearchJob::Pointer &job);
         void run() override;
         void finish() override;
 
     private:
+        SqliteSearchIndex *m_searchIndex;
         SqliteFullTextIndex *m_fullTextIndex;
-        const QString m_expression;
+        const QList<SearchParameters> m_parameters;
         const QVector<SqliteSearchJob::SnippetSource> m_sources;
         SearchJob::Pointer m_job;
         SearchResult m_snippets;

@@ -114,7 +114,7 @@ void SqliteSearchJob::makeSnippets(const QStringList &uuids)
         m_snippetsAsked.insert(uuid);
         SnippetSource source;
         source.uuid = uuid;
-        source.fieldMatches = m_fieldSources.value(uuid);
+        source.fieldDocId = m_fieldSources.value(uuid);
         const auto page = m_pageSources.constFind(uuid);
         if (page != m_pageSources.cend()) {
             source.hasPage = true;
@@ -251,10 +251,11 @@ void SqliteSearchJob::addScoredResults(const QVector<SqliteSearchJob::ScoredMatc
                 = store ? store->documentFromUuid(match.id) : Document::Pointer();
         if (!document || !passesExactMatchCheck(document))
             continue;
-        const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+        // The index knows a document by its uuid.
+        const QString &uuid = match.id;
         m_result.addResult(uuid, {}, match.score);
         m_result.setSnippetsPending(uuid);
-        m_fieldSources[uuid] += match.fieldMatches;
+        m_fieldSources.insert(uuid, match.docId);
     }
     setResult(m_result);
 }

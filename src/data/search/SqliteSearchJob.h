@@ -35,20 +35,20 @@ public:
         int docId = 0; // the page in the page index
     };
 
-    // A document the field index found, scored on the search thread; the
-    // field matches carry what their excerpts are made of.
+    // A document the field index found, scored on the search thread; its
+    // row in the field index gives its excerpts later.
     struct ScoredMatch
     {
         QString id;
         int score = 1;
-        QVector<SqliteSearchIndex::FieldMatch> fieldMatches;
+        qint64 docId = 0;
     };
 
-    // What the excerpts of one document are made of.
+    // Where the excerpts of one document come from.
     struct SnippetSource
     {
         QString uuid;
-        QVector<SqliteSearchIndex::FieldMatch> fieldMatches;
+        qint64 fieldDocId = 0; // 0: no field hit
         bool hasPage = false;
         int pageDocId = 0;
     };
@@ -108,7 +108,7 @@ private:
     Task::Pointer m_task;
     QList<Task::Pointer> m_snippetTasks;
     // On demand: what each document's excerpts are made of, until asked for.
-    QHash<QString, QVector<SqliteSearchIndex::FieldMatch>> m_fieldSources;
+    QHash<QString, qint64> m_fieldSources;
     QHash<QString, int> m_pageSources;
     QSet<QString> m_snippetsAsked;
     QStringList m_snippetsWanted; // asked for before the search finished
