@@ -197,6 +197,47 @@ private slots:
         QCOMPARE(chain.shown(), chain.expected(field, order));
     }
 
+    // Whatever the default locale, titles follow the locale-aware
+    // comparison, also where a collator of that locale orders some texts
+    // otherwise (letters after z in Swedish; a character beyond the basic
+    // plane next to a full-width one in the C locale).
+    void titlesFollowTheComparisonInEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<Qt::SortOrder>("order");
+        for (const QString &locale : {QStringLiteral("C"), QStringLiteral("de_DE"),
+                                      QStringLiteral("sv_SE")}) {
+            QTest::newRow(qPrintable(locale + QStringLiteral(" ascending")))
+                    << locale << Qt::AscendingOrder;
+            QTest::newRow(qPrintable(locale + QStringLiteral(" descending")))
+                    << locale << Qt::DescendingOrder;
+        }
+    }
+
+    void titlesFollowTheComparisonInEveryLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(Qt::SortOrder, order);
+        CollectionsFixture fixture;
+        QList<Document::Pointer> documents = documentsListOrderLibrary(200);
+        for (const QString &title :
+             {QStringLiteral("\U0001F600 smile"), QStringLiteral("\uFF5E"),
+              QStringLiteral("\U0001F600 smile"), QStringLiteral("\u00C5sa"),
+              QStringLiteral("Zed"), QStringLiteral("\u00E5sa"), QStringLiteral("\uFF5E")})
+            documents.append(CollectionsFixture::document(title));
+        std::shuffle(documents.begin(), documents.end(), std::mt19937(7));
+        fixture.library->addDocuments(documents);
+        DocumentsListChain chain(fixture);
+
+        const QLocale saved;
+        QLocale::setDefault(QLocale(locale));
+        chain.sortBy(DocumentEnums::TitleField, order);
+        QLocale::setDefault(saved);
+        QCOMPARE(documentsListOrderTitles(chain.shown()),
+                 documentsListOrderTitles(chain.expected(DocumentEnums::TitleField, order)));
+        QCOMPARE(chain.shown(), chain.expected(DocumentEnums::TitleField, order));
+    }
+
     // Documents never read all take the same time of the sort: they tie,
     // and keep their source order both ways.
     void unreadDocumentsKeepTheirOrder_data()

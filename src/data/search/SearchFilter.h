@@ -127,9 +127,21 @@ private:
     // rather than at every comparison.
     void refilter();
     RowInfo rowInfo(int sourceRow) const;
-    // While on, comparisons read the row caches instead of the source.
-    void beginCachedComparisons();
+    // While on, comparisons read the row caches instead of the source; a
+    // sort by column then compares row ranks worked out here beforehand.
+    void beginCachedComparisons(int column = -1, Qt::SortOrder order = Qt::AscendingOrder);
     void endCachedComparisons();
+    // Places every source row in the order the comparisons below give,
+    // sorting each row's value once; false where only pairwise comparison
+    // gives that order (values of mixed kinds, rows without documents).
+    bool rankRows(int column, Qt::SortOrder order);
+    // Each source row's class: rows of one class tie, a lower class goes
+    // first; false where no such classes can be given.
+    bool valueClasses(int column, const QVector<int> &rows, QVector<int> &classes) const;
+    bool scoreClasses(const QVector<int> &rows, QVector<int> &classes) const;
+    // Texts compared by collation keys, each made once, where their order
+    // agrees with the locale-aware comparison; false where it does not.
+    bool textClassesByCollationKeys(const QVector<int> &rows, QVector<int> &classes) const;
     const SortKey &sortKey(const QModelIndex &sourceIndex) const;
     static SortKey::Kind sortKeyKind(const QVariant &value);
     bool plainLessThan(const QModelIndex &left, const QModelIndex &right) const;
@@ -160,6 +172,10 @@ private:
     mutable QVector<RowInfo> m_rowCache;
     mutable QVector<RowKey> m_rowKeys;
     mutable QVector<SortKey> m_sortKeys;
+    // Source row to its place in the order of the running sort; empty when
+    // the comparisons are pairwise.
+    QVector<int> m_sortRanks;
+    int m_rankedColumn = -1;
     QVector<QMetaObject::Connection> m_sourceConnections;
 };
 
