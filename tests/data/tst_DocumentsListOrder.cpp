@@ -307,6 +307,41 @@ private slots:
         QCOMPARE(chain.shown(), expected);
     }
 
+    // Sorting again, the other way or back to a column, places rows by
+    // their values as they are now: edited, added and removed documents
+    // included, also where a change keeps the number of rows.
+    void sortingAgainFollowsChanges()
+    {
+        CollectionsFixture fixture;
+        QList<Document::Pointer> documents = documentsListOrderLibrary(40);
+        fixture.library->addDocuments(documents);
+        DocumentsListChain chain(fixture);
+        chain.searchFilter.setDynamicSortFilter(false);
+        const auto sortBothWays = [&chain](int field) {
+            for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+                chain.sortBy(field, order);
+                QCOMPARE(chain.shown(), chain.expected(field, order));
+            }
+        };
+        sortBothWays(DocumentEnums::TitleField);
+        documents.at(5)->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Aaron"));
+        QCoreApplication::processEvents();
+        sortBothWays(DocumentEnums::TitleField);
+
+        sortBothWays(DocumentEnums::YearField);
+        documents.at(9)->setFieldValue(DocumentEnums::YearField, 1600);
+        QCoreApplication::processEvents();
+        sortBothWays(DocumentEnums::YearField);
+
+        Document::Pointer added = CollectionsFixture::document(QStringLiteral("Aa"));
+        added->setFieldValue(DocumentEnums::YearField, 1500);
+        fixture.library->removeDocuments({documents.at(7)});
+        fixture.library->addDocuments({added});
+        chain.folderFilter.ensureUpToDate();
+        QCOMPARE(chain.columns.rowCount(), 40);
+        sortBothWays(DocumentEnums::YearField);
+    }
+
     void editsAndNewDocumentsTakeTheirPlace()
     {
         CollectionsFixture fixture;

@@ -221,10 +221,38 @@ bool SearchFilter::rankRows(int column, Qt::SortOrder order)
         if (filterAcceptsRow(row, QModelIndex()))
             rows.append(row);
     }
-    QVector<int> classes(count, -1);
-    if (!(m_searchParameters.isEmpty() ? valueClasses(column, rows, classes)
-                                       : scoreClasses(rows, classes)))
-        return false;
+    QVector<int> classes;
+    if (m_searchParameters.isEmpty()) {
+        ValueClasses settings;
+        settings.column = column;
+        settings.role = sortRole();
+        settings.localeAware = isSortLocaleAware();
+        settings.caseSensitivity = sortCaseSensitivity();
+        const bool known = m_valueClasses.rows.size() == count
+                && m_valueClasses.column == settings.column && m_valueClasses.role == settings.role
+                && m_valueClasses.localeAware == settings.localeAware
+                && m_valueClasses.caseSensitivity == settings.caseSensitivity
+                && std::all_of(rows.cbegin(), rows.cend(),
+                               [this](int row) { return m_valueClasses.rows.at(row) >= 0; });
+        if (known) {
+            classes = m_valueClasses.rows;
+        } else {
+            classes.fill(-1, count);
+            m_valueClasses.rows.clear();
+            if (!valueClasses(column, rows, classes))
+                return false;
+            // The time a document was last read changes without a word
+            // from the model: it is read again at every sort.
+            if (column != DocumentEnums::LastReadField) {
+                settings.rows = classes;
+                m_valueClasses = settings;
+            }
+        }
+    } else {
+        classes.fill(-1, count);
+        if (!scoreClasses(rows, classes))
+            return false;
+    }
     // A counting sort by class. Rows of a class keep their source order,
     // which a descending sort asks for with the sides swapped
     // (inSourceOrder): there the later row ranks lower.

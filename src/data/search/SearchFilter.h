@@ -148,7 +148,11 @@ private:
     // Equal rows in their source order, whichever way the sort runs.
     bool inSourceOrder(const QModelIndex &left, const QModelIndex &right) const;
     bool baseLessThanOrSourceOrder(const QModelIndex &left, const QModelIndex &right) const;
-    void forgetSourceRows() { m_rowKeys.clear(); }
+    void forgetSourceRows()
+    {
+        m_rowKeys.clear();
+        m_valueClasses.rows.clear();
+    }
     void askForSnippets(const Document::Pointer &document) const;
     void sendSnippetRequests();
 
@@ -172,6 +176,18 @@ private:
     mutable QVector<RowInfo> m_rowCache;
     mutable QVector<RowKey> m_rowKeys;
     mutable QVector<SortKey> m_sortKeys;
+    // The value classes of the last sort by value, kept while the source
+    // rows and the sort settings stay, so that sorting again (the other
+    // way, or back to a column) reads no value.
+    struct ValueClasses
+    {
+        int column = -1;
+        int role = -1;
+        bool localeAware = false;
+        Qt::CaseSensitivity caseSensitivity = Qt::CaseSensitive;
+        QVector<int> rows; // -1 for a row not placed
+    };
+    ValueClasses m_valueClasses;
     // Source row to its place in the order of the running sort; empty when
     // the comparisons are pairwise.
     QVector<int> m_sortRanks;
