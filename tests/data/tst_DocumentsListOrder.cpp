@@ -205,8 +205,8 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<Qt::SortOrder>("order");
-        for (const QString &locale : {QStringLiteral("C"), QStringLiteral("de_DE"),
-                                      QStringLiteral("sv_SE")}) {
+        for (const QString &locale :
+             {QStringLiteral("C"), QStringLiteral("de_DE"), QStringLiteral("sv_SE")}) {
             QTest::newRow(qPrintable(locale + QStringLiteral(" ascending")))
                     << locale << Qt::AscendingOrder;
             QTest::newRow(qPrintable(locale + QStringLiteral(" descending")))
@@ -222,8 +222,8 @@ private slots:
         QList<Document::Pointer> documents = documentsListOrderLibrary(200);
         for (const QString &title :
              {QStringLiteral("\U0001F600 smile"), QStringLiteral("\uFF5E"),
-              QStringLiteral("\U0001F600 smile"), QStringLiteral("\u00C5sa"),
-              QStringLiteral("Zed"), QStringLiteral("\u00E5sa"), QStringLiteral("\uFF5E")})
+              QStringLiteral("\U0001F600 smile"), QStringLiteral("\u00C5sa"), QStringLiteral("Zed"),
+              QStringLiteral("\u00E5sa"), QStringLiteral("\uFF5E")})
             documents.append(CollectionsFixture::document(title));
         std::shuffle(documents.begin(), documents.end(), std::mt19937(7));
         fixture.library->addDocuments(documents);

@@ -346,8 +346,7 @@ bool SearchFilter::valueClasses(int column, const QVector<int> &rows, QVector<in
     return true;
 }
 
-bool SearchFilter::textClassesByCollationKeys(const QVector<int> &rows,
-                                              QVector<int> &classes) const
+bool SearchFilter::textClassesByCollationKeys(const QVector<int> &rows, QVector<int> &classes) const
 {
     // The collator of the default locale. Its keys order texts as the
     // locale-aware comparison does where that uses the same locale, which
