@@ -197,6 +197,47 @@ private slots:
         QCOMPARE(chain.shown(), chain.expected(field, order));
     }
 
+    // Whatever the default locale, titles follow the locale-aware
+    // comparison, also where a collator of that locale orders some texts
+    // otherwise (letters after z in Swedish; a character beyond the basic
+    // plane next to a full-width one in the C locale).
+    void titlesFollowTheComparisonInEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<Qt::SortOrder>("order");
+        for (const QString &locale :
+             {QStringLiteral("C"), QStringLiteral("de_DE"), QStringLiteral("sv_SE")}) {
+            QTest::newRow(qPrintable(locale + QStringLiteral(" ascending")))
+                    << locale << Qt::AscendingOrder;
+            QTest::newRow(qPrintable(locale + QStringLiteral(" descending")))
+                    << locale << Qt::DescendingOrder;
+        }
+    }
+
+    void titlesFollowTheComparisonInEveryLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(Qt::SortOrder, order);
+        CollectionsFixture fixture;
+        QList<Document::Pointer> documents = documentsListOrderLibrary(200);
+        for (const QString &title :
+             {QStringLiteral("\U0001F600 smile"), QStringLiteral("\uFF5E"),
+              QStringLiteral("\U0001F600 smile"), QStringLiteral("\u00C5sa"), QStringLiteral("Zed"),
+              QStringLiteral("\u00E5sa"), QStringLiteral("\uFF5E")})
+            documents.append(CollectionsFixture::document(title));
+        std::shuffle(documents.begin(), documents.end(), std::mt19937(7));
+        fixture.library->addDocuments(documents);
+        DocumentsListChain chain(fixture);
+
+        const QLocale saved;
+        QLocale::setDefault(QLocale(locale));
+        chain.sortBy(DocumentEnums::TitleField, order);
+        QLocale::setDefault(saved);
+        QCOMPARE(documentsListOrderTitles(chain.shown()),
+                 documentsListOrderTitles(chain.expected(DocumentEnums::TitleField, order)));
+        QCOMPARE(chain.shown(), chain.expected(DocumentEnums::TitleField, order));
+    }
+
     // Documents never read all take the same time of the sort: they tie,
     // and keep their source order both ways.
     void unreadDocumentsKeepTheirOrder_data()
@@ -264,6 +305,41 @@ private slots:
             return scores.value(left) > scores.value(right);
         });
         QCOMPARE(chain.shown(), expected);
+    }
+
+    // Sorting again, the other way or back to a column, places rows by
+    // their values as they are now: edited, added and removed documents
+    // included, also where a change keeps the number of rows.
+    void sortingAgainFollowsChanges()
+    {
+        CollectionsFixture fixture;
+        QList<Document::Pointer> documents = documentsListOrderLibrary(40);
+        fixture.library->addDocuments(documents);
+        DocumentsListChain chain(fixture);
+        chain.searchFilter.setDynamicSortFilter(false);
+        const auto sortBothWays = [&chain](int field) {
+            for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+                chain.sortBy(field, order);
+                QCOMPARE(chain.shown(), chain.expected(field, order));
+            }
+        };
+        sortBothWays(DocumentEnums::TitleField);
+        documents.at(5)->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Aaron"));
+        QCoreApplication::processEvents();
+        sortBothWays(DocumentEnums::TitleField);
+
+        sortBothWays(DocumentEnums::YearField);
+        documents.at(9)->setFieldValue(DocumentEnums::YearField, 1600);
+        QCoreApplication::processEvents();
+        sortBothWays(DocumentEnums::YearField);
+
+        Document::Pointer added = CollectionsFixture::document(QStringLiteral("Aa"));
+        added->setFieldValue(DocumentEnums::YearField, 1500);
+        fixture.library->removeDocuments({documents.at(7)});
+        fixture.library->addDocuments({added});
+        chain.folderFilter.ensureUpToDate();
+        QCOMPARE(chain.columns.rowCount(), 40);
+        sortBothWays(DocumentEnums::YearField);
     }
 
     void editsAndNewDocumentsTakeTheirPlace()

@@ -1,6 +1,11 @@
 #include "data/search/SearchFilter.h"
 
+#include <QCollator>
+
 #include <algorithm>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 #include "data/DocumentSearchParser.h"
 #include "data/DocumentsModel.h"
@@ -167,7 +172,7 @@ void SearchFilter::sendSnippetRequests()
 
 void SearchFilter::refilter()
 {
-    beginCachedComparisons();
+    beginCachedComparisons(sortColumn(), sortOrder());
     invalidate();
     // The mapping is otherwise built on the next access, outside the cache.
     rowCount(QModelIndex());
@@ -176,20 +181,25 @@ void SearchFilter::refilter()
 
 void SearchFilter::sort(int column, Qt::SortOrder order)
 {
-    beginCachedComparisons();
+    // The same sort of a dynamically sorted proxy compares nothing.
+    const bool unchanged = dynamicSortFilter() && column == sortColumn() && order == sortOrder();
+    beginCachedComparisons(unchanged ? -1 : column, order);
     QSortFilterProxyModel::sort(column, order);
     endCachedComparisons();
 }
 
-void SearchFilter::beginCachedComparisons()
+void SearchFilter::beginCachedComparisons(int column, Qt::SortOrder order)
 {
     m_rowCache.clear();
     m_sortKeys.clear();
+    m_sortRanks.clear();
     // The caches hold the rows of a flat list, the only kind this filter
     // sorts; asked once here rather than at every comparison.
     QAbstractItemModel *source = sourceModel();
     m_rowCacheActive
             = source && (source->rowCount() == 0 || !source->hasChildren(source->index(0, 0)));
+    if (m_rowCacheActive && column >= 0 && column < source->columnCount())
+        rankRows(column, order);
 }
 
 void SearchFilter::endCachedComparisons()
@@ -197,6 +207,193 @@ void SearchFilter::endCachedComparisons()
     m_rowCacheActive = false;
     m_rowCache.clear();
     m_sortKeys.clear();
+    m_sortRanks.clear();
+    m_rankedColumn = -1;
+}
+
+bool SearchFilter::rankRows(int column, Qt::SortOrder order)
+{
+    // Only the rows this filter lets through are ever compared.
+    const int count = sourceModel()->rowCount();
+    QVector<int> rows;
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        if (filterAcceptsRow(row, QModelIndex()))
+            rows.append(row);
+    }
+    QVector<int> classes;
+    if (m_searchParameters.isEmpty()) {
+        ValueClasses settings;
+        settings.column = column;
+        settings.role = sortRole();
+        settings.localeAware = isSortLocaleAware();
+        settings.caseSensitivity = sortCaseSensitivity();
+        const bool known = m_valueClasses.rows.size() == count
+                && m_valueClasses.column == settings.column && m_valueClasses.role == settings.role
+                && m_valueClasses.localeAware == settings.localeAware
+                && m_valueClasses.caseSensitivity == settings.caseSensitivity
+                && std::all_of(rows.cbegin(), rows.cend(),
+                               [this](int row) { return m_valueClasses.rows.at(row) >= 0; });
+        if (known) {
+            classes = m_valueClasses.rows;
+        } else {
+            classes.fill(-1, count);
+            m_valueClasses.rows.clear();
+            if (!valueClasses(column, rows, classes))
+                return false;
+            // The time a document was last read changes without a word
+            // from the model: it is read again at every sort.
+            if (column != DocumentEnums::LastReadField) {
+                settings.rows = classes;
+                m_valueClasses = settings;
+            }
+        }
+    } else {
+        classes.fill(-1, count);
+        if (!scoreClasses(rows, classes))
+            return false;
+    }
+    // A counting sort by class. Rows of a class keep their source order,
+    // which a descending sort asks for with the sides swapped
+    // (inSourceOrder): there the later row ranks lower.
+    int classCount = 0;
+    for (const int row : qAsConst(rows))
+        classCount = qMax(classCount, classes.at(row) + 1);
+    QVector<int> next(classCount + 1, 0);
+    for (const int row : qAsConst(rows))
+        ++next[classes.at(row) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    m_sortRanks.fill(-1, count);
+    for (int i = 0; i < rows.size(); ++i) {
+        const int row = rows.at(order == Qt::AscendingOrder ? i : rows.size() - 1 - i);
+        m_sortRanks[row] = next[classes.at(row)]++;
+    }
+    m_rankedColumn = column;
+    return true;
+}
+
+namespace {
+
+template<typename T>
+int compareSortValues(const T &left, const T &right)
+{
+    return left < right ? -1 : right < left;
+}
+
+// Sorts the rows by a three-way comparison and numbers their classes from
+// `first` on: rows that compare equal share one.
+template<typename Compare>
+void assignSortClasses(QVector<int> rows, QVector<int> &classes, int first, Compare compare)
+{
+    std::sort(rows.begin(), rows.end(),
+              [&](int left, int right) { return compare(left, right) < 0; });
+    int rowClass = first;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i > 0 && compare(rows.at(i - 1), rows.at(i)) != 0)
+            ++rowClass;
+        classes[rows.at(i)] = rowClass;
+    }
+}
+
+} // namespace
+
+bool SearchFilter::valueClasses(int column, const QVector<int> &rows, QVector<int> &classes) const
+{
+    QAbstractItemModel *source = sourceModel();
+    // Rows without a value form the first class, the others follow.
+    QVector<int> valued;
+    valued.reserve(rows.size());
+    SortKey::Kind kind = SortKey::Empty;
+    for (const int row : rows) {
+        const SortKey::Kind rowKind = sortKey(source->index(row, column)).kind;
+        if (rowKind == SortKey::Empty) {
+            classes[row] = 0;
+            continue;
+        }
+        // Values of other or mixed kinds are compared by the proxy's rules.
+        if (rowKind == SortKey::Other || (kind != SortKey::Empty && rowKind != kind))
+            return false;
+        kind = rowKind;
+        valued.append(row);
+    }
+    const QVector<SortKey> &keys = m_sortKeys;
+    switch (kind) {
+    case SortKey::Number:
+        assignSortClasses(valued, classes, 1, [&keys](int left, int right) {
+            return compareSortValues(keys.at(left).number, keys.at(right).number);
+        });
+        break;
+    case SortKey::DateTime:
+        assignSortClasses(valued, classes, 1, [&keys](int left, int right) {
+            return compareSortValues(keys.at(left).dateTime, keys.at(right).dateTime);
+        });
+        break;
+    case SortKey::Text:
+        if (!isSortLocaleAware()) {
+            const Qt::CaseSensitivity sensitivity = sortCaseSensitivity();
+            assignSortClasses(valued, classes, 1, [&keys, sensitivity](int left, int right) {
+                return keys.at(left).text.compare(keys.at(right).text, sensitivity);
+            });
+        } else if (!textClassesByCollationKeys(valued, classes)) {
+            assignSortClasses(valued, classes, 1, [&keys](int left, int right) {
+                return QString::localeAwareCompare(keys.at(left).text, keys.at(right).text);
+            });
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool SearchFilter::textClassesByCollationKeys(const QVector<int> &rows, QVector<int> &classes) const
+{
+    // The collator of the default locale. Its keys order texts as the
+    // locale-aware comparison does where that uses the same locale, which
+    // the check below confirms.
+    const QCollator collator;
+    std::vector<QCollatorSortKey> collationKeys;
+    collationKeys.reserve(rows.size());
+    for (const int row : rows)
+        collationKeys.push_back(collator.sortKey(m_sortKeys.at(row).text));
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&collationKeys](int left, int right) {
+        return collationKeys[left].compare(collationKeys[right]) < 0;
+    });
+    // Neighbours in key order must be in order, and tie exactly when their
+    // keys do: then the comparison itself gives the same classes.
+    int rowClass = 1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0) {
+            const int byKey = collationKeys[order[i - 1]].compare(collationKeys[order[i]]);
+            const int compared
+                    = QString::localeAwareCompare(m_sortKeys.at(rows.at(order[i - 1])).text,
+                                                  m_sortKeys.at(rows.at(order[i])).text);
+            if (compared > 0 || (compared == 0) != (byKey == 0))
+                return false;
+            if (byKey != 0)
+                ++rowClass;
+        }
+        classes[rows.at(order[i])] = rowClass;
+    }
+    return true;
+}
+
+bool SearchFilter::scoreClasses(const QVector<int> &rows, QVector<int> &classes) const
+{
+    // Rows the sort filter accepts after those it does not, then by score.
+    std::vector<std::pair<bool, int>> scores(classes.size());
+    for (const int row : rows) {
+        const RowInfo info = rowInfo(row);
+        if (!info.hasDocument)
+            return false;
+        scores[row] = {m_sortFilter && info.sortAccepted, info.score};
+    }
+    assignSortClasses(rows, classes, 0, [&scores](int left, int right) {
+        return compareSortValues(scores[left], scores[right]);
+    });
+    return true;
 }
 
 SearchFilter::SortKey::Kind SearchFilter::sortKeyKind(const QVariant &value)
@@ -367,6 +564,14 @@ bool SearchFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
 
 bool SearchFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
+    if (!m_sortRanks.isEmpty() && left.column() == m_rankedColumn
+        && right.column() == m_rankedColumn && left.row() < m_sortRanks.size()
+        && right.row() < m_sortRanks.size()) {
+        const int leftRank = m_sortRanks.at(left.row());
+        const int rightRank = m_sortRanks.at(right.row());
+        if (leftRank >= 0 && rightRank >= 0)
+            return leftRank < rightRank;
+    }
     if (m_searchParameters.isEmpty())
         return plainLessThan(left, right);
 

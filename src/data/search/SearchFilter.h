@@ -127,16 +127,32 @@ private:
     // rather than at every comparison.
     void refilter();
     RowInfo rowInfo(int sourceRow) const;
-    // While on, comparisons read the row caches instead of the source.
-    void beginCachedComparisons();
+    // While on, comparisons read the row caches instead of the source; a
+    // sort by column then compares row ranks worked out here beforehand.
+    void beginCachedComparisons(int column = -1, Qt::SortOrder order = Qt::AscendingOrder);
     void endCachedComparisons();
+    // Places every source row in the order the comparisons below give,
+    // sorting each row's value once; false where only pairwise comparison
+    // gives that order (values of mixed kinds, rows without documents).
+    bool rankRows(int column, Qt::SortOrder order);
+    // Each source row's class: rows of one class tie, a lower class goes
+    // first; false where no such classes can be given.
+    bool valueClasses(int column, const QVector<int> &rows, QVector<int> &classes) const;
+    bool scoreClasses(const QVector<int> &rows, QVector<int> &classes) const;
+    // Texts compared by collation keys, each made once, where their order
+    // agrees with the locale-aware comparison; false where it does not.
+    bool textClassesByCollationKeys(const QVector<int> &rows, QVector<int> &classes) const;
     const SortKey &sortKey(const QModelIndex &sourceIndex) const;
     static SortKey::Kind sortKeyKind(const QVariant &value);
     bool plainLessThan(const QModelIndex &left, const QModelIndex &right) const;
     // Equal rows in their source order, whichever way the sort runs.
     bool inSourceOrder(const QModelIndex &left, const QModelIndex &right) const;
     bool baseLessThanOrSourceOrder(const QModelIndex &left, const QModelIndex &right) const;
-    void forgetSourceRows() { m_rowKeys.clear(); }
+    void forgetSourceRows()
+    {
+        m_rowKeys.clear();
+        m_valueClasses.rows.clear();
+    }
     void askForSnippets(const Document::Pointer &document) const;
     void sendSnippetRequests();
 
@@ -160,6 +176,22 @@ private:
     mutable QVector<RowInfo> m_rowCache;
     mutable QVector<RowKey> m_rowKeys;
     mutable QVector<SortKey> m_sortKeys;
+    // The value classes of the last sort by value, kept while the source
+    // rows and the sort settings stay, so that sorting again (the other
+    // way, or back to a column) reads no value.
+    struct ValueClasses
+    {
+        int column = -1;
+        int role = -1;
+        bool localeAware = false;
+        Qt::CaseSensitivity caseSensitivity = Qt::CaseSensitive;
+        QVector<int> rows; // -1 for a row not placed
+    };
+    ValueClasses m_valueClasses;
+    // Source row to its place in the order of the running sort; empty when
+    // the comparisons are pairwise.
+    QVector<int> m_sortRanks;
+    int m_rankedColumn = -1;
     QVector<QMetaObject::Connection> m_sourceConnections;
 };
 
