@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "data/DeduplicationFilter.h"
+#include "data/FilterCountBatch.h"
 #include "data/Folder.h"
 #include "libCorvanta/StringUtils.h"
 #include "libCorvanta/Uuid.h"
@@ -267,6 +268,11 @@ void Group::addDocuments(const QList<Document::Pointer> &documents)
     QList<Document::Pointer> added;
     QList<Document::Pointer> loaded;
     QSet<Document::Pointer> seen;
+    if (documents.size() > FilterCountBatch::LargeBatch) {
+        // A library's load files all its documents at once.
+        seen.reserve(documents.size());
+        m_documents.reserve(m_documents.size() + documents.size());
+    }
     for (const Document::Pointer &document : documents) {
         if (m_documents.contains(document) || seen.contains(document))
             continue;

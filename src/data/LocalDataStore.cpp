@@ -216,10 +216,10 @@ QString LocalDataStore::getOrCreateSessionId()
 QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const QList<int> &)
 {
     const QList<Document::Pointer> documents = m_documentMapper->fetchAllDocuments();
+    m_documentUuidMap.reserve(m_documentUuidMap.size() + documents.size());
     for (const Document::Pointer &document : documents) {
-        const int id = int(document->id());
-        m_documentIdMap.insert(document, id);
-        m_documentUuidMap.insert(document->fieldValue<QString>(DocumentEnums::UuidField), id);
+        m_documentIdMap.insert(document, int(document->id()));
+        // Files the uuid too.
         connectDocument(document);
     }
     readDocumentFolderLinks();
