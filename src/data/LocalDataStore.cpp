@@ -222,7 +222,12 @@ QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const
         // Files the uuid too.
         connectDocument(document);
     }
-    readDocumentFolderLinks();
+    {
+        // Filing a document into a folder opens a transaction of its own:
+        // one around all of them saves a BEGIN and a COMMIT per link.
+        const Transaction transaction(this);
+        readDocumentFolderLinks();
+    }
     return documents;
 }
 
