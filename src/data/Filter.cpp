@@ -458,14 +458,7 @@ void Filter::recount(const FilterCountBatch &batch)
 
     const bool wasEmpty = count() == 0;
     bool changed = false;
-    const QList<Document::Pointer> candidates = countCandidates(batch);
-    if (candidates.size() > FilterCountBatch::LargeBatch) {
-        // A library's load: the sets grow once, not by rehashing again and
-        // again on the way.
-        m_matchingDocuments.reserve(m_matchingDocuments.size() + candidates.size());
-        m_unreadDocuments.reserve(m_unreadDocuments.size() + candidates.size());
-    }
-    for (const Document::Pointer &document : candidates) {
+    for (const Document::Pointer &document : countCandidates(batch)) {
         if (!document)
             continue;
         bool matchingChanged = false;

@@ -16,10 +16,6 @@ class Folder;
 class FilterCountBatch
 {
 public:
-    // More documents than this at once is a library's load or a whole
-    // group's filing: the document sets are grown once, to the size needed.
-    static const int LargeBatch = 1024;
-
     explicit FilterCountBatch(const QList<Document::Pointer> &documents,
                               const QList<QPair<Document *, Folder *>> &leftFolders = {});
 

@@ -3,7 +3,6 @@
 #include <QHash>
 
 #include "data/DeduplicationFilter.h"
-#include "data/FilterCountBatch.h"
 #include "data/Folder.h"
 #include "libCorvanta/StringUtils.h"
 #include "libCorvanta/Uuid.h"
@@ -268,8 +267,9 @@ void Group::addDocuments(const QList<Document::Pointer> &documents)
     QList<Document::Pointer> added;
     QList<Document::Pointer> loaded;
     QSet<Document::Pointer> seen;
-    if (documents.size() > FilterCountBatch::LargeBatch) {
-        // A library's load files all its documents at once.
+    if (documents.size() > 1024) {
+        // A library's load files all its documents at once: the sets grow
+        // once, not by rehashing again and again.
         seen.reserve(documents.size());
         m_documents.reserve(m_documents.size() + documents.size());
     }
