@@ -507,10 +507,8 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     readDocumentLists(&lists);
 
     QThreadPool workers;
-    // On a single core everything runs here, one step after the other. One
-    // worker could not keep up with the rows (a record's dates each ask the
-    // C library for the local time); a few more can, each batch is its own.
-    workers.setMaxThreadCount(qBound(0, QThread::idealThreadCount() - 1, 3));
+    // On a single core everything runs here, one step after the other.
+    workers.setMaxThreadCount(qBound(0, QThread::idealThreadCount() - 1, 1));
     std::vector<std::unique_ptr<DocumentRowBatch>> batches = readDocumentRows(&lists, &workers);
     workers.waitForDone();
 
