@@ -267,6 +267,12 @@ void Group::addDocuments(const QList<Document::Pointer> &documents)
     QList<Document::Pointer> added;
     QList<Document::Pointer> loaded;
     QSet<Document::Pointer> seen;
+    if (documents.size() > 1024) {
+        // A library's load files all its documents at once: the sets grow
+        // once, not by rehashing again and again.
+        seen.reserve(documents.size());
+        m_documents.reserve(m_documents.size() + documents.size());
+    }
     for (const Document::Pointer &document : documents) {
         if (m_documents.contains(document) || seen.contains(document))
             continue;

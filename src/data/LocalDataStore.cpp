@@ -216,13 +216,18 @@ QString LocalDataStore::getOrCreateSessionId()
 QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const QList<int> &)
 {
     const QList<Document::Pointer> documents = m_documentMapper->fetchAllDocuments();
+    m_documentUuidMap.reserve(m_documentUuidMap.size() + documents.size());
     for (const Document::Pointer &document : documents) {
-        const int id = int(document->id());
-        m_documentIdMap.insert(document, id);
-        m_documentUuidMap.insert(document->fieldValue<QString>(DocumentEnums::UuidField), id);
+        m_documentIdMap.insert(document, int(document->id()));
+        // Files the uuid too.
         connectDocument(document);
     }
-    readDocumentFolderLinks();
+    {
+        // Filing a document into a folder opens a transaction of its own:
+        // one around all of them saves a BEGIN and a COMMIT per link.
+        const Transaction transaction(this);
+        readDocumentFolderLinks();
+    }
     return documents;
 }
 
