@@ -122,7 +122,9 @@ public:
         if (!QTest::qWaitForWindowExposed(window.data()))
             return nullptr;
         // After the first show and paint, which place the window where the
-        // stored geometry says.
+        // stored geometry says: painted here, so that a busy machine cannot
+        // put that placement after what the test does next.
+        window->repaint();
         QCoreApplication::processEvents();
         window->resize(size);
         QCoreApplication::processEvents();

@@ -23,12 +23,22 @@ public:
             texts.append(text);
             times.append(m_clock.elapsed());
         });
+        edit->installEventFilter(this);
     }
 
     qint64 now() const { return m_clock.elapsed(); }
 
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // When the edit got the key, not when the test got control back.
+        if (event->type() == QEvent::KeyPress)
+            lastKeyPress = m_clock.elapsed();
+        return false;
+    }
+
     QStringList texts;
     QVector<qint64> times;
+    qint64 lastKeyPress = -1;
 
 private:
     QElapsedTimer m_clock;
@@ -97,7 +107,7 @@ private slots:
         SearchTextRecorder recorder(w.edit);
 
         QTest::keyClicks(w.edit, QStringLiteral("abc"), Qt::NoModifier, 10);
-        const qint64 lastKey = recorder.now();
+        const qint64 lastKey = recorder.lastKeyPress;
         QTRY_COMPARE(recorder.texts.size(), 1);
         QTest::qWait(3 * quiet);
         QCOMPARE(recorder.texts, QStringList {QStringLiteral("abc")});
@@ -152,7 +162,7 @@ private slots:
         QSignalSpy returnPressed(w.edit, &QLineEdit::returnPressed);
 
         QTest::keyClicks(w.edit, QStringLiteral("ab"));
-        const qint64 lastKey = recorder.now();
+        const qint64 lastKey = recorder.lastKeyPress;
         QTest::keyClick(w.edit, Qt::Key(key));
         QCOMPARE(recorder.texts, QStringList {QStringLiteral("ab")});
         QCOMPARE(returnPressed.count(), 1);
