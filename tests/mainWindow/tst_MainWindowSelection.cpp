@@ -616,19 +616,20 @@ private slots:
         w.selectValues({"b"});
         QVERIFY(w.searchesSettled());
         QTRY_COMPARE(w.titles(), (QStringList {"Article", "Book"}));
-        if (fullScreen)
-            window->setFullScreen(true);
-        QTRY_COMPARE(window->windowState().testFlag(Qt::WindowFullScreen), fullScreen);
-
         QLineEdit *edit = w.searchEdit();
         QVERIFY(edit);
         QTest::keyClicks(edit, QStringLiteral("Article"));
         QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::SearchView);
         QVERIFY(w.searchesSettled());
         QTRY_COMPARE(w.titles(), QStringList {"Article"});
+        // Full screen once the window has settled from its first show.
+        if (fullScreen)
+            window->setFullScreen(true);
+        QTRY_COMPARE(window->windowState().testFlag(Qt::WindowFullScreen), fullScreen);
 
         QTest::keyClick(edit, Qt::Key_Escape);
         QCOMPARE(edit->text(), QString());
+        QCOMPARE(window->windowState().testFlag(Qt::WindowFullScreen), fullScreen);
         // The search and the filter pane's choice are both gone.
         QCOMPARE(w.fieldValueFilter()->searchText(), QString());
         const QModelIndexList selected = w.values()->selectionModel()->selectedIndexes();
