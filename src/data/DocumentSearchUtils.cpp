@@ -64,6 +64,12 @@ DocumentEnums::Field DocumentSearchUtils::documentField(const QString &indexFiel
     return fields.value(indexFieldName, DocumentEnums::AddedFieldShort);
 }
 
+// Each indexed field has a column of its own in the search index: a field
+// added to the record needs a column there too, or it is never found.
+static_assert(DocumentEnums::YearField - DocumentEnums::AbstractField + 1 - 2
+                      <= SqliteSearchIndex::fieldColumns,
+              "more indexed fields than search index columns");
+
 bool DocumentSearchUtils::shouldIndexField(DocumentEnums::Field field)
 {
     return field >= DocumentEnums::AbstractField && field <= DocumentEnums::YearField
