@@ -68,7 +68,7 @@ run: configure
 	bash tools/run-with-local-service.sh $(BUILD_DIR) $(RUN_PORT) $(RUN_ARGS)
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && { ctest --output-on-failure -j $(JOBS) || { bash $(CURDIR)/tools/print-test-failures.sh Testing/Temporary/LastTest.log; exit 1; }; }
 
 # Regenerates the committed extraction data (word lists, journals, reference
 # models) and its manifest; installs its own packages. Never part of `test`.

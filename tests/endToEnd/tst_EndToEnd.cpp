@@ -302,7 +302,11 @@ private slots:
         m_display.start(QStringLiteral("Xvfb"),
                         {m_displayName, QStringLiteral("-screen"), QStringLiteral("0"),
                          QStringLiteral("1280x800x24"), QStringLiteral("-fbdir"), m_frameBufferFolder,
-                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                         QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                         // Without it the server resets when its last client
+                         // leaves, and a program started during the reset
+                         // finds no display.
+                         QStringLiteral("-noreset")});
         QVERIFY(m_display.waitForStarted(10000));
         bool answers = false;
         QVERIFY2(QTest::qWaitFor(

@@ -221,9 +221,13 @@ private slots:
                     + m_server->url(QStringLiteral("/zero")).toEncoded()
                     + "', function(req) {"
                       "   net.fetch(req, function(res) {"
-                      "    res.finished.connect(function() {"
-                      "     res.bodyString(function(text) { document.title = 'got ' + text; });"
-                      "    }); }); }); }); }";
+                      "    var read = function() {"
+                      "     res.bodyString(function(text) { document.title = 'got ' + text; }); };"
+                      // The answer of a local server may finish before the
+                      // page has connected to the signal.
+                      "    res.finished.connect(read);"
+                      "    res.isFinished(function(done) { if (done) read(); });"
+                      "   }); }); }); }";
             TestHttpServer::Response response = TestHttpServer::text(
                     200, "<html><head><script>" + script + "</script></head><body>p</body></html>",
                     "text/html");
