@@ -787,6 +787,35 @@ private slots:
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), 1);
     }
 
+    // A failure answering an earlier press that the dialog takes only after
+    // "Export" was pressed again leaves the new request waiting for its answer.
+    void lateFailureOfAnEarlierPressIsIgnored()
+    {
+        ExportDialogLibrary library;
+        const Document::Pointer document = library.document(
+                QStringLiteral("Late"), {library.writePdf(QStringLiteral("late.pdf"))});
+        Dialog dialog;
+        dialog.LoadAnnotationsExportSettings({document}, library.eventLog());
+        dialog.show();
+        const QString out = library.path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        typeFolder(dialog, out);
+
+        library.profiles->selfAnswer = ProfileServiceSubstitute::FailSelfProfile;
+        QTest::mouseClick(button(dialog, QStringLiteral("Export")), Qt::LeftButton);
+        // The service fails; its answer waits in the dialog's queue.
+        QCoreApplication::sendPostedEvents(library.profiles, QEvent::MetaCall);
+        library.profiles->selfAnswer = ProfileServiceSubstitute::NoSelfAnswer;
+        QTest::mouseClick(button(dialog, QStringLiteral("Export")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(&dialog, QEvent::MetaCall);
+        QCOMPARE(library.profiles->selfRequests, 2);
+
+        emit library.profiles->gotSelfProfile(library.profiles->selfProfile);
+        QTRY_COMPARE_WITH_TIMEOUT(currentPage(dialog)->objectName(),
+                                  QStringLiteral("stackedClosePage"), 30000);
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), 1);
+    }
+
     // Pressing "Export" twice while the profile is pending runs once.
     void secondPressWhilePendingRunsOnce()
     {

@@ -231,9 +231,16 @@ void AnnotationsExportSettingsDialog::prepareExport()
     m_connections << connect(profiles.data(), &IProfileService::gotSelfProfile, this,
                              &AnnotationsExportSettingsDialog::gotSelfProfileAndExportFiles,
                              Qt::QueuedConnection);
-    m_connections << connect(profiles.data(), &IProfileService::gotSelfProfileFailed, this,
-                             &AnnotationsExportSettingsDialog::gotSelfProfileFailure,
-                             Qt::QueuedConnection);
+    // A failure queued for an earlier press is delivered even though its
+    // connection is gone; only the latest request's failure counts.
+    const int request = ++m_profileRequest;
+    m_connections << connect(
+            profiles.data(), &IProfileService::gotSelfProfileFailed, this,
+            [this, request] {
+                if (request == m_profileRequest)
+                    gotSelfProfileFailure();
+            },
+            Qt::QueuedConnection);
     profiles->getSelfProfile();
 }
 

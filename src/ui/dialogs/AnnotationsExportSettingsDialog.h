@@ -73,6 +73,9 @@ private:
     Ui_AnnotationsExportSettingsDialog *ui;
     EventLog *m_eventLog = nullptr;
     MetaObjectConnectionList m_connections;
+    // Counts the profile requests, so that a failure answering an earlier
+    // press cannot drop the connections of the latest one.
+    int m_profileRequest = 0;
     QHash<QTreeWidgetItem *, QPair<QString, Document::Pointer>> m_itemFiles;
     QString m_exportPath;
     QPushButton *m_exportButton = nullptr;
