@@ -29,6 +29,10 @@
 
 namespace {
 
+// How long focus may be nowhere before the editor takes it that the user
+// went to another program.
+const int citationEditorFocusLossDelayMs = 150;
+
 QString citationEditorGroupName(const Filter *group)
 {
     return group ? group->data(Qt::DisplayRole).toString() : QString();
@@ -314,12 +318,14 @@ bool CitationEditor::launchEditor(CitationCluster::Pointer cluster, const QStrin
 
 void CitationEditor::connectFocusChanged()
 {
+    ++m_focusWatch;
     connect(qApp, SIGNAL(focusChanged(QWidget *, QWidget *)), this, SLOT(focusChanged()),
             Qt::UniqueConnection);
 }
 
 void CitationEditor::disconnectFocusChanged()
 {
+    ++m_focusWatch;
     disconnect(qApp, SIGNAL(focusChanged(QWidget *, QWidget *)), this, SLOT(focusChanged()));
 }
 
@@ -540,9 +546,27 @@ void CitationEditor::focusChanged()
         return;
     if (ownsWidget(QApplication::focusWidget()))
         return;
-    // While one of the editor's own message boxes closes, the focus is
-    // briefly nowhere; the user has not left the editor.
-    if (!QApplication::focusWidget() && ownsWidget(QApplication::activeModalWidget()))
+    if (!QApplication::focusWidget()) {
+        // The focus is nowhere when the user went to another program, but
+        // also for a moment while one of the editor's own message boxes
+        // closes and the editor is activated again: decide once the window
+        // system has been heard.
+        const int watch = m_focusWatch;
+        QTimer::singleShot(citationEditorFocusLossDelayMs, this, [this, watch] {
+            if (watch == m_focusWatch)
+                checkFocusLeft();
+        });
+        return;
+    }
+    addCurrentlySelectedReference();
+    parseAndSendResult(false);
+}
+
+void CitationEditor::checkFocusLeft()
+{
+    if (m_updating || QApplication::focusWidget())
+        return;
+    if (ownsWidget(QApplication::activeModalWidget()) || QApplication::activeWindow() == this)
         return;
     addCurrentlySelectedReference();
     parseAndSendResult(false);

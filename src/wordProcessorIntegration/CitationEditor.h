@@ -75,6 +75,8 @@ private slots:
     void focusChanged();
 
 private:
+    // Sends the answer unless the focus came back to the editor.
+    void checkFocusLeft();
     void resetOptionFields();
     bool addCurrentlySelectedReference();
     // True, with m_mutex held, when this launch still waits for its answer.
@@ -91,6 +93,9 @@ private:
     bool ownsWidget(QWidget *widget) const;
 
     QMutex m_mutex;
+    // Changes whenever the editor starts or stops watching the focus, so a
+    // check scheduled for an earlier launch does nothing.
+    int m_focusWatch = 0;
     DataStore *m_dataStore;
     DocumentsModel *m_documentsModel;
     SearchEngine *m_searchEngine;

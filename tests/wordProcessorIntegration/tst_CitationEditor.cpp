@@ -555,7 +555,13 @@ private slots:
             QCOMPARE(lib.field()->text(), before);
             QCOMPARE(lib.field()->citations().size(), 1);
         }
-        QVERIFY(lib.server.answers.isEmpty());
+        const QString answered = lib.server.answers.isEmpty()
+                ? QString()
+                : QStringLiteral("answered with %1 citations, flag %2, editor %3")
+                          .arg(lib.server.answers.first().cluster->citations().size())
+                          .arg(lib.server.answers.first().flag)
+                          .arg(lib.editor->isVisible());
+        QVERIFY2(lib.server.answers.isEmpty(), qPrintable(answered));
         QVERIFY(lib.editor->isVisible());
     }
 
