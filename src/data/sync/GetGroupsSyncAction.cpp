@@ -70,6 +70,12 @@ void GetGroupsSyncAction::profileSyncComplete(bool isSucceeded)
     groups->sync();
 }
 
+void GetGroupsSyncAction::abandon()
+{
+    m_connections.disconnectAll();
+    SyncAction::abandon();
+}
+
 void GetGroupsSyncAction::gotGroups(const QList<RemoteGroup> &remoteGroups)
 {
     m_connections.disconnectAll();

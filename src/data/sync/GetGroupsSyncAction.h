@@ -23,6 +23,7 @@ public:
     ~GetGroupsSyncAction() override;
 
     void start() override;
+    void abandon() override;
 
 private slots:
     void gotGroups(const QList<RemoteGroup> &remoteGroups);

@@ -3,6 +3,8 @@
 #include "data/sync/SyncDriver.h"
 #include "data/sync/SyncError.h"
 
+#include <QCoreApplication>
+
 SyncAction::SyncAction(QObject *parent, SyncDriver *driver, SynchronizeJob::Action action)
     : QObject(parent)
     , m_driver(driver)
@@ -43,6 +45,11 @@ void SyncAction::incrementProgress(int count, const QString &suffix)
         return;
     job->setSuffixTextProgress(suffix);
     job->incrementCurrentActionProgress(count);
+}
+
+void SyncAction::abandon()
+{
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
 }
 
 #include "moc_SyncAction.cpp"

@@ -19,6 +19,10 @@ public:
     SyncAction(QObject *parent, SyncDriver *driver, SynchronizeJob::Action action);
 
     virtual void start() = 0;
+    // The run was aborted while this step waited: answers already queued for
+    // it are dropped, and a step that listens to services stops listening.
+    // The step may outlive what it works on (the store being closed).
+    virtual void abandon();
     // The step's key ("GetFolders"); empty for a number that has none.
     virtual QString name() const;
 

@@ -253,6 +253,10 @@ void SyncManager::abortSync(const QString &message)
     m_deferredSyncs.clear();
     if (!isSyncing())
         return;
+    // The groups step first: a run still in it would go on to the group
+    // queues when it ends.
+    if (m_groupsQueue && m_groupsQueue->isSyncing())
+        m_groupsQueue->abortSync(SyncError(message));
     const auto queues = m_groupQueues;
     for (const auto &queue : queues)
         queue->abortSync(SyncError(message));

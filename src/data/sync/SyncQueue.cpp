@@ -292,6 +292,7 @@ void SyncQueue::restartSync(SyncAction *action, const SyncError &error)
 void SyncQueue::abortSync(const SyncError &error)
 {
     const SyncError abortError = error;
+    QList<SyncAction *> abandoned;
     {
         QMutexLocker locker(&m_mutex);
         m_syncing = false;
@@ -299,11 +300,14 @@ void SyncQueue::abortSync(const SyncError &error)
             LOG << "in progress" << action->name();
             action->setInProgress(false);
         }
+        abandoned = m_runningActions;
         m_runningActions.clear();
         m_pendingActions.clear();
         m_finishedActions.clear();
     }
     m_syncAborted = true;
+    for (SyncAction *action : qAsConst(abandoned))
+        action->abandon();
     finishSync(Aborted, abortError);
 }
 

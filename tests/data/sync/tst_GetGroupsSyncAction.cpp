@@ -176,6 +176,26 @@ private slots:
         QCOMPARE(driver.reports, QStringList {QStringLiteral("done")});
         QCOMPARE(store.lists.size(), 1);
     }
+
+    // A step abandoned while the group list is on its way - its store may be
+    // closing - hands nothing on, not even an answer already queued for it.
+    void anAbandonedStepTakesNoAnswer()
+    {
+        StatefulWebService service;
+        StepReportDriver driver;
+        RecordingStore store;
+        auto *action = new GetGroupsSyncAction(&store, &driver, &store);
+
+        action->start();
+        QVERIFY(QTest::qWaitFor(
+                [&] { return !service.api.server.requestsTo(StatefulWebService::groupsPath()).isEmpty(); },
+                20000));
+        emit GroupService::instance()->getGroupsSuccess({});
+        action->abandon();
+        QTest::qWait(300);
+        QVERIFY(store.lists.isEmpty());
+        QVERIFY(driver.reports.isEmpty());
+    }
 };
 
 CORVANTA_TEST_CLASS(GetGroupsSyncActionTest)

@@ -247,6 +247,23 @@ private slots:
                  QStringLiteral("data store closed"));
     }
 
+    // Closing the store while the groups step waits for the server ends that
+    // step too: its late answer starts nothing.
+    void abortEndsTheGroupsStep()
+    {
+        ManagedSync sync(600);
+        sync.manager.sync(SyncManager::FullSync);
+        QVERIFY(QTest::qWaitFor([&] { return sync.factory->log.contains("0"); }, 5000));
+        QVERIFY(sync.manager.isSyncing());
+        sync.manager.abortSync(QStringLiteral("data store closed"));
+        QVERIFY(!sync.manager.isSyncing());
+        QVERIFY(sync.waitForFinished(1));
+        QTest::qWait(1200);
+        QCOMPARE(sync.factory->log, QStringList {"0"});
+        QCOMPARE(sync.finished.count(), 1);
+        QVERIFY(!sync.manager.syncSucceeded());
+    }
+
     void pushWaitsForTheRunningSync()
     {
         ManagedSync sync(5);
