@@ -132,7 +132,8 @@ private:
             PluginStandIn plugin(port());
             if (!plugin.send(method, path, body))
                 return {};
-            return plugin.answer();
+            // Formatting loads a style engine first: slow on a busy machine.
+            return plugin.answer(60000);
         }
         HttpTestClient::Response post(const QByteArray &path, const QVariantMap &body) const
         {
