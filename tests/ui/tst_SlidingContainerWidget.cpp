@@ -95,7 +95,10 @@ private slots:
         QVERIFY(f.container->isCollapsing());
         QCOMPARE(f.container->expansionProportion(), before);
 
-        // Watch the slide back: it never grows again and never jumps.
+        // Watch the slide back: it never grows again and never jumps. The
+        // height starts from the last step down, which a busy machine may
+        // not have laid out yet.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         double last = before;
         int lastHeight = f.container->height();
         while (finished.isEmpty()) {
