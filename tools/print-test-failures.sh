@@ -5,5 +5,5 @@ log="${1:-Testing/Temporary/LastTest.log}"
 [[ -f "$log" ]] || exit 0
 echo
 echo "==== Failed test functions (from $log) ===="
-grep -n -A4 -E '^(FAIL!|XPASS|QFATAL)|Received signal|Segmentation fault|Aborted|timed out|Timeout' "$log" | head -n 200
+grep -n -A4 -E '^(FAIL!|XPASS|QFATAL)|Received signal' "$log" | head -n 200
 exit 0

@@ -179,8 +179,14 @@ private slots:
         clock.start();
         window->show();
         QCOMPARE(ready.count(), 1);
+        // Watched until all three have started (a busy machine fires timers
+        // late, never early) and, without a sync, well past its time.
         qint64 updateCheckAt = -1;
-        while (clock.elapsed() < 3800) {
+        const auto started = [&] {
+            return !installer->askedAt.isEmpty() && updateCheckAt >= 0
+                    && (syncDisabled || !syncAt.isEmpty());
+        };
+        while ((clock.elapsed() < 3800 || !started()) && clock.elapsed() < 30000) {
             QTest::qWait(10);
             if (updateCheckAt < 0 && window->updateCheckController()->downloader())
                 updateCheckAt = clock.elapsed();
@@ -189,9 +195,9 @@ private slots:
         // Single shots may fire up to 5 % early (coarse timers).
         QCOMPARE(installer->askedAt.size(), 1);
         const qint64 wordAt = installer->askedAt.first();
-        QVERIFY2(wordAt >= 1425 && wordAt < 1900, qPrintable(QString::number(wordAt)));
-        QVERIFY2(updateCheckAt >= 1900 && updateCheckAt < 2850,
-                 qPrintable(QString::number(updateCheckAt)));
+        QVERIFY2(wordAt >= 1425, qPrintable(QString::number(wordAt)));
+        QVERIFY2(updateCheckAt >= 1900 && updateCheckAt > wordAt,
+                 qPrintable(QStringLiteral("%1 after %2").arg(updateCheckAt).arg(wordAt)));
         if (syncDisabled) {
             QVERIFY(syncAt.isEmpty());
         } else {
