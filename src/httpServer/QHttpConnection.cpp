@@ -7,6 +7,8 @@
 
 #include <climits>
 
+#include <sys/socket.h>
+
 #include <http_parser.h>
 
 #include "httpServer/QHttpRequest.h"
@@ -15,6 +17,9 @@
 
 namespace {
 const qint64 httpConnectionReadChunk = 81920;
+// How long the rest of a refused request is read and dropped before the
+// connection is closed anyway.
+const int httpConnectionRefusalLingerMs = 2000;
 QAtomicInt httpConnectionIdleTimeoutMs(QHttpConnection::DefaultIdleTimeoutMs);
 } // namespace
 
@@ -138,10 +143,37 @@ void QHttpConnection::responseDone()
             --m_requestsAwaitingAnswer;
         releaseIfFinished(request);
     }
-    if (response->isLast())
+    if (response->isLast() && m_stopped)
+        closeAfterRefusal();
+    else if (response->isLast())
         m_socket->disconnectFromHost();
     else if (!m_stopped)
         updateIdleTimer();
+}
+
+void QHttpConnection::closeAfterRefusal()
+{
+    // The client may still be sending the refused body. Closing with unread
+    // bytes makes the system reset the connection, and the client can lose
+    // the answer before reading it. So the answer goes out, writing stops,
+    // and what still arrives is read and dropped until the client closes or
+    // the linger time is over.
+    auto shutDown = [this] {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+        QTimer::singleShot(httpConnectionRefusalLingerMs, this, [this] { closeIdle(); });
+    };
+    if (m_socket->bytesToWrite() == 0) {
+        shutDown();
+        return;
+    }
+    m_refusalWritten = connect(m_socket, &QTcpSocket::bytesWritten, this, [this, shutDown] {
+        if (m_socket->bytesToWrite() > 0)
+            return;
+        disconnect(m_refusalWritten);
+        shutDown();
+    });
 }
 
 void QHttpConnection::releaseIfFinished(QHttpRequest *request)

@@ -52,6 +52,9 @@ private slots:
     void closeIdle();
 
 private:
+    // Closes after a refused request's answer without losing the answer.
+    void closeAfterRefusal();
+
     static int onMessageBegin(http_parser *parser);
     static int onUrl(http_parser *parser, const char *at, size_t length);
     static int onHeaderField(http_parser *parser, const char *at, size_t length);
@@ -68,6 +71,8 @@ private:
     void updateIdleTimer();
 
     QTcpSocket *m_socket;
+    // Waits for a refusal's answer to be written before writing stops.
+    QMetaObject::Connection m_refusalWritten;
     QTimer *m_idleTimer;
     std::unique_ptr<http_parser> m_parser;
     std::unique_ptr<http_parser_settings> m_parserSettings;

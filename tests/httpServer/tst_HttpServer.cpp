@@ -481,6 +481,19 @@ private slots:
         QCOMPARE(refused.status(), 413);
         QVERIFY(declared.waitForDisconnected());
 
+        // Declared too large and still being sent when the refusal comes:
+        // the answer is not lost to a reset connection.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            HttpTestClient sending;
+            QVERIFY(sending.connectTo(m_port));
+            sending.send("POST /json HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+                         + "\r\nContent-Length: "
+                         + QByteArray::number(QHttpConnection::MaxBodySize + 1) + "\r\n\r\n"
+                         + QByteArray(8 * 1024 * 1024, 'x'));
+            const HttpTestClient::Response answer = sending.readResponse(20000);
+            QCOMPARE(answer.status(), 413);
+        }
+
         // Chunked, growing past the limit while it arrives.
         HttpTestClient chunked;
         QVERIFY(chunked.connectTo(m_port));
