@@ -22,7 +22,8 @@ HttpServerController::HttpServerController(HttpServer::PortType portType, QWidge
     qWarning().noquote() << "Failed to setup HTTP server" << error;
     if (m_notificationView) {
         m_notificationView->addNotification(Notification::create(
-                tr("There was a problem setting up Word plugin communication: %1").arg(error),
+                tr("There was a problem setting up Word plugin communication: %1")
+                        .arg(error.toHtmlEscaped()),
                 false));
     }
 }

@@ -124,8 +124,9 @@ void DeduplicationFilterPresenter::startDeduplication(bool forceStart)
         if (filter->accepts(document))
             documents.append(document);
     }
-    addNotification(m_manualMerge ? tr("Merge documents.")
-                                  : tr(m_searchingDuplicatesText).arg(m_filterName));
+    addNotification(m_manualMerge
+                            ? tr("Merge documents.")
+                            : tr(m_searchingDuplicatesText).arg(m_filterName.toHtmlEscaped()));
     m_deduplicationView->searchDuplicates(documents);
     m_manualMerge = false;
 }
@@ -133,7 +134,7 @@ void DeduplicationFilterPresenter::startDeduplication(bool forceStart)
 void DeduplicationFilterPresenter::showDuplicates(int clusters)
 {
     if (clusters == 0) {
-        showMessage(tr("No duplicates found in '%1'").arg(m_filterName));
+        showMessage(tr("No duplicates found in '%1'").arg(m_filterName.toHtmlEscaped()));
         return;
     }
     // Only on entering: a later count (after "Not a Duplicate", say) must
@@ -161,9 +162,11 @@ void DeduplicationFilterPresenter::showDuplicates(int clusters)
     if (m_deduplicationView->isManualMerge())
         m_deduplicationView->showManualMergeMessage(m_deduplicationView->totalDocuments());
     else if (clusters < 2)
-        showMessage(tr("1 set of duplicates found in '%1'").arg(m_filterName));
+        showMessage(tr("1 set of duplicates found in '%1'").arg(m_filterName.toHtmlEscaped()));
     else
-        showMessage(tr("%1 sets of duplicates found in '%2'").arg(clusters).arg(m_filterName));
+        showMessage(tr("%1 sets of duplicates found in '%2'")
+                            .arg(clusters)
+                            .arg(m_filterName.toHtmlEscaped()));
     m_deduplicationShown = true;
 }
 

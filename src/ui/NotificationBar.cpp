@@ -47,6 +47,9 @@ NotificationBar::NotificationBar(QWidget *parent)
     m_throbber->hide();
 
     m_textLabel->setObjectName(QStringLiteral("notificationBarTextLabel"));
+    // A notification's text is rich text (it carries links, and what it
+    // quotes is escaped), even when it holds no tag.
+    m_textLabel->setTextFormat(Qt::RichText);
     m_textLabel->setTextStyleSheet(QStringLiteral("a { text-decoration:none; color: %1 }")
                                            .arg(AppStyle::color(AppStyle::LinkColor).name()));
     m_textLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);

@@ -349,6 +349,18 @@ private slots:
         QVERIFY(released.isNull());
     }
 
+    // Quotes escaped into a text without tags still read as quotes.
+    void textIsShownAsRichText()
+    {
+        BarFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(f.addAndOpen(Notification::create(
+                QStringLiteral("Showing documents tagged &quot;b&quot; &amp; c"), false)));
+        auto *label = f.bar->findChild<CompactLabel *>(QStringLiteral("notificationBarTextLabel"));
+        QCOMPARE(label->document()->toPlainText(),
+                 QStringLiteral("Showing documents tagged \"b\" & c"));
+    }
+
     void dismissingAnEmptyBarDoesNothing()
     {
         BarFixture f;

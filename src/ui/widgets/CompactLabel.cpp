@@ -28,10 +28,19 @@ CompactLabel::CompactLabel(QWidget *parent)
 void CompactLabel::setText(const QString &text)
 {
     m_text = text;
-    if (NoteFormatter::classifyMarkup(text) == NoteFormatter::HtmlMarkup)
+    const bool html = m_textFormat == Qt::RichText
+            || (m_textFormat == Qt::AutoText
+                && NoteFormatter::classifyMarkup(text) == NoteFormatter::HtmlMarkup);
+    if (html)
         m_document->setHtml(text);
     else
         m_document->setPlainText(text);
+}
+
+void CompactLabel::setTextFormat(Qt::TextFormat format)
+{
+    m_textFormat = format;
+    setText(m_text);
 }
 
 void CompactLabel::setTextStyleSheet(const QString &styleSheet)

@@ -18,8 +18,11 @@ class CompactLabel : public QFrame
 public:
     explicit CompactLabel(QWidget *parent = nullptr);
 
-    // HTML when the text is recognised as HTML, otherwise shown literally.
+    // With Qt::AutoText (the default) HTML when the text is recognised as
+    // HTML, otherwise shown literally; Qt::RichText and Qt::PlainText say
+    // which it is.
     void setText(const QString &text);
+    void setTextFormat(Qt::TextFormat format);
     QString text() const { return m_text; }
     void setTextStyleSheet(const QString &styleSheet);
     QString textStyleSheet() const;
@@ -57,6 +60,7 @@ private:
     QString m_hoveredAnchor;
     bool m_embossEffect = false;
     QString m_text;
+    Qt::TextFormat m_textFormat = Qt::AutoText;
     bool m_wordWrap = true;
     int m_preferredWidth = 200;
 };
