@@ -243,7 +243,12 @@ void CslEngine::formatCitationsAndBibliographyAsync(
     writeCiteprocUnitTestToVerboseLog(clusterJsons, items);
     executeJavascript(QStringLiteral("var journalAbbreviations = %1;")
                               .arg(journalAbbreviationsJson(clusters)));
-    executeJavascript(QStringLiteral("var locales = %1;").arg(localesJson()));
+    if (!m_localesDefined) {
+        executeJavascript(QStringLiteral("var locales = %1;").arg(localesJson()));
+        // A script run before the page is ready may be lost with the page
+        // it ran in.
+        m_localesDefined = m_status == Ready;
+    }
 
     const bool rtf = options.testFlag(Rtf);
     const QString call

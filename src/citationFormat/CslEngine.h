@@ -135,6 +135,9 @@ private:
     bool m_resultsInvalidated = false;
     QString m_localeCode;
     QString m_localesJson;
+    // The locales stay defined in the loaded page: they are the largest part
+    // of a request's script, and the same for every request.
+    bool m_localesDefined = false;
     QQueue<DocumentOptions> m_applyStyleQueue;
     std::optional<DocumentOptions> m_documentInFlight;
     QStringList m_results;

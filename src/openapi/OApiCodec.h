@@ -288,6 +288,7 @@ private:                                                                        
         if (!OApiCodec::beginList(value, ok, error))                                               \
             return list;                                                                           \
         const QVariantList entries = value.toList();                                               \
+        list.reserve(entries.size());                                                              \
         for (int index = 0; index < entries.size(); ++index) {                                     \
             const QVariant &entry = entries.at(index);                                             \
             if (OApiCodec::isBadListEntry(entry, index, error))                                    \

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegExp>
 #include <QUrl>
 
@@ -325,14 +327,17 @@ Document::Pointer OpenApiConversionUtils::plainDocumentApiToLocal(const OApiPlai
 Document::Pointer OpenApiConversionUtils::userDocumentApiToLocal(const OApiUserDocument &record)
 {
     QString uuid;
-    bool parsed = false;
-    const QVariant clientData = JsonUtils::parse(record.clientData().toUtf8(), &parsed);
-    if (parsed) {
-        const QVariantMap object = clientData.toMap();
-        const auto it = object.constFind(QStringLiteral("dorazer_id"));
+    // Read from the parsed object itself: every record of a page carries its
+    // client data, and a copy of it as variants costs more than the parse.
+    const QJsonDocument clientData = QJsonDocument::fromJson(record.clientData().toUtf8());
+    if (clientData.isObject()) {
+        const QString id = clientData.object()
+                                   .value(QLatin1String("dorazer_id"))
+                                   .toVariant()
+                                   .toString();
         // An empty id would make the uuid "{}", shared by every such record.
-        if (it != object.constEnd() && !it.value().toString().isEmpty())
-            uuid = Corvanta::Uuid::addCurlyBrackets(it.value().toString());
+        if (!id.isEmpty())
+            uuid = Corvanta::Uuid::addCurlyBrackets(id);
     }
 
     const Document::Pointer document = convertDocumentMetadata(record, uuid);

@@ -208,6 +208,8 @@ private slots:
         QCOMPARE(args.value("keep").toBool(), false);
         QCOMPARE(args.value("invalidate").toBool(), true);
         QCOMPARE(args.value("format").toString(), QStringLiteral("rtf"));
+        // The locales sent with the first request stay with the page.
+        QVERIFY(args.value("locales").toInt() > 40);
         QVERIFY(result.last().startsWith(QLatin1String("{\\rtf\n")));
         QVERIFY(result.last().endsWith(QLatin1String("\n}")));
 
