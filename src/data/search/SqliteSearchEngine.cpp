@@ -446,6 +446,10 @@ SqliteSearchEngine::~SqliteSearchEngine()
 void SqliteSearchEngine::setDataStore(DataStore *store)
 {
     stop();
+    for (const QMetaObject::Connection &connection : qAsConst(m_storeConnections))
+        disconnect(connection);
+    m_storeConnections.clear();
+    m_documentsOfFile.clear();
     m_dataStore = store;
     if (!store) {
         delete m_indexingQueue;
@@ -454,6 +458,16 @@ void SqliteSearchEngine::setDataStore(DataStore *store)
         m_searchIndex = nullptr;
         return;
     }
+
+    // Any change of documents or files may give a file other documents.
+    const auto forgetFiles = [this] { m_documentsOfFile.clear(); };
+    m_storeConnections = {
+            connect(store, &DataStore::documentsChanged, this, forgetFiles),
+            connect(store, &DataStore::documentsRemoved, this, forgetFiles),
+            connect(store, &DataStore::groupsAdded, this, forgetFiles),
+            connect(store, &DataStore::changedDocumentFiles, this, forgetFiles),
+            connect(store, &DataStore::fileRemoved, this, forgetFiles),
+    };
 
     delete m_indexingQueue;
     m_indexingQueue = new IndexingQueue(store, this);
@@ -481,6 +495,16 @@ void SqliteSearchEngine::setDataStore(DataStore *store)
     m_lastIndexTime = QDateTime::fromSecsSinceEpoch(qint64(token.toUInt()), Qt::UTC);
     m_checkFilesPending = true;
     m_taskThread->start();
+}
+
+QStringList SqliteSearchEngine::documentsOfFile(const QString &hash)
+{
+    if (!m_dataStore)
+        return QStringList();
+    auto it = m_documentsOfFile.find(hash);
+    if (it == m_documentsOfFile.end())
+        it = m_documentsOfFile.insert(hash, m_dataStore->documentsFromContentHash(hash));
+    return it.value();
 }
 
 void SqliteSearchEngine::enqueue(Task *task, int priority)

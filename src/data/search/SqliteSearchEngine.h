@@ -151,6 +151,10 @@ public:
 
     static bool isIndexingTask(const Task::Pointer &task);
 
+    // The documents that hold a file of this content, read from the store
+    // once and kept until the store's documents or files change.
+    QStringList documentsOfFile(const QString &hash);
+
 public slots:
     void updateIndex();
 
@@ -164,6 +168,8 @@ private:
     void enqueueAheadOfFiles(const Task::Pointer &task);
 
     DataStore *m_dataStore = nullptr;
+    QVector<QMetaObject::Connection> m_storeConnections;
+    QHash<QString, QStringList> m_documentsOfFile;
     SqliteSearchIndex *m_searchIndex = nullptr;
     SqliteFullTextIndex *m_fullTextIndex = nullptr;
     UpdateTimer *m_updateTimer;

@@ -280,11 +280,10 @@ bool SqliteSearchJob::restrictsFields() const
 
 void SqliteSearchJob::addPageResults(const QVector<SqliteSearchJob::PageMatch> &matches)
 {
-    DataStore *store = m_engine ? m_engine->dataStore() : nullptr;
     const bool restricted = restrictsFields();
     for (const PageMatch &match : matches) {
         const QStringList uuids
-                = store ? store->documentsFromContentHash(match.fileHash) : QStringList();
+                = m_engine ? m_engine->documentsOfFile(match.fileHash) : QStringList();
         for (const QString &uuid : uuids) {
             // A query that names fields finds documents by their fields;
             // their files only add snippets.
