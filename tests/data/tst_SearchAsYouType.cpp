@@ -68,10 +68,11 @@ private:
         SearchEngineFixture fixture;
         SearchAsYouTypeList source;
         QList<Document::Pointer> documents;
+        // A word only the PDFs hold.
+        const QString unique = SearchEngineFixture::uniqueWord();
 
         Library()
         {
-            const QString unique = SearchEngineFixture::uniqueWord();
             for (int i = 0; i < 40; ++i) {
                 const Document::Pointer document = fixture.addDocument(
                         {{DocumentEnums::TitleField, searchAsYouTypeText(i, 5)},
@@ -400,6 +401,29 @@ private slots:
                                     QStringLiteral("glacier OR sediment")}) {
             QCOMPARE(shownRows(text), before.at(kind++));
         }
+    }
+
+    // The documents of a file are kept between searches: a file attached
+    // to one more document finds it with the next search.
+    void aFileFindsTheDocumentsItIsAttachedToLater()
+    {
+        Library library;
+        const QList<SearchParameters> query = library.parse(library.unique);
+        const SearchEngine::SearchFlags flags
+                = SearchEngine::SearchFlags(0x7F) | SearchEngine::SnippetsOnDemand;
+        bool pending = false;
+        const SearchResult before = runJob(&library.fixture.engine, query, flags, &pending);
+        const QString added = SearchEngineFixture::uuidOf(library.documents.at(2));
+        QVERIFY(before.count() > 2);
+        QVERIFY(!before.contains(added));
+
+        library.fixture.attach(library.documents.at(2), library.dir.filePath("file-1.pdf"));
+        // The store's word on the file queues it for indexing again.
+        library.fixture.indexAll();
+        const SearchResult after = runJob(&library.fixture.engine, query, flags, &pending);
+        QCOMPARE(after.count(), before.count() + 1);
+        QVERIFY(after.contains(added));
+        QVERIFY(!after.fullTextSnippet(added).isEmpty());
     }
 
     // Five texts typed in quick succession: one search finishes, for the
