@@ -95,6 +95,9 @@ public:
         void searchPages();
         void spellCheckQuery();
         bool isDue() const;
+        // Hands the hits gathered since the last batch to the job in one
+        // call, so that it merges and announces them once.
+        void handOver();
 
         SqliteSearchIndex *m_searchIndex;
         SqliteFullTextIndex *m_fullTextIndex;
@@ -103,6 +106,7 @@ public:
         SearchJob::Pointer m_job;
         QElapsedTimer m_timer;
         const int m_batchInterval = 40;
+        SqliteSearchJob::Batch m_batch;
         int m_resultCount = 0;
     };
 

@@ -17,11 +17,6 @@ SqliteSearchJob::SqliteSearchJob(SqliteSearchEngine *engine,
     , m_engine(engine)
     , m_flags(flags)
 {
-    qRegisterMetaType<QVector<SqliteSearchIndex::DocumentMatch>>(
-            "QVector<SqliteSearchIndex::DocumentMatch>");
-    qRegisterMetaType<QVector<SqliteSearchJob::PageMatch>>("QVector<SqliteSearchJob::PageMatch>");
-    qRegisterMetaType<QVector<SqliteSearchJob::ScoredMatch>>(
-            "QVector<SqliteSearchJob::ScoredMatch>");
     // Only a quoted tag or keyword can turn a hit down.
     m_checksExactMatches = std::any_of(
             parameters.cbegin(), parameters.cend(), [](const SearchParameters &entry) {
@@ -238,7 +233,6 @@ void SqliteSearchJob::addResults(const QVector<SqliteSearchIndex::DocumentMatch>
         m_result.addResult(document->fieldValue<QString>(DocumentEnums::UuidField),
                            resultFieldMatches(match.fieldMatches), matchScore(match.fieldMatches));
     }
-    setResult(m_result);
 }
 
 void SqliteSearchJob::addScoredResults(const QVector<SqliteSearchJob::ScoredMatch> &matches)
@@ -257,7 +251,6 @@ void SqliteSearchJob::addScoredResults(const QVector<SqliteSearchJob::ScoredMatc
         m_result.setSnippetsPending(uuid);
         m_fieldSources.insert(uuid, match.docId);
     }
-    setResult(m_result);
 }
 
 bool SqliteSearchJob::passesExactMatchCheck(const Document::Pointer &document) const
@@ -299,6 +292,17 @@ void SqliteSearchJob::addPageResults(const QVector<SqliteSearchJob::PageMatch> &
             }
         }
     }
+}
+
+void SqliteSearchJob::addBatch(const SqliteSearchJob::Batch &batch)
+{
+    if (isCanceled())
+        return;
+    // Field hits first: a query that names fields takes a file's documents
+    // only when their fields matched.
+    addResults(batch.documents);
+    addScoredResults(batch.scored);
+    addPageResults(batch.pages);
     setResult(m_result);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QMetaType>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -42,6 +41,17 @@ public:
         QString id;
         int score = 1;
         qint64 docId = 0;
+    };
+
+    // What a search task hands over at once: the field hits, then the page
+    // hits found since the last batch.
+    struct Batch
+    {
+        QVector<SqliteSearchIndex::DocumentMatch> documents; // with excerpts
+        QVector<ScoredMatch> scored; // excerpts on demand
+        QVector<PageMatch> pages;
+
+        bool isEmpty() const { return documents.isEmpty() && scored.isEmpty() && pages.isEmpty(); }
     };
 
     // Where the excerpts of one document come from.
@@ -87,17 +97,19 @@ public slots:
     void finish();
     // The excerpts a snippet task made.
     void snippetsMade(const SearchResult &snippets);
+    // Merges a search task's batch and announces the result once.
+    void addBatch(const SqliteSearchJob::Batch &batch);
 
 protected slots:
     void cancelQuery() override;
 
 private slots:
-    void addResults(const QVector<SqliteSearchIndex::DocumentMatch> &matches);
-    void addScoredResults(const QVector<SqliteSearchJob::ScoredMatch> &matches);
-    void addPageResults(const QVector<SqliteSearchJob::PageMatch> &matches);
     void spellCheckResult(const QHash<QString, QString> &replacements);
 
 private:
+    void addResults(const QVector<SqliteSearchIndex::DocumentMatch> &matches);
+    void addScoredResults(const QVector<SqliteSearchJob::ScoredMatch> &matches);
+    void addPageResults(const QVector<SqliteSearchJob::PageMatch> &matches);
     bool restrictsFields() const;
     // fieldMatchOrTerm for this job's query, without reading the document
     // when the query has no quoted tag or keyword.
@@ -118,7 +130,3 @@ private:
     bool m_finished = false;
 };
 
-Q_DECLARE_METATYPE(SqliteSearchJob::PageMatch)
-Q_DECLARE_METATYPE(QVector<SqliteSearchJob::PageMatch>)
-Q_DECLARE_METATYPE(SqliteSearchJob::ScoredMatch)
-Q_DECLARE_METATYPE(QVector<SqliteSearchJob::ScoredMatch>)
