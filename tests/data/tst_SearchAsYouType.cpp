@@ -403,6 +403,41 @@ private slots:
         }
     }
 
+    // A document the index still holds but the library no longer has is
+    // left out of both results, whichever thread merged the hits.
+    void aDocumentGoneFromTheLibraryIsLeftOut()
+    {
+        Library library;
+        const QList<SearchParameters> query = library.parse(QStringLiteral("protein"));
+        const SearchEngine::SearchFlags flags(0x7F);
+        bool pending = false;
+        const SearchResult before = runJob(&library.fixture.engine, query,
+                                           flags | SearchEngine::SnippetsOnDemand, &pending);
+        QVERIFY(before.count() > 2);
+        // A hit without a file: its fields found it.
+        Document::Pointer gone;
+        for (const Document::Pointer &document : qAsConst(library.documents)) {
+            if (before.contains(SearchEngineFixture::uuidOf(document))
+                && document->files().isEmpty())
+                gone = document;
+        }
+        QVERIFY(gone);
+        // The group lets go of it without a word to the engine.
+        library.fixture.group.removeDocument(gone);
+        QVERIFY(!library.fixture.store.documentFromUuid(SearchEngineFixture::uuidOf(gone)));
+
+        const SearchResult complete = runJob(&library.fixture.engine, query, flags, &pending);
+        const SearchResult onDemand = runJob(&library.fixture.engine, query,
+                                             flags | SearchEngine::SnippetsOnDemand, &pending);
+        QCOMPARE(complete.count(), before.count() - 1);
+        QVERIFY(!complete.contains(SearchEngineFixture::uuidOf(gone)));
+        QStringList expected = complete.uuids();
+        QStringList actual = onDemand.uuids();
+        expected.sort();
+        actual.sort();
+        QCOMPARE(actual, expected);
+    }
+
     // The documents of a file are kept between searches: a file attached
     // to one more document finds it with the next search.
     void aFileFindsTheDocumentsItIsAttachedToLater()

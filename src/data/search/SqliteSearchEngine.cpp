@@ -215,8 +215,10 @@ void SqliteSearchEngine::SearchTask::handOver()
     std::swap(batch, m_batch);
     auto *job = static_cast<SqliteSearchJob *>(m_job.data());
     HandOverOrder::post(job, [&] {
+        // Moved on, so that the job is the only holder of what it merges.
         QMetaObject::invokeMethod(
-                job, [job, batch] { job->addBatch(batch); }, Qt::AutoConnection);
+                job, [job, batch]() mutable { job->addBatch(std::move(batch)); },
+                Qt::AutoConnection);
     });
 }
 
@@ -233,7 +235,7 @@ void SqliteSearchEngine::SearchTask::searchDocuments()
         if (onDemand) {
             // Scored here, so the job's thread only checks the hits.
             for (const SqliteSearchIndex::DocumentMatch &match : batch) {
-                m_batch.scored.append(
+                m_batch.addScored(
                         {match.id, SqliteSearchJob::matchScore(match.fieldMatches), match.docId});
             }
         } else {

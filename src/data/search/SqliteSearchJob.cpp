@@ -235,15 +235,31 @@ void SqliteSearchJob::addResults(const QVector<SqliteSearchIndex::DocumentMatch>
     }
 }
 
-void SqliteSearchJob::addScoredResults(const QVector<SqliteSearchJob::ScoredMatch> &matches)
+void SqliteSearchJob::addScoredResults(SqliteSearchJob::Batch &batch)
 {
     // Only what needs the store is left for this thread: whether the
     // document is still there and passes the exact-match check.
     DataStore *store = m_engine ? m_engine->dataStore() : nullptr;
-    for (const ScoredMatch &match : matches) {
+    const auto passes = [&](const QString &uuid) {
         const Document::Pointer document
-                = store ? store->documentFromUuid(match.id) : Document::Pointer();
-        if (!document || !passesExactMatchCheck(document))
+                = store ? store->documentFromUuid(uuid) : Document::Pointer();
+        return document && passesExactMatchCheck(document);
+    };
+    if (m_result.count() == 0 && m_fieldSources.isEmpty()) {
+        // The first hits: the task's merge is taken as it is, less the
+        // documents that do not pass.
+        m_result = std::move(batch.scoredResult);
+        m_fieldSources = std::move(batch.fieldSources);
+        for (const ScoredMatch &match : qAsConst(batch.scored)) {
+            if (!passes(match.id)) {
+                m_result.removeResult(match.id);
+                m_fieldSources.remove(match.id);
+            }
+        }
+        return;
+    }
+    for (const ScoredMatch &match : qAsConst(batch.scored)) {
+        if (!passes(match.id))
             continue;
         // The index knows a document by its uuid.
         const QString &uuid = match.id;
@@ -294,14 +310,14 @@ void SqliteSearchJob::addPageResults(const QVector<SqliteSearchJob::PageMatch> &
     }
 }
 
-void SqliteSearchJob::addBatch(const SqliteSearchJob::Batch &batch)
+void SqliteSearchJob::addBatch(SqliteSearchJob::Batch batch)
 {
     if (isCanceled())
         return;
     // Field hits first: a query that names fields takes a file's documents
     // only when their fields matched.
     addResults(batch.documents);
-    addScoredResults(batch.scored);
+    addScoredResults(batch);
     addPageResults(batch.pages);
     setResult(m_result);
 }

@@ -49,7 +49,19 @@ public:
     {
         QVector<SqliteSearchIndex::DocumentMatch> documents; // with excerpts
         QVector<ScoredMatch> scored; // excerpts on demand
+        // The scored hits already merged on the task's thread, and the
+        // rows of the field index their excerpts come from.
+        SearchResult scoredResult;
+        QHash<QString, qint64> fieldSources;
         QVector<PageMatch> pages;
+
+        void addScored(const ScoredMatch &match)
+        {
+            scored.append(match);
+            scoredResult.addResult(match.id, {}, match.score);
+            scoredResult.setSnippetsPending(match.id);
+            fieldSources.insert(match.id, match.docId);
+        }
 
         bool isEmpty() const { return documents.isEmpty() && scored.isEmpty() && pages.isEmpty(); }
     };
@@ -98,7 +110,7 @@ public slots:
     // The excerpts a snippet task made.
     void snippetsMade(const SearchResult &snippets);
     // Merges a search task's batch and announces the result once.
-    void addBatch(const SqliteSearchJob::Batch &batch);
+    void addBatch(SqliteSearchJob::Batch batch);
 
 protected slots:
     void cancelQuery() override;
@@ -108,7 +120,7 @@ private slots:
 
 private:
     void addResults(const QVector<SqliteSearchIndex::DocumentMatch> &matches);
-    void addScoredResults(const QVector<SqliteSearchJob::ScoredMatch> &matches);
+    void addScoredResults(SqliteSearchJob::Batch &batch);
     void addPageResults(const QVector<SqliteSearchJob::PageMatch> &matches);
     bool restrictsFields() const;
     // fieldMatchOrTerm for this job's query, without reading the document
@@ -129,4 +141,3 @@ private:
     bool m_checksExactMatches = true;
     bool m_finished = false;
 };
-
