@@ -68,10 +68,11 @@ private:
         SearchEngineFixture fixture;
         SearchAsYouTypeList source;
         QList<Document::Pointer> documents;
+        // A word only the PDFs hold.
+        const QString unique = SearchEngineFixture::uniqueWord();
 
         Library()
         {
-            const QString unique = SearchEngineFixture::uniqueWord();
             for (int i = 0; i < 40; ++i) {
                 const Document::Pointer document = fixture.addDocument(
                         {{DocumentEnums::TitleField, searchAsYouTypeText(i, 5)},
@@ -400,6 +401,64 @@ private slots:
                                     QStringLiteral("glacier OR sediment")}) {
             QCOMPARE(shownRows(text), before.at(kind++));
         }
+    }
+
+    // A document the index still holds but the library no longer has is
+    // left out of both results, whichever thread merged the hits.
+    void aDocumentGoneFromTheLibraryIsLeftOut()
+    {
+        Library library;
+        const QList<SearchParameters> query = library.parse(QStringLiteral("protein"));
+        const SearchEngine::SearchFlags flags(0x7F);
+        bool pending = false;
+        const SearchResult before = runJob(&library.fixture.engine, query,
+                                           flags | SearchEngine::SnippetsOnDemand, &pending);
+        QVERIFY(before.count() > 2);
+        // A hit without a file: its fields found it.
+        Document::Pointer gone;
+        for (const Document::Pointer &document : qAsConst(library.documents)) {
+            if (before.contains(SearchEngineFixture::uuidOf(document))
+                && document->files().isEmpty())
+                gone = document;
+        }
+        QVERIFY(gone);
+        // The group lets go of it without a word to the engine.
+        library.fixture.group.removeDocument(gone);
+        QVERIFY(!library.fixture.store.documentFromUuid(SearchEngineFixture::uuidOf(gone)));
+
+        const SearchResult complete = runJob(&library.fixture.engine, query, flags, &pending);
+        const SearchResult onDemand = runJob(&library.fixture.engine, query,
+                                             flags | SearchEngine::SnippetsOnDemand, &pending);
+        QCOMPARE(complete.count(), before.count() - 1);
+        QVERIFY(!complete.contains(SearchEngineFixture::uuidOf(gone)));
+        QStringList expected = complete.uuids();
+        QStringList actual = onDemand.uuids();
+        expected.sort();
+        actual.sort();
+        QCOMPARE(actual, expected);
+    }
+
+    // The documents of a file are kept between searches: a file attached
+    // to one more document finds it with the next search.
+    void aFileFindsTheDocumentsItIsAttachedToLater()
+    {
+        Library library;
+        const QList<SearchParameters> query = library.parse(library.unique);
+        const SearchEngine::SearchFlags flags
+                = SearchEngine::SearchFlags(0x7F) | SearchEngine::SnippetsOnDemand;
+        bool pending = false;
+        const SearchResult before = runJob(&library.fixture.engine, query, flags, &pending);
+        const QString added = SearchEngineFixture::uuidOf(library.documents.at(2));
+        QVERIFY(before.count() > 2);
+        QVERIFY(!before.contains(added));
+
+        library.fixture.attach(library.documents.at(2), library.dir.filePath("file-1.pdf"));
+        // The store's word on the file queues it for indexing again.
+        library.fixture.indexAll();
+        const SearchResult after = runJob(&library.fixture.engine, query, flags, &pending);
+        QCOMPARE(after.count(), before.count() + 1);
+        QVERIFY(after.contains(added));
+        QVERIFY(!after.fullTextSnippet(added).isEmpty());
     }
 
     // Five texts typed in quick succession: one search finishes, for the

@@ -32,6 +32,7 @@ public:
     // Creates the entry (score -1) when absent and appends the matches; a
     // positive score replaces the entry's score, others leave it.
     void addResult(const QString &uuid, const QList<FieldMatch> &matches, int score);
+    void removeResult(const QString &uuid) { m_results.remove(uuid); }
     int count() const { return m_results.size(); }
     bool contains(const QString &uuid) const { return m_results.contains(uuid); }
     // The document's entry; null when it has none.

@@ -174,10 +174,13 @@ SqliteSearchEngine::SearchTask::SearchTask(SqliteSearchIndex *searchIndex,
 
 void SqliteSearchEngine::SearchTask::run()
 {
+    m_timer.start();
     if (m_flags.testFlag(SearchEngine::SearchMetadata))
         searchDocuments();
     if (m_flags.testFlag(SearchEngine::SearchFullText))
         searchPages();
+    // A search done within one interval comes in one batch.
+    handOver();
     if (m_resultCount == 0 && m_flags.testFlag(SearchEngine::SpellCheck) && !isCanceled())
         spellCheckQuery();
 }
@@ -203,48 +206,48 @@ bool SqliteSearchEngine::SearchTask::isDue() const
     return m_timer.elapsed() > m_batchInterval;
 }
 
+void SqliteSearchEngine::SearchTask::handOver()
+{
+    m_timer.restart();
+    if (m_batch.isEmpty() || isCanceled())
+        return;
+    SqliteSearchJob::Batch batch;
+    std::swap(batch, m_batch);
+    auto *job = static_cast<SqliteSearchJob *>(m_job.data());
+    HandOverOrder::post(job, [&] {
+        // Moved on, so that the job is the only holder of what it merges.
+        QMetaObject::invokeMethod(
+                job, [job, batch]() mutable { job->addBatch(std::move(batch)); },
+                Qt::AutoConnection);
+    });
+}
+
 void SqliteSearchEngine::SearchTask::searchDocuments()
 {
-    m_timer.start();
     const bool onDemand = m_flags.testFlag(SearchEngine::SnippetsOnDemand);
     std::unique_ptr<SqliteSearchIndex::SearchIterator> iterator(m_searchIndex->search(
             DocumentSearchUtils::toSqliteSearchQuery(m_parameters),
             onDemand ? SqliteSearchIndex::WithoutSnippets : SqliteSearchIndex::WithSnippets));
-    QVector<SqliteSearchIndex::DocumentMatch> pending;
     while (!iterator->isFinished() && !isCanceled()) {
         const QVector<SqliteSearchIndex::DocumentMatch> batch
                 = iterator->getResults(searchBatchSize);
-        pending += batch;
         m_resultCount += batch.size();
-        if (!iterator->isFinished() && !isDue())
-            continue;
-        m_timer.restart();
         if (onDemand) {
             // Scored here, so the job's thread only checks the hits.
-            QVector<SqliteSearchJob::ScoredMatch> scored;
-            scored.reserve(pending.size());
-            for (const SqliteSearchIndex::DocumentMatch &match : qAsConst(pending)) {
-                scored.append(
+            for (const SqliteSearchIndex::DocumentMatch &match : batch) {
+                m_batch.addScored(
                         {match.id, SqliteSearchJob::matchScore(match.fieldMatches), match.docId});
             }
-            HandOverOrder::post(m_job.data(), [&] {
-                QMetaObject::invokeMethod(m_job.data(), "addScoredResults", Qt::AutoConnection,
-                                          Q_ARG(QVector<SqliteSearchJob::ScoredMatch>, scored));
-            });
         } else {
-            HandOverOrder::post(m_job.data(), [&] {
-                QMetaObject::invokeMethod(
-                        m_job.data(), "addResults", Qt::AutoConnection,
-                        Q_ARG(QVector<SqliteSearchIndex::DocumentMatch>, pending));
-            });
+            m_batch.documents += batch;
         }
-        pending.clear();
+        if (isDue())
+            handOver();
     }
 }
 
 void SqliteSearchEngine::SearchTask::searchPages()
 {
-    m_timer.restart();
     const QString expression = DocumentSearchUtils::toSqliteFullTextQuery(m_parameters);
     std::unique_ptr<SqliteFullTextIndex::SearchIterator> iterator(
             m_fullTextIndex->searchPages(expression));
@@ -270,17 +273,12 @@ void SqliteSearchEngine::SearchTask::searchPages()
             sha1s = m_fullTextIndex->fileSha1s();
             sha1sRead = true;
         }
-        QVector<SqliteSearchJob::PageMatch> matches;
-        matches.reserve(pending.size());
         for (const SqliteFullTextIndex::PageMatch &match : qAsConst(pending))
-            matches.append(
+            m_batch.pages.append(
                     {sha1s.value(match.fileId), match.pageNumber, match.snippet, match.docId});
-        m_timer.restart();
-        HandOverOrder::post(m_job.data(), [&] {
-            QMetaObject::invokeMethod(m_job.data(), "addPageResults", Qt::AutoConnection,
-                                      Q_ARG(QVector<SqliteSearchJob::PageMatch>, matches));
-        });
         pending.clear();
+        if (isDue())
+            handOver();
     }
     m_resultCount += seenFiles.size();
 }
@@ -446,6 +444,10 @@ SqliteSearchEngine::~SqliteSearchEngine()
 void SqliteSearchEngine::setDataStore(DataStore *store)
 {
     stop();
+    for (const QMetaObject::Connection &connection : qAsConst(m_storeConnections))
+        disconnect(connection);
+    m_storeConnections.clear();
+    m_documentsOfFile.clear();
     m_dataStore = store;
     if (!store) {
         delete m_indexingQueue;
@@ -454,6 +456,16 @@ void SqliteSearchEngine::setDataStore(DataStore *store)
         m_searchIndex = nullptr;
         return;
     }
+
+    // Any change of documents or files may give a file other documents.
+    const auto forgetFiles = [this] { m_documentsOfFile.clear(); };
+    m_storeConnections = {
+            connect(store, &DataStore::documentsChanged, this, forgetFiles),
+            connect(store, &DataStore::documentsRemoved, this, forgetFiles),
+            connect(store, &DataStore::groupsAdded, this, forgetFiles),
+            connect(store, &DataStore::changedDocumentFiles, this, forgetFiles),
+            connect(store, &DataStore::fileRemoved, this, forgetFiles),
+    };
 
     delete m_indexingQueue;
     m_indexingQueue = new IndexingQueue(store, this);
@@ -481,6 +493,16 @@ void SqliteSearchEngine::setDataStore(DataStore *store)
     m_lastIndexTime = QDateTime::fromSecsSinceEpoch(qint64(token.toUInt()), Qt::UTC);
     m_checkFilesPending = true;
     m_taskThread->start();
+}
+
+QStringList SqliteSearchEngine::documentsOfFile(const QString &hash)
+{
+    if (!m_dataStore)
+        return QStringList();
+    auto it = m_documentsOfFile.find(hash);
+    if (it == m_documentsOfFile.end())
+        it = m_documentsOfFile.insert(hash, m_dataStore->documentsFromContentHash(hash));
+    return it.value();
 }
 
 void SqliteSearchEngine::enqueue(Task *task, int priority)

@@ -95,6 +95,9 @@ public:
         void searchPages();
         void spellCheckQuery();
         bool isDue() const;
+        // Hands the hits gathered since the last batch to the job in one
+        // call, so that it merges and announces them once.
+        void handOver();
 
         SqliteSearchIndex *m_searchIndex;
         SqliteFullTextIndex *m_fullTextIndex;
@@ -103,6 +106,7 @@ public:
         SearchJob::Pointer m_job;
         QElapsedTimer m_timer;
         const int m_batchInterval = 40;
+        SqliteSearchJob::Batch m_batch;
         int m_resultCount = 0;
     };
 
@@ -151,6 +155,10 @@ public:
 
     static bool isIndexingTask(const Task::Pointer &task);
 
+    // The documents that hold a file of this content, read from the store
+    // once and kept until the store's documents or files change.
+    QStringList documentsOfFile(const QString &hash);
+
 public slots:
     void updateIndex();
 
@@ -164,6 +172,8 @@ private:
     void enqueueAheadOfFiles(const Task::Pointer &task);
 
     DataStore *m_dataStore = nullptr;
+    QVector<QMetaObject::Connection> m_storeConnections;
+    QHash<QString, QStringList> m_documentsOfFile;
     SqliteSearchIndex *m_searchIndex = nullptr;
     SqliteFullTextIndex *m_fullTextIndex = nullptr;
     UpdateTimer *m_updateTimer;

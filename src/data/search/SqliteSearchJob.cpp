@@ -17,11 +17,6 @@ SqliteSearchJob::SqliteSearchJob(SqliteSearchEngine *engine,
     , m_engine(engine)
     , m_flags(flags)
 {
-    qRegisterMetaType<QVector<SqliteSearchIndex::DocumentMatch>>(
-            "QVector<SqliteSearchIndex::DocumentMatch>");
-    qRegisterMetaType<QVector<SqliteSearchJob::PageMatch>>("QVector<SqliteSearchJob::PageMatch>");
-    qRegisterMetaType<QVector<SqliteSearchJob::ScoredMatch>>(
-            "QVector<SqliteSearchJob::ScoredMatch>");
     // Only a quoted tag or keyword can turn a hit down.
     m_checksExactMatches = std::any_of(
             parameters.cbegin(), parameters.cend(), [](const SearchParameters &entry) {
@@ -238,18 +233,33 @@ void SqliteSearchJob::addResults(const QVector<SqliteSearchIndex::DocumentMatch>
         m_result.addResult(document->fieldValue<QString>(DocumentEnums::UuidField),
                            resultFieldMatches(match.fieldMatches), matchScore(match.fieldMatches));
     }
-    setResult(m_result);
 }
 
-void SqliteSearchJob::addScoredResults(const QVector<SqliteSearchJob::ScoredMatch> &matches)
+void SqliteSearchJob::addScoredResults(SqliteSearchJob::Batch &batch)
 {
     // Only what needs the store is left for this thread: whether the
     // document is still there and passes the exact-match check.
     DataStore *store = m_engine ? m_engine->dataStore() : nullptr;
-    for (const ScoredMatch &match : matches) {
+    const auto passes = [&](const QString &uuid) {
         const Document::Pointer document
-                = store ? store->documentFromUuid(match.id) : Document::Pointer();
-        if (!document || !passesExactMatchCheck(document))
+                = store ? store->documentFromUuid(uuid) : Document::Pointer();
+        return document && passesExactMatchCheck(document);
+    };
+    if (m_result.count() == 0 && m_fieldSources.isEmpty()) {
+        // The first hits: the task's merge is taken as it is, less the
+        // documents that do not pass.
+        m_result = std::move(batch.scoredResult);
+        m_fieldSources = std::move(batch.fieldSources);
+        for (const ScoredMatch &match : qAsConst(batch.scored)) {
+            if (!passes(match.id)) {
+                m_result.removeResult(match.id);
+                m_fieldSources.remove(match.id);
+            }
+        }
+        return;
+    }
+    for (const ScoredMatch &match : qAsConst(batch.scored)) {
+        if (!passes(match.id))
             continue;
         // The index knows a document by its uuid.
         const QString &uuid = match.id;
@@ -257,7 +267,6 @@ void SqliteSearchJob::addScoredResults(const QVector<SqliteSearchJob::ScoredMatc
         m_result.setSnippetsPending(uuid);
         m_fieldSources.insert(uuid, match.docId);
     }
-    setResult(m_result);
 }
 
 bool SqliteSearchJob::passesExactMatchCheck(const Document::Pointer &document) const
@@ -280,11 +289,10 @@ bool SqliteSearchJob::restrictsFields() const
 
 void SqliteSearchJob::addPageResults(const QVector<SqliteSearchJob::PageMatch> &matches)
 {
-    DataStore *store = m_engine ? m_engine->dataStore() : nullptr;
     const bool restricted = restrictsFields();
     for (const PageMatch &match : matches) {
         const QStringList uuids
-                = store ? store->documentsFromContentHash(match.fileHash) : QStringList();
+                = m_engine ? m_engine->documentsOfFile(match.fileHash) : QStringList();
         for (const QString &uuid : uuids) {
             // A query that names fields finds documents by their fields;
             // their files only add snippets.
@@ -300,6 +308,17 @@ void SqliteSearchJob::addPageResults(const QVector<SqliteSearchJob::PageMatch> &
             }
         }
     }
+}
+
+void SqliteSearchJob::addBatch(SqliteSearchJob::Batch batch)
+{
+    if (isCanceled())
+        return;
+    // Field hits first: a query that names fields takes a file's documents
+    // only when their fields matched.
+    addResults(batch.documents);
+    addScoredResults(batch);
+    addPageResults(batch.pages);
     setResult(m_result);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QMetaType>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -42,6 +41,29 @@ public:
         QString id;
         int score = 1;
         qint64 docId = 0;
+    };
+
+    // What a search task hands over at once: the field hits, then the page
+    // hits found since the last batch.
+    struct Batch
+    {
+        QVector<SqliteSearchIndex::DocumentMatch> documents; // with excerpts
+        QVector<ScoredMatch> scored; // excerpts on demand
+        // The scored hits already merged on the task's thread, and the
+        // rows of the field index their excerpts come from.
+        SearchResult scoredResult;
+        QHash<QString, qint64> fieldSources;
+        QVector<PageMatch> pages;
+
+        void addScored(const ScoredMatch &match)
+        {
+            scored.append(match);
+            scoredResult.addResult(match.id, {}, match.score);
+            scoredResult.setSnippetsPending(match.id);
+            fieldSources.insert(match.id, match.docId);
+        }
+
+        bool isEmpty() const { return documents.isEmpty() && scored.isEmpty() && pages.isEmpty(); }
     };
 
     // Where the excerpts of one document come from.
@@ -87,17 +109,19 @@ public slots:
     void finish();
     // The excerpts a snippet task made.
     void snippetsMade(const SearchResult &snippets);
+    // Merges a search task's batch and announces the result once.
+    void addBatch(SqliteSearchJob::Batch batch);
 
 protected slots:
     void cancelQuery() override;
 
 private slots:
-    void addResults(const QVector<SqliteSearchIndex::DocumentMatch> &matches);
-    void addScoredResults(const QVector<SqliteSearchJob::ScoredMatch> &matches);
-    void addPageResults(const QVector<SqliteSearchJob::PageMatch> &matches);
     void spellCheckResult(const QHash<QString, QString> &replacements);
 
 private:
+    void addResults(const QVector<SqliteSearchIndex::DocumentMatch> &matches);
+    void addScoredResults(SqliteSearchJob::Batch &batch);
+    void addPageResults(const QVector<SqliteSearchJob::PageMatch> &matches);
     bool restrictsFields() const;
     // fieldMatchOrTerm for this job's query, without reading the document
     // when the query has no quoted tag or keyword.
@@ -117,8 +141,3 @@ private:
     bool m_checksExactMatches = true;
     bool m_finished = false;
 };
-
-Q_DECLARE_METATYPE(SqliteSearchJob::PageMatch)
-Q_DECLARE_METATYPE(QVector<SqliteSearchJob::PageMatch>)
-Q_DECLARE_METATYPE(SqliteSearchJob::ScoredMatch)
-Q_DECLARE_METATYPE(QVector<SqliteSearchJob::ScoredMatch>)
