@@ -22,6 +22,7 @@
 #include "shared/sqlite/SqlTransaction.h"
 #include "shared/sqlite/SqliteQuery.h"
 #include "shared/text/DateUtils.h"
+#include "shared/text/LocalTimeConverter.h"
 
 namespace {
 
@@ -86,14 +87,17 @@ QVariant storedValueOfVariant(const QString &column, const QVariant &value)
     return value;
 }
 
-// A stored scalar value as the document holds it.
-QVariant loadedValue(FieldDescriptor::DataType type, const QVariant &stored)
+// A stored scalar value as the document holds it; times in local time, by
+// the converter when there is one.
+QVariant loadedValue(FieldDescriptor::DataType type, const QVariant &stored,
+                     const LocalTimeConverter *localTimes = nullptr)
 {
     switch (type) {
     case FieldDescriptor::BoolType:
         return QVariant(stored.toBool());
     case FieldDescriptor::DateTimeType:
-        return QDateTime::fromMSecsSinceEpoch(stored.toLongLong());
+        return localTimes ? localTimes->fromMSecsSinceEpoch(stored.toLongLong())
+                          : QDateTime::fromMSecsSinceEpoch(stored.toLongLong());
     case FieldDescriptor::TypeEnumType:
         return QVariant::fromValue(DocumentEnums::typeId(stored.toString()));
     case FieldDescriptor::ImporterEnumType:
@@ -467,6 +471,11 @@ void appendListValues(std::vector<std::pair<DocumentEnums::Field, QVariant>> *va
 void buildDocumentRowBatch(DocumentRowBatch *batch, const QList<DocumentEnums::Field> &order)
 {
     batch->documents.reserve(batch->rows.size());
+    const LocalTimeConverter localTimes;
+    std::vector<FieldDescriptor::DataType> types;
+    types.reserve(size_t(order.size()));
+    for (DocumentEnums::Field field : order)
+        types.push_back(FieldDescriptor::fieldDataType(field));
     const int columns = order.size();
     int at = 0;
     for (DocumentRowBatch::Row &row : batch->rows) {
@@ -478,8 +487,8 @@ void buildDocumentRowBatch(DocumentRowBatch *batch, const QList<DocumentEnums::F
         for (int column = 0; column < columns; ++column, ++at) {
             if (!batch->stored.isNull(at))
                 values.emplace_back(order.at(column),
-                                    DocumentMapper::loadedFieldValue(order.at(column),
-                                                                     batch->stored.value(at)));
+                                    loadedValue(types[size_t(column)], batch->stored.value(at),
+                                                &localTimes));
         }
         appendListValues(&values, row.lists);
         row.lists = DocumentMapper::LoadedLists();

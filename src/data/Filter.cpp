@@ -458,6 +458,7 @@ void Filter::recount(const FilterCountBatch &batch)
 
     const bool wasEmpty = count() == 0;
     bool changed = false;
+    recountStarting();
     for (const Document::Pointer &document : countCandidates(batch)) {
         if (!document)
             continue;
@@ -465,6 +466,7 @@ void Filter::recount(const FilterCountBatch &batch)
         if (updateSets(document, &matchingChanged) || matchingChanged)
             changed = true;
     }
+    recountFinished();
     if (!changed)
         return;
     if (m_hideWhenEmpty && wasEmpty != (count() == 0))

@@ -193,6 +193,10 @@ protected:
     // The documents of the batch whose state in this node can have changed;
     // all of them unless the subclass can tell from the batch.
     virtual QList<Document::Pointer> countCandidates(const FilterCountBatch &batch) const;
+    // Around the accepts() calls of one recount, for what a filter needs
+    // once per recount rather than once per document.
+    virtual void recountStarting() { }
+    virtual void recountFinished() { }
 
     QList<View> m_views;
 

@@ -17,8 +17,18 @@ bool RecentlyAddedFilter::accepts(Document::Pointer document) const
         return false;
     const QDateTime added = document->fieldValue<QDateTime>(DocumentEnums::AddedField);
     // An unset time gives 0 days, a future one fewer than 0: both are shown.
-    const qint64 age = added.toLocalTime().daysTo(m_clock());
+    const qint64 age = added.toLocalTime().daysTo(m_recountNow.isValid() ? m_recountNow : m_clock());
     return age <= days();
+}
+
+void RecentlyAddedFilter::recountStarting()
+{
+    m_recountNow = m_clock();
+}
+
+void RecentlyAddedFilter::recountFinished()
+{
+    m_recountNow = QDateTime();
 }
 
 bool RecentlyAddedFilter::canAddDocuments() const

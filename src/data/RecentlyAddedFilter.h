@@ -35,6 +35,13 @@ public:
     // The source of the current local time; a test can fix it.
     void setClock(const Clock &clock);
 
+protected:
+    void recountStarting() override;
+    void recountFinished() override;
+
 private:
     Clock m_clock;
+    // The clock read once for a whole recount: reading the local time asks
+    // the C library to re-read the time-zone rules.
+    QDateTime m_recountNow;
 };

@@ -7,9 +7,9 @@
 #include "data/CanonicalDocument.h"
 #include "data/CanonicalDocumentService.h"
 #include "data/DocumentObserver.h"
+#include "localData/EventLog.h"
 #include "ui/widgets/SimpleStateMachine.h"
 
-class EventLog;
 class QMenu;
 
 // The badge at the top of the document editor that links the shown document

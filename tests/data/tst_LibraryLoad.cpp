@@ -319,9 +319,16 @@ private:
                     = id + QLatin1Char(' ') + DocumentEnums::nameFromField(it.key());
             QVERIFY2(value.userType() == it.value().userType(), qPrintable(where));
             QVERIFY2(Corvanta::valueEquals(value, it.value()), qPrintable(where));
-            if (value.userType() == QMetaType::QDateTime)
-                QVERIFY2(value.toDateTime().timeSpec() == it.value().toDateTime().timeSpec(),
+            if (value.userType() == QMetaType::QDateTime) {
+                // The load converts times its own way: the same local time,
+                // daylight state and text as Qt's conversion.
+                const QDateTime time = value.toDateTime();
+                const QDateTime wanted = it.value().toDateTime();
+                QVERIFY2(time.timeSpec() == wanted.timeSpec(), qPrintable(where));
+                QVERIFY2(time.isDaylightTime() == wanted.isDaylightTime(), qPrintable(where));
+                QVERIFY2(time.toString(Qt::ISODateWithMs) == wanted.toString(Qt::ISODateWithMs),
                          qPrintable(where));
+            }
             if (value.userType() == QMetaType::QString)
                 QVERIFY2(value.toString() == it.value().toString(), qPrintable(where));
         }
