@@ -307,6 +307,72 @@ private slots:
         QCOMPARE(chain.shown(), expected);
     }
 
+    // Sorting by relevance again reads the result as it is now: new scores,
+    // a narrower result and added documents all take their places.
+    void relevanceFollowsEachResult()
+    {
+        CollectionsFixture fixture;
+        QList<Document::Pointer> documents = documentsListOrderLibrary(30);
+        fixture.library->addDocuments(documents);
+        DocumentsListChain chain(fixture);
+        QAbstractItemModelTester tester(&chain.columns,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QHash<Document *, int> scores;
+        const auto search = [&](int multiplier, int modulus) {
+            SearchResult result;
+            scores.clear();
+            for (const Document::Pointer &document : qAsConst(documents)) {
+                const int index = documents.indexOf(document);
+                if (index % modulus == modulus - 1)
+                    continue;
+                scores.insert(document.data(), (index * multiplier) % 5);
+                result.addResult(document->fieldValue<QString>(DocumentEnums::UuidField), {},
+                                 scores.value(document.data()));
+            }
+            chain.searchFilter.searchResultReady(result);
+        };
+        const auto expected = [&](Qt::SortOrder order) {
+            QList<Document *> rows;
+            for (int row = 0; row < chain.fieldFilter.rowCount(); ++row) {
+                Document *document
+                        = DocumentsModel::document(chain.fieldFilter.index(row, 0)).data();
+                if (scores.contains(document))
+                    rows.append(document);
+            }
+            std::stable_sort(rows.begin(), rows.end(), [&](Document *left, Document *right) {
+                return order == Qt::AscendingOrder ? scores.value(left) < scores.value(right)
+                                                   : scores.value(left) > scores.value(right);
+            });
+            return rows;
+        };
+        const auto sortBothWays = [&]() {
+            for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+                chain.sortBy(DocumentEnums::SearchResultField, order);
+                QCOMPARE(chain.shown(), expected(order));
+            }
+        };
+
+        chain.searchFilter.setFilterFixedString(QStringLiteral("zyxwvut"));
+        for (const auto &scoring : {qMakePair(3, 1000), qMakePair(7, 1000), qMakePair(2, 4)}) {
+            search(scoring.first, scoring.second);
+            sortBothWays();
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        // A document added to the library is in no result until the next
+        // search, which finds it.
+        Document::Pointer added = CollectionsFixture::document(QStringLiteral("Added"));
+        fixture.library->addDocuments({added});
+        chain.folderFilter.ensureUpToDate();
+        sortBothWays();
+        if (QTest::currentTestFailed())
+            return;
+        documents.prepend(added);
+        search(3, 1000);
+        sortBothWays();
+    }
+
     // Sorting again, the other way or back to a column, places rows by
     // their values as they are now: edited, added and removed documents
     // included, also where a change keeps the number of rows.

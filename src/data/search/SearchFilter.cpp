@@ -67,6 +67,7 @@ void SearchFilter::setEnabled(bool enabled)
 void SearchFilter::setSortFilter(SearchFilter *filter)
 {
     m_sortFilter = filter;
+    forgetResultRows();
     if (filter)
         connect(filter, &SearchFilter::updated, this, &SearchFilter::sortFilterSearchCompleted);
 }
@@ -102,6 +103,7 @@ void SearchFilter::setFilterFixedString(const QString &text)
                                   : SearchJob::Pointer();
     m_resultJob = m_currentJob;
     m_result = SearchResult();
+    forgetResultRows();
     m_snippetRequests.clear();
     if (!m_currentJob) {
         // A canceled engine (or none) runs nothing: the search ends at once
@@ -120,6 +122,7 @@ void SearchFilter::setFilterFixedString(const QString &text)
 void SearchFilter::searchResultReady(const SearchResult &result)
 {
     m_result = result;
+    forgetResultRows();
     if (sortFilterSearching())
         return;
     refilter();
@@ -190,7 +193,9 @@ void SearchFilter::sort(int column, Qt::SortOrder order)
 
 void SearchFilter::beginCachedComparisons(int column, Qt::SortOrder order)
 {
-    m_rowCache.clear();
+    // What a sort filter accepts changes without a word to this filter.
+    if (m_sortFilter)
+        forgetResultRows();
     m_sortKeys.clear();
     m_sortRanks.clear();
     // The caches hold the rows of a flat list, the only kind this filter
@@ -205,7 +210,8 @@ void SearchFilter::beginCachedComparisons(int column, Qt::SortOrder order)
 void SearchFilter::endCachedComparisons()
 {
     m_rowCacheActive = false;
-    m_rowCache.clear();
+    if (m_sortFilter)
+        forgetResultRows();
     m_sortKeys.clear();
     m_sortRanks.clear();
     m_rankedColumn = -1;
@@ -248,10 +254,16 @@ bool SearchFilter::rankRows(int column, Qt::SortOrder order)
                 m_valueClasses = settings;
             }
         }
+    } else if (m_scoreClasses.size() == count
+               && std::all_of(rows.cbegin(), rows.cend(),
+                              [this](int row) { return m_scoreClasses.at(row) >= 0; })) {
+        classes = m_scoreClasses;
     } else {
         classes.fill(-1, count);
         if (!scoreClasses(rows, classes))
             return false;
+        if (!m_sortFilter)
+            m_scoreClasses = classes;
     }
     // A counting sort by class. Rows of a class keep their source order,
     // which a descending sort asks for with the sides swapped

@@ -152,6 +152,14 @@ private:
     {
         m_rowKeys.clear();
         m_valueClasses.rows.clear();
+        forgetResultRows();
+    }
+    // The rows' places in the search result, kept from sort to sort while
+    // the result and the rows stay.
+    void forgetResultRows()
+    {
+        m_rowCache.clear();
+        m_scoreClasses.clear();
     }
     void askForSnippets(const Document::Pointer &document) const;
     void sendSnippetRequests();
@@ -188,6 +196,9 @@ private:
         QVector<int> rows; // -1 for a row not placed
     };
     ValueClasses m_valueClasses;
+    // The score classes of the last sort by relevance; -1 for a row not
+    // placed. Kept as the row caches are.
+    QVector<int> m_scoreClasses;
     // Source row to its place in the order of the running sort; empty when
     // the comparisons are pairwise.
     QVector<int> m_sortRanks;
