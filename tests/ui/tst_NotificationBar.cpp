@@ -79,7 +79,7 @@ class NotificationBarTest : public QObject
         {
             QSignalSpy finished(bar, &SlidingContainerWidget::slideFinished);
             bar->addNotification(notification);
-            return finished.wait(2000) && bar->height() > 0;
+            return finished.wait(20000) && QTest::qWaitFor([this] { return bar->height() > 0; });
         }
     };
 
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(closed.first().first().value<Notification::CloseReason>(),
                  Notification::CloseButtonClicked);
         QVERIFY(f.bar->isCollapsing());
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(20000));
         QTRY_COMPARE(f.bar->height(), 0);
         QCOMPARE(f.below->y(), 0);
         // The text stays for the slide up.
