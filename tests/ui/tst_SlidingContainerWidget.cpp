@@ -103,6 +103,8 @@ private slots:
         int lastHeight = f.container->height();
         while (finished.isEmpty()) {
             QTest::qWait(5);
+            // Seen as painted: the container and then its content laid out.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const double now = f.container->expansionProportion();
             QVERIFY2(now <= last + 1e-9,
                      qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
