@@ -620,16 +620,14 @@ bool SearchFilter::lessThan(const QModelIndex &left, const QModelIndex &right) c
 
 void SearchFilter::setSourceModel(QAbstractItemModel *model)
 {
-    for (const QMetaObject::Connection &connection : qAsConst(m_sourceConnections))
-        disconnect(connection);
-    m_sourceConnections.clear();
+    m_sourceConnections.disconnectAll();
     forgetSourceRows();
     QSortFilterProxyModel::setSourceModel(model);
     if (!model)
         return;
     // Whatever moves the source's rows leaves the uuids read per row behind.
     const auto forget = [this] { forgetSourceRows(); };
-    m_sourceConnections = {
+    m_sourceConnections << QList<QMetaObject::Connection> {
             connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
             connect(model, &QAbstractItemModel::rowsInserted, this, forget),
             connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget),

@@ -12,6 +12,7 @@
 #include "data/search/SearchParameters.h"
 #include "data/search/SearchResult.h"
 #include "libCorvanta/AbstractSortFilterProxyModel.h"
+#include "shared/eventloop/MetaObjectConnectionList.h"
 
 // Narrows a list of documents to those a search finds and orders them by
 // relevance: each new filter text runs one search job on the engine, whose
@@ -203,7 +204,7 @@ private:
     // the comparisons are pairwise.
     QVector<int> m_sortRanks;
     int m_rankedColumn = -1;
-    QVector<QMetaObject::Connection> m_sourceConnections;
+    MetaObjectConnectionList m_sourceConnections;
 };
 
 // Abstract first, then tags, keywords, notes, authors and publication.

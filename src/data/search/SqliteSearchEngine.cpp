@@ -444,9 +444,7 @@ SqliteSearchEngine::~SqliteSearchEngine()
 void SqliteSearchEngine::setDataStore(DataStore *store)
 {
     stop();
-    for (const QMetaObject::Connection &connection : qAsConst(m_storeConnections))
-        disconnect(connection);
-    m_storeConnections.clear();
+    m_storeConnections.disconnectAll();
     m_documentsOfFile.clear();
     m_dataStore = store;
     if (!store) {
@@ -459,13 +457,11 @@ void SqliteSearchEngine::setDataStore(DataStore *store)
 
     // Any change of documents or files may give a file other documents.
     const auto forgetFiles = [this] { m_documentsOfFile.clear(); };
-    m_storeConnections = {
-            connect(store, &DataStore::documentsChanged, this, forgetFiles),
-            connect(store, &DataStore::documentsRemoved, this, forgetFiles),
-            connect(store, &DataStore::groupsAdded, this, forgetFiles),
-            connect(store, &DataStore::changedDocumentFiles, this, forgetFiles),
-            connect(store, &DataStore::fileRemoved, this, forgetFiles),
-    };
+    m_storeConnections << connect(store, &DataStore::documentsChanged, this, forgetFiles)
+                       << connect(store, &DataStore::documentsRemoved, this, forgetFiles)
+                       << connect(store, &DataStore::groupsAdded, this, forgetFiles)
+                       << connect(store, &DataStore::changedDocumentFiles, this, forgetFiles)
+                       << connect(store, &DataStore::fileRemoved, this, forgetFiles);
 
     delete m_indexingQueue;
     m_indexingQueue = new IndexingQueue(store, this);

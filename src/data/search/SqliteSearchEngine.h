@@ -12,6 +12,7 @@
 #include "data/DocumentEnums.h"
 #include "data/search/SearchEngine.h"
 #include "data/search/SqliteSearchJob.h"
+#include "shared/eventloop/MetaObjectConnectionList.h"
 #include "shared/jobs/Task.h"
 
 class DataStore;
@@ -172,7 +173,7 @@ private:
     void enqueueAheadOfFiles(const Task::Pointer &task);
 
     DataStore *m_dataStore = nullptr;
-    QVector<QMetaObject::Connection> m_storeConnections;
+    MetaObjectConnectionList m_storeConnections;
     QHash<QString, QStringList> m_documentsOfFile;
     SqliteSearchIndex *m_searchIndex = nullptr;
     SqliteFullTextIndex *m_fullTextIndex = nullptr;
