@@ -564,6 +564,12 @@ void CslEngine::applyStyle(const Document::Pointer &document, OutputOptions opti
     emit nextProcessApplyStyle();
 }
 
+QString CslEngine::formattedItem(const Document::Pointer &document) const
+{
+    return DocumentToCiteprocJson::serialize(
+            DocumentToCiteprocJson::convert(document, QStringLiteral("ITEM-1"), m_showAccess));
+}
+
 void CslEngine::processApplyStyle()
 {
     if (m_applyStyleQueue.isEmpty() || m_documentInFlight || m_status != Ready || m_pendingRequest)
@@ -575,6 +581,7 @@ void CslEngine::processApplyStyle()
         emit nextProcessApplyStyle();
         return;
     }
+    m_documentInFlight->item = formattedItem(m_documentInFlight->document);
     const auto cluster = QSharedPointer<CitationCluster>::create(
             QList<Document::Pointer> {m_documentInFlight->document}, Account());
     formatCitationsAndBibliographyAsync({cluster}, m_documentInFlight->options);
@@ -586,8 +593,16 @@ void CslEngine::finishApplyStyle(const QStringList &list)
     m_applyStyleRequest = 0;
     if (!m_documentInFlight)
         return;
-    const Document::Pointer document = m_documentInFlight->document;
+    const DocumentOptions done = *m_documentInFlight;
+    const Document::Pointer document = done.document;
     m_documentInFlight.reset();
+    // A document edited while the processor worked would keep a citation of
+    // its old values: it is formatted again instead.
+    if (!list.isEmpty() && formattedItem(document) != done.item) {
+        m_applyStyleQueue.prepend(done);
+        processApplyStyle();
+        return;
+    }
     document->setFieldValue(DocumentEnums::CitationField,
                             list.isEmpty() ? QStringLiteral("Error: %1").arg(m_errorMessage)
                                            : list.last());

@@ -44,6 +44,9 @@ public:
     {
         Document::Pointer document;
         OutputOptions options;
+        // The item the processor was given, to tell an edit made while it
+        // formatted.
+        QString item;
     };
 
     // folder: the processor's resource folder; "citeproc-js" among the
@@ -119,6 +122,7 @@ private:
     QString localesJson();
     void failRequest();
     void finishApplyStyle(const QStringList &list);
+    QString formattedItem(const Document::Pointer &document) const;
 
     QString m_folder;
     QString m_styleFilePath;

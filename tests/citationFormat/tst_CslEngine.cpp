@@ -435,6 +435,28 @@ function processCitations(a, b, c, d, e, f, g, request) {
                  qPrintable(citation));
     }
 
+    // An edit made while the processor formats the document must not be
+    // overwritten by the citation of its old values.
+    void applyStyleFollowsAnEditMadeWhileFormatting()
+    {
+        CslEngine engine(nullptr);
+        engine.loadStyle(style("apa"));
+        engine.setLocaleCode(QStringLiteral("en-US"));
+        QTRY_COMPARE_WITH_TIMEOUT(engine.engineLoadedStatus(), int(CslEngine::Ready), loadTimeout);
+        const Document::Pointer document
+                = journalArticle("Shallow reefs", {{"Ana", "Lopes"}}, 2019);
+        engine.applyStyle(document, CslEngine::FreshProcessor | CslEngine::BibliographyOnly);
+        // The queued step sends the request; the answer comes later.
+        QCoreApplication::processEvents();
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Deep sea vents"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+                !document->fieldValue<QString>(DocumentEnums::CitationField).isEmpty(),
+                loadTimeout);
+        const QString citation = document->fieldValue<QString>(DocumentEnums::CitationField);
+        QVERIFY2(citation.contains(QLatin1String("Deep sea vents")), qPrintable(citation));
+        QVERIFY2(!citation.contains(QLatin1String("Shallow reefs")), qPrintable(citation));
+    }
+
     void citationsInStylesAndLocales_data()
     {
         QTest::addColumn<QString>("styleName");
