@@ -256,4 +256,21 @@ BENCHMARK(BM_StandardFilterCountsAfterAdding1000)
         ->Iterations(5)
         ->UseManualTime();
 
+// Closing the library: the personal library, its entries, folders and the
+// trash let go of 100,000 records (as when the program quits or the user
+// signs out).
+void BM_LeaveLibraryOf100000(benchmark::State &state)
+{
+    LibraryLoadFixture::ensureApplication();
+    for (auto _ : state) {
+        auto library = std::make_unique<BenchLibrary>();
+        library->addBatched(BenchLibrary::makeDocuments(benchFilterLibrarySize, 0));
+        QElapsedTimer timer;
+        timer.start();
+        library.reset();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+}
+BENCHMARK(BM_LeaveLibraryOf100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
 } // namespace

@@ -14,11 +14,15 @@ DeletedFilter::DeletedFilter(QObject *parent)
 
 DeletedFilter::~DeletedFilter()
 {
-    const QList<QPointer<Group>> groups = m_groups;
-    for (const QPointer<Group> &group : groups) {
+    QList<Document::Pointer> documents;
+    for (const QPointer<Group> &group : qAsConst(m_groups)) {
         if (group)
-            removeDocuments(group->documents().values());
+            documents += group->documents().values();
     }
+    // Leaves every document at once: one by one is quadratic in a large
+    // library.
+    unobserveAll();
+    forgetDocuments(documents);
 }
 
 bool DeletedFilter::accepts(Document::Pointer document) const

@@ -76,10 +76,9 @@ DocumentsModel::DocumentsModel(DataStore *store, QObject *parent)
 DocumentsModel::~DocumentsModel()
 {
     liveDocumentsModels().removeAll(this);
-    for (const Document::Pointer &document : qAsConst(m_documents))
-        document->removeObserver(this);
-    // Call-backs handed over from other threads must not reach a model
-    // whose members are going.
+    // Leaves every document at once (one by one is quadratic in a large
+    // library), and call-backs handed over from other threads must not
+    // reach a model whose members are going.
     unobserveAll();
 }
 

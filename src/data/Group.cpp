@@ -43,10 +43,11 @@ Group::Group(const QString &name, QObject *parent, DataStore *store, bool isFrom
 
 Group::~Group()
 {
-    // Leaving a document calls back onDocumentRemoved, which edits the set.
+    // Leaving the documents calls back onDocumentRemoved, which edits the
+    // set. All at once: one by one is quadratic in a large library.
     const QSet<Document::Pointer> documents = m_documents;
+    unobserveAll();
     for (const Document::Pointer &document : documents) {
-        document->removeObserver(this);
         if (document->group() == this)
             document->setGroup(nullptr);
     }

@@ -181,10 +181,10 @@ LocalDataStore::~LocalDataStore()
         m_database.reset();
     }
 
-    for (const Document::Pointer &document : m_documentIdMap.keys())
-        document->removeObserver(this);
-    // Handed-over call-backs still queued must not run into a half-destroyed
-    // store; the annotation service (a child) goes with the QObject part.
+    // Leaves every document at once (one by one is quadratic in a large
+    // library). Handed-over call-backs still queued must not run into a
+    // half-destroyed store; the annotation service (a child) goes with the
+    // QObject part.
     unobserveAll();
 }
 
