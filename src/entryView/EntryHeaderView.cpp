@@ -90,7 +90,10 @@ void EntryHeaderView::paintSection(QPainter *painter, const QRect &rect, int log
     option.section = logicalIndex;
     option.orientation = Qt::Horizontal;
 
-    option.state = QStyle::State_None;
+    // The styles lay a section out by this flag: without it a sorted
+    // section's title and arrow go where a vertical header puts them, which
+    // in a row of this height is nowhere.
+    option.state = QStyle::State_Horizontal;
     if (isEnabled())
         option.state |= QStyle::State_Enabled;
     if (window()->isActiveWindow())

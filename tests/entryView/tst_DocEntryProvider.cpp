@@ -186,6 +186,36 @@ private slots:
         QVERIFY(!list.provider->createCellDelegate(QStringLiteral("BasicCell"), 3));
     }
 
+    // Every section's title is drawn by the configured header delegates,
+    // the sorted one (which also shows the sort arrow) included.
+    void configuredHeadersDrawEveryTitle()
+    {
+        PaintConfigFile file(QByteArray("{}"));
+        DocumentList list;
+        QVERIFY(list.start());
+        QHeaderView *header = list.controller->view()->horizontalHeader();
+        QTRY_COMPARE(header->sortIndicatorSection(), 7);
+        const QImage image = header->grab().toImage();
+        const QColor background
+                = image.pixelColor(header->sectionViewportPosition(7) + 4, image.height() - 3);
+        for (int section : {3, 4, 7}) {
+            const int left = header->sectionViewportPosition(section);
+            const int width = header->sectionSize(section) / 2;
+            QVERIFY2(width > 10, qPrintable(QString::number(section)));
+            int inked = 0;
+            for (int x = left + 2; x < left + width; ++x) {
+                for (int y = 2; y < image.height() - 2; ++y) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (qAbs(pixel.lightness() - background.lightness()) > 80)
+                        ++inked;
+                }
+            }
+            QVERIFY2(inked > 10,
+                     qPrintable(
+                             QStringLiteral("section %1: %2 dark pixels").arg(section).arg(inked)));
+        }
+    }
+
     void missingOrBrokenConfigurationLeavesStandardPainting_data()
     {
         QTest::addColumn<QByteArray>("config");
