@@ -216,19 +216,34 @@ private slots:
         }
     }
 
-    void missingOrBrokenConfigurationLeavesStandardPainting_data()
+    // The program's own configuration: every column has its width, the
+    // three columns without a title show an icon in their headers.
+    void shippedConfigurationGivesWidthsAndHeaderIcons()
+    {
+        DocumentList list;
+        const QVector<EntryColumnInfo> columns = list.provider->getAllAvailableColumns();
+        for (int column = 0; column < columns.size(); ++column) {
+            QVERIFY2(columns.at(column).sizeHint.width() > 0, qPrintable(columns.at(column).id));
+            auto *header = static_cast<BasicHeaderDelegate *>(
+                    list.provider->createHeaderDelegate(QStringLiteral("basicHeader"), column));
+            QVERIFY(header);
+            QCOMPARE(!header->icon().isNull(), columns.at(column).title.isEmpty());
+        }
+        QVERIFY(columns.at(4).sizeHint.width() > columns.at(0).sizeHint.width());
+    }
+
+    void brokenConfigurationLeavesStandardPainting_data()
     {
         QTest::addColumn<QByteArray>("config");
-        QTest::newRow("missing") << QByteArray();
         QTest::newRow("broken") << QByteArray("{\"authors\": ");
         QTest::newRow("not an object") << QByteArray("[1, 2]");
     }
 
-    void missingOrBrokenConfigurationLeavesStandardPainting()
+    // A configuration in the documents folder goes before the program's.
+    void brokenConfigurationLeavesStandardPainting()
     {
         QFETCH(QByteArray, config);
-        QScopedPointer<PaintConfigFile> file(config.isEmpty() ? nullptr
-                                                              : new PaintConfigFile(config));
+        PaintConfigFile file(config);
         DocumentList list;
         for (const EntryColumnInfo &column : list.provider->getAllAvailableColumns())
             QCOMPARE(column.sizeHint, QSize(-1, -1));
