@@ -1039,17 +1039,23 @@ void SearchFilter::stageRowsInserted(const QModelIndex &parent, int first, int l
     }
 }
 
-void SearchFilter::stageRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+QVector<int> SearchFilter::proxyRows(int firstStageRow, int lastStageRow) const
 {
-    if (parent.isValid())
-        return;
     QVector<int> rows;
-    for (int stageRow = first; stageRow <= last; ++stageRow) {
+    for (int stageRow = firstStageRow; stageRow <= lastStageRow; ++stageRow) {
         const int row = m_stageToProxy.value(stageRow, -1);
         if (row >= 0)
             rows.append(row);
     }
     std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void SearchFilter::stageRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    const QVector<int> rows = proxyRows(first, last);
     // Runs of neighbouring rows go at once, the last run first.
     int end = rows.size();
     while (end > 0) {
@@ -1115,11 +1121,7 @@ void SearchFilter::stageDataChanged(const QModelIndex &topLeft, const QModelInde
             changeOrder(std::move(order));
     }
     // The changed rows, a run of neighbours at a time.
-    QVector<int> rows;
-    rows.reserve(changed.size());
-    for (const int stageRow : qAsConst(changed))
-        rows.append(m_stageToProxy.at(stageRow));
-    std::sort(rows.begin(), rows.end());
+    const QVector<int> rows = proxyRows(topLeft.row(), bottomRight.row());
     int start = 0;
     while (start < rows.size()) {
         int end = start + 1;

@@ -217,6 +217,8 @@ private:
     void setOrder(QVector<int> order);
     // Changes the order as a layout change, persistent indexes following.
     void changeOrder(QVector<int> order);
+    // The proxy rows of these stage rows, in order.
+    QVector<int> proxyRows(int firstStageRow, int lastStageRow) const;
     void stageAboutToBeReset();
     void stageReset();
     void stageLayoutAboutToBeChanged();
