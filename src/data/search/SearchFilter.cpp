@@ -746,7 +746,12 @@ void SearchFilter::setSourceModel(QAbstractItemModel *model)
         // Whatever moves the source's rows leaves the uuids read per row
         // behind. Connected before the stage, so that the caches are
         // forgotten before the stage's rows follow the source's.
-        const auto forget = [this] { forgetSourceRows(); };
+        // The stage renumbers its rows' source rows without a word where
+        // the source's rows it leaves out come or go.
+        const auto forget = [this] {
+            forgetSourceRows();
+            m_stageSourceRows.clear();
+        };
         m_sourceConnections << QList<QMetaObject::Connection> {
                 connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
                 connect(model, &QAbstractItemModel::rowsInserted, this, forget),
@@ -759,7 +764,8 @@ void SearchFilter::setSourceModel(QAbstractItemModel *model)
                 connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget),
                 connect(model, &QAbstractItemModel::layoutChanged, this, forget),
                 // A row may be given another document.
-                connect(model, &QAbstractItemModel::dataChanged, this, forget),
+                connect(model, &QAbstractItemModel::dataChanged, this,
+                        [this] { forgetSourceRows(); }),
                 // The stage's rows go with the source.
                 connect(model, &QObject::destroyed, this,
                         [this] {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAbstractProxyModel>
 #include <QDateTime>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -11,9 +13,6 @@
 #include "data/search/SearchJob.h"
 #include "data/search/SearchParameters.h"
 #include "data/search/SearchResult.h"
-#include <QAbstractProxyModel>
-#include <QPersistentModelIndex>
-
 #include "shared/eventloop/MetaObjectConnectionList.h"
 
 // Narrows a list of documents to those a search finds and orders them by
@@ -204,7 +203,7 @@ private:
     void askForSnippets(const Document::Pointer &document) const;
     void sendSnippetRequests();
 
-    // The order of the stage's rows.
+    // The source row of a stage row.
     int stageSourceRow(int stageRow) const;
     QModelIndex stageRowSourceIndex(int stageRow) const;
     // Whether the stage row goes before the other in the current sort.
