@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QSet>
-#include <QSortFilterProxyModel>
+#include <QAbstractProxyModel>
 #include <QTextStream>
 
 #include "data/DocumentModelHelper.h"
@@ -56,7 +56,7 @@ EntryColumnInfo docColumn(const char *id, const char *title, int flags, const ch
 
 } // namespace
 
-DocEntryProvider::DocEntryProvider(DocumentsModel *model, QSortFilterProxyModel *filter,
+DocEntryProvider::DocEntryProvider(DocumentsModel *model, QAbstractProxyModel *filter,
                                    QObject *parent)
     : EntryProvider(parent)
     , m_documentsModel(model)

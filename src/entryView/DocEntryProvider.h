@@ -15,7 +15,7 @@
 class BasicCellDelegate;
 class BasicHeaderDelegate;
 class DocumentsModel;
-class QSortFilterProxyModel;
+class QAbstractProxyModel;
 
 extern const char BASIC_HEADER[];
 extern const char BASIC_CELL[];
@@ -48,8 +48,8 @@ public:
     enum UpdateFlag { RefreshEntries = 1, Resort = 2 };
     Q_DECLARE_FLAGS(Update, UpdateFlag)
 
-    // The filter is a sort/filter proxy over the documents model.
-    DocEntryProvider(DocumentsModel *model, QSortFilterProxyModel *filter, QObject *parent);
+    // The filter is a sorting proxy over the documents model.
+    DocEntryProvider(DocumentsModel *model, QAbstractProxyModel *filter, QObject *parent);
     ~DocEntryProvider() override;
 
     QVector<EntryColumnInfo> getAllAvailableColumns() override;
@@ -92,7 +92,7 @@ private:
     bool m_viewVisible = true;
     QVector<DocColumnInfo> m_docColumns;
     DocumentsModel *m_documentsModel;
-    QSortFilterProxyModel *m_searchFilter;
+    QAbstractProxyModel *m_searchFilter;
     QVariantMap m_paintConfig;
     QVector<BasicHeaderDelegate *> m_basicHeaderDelegates;
     QVector<BasicCellDelegate *> m_basicCellDelegates;

@@ -97,6 +97,23 @@ struct DocumentsListChain
         return documents;
     }
 
+    // The searched rows by their scores, ties in source order both ways.
+    QList<Document *> expectedByScore(const QHash<Document *, int> &scores,
+                                      Qt::SortOrder order) const
+    {
+        QList<Document *> rows;
+        for (int row = 0; row < fieldFilter.rowCount(); ++row) {
+            Document *document = DocumentsModel::document(fieldFilter.index(row, 0)).data();
+            if (scores.contains(document))
+                rows.append(document);
+        }
+        std::stable_sort(rows.begin(), rows.end(), [&](Document *left, Document *right) {
+            return order == Qt::AscendingOrder ? scores.value(left) < scores.value(right)
+                                               : scores.value(left) > scores.value(right);
+        });
+        return rows;
+    }
+
     void sortBy(int field, Qt::SortOrder order)
     {
         columns.sort(columns.columns().indexOf(field), order);
@@ -331,24 +348,10 @@ private slots:
             }
             chain.searchFilter.searchResultReady(result);
         };
-        const auto expected = [&](Qt::SortOrder order) {
-            QList<Document *> rows;
-            for (int row = 0; row < chain.fieldFilter.rowCount(); ++row) {
-                Document *document
-                        = DocumentsModel::document(chain.fieldFilter.index(row, 0)).data();
-                if (scores.contains(document))
-                    rows.append(document);
-            }
-            std::stable_sort(rows.begin(), rows.end(), [&](Document *left, Document *right) {
-                return order == Qt::AscendingOrder ? scores.value(left) < scores.value(right)
-                                                   : scores.value(left) > scores.value(right);
-            });
-            return rows;
-        };
         const auto sortBothWays = [&]() {
             for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
                 chain.sortBy(DocumentEnums::SearchResultField, order);
-                QCOMPARE(chain.shown(), expected(order));
+                QCOMPARE(chain.shown(), chain.expectedByScore(scores, order));
             }
         };
 
@@ -371,6 +374,42 @@ private slots:
         documents.prepend(added);
         search(3, 1000);
         sortBothWays();
+    }
+
+    // Documents the search leaves out go from the library, some before those
+    // it finds: sorting again reads each found row's own score.
+    void relevanceAfterLeftOutRowsGo()
+    {
+        CollectionsFixture fixture;
+        const QList<Document::Pointer> documents = documentsListOrderLibrary(30);
+        fixture.library->addDocuments(documents);
+        DocumentsListChain chain(fixture);
+        QAbstractItemModelTester tester(&chain.searchFilter,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        SearchResult result;
+        QHash<Document *, int> scores;
+        QList<Document::Pointer> leftOut;
+        for (int i = 0; i < documents.size(); ++i) {
+            if (i % 3 == 0) {
+                leftOut.append(documents.at(i));
+                continue;
+            }
+            scores.insert(documents.at(i).data(), (i * 7) % 5);
+            result.addResult(documents.at(i)->fieldValue<QString>(DocumentEnums::UuidField), {},
+                             (i * 7) % 5);
+        }
+        chain.searchFilter.setFilterFixedString(QStringLiteral("zyxwvut"));
+        chain.searchFilter.searchResultReady(result);
+        chain.sortBy(DocumentEnums::SearchResultField, Qt::DescendingOrder);
+        QCOMPARE(chain.shown(), chain.expectedByScore(scores, Qt::DescendingOrder));
+
+        fixture.library->removeDocuments(leftOut.mid(0, 4));
+        chain.folderFilter.ensureUpToDate();
+        QCOMPARE(chain.columns.rowCount(), scores.size());
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            chain.sortBy(DocumentEnums::SearchResultField, order);
+            QCOMPARE(chain.shown(), chain.expectedByScore(scores, order));
+        }
     }
 
     // Sorting again, the other way or back to a column, places rows by

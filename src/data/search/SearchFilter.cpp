@@ -1,6 +1,7 @@
 #include "data/search/SearchFilter.h"
 
 #include <QCollator>
+#include <QSortFilterProxyModel>
 
 #include <algorithm>
 #include <numeric>
@@ -14,9 +15,69 @@
 #include "shared/text/NameParser.h"
 #include "ui/widgets/RichTextDelegate.h"
 
+// The filtering half of the search filter: lets through the rows the
+// search filter accepts, in their source order.
+class SearchFilter::Stage : public QSortFilterProxyModel
+{
+public:
+    explicit Stage(SearchFilter *owner)
+        : QSortFilterProxyModel(owner)
+        , m_owner(owner)
+    { }
+
+    bool valueLessThan(const QModelIndex &left, const QModelIndex &right) const
+    {
+        return QSortFilterProxyModel::lessThan(left, right);
+    }
+    void refilter() { invalidateFilter(); }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
+    {
+        return m_owner->filterAcceptsRow(sourceRow, sourceParent);
+    }
+
+private:
+    SearchFilter *m_owner;
+};
+
 SearchFilter::SearchFilter(QObject *parent)
-    : AbstractSortFilterProxyModel(parent)
-{ }
+    : QAbstractProxyModel(parent)
+    , m_stage(new Stage(this))
+{
+    connect(m_stage, &QAbstractItemModel::modelAboutToBeReset, this,
+            &SearchFilter::stageAboutToBeReset);
+    connect(m_stage, &QAbstractItemModel::modelReset, this, &SearchFilter::stageReset);
+    connect(m_stage, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            &SearchFilter::stageLayoutAboutToBeChanged);
+    connect(m_stage, &QAbstractItemModel::layoutChanged, this, &SearchFilter::stageLayoutChanged);
+    connect(m_stage, &QAbstractItemModel::rowsInserted, this, &SearchFilter::stageRowsInserted);
+    connect(m_stage, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &SearchFilter::stageRowsAboutToBeRemoved);
+    connect(m_stage, &QAbstractItemModel::rowsRemoved, this, &SearchFilter::stageRowsRemoved);
+    connect(m_stage, &QAbstractItemModel::dataChanged, this, &SearchFilter::stageDataChanged);
+    connect(m_stage, &QAbstractItemModel::headerDataChanged, this,
+            &SearchFilter::stageHeaderDataChanged);
+    // The columns are the source's, one to one.
+    connect(m_stage, &QAbstractItemModel::columnsAboutToBeInserted, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (!parent.isValid() && !m_settingSource)
+                    beginInsertColumns(QModelIndex(), first, last);
+            });
+    connect(m_stage, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex &parent) {
+        if (!parent.isValid() && !m_settingSource)
+            endInsertColumns();
+    });
+    connect(m_stage, &QAbstractItemModel::columnsAboutToBeRemoved, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (!parent.isValid() && !m_settingSource)
+                    beginRemoveColumns(QModelIndex(), first, last);
+            });
+    connect(m_stage, &QAbstractItemModel::columnsRemoved, this, [this](const QModelIndex &parent) {
+        if (!parent.isValid() && !m_settingSource)
+            endRemoveColumns();
+    });
+}
 
 SearchFilter::~SearchFilter() = default;
 
@@ -62,6 +123,58 @@ void SearchFilter::setEnabled(bool enabled)
         return;
     m_enabled = enabled;
     invalidateFilter();
+}
+
+int SearchFilter::sortRole() const
+{
+    return m_stage->sortRole();
+}
+
+void SearchFilter::setSortRole(int role)
+{
+    m_stage->setSortRole(role);
+}
+
+Qt::CaseSensitivity SearchFilter::sortCaseSensitivity() const
+{
+    return m_stage->sortCaseSensitivity();
+}
+
+void SearchFilter::setSortCaseSensitivity(Qt::CaseSensitivity sensitivity)
+{
+    m_stage->setSortCaseSensitivity(sensitivity);
+}
+
+bool SearchFilter::isSortLocaleAware() const
+{
+    return m_stage->isSortLocaleAware();
+}
+
+void SearchFilter::setSortLocaleAware(bool on)
+{
+    m_stage->setSortLocaleAware(on);
+}
+
+bool SearchFilter::dynamicSortFilter() const
+{
+    return m_stage->dynamicSortFilter();
+}
+
+void SearchFilter::setDynamicSortFilter(bool enable)
+{
+    // The stage lays its rows out again when sorting comes on, and this
+    // filter sorts them then.
+    m_stage->setDynamicSortFilter(enable);
+}
+
+void SearchFilter::invalidate()
+{
+    refilter();
+}
+
+void SearchFilter::invalidateFilter()
+{
+    m_stage->refilter();
 }
 
 void SearchFilter::setSortFilter(SearchFilter *filter)
@@ -176,18 +289,22 @@ void SearchFilter::sendSnippetRequests()
 void SearchFilter::refilter()
 {
     beginCachedComparisons(sortColumn(), sortOrder());
-    invalidate();
-    // The mapping is otherwise built on the next access, outside the cache.
-    rowCount(QModelIndex());
+    // The stage lays its rows out anew, and this filter sorts them then,
+    // both inside the cache.
+    m_stage->invalidate();
+    m_stage->rowCount(QModelIndex());
     endCachedComparisons();
 }
 
 void SearchFilter::sort(int column, Qt::SortOrder order)
 {
     // The same sort of a dynamically sorted proxy compares nothing.
-    const bool unchanged = dynamicSortFilter() && column == sortColumn() && order == sortOrder();
-    beginCachedComparisons(unchanged ? -1 : column, order);
-    QSortFilterProxyModel::sort(column, order);
+    if (dynamicSortFilter() && column == m_sortColumn && order == m_sortOrder)
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    beginCachedComparisons(column, order);
+    changeOrder(sortedStageRows(m_proxyToStage));
     endCachedComparisons();
 }
 
@@ -502,9 +619,9 @@ bool SearchFilter::inSourceOrder(const QModelIndex &left, const QModelIndex &rig
 bool SearchFilter::baseLessThanOrSourceOrder(const QModelIndex &left,
                                              const QModelIndex &right) const
 {
-    if (QSortFilterProxyModel::lessThan(left, right))
+    if (m_stage->valueLessThan(left, right))
         return true;
-    if (QSortFilterProxyModel::lessThan(right, left))
+    if (m_stage->valueLessThan(right, left))
         return false;
     return inSourceOrder(left, right);
 }
@@ -591,7 +708,7 @@ bool SearchFilter::lessThan(const QModelIndex &left, const QModelIndex &right) c
         const RowInfo leftInfo = rowInfo(left.row());
         const RowInfo rightInfo = rowInfo(right.row());
         if (!leftInfo.hasDocument || !rightInfo.hasDocument)
-            return QSortFilterProxyModel::lessThan(left, right);
+            return m_stage->valueLessThan(left, right);
         if (m_sortFilter && leftInfo.sortAccepted != rightInfo.sortAccepted)
             return rightInfo.sortAccepted;
         if (leftInfo.score != rightInfo.score)
@@ -602,7 +719,7 @@ bool SearchFilter::lessThan(const QModelIndex &left, const QModelIndex &right) c
     const Document::Pointer leftDocument = DocumentsModel::document(left);
     const Document::Pointer rightDocument = DocumentsModel::document(right);
     if (!leftDocument || !rightDocument)
-        return QSortFilterProxyModel::lessThan(left, right);
+        return m_stage->valueLessThan(left, right);
     if (m_sortFilter) {
         const bool leftAccepted = m_sortFilter->filterAcceptsRow(left.row(), left.parent());
         const bool rightAccepted = m_sortFilter->filterAcceptsRow(right.row(), right.parent());
@@ -620,33 +737,420 @@ bool SearchFilter::lessThan(const QModelIndex &left, const QModelIndex &right) c
 
 void SearchFilter::setSourceModel(QAbstractItemModel *model)
 {
+    beginResetModel();
+    m_settingSource = true;
     m_sourceConnections.disconnectAll();
     forgetSourceRows();
-    QSortFilterProxyModel::setSourceModel(model);
-    if (!model)
+    QAbstractProxyModel::setSourceModel(model);
+    if (model) {
+        // Whatever moves the source's rows leaves the uuids read per row
+        // behind. Connected before the stage, so that the caches are
+        // forgotten before the stage's rows follow the source's.
+        // The stage renumbers its rows' source rows without a word where
+        // the source's rows it leaves out come or go.
+        const auto forget = [this] {
+            forgetSourceRows();
+            m_stageSourceRows.clear();
+        };
+        m_sourceConnections << QList<QMetaObject::Connection> {
+                connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
+                connect(model, &QAbstractItemModel::rowsInserted, this, forget),
+                connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget),
+                connect(model, &QAbstractItemModel::rowsRemoved, this, forget),
+                connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, forget),
+                connect(model, &QAbstractItemModel::rowsMoved, this, forget),
+                connect(model, &QAbstractItemModel::modelAboutToBeReset, this, forget),
+                connect(model, &QAbstractItemModel::modelReset, this, forget),
+                connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget),
+                connect(model, &QAbstractItemModel::layoutChanged, this, forget),
+                // A row may be given another document.
+                connect(model, &QAbstractItemModel::dataChanged, this,
+                        [this] { forgetSourceRows(); }),
+                // The stage's rows go with the source.
+                connect(model, &QObject::destroyed, this,
+                        [this] {
+                            m_proxyToStage.clear();
+                            m_stageToProxy.clear();
+                            m_stageSourceRows.clear();
+                        }),
+        };
+    }
+    m_stage->setSourceModel(model);
+    m_settingSource = false;
+    m_stageSourceRows.clear();
+    setOrder(sortedStageRows(QVector<int>()));
+    endResetModel();
+}
+
+QModelIndex SearchFilter::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= m_proxyToStage.size()
+        || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QModelIndex SearchFilter::parent(const QModelIndex &) const
+{
+    return QModelIndex();
+}
+
+QModelIndex SearchFilter::sibling(int row, int column, const QModelIndex &idx) const
+{
+    return idx.isValid() ? index(row, column) : QModelIndex();
+}
+
+int SearchFilter::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_proxyToStage.size();
+}
+
+int SearchFilter::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_stage->columnCount();
+}
+
+bool SearchFilter::hasChildren(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_proxyToStage.isEmpty();
+}
+
+QModelIndex SearchFilter::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (!proxyIndex.isValid() || proxyIndex.model() != this
+        || proxyIndex.row() >= m_proxyToStage.size())
+        return QModelIndex();
+    return m_stage->mapToSource(
+            m_stage->index(m_proxyToStage.at(proxyIndex.row()), proxyIndex.column()));
+}
+
+QModelIndex SearchFilter::mapFromSource(const QModelIndex &sourceIndex) const
+{
+    const QModelIndex stageIndex = m_stage->mapFromSource(sourceIndex);
+    if (!stageIndex.isValid() || stageIndex.parent().isValid())
+        return QModelIndex();
+    const int row = m_stageToProxy.value(stageIndex.row(), -1);
+    return row < 0 ? QModelIndex() : index(row, stageIndex.column());
+}
+
+QVariant SearchFilter::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    QAbstractItemModel *source = sourceModel();
+    if (!source)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return source->headerData(section, orientation, role);
+    const QModelIndex sourceIndex = mapToSource(index(section, 0));
+    return sourceIndex.isValid() ? source->headerData(sourceIndex.row(), orientation, role)
+                                 : QVariant();
+}
+
+int SearchFilter::stageSourceRow(int stageRow) const
+{
+    // Asked for every row in a sort: made once, rather than mapping an
+    // index through the stage at each comparison.
+    const int count = m_stage->rowCount();
+    if (m_stageSourceRows.size() != count) {
+        m_stageSourceRows.resize(count);
+        for (int row = 0; row < count; ++row)
+            m_stageSourceRows[row] = m_stage->mapToSource(m_stage->index(row, 0)).row();
+    }
+    return m_stageSourceRows.value(stageRow, -1);
+}
+
+QModelIndex SearchFilter::stageRowSourceIndex(int stageRow) const
+{
+    return sourceModel()->index(stageSourceRow(stageRow), m_sortColumn);
+}
+
+bool SearchFilter::stageRowLessThan(int left, int right) const
+{
+    const QModelIndex leftIndex = stageRowSourceIndex(left);
+    const QModelIndex rightIndex = stageRowSourceIndex(right);
+    return m_sortOrder == Qt::AscendingOrder ? lessThan(leftIndex, rightIndex)
+                                             : lessThan(rightIndex, leftIndex);
+}
+
+QVector<int> SearchFilter::sortedStageRows(const QVector<int> &previous)
+{
+    const int count = m_stage->rowCount();
+    QVector<int> rows(count);
+    if (previous.size() == count)
+        rows = previous;
+    else
+        std::iota(rows.begin(), rows.end(), 0);
+    // No column (or one the source lacks) restores the source order.
+    if (m_sortColumn < 0 || m_sortColumn >= columnCount()) {
+        std::iota(rows.begin(), rows.end(), 0);
+        return rows;
+    }
+    const bool cached = m_rowCacheActive;
+    if (!cached)
+        beginCachedComparisons(m_sortColumn, m_sortOrder);
+    if (!m_sortRanks.isEmpty() && m_rankedColumn == m_sortColumn) {
+        QVector<int> byRank = stageRowsByRank();
+        if (byRank.size() == count) {
+            if (!cached)
+                endCachedComparisons();
+            return byRank;
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [this](int left, int right) { return stageRowLessThan(left, right); });
+    if (!cached)
+        endCachedComparisons();
+    return rows;
+}
+
+QVector<int> SearchFilter::stageRowsByRank() const
+{
+    // The ranks number the rows the filter accepts without a gap: each
+    // stage row goes in its rank's slot.
+    const int count = m_stage->rowCount();
+    QVector<int> places(m_sortRanks.size(), -1);
+    for (int row = 0; row < count; ++row) {
+        const int rank = m_sortRanks.value(stageSourceRow(row), -1);
+        if (rank < 0 || rank >= places.size() || places.at(rank) >= 0)
+            return QVector<int>();
+        places[rank] = row;
+    }
+    QVector<int> order;
+    order.reserve(count);
+    // A descending sort puts the higher ranks first.
+    if (m_sortOrder == Qt::AscendingOrder) {
+        for (const int row : qAsConst(places)) {
+            if (row >= 0)
+                order.append(row);
+        }
+    } else {
+        for (int i = places.size() - 1; i >= 0; --i) {
+            if (places.at(i) >= 0)
+                order.append(places.at(i));
+        }
+    }
+    return order;
+}
+
+void SearchFilter::setOrder(QVector<int> order)
+{
+    m_proxyToStage = std::move(order);
+    m_stageToProxy.fill(-1, m_stage->rowCount());
+    for (int row = 0; row < m_proxyToStage.size(); ++row)
+        m_stageToProxy[m_proxyToStage.at(row)] = row;
+}
+
+void SearchFilter::changeOrder(QVector<int> order)
+{
+    emit layoutAboutToBeChanged(QList<QPersistentModelIndex>(), VerticalSortHint);
+    const QModelIndexList from = persistentIndexList();
+    QVector<int> stageRows;
+    stageRows.reserve(from.size());
+    for (const QModelIndex &index : from)
+        stageRows.append(m_proxyToStage.value(index.row(), -1));
+    setOrder(std::move(order));
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (int i = 0; i < from.size(); ++i) {
+        const int row = m_stageToProxy.value(stageRows.at(i), -1);
+        to.append(row < 0 ? QModelIndex() : index(row, from.at(i).column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged(QList<QPersistentModelIndex>(), VerticalSortHint);
+}
+
+void SearchFilter::stageAboutToBeReset()
+{
+    if (!m_settingSource)
+        beginResetModel();
+}
+
+void SearchFilter::stageReset()
+{
+    if (m_settingSource)
         return;
-    // Whatever moves the source's rows leaves the uuids read per row behind.
-    const auto forget = [this] { forgetSourceRows(); };
-    m_sourceConnections << QList<QMetaObject::Connection> {
-            connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
-            connect(model, &QAbstractItemModel::rowsInserted, this, forget),
-            connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget),
-            connect(model, &QAbstractItemModel::rowsRemoved, this, forget),
-            connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, forget),
-            connect(model, &QAbstractItemModel::rowsMoved, this, forget),
-            connect(model, &QAbstractItemModel::modelAboutToBeReset, this, forget),
-            connect(model, &QAbstractItemModel::modelReset, this, forget),
-            connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget),
-            connect(model, &QAbstractItemModel::layoutChanged, this, forget),
-            // A row may be given another document.
-            connect(model, &QAbstractItemModel::dataChanged, this, forget),
+    m_stageSourceRows.clear();
+    setOrder(sortedStageRows(QVector<int>()));
+    endResetModel();
+}
+
+void SearchFilter::stageLayoutAboutToBeChanged()
+{
+    emit layoutAboutToBeChanged();
+    // Each persistent index follows its stage row.
+    m_savedIndexes.clear();
+    for (const QModelIndex &index : persistentIndexList()) {
+        const int stageRow = m_proxyToStage.value(index.row(), -1);
+        m_savedIndexes.append(
+                {index, QPersistentModelIndex(m_stage->index(stageRow, index.column()))});
+    }
+}
+
+void SearchFilter::stageLayoutChanged()
+{
+    // The stage may have left rows, kept others and taken new ones in: its
+    // rows are sorted anew, as a sort and filter proxy does then.
+    m_stageSourceRows.clear();
+    setOrder(sortedStageRows(QVector<int>()));
+    QModelIndexList from;
+    QModelIndexList to;
+    from.reserve(m_savedIndexes.size());
+    to.reserve(m_savedIndexes.size());
+    for (const auto &saved : qAsConst(m_savedIndexes)) {
+        from.append(saved.first);
+        const int row = saved.second.isValid() ? m_stageToProxy.value(saved.second.row(), -1) : -1;
+        to.append(row < 0 ? QModelIndex() : index(row, saved.first.column()));
+    }
+    m_savedIndexes.clear();
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
+}
+
+void SearchFilter::stageRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    const int count = last - first + 1;
+    m_stageSourceRows.clear();
+    for (int &row : m_proxyToStage) {
+        if (row >= first)
+            row += count;
+    }
+    // New rows take their sorted place where the sort follows changes,
+    // their source place otherwise; a run of them going to one place comes
+    // in at once.
+    const bool sorted = sortsOnChange() && m_sortColumn < columnCount();
+    const auto less = [this, sorted](int left, int right) {
+        return sorted ? stageRowLessThan(left, right) : left < right;
     };
+    QVector<int> rows(count);
+    std::iota(rows.begin(), rows.end(), first);
+    std::stable_sort(rows.begin(), rows.end(), less);
+    setOrder(m_proxyToStage);
+    int next = 0;
+    while (next < rows.size()) {
+        const int place = int(std::upper_bound(m_proxyToStage.cbegin(), m_proxyToStage.cend(),
+                                               rows.at(next), less)
+                              - m_proxyToStage.cbegin());
+        int end = next + 1;
+        while (end < rows.size()
+               && (place == m_proxyToStage.size() || !less(m_proxyToStage.at(place), rows.at(end))))
+            ++end;
+        beginInsertRows(QModelIndex(), place, place + end - next - 1);
+        QVector<int> order = m_proxyToStage;
+        order.insert(place, end - next, 0);
+        std::copy(rows.cbegin() + next, rows.cbegin() + end, order.begin() + place);
+        setOrder(std::move(order));
+        endInsertRows();
+        next = end;
+    }
+}
+
+QVector<int> SearchFilter::proxyRows(int firstStageRow, int lastStageRow) const
+{
+    QVector<int> rows;
+    for (int stageRow = firstStageRow; stageRow <= lastStageRow; ++stageRow) {
+        const int row = m_stageToProxy.value(stageRow, -1);
+        if (row >= 0)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void SearchFilter::stageRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    const QVector<int> rows = proxyRows(first, last);
+    // Runs of neighbouring rows go at once, the last run first.
+    int end = rows.size();
+    while (end > 0) {
+        int start = end - 1;
+        while (start > 0 && rows.at(start - 1) == rows.at(start) - 1)
+            --start;
+        beginRemoveRows(QModelIndex(), rows.at(start), rows.at(end - 1));
+        QVector<int> order = m_proxyToStage;
+        order.remove(rows.at(start), end - start);
+        setOrder(std::move(order));
+        endRemoveRows();
+        end = start;
+    }
+}
+
+void SearchFilter::stageRowsRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    const int count = last - first + 1;
+    m_stageSourceRows.clear();
+    QVector<int> order = m_proxyToStage;
+    for (int &row : order) {
+        if (row > last)
+            row -= count;
+    }
+    setOrder(std::move(order));
+}
+
+void SearchFilter::stageDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                    const QVector<int> &roles)
+{
+    if (!topLeft.isValid() || topLeft.parent().isValid())
+        return;
+    QVector<int> changed;
+    for (int stageRow = topLeft.row(); stageRow <= bottomRight.row(); ++stageRow) {
+        if (m_stageToProxy.value(stageRow, -1) >= 0)
+            changed.append(stageRow);
+    }
+    // Rows whose sort value changed move to their place, as one layout
+    // change; many of them, and the whole list is sorted again.
+    const bool sortValueChanged = sortsOnChange() && m_sortColumn < columnCount()
+            && topLeft.column() <= m_sortColumn && m_sortColumn <= bottomRight.column()
+            && (roles.isEmpty() || roles.contains(sortRole()));
+    if (sortValueChanged && !changed.isEmpty()) {
+        QVector<int> order;
+        if (changed.size() > 16) {
+            order = sortedStageRows(m_proxyToStage);
+        } else {
+            order.reserve(m_proxyToStage.size());
+            for (const int stageRow : qAsConst(m_proxyToStage)) {
+                if (stageRow < topLeft.row() || stageRow > bottomRight.row())
+                    order.append(stageRow);
+            }
+            const auto less = [this](int left, int right) { return stageRowLessThan(left, right); };
+            QVector<int> moving = changed;
+            std::stable_sort(moving.begin(), moving.end(), less);
+            for (const int stageRow : qAsConst(moving))
+                order.insert(std::upper_bound(order.begin(), order.end(), stageRow, less),
+                             stageRow);
+        }
+        if (order != m_proxyToStage)
+            changeOrder(std::move(order));
+    }
+    // The changed rows, a run of neighbours at a time.
+    const QVector<int> rows = proxyRows(topLeft.row(), bottomRight.row());
+    int start = 0;
+    while (start < rows.size()) {
+        int end = start + 1;
+        while (end < rows.size() && rows.at(end) == rows.at(end - 1) + 1)
+            ++end;
+        emit dataChanged(index(rows.at(start), topLeft.column()),
+                         index(rows.at(end - 1), bottomRight.column()), roles);
+        start = end;
+    }
+}
+
+void SearchFilter::stageHeaderDataChanged(Qt::Orientation orientation, int first, int last)
+{
+    if (orientation == Qt::Horizontal)
+        emit headerDataChanged(orientation, first, last);
+    else if (!m_proxyToStage.isEmpty())
+        emit headerDataChanged(orientation, 0, m_proxyToStage.size() - 1);
 }
 
 QVariant SearchFilter::data(const QModelIndex &index, int role) const
 {
     if (index.column() != SearchResultColumn)
-        return QSortFilterProxyModel::data(index, role);
+        return QAbstractProxyModel::data(index, role);
     switch (role) {
     case Qt::DisplayRole: {
         const Document::Pointer document = DocumentsModel::document(index);
@@ -663,7 +1167,7 @@ QVariant SearchFilter::data(const QModelIndex &index, int role) const
         return document ? formatSearchResult(document).count(QLatin1String("<br>")) + 1 : 0;
     }
     default:
-        return QSortFilterProxyModel::data(index, role);
+        return QAbstractProxyModel::data(index, role);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAbstractProxyModel>
 #include <QDateTime>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -11,13 +13,17 @@
 #include "data/search/SearchJob.h"
 #include "data/search/SearchParameters.h"
 #include "data/search/SearchResult.h"
-#include "libCorvanta/AbstractSortFilterProxyModel.h"
 #include "shared/eventloop/MetaObjectConnectionList.h"
 
 // Narrows a list of documents to those a search finds and orders them by
 // relevance: each new filter text runs one search job on the engine, whose
 // results re-filter the rows. Also gives the search-result column its HTML.
-class SearchFilter : public AbstractSortFilterProxyModel
+//
+// The rows a search lets through come from a filtering stage that keeps the
+// source order; this model shows them in sort order through a permutation of
+// the stage's rows, built at each sort from ranks worked out once per row, and
+// kept in order as rows come, go and change.
+class SearchFilter : public QAbstractProxyModel
 {
     Q_OBJECT
 
@@ -69,12 +75,38 @@ public:
     // Title, authors, year and publication, field values escaped.
     static QString formatBasicDocumentString(const Document::Pointer &document);
 
+    // Sorting settings, as a sort and filter proxy has them.
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    int sortRole() const;
+    void setSortRole(int role);
+    Qt::CaseSensitivity sortCaseSensitivity() const;
+    void setSortCaseSensitivity(Qt::CaseSensitivity sensitivity);
+    bool isSortLocaleAware() const;
+    void setSortLocaleAware(bool on);
+    // On (the default), rows that come or change take their sorted place.
+    bool dynamicSortFilter() const;
+    void setDynamicSortFilter(bool enable);
+
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex &idx) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
     // Reads each row's sort value once for the whole sort.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     void setSourceModel(QAbstractItemModel *model) override;
 
 public slots:
+    // Filters and sorts every row again.
+    void invalidate();
     // Starts a search for a new text; an unchanged text does nothing.
     void setFilterFixedString(const QString &text);
     void searchCompleted();
@@ -89,10 +121,16 @@ signals:
     void searchFinished();
 
 protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    virtual bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const;
+    // Compares two source rows in the sort column.
+    virtual bool lessThan(const QModelIndex &left, const QModelIndex &right) const;
+    // Asks every row the filter again, leaving the order of the rows kept.
+    void invalidateFilter();
 
 private:
+    class Stage;
+    friend class Stage;
+
     // The document uuid of a source row, read once while the rows stay.
     struct RowKey
     {
@@ -165,6 +203,32 @@ private:
     void askForSnippets(const Document::Pointer &document) const;
     void sendSnippetRequests();
 
+    // The source row of a stage row.
+    int stageSourceRow(int stageRow) const;
+    QModelIndex stageRowSourceIndex(int stageRow) const;
+    // Whether the stage row goes before the other in the current sort.
+    bool stageRowLessThan(int left, int right) const;
+    bool sortsOnChange() const { return m_sortColumn >= 0 && dynamicSortFilter(); }
+    // The stage's rows in the current sort, from the previous order where
+    // only pairwise comparison gives it.
+    QVector<int> sortedStageRows(const QVector<int> &previous);
+    QVector<int> stageRowsByRank() const;
+    void setOrder(QVector<int> order);
+    // Changes the order as a layout change, persistent indexes following.
+    void changeOrder(QVector<int> order);
+    // The proxy rows of these stage rows, in order.
+    QVector<int> proxyRows(int firstStageRow, int lastStageRow) const;
+    void stageAboutToBeReset();
+    void stageReset();
+    void stageLayoutAboutToBeChanged();
+    void stageLayoutChanged();
+    void stageRowsInserted(const QModelIndex &parent, int first, int last);
+    void stageRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void stageRowsRemoved(const QModelIndex &parent, int first, int last);
+    void stageDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                          const QVector<int> &roles);
+    void stageHeaderDataChanged(Qt::Orientation orientation, int first, int last);
+
     SearchEngine *m_searchEngine = nullptr;
     SearchJob::Pointer m_currentJob;
     // The job whose result the rows show; it makes their excerpts.
@@ -205,6 +269,18 @@ private:
     QVector<int> m_sortRanks;
     int m_rankedColumn = -1;
     MetaObjectConnectionList m_sourceConnections;
+
+    Stage *m_stage = nullptr;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    // Proxy row to stage row, and back.
+    QVector<int> m_proxyToStage;
+    QVector<int> m_stageToProxy;
+    // Stage row to source row, made when first asked after a change.
+    mutable QVector<int> m_stageSourceRows;
+    // The persistent indexes across a change of the stage's layout.
+    QList<QPair<QModelIndex, QPersistentModelIndex>> m_savedIndexes;
+    bool m_settingSource = false;
 };
 
 // Abstract first, then tags, keywords, notes, authors and publication.
