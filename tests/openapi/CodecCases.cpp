@@ -93,34 +93,42 @@
 
 namespace {
 
-using Runner = CodecOutcome (*)(const QVariant &value);
+// One type's two readers: from variants and from the parsed JSON.
+struct Runner
+{
+    CodecOutcome (*fromVariant)(const QVariant &value);
+    CodecOutcome (*fromJson)(const QJsonValue &value);
+};
 
-template<typename Record>
-CodecOutcome runRecord(const QVariant &value)
+template<typename Record, typename Value>
+CodecOutcome runRecord(const Value &value)
 {
     CodecOutcome outcome;
-    const Record record = Record::fromQVariant(value, &outcome.ok, outcome.error);
+    const Record record = CodecCases::read<Record>(value, &outcome.ok, outcome.error);
     outcome.written = Record::toQVariant(record, false);
     outcome.writtenWithNulls = Record::toQVariant(record, true);
     return outcome;
 }
 
-template<typename Container>
-CodecOutcome runContainer(const QVariant &value)
+template<typename Container, typename Value>
+CodecOutcome runContainer(const Value &value)
 {
     CodecOutcome outcome;
-    const Container container = Container::fromQVariant(value, &outcome.ok, outcome.error);
+    const Container container = CodecCases::read<Container>(value, &outcome.ok, outcome.error);
     outcome.written = Container::toQVariant(container);
     return outcome;
 }
 
 #define RECORD(Type)                                                                               \
     {                                                                                              \
-        QStringLiteral(#Type), &runRecord<Type>                                                    \
+        QStringLiteral(#Type), { &runRecord<Type, QVariant>, &runRecord<Type, QJsonValue> }        \
     }
 #define CONTAINER(Type)                                                                            \
     {                                                                                              \
-        QStringLiteral(#Type), &runContainer<Type>                                                 \
+        QStringLiteral(#Type),                                                                     \
+        {                                                                                          \
+            &runContainer<Type, QVariant>, &runContainer<Type, QJsonValue>                         \
+        }                                                                                          \
     }
 
 const QHash<QString, Runner> &runners()
@@ -221,18 +229,60 @@ const QHash<QString, Runner> &runners()
 
 } // namespace
 
-CodecOutcome CodecCases::run(const QString &type, const QVariant &value)
+namespace {
+
+// As the requests do: the outermost type's name in front of a failure.
+CodecOutcome named(const QString &type, CodecOutcome outcome)
 {
-    const Runner runner = runners().value(type);
-    if (!runner) {
-        qWarning("no codec registered for %s", qPrintable(type));
-        return CodecOutcome();
-    }
-    CodecOutcome outcome = runner(value);
-    // As the requests do: the outermost type's name in front of a failure.
     if (!outcome.ok)
         outcome.error.prepend(type + QLatin1Char('.'));
     return outcome;
+}
+
+} // namespace
+
+CodecOutcome CodecCases::run(const QString &type, const QVariant &value)
+{
+    const auto it = runners().constFind(type);
+    if (it == runners().cend()) {
+        qWarning("no codec registered for %s", qPrintable(type));
+        return CodecOutcome();
+    }
+    return named(type, it->fromVariant(value));
+}
+
+CodecOutcome CodecCases::runJson(const QString &type, const QJsonValue &value)
+{
+    const auto it = runners().constFind(type);
+    if (it == runners().cend()) {
+        qWarning("no codec registered for %s", qPrintable(type));
+        return CodecOutcome();
+    }
+    return named(type, it->fromJson(value));
+}
+
+bool CodecCases::sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.userType() != b.userType())
+        return false;
+    switch (a.userType()) {
+    case QMetaType::QString:
+        return a.toString() == b.toString() && a.toString().isNull() == b.toString().isNull();
+    case QMetaType::QVariantList: {
+        const QVariantList listA = a.toList();
+        const QVariantList listB = b.toList();
+        return listA.size() == listB.size()
+                && std::equal(listA.cbegin(), listA.cend(), listB.cbegin(), &sameValue);
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap mapA = a.toMap();
+        const QVariantMap mapB = b.toMap();
+        return mapA.keys() == mapB.keys()
+                && std::equal(mapA.cbegin(), mapA.cend(), mapB.cbegin(), &sameValue);
+    }
+    default:
+        return a == b;
+    }
 }
 
 QByteArray CodecCases::normalised(const QByteArray &json)
@@ -280,4 +330,11 @@ void CodecCases::checkRow()
         QCOMPARE(JsonUtils::formatJson(outcome.written), normalised(written));
     if (!writtenWithNulls.isNull())
         QCOMPARE(JsonUtils::formatJson(outcome.writtenWithNulls), normalised(writtenWithNulls));
+
+    // The reader of parsed JSON comes to the very same record or failure.
+    const CodecOutcome fromJson = runJson(type, JsonUtils::parseJson(json));
+    QCOMPARE(fromJson.ok, outcome.ok);
+    QCOMPARE(fromJson.error, outcome.error);
+    QVERIFY2(sameValue(fromJson.written, outcome.written), json.constData());
+    QVERIFY2(sameValue(fromJson.writtenWithNulls, outcome.writtenWithNulls), json.constData());
 }

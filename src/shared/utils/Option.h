@@ -32,6 +32,12 @@ public:
         m_hasValue = true;
     }
 
+    void init(T &&value)
+    {
+        m_value = std::move(value);
+        m_hasValue = true;
+    }
+
     void clear()
     {
         m_value = T();
