@@ -1,4 +1,5 @@
 #include "CodecCases.h"
+#include "common/SameVariant.h"
 
 #include <QHash>
 #include <QtTest>
@@ -261,30 +262,6 @@ CodecOutcome CodecCases::runJson(const QString &type, const QJsonValue &value)
     return named(type, it->fromJson(value));
 }
 
-bool CodecCases::sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.userType() != b.userType())
-        return false;
-    switch (a.userType()) {
-    case QMetaType::QString:
-        return a.toString() == b.toString() && a.toString().isNull() == b.toString().isNull();
-    case QMetaType::QVariantList: {
-        const QVariantList listA = a.toList();
-        const QVariantList listB = b.toList();
-        return listA.size() == listB.size()
-                && std::equal(listA.cbegin(), listA.cend(), listB.cbegin(), &sameValue);
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap mapA = a.toMap();
-        const QVariantMap mapB = b.toMap();
-        return mapA.keys() == mapB.keys()
-                && std::equal(mapA.cbegin(), mapA.cend(), mapB.cbegin(), &sameValue);
-    }
-    default:
-        return a == b;
-    }
-}
-
 QByteArray CodecCases::normalised(const QByteArray &json)
 {
     bool ok = false;
@@ -335,6 +312,6 @@ void CodecCases::checkRow()
     const CodecOutcome fromJson = runJson(type, JsonUtils::parseJson(json));
     QCOMPARE(fromJson.ok, outcome.ok);
     QCOMPARE(fromJson.error, outcome.error);
-    QVERIFY2(sameValue(fromJson.written, outcome.written), json.constData());
-    QVERIFY2(sameValue(fromJson.writtenWithNulls, outcome.writtenWithNulls), json.constData());
+    QVERIFY2(sameVariant(fromJson.written, outcome.written), json.constData());
+    QVERIFY2(sameVariant(fromJson.writtenWithNulls, outcome.writtenWithNulls), json.constData());
 }

@@ -50,10 +50,6 @@ T read(const QJsonValue &value, bool *ok, QString &error)
     return T::fromJson(value, ok, error);
 }
 
-// Equal values of the same types, strings alike in being null, recursively:
-// QVariant's own comparison converts, and takes a null text for an empty one.
-bool sameValue(const QVariant &a, const QVariant &b);
-
 // The rows of a data function (columns of CodecCase), and the check that the
 // test function runs on each row.
 void addRows(const QVector<CodecCase> &cases);

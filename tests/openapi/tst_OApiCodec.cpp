@@ -1,4 +1,5 @@
 #include "CodecCases.h"
+#include "common/SameVariant.h"
 #include "common/TestRegistry.h"
 
 #include "libCorvanta/JsonUtils.h"
@@ -339,7 +340,7 @@ private slots:
                 = CodecProbe::fromJson(JsonUtils::parseJson(object), &jsonOk, jsonError);
         QCOMPARE(jsonOk, readOk);
         QCOMPARE(jsonError, readError);
-        QVERIFY(CodecCases::sameValue(CodecProbe::toQVariant(fromJson, true),
+        QVERIFY(sameVariant(CodecProbe::toQVariant(fromJson, true),
                                       CodecProbe::toQVariant(probe, true)));
     }
 
@@ -421,7 +422,7 @@ private slots:
         const OApiClassesList fromJson
                 = OApiClassesList::fromJson(JsonUtils::parseJson(mixed), &ok, error);
         QVERIFY(ok);
-        QVERIFY(CodecCases::sameValue(OApiClassesList::toQVariant(fromJson),
+        QVERIFY(sameVariant(OApiClassesList::toQVariant(fromJson),
                                       OApiClassesList::toQVariant(OApiClassesList::fromQVariant(
                                               json(mixed.constData()), &ok, error))));
 
