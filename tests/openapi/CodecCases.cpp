@@ -242,24 +242,29 @@ CodecOutcome named(const QString &type, CodecOutcome outcome)
 
 } // namespace
 
-CodecOutcome CodecCases::run(const QString &type, const QVariant &value)
+namespace {
+
+const Runner *runnerOf(const QString &type)
 {
     const auto it = runners().constFind(type);
-    if (it == runners().cend()) {
-        qWarning("no codec registered for %s", qPrintable(type));
-        return CodecOutcome();
-    }
-    return named(type, it->fromVariant(value));
+    if (it != runners().cend())
+        return &it.value();
+    qWarning("no codec registered for %s", qPrintable(type));
+    return nullptr;
+}
+
+} // namespace
+
+CodecOutcome CodecCases::run(const QString &type, const QVariant &value)
+{
+    const Runner *runner = runnerOf(type);
+    return runner ? named(type, runner->fromVariant(value)) : CodecOutcome();
 }
 
 CodecOutcome CodecCases::runJson(const QString &type, const QJsonValue &value)
 {
-    const auto it = runners().constFind(type);
-    if (it == runners().cend()) {
-        qWarning("no codec registered for %s", qPrintable(type));
-        return CodecOutcome();
-    }
-    return named(type, it->fromJson(value));
+    const Runner *runner = runnerOf(type);
+    return runner ? named(type, runner->fromJson(value)) : CodecOutcome();
 }
 
 QByteArray CodecCases::normalised(const QByteArray &json)
