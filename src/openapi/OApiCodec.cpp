@@ -41,8 +41,7 @@ bool requireKey(bool present, const QString &key, QString &error)
 OApiCodec::RecordReader::RecordReader(const QVariant &value, bool *ok, QString &error)
     : ReaderState(ok, error)
     , m_value(value)
-{
-}
+{ }
 
 bool OApiCodec::RecordReader::isObject()
 {
@@ -69,8 +68,7 @@ const QVariant *OApiCodec::RecordReader::find(const QString &key) const
 OApiCodec::JsonRecordReader::JsonRecordReader(const QJsonValue &value, bool *ok, QString &error)
     : ReaderState(ok, error)
     , m_value(value)
-{
-}
+{ }
 
 bool OApiCodec::JsonRecordReader::isObject()
 {

@@ -122,7 +122,10 @@ CodecOutcome runContainer(const Value &value)
 
 #define RECORD(Type)                                                                               \
     {                                                                                              \
-        QStringLiteral(#Type), { &runRecord<Type, QVariant>, &runRecord<Type, QJsonValue> }        \
+        QStringLiteral(#Type),                                                                     \
+        {                                                                                          \
+            &runRecord<Type, QVariant>, &runRecord<Type, QJsonValue>                               \
+        }                                                                                          \
     }
 #define CONTAINER(Type)                                                                            \
     {                                                                                              \

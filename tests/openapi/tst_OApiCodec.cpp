@@ -282,17 +282,15 @@ private slots:
         QTest::newRow("list given an object")
                 << QByteArray(R"({"tags": {}})") << false << "OApiTagsList.Not-a-List"
                 << "tags" << QVariant();
-        QTest::newRow("list with a null entry")
-                << QByteArray(R"({"tags": ["a", null]})") << false
-                << "OApiTagsList.1:Bad-List-entry"
-                << "tags" << QVariant();
+        QTest::newRow("list with a null entry") << QByteArray(R"({"tags": ["a", null]})") << false
+                                                << "OApiTagsList.1:Bad-List-entry"
+                                                << "tags" << QVariant();
         QTest::newRow("list with an empty text entry")
                 << QByteArray(R"({"tags": ["", "a"]})") << true << QString() << "tags"
                 << QVariant(QVariantList {QString(""), QString("a")});
-        QTest::newRow("map with a null entry")
-                << QByteArray(R"({"counts": {"a": 1, "b": null}})") << false
-                << "OApiDocumentStatsEntry.b:Bad-Map-entry"
-                << "counts" << QVariant();
+        QTest::newRow("map with a null entry") << QByteArray(R"({"counts": {"a": 1, "b": null}})")
+                                               << false << "OApiDocumentStatsEntry.b:Bad-Map-entry"
+                                               << "counts" << QVariant();
         QTest::newRow("map given null")
                 << QByteArray(R"({"counts": null})") << false << "OApiDocumentStatsEntry.Not-a-Map"
                 << "counts" << QVariant();
@@ -341,7 +339,7 @@ private slots:
         QCOMPARE(jsonOk, readOk);
         QCOMPARE(jsonError, readError);
         QVERIFY(sameVariant(CodecProbe::toQVariant(fromJson, true),
-                                      CodecProbe::toQVariant(probe, true)));
+                            CodecProbe::toQVariant(probe, true)));
     }
 
     void probeAccessorsGiveDefaultsWhenUnset()
@@ -423,8 +421,8 @@ private slots:
                 = OApiClassesList::fromJson(JsonUtils::parseJson(mixed), &ok, error);
         QVERIFY(ok);
         QVERIFY(sameVariant(OApiClassesList::toQVariant(fromJson),
-                                      OApiClassesList::toQVariant(OApiClassesList::fromQVariant(
-                                              json(mixed.constData()), &ok, error))));
+                            OApiClassesList::toQVariant(OApiClassesList::fromQVariant(
+                                    json(mixed.constData()), &ok, error))));
 
         // A string-list variant is no JSON array.
         OApiClassesList::fromQVariant(QVariant(QStringList {"a"}), &ok, error);

@@ -125,36 +125,49 @@ const QByteArray fullCatalogueRecord
 // wrong-typed values, dates, repeated keys and nested lists, for the two
 // readers of a page to agree on.
 // Ordinary string literals: moc misreads escapes inside raw strings.
-const QByteArray variedUserDocumentsPage =
-        "["
-        "{\"id\": \"v-1\", \"client_data\": \"{\\\"dorazer_id\\\": \\\"6f1c2a4e-0000-4000-8000-000000000001\\\"}\","
-        "\"created\": \"2019-03-04T05:06:07.089Z\", \"last_modified\": \"2020-01-02T03:04:05Z\","
-        "\"accessed\": \"2021-02-03\", \"type\": \"book_section\", \"title\": \"Ünïcode \\u00e9 \\\"quoted\\\"\","
-        "\"abstract\": \"Line\\nbreak\", \"year\": 2001, \"month\": \"7\", \"day\": 3.0, \"volume\": 12,"
-        "\"issue\": true, \"pages\": null, \"source\": {\"nested\": 1}, \"publisher\": [1, 2],"
-        "\"city\": \"\", \"edition\": 2.5, \"notes\": \"<b>note</b>\", \"confirmed\": \"false\","
-        "\"read\": 1, \"starred\": \"FALSE\", \"hidden\": \"yes\", \"authored\": 0,"
-        "\"authors\": [{\"first_name\": \"Ada  K.\", \"last_name\": \"Lovelace\"}, {\"last_name\": \"Plato\"},"
-        "{\"first_name\": null, \"last_name\": null}, {\"first_name\": 7, \"last_name\": \"\"}],"
-        "\"editors\": [], \"translators\": [{\"first_name\": \"T\", \"last_name\": \"Tr\", \"extra\": 1}],"
-        "\"identifiers\": {\"doi\": \"10.1/x\", \"pmid\": 12345678, \"isbn\": null, \"arxiv\": \"\", \"issn\": true},"
-        "\"keywords\": [\"b\", 3, true, \"\", {\"x\": 1}, [1], \"b\"], \"tags\": [],"
-        "\"websites\": [\"https://example.org/a\", \"http://[::1\", \"not a link\", \"\"],"
-        "\"unknown\": {\"deep\": [1, {\"a\": null}]}},"
-        "{\"id\": \"v-2\"},"
-        "{\"id\": \"v-3\", \"client_data\": null, \"created\": null, \"title\": null, \"year\": null,"
-        "\"month\": null, \"day\": null, \"type\": \"generic\", \"confirmed\": null, \"read\": null,"
-        "\"starred\": null, \"hidden\": null, \"authored\": null, \"abstract\": null},"
-        "{\"id\": \"v-4\", \"client_data\": \"not json\", \"created\": \"not a date\", \"year\": \"1999\","
-        "\"month\": \"x\", \"day\": -1, \"title\": 42, \"abstract\": false, \"type\": \"thesis\","
-        "\"keywords\": [], \"identifiers\": {}, \"websites\": []},"
-        "{\"id\": \"v-5\", \"client_data\": \"{\\\"dorazer_id\\\": \\\"\\\"}\", \"title\": \"first\","
-        "\"title\": \"second\", \"year\": 5000000000, \"month\": 2.6, \"day\": 1e20,"
-        "\"created\": \"2019-13-45T99:00:00Z\", \"last_modified\": \"\"},"
-        "{\"id\": \"v-6\", \"client_data\": \"{\\\"dorazer_id\\\": 17}\", \"created\": \"2019-03-04T05:06:07+02:00\","
-        "\"title\": \"   \", \"type\": \"web_page\", \"authors\": [{\"first_name\": \"Bo\", \"last_name\": \"Berg\"}],"
-        "\"tags\": [\"x\", \"x\", \"y\"], \"websites\": [\"https://b.org/?q=1#f\"], \"group_id\": \"g\"}"
-        "]";
+const QByteArray variedUserDocumentsPage
+        = "["
+          "{\"id\": \"v-1\", \"client_data\": \"{\\\"dorazer_id\\\": "
+          "\\\"6f1c2a4e-0000-4000-8000-000000000001\\\"}\","
+          "\"created\": \"2019-03-04T05:06:07.089Z\", \"last_modified\": \"2020-01-02T03:04:05Z\","
+          "\"accessed\": \"2021-02-03\", \"type\": \"book_section\", \"title\": \"Ünïcode \\u00e9 "
+          "\\\"quoted\\\"\","
+          "\"abstract\": \"Line\\nbreak\", \"year\": 2001, \"month\": \"7\", \"day\": 3.0, "
+          "\"volume\": 12,"
+          "\"issue\": true, \"pages\": null, \"source\": {\"nested\": 1}, \"publisher\": [1, 2],"
+          "\"city\": \"\", \"edition\": 2.5, \"notes\": \"<b>note</b>\", \"confirmed\": \"false\","
+          "\"read\": 1, \"starred\": \"FALSE\", \"hidden\": \"yes\", \"authored\": 0,"
+          "\"authors\": [{\"first_name\": \"Ada  K.\", \"last_name\": \"Lovelace\"}, "
+          "{\"last_name\": \"Plato\"},"
+          "{\"first_name\": null, \"last_name\": null}, {\"first_name\": 7, \"last_name\": \"\"}],"
+          "\"editors\": [], \"translators\": [{\"first_name\": \"T\", \"last_name\": \"Tr\", "
+          "\"extra\": 1}],"
+          "\"identifiers\": {\"doi\": \"10.1/x\", \"pmid\": 12345678, \"isbn\": null, \"arxiv\": "
+          "\"\", \"issn\": true},"
+          "\"keywords\": [\"b\", 3, true, \"\", {\"x\": 1}, [1], \"b\"], \"tags\": [],"
+          "\"websites\": [\"https://example.org/a\", \"http://[::1\", \"not a link\", \"\"],"
+          "\"unknown\": {\"deep\": [1, {\"a\": null}]}},"
+          "{\"id\": \"v-2\"},"
+          "{\"id\": \"v-3\", \"client_data\": null, \"created\": null, \"title\": null, \"year\": "
+          "null,"
+          "\"month\": null, \"day\": null, \"type\": \"generic\", \"confirmed\": null, \"read\": "
+          "null,"
+          "\"starred\": null, \"hidden\": null, \"authored\": null, \"abstract\": null},"
+          "{\"id\": \"v-4\", \"client_data\": \"not json\", \"created\": \"not a date\", \"year\": "
+          "\"1999\","
+          "\"month\": \"x\", \"day\": -1, \"title\": 42, \"abstract\": false, \"type\": \"thesis\","
+          "\"keywords\": [], \"identifiers\": {}, \"websites\": []},"
+          "{\"id\": \"v-5\", \"client_data\": \"{\\\"dorazer_id\\\": \\\"\\\"}\", \"title\": "
+          "\"first\","
+          "\"title\": \"second\", \"year\": 5000000000, \"month\": 2.6, \"day\": 1e20,"
+          "\"created\": \"2019-13-45T99:00:00Z\", \"last_modified\": \"\"},"
+          "{\"id\": \"v-6\", \"client_data\": \"{\\\"dorazer_id\\\": 17}\", \"created\": "
+          "\"2019-03-04T05:06:07+02:00\","
+          "\"title\": \"   \", \"type\": \"web_page\", \"authors\": [{\"first_name\": \"Bo\", "
+          "\"last_name\": \"Berg\"}],"
+          "\"tags\": [\"x\", \"x\", \"y\"], \"websites\": [\"https://b.org/?q=1#f\"], "
+          "\"group_id\": \"g\"}"
+          "]";
 
 // The full record with client data naming its local uuid.
 OApiUserDocument fullUserRecord()
@@ -489,9 +502,8 @@ private slots:
                 documentFromJson.remove(DocumentEnums::UuidField);
             }
             const QString differences = fieldDifferences(documentFromJson, documentFromVariants);
-            QVERIFY2(differences.isEmpty(), qPrintable(QStringLiteral("record %1: %2")
-                                                               .arg(i)
-                                                               .arg(differences)));
+            QVERIFY2(differences.isEmpty(),
+                     qPrintable(QStringLiteral("record %1: %2").arg(i).arg(differences)));
         }
     }
 
