@@ -111,19 +111,18 @@ void BM_ParseUserDocumentsJson(benchmark::State &state)
 }
 BENCHMARK(BM_ParseUserDocumentsJson)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// The whole way of a listing page: the bytes parsed as the request base does,
-// read as OApiUserDocuments, and every record converted to a library document.
-void BM_ConvertUserDocuments(benchmark::State &state)
+// The whole way of a listing page: the bytes parsed, read as
+// OApiUserDocuments by the reader given, and every record converted to a
+// library document.
+template<typename Read>
+void convertPages(benchmark::State &state, Read read)
 {
     Document::initClass();
     const QByteArray &page = conversionPage();
     for (auto _ : state) {
-        bool parsed = false;
-        const QVariant value = JsonUtils::parse(page, &parsed);
         bool ok = false;
-        QString error;
-        const OApiUserDocuments records = OApiUserDocuments::fromQVariant(value, &ok, error);
-        if (!parsed || !ok || records.size() != conversionDocumentCount) {
+        const OApiUserDocuments records = read(page, &ok);
+        if (!ok || records.size() != conversionDocumentCount) {
             state.SkipWithError("the page does not read as documents");
             return;
         }
@@ -135,6 +134,36 @@ void BM_ConvertUserDocuments(benchmark::State &state)
     }
     setDocumentsPerSecond(state);
 }
+
+// As the request base reads document pages: straight from the parsed JSON.
+void BM_ConvertUserDocuments(benchmark::State &state)
+{
+    convertPages(state, [](const QByteArray &page, bool *ok) {
+        bool parsed = false;
+        const QJsonValue value = JsonUtils::parseJson(page, &parsed);
+        QString error;
+        const OApiUserDocuments records = OApiUserDocuments::fromJson(value, ok, error);
+        *ok = *ok && parsed;
+        return records;
+    });
+}
 BENCHMARK(BM_ConvertUserDocuments)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Through the variant tree the other resources are read from.
+void BM_ConvertUserDocumentsFromVariants(benchmark::State &state)
+{
+    convertPages(state, [](const QByteArray &page, bool *ok) {
+        bool parsed = false;
+        const QVariant value = JsonUtils::parse(page, &parsed);
+        QString error;
+        const OApiUserDocuments records = OApiUserDocuments::fromQVariant(value, ok, error);
+        *ok = *ok && parsed;
+        return records;
+    });
+}
+BENCHMARK(BM_ConvertUserDocumentsFromVariants)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0)
+        ->UseRealTime();
 
 } // namespace

@@ -36,6 +36,15 @@ QVariant JsonUtils::parse(const QByteArray &json, bool *ok)
     return parsed ? value.toVariant() : QVariant();
 }
 
+QJsonValue JsonUtils::parseJson(const QByteArray &json, bool *ok)
+{
+    QJsonValue value(QJsonValue::Undefined);
+    const bool parsed = parseJsonValue(json, &value);
+    if (ok)
+        *ok = parsed;
+    return parsed ? value : QJsonValue(QJsonValue::Undefined);
+}
+
 QVariant JsonUtils::parse(const QString &json, bool *ok)
 {
     return parse(json.toUtf8(), ok);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -14,6 +15,9 @@ namespace JsonUtils {
 // for malformed text.
 QVariant parse(const QByteArray &json, bool *ok = nullptr);
 QVariant parse(const QString &json, bool *ok = nullptr);
+// The same value left as parsed JSON, for readers that need no variants; an
+// undefined value and ok false for malformed text.
+QJsonValue parseJson(const QByteArray &json, bool *ok = nullptr);
 
 // A JSON object; an empty map and ok false for anything else.
 QVariantMap parseObject(const QByteArray &json, bool *ok = nullptr);

@@ -46,6 +46,9 @@ public:
         // The answer's body goes to the result as received, as bytes, even
         // when the server labels it JSON (downloads of files and data).
         bool rawResult = false;
+        // A JSON answer goes to the result as the parsed QJsonValue, not
+        // converted to variants: for readers of large pages that need none.
+        bool jsonValueResult = false;
         // When set, the answer's body is written to this file as it arrives
         // and the result is the file's path; a body above bodyLimit bytes
         // (none when negative) fails the call.

@@ -5,19 +5,49 @@ void OApiCodec::prepend(QString &error, const QString &text)
     error.prepend(text);
 }
 
-OApiCodec::RecordReader::RecordReader(const QVariant &value, bool *ok, QString &error)
-    : m_value(value)
-    , m_ok(ok)
+OApiCodec::ReaderState::ReaderState(bool *ok, QString &error)
+    : m_ok(ok)
     , m_error(error)
 {
     *m_ok = false;
 }
 
+void OApiCodec::ReaderState::failNested(const char *typeName)
+{
+    prepend(m_error, QLatin1String(typeName) + QLatin1Char('.'));
+}
+
+void OApiCodec::ReaderState::succeed()
+{
+    *m_ok = true;
+}
+
+namespace {
+
+void failNotAnObject(QString &error)
+{
+    OApiCodec::prepend(error, QStringLiteral("Not-an-Object"));
+}
+
+bool requireKey(bool present, const QString &key, QString &error)
+{
+    if (!present)
+        OApiCodec::prepend(error, QStringLiteral("Missing-required:%1").arg(key));
+    return present;
+}
+
+} // namespace
+
+OApiCodec::RecordReader::RecordReader(const QVariant &value, bool *ok, QString &error)
+    : ReaderState(ok, error)
+    , m_value(value)
+{ }
+
 bool OApiCodec::RecordReader::isObject()
 {
     // Exactly a QVariantMap: a hash or anything else is no JSON object here.
     if (m_value.userType() != QMetaType::QVariantMap) {
-        prepend(m_error, QStringLiteral("Not-an-Object"));
+        failNotAnObject(m_error);
         return false;
     }
     m_map = m_value.toMap();
@@ -26,10 +56,7 @@ bool OApiCodec::RecordReader::isObject()
 
 bool OApiCodec::RecordReader::require(const QString &key)
 {
-    if (m_map.contains(key))
-        return true;
-    prepend(m_error, QStringLiteral("Missing-required:%1").arg(key));
-    return false;
+    return requireKey(m_map.contains(key), key, m_error);
 }
 
 const QVariant *OApiCodec::RecordReader::find(const QString &key) const
@@ -38,14 +65,32 @@ const QVariant *OApiCodec::RecordReader::find(const QString &key) const
     return it == m_map.cend() ? nullptr : &it.value();
 }
 
-void OApiCodec::RecordReader::failNested(const char *typeName)
+OApiCodec::JsonRecordReader::JsonRecordReader(const QJsonValue &value, bool *ok, QString &error)
+    : ReaderState(ok, error)
+    , m_value(value)
+{ }
+
+bool OApiCodec::JsonRecordReader::isObject()
 {
-    prepend(m_error, QLatin1String(typeName) + QLatin1Char('.'));
+    if (!m_value.isObject()) {
+        failNotAnObject(m_error);
+        return false;
+    }
+    m_object = m_value.toObject();
+    return true;
 }
 
-void OApiCodec::RecordReader::succeed()
+bool OApiCodec::JsonRecordReader::require(const QString &key)
 {
-    *m_ok = true;
+    return requireKey(m_object.contains(key), key, m_error);
+}
+
+std::optional<QJsonValue> OApiCodec::JsonRecordReader::find(const QString &key) const
+{
+    const auto it = m_object.constFind(key);
+    if (it == m_object.constEnd())
+        return std::nullopt;
+    return it.value();
 }
 
 QString OApiCodec::readString(const QVariant &value)
@@ -68,41 +113,81 @@ bool OApiCodec::readBool(const QVariant &value)
     return converted.convert(QMetaType::Bool) && converted.toBool();
 }
 
-bool OApiCodec::beginList(const QVariant &value, bool *ok, QString &error)
+namespace {
+
+bool beginContainer(bool isContainer, bool *ok, QString &error, const QString &failure)
 {
     *ok = false;
+    if (!isContainer)
+        OApiCodec::prepend(error, failure);
+    return isContainer;
+}
+
+// Null as the variant reader sees it; a list or object never is.
+bool isNullEntry(const QJsonValue &entry)
+{
+    return !entry.isArray() && !entry.isObject() && entry.toVariant().isNull();
+}
+
+} // namespace
+
+bool OApiCodec::beginList(const QVariant &value, bool *ok, QString &error)
+{
     // A string-list variant does not count: only what the JSON reader makes.
-    if (value.userType() != QMetaType::QVariantList) {
-        prepend(error, QStringLiteral("Not-a-List"));
-        return false;
-    }
-    return true;
+    return beginContainer(value.userType() == QMetaType::QVariantList, ok, error,
+                          QStringLiteral("Not-a-List"));
+}
+
+bool OApiCodec::beginList(const QJsonValue &value, bool *ok, QString &error)
+{
+    return beginContainer(value.isArray(), ok, error, QStringLiteral("Not-a-List"));
 }
 
 bool OApiCodec::beginMap(const QVariant &value, bool *ok, QString &error)
 {
-    *ok = false;
-    if (value.userType() != QMetaType::QVariantMap) {
-        prepend(error, QStringLiteral("Not-a-Map"));
-        return false;
-    }
+    return beginContainer(value.userType() == QMetaType::QVariantMap, ok, error,
+                          QStringLiteral("Not-a-Map"));
+}
+
+bool OApiCodec::beginMap(const QJsonValue &value, bool *ok, QString &error)
+{
+    return beginContainer(value.isObject(), ok, error, QStringLiteral("Not-a-Map"));
+}
+
+namespace {
+
+bool failBadListEntry(int index, QString &error)
+{
+    OApiCodec::prepend(error, QStringLiteral("%1:Bad-List-entry").arg(index));
     return true;
 }
 
+bool failBadMapEntry(const QString &key, QString &error)
+{
+    OApiCodec::prepend(error, QStringLiteral("%1:Bad-Map-entry").arg(key));
+    return true;
+}
+
+} // namespace
+
 bool OApiCodec::isBadListEntry(const QVariant &entry, int index, QString &error)
 {
-    if (!entry.isNull())
-        return false;
-    prepend(error, QStringLiteral("%1:Bad-List-entry").arg(index));
-    return true;
+    return entry.isNull() && failBadListEntry(index, error);
+}
+
+bool OApiCodec::isBadListEntry(const QJsonValue &entry, int index, QString &error)
+{
+    return isNullEntry(entry) && failBadListEntry(index, error);
 }
 
 bool OApiCodec::isBadMapEntry(const QVariant &value, const QString &key, QString &error)
 {
-    if (!value.isNull())
-        return false;
-    prepend(error, QStringLiteral("%1:Bad-Map-entry").arg(key));
-    return true;
+    return value.isNull() && failBadMapEntry(key, error);
+}
+
+bool OApiCodec::isBadMapEntry(const QJsonValue &value, const QString &key, QString &error)
+{
+    return isNullEntry(value) && failBadMapEntry(key, error);
 }
 
 void OApiCodec::failEntry(QString &error, const QString &where, const char *typeName)

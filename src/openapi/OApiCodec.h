@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QMap>
 #include <QMetaType>
 #include <QString>
@@ -8,6 +11,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
+
+#include <optional>
 
 #include "shared/utils/Option.h"
 
@@ -19,9 +24,15 @@
 // Kind is one of String, Int, UInt, UInt64, Double, Bool (Type is then the
 // C++ type), Record, List, Map (Type is the nested class) or Enum (Type is an
 // enumeration declared with OAPI_ENUM in the same class). The macros below
-// expand such a table into the members, accessors, reader and writer; the
+// expand such a table into the members, accessors, readers and writer; the
 // work itself is done by the plain functions of OApiCodec, so a record costs
 // the compiler little more than its hand-written form would.
+//
+// Every type has two readers from the same table: fromQVariant reads the
+// variants JsonUtils::parse makes, fromJson reads the parsed JSON itself,
+// sparing a large page its copy as variants. Both give the same result and
+// the same error texts: scalars are read through the variant their JSON
+// value converts to.
 
 namespace OApiCodec {
 
@@ -29,9 +40,26 @@ namespace OApiCodec {
 // front of what the inner levels left.
 void prepend(QString &error, const QString &text);
 
+// What both record readers share: the caller's flag and error text.
+class ReaderState
+{
+public:
+    ReaderState(bool *ok, QString &error);
+
+    // A nested value failed: its type name and a dot go in front.
+    void failNested(const char *typeName);
+    void succeed();
+
+    QString &error() { return m_error; }
+
+protected:
+    bool *m_ok;
+    QString &m_error;
+};
+
 // Reading one record; every failure puts its text in front of the error and
 // leaves the caller's flag false.
-class RecordReader
+class RecordReader : public ReaderState
 {
 public:
     RecordReader(const QVariant &value, bool *ok, QString &error);
@@ -42,30 +70,72 @@ public:
     bool require(const QString &key);
     // The entry under the key, or null when the map has none.
     const QVariant *find(const QString &key) const;
-    // A nested value failed: its type name and a dot go in front.
-    void failNested(const char *typeName);
-    void succeed();
-
-    QString &error() { return m_error; }
 
 private:
     const QVariant &m_value;
     QVariantMap m_map;
-    bool *m_ok;
-    QString &m_error;
+};
+
+// The same over a parsed JSON value.
+class JsonRecordReader : public ReaderState
+{
+public:
+    JsonRecordReader(const QJsonValue &value, bool *ok, QString &error);
+
+    bool isObject();
+    bool require(const QString &key);
+    // The entry under the key, or nothing when the object has none.
+    std::optional<QJsonValue> find(const QString &key) const;
+
+private:
+    const QJsonValue &m_value;
+    QJsonObject m_object;
 };
 
 // The field conversions, none of which can fail.
 QString readString(const QVariant &value);
 bool readBool(const QVariant &value);
 
+// A scalar as the variant reader sees it: JSON values convert to the variant
+// JsonUtils::parse would have made of them.
+inline const QVariant &scalar(const QVariant &value)
+{
+    return value;
+}
+inline QVariant scalar(const QJsonValue &value)
+{
+    return value.toVariant();
+}
+
 // Lists and maps: the type check, and the texts of failing entries.
 bool beginList(const QVariant &value, bool *ok, QString &error);
+bool beginList(const QJsonValue &value, bool *ok, QString &error);
 bool beginMap(const QVariant &value, bool *ok, QString &error);
+bool beginMap(const QJsonValue &value, bool *ok, QString &error);
+inline QVariantList listEntries(const QVariant &value)
+{
+    return value.toList();
+}
+inline QJsonArray listEntries(const QJsonValue &value)
+{
+    return value.toArray();
+}
+// Both iterate in key order: a parsed JSON object keeps its keys sorted as a
+// QVariantMap does.
+inline QVariantMap mapEntries(const QVariant &value)
+{
+    return value.toMap();
+}
+inline QJsonObject mapEntries(const QJsonValue &value)
+{
+    return value.toObject();
+}
 // True, with "<index>:Bad-List-entry", when the entry is null.
 bool isBadListEntry(const QVariant &entry, int index, QString &error);
+bool isBadListEntry(const QJsonValue &entry, int index, QString &error);
 // True, with "<key>:Bad-Map-entry", when the value is null.
 bool isBadMapEntry(const QVariant &value, const QString &key, QString &error);
+bool isBadMapEntry(const QJsonValue &value, const QString &key, QString &error);
 // "<index or key>:<element type>." for an element that failed to read.
 void failEntry(QString &error, const QString &where, const char *typeName);
 
@@ -115,6 +185,7 @@ QString enumText(const char *const *texts, int count, int value);
 public:                                                                                            \
     FIELDS(OAPI_ACCESSORS)                                                                         \
     static Class fromQVariant(const QVariant &value, bool *ok, QString &error);                    \
+    static Class fromJson(const QJsonValue &value, bool *ok, QString &error);                      \
     static QVariantMap toQVariant(const Class &record, bool writeNulls);                           \
                                                                                                    \
 private:                                                                                           \
@@ -139,6 +210,7 @@ private:                                                                        
             : QVector<Element>(other)                                                              \
         { }                                                                                        \
         static Class fromQVariant(const QVariant &value, bool *ok, QString &error);                \
+        static Class fromJson(const QJsonValue &value, bool *ok, QString &error);                  \
         static QVariantList toQVariant(const Class &list);                                         \
     };
 
@@ -152,10 +224,14 @@ private:                                                                        
             : QMap<QString, Element>(other)                                                        \
         { }                                                                                        \
         static Class fromQVariant(const QVariant &value, bool *ok, QString &error);                \
+        static Class fromJson(const QJsonValue &value, bool *ok, QString &error);                  \
         static QVariantMap toQVariant(const Class &map);                                           \
     };
 
 // ---- Definitions, expanded in the class's source file ---------------------
+//
+// Each reader is written once, for a value type (QVariant or QJsonValue), the
+// reader class of that type and the name of the nested types' reader.
 
 #define OAPI_REQUIRE_Required(key)                                                                 \
     if (!reader.require(QStringLiteral(key)))                                                      \
@@ -163,37 +239,41 @@ private:                                                                        
 #define OAPI_REQUIRE_Optional(key)
 #define OAPI_REQUIRE(key, acc, Acc, Kind, T, Req) OAPI_REQUIRE_##Req(key)
 
-#define OAPI_READ_String(acc, T, v) record.m_##acc.init(OApiCodec::readString(v));
-#define OAPI_READ_Int(acc, T, v) record.m_##acc.init(v.toInt());
-#define OAPI_READ_UInt(acc, T, v) record.m_##acc.init(v.toUInt());
-#define OAPI_READ_UInt64(acc, T, v) record.m_##acc.init(v.toULongLong());
-#define OAPI_READ_Double(acc, T, v) record.m_##acc.init(v.toDouble());
-#define OAPI_READ_Bool(acc, T, v) record.m_##acc.init(OApiCodec::readBool(v));
-#define OAPI_READ_Record(acc, T, v)                                                                \
+#define OAPI_READ_String(acc, T, v, from)                                                          \
+    record.m_##acc.init(OApiCodec::readString(OApiCodec::scalar(v)));
+#define OAPI_READ_Int(acc, T, v, from) record.m_##acc.init(OApiCodec::scalar(v).toInt());
+#define OAPI_READ_UInt(acc, T, v, from) record.m_##acc.init(OApiCodec::scalar(v).toUInt());
+#define OAPI_READ_UInt64(acc, T, v, from) record.m_##acc.init(OApiCodec::scalar(v).toULongLong());
+#define OAPI_READ_Double(acc, T, v, from) record.m_##acc.init(OApiCodec::scalar(v).toDouble());
+#define OAPI_READ_Bool(acc, T, v, from)                                                            \
+    record.m_##acc.init(OApiCodec::readBool(OApiCodec::scalar(v)));
+#define OAPI_READ_Record(acc, T, v, from)                                                          \
     {                                                                                              \
         bool nestedOk = false;                                                                     \
-        const T nested = T::fromQVariant(v, &nestedOk, reader.error());                            \
+        T nested = T::from(v, &nestedOk, reader.error());                                          \
         if (!nestedOk) {                                                                           \
             reader.failNested(#T);                                                                 \
             return {};                                                                             \
         }                                                                                          \
-        record.m_##acc.init(nested);                                                               \
+        record.m_##acc.init(std::move(nested));                                                    \
     }
-#define OAPI_READ_List(acc, T, v) OAPI_READ_Record(acc, T, v)
-#define OAPI_READ_Map(acc, T, v) OAPI_READ_Record(acc, T, v)
-#define OAPI_READ_Enum(acc, T, v)                                                                  \
+#define OAPI_READ_List(acc, T, v, from) OAPI_READ_Record(acc, T, v, from)
+#define OAPI_READ_Map(acc, T, v, from) OAPI_READ_Record(acc, T, v, from)
+#define OAPI_READ_Enum(acc, T, v, from)                                                            \
     {                                                                                              \
         int enumerator = 0;                                                                        \
-        if (!OApiCodec::readEnum(v, mapStringTo##T(), &enumerator)) {                              \
+        if (!OApiCodec::readEnum(OApiCodec::scalar(v), mapStringTo##T(), &enumerator)) {           \
             reader.failNested(#T);                                                                 \
             return {};                                                                             \
         }                                                                                          \
         record.m_##acc.init(static_cast<T>(enumerator));                                           \
     }
-#define OAPI_READ(key, acc, Acc, Kind, T, Req)                                                     \
-    if (const QVariant *entry = reader.find(QStringLiteral(key))) {                                \
-        OAPI_READ_##Kind(acc, T, (*entry))                                                         \
+#define OAPI_READ_FIELD(key, Kind, acc, T, from)                                                   \
+    if (const auto entry = reader.find(QStringLiteral(key))) {                                     \
+        OAPI_READ_##Kind(acc, T, (*entry), from)                                                   \
     }
+#define OAPI_READ(key, acc, Acc, Kind, T, Req) OAPI_READ_FIELD(key, Kind, acc, T, fromQVariant)
+#define OAPI_READ_JSON(key, acc, Acc, Kind, T, Req) OAPI_READ_FIELD(key, Kind, acc, T, fromJson)
 
 #define OAPI_VARIANT_String(T, v) QVariant(v)
 #define OAPI_VARIANT_Int(T, v) QVariant(v)
@@ -227,18 +307,22 @@ private:                                                                        
         map.insert(QStringLiteral(key), OAPI_VARIANT_##Kind(T, record.m_##acc.value()));           \
     OAPI_WRITE_UNSET_##Kind(key, acc, Kind, T)
 
-#define OAPI_RECORD_CODEC(Class, FIELDS)                                                           \
-    Class Class::fromQVariant(const QVariant &value, bool *ok, QString &error)                     \
+#define OAPI_RECORD_READER(Class, FIELDS, Value, Reader, from, READ)                               \
+    Class Class::from(const Value &value, bool *ok, QString &error)                                \
     {                                                                                              \
-        OApiCodec::RecordReader reader(value, ok, error);                                          \
+        OApiCodec::Reader reader(value, ok, error);                                                \
         if (!reader.isObject())                                                                    \
             return {};                                                                             \
         FIELDS(OAPI_REQUIRE)                                                                       \
         Class record;                                                                              \
-        FIELDS(OAPI_READ)                                                                          \
+        FIELDS(READ)                                                                               \
         reader.succeed();                                                                          \
         return record;                                                                             \
-    }                                                                                              \
+    }
+
+#define OAPI_RECORD_CODEC(Class, FIELDS)                                                           \
+    OAPI_RECORD_READER(Class, FIELDS, QVariant, RecordReader, fromQVariant, OAPI_READ)             \
+    OAPI_RECORD_READER(Class, FIELDS, QJsonValue, JsonRecordReader, fromJson, OAPI_READ_JSON)      \
                                                                                                    \
     QVariantMap Class::toQVariant(const Class &record, bool writeNulls)                            \
     {                                                                                              \
@@ -265,39 +349,44 @@ private:                                                                        
     }
 
 // List elements: records, strings or ints.
-#define OAPI_ELEMENT_READ_String(Element, v, where) list.append(v.toString());
-#define OAPI_ELEMENT_READ_Int(Element, v, where) list.append(v.toInt());
-#define OAPI_ELEMENT_READ_Record(Element, v, where)                                                \
+#define OAPI_ELEMENT_READ_String(Element, v, where, from)                                          \
+    list.append(OApiCodec::scalar(v).toString());
+#define OAPI_ELEMENT_READ_Int(Element, v, where, from) list.append(OApiCodec::scalar(v).toInt());
+#define OAPI_ELEMENT_READ_Record(Element, v, where, from)                                          \
     {                                                                                              \
         bool elementOk = false;                                                                    \
-        const Element element = Element::fromQVariant(v, &elementOk, error);                       \
+        Element element = Element::from(v, &elementOk, error);                                     \
         if (!elementOk) {                                                                          \
             OApiCodec::failEntry(error, where, #Element);                                          \
             return list;                                                                           \
         }                                                                                          \
-        list.append(element);                                                                      \
+        list.append(std::move(element));                                                           \
     }
 #define OAPI_ELEMENT_VARIANT_String(Element, v) QVariant(v)
 #define OAPI_ELEMENT_VARIANT_Int(Element, v) QVariant(v)
 #define OAPI_ELEMENT_VARIANT_Record(Element, v) QVariant(Element::toQVariant(v, false))
 
-#define OAPI_LIST_CODEC(Class, Kind, Element)                                                      \
-    Class Class::fromQVariant(const QVariant &value, bool *ok, QString &error)                     \
+#define OAPI_LIST_READER(Class, Kind, Element, Value, from)                                        \
+    Class Class::from(const Value &value, bool *ok, QString &error)                                \
     {                                                                                              \
         Class list;                                                                                \
         if (!OApiCodec::beginList(value, ok, error))                                               \
             return list;                                                                           \
-        const QVariantList entries = value.toList();                                               \
+        const auto entries = OApiCodec::listEntries(value);                                        \
         list.reserve(entries.size());                                                              \
         for (int index = 0; index < entries.size(); ++index) {                                     \
-            const QVariant &entry = entries.at(index);                                             \
+            const auto &entry = entries.at(index);                                                 \
             if (OApiCodec::isBadListEntry(entry, index, error))                                    \
                 return list;                                                                       \
-            OAPI_ELEMENT_READ_##Kind(Element, entry, QString::number(index))                       \
+            OAPI_ELEMENT_READ_##Kind(Element, entry, QString::number(index), from)                 \
         }                                                                                          \
         *ok = true;                                                                                \
         return list;                                                                               \
-    }                                                                                              \
+    }
+
+#define OAPI_LIST_CODEC(Class, Kind, Element)                                                      \
+    OAPI_LIST_READER(Class, Kind, Element, QVariant, fromQVariant)                                 \
+    OAPI_LIST_READER(Class, Kind, Element, QJsonValue, fromJson)                                   \
                                                                                                    \
     QVariantList Class::toQVariant(const Class &list)                                              \
     {                                                                                              \
@@ -309,21 +398,25 @@ private:                                                                        
     }
 
 // A failing map keeps the entries read before it, in key order.
-#define OAPI_MAP_CODEC(Class, Kind, Element)                                                       \
-    Class Class::fromQVariant(const QVariant &value, bool *ok, QString &error)                     \
+#define OAPI_MAP_READER(Class, Kind, Element, Value, from)                                         \
+    Class Class::from(const Value &value, bool *ok, QString &error)                                \
     {                                                                                              \
         Class result;                                                                              \
         if (!OApiCodec::beginMap(value, ok, error))                                                \
             return result;                                                                         \
-        const QVariantMap entries = value.toMap();                                                 \
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {                             \
+        const auto entries = OApiCodec::mapEntries(value);                                         \
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {                     \
             if (OApiCodec::isBadMapEntry(it.value(), it.key(), error))                             \
                 return result;                                                                     \
-            OAPI_MAP_ELEMENT_READ_##Kind(Element, it.value(), it.key())                            \
+            OAPI_MAP_ELEMENT_READ_##Kind(Element, it.value(), it.key(), from)                      \
         }                                                                                          \
         *ok = true;                                                                                \
         return result;                                                                             \
-    }                                                                                              \
+    }
+
+#define OAPI_MAP_CODEC(Class, Kind, Element)                                                       \
+    OAPI_MAP_READER(Class, Kind, Element, QVariant, fromQVariant)                                  \
+    OAPI_MAP_READER(Class, Kind, Element, QJsonValue, fromJson)                                    \
                                                                                                    \
     QVariantMap Class::toQVariant(const Class &map)                                                \
     {                                                                                              \
@@ -333,12 +426,14 @@ private:                                                                        
         return result;                                                                             \
     }
 
-#define OAPI_MAP_ELEMENT_READ_String(Element, v, key) result.insert(key, v.toString());
-#define OAPI_MAP_ELEMENT_READ_Int(Element, v, key) result.insert(key, v.toInt());
-#define OAPI_MAP_ELEMENT_READ_Record(Element, v, key)                                              \
+#define OAPI_MAP_ELEMENT_READ_String(Element, v, key, from)                                        \
+    result.insert(key, OApiCodec::scalar(v).toString());
+#define OAPI_MAP_ELEMENT_READ_Int(Element, v, key, from)                                           \
+    result.insert(key, OApiCodec::scalar(v).toInt());
+#define OAPI_MAP_ELEMENT_READ_Record(Element, v, key, from)                                        \
     {                                                                                              \
         bool elementOk = false;                                                                    \
-        const Element element = Element::fromQVariant(v, &elementOk, error);                       \
+        const Element element = Element::from(v, &elementOk, error);                               \
         if (!elementOk) {                                                                          \
             OApiCodec::failEntry(error, key, #Element);                                            \
             return result;                                                                         \

@@ -297,7 +297,7 @@ void ApiRequest::handleReply(const NetworkReply::Pointer &reply, const QUrl &url
         if (!reply->bodyFile().isEmpty())
             handleCallResult(url, QVariant(reply->bodyFile()), headers, attributes.userData);
         else if (isJson(contentType) && !attributes.rawResult)
-            parseReply(reply, url, data, headers, attributes.userData);
+            parseReply(reply, url, data, headers, attributes);
         else
             handleCallResult(url, QVariant(data), headers, attributes.userData);
     } else {
@@ -339,10 +339,18 @@ ApiRequest::DeliveryScope::~DeliveryScope()
 
 void ApiRequest::parseReply(const NetworkReply::Pointer &reply, const QUrl &url,
                             const QByteArray &data, const ApiRequest::ReplyHeaders &headers,
-                            const QVariant &userData)
+                            const CallDetails::Attributes &attributes)
 {
+    const QVariant &userData = attributes.userData;
     bool ok = false;
-    const QVariant parsed = JsonUtils::parse(data, &ok);
+    QVariant parsed;
+    if (attributes.jsonValueResult) {
+        const QJsonValue json = JsonUtils::parseJson(data, &ok);
+        if (ok)
+            parsed = QVariant::fromValue(json);
+    } else {
+        parsed = JsonUtils::parse(data, &ok);
+    }
     if (!ok && !data.isEmpty())
         handleCallFailed(url, ApiError(NetworkError(reply), ApiError::CLIENTPARSEFAILED, QString()),
                          userData);

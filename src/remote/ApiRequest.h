@@ -107,7 +107,8 @@ protected:
     void handleReply(const NetworkReply::Pointer &reply, const QUrl &url, unsigned int status,
                      const QByteArray &data);
     void parseReply(const NetworkReply::Pointer &reply, const QUrl &url, const QByteArray &data,
-                    const ApiRequest::ReplyHeaders &headers, const QVariant &userData);
+                    const ApiRequest::ReplyHeaders &headers,
+                    const CallDetails::Attributes &attributes);
     void handleCallResult(const QUrl &url, const QVariant &result,
                           const ApiRequest::ReplyHeaders &replyHeaders, const QVariant &userData);
     void handleCallFailed(const QUrl &url, const ApiError &apiError, const QVariant &userData);

@@ -70,6 +70,12 @@ OApiRequestCall &OApiRequestCall::expect(unsigned int status)
     return *this;
 }
 
+OApiRequestCall &OApiRequestCall::jsonValueResult()
+{
+    m_attributes.jsonValueResult = true;
+    return *this;
+}
+
 OApiRequestCall &OApiRequestCall::rawResult()
 {
     m_attributes.rawResult = true;

@@ -4,6 +4,7 @@
 #include "remote/ApiError.h"
 #include "shared/utils/Option.h"
 
+#include <QJsonValue>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -31,6 +32,9 @@ public:
     OApiRequestCall &expect(unsigned int status);
     // The answer's body as received, never read as JSON.
     OApiRequestCall &rawResult();
+    // A JSON answer handed on as the parsed QJsonValue; oapiReadRecord reads
+    // either form.
+    OApiRequestCall &jsonValueResult();
     // The answer's body written to the file as it arrives, never whole in
     // memory, and refused above the limit; the result is the file's path.
     OApiRequestCall &resultToFile(const QString &path, qint64 sizeLimit);
@@ -68,7 +72,9 @@ void oapiReadRecord(const QVariant &result, const char *recordName, OnResult onR
 {
     bool ok = false;
     QString error;
-    const Record record = Record::fromQVariant(result, &ok, error);
+    const Record record = result.userType() == QMetaType::QJsonValue
+            ? Record::fromJson(result.value<QJsonValue>(), &ok, error)
+            : Record::fromQVariant(result, &ok, error);
     if (ok)
         onResult(record);
     else

@@ -35,7 +35,9 @@ void OApiRequestDocuments::getDocuments(int limit, const Option<QString> &marker
                                         const Option<QString> &deletedSince)
 {
     OApiRequestCall request(QVariant::fromValue(GetDocuments));
-    request.accept(documentsMediaType)
+    // A page of documents is read straight from the parsed JSON.
+    request.jsonValueResult()
+            .accept(documentsMediaType)
             .parameter(QStringLiteral("limit"), limit)
             .parameter(QStringLiteral("marker"), marker)
             .parameter(QStringLiteral("view"), view)

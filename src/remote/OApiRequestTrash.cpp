@@ -45,7 +45,8 @@ void OApiRequestTrash::getDocuments(int limit, const Option<QString> &marker,
                                     const Option<QString> &modifiedSince)
 {
     OApiRequestCall request(QVariant::fromValue(GetDocuments));
-    request.accept(trashMediaType)
+    request.jsonValueResult()
+            .accept(trashMediaType)
             .parameter(QStringLiteral("limit"), limit)
             .parameter(QStringLiteral("marker"), marker)
             .parameter(QStringLiteral("view"), view)

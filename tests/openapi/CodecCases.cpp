@@ -1,4 +1,5 @@
 #include "CodecCases.h"
+#include "common/SameVariant.h"
 
 #include <QHash>
 #include <QtTest>
@@ -93,34 +94,45 @@
 
 namespace {
 
-using Runner = CodecOutcome (*)(const QVariant &value);
+// One type's two readers: from variants and from the parsed JSON.
+struct Runner
+{
+    CodecOutcome (*fromVariant)(const QVariant &value);
+    CodecOutcome (*fromJson)(const QJsonValue &value);
+};
 
-template<typename Record>
-CodecOutcome runRecord(const QVariant &value)
+template<typename Record, typename Value>
+CodecOutcome runRecord(const Value &value)
 {
     CodecOutcome outcome;
-    const Record record = Record::fromQVariant(value, &outcome.ok, outcome.error);
+    const Record record = CodecCases::read<Record>(value, &outcome.ok, outcome.error);
     outcome.written = Record::toQVariant(record, false);
     outcome.writtenWithNulls = Record::toQVariant(record, true);
     return outcome;
 }
 
-template<typename Container>
-CodecOutcome runContainer(const QVariant &value)
+template<typename Container, typename Value>
+CodecOutcome runContainer(const Value &value)
 {
     CodecOutcome outcome;
-    const Container container = Container::fromQVariant(value, &outcome.ok, outcome.error);
+    const Container container = CodecCases::read<Container>(value, &outcome.ok, outcome.error);
     outcome.written = Container::toQVariant(container);
     return outcome;
 }
 
 #define RECORD(Type)                                                                               \
     {                                                                                              \
-        QStringLiteral(#Type), &runRecord<Type>                                                    \
+        QStringLiteral(#Type),                                                                     \
+        {                                                                                          \
+            &runRecord<Type, QVariant>, &runRecord<Type, QJsonValue>                               \
+        }                                                                                          \
     }
 #define CONTAINER(Type)                                                                            \
     {                                                                                              \
-        QStringLiteral(#Type), &runContainer<Type>                                                 \
+        QStringLiteral(#Type),                                                                     \
+        {                                                                                          \
+            &runContainer<Type, QVariant>, &runContainer<Type, QJsonValue>                         \
+        }                                                                                          \
     }
 
 const QHash<QString, Runner> &runners()
@@ -221,18 +233,41 @@ const QHash<QString, Runner> &runners()
 
 } // namespace
 
-CodecOutcome CodecCases::run(const QString &type, const QVariant &value)
+namespace {
+
+// As the requests do: the outermost type's name in front of a failure.
+CodecOutcome named(const QString &type, CodecOutcome outcome)
 {
-    const Runner runner = runners().value(type);
-    if (!runner) {
-        qWarning("no codec registered for %s", qPrintable(type));
-        return CodecOutcome();
-    }
-    CodecOutcome outcome = runner(value);
-    // As the requests do: the outermost type's name in front of a failure.
     if (!outcome.ok)
         outcome.error.prepend(type + QLatin1Char('.'));
     return outcome;
+}
+
+} // namespace
+
+namespace {
+
+const Runner *runnerOf(const QString &type)
+{
+    const auto it = runners().constFind(type);
+    if (it != runners().cend())
+        return &it.value();
+    qWarning("no codec registered for %s", qPrintable(type));
+    return nullptr;
+}
+
+} // namespace
+
+CodecOutcome CodecCases::run(const QString &type, const QVariant &value)
+{
+    const Runner *runner = runnerOf(type);
+    return runner ? named(type, runner->fromVariant(value)) : CodecOutcome();
+}
+
+CodecOutcome CodecCases::runJson(const QString &type, const QJsonValue &value)
+{
+    const Runner *runner = runnerOf(type);
+    return runner ? named(type, runner->fromJson(value)) : CodecOutcome();
 }
 
 QByteArray CodecCases::normalised(const QByteArray &json)
@@ -280,4 +315,11 @@ void CodecCases::checkRow()
         QCOMPARE(JsonUtils::formatJson(outcome.written), normalised(written));
     if (!writtenWithNulls.isNull())
         QCOMPARE(JsonUtils::formatJson(outcome.writtenWithNulls), normalised(writtenWithNulls));
+
+    // The reader of parsed JSON comes to the very same record or failure.
+    const CodecOutcome fromJson = runJson(type, JsonUtils::parseJson(json));
+    QCOMPARE(fromJson.ok, outcome.ok);
+    QCOMPARE(fromJson.error, outcome.error);
+    QVERIFY2(sameVariant(fromJson.written, outcome.written), json.constData());
+    QVERIFY2(sameVariant(fromJson.writtenWithNulls, outcome.writtenWithNulls), json.constData());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -34,6 +35,20 @@ namespace CodecCases {
 
 // Reads the value as the named record, list or map type and writes the result.
 CodecOutcome run(const QString &type, const QVariant &value);
+// The same through the type's reader of parsed JSON.
+CodecOutcome runJson(const QString &type, const QJsonValue &value);
+
+// A type's reader for either form of a parsed value.
+template<typename T>
+T read(const QVariant &value, bool *ok, QString &error)
+{
+    return T::fromQVariant(value, ok, error);
+}
+template<typename T>
+T read(const QJsonValue &value, bool *ok, QString &error)
+{
+    return T::fromJson(value, ok, error);
+}
 
 // The rows of a data function (columns of CodecCase), and the check that the
 // test function runs on each row.

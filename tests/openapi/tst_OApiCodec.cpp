@@ -1,4 +1,5 @@
 #include "CodecCases.h"
+#include "common/SameVariant.h"
 #include "common/TestRegistry.h"
 
 #include "libCorvanta/JsonUtils.h"
@@ -226,6 +227,15 @@ private slots:
                 << QByteArray(R"({"text": [1]})") << true << QString() << "text" << nullString;
         QTest::newRow("string given null")
                 << QByteArray(R"({"text": null})") << true << QString() << "text" << nullString;
+        QTest::newRow("string given an empty text")
+                << QByteArray(R"({"text": ""})") << true << QString() << "text" << QVariant("");
+        QTest::newRow("string given a fraction")
+                << QByteArray(R"({"text": 2.5})") << true << QString() << "text" << QVariant("2.5");
+        QTest::newRow("int given a fraction")
+                << QByteArray(R"({"count": 2.6})") << true << QString() << "count" << QVariant(3);
+        QTest::newRow("int given a number beyond int")
+                << QByteArray(R"({"count": 5000000000})") << true << QString() << "count"
+                << QVariant(705032704);
         QTest::newRow("int given digits") << QByteArray(R"({"count": "123"})") << true << QString()
                                           << "count" << QVariant(123);
         QTest::newRow("int given letters")
@@ -272,6 +282,15 @@ private slots:
         QTest::newRow("list given an object")
                 << QByteArray(R"({"tags": {}})") << false << "OApiTagsList.Not-a-List"
                 << "tags" << QVariant();
+        QTest::newRow("list with a null entry") << QByteArray(R"({"tags": ["a", null]})") << false
+                                                << "OApiTagsList.1:Bad-List-entry"
+                                                << "tags" << QVariant();
+        QTest::newRow("list with an empty text entry")
+                << QByteArray(R"({"tags": ["", "a"]})") << true << QString() << "tags"
+                << QVariant(QVariantList {QString(""), QString("a")});
+        QTest::newRow("map with a null entry") << QByteArray(R"({"counts": {"a": 1, "b": null}})")
+                                               << false << "OApiDocumentStatsEntry.b:Bad-Map-entry"
+                                               << "counts" << QVariant();
         QTest::newRow("map given null")
                 << QByteArray(R"({"counts": null})") << false << "OApiDocumentStatsEntry.Not-a-Map"
                 << "counts" << QVariant();
@@ -311,6 +330,16 @@ private slots:
         QCOMPARE(actual, written);
         if (written.userType() == QMetaType::QString)
             QCOMPARE(actual.toString().isNull(), written.toString().isNull());
+
+        // Read straight from the parsed JSON, every kind comes out the same.
+        bool jsonOk = !ok;
+        QString jsonError;
+        const CodecProbe fromJson
+                = CodecProbe::fromJson(JsonUtils::parseJson(object), &jsonOk, jsonError);
+        QCOMPARE(jsonOk, readOk);
+        QCOMPARE(jsonError, readError);
+        QVERIFY(sameVariant(CodecProbe::toQVariant(fromJson, true),
+                            CodecProbe::toQVariant(probe, true)));
     }
 
     void probeAccessorsGiveDefaultsWhenUnset()
@@ -387,6 +416,13 @@ private slots:
         QCOMPARE(classes.at(3), QStringLiteral("7"));
         QVERIFY(classes.at(4).isNull());
         QVERIFY(classes.at(5).isNull());
+        const QByteArray mixed = R"(["a", true, false, 7, [1], {"b": 1}, ""])";
+        const OApiClassesList fromJson
+                = OApiClassesList::fromJson(JsonUtils::parseJson(mixed), &ok, error);
+        QVERIFY(ok);
+        QVERIFY(sameVariant(OApiClassesList::toQVariant(fromJson),
+                            OApiClassesList::toQVariant(OApiClassesList::fromQVariant(
+                                    json(mixed.constData()), &ok, error))));
 
         // A string-list variant is no JSON array.
         OApiClassesList::fromQVariant(QVariant(QStringList {"a"}), &ok, error);

@@ -1,8 +1,10 @@
+#include "common/SameVariant.h"
 #include "common/TestRegistry.h"
 
 #include "data/FieldValues.h"
 #include "libCorvanta/JsonUtils.h"
 #include "openapi/OApiDocumentSummaryList.h"
+#include "openapi/OApiUserDocuments.h"
 #include "remote/OpenApiConversionUtils.h"
 #include "shared/settings/Settings.h"
 
@@ -118,6 +120,54 @@ const QByteArray fullCatalogueRecord
           R"("identifiers": {"doi": "10.2/c", "pmid": "12ab", "tarnex": "t"},)"
           R"("public_file_hash": "0123456789abcdef0123456789abcdef01234567",)"
           R"("file_hash": "ignored", "categories": [1]})";
+
+// A page of library records with every field kind, missing, null and
+// wrong-typed values, dates, repeated keys and nested lists, for the two
+// readers of a page to agree on.
+// Ordinary string literals: moc misreads escapes inside raw strings.
+const QByteArray variedUserDocumentsPage
+        = "["
+          "{\"id\": \"v-1\", \"client_data\": \"{\\\"dorazer_id\\\": "
+          "\\\"6f1c2a4e-0000-4000-8000-000000000001\\\"}\","
+          "\"created\": \"2019-03-04T05:06:07.089Z\", \"last_modified\": \"2020-01-02T03:04:05Z\","
+          "\"accessed\": \"2021-02-03\", \"type\": \"book_section\", \"title\": \"Ünïcode \\u00e9 "
+          "\\\"quoted\\\"\","
+          "\"abstract\": \"Line\\nbreak\", \"year\": 2001, \"month\": \"7\", \"day\": 3.0, "
+          "\"volume\": 12,"
+          "\"issue\": true, \"pages\": null, \"source\": {\"nested\": 1}, \"publisher\": [1, 2],"
+          "\"city\": \"\", \"edition\": 2.5, \"notes\": \"<b>note</b>\", \"confirmed\": \"false\","
+          "\"read\": 1, \"starred\": \"FALSE\", \"hidden\": \"yes\", \"authored\": 0,"
+          "\"authors\": [{\"first_name\": \"Ada  K.\", \"last_name\": \"Lovelace\"}, "
+          "{\"last_name\": \"Plato\"},"
+          "{\"first_name\": null, \"last_name\": null}, {\"first_name\": 7, \"last_name\": \"\"}],"
+          "\"editors\": [], \"translators\": [{\"first_name\": \"T\", \"last_name\": \"Tr\", "
+          "\"extra\": 1}],"
+          "\"identifiers\": {\"doi\": \"10.1/x\", \"pmid\": 12345678, \"isbn\": null, \"arxiv\": "
+          "\"\", \"issn\": true},"
+          "\"keywords\": [\"b\", 3, true, \"\", {\"x\": 1}, [1], \"b\"], \"tags\": [],"
+          "\"websites\": [\"https://example.org/a\", \"http://[::1\", \"not a link\", \"\"],"
+          "\"unknown\": {\"deep\": [1, {\"a\": null}]}},"
+          "{\"id\": \"v-2\"},"
+          "{\"id\": \"v-3\", \"client_data\": null, \"created\": null, \"title\": null, \"year\": "
+          "null,"
+          "\"month\": null, \"day\": null, \"type\": \"generic\", \"confirmed\": null, \"read\": "
+          "null,"
+          "\"starred\": null, \"hidden\": null, \"authored\": null, \"abstract\": null},"
+          "{\"id\": \"v-4\", \"client_data\": \"not json\", \"created\": \"not a date\", \"year\": "
+          "\"1999\","
+          "\"month\": \"x\", \"day\": -1, \"title\": 42, \"abstract\": false, \"type\": \"thesis\","
+          "\"keywords\": [], \"identifiers\": {}, \"websites\": []},"
+          "{\"id\": \"v-5\", \"client_data\": \"{\\\"dorazer_id\\\": \\\"\\\"}\", \"title\": "
+          "\"first\","
+          "\"title\": \"second\", \"year\": 5000000000, \"month\": 2.6, \"day\": 1e20,"
+          "\"created\": \"2019-13-45T99:00:00Z\", \"last_modified\": \"\"},"
+          "{\"id\": \"v-6\", \"client_data\": \"{\\\"dorazer_id\\\": 17}\", \"created\": "
+          "\"2019-03-04T05:06:07+02:00\","
+          "\"title\": \"   \", \"type\": \"web_page\", \"authors\": [{\"first_name\": \"Bo\", "
+          "\"last_name\": \"Berg\"}],"
+          "\"tags\": [\"x\", \"x\", \"y\"], \"websites\": [\"https://b.org/?q=1#f\"], "
+          "\"group_id\": \"g\"}"
+          "]";
 
 // The full record with client data naming its local uuid.
 OApiUserDocument fullUserRecord()
@@ -409,6 +459,84 @@ private slots:
         actual.remove(F::CitationField);
         const QString differences = fieldDifferences(actual, expected);
         QVERIFY2(differences.isEmpty(), qPrintable(differences));
+    }
+
+    // The reader of parsed JSON and the reader of variants come to the same
+    // records, field by field, and to the same library documents.
+    void pageReadsAlikeFromJsonAndFromVariants()
+    {
+        bool parsed = false;
+        const QVariant variants = JsonUtils::parse(variedUserDocumentsPage, &parsed);
+        QVERIFY(parsed);
+        const QJsonValue json = JsonUtils::parseJson(variedUserDocumentsPage, &parsed);
+        QVERIFY(parsed);
+
+        bool variantsOk = false;
+        bool jsonOk = false;
+        QString variantsError;
+        QString jsonError;
+        const OApiUserDocuments fromVariants
+                = OApiUserDocuments::fromQVariant(variants, &variantsOk, variantsError);
+        const OApiUserDocuments fromJson = OApiUserDocuments::fromJson(json, &jsonOk, jsonError);
+        QVERIFY2(variantsOk, qPrintable(variantsError));
+        QVERIFY2(jsonOk, qPrintable(jsonError));
+        QCOMPARE(fromVariants.size(), 6);
+        QCOMPARE(fromJson.size(), fromVariants.size());
+
+        for (int i = 0; i < fromVariants.size(); ++i) {
+            const QVariantMap expected = OApiUserDocument::toQVariant(fromVariants.at(i), true);
+            const QVariantMap actual = OApiUserDocument::toQVariant(fromJson.at(i), true);
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+                QVERIFY2(sameVariant(actual.value(it.key()), it.value()),
+                         qPrintable(QStringLiteral("record %1, %2").arg(i).arg(it.key())));
+            }
+            QCOMPARE(actual.keys(), expected.keys());
+
+            FieldHash documentFromVariants
+                    = OpenApiConversionUtils::userDocumentApiToLocal(fromVariants.at(i))->fields();
+            FieldHash documentFromJson
+                    = OpenApiConversionUtils::userDocumentApiToLocal(fromJson.at(i))->fields();
+            // Without a local id in the client data each document gets a new one.
+            if (!fromVariants.at(i).clientData().contains(QLatin1String("6f1c2a4e"))) {
+                documentFromVariants.remove(DocumentEnums::UuidField);
+                documentFromJson.remove(DocumentEnums::UuidField);
+            }
+            const QString differences = fieldDifferences(documentFromJson, documentFromVariants);
+            QVERIFY2(differences.isEmpty(),
+                     qPrintable(QStringLiteral("record %1: %2").arg(i).arg(differences)));
+        }
+    }
+
+    // Pages that do not read fail alike, with the same text.
+    void badPagesFailAlikeFromJsonAndFromVariants_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("not a list") << QByteArray(R"({"id": "a"})");
+        QTest::newRow("null record") << QByteArray(R"([{"id": "a"}, null])");
+        QTest::newRow("no id") << QByteArray(R"([{"id": "a"}, {"title": "t"}])");
+        QTest::newRow("unknown type") << QByteArray(R"([{"id": "a", "type": "poem"}])");
+        QTest::newRow("authors null") << QByteArray(R"([{"id": "a", "authors": null}])");
+        QTest::newRow("person without last name")
+                << QByteArray(R"([{"id": "a", "editors": [{"first_name": "F"}]}])");
+        QTest::newRow("null keyword") << QByteArray(R"([{"id": "a", "keywords": ["k", null]}])");
+        QTest::newRow("identifiers a list")
+                << QByteArray(R"([{"id": "a", "identifiers": ["10.1/x"]}])");
+        QTest::newRow("a scalar page") << QByteArray("7");
+    }
+
+    void badPagesFailAlikeFromJsonAndFromVariants()
+    {
+        QFETCH(QByteArray, page);
+        bool variantsOk = true;
+        bool jsonOk = true;
+        QString variantsError;
+        QString jsonError;
+        OApiUserDocuments::fromQVariant(JsonUtils::parse(page), &variantsOk, variantsError);
+        OApiUserDocuments::fromJson(JsonUtils::parseJson(page), &jsonOk, jsonError);
+        QVERIFY(!variantsOk);
+        QVERIFY(!variantsError.isEmpty());
+        QCOMPARE(jsonOk, variantsOk);
+        QCOMPARE(jsonError, variantsError);
     }
 
     void fieldsFromApi_data()

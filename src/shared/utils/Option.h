@@ -25,10 +25,33 @@ public:
         }
         return *this;
     }
+    // A moved-from option is left empty. Records of many options are moved
+    // into lists as they are read.
+    Option(Option &&other) noexcept
+        : m_value(std::move(other.m_value))
+        , m_hasValue(other.m_hasValue)
+    {
+        other.m_hasValue = false;
+    }
+    Option &operator=(Option &&other) noexcept
+    {
+        if (this != &other) {
+            m_value = std::move(other.m_value);
+            m_hasValue = other.m_hasValue;
+            other.m_hasValue = false;
+        }
+        return *this;
+    }
 
     void init(const T &value)
     {
         m_value = value;
+        m_hasValue = true;
+    }
+
+    void init(T &&value)
+    {
+        m_value = std::move(value);
         m_hasValue = true;
     }
 
