@@ -128,9 +128,10 @@ void SqliteSearchJob::snippetsMade(const SearchResult &snippets)
 {
     if (isCanceled())
         return;
-    // Later announcements of the result carry the excerpts too.
+    // Excerpts are made only after the last announcement of the result, so
+    // they go to the list alone: merged into the result, which the list
+    // shares, they would copy every hit.
     for (const QString &uuid : snippets.uuids()) {
-        m_result.setSnippets(uuid, snippets.fieldMatches(uuid), snippets.fullTextSnippet(uuid));
         m_fieldSources.remove(uuid);
         m_pageSources.remove(uuid);
     }
