@@ -264,8 +264,7 @@ void SqliteSearchJob::addScoredResults(SqliteSearchJob::Batch &batch)
             continue;
         // The index knows a document by its uuid.
         const QString &uuid = match.id;
-        m_result.addResult(uuid, {}, match.score);
-        m_result.setSnippetsPending(uuid);
+        m_result.addPendingResult(uuid, match.score);
         m_fieldSources.insert(uuid, match.docId);
     }
 }
