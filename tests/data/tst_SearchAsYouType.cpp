@@ -291,6 +291,32 @@ private slots:
         }
     }
 
+    // The excerpts made for one text's rows are not shown for the next
+    // text's: each search's rows read as the complete search gives them,
+    // the same text searched again included.
+    void theNextTextShowsItsOwnExcerpts()
+    {
+        Library library;
+        SearchFilter onDemand;
+        library.setUp(&onDemand, true);
+        for (const QString &text : {QStringLiteral("protein"), QStringLiteral("enzyme kinase"),
+                                    QStringLiteral("protein")}) {
+            SearchFilter complete;
+            library.setUp(&complete, false);
+            QVERIFY(search(&complete, text));
+            QVERIFY(search(&onDemand, text));
+            const int rows = complete.rowCount();
+            QVERIFY(rows > 2);
+            QCOMPARE(onDemand.rowCount(), rows);
+            QVERIFY(showRows(&onDemand, rows));
+            for (int row = 0; row < rows; ++row) {
+                QCOMPARE(uuidAt(onDemand, row), uuidAt(complete, row));
+                QCOMPARE(onDemand.index(row, SearchFilter::SearchResultColumn).data().toString(),
+                         complete.index(row, SearchFilter::SearchResultColumn).data().toString());
+            }
+        }
+    }
+
     // Excerpts are made for the rows shown and the rows a scroll brings in,
     // not for the rest.
     void onlyTheRowsShownGetTheirExcerpts()
