@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -85,17 +86,19 @@ QString fieldColumnList()
     return list;
 }
 
-// The columns whose bit MATCHINFO 'b' sets for any phrase of the row.
-void addMatchedColumns(const QByteArray &bits, QVector<bool> *columns)
+// The words of a column bit set: bit c of word c / 32 stands for column c.
+const int matchedColumnWords = (SqliteSearchIndex::fieldColumns + 31) / 32;
+using MatchedColumns = std::array<quint32, matchedColumnWords>;
+
+// Adds the columns whose bit MATCHINFO 'b' sets for any phrase of the row:
+// its phrases' bit sets, one after the other, ORed word by word.
+void addMatchedColumns(const QByteArray &bits, MatchedColumns *columns)
 {
-    const int words = (SqliteSearchIndex::fieldColumns + 31) / 32;
-    const int phrases = bits.size() / int(sizeof(quint32) * words);
+    const int phrases = bits.size() / int(sizeof(quint32) * matchedColumnWords);
     const auto *data = reinterpret_cast<const quint32 *>(bits.constData());
     for (int phrase = 0; phrase < phrases; ++phrase) {
-        for (int column = 0; column < SqliteSearchIndex::fieldColumns; ++column) {
-            if (data[phrase * words + column / 32] & (1u << (column % 32)))
-                (*columns)[column] = true;
-        }
+        for (int word = 0; word < matchedColumnWords; ++word)
+            (*columns)[word] |= data[phrase * matchedColumnWords + word];
     }
 }
 
@@ -504,14 +507,12 @@ SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParse
                 content.fieldTexts.append(query->value(textColumn + field).toString());
         }
         QVector<int> offsets;
-        QVector<bool> matchedColumns;
+        MatchedColumns matchedColumns {};
         const auto addMatches = [&] {
-            if (makeSnippets) {
+            if (makeSnippets)
                 offsets += SqliteFtsUtils::splitNumberList(query->value(2).toString());
-            } else {
-                matchedColumns.resize(fieldColumns);
+            else
                 addMatchedColumns(query->value(2).toByteArray(), &matchedColumns);
-            }
         };
         addMatches();
         QVarLengthArray<int, 4> alternatives {query->value(4).toInt()};
@@ -528,7 +529,7 @@ SqliteSearchIndex::getResults(SqliteQuery *query, int maximum, const SearchParse
         } else {
             for (int column = 0; column < content.fieldNames.size() && column < fieldColumns;
                  ++column) {
-                if (!matchedColumns.at(column))
+                if (!(matchedColumns[column / 32] & (1u << (column % 32))))
                     continue;
                 FieldMatch fieldMatch;
                 fieldMatch.field = content.fieldNames.at(column);

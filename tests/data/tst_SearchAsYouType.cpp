@@ -196,6 +196,30 @@ private:
         return result;
     }
 
+    // Searches the text through the on-demand filter and through a filter
+    // of the complete path, shows every row and compares them row by row.
+    static void compareWithCompleteSearch(Library *library, SearchFilter *onDemand,
+                                          const QString &text)
+    {
+        SearchFilter complete;
+        library->setUp(&complete, false);
+        QVERIFY(search(&complete, text));
+        QVERIFY(search(onDemand, text));
+        const int rows = complete.rowCount();
+        QVERIFY(rows > 2);
+        QCOMPARE(onDemand->rowCount(), rows);
+        QVERIFY(!anyPending(complete, rows));
+        QVERIFY(showRows(onDemand, rows));
+        for (int row = 0; row < rows; ++row) {
+            QCOMPARE(uuidAt(*onDemand, row), uuidAt(complete, row));
+            const QModelIndex expected = complete.index(row, SearchFilter::SearchResultColumn);
+            const QModelIndex actual = onDemand->index(row, SearchFilter::SearchResultColumn);
+            QCOMPARE(actual.data().toString(), expected.data().toString());
+            QCOMPARE(actual.data(RichTextDelegate::HeightCacheKeyRole),
+                     expected.data(RichTextDelegate::HeightCacheKeyRole));
+        }
+    }
+
     static void addQueryKinds()
     {
         QTest::addColumn<QString>("text");
@@ -269,25 +293,24 @@ private slots:
     {
         QFETCH(QString, text);
         Library library;
-        SearchFilter complete;
-        library.setUp(&complete, false);
         SearchFilter onDemand;
         library.setUp(&onDemand, true);
+        compareWithCompleteSearch(&library, &onDemand, text);
+    }
 
-        QVERIFY(search(&complete, text));
-        QVERIFY(search(&onDemand, text));
-        const int rows = complete.rowCount();
-        QVERIFY(rows > 2);
-        QCOMPARE(onDemand.rowCount(), rows);
-        QVERIFY(!anyPending(complete, rows));
-        QVERIFY(showRows(&onDemand, rows));
-        for (int row = 0; row < rows; ++row) {
-            QCOMPARE(uuidAt(onDemand, row), uuidAt(complete, row));
-            const QModelIndex expected = complete.index(row, SearchFilter::SearchResultColumn);
-            const QModelIndex actual = onDemand.index(row, SearchFilter::SearchResultColumn);
-            QCOMPARE(actual.data().toString(), expected.data().toString());
-            QCOMPARE(actual.data(RichTextDelegate::HeightCacheKeyRole),
-                     expected.data(RichTextDelegate::HeightCacheKeyRole));
+    // The excerpts made for one text's rows are not shown for the next
+    // text's: each search's rows read as the complete search gives them,
+    // the same text searched again included.
+    void theNextTextShowsItsOwnExcerpts()
+    {
+        Library library;
+        SearchFilter onDemand;
+        library.setUp(&onDemand, true);
+        for (const QString &text : {QStringLiteral("protein"), QStringLiteral("enzyme kinase"),
+                                    QStringLiteral("protein")}) {
+            compareWithCompleteSearch(&library, &onDemand, text);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

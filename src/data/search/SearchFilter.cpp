@@ -209,13 +209,17 @@ void SearchFilter::setFilterFixedString(const QString &text)
 
     if (m_currentJob)
         m_currentJob->cancel();
+    // The last search's jobs and its thousands of hits are let go of once
+    // the new search runs: freeing them must not hold up its start.
+    releaseLater(std::move(m_currentJob), std::move(m_resultJob), std::move(m_result));
+    m_result = SearchResult();
+    m_shownSnippets = SearchResult();
     SearchEngine::SearchFlags flags = m_searchFlags;
     if (m_snippetsOnDemand)
         flags |= SearchEngine::SnippetsOnDemand;
     m_currentJob = m_searchEngine ? m_searchEngine->asyncSearch(m_searchParameters, flags)
                                   : SearchJob::Pointer();
     m_resultJob = m_currentJob;
-    m_result = SearchResult();
     forgetResultRows();
     m_snippetRequests.clear();
     if (!m_currentJob) {
@@ -232,6 +236,22 @@ void SearchFilter::setFilterFixedString(const QString &text)
     m_currentJob->start();
 }
 
+void SearchFilter::releaseLater(SearchJob::Pointer currentJob, SearchJob::Pointer resultJob,
+                                SearchResult result)
+{
+    if (!currentJob && !resultJob && result.count() == 0)
+        return;
+    QMetaObject::invokeMethod(
+            this,
+            [currentJob = std::move(currentJob), resultJob = std::move(resultJob),
+             result = std::move(result)]() mutable {
+                currentJob.reset();
+                resultJob.reset();
+                result = SearchResult();
+            },
+            Qt::QueuedConnection);
+}
+
 void SearchFilter::searchResultReady(const SearchResult &result)
 {
     m_result = result;
@@ -246,8 +266,12 @@ void SearchFilter::snippetsReady(const SearchResult &snippets)
 {
     if (!m_resultJob || sender() != m_resultJob.data())
         return;
-    for (const QString &uuid : snippets.uuids())
-        m_result.setSnippets(uuid, snippets.fieldMatches(uuid), snippets.fullTextSnippet(uuid));
+    // Kept beside the result, which the job shares: a few rows' excerpts
+    // added to it would copy every hit.
+    for (const QString &uuid : snippets.uuids()) {
+        m_shownSnippets.addResult(uuid, snippets.fieldMatches(uuid), -1);
+        m_shownSnippets.setFullTextSnippet(uuid, snippets.fullTextSnippet(uuid));
+    }
     // Only the texts changed; a view repaints the rows it shows.
     const int rows = rowCount();
     if (rows > 0 && columnCount() > SearchResultColumn)
@@ -257,14 +281,18 @@ void SearchFilter::snippetsReady(const SearchResult &snippets)
 bool SearchFilter::snippetsPending(const QModelIndex &index) const
 {
     const Document::Pointer document = DocumentsModel::document(index);
-    return document
-            && m_result.snippetsPending(document->fieldValue<QString>(DocumentEnums::UuidField));
+    return document && snippetsPending(document->fieldValue<QString>(DocumentEnums::UuidField));
+}
+
+bool SearchFilter::snippetsPending(const QString &uuid) const
+{
+    return m_result.snippetsPending(uuid) && !m_shownSnippets.contains(uuid);
 }
 
 void SearchFilter::askForSnippets(const Document::Pointer &document) const
 {
     const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
-    if (!m_resultJob || !m_result.snippetsPending(uuid))
+    if (!m_resultJob || !snippetsPending(uuid))
         return;
     m_snippetRequests.append(uuid);
     if (m_snippetRequestQueued)
@@ -1181,13 +1209,14 @@ QString SearchFilter::formatSearchResult(const Document::Pointer &document) cons
     const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
     // Excerpts and snippets are HTML from the index: their text is escaped
     // there and only the highlighting is markup.
-    for (const SearchResult::FieldMatch &match : chooseSnippetFields(m_result.fieldMatches(uuid))) {
+    const SearchResult &excerpts = m_shownSnippets.contains(uuid) ? m_shownSnippets : m_result;
+    for (const SearchResult::FieldMatch &match : chooseSnippetFields(excerpts.fieldMatches(uuid))) {
         if (match.text.isEmpty())
             continue;
         html += fieldPrefix.arg(FieldDescriptor(match.field, document->type()).fieldCaption())
                 + match.text;
     }
-    const QString snippet = m_result.fullTextSnippet(uuid);
+    const QString snippet = excerpts.fullTextSnippet(uuid);
     if (!snippet.isEmpty())
         html += QStringLiteral("<br><font color=\"#333333\">%1</font>").arg(snippet);
     return html + QStringLiteral("</html>");

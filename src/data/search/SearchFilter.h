@@ -200,6 +200,10 @@ private:
         m_rowCache.clear();
         m_scoreClasses.clear();
     }
+    // Drops the references from a queued call, after the caller's work.
+    void releaseLater(SearchJob::Pointer currentJob, SearchJob::Pointer resultJob,
+                      SearchResult result);
+    bool snippetsPending(const QString &uuid) const;
     void askForSnippets(const Document::Pointer &document) const;
     void sendSnippetRequests();
 
@@ -237,6 +241,8 @@ private:
     SearchEngine::SearchFlags m_searchFlags = SearchEngine::SearchFlags(0x3F);
     QList<SearchParameters> m_searchParameters;
     SearchResult m_result;
+    // The excerpts made for the rows shown, by the job of the result.
+    SearchResult m_shownSnippets;
     int m_errorType = 0;
     QString m_tokenError;
     SearchFilter *m_sortFilter = nullptr;

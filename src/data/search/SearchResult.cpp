@@ -13,6 +13,14 @@ void SearchResult::addResult(const QString &uuid, const QList<FieldMatch> &match
     info.fieldMatches += matches;
 }
 
+void SearchResult::addPendingResult(const QString &uuid, int score)
+{
+    MatchInfo &info = m_results[uuid];
+    if (score > 0)
+        info.score = score;
+    info.snippetsPending = true;
+}
+
 int SearchResult::score(const QString &uuid) const
 {
     const auto it = m_results.constFind(uuid);

@@ -32,6 +32,8 @@ public:
     // Creates the entry (score -1) when absent and appends the matches; a
     // positive score replaces the entry's score, others leave it.
     void addResult(const QString &uuid, const QList<FieldMatch> &matches, int score);
+    // addResult without matches, then setSnippetsPending, in one lookup.
+    void addPendingResult(const QString &uuid, int score);
     void removeResult(const QString &uuid) { m_results.remove(uuid); }
     int count() const { return m_results.size(); }
     bool contains(const QString &uuid) const { return m_results.contains(uuid); }

@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 
 #include "data/DataStore.h"
@@ -175,10 +176,20 @@ SqliteSearchEngine::SearchTask::SearchTask(SqliteSearchIndex *searchIndex,
 void SqliteSearchEngine::SearchTask::run()
 {
     m_timer.start();
+    // The page index has a connection of its own: its search runs beside the
+    // field search, and its hits follow the field hits, which a query that
+    // names fields needs first.
+    std::future<QVector<SqliteSearchJob::PageMatch>> pages;
+    if (m_flags.testFlag(SearchEngine::SearchFullText))
+        pages = std::async(std::launch::async, [this] { return searchPages(); });
     if (m_flags.testFlag(SearchEngine::SearchMetadata))
         searchDocuments();
-    if (m_flags.testFlag(SearchEngine::SearchFullText))
-        searchPages();
+    if (pages.valid()) {
+        const QVector<SqliteSearchJob::PageMatch> found = pages.get();
+        // One hit per file.
+        m_resultCount += found.size();
+        m_batch.pages += found;
+    }
     // A search done within one interval comes in one batch.
     handOver();
     if (m_resultCount == 0 && m_flags.testFlag(SearchEngine::SpellCheck) && !isCanceled())
@@ -246,8 +257,9 @@ void SqliteSearchEngine::SearchTask::searchDocuments()
     }
 }
 
-void SqliteSearchEngine::SearchTask::searchPages()
+QVector<SqliteSearchJob::PageMatch> SqliteSearchEngine::SearchTask::searchPages() const
 {
+    QVector<SqliteSearchJob::PageMatch> found;
     const QString expression = DocumentSearchUtils::toSqliteFullTextQuery(m_parameters);
     std::unique_ptr<SqliteFullTextIndex::SearchIterator> iterator(
             m_fullTextIndex->searchPages(expression));
@@ -257,6 +269,9 @@ void SqliteSearchEngine::SearchTask::searchPages()
     QHash<int, QString> sha1s;
     bool sha1sRead = false;
     QVector<SqliteFullTextIndex::PageMatch> pending;
+    // The snippets of the hits of one interval are made in one statement.
+    QElapsedTimer interval;
+    interval.start();
     while (!iterator->isFinished() && !isCanceled()) {
         for (const SqliteFullTextIndex::PageMatch &match : iterator->getResults(searchBatchSize)) {
             if (seenFiles.contains(match.fileId))
@@ -264,8 +279,9 @@ void SqliteSearchEngine::SearchTask::searchPages()
             seenFiles.insert(match.fileId);
             pending.append(match);
         }
-        if (pending.isEmpty() || (!iterator->isFinished() && !isDue()))
+        if (pending.isEmpty() || (!iterator->isFinished() && interval.elapsed() <= m_batchInterval))
             continue;
+        interval.restart();
         // On demand the snippet waits until the document is shown.
         if (!m_flags.testFlag(SearchEngine::SnippetsOnDemand))
             iterator->addSnippetsToMatches(&pending);
@@ -274,13 +290,10 @@ void SqliteSearchEngine::SearchTask::searchPages()
             sha1sRead = true;
         }
         for (const SqliteFullTextIndex::PageMatch &match : qAsConst(pending))
-            m_batch.pages.append(
-                    {sha1s.value(match.fileId), match.pageNumber, match.snippet, match.docId});
+            found.append({sha1s.value(match.fileId), match.pageNumber, match.snippet, match.docId});
         pending.clear();
-        if (isDue())
-            handOver();
     }
-    m_resultCount += seenFiles.size();
+    return found;
 }
 
 void SqliteSearchEngine::SearchTask::spellCheckQuery()

@@ -93,7 +93,8 @@ public:
 
     private:
         void searchDocuments();
-        void searchPages();
+        // The first hit of each file; safe beside searchDocuments().
+        QVector<SqliteSearchJob::PageMatch> searchPages() const;
         void spellCheckQuery();
         bool isDue() const;
         // Hands the hits gathered since the last batch to the job in one

@@ -128,9 +128,10 @@ void SqliteSearchJob::snippetsMade(const SearchResult &snippets)
 {
     if (isCanceled())
         return;
-    // Later announcements of the result carry the excerpts too.
+    // Excerpts are made only after the last announcement of the result, so
+    // they go to the list alone: merged into the result, which the list
+    // shares, they would copy every hit.
     for (const QString &uuid : snippets.uuids()) {
-        m_result.setSnippets(uuid, snippets.fieldMatches(uuid), snippets.fullTextSnippet(uuid));
         m_fieldSources.remove(uuid);
         m_pageSources.remove(uuid);
     }
@@ -263,8 +264,7 @@ void SqliteSearchJob::addScoredResults(SqliteSearchJob::Batch &batch)
             continue;
         // The index knows a document by its uuid.
         const QString &uuid = match.id;
-        m_result.addResult(uuid, {}, match.score);
-        m_result.setSnippetsPending(uuid);
+        m_result.addPendingResult(uuid, match.score);
         m_fieldSources.insert(uuid, match.docId);
     }
 }

@@ -58,8 +58,7 @@ public:
         void addScored(const ScoredMatch &match)
         {
             scored.append(match);
-            scoredResult.addResult(match.id, {}, match.score);
-            scoredResult.setSnippetsPending(match.id);
+            scoredResult.addPendingResult(match.id, match.score);
             fieldSources.insert(match.id, match.docId);
         }
 
