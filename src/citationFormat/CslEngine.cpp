@@ -553,7 +553,7 @@ QString CslEngine::renderingTimeoutMessage(int limit)
 
 void CslEngine::applyStyle(const Document::Pointer &document, OutputOptions options)
 {
-    m_applyStyleQueue.enqueue({document, options});
+    m_applyStyleQueue.enqueue({document, options, QString()});
     if (m_status == Loading)
         return;
     if (m_status == Failed) {
