@@ -273,4 +273,26 @@ void BM_LeaveLibraryOf100000(benchmark::State &state)
 }
 BENCHMARK(BM_LeaveLibraryOf100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
+// Removing 10,000 records from a library of 100,000 at once (emptying a
+// large trash): the personal library, its entries, folders and the trash let
+// go of them.
+void BM_Remove10000Of100000(benchmark::State &state)
+{
+    LibraryLoadFixture::ensureApplication();
+    for (auto _ : state) {
+        BenchLibrary library;
+        const QList<Document::Pointer> documents
+                = BenchLibrary::makeDocuments(benchFilterLibrarySize, 0);
+        library.addBatched(documents);
+        QList<Document::Pointer> removed;
+        for (int i = 0; i < documents.size(); i += 10)
+            removed.append(documents.at(i));
+        QElapsedTimer timer;
+        timer.start();
+        library.forget(removed);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+}
+BENCHMARK(BM_Remove10000Of100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
 } // namespace

@@ -77,8 +77,7 @@ void DeletedFilter::addDocuments(const QList<Document::Pointer> &documents)
 
 void DeletedFilter::removeDocuments(const QList<Document::Pointer> &documents)
 {
-    for (const Document::Pointer &document : documents)
-        document->removeObserver(this);
+    unobserveDocuments(documents);
     forgetDocuments(documents);
 }
 

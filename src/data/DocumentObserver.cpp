@@ -1,5 +1,9 @@
 #include "DocumentObserver.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 #include "data/DocumentObserverListInternal.h"
 
 DocumentObserver::~DocumentObserver()
@@ -46,6 +50,39 @@ void DocumentObserver::unobserveDocument(Document *document)
             return;
     }
     document->m_observers.remove(this);
+}
+
+void DocumentObserver::unobserveDocuments(const QList<Document::Pointer> &documents)
+{
+    // A search per document is cheaper for a few.
+    if (documents.size() < 16) {
+        for (const Document::Pointer &document : documents)
+            unobserveDocument(document.data());
+        return;
+    }
+    QSet<Document *> leaving;
+    leaving.reserve(documents.size());
+    for (const Document::Pointer &document : documents) {
+        if (document)
+            leaving.insert(document.data());
+    }
+    QSet<Document *> observed;
+    {
+        std::lock_guard<std::mutex> locker(*DocumentObserverListInternal::observerMutex());
+        const auto kept = std::remove_if(m_documents.begin(), m_documents.end(),
+                                         [&leaving, &observed](Document *document) {
+                                             if (!leaving.contains(document))
+                                                 return false;
+                                             observed.insert(document);
+                                             return true;
+                                         });
+        m_documents.erase(kept, m_documents.end());
+    }
+    // In the caller's order, each once; the list holds the documents alive.
+    for (const Document::Pointer &document : documents) {
+        if (document && observed.remove(document.data()))
+            document->m_observers.remove(this);
+    }
 }
 
 QList<Document::Pointer> DocumentObserver::documents() const

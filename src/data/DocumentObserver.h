@@ -59,6 +59,9 @@ public:
 
     void observeDocument(Document *document);
     void unobserveDocument(Document *document);
+    // The same for each document, in one pass over the observed ones rather
+    // than a search per document.
+    void unobserveDocuments(const QList<Document::Pointer> &documents);
     // In order of observation; documents being destroyed are left out.
     QList<Document::Pointer> documents() const;
     // Forgets the document without a call-back; its list holds the mutex.

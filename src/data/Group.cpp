@@ -309,9 +309,9 @@ void Group::removeDocuments(const QList<Document::Pointer> &documents)
 {
     if (documents.isEmpty())
         return;
+    unobserveDocuments(documents);
     for (const Document::Pointer &document : qAsConst(documents)) {
         m_documents.remove(document);
-        document->removeObserver(this);
         // A record that left must not name the group, which may be destroyed
         // while the record lives on.
         if (document->group() == this)

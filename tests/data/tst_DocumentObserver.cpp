@@ -136,6 +136,8 @@ private slots:
     void observersRunInRegistrationOrder();
     void registeringTwiceRegistersOnce();
     void unregisteringCallsOnDocumentRemovedOnce();
+    void leavingManyDocumentsAtOnce_data();
+    void leavingManyDocumentsAtOnce();
     void observerRemovedDuringAPassIsNotCalled();
     void observerAddedDuringAPassWaitsForTheNextPass();
     void callBackMayChangeTheDocument();
@@ -183,6 +185,60 @@ void DocumentObserverTest::registeringTwiceRegistersOnce()
     a.observeDocument(document.data());
     QCOMPARE(a.documents(), QList<Document::Pointer> {document});
     QVERIFY(document->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1")));
+    QCOMPARE(log.size(), 2);
+}
+
+void DocumentObserverTest::leavingManyDocumentsAtOnce_data()
+{
+    QTest::addColumn<int>("count");
+    // Below and above the count where the leave becomes one pass.
+    QTest::newRow("a few") << 6;
+    QTest::newRow("many") << 60;
+}
+
+// Leaving a list of documents: each observed one is left once, documents not
+// observed and repeats change nothing, the rest stay observed in their order.
+void DocumentObserverTest::leavingManyDocumentsAtOnce()
+{
+    QFETCH(int, count);
+    QStringList log;
+    LoggingDocumentObserver a(QStringLiteral("A"), &log);
+    QList<Document::Pointer> all;
+    for (int i = 0; i < count; ++i) {
+        all.append(Document::create(QString()));
+        all.last()->setFieldValue(DocumentEnums::TitleField, QString::number(i));
+        all.last()->addObserver(&a);
+    }
+    const Document::Pointer stranger = Document::create(QString());
+    QList<Document::Pointer> leaving;
+    QList<Document::Pointer> staying;
+    for (int i = count - 1; i >= 0; --i) {
+        if (i % 3 == 0)
+            leaving.append(all.at(i));
+    }
+    for (int i = 0; i < count; ++i) {
+        if (i % 3 != 0)
+            staying.append(all.at(i));
+    }
+    QList<Document::Pointer> asked = leaving;
+    asked.append(stranger);
+    asked.append(leaving.first());
+    asked.append(Document::Pointer());
+
+    a.unobserveDocuments(asked);
+    QCOMPARE(log,
+             QStringList(QVector<QString>(leaving.size(), QStringLiteral("A removed")).toList()));
+    QCOMPARE(a.documents(), staying);
+    for (const Document::Pointer &document : qAsConst(leaving))
+        QVERIFY(!a.observes(document.data()));
+    for (const Document::Pointer &document : qAsConst(staying))
+        QVERIFY(a.observes(document.data()));
+
+    // A changed document that left reports nothing any more.
+    log.clear();
+    QVERIFY(leaving.first()->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1")));
+    QVERIFY(log.isEmpty());
+    QVERIFY(staying.first()->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1")));
     QCOMPARE(log.size(), 2);
 }
 
