@@ -314,3 +314,31 @@ QString SqliteFtsUtils::noTermError()
 {
     return QStringLiteral("The search has no term to look for");
 }
+
+QVector<SqliteFtsUtils::MatchAlternative>
+SqliteFtsUtils::joinAlternatives(const QVector<MatchAlternative> &alternatives)
+{
+    if (alternatives.size() < 2)
+        return alternatives;
+    QStringList terms;
+    for (const MatchAlternative &alternative : alternatives) {
+        const QString &term = alternative.expression;
+        if (!alternative.excludedPhrases.isEmpty() || term.isEmpty())
+            return alternatives;
+        const int quotes = term.count(QLatin1Char('"'));
+        const bool phrase = quotes == 2 && isPhrase(term) && term.endsWith(QLatin1Char('"'));
+        // A bare term must stay one term: no blank, no exclusion and no
+        // word the syntax reads as an operator.
+        const bool bare = quotes == 0 && !term.contains(QLatin1Char(' '))
+                && !term.startsWith(QLatin1Char('-')) && term != QLatin1String("OR")
+                && term != QLatin1String("AND") && term != QLatin1String("NOT")
+                && !term.startsWith(QLatin1String("NEAR"));
+        if (!phrase && !bare)
+            return alternatives;
+        terms.append(term);
+    }
+    MatchAlternative joined;
+    joined.expression = terms.join(QLatin1String(" OR "));
+    joined.alternative = alternatives.first().alternative;
+    return {joined};
+}

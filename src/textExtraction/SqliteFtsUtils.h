@@ -66,6 +66,12 @@ public:
                                          const QString &select, const QString &exclusion,
                                          const QString &compound);
     static bool bindAlternatives(SqliteQuery *query, const QVector<MatchAlternative> &alternatives);
+    // Alternatives of one term or phrase each, nothing excluded, as one
+    // alternative "a OR b OR c" (numbered as the first): the index reads it
+    // in one pass, each row once and in docid order, where a MATCH per
+    // alternative needs their union sorted. Other alternatives come back
+    // as they are.
+    static QVector<MatchAlternative> joinAlternatives(const QVector<MatchAlternative> &alternatives);
 
     // Whether the linked SQLite reads match expressions in the standard
     // syntax this program writes (checked once per process).

@@ -245,9 +245,12 @@ SqliteFullTextIndex::SearchIterator *SqliteFullTextIndex::searchPages(const QStr
         iterator->m_error = SqliteFtsUtils::noTermError();
         return iterator;
     }
+    // A page found by several alternatives comes once either way.
+    const QVector<SqliteFtsUtils::MatchAlternative> matched
+            = SqliteFtsUtils::joinAlternatives(alternatives);
     iterator->m_query = new SqliteQuery(db);
-    if (!iterator->m_query->prepare(pageSearchSql(alternatives))
-        || !SqliteFtsUtils::bindAlternatives(iterator->m_query, alternatives)
+    if (!iterator->m_query->prepare(pageSearchSql(matched))
+        || !SqliteFtsUtils::bindAlternatives(iterator->m_query, matched)
         || !iterator->m_query->exec()) {
         iterator->m_error = db->errorText();
     }

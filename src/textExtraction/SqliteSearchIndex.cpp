@@ -455,19 +455,26 @@ SqliteSearchIndex::SearchIterator *SqliteSearchIndex::search(const SearchParser:
             ids.append(QString::number(docId));
         select += QStringLiteral(" AND Documents.docid IN (%1)").arg(ids.join(QLatin1String(", ")));
     }
+    // Without snippets, alternatives of a single term each are read in one
+    // MATCH: a document passes through any of them, and MATCHINFO gives no
+    // bit for a term the row lacks, so the fields found are those of the
+    // alternatives that found it. The search with snippets keeps the union.
+    const QVector<SqliteFtsUtils::MatchAlternative> matched = mode == WithoutSnippets && !readTexts
+            ? SqliteFtsUtils::joinAlternatives(alternatives)
+            : alternatives;
     // One MATCH per alternative; a document found by several comes in
     // consecutive rows, which getResults merges.
     QString sql = SqliteFtsUtils::alternativesStatement(
-            alternatives, select,
+            matched, select,
             QStringLiteral(" AND Documents.docid NOT IN (SELECT docid FROM DocumentFullText "
                            "WHERE DocumentFullText MATCH :excluded%1)"),
             QStringLiteral("UNION ALL"));
-    if (alternatives.size() > 1)
+    if (matched.size() > 1)
         sql += QLatin1String(" ORDER BY 4");
 
     iterator->m_query = new SqliteQuery(m_database);
     const bool ok = iterator->m_query->prepare(sql)
-            && SqliteFtsUtils::bindAlternatives(iterator->m_query, alternatives);
+            && SqliteFtsUtils::bindAlternatives(iterator->m_query, matched);
     if (!ok || !iterator->m_query->exec())
         iterator->m_error = m_database->errorText();
     return iterator;

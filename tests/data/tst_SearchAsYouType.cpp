@@ -6,6 +6,8 @@
 #include "data/DocumentsModel.h"
 #include "data/SearchEngineFixture.h"
 #include "data/search/SearchFilter.h"
+#include "data/search/SqliteSearchJob.h"
+#include "libCorvanta/Uuid.h"
 #include "ui/widgets/RichTextDelegate.h"
 
 #include <QSet>
@@ -482,6 +484,63 @@ private slots:
         QCOMPARE(after.count(), before.count() + 1);
         QVERIFY(after.contains(added));
         QVERIFY(!after.fullTextSnippet(added).isEmpty());
+    }
+
+    // Hits that come in several batches make the result one batch of them
+    // all makes, whichever batch is the larger: a small first batch (the
+    // task's first page) followed by the rest, and the other way round.
+    void batchesMakeTheResultOfOne()
+    {
+        Library library;
+        const QList<SearchParameters> query = library.parse(QStringLiteral("protein"));
+        const SearchEngine::SearchFlags flags
+                = SearchEngine::SearchFlags(0x7F) | SearchEngine::SnippetsOnDemand;
+        // A hit the library no longer has is left out wherever it comes.
+        const QString gone = Corvanta::Uuid::createUuid().toString(
+                Corvanta::Uuid::WithoutCurlyBrackets);
+        SqliteSearchJob::Batch small;
+        for (int i = 0; i < 4; ++i)
+            small.addScored({SearchEngineFixture::uuidOf(library.documents.at(i)), 5, i + 1});
+        small.addScored({gone, 3, 99});
+        SqliteSearchJob::Batch large;
+        // The fourth document comes again, with another score.
+        for (int i = 3; i < 30; ++i) {
+            large.addScored(
+                    {SearchEngineFixture::uuidOf(library.documents.at(i)), 1 + i % 4, i + 1});
+        }
+        large.addScored({gone, 2, 98});
+        SqliteSearchJob::Batch all;
+        for (const SqliteSearchJob::Batch *batch : {&small, &large}) {
+            for (const SqliteSearchJob::ScoredMatch &match : batch->scored)
+                all.addScored(match);
+        }
+
+        const auto run = [&](const QList<const SqliteSearchJob::Batch *> &batches) {
+            const SearchJob::Pointer job = library.fixture.engine.createSearchJob(query, flags);
+            auto *sqliteJob = qobject_cast<SqliteSearchJob *>(job.data());
+            if (!sqliteJob)
+                return SearchResult();
+            for (const SqliteSearchJob::Batch *batch : batches)
+                sqliteJob->addBatch(*batch);
+            return job->result();
+        };
+        const SearchResult expected = run({&all});
+        QCOMPARE(expected.count(), 30);
+        QVERIFY(!expected.contains(gone));
+        QCOMPARE(expected.score(SearchEngineFixture::uuidOf(library.documents.at(3))), 4);
+        for (const auto &order : {QList<const SqliteSearchJob::Batch *> {&small, &large},
+                                  QList<const SqliteSearchJob::Batch *> {&large, &small}}) {
+            const SearchResult actual = run(order);
+            QCOMPARE(actual.count(), expected.count());
+            for (int i = 0; i < 30; ++i) {
+                const QString uuid = SearchEngineFixture::uuidOf(library.documents.at(i));
+                // The later batch's score holds, as in the batch of all.
+                const int score
+                        = order.first() == &large && i == 3 ? 5 : expected.score(uuid);
+                QCOMPARE(actual.score(uuid), score);
+                QVERIFY(actual.snippetsPending(uuid));
+            }
+        }
     }
 
     // Five texts typed in quick succession: one search finishes, for the

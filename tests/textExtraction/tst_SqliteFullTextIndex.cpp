@@ -94,6 +94,11 @@ private slots:
         QTest::newRow("phrase") << "\"mouse model\"" << QStringList {"a.pdf:1"};
         QTest::newRow("page found by two alternatives once")
                 << "heart OR lung" << QStringList {"a.pdf:0", "a.pdf:1", "b.pdf:0"};
+        QTest::newRow("alternatives of a phrase, a prefix and a word")
+                << "\"mouse model\" OR hea* OR disease"
+                << QStringList {"a.pdf:0", "a.pdf:1", "b.pdf:0"};
+        QTest::newRow("exclusion in one alternative")
+                << "heart NOT lung OR model" << QStringList {"a.pdf:0", "a.pdf:1"};
         QTest::newRow("exclusion-only alternative left out")
                 << "NOT heart OR mouse" << QStringList {"a.pdf:1"};
     }

@@ -170,6 +170,17 @@ private slots:
         QTest::newRow("two alternatives")
                 << anyOf({allOf({{QString(), QStringLiteral("deep"), true}}),
                           allOf({{QString(), QStringLiteral("about"), true}})});
+        // Read in one MATCH: a term a row lacks adds no field of another row.
+        QTest::newRow("alternatives of a word, a phrase and a prefix")
+                << anyOf({allOf({{QString(), QStringLiteral("none"), true}}),
+                          allOf({{QString(), QStringLiteral("\"deep nets\""), true}}),
+                          allOf({{QString(), QStringLiteral("oth*"), true}})});
+        // Each alternative adds the fields of its own terms, and only where
+        // they are all found.
+        QTest::newRow("alternatives of two terms")
+                << anyOf({allOf({{QString(), QStringLiteral("deep"), true},
+                                 {QString(), QStringLiteral("about"), true}}),
+                          allOf({{QString(), QStringLiteral("networks"), true}})});
         QTest::newRow("field term")
                 << anyOf({allOf({{QStringLiteral("title"), QStringLiteral("nets"), true}})});
     }

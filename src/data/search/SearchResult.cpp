@@ -21,6 +21,29 @@ void SearchResult::addPendingResult(const QString &uuid, int score)
     info.snippetsPending = true;
 }
 
+void SearchResult::addEarlierResult(const SearchResult &earlier)
+{
+    for (auto it = earlier.m_results.cbegin(); it != earlier.m_results.cend(); ++it) {
+        const auto later = m_results.find(it.key());
+        if (later == m_results.end()) {
+            m_results.insert(it.key(), it.value());
+            continue;
+        }
+        MatchInfo info = it.value();
+        if (later->score > 0)
+            info.score = later->score;
+        info.fieldMatches += later->fieldMatches;
+        if (!later->fullTextSnippet.isNull())
+            info.fullTextSnippet = later->fullTextSnippet;
+        info.snippetsPending = info.snippetsPending || later->snippetsPending;
+        *later = std::move(info);
+    }
+    if (m_suggestedReplacements.isEmpty())
+        m_suggestedReplacements = earlier.m_suggestedReplacements;
+    if (m_errorText.isNull())
+        m_errorText = earlier.m_errorText;
+}
+
 int SearchResult::score(const QString &uuid) const
 {
     const auto it = m_results.constFind(uuid);

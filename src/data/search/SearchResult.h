@@ -35,6 +35,11 @@ public:
     // addResult without matches, then setSnippetsPending, in one lookup.
     void addPendingResult(const QString &uuid, int score);
     void removeResult(const QString &uuid) { m_results.remove(uuid); }
+    // Takes in a result gathered before this one, as if this one's entries
+    // had been added to it: an entry of both keeps the earlier matches
+    // first, this one's positive score and snippet, and is pending when
+    // either is. Cheaper than adding this one to it when it is the larger.
+    void addEarlierResult(const SearchResult &earlier);
     int count() const { return m_results.size(); }
     bool contains(const QString &uuid) const { return m_results.contains(uuid); }
     // The document's entry; null when it has none.

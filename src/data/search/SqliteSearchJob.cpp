@@ -246,17 +246,25 @@ void SqliteSearchJob::addScoredResults(SqliteSearchJob::Batch &batch)
                 = store ? store->documentFromUuid(uuid) : Document::Pointer();
         return document && passesExactMatchCheck(document);
     };
-    if (m_result.count() == 0 && m_fieldSources.isEmpty()) {
-        // The first hits: the task's merge is taken as it is, less the
-        // documents that do not pass.
-        m_result = std::move(batch.scoredResult);
-        m_fieldSources = std::move(batch.fieldSources);
+    if (batch.scored.size() >= m_result.count()) {
+        // The task's merge is taken as it is, less the documents that do
+        // not pass, and what came before (nothing, for the first hits; a
+        // page of them, when the first batch left early) is added to it.
+        SearchResult merged = std::move(batch.scoredResult);
+        QHash<QString, qint64> sources = std::move(batch.fieldSources);
         for (const ScoredMatch &match : qAsConst(batch.scored)) {
             if (!passes(match.id)) {
-                m_result.removeResult(match.id);
-                m_fieldSources.remove(match.id);
+                merged.removeResult(match.id);
+                sources.remove(match.id);
             }
         }
+        merged.addEarlierResult(m_result);
+        for (auto it = m_fieldSources.cbegin(); it != m_fieldSources.cend(); ++it) {
+            if (!sources.contains(it.key()))
+                sources.insert(it.key(), it.value());
+        }
+        m_result = std::move(merged);
+        m_fieldSources = std::move(sources);
         return;
     }
     for (const ScoredMatch &match : qAsConst(batch.scored)) {
