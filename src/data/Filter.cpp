@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <vector>
+
 #include "data/Folder.h"
 #include "data/Group.h"
 
@@ -459,12 +461,19 @@ void Filter::recount(const FilterCountBatch &batch)
     const bool wasEmpty = count() == 0;
     bool changed = false;
     recountStarting();
-    for (const Document::Pointer &document : countCandidates(batch)) {
-        if (!document)
-            continue;
-        bool matchingChanged = false;
-        if (updateSets(document, &matchingChanged) || matchingChanged)
-            changed = true;
+    const QList<Document::Pointer> candidates = countCandidates(batch);
+    if (m_matchingDocuments.isEmpty() && m_unreadDocuments.isEmpty()) {
+        // The first count (a library's load): nothing can leave, and the
+        // sets grow once to their size instead of rehashing as they fill.
+        changed = fillEmptySets(candidates);
+    } else {
+        for (const Document::Pointer &document : candidates) {
+            if (!document)
+                continue;
+            bool matchingChanged = false;
+            if (updateSets(document, &matchingChanged) || matchingChanged)
+                changed = true;
+        }
     }
     recountFinished();
     if (!changed)
@@ -472,6 +481,26 @@ void Filter::recount(const FilterCountBatch &batch)
     if (m_hideWhenEmpty && wasEmpty != (count() == 0))
         emit visibilityChanged();
     emit countChanged();
+}
+
+bool Filter::fillEmptySets(const QList<Document::Pointer> &candidates)
+{
+    std::vector<const Document::Pointer *> matching;
+    std::vector<const Document::Pointer *> unread;
+    for (const Document::Pointer &document : candidates) {
+        if (!document || !accepts(document))
+            continue;
+        matching.push_back(&document);
+        if (!document->fieldValue<bool>(DocumentEnums::ReadField))
+            unread.push_back(&document);
+    }
+    m_matchingDocuments.reserve(int(matching.size()));
+    for (const Document::Pointer *document : matching)
+        m_matchingDocuments.insert(*document);
+    m_unreadDocuments.reserve(int(unread.size()));
+    for (const Document::Pointer *document : unread)
+        m_unreadDocuments.insert(*document);
+    return !matching.empty();
 }
 
 bool Filter::updateSets(const Document::Pointer &document, bool *matchingChanged)

@@ -204,6 +204,9 @@ private:
     void recount(const FilterCountBatch &batch);
     // Applies accepts() to one document; true when the unread set changed.
     bool updateSets(const Document::Pointer &document, bool *matchingChanged);
+    // Fills the empty matching and unread sets from candidates; returns
+    // whether any document matched.
+    bool fillEmptySets(const QList<Document::Pointer> &candidates);
     // False when the change was only collected for an open batch.
     bool collectForBatch(const Document::Pointer &document, Folder *leftFolder);
     void joinOpenCountBatchScope();

@@ -5,12 +5,14 @@
 FilterCountBatch::FilterCountBatch(const QList<Document::Pointer> &documents,
                                    const QList<QPair<Document *, Folder *>> &leftFolders)
     : m_documents(documents)
+    , m_tracksIndexed(!leftFolders.isEmpty())
 {
     QHash<Document *, Document::Pointer> byAddress;
     for (const Document::Pointer &document : documents) {
         if (!document)
             continue;
-        byAddress.insert(document.data(), document);
+        if (m_tracksIndexed)
+            byAddress.insert(document.data(), document);
         for (Folder *folder : document->folders())
             indexFolderAndAncestors(document, folder);
     }
@@ -29,10 +31,18 @@ QList<Document::Pointer> FilterCountBatch::documentsConcerning(const Folder *fol
 void FilterCountBatch::indexFolderAndAncestors(const Document::Pointer &document, Folder *folder)
 {
     for (const Folder *f = folder; f; f = f->parentFolder()) {
-        const QPair<const Folder *, Document *> key(f, document.data());
-        if (m_indexed.contains(key))
-            break; // the ancestors above were indexed with it
-        m_indexed.insert(key);
-        m_folderDocuments[f].append(document);
+        QList<Document::Pointer> &concerning = m_folderDocuments[f];
+        // A document's folders are indexed one after the other: the last
+        // entry tells whether this folder (and those above) has it already.
+        if (!concerning.isEmpty() && concerning.constLast() == document)
+            break;
+        if (m_tracksIndexed) {
+            // Folders left come after all the documents: only a set knows.
+            const QPair<const Folder *, Document *> key(f, document.data());
+            if (m_indexed.contains(key))
+                break;
+            m_indexed.insert(key);
+        }
+        concerning.append(document);
     }
 }

@@ -29,5 +29,8 @@ private:
 
     QList<Document::Pointer> m_documents;
     QHash<const Folder *, QList<Document::Pointer>> m_folderDocuments;
+    // Which folder has which document, kept only when folders left are
+    // indexed after the documents.
     QSet<QPair<const Folder *, Document *>> m_indexed;
+    bool m_tracksIndexed = false;
 };

@@ -283,6 +283,32 @@ private slots:
             }
         }
 
+        // Every filter under every group counts the loaded documents it
+        // accepts, and as unread those of them whose row is not read.
+        const QList<Group *> groups = store->groups();
+        for (Group *group : groups) {
+            QList<Filter *> filters {group};
+            while (!filters.isEmpty()) {
+                Filter *filter = filters.takeFirst();
+                filters += filter->childFilters();
+                if (!countsItsMatches(filter))
+                    continue;
+                int matching = 0;
+                int unread = 0;
+                for (const Document::Pointer &document : loaded) {
+                    if (!filter->accepts(document))
+                        continue;
+                    ++matching;
+                    if (!expected.value(int(document->id()))
+                                 ->fieldValue<bool>(DocumentEnums::ReadField))
+                        ++unread;
+                }
+                const char *where = filter->metaObject()->className();
+                QVERIFY2(filter->count() == matching, where);
+                QVERIFY2(filter->unreadCount() == unread, where);
+            }
+        }
+
         if (fixtureKind == LibraryLoadFixture::Synced) {
             auto *synced = static_cast<RemoteDataStore *>(store.get());
             int linked = 0;
@@ -304,6 +330,22 @@ private slots:
     }
 
 private:
+    // Whether the filter's counts are those of the documents it accepts
+    // (some count what they hold in their own way).
+    static bool countsItsMatches(Filter *filter)
+    {
+        static const char *const ownCounts[]
+                = {"DeduplicationFilter", "DeletedFilter", "ExternalLibraryGroup",
+                   "FilterCollection",    "LibraryGroup",  "RecentlyReadFilter",
+                   "ServicesFilter",      "SimpleGroup",   "SpacerEntry",
+                   "SyncedEventLog",      "TemplateFilter"};
+        for (const char *name : ownCounts) {
+            if (filter->inherits(name))
+                return false;
+        }
+        return true;
+    }
+
     // The same fields with the same values of the same types; times in the
     // same time spec.
     static void compareFields(const Document::Pointer &loaded, const Document::Pointer &want)
