@@ -6,6 +6,7 @@
 #include "LibraryLoadFixture.h"
 #include "data/DeletedFilter.h"
 #include "data/Document.h"
+#include "data/DocumentsModel.h"
 #include "data/FakeDataStore.h"
 #include "data/Filter.h"
 #include "data/Folder.h"
@@ -294,5 +295,33 @@ void BM_Remove10000Of100000(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Remove10000Of100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// The same with the documents list of the main window following the
+// library: the list drops the rows and leaves the records too.
+void BM_Remove10000Of100000WithDocumentsList(benchmark::State &state)
+{
+    LibraryLoadFixture::ensureApplication();
+    for (auto _ : state) {
+        BenchLibrary library;
+        const QList<Document::Pointer> documents
+                = BenchLibrary::makeDocuments(benchFilterLibrarySize, 0);
+        library.addBatched(documents);
+        library.store.setGroups({&library.library});
+        DocumentsModel list(&library.store);
+        QList<Document::Pointer> removed;
+        for (int i = 0; i < documents.size(); i += 10)
+            removed.append(documents.at(i));
+        QElapsedTimer timer;
+        timer.start();
+        library.forget(removed);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (list.rowCount() != documents.size() - removed.size())
+            state.SkipWithError("the documents list kept removed rows");
+    }
+}
+BENCHMARK(BM_Remove10000Of100000WithDocumentsList)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseManualTime();
 
 } // namespace
