@@ -13,6 +13,7 @@
 #include "data/LibraryGroup.h"
 #include "data/MergeDataMapper.h"
 #include "data/RemoteDataStore.h"
+#include "data/TestLibraryStore.h"
 #include "remote/RemoteFilesProxy.h"
 #include "remote/RemoteFile.h"
 #include "data/sync/FilesSyncProcessor.h"
@@ -22,6 +23,7 @@
 #include "libCorvanta/Uuid.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
+#include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/SqliteUtils.h"
 
@@ -133,6 +135,12 @@ public:
         return nullptr;
     }
 
+    // The library file; its write-ahead log and index sit beside it.
+    QString path() const
+    {
+        return Locations::localDatabaseFilePath(m_dir.path(), m_account.newDatabaseKey());
+    }
+
     QScopedPointer<RemoteDataStore> store;
 
 private:
@@ -151,6 +159,32 @@ private slots:
     // A repair that failed in an earlier test of this process would keep
     // the next one from running.
     void init() { Settings::global()->remove(Settings::General_RepairDatabaseFailed); }
+
+    // The store the program opens lends its connection to the services
+    // while it is open; once it is gone the file has no connection left, so
+    // the last one folded the write-ahead log back into the file.
+    void aClosedStoreLeavesNoConnectionOnTheFile()
+    {
+        SyncedLibrary library;
+        RemoteDataStore *store = library.open();
+        QCOMPARE(IDatabaseService::instance()->database(), TestLibraryStoreInternals::database(store));
+        auto *folder = new Folder(QStringLiteral("Top"), nullptr, store->groupFromId(0), nullptr,
+                                  false);
+        store->groupFromId(0)->addFolders({folder});
+        folder->addDocument(library.add(QStringLiteral("Kept")));
+        store->commitAutoTransaction();
+        QVERIFY(QFileInfo(library.path() + QStringLiteral("-wal")).size() > 0);
+
+        library.store.reset();
+        const QFileInfo wal(library.path() + QStringLiteral("-wal"));
+        QVERIFY2(!wal.exists() || wal.size() == 0, qPrintable(QString::number(wal.size())));
+        QVERIFY(!QFileInfo::exists(library.path() + QStringLiteral("-shm")));
+        // Nor is the store left behind as the services' error handler.
+        QVERIFY(!IDatabaseService::instance()->database());
+        QVERIFY(!IDatabaseService::instance()->errorHandler());
+        library.open();
+        QVERIFY(library.byTitle(QStringLiteral("Kept")));
+    }
 
     // The sync steps are scripted; the store drives them through its own
     // sync manager.
