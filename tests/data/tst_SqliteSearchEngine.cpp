@@ -278,7 +278,8 @@ private slots:
         const QString other = m_dir.filePath(QStringLiteral("other.pdf"));
         QVERIFY(SearchEngineFixture::writePdf(
                 changed, {word + QStringLiteral(" okapi before"), QStringLiteral("tapir")}));
-        QVERIFY(SearchEngineFixture::writePdf(other, {QStringLiteral("zebra")}));
+        QVERIFY(SearchEngineFixture::writePdf(
+                other, {QStringLiteral("zebra crossing"), QStringLiteral("zebra stripes")}));
         const Document::Pointer document = fixture.addTitled(QStringLiteral("Changed"));
         fixture.attach(document, changed);
         fixture.indexAll();
