@@ -25,11 +25,14 @@
 #include "shared/sqlite/LocalDatabaseHandler.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
+#include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqliteUtils.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(RemoteEnums::RemoteStatusType)
 
@@ -161,8 +164,9 @@ private slots:
     void init() { Settings::global()->remove(Settings::General_RepairDatabaseFailed); }
 
     // The store the program opens lends its connection to the services
-    // while it is open; once it is gone the file has no connection left, so
-    // the last one folded the write-ahead log back into the file.
+    // while it is open; once it and the services let go, the file has no
+    // connection left, so the last one folded the write-ahead log back into
+    // the file.
     void aClosedStoreLeavesNoConnectionOnTheFile()
     {
         SyncedLibrary library;
@@ -175,7 +179,16 @@ private slots:
         store->commitAutoTransaction();
         QVERIFY(QFileInfo(library.path() + QStringLiteral("-wal")).size() > 0);
 
+        // A service still reading through the lent connection when the
+        // store goes; it lets go only afterwards.
+        std::unique_ptr<SqlQuery> reading(
+                new SqlQuery(IDatabaseService::instance()->database(), nullptr));
+        QVERIFY(reading->exec(QStringLiteral("SELECT id FROM Documents")));
+        QVERIFY(reading->next());
         library.store.reset();
+        reading.reset();
+        // What was queued for the services holds the connection too.
+        QCoreApplication::sendPostedEvents();
         const QFileInfo wal(library.path() + QStringLiteral("-wal"));
         QVERIFY2(!wal.exists() || wal.size() == 0, qPrintable(QString::number(wal.size())));
         QVERIFY(!QFileInfo::exists(library.path() + QStringLiteral("-shm")));
