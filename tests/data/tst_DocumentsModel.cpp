@@ -241,10 +241,12 @@ private slots:
         }
         for (const Document::Pointer &document : qAsConst(leaving)) {
             QVERIFY(!model.observes(document.data()));
-            QVERIFY(!model.documentFromUuid(document->fieldValue<QString>(DocumentEnums::UuidField)));
+            QVERIFY(!model.documentFromUuid(
+                    document->fieldValue<QString>(DocumentEnums::UuidField)));
         }
         QVERIFY(model.observes(documents.at(1).data()));
-        QCOMPARE(model.documentFromUuid(documents.at(1)->fieldValue<QString>(DocumentEnums::UuidField)),
+        QCOMPARE(model.documentFromUuid(
+                         documents.at(1)->fieldValue<QString>(DocumentEnums::UuidField)),
                  documents.at(1));
 
         // A document that went changes no cell; one that stayed does.

@@ -171,9 +171,10 @@ private slots:
     {
         SyncedLibrary library;
         RemoteDataStore *store = library.open();
-        QCOMPARE(IDatabaseService::instance()->database(), TestLibraryStoreInternals::database(store));
-        auto *folder = new Folder(QStringLiteral("Top"), nullptr, store->groupFromId(0), nullptr,
-                                  false);
+        QCOMPARE(IDatabaseService::instance()->database(),
+                 TestLibraryStoreInternals::database(store));
+        auto *folder
+                = new Folder(QStringLiteral("Top"), nullptr, store->groupFromId(0), nullptr, false);
         store->groupFromId(0)->addFolders({folder});
         folder->addDocument(library.add(QStringLiteral("Kept")));
         store->commitAutoTransaction();

@@ -290,7 +290,8 @@ QVector<SqliteSearchJob::PageMatch> SqliteSearchEngine::SearchTask::searchPages(
             sha1sRead = true;
         }
         for (const SqliteFullTextIndex::PageMatch &match : qAsConst(pending))
-            found.append({sha1s.value(match.fileId), match.pageNumber, match.snippet, match.fileId});
+            found.append(
+                    {sha1s.value(match.fileId), match.pageNumber, match.snippet, match.fileId});
         pending.clear();
     }
     return found;
