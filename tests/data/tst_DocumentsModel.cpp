@@ -191,16 +191,15 @@ private slots:
     void manyDocumentsGoAtOnce()
     {
         StoreWithSharedGroup store;
+        DocumentsModel model(store.library.store.data());
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QList<Document::Pointer> documents;
         for (int i = 0; i < 300; ++i)
             documents.append(modelTestDocument(QString::number(i)));
         store.personal->addDocuments(documents);
         store.shared.addDocuments({modelTestDocument(QStringLiteral("shared"))});
         emit store.library->groupsAdded({&store.shared});
-
-        DocumentsModel model(store.library.store.data());
-        QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 301);
         QList<Document::Pointer> leaving;
         QList<QPersistentModelIndex> kept;
