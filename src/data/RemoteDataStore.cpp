@@ -140,14 +140,6 @@ RemoteDataStore::~RemoteDataStore()
     m_recentlyReadService.reset();
     m_filesSyncProcessor.reset();
     m_syncManager.reset();
-    // The services had the connection on loan: left with them it would keep
-    // the file open (its write-ahead log never folded back) and them
-    // reporting to a store that is gone.
-    const IDatabaseService::Pointer holder = IDatabaseService::instance();
-    if (holder->errorHandler() == static_cast<SqlErrorHandler *>(this))
-        holder->setErrorHandler(nullptr);
-    if (holder->database() == m_database)
-        holder->setDatabase({});
 }
 
 CanonicalDocumentCache *RemoteDataStore::canonicalDocumentCache()

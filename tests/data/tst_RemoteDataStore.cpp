@@ -13,7 +13,6 @@
 #include "data/LibraryGroup.h"
 #include "data/MergeDataMapper.h"
 #include "data/RemoteDataStore.h"
-#include "data/TestLibraryStore.h"
 #include "remote/RemoteFilesProxy.h"
 #include "remote/RemoteFile.h"
 #include "data/sync/FilesSyncProcessor.h"
@@ -23,16 +22,12 @@
 #include "libCorvanta/Uuid.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
-#include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
-#include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqliteUtils.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 Q_DECLARE_METATYPE(RemoteEnums::RemoteStatusType)
 
@@ -138,12 +133,6 @@ public:
         return nullptr;
     }
 
-    // The library file; its write-ahead log and index sit beside it.
-    QString path() const
-    {
-        return Locations::localDatabaseFilePath(m_dir.path(), m_account.newDatabaseKey());
-    }
-
     QScopedPointer<RemoteDataStore> store;
 
 private:
@@ -162,43 +151,6 @@ private slots:
     // A repair that failed in an earlier test of this process would keep
     // the next one from running.
     void init() { Settings::global()->remove(Settings::General_RepairDatabaseFailed); }
-
-    // The store the program opens lends its connection to the services
-    // while it is open; once it and the services let go, the file has no
-    // connection left, so the last one folded the write-ahead log back into
-    // the file.
-    void aClosedStoreLeavesNoConnectionOnTheFile()
-    {
-        SyncedLibrary library;
-        RemoteDataStore *store = library.open();
-        QCOMPARE(IDatabaseService::instance()->database(),
-                 TestLibraryStoreInternals::database(store));
-        auto *folder
-                = new Folder(QStringLiteral("Top"), nullptr, store->groupFromId(0), nullptr, false);
-        store->groupFromId(0)->addFolders({folder});
-        folder->addDocument(library.add(QStringLiteral("Kept")));
-        store->commitAutoTransaction();
-        QVERIFY(QFileInfo(library.path() + QStringLiteral("-wal")).size() > 0);
-
-        // A service still reading through the lent connection when the
-        // store goes; it lets go only afterwards.
-        std::unique_ptr<SqlQuery> reading(
-                new SqlQuery(IDatabaseService::instance()->database(), nullptr));
-        QVERIFY(reading->exec(QStringLiteral("SELECT id FROM Documents")));
-        QVERIFY(reading->next());
-        library.store.reset();
-        reading.reset();
-        // What was queued for the services holds the connection too.
-        QCoreApplication::sendPostedEvents();
-        const QFileInfo wal(library.path() + QStringLiteral("-wal"));
-        QVERIFY2(!wal.exists() || wal.size() == 0, qPrintable(QString::number(wal.size())));
-        QVERIFY(!QFileInfo::exists(library.path() + QStringLiteral("-shm")));
-        // Nor is the store left behind as the services' error handler.
-        QVERIFY(!IDatabaseService::instance()->database());
-        QVERIFY(!IDatabaseService::instance()->errorHandler());
-        library.open();
-        QVERIFY(library.byTitle(QStringLiteral("Kept")));
-    }
 
     // The sync steps are scripted; the store drives them through its own
     // sync manager.
