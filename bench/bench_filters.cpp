@@ -6,6 +6,7 @@
 #include "LibraryLoadFixture.h"
 #include "data/DeletedFilter.h"
 #include "data/Document.h"
+#include "data/DocumentsModel.h"
 #include "data/FakeDataStore.h"
 #include "data/Filter.h"
 #include "data/Folder.h"
@@ -275,8 +276,9 @@ BENCHMARK(BM_LeaveLibraryOf100000)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 // Removing 10,000 records from a library of 100,000 at once (emptying a
 // large trash): the personal library, its entries, folders and the trash let
-// go of them.
-void BM_Remove10000Of100000(benchmark::State &state)
+// go of them; with the documents list of the main window following the
+// library, the list drops the rows and leaves the records too.
+void benchRemove10000Of100000(benchmark::State &state, bool withDocumentsList)
 {
     LibraryLoadFixture::ensureApplication();
     for (auto _ : state) {
@@ -284,6 +286,11 @@ void BM_Remove10000Of100000(benchmark::State &state)
         const QList<Document::Pointer> documents
                 = BenchLibrary::makeDocuments(benchFilterLibrarySize, 0);
         library.addBatched(documents);
+        std::unique_ptr<DocumentsModel> list;
+        if (withDocumentsList) {
+            library.store.setGroups({&library.library});
+            list = std::make_unique<DocumentsModel>(&library.store);
+        }
         QList<Document::Pointer> removed;
         for (int i = 0; i < documents.size(); i += 10)
             removed.append(documents.at(i));
@@ -291,8 +298,24 @@ void BM_Remove10000Of100000(benchmark::State &state)
         timer.start();
         library.forget(removed);
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (list && list->rowCount() != documents.size() - removed.size())
+            state.SkipWithError("the documents list kept removed rows");
     }
 }
+
+void BM_Remove10000Of100000(benchmark::State &state)
+{
+    benchRemove10000Of100000(state, false);
+}
 BENCHMARK(BM_Remove10000Of100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_Remove10000Of100000WithDocumentsList(benchmark::State &state)
+{
+    benchRemove10000Of100000(state, true);
+}
+BENCHMARK(BM_Remove10000Of100000WithDocumentsList)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseManualTime();
 
 } // namespace

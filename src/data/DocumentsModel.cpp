@@ -623,22 +623,44 @@ void DocumentsModel::documentsAdded(const QList<Document::Pointer> &newDocuments
 
 void DocumentsModel::documentsRemoved(const QList<Document::Pointer> &removedDocuments)
 {
-    const QSet<Document::Pointer> removed(removedDocuments.cbegin(), removedDocuments.cend());
+    if (removedDocuments.isEmpty())
+        return;
+    QSet<Document *> removed;
+    removed.reserve(removedDocuments.size());
+    for (const Document::Pointer &document : removedDocuments)
+        removed.insert(document.data());
+    // Every row of a removed document goes, so no row is left to keep one
+    // listed twice found and observed.
     QList<int> rows;
+    QList<Document::Pointer> leaving;
+    QSet<Document *> found;
     for (int row = 0; row < m_documents.size(); ++row) {
-        if (removed.contains(m_documents.at(row)))
-            rows.append(row);
+        Document *document = m_documents.at(row).data();
+        if (!removed.contains(document))
+            continue;
+        rows.append(row);
+        if (!found.contains(document)) {
+            found.insert(document);
+            leaving.append(m_documents.at(row));
+        }
     }
+    if (rows.isEmpty())
+        return;
     int removedBefore = 0;
     for (const ModelUtils::RowRange &range : ModelUtils::contiguousRows(rows)) {
         const int first = range.first - removedBefore;
         const int count = range.last - range.first + 1;
         beginRemoveRows(QModelIndex(), first, first + count - 1);
-        for (int i = 0; i < count; ++i)
-            unfollow(m_documents.takeAt(first));
+        m_documents.erase(m_documents.begin() + first, m_documents.begin() + first + count);
         endRemoveRows();
         removedBefore += count;
     }
+    for (const Document::Pointer &document : qAsConst(leaving)) {
+        const QString uuid = uuidOf(document);
+        if (m_documentsByUuid.value(uuid) == document)
+            m_documentsByUuid.remove(uuid);
+    }
+    unobserveDocuments(leaving);
 }
 
 void DocumentsModel::connectGroup(Group *group)
@@ -652,17 +674,6 @@ void DocumentsModel::follow(const Document::Pointer &document)
 {
     document->addObserver(this);
     m_documentsByUuid.insert(uuidOf(document), document);
-}
-
-void DocumentsModel::unfollow(const Document::Pointer &document)
-{
-    // A document listed twice stays found and observed for its other row.
-    if (m_documents.contains(document))
-        return;
-    const QString uuid = uuidOf(document);
-    if (m_documentsByUuid.value(uuid) == document)
-        m_documentsByUuid.remove(uuid);
-    document->removeObserver(this);
 }
 
 QString DocumentsModel::uuidOf(const Document::Pointer &document)

@@ -105,7 +105,6 @@ public slots:
 private:
     void connectGroup(Group *group);
     void follow(const Document::Pointer &document);
-    void unfollow(const Document::Pointer &document);
     QVariant displayValue(const Document::Pointer &document, DocumentEnums::Field field,
                           int role) const;
     QVariant sortValue(const QModelIndex &index, const Document::Pointer &document,

@@ -273,6 +273,18 @@ QVector<SqliteFullTextIndex::PageMatch> SqliteFullTextIndex::getResults(SqliteQu
     return matches;
 }
 
+void SqliteFullTextIndex::findPageRows(QVector<PageMatch> *matches)
+{
+    SqliteQuery query(database());
+    query.prepare(QStringLiteral(
+            "SELECT docid FROM Pages WHERE fileId = :fileId AND pageNumber = :pageNumber"));
+    for (PageMatch &match : *matches) {
+        query.bindValue(":fileId", match.fileId);
+        query.bindValue(":pageNumber", match.pageNumber);
+        match.docId = query.exec() && query.next() ? query.value(0).toInt() : 0;
+    }
+}
+
 void SqliteFullTextIndex::addSnippetsToMatches(const QString &expression,
                                                QVector<PageMatch> *matches)
 {

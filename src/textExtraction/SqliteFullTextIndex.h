@@ -79,6 +79,9 @@ public:
     QList<int> fileIds();
 
     static QVector<PageMatch> getResults(SqliteQuery *query, int maximum);
+    // Sets each match's docId to the row its file and page number have now;
+    // 0 for a page the file no longer has.
+    void findPageRows(QVector<PageMatch> *matches);
     void addSnippetsToMatches(const QString &expression, QVector<PageMatch> *matches);
     static QString createSnippet(const QString &text, const QVector<int> &offsets);
 

@@ -144,6 +144,7 @@ private slots:
     void callBackMayStopObservingAndDeleteItself();
     void passKeepsTheDocumentAlive();
     void destroyedDocumentIsForgottenSilently();
+    void manyDestroyedDocumentsLeaveTheRestInOrder();
     void destroyedObserverIsNotCalledAgain();
     void removalRequestAndRemoved();
     void observerListOnItsOwn();
@@ -191,7 +192,6 @@ void DocumentObserverTest::registeringTwiceRegistersOnce()
 void DocumentObserverTest::leavingManyDocumentsAtOnce_data()
 {
     QTest::addColumn<int>("count");
-    // Below and above the count where the leave becomes one pass.
     QTest::newRow("a few") << 6;
     QTest::newRow("many") << 60;
 }
@@ -386,6 +386,57 @@ void DocumentObserverTest::destroyedDocumentIsForgottenSilently()
     first.reset();
     QVERIFY(observer.events().isEmpty());
     QCOMPARE(observer.documents(), QList<Document::Pointer> {second});
+}
+
+// Documents destroyed, left and observed anew in turns: the observer keeps
+// the live ones in order of observation, whatever was dropped before them.
+void DocumentObserverTest::manyDestroyedDocumentsLeaveTheRestInOrder()
+{
+    QStringList log;
+    LoggingDocumentObserver observer(QStringLiteral("A"), &log);
+    QList<Document::Pointer> all;
+    for (int i = 0; i < 200; ++i) {
+        all.append(Document::create(QString()));
+        all.last()->addObserver(&observer);
+    }
+    QList<Document::Pointer> expected;
+    for (int i = 0; i < all.size(); ++i) {
+        if (i % 4 != 0)
+            expected.append(all.at(i));
+    }
+    // The first of every four left and let go; observing a survivor again
+    // changes nothing, a late document comes last.
+    for (int i = 0; i < all.size(); ++i) {
+        if (i % 4 == 0)
+            all.at(i)->removeObserver(&observer);
+    }
+    QCOMPARE(log.size(), 50);
+    all.clear();
+    QCOMPARE(observer.documents(), expected);
+    const Document::Pointer late = Document::create(QString());
+    late->addObserver(&observer);
+    for (const Document::Pointer &document : qAsConst(expected))
+        document->addObserver(&observer);
+    expected.append(late);
+    QCOMPARE(observer.documents(), expected);
+
+    // Nine of every ten destroyed at once.
+    QList<Document::Pointer> kept;
+    for (int i = 0; i < expected.size(); ++i) {
+        if (i % 10 == 0)
+            kept.append(expected.at(i));
+    }
+    expected = kept;
+    QCOMPARE(observer.documents(), expected);
+    log.clear();
+    QVERIFY(late->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("1")));
+    QCOMPARE(log.size(), 2);
+    for (const Document::Pointer &document : qAsConst(expected))
+        QVERIFY(observer.observes(document.data()));
+    observer.unobserveAll();
+    QVERIFY(observer.documents().isEmpty());
+    for (const Document::Pointer &document : qAsConst(expected))
+        QVERIFY(!observer.observes(document.data()));
 }
 
 void DocumentObserverTest::destroyedObserverIsNotCalledAgain()

@@ -185,6 +185,78 @@ private slots:
         QCOMPARE(modelTitles(model).join(QString()), QStringLiteral("03467"));
     }
 
+    // Many documents go in one removal: the rows left, of both groups, keep
+    // their persistent indexes, and every document that went is no longer
+    // followed.
+    void manyDocumentsGoAtOnce()
+    {
+        StoreWithSharedGroup store;
+        DocumentsModel model(store.library.store.data());
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QList<Document::Pointer> documents;
+        for (int i = 0; i < 300; ++i)
+            documents.append(modelTestDocument(QString::number(i)));
+        store.personal->addDocuments(documents);
+        store.shared.addDocuments({modelTestDocument(QStringLiteral("shared"))});
+        emit store.library->groupsAdded({&store.shared});
+        QCOMPARE(model.rowCount(), 301);
+        QList<Document::Pointer> leaving;
+        QList<QPersistentModelIndex> kept;
+        QStringList keptTitles;
+        for (int i = 0; i < documents.size(); ++i) {
+            // Every third and a block of forty.
+            if (i % 3 == 0 || (i >= 100 && i < 140)) {
+                leaving.append(documents.at(i));
+            } else {
+                kept.append(QPersistentModelIndex(model.index(i, DocumentEnums::TitleField)));
+                keptTitles.append(QString::number(i));
+            }
+        }
+        kept.append(QPersistentModelIndex(model.index(300, DocumentEnums::TitleField)));
+        keptTitles.append(QStringLiteral("shared"));
+        std::reverse(leaving.begin(), leaving.end());
+
+        // Each removal names rows of documents that go, as the model is then.
+        int runs = 0;
+        int rowsRemoved = 0;
+        connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [&](const QModelIndex &, int first, int last) {
+                    ++runs;
+                    rowsRemoved += last - first + 1;
+                    for (int row = first; row <= last; ++row)
+                        QVERIFY(leaving.contains(DocumentsModel::document(model.index(row, 0))));
+                });
+        store.personal->removeDocuments(leaving);
+        QCOMPARE(modelTitles(model), keptTitles);
+        // One removal per run of rows: 0 to 96 by threes, 99 to 139 and 141
+        // to 297 by threes.
+        QCOMPARE(runs, 33 + 1 + 53);
+        QCOMPARE(rowsRemoved, 127);
+        for (int i = 0; i < kept.size(); ++i) {
+            QVERIFY(kept.at(i).isValid());
+            QCOMPARE(kept.at(i).row(), i);
+            QCOMPARE(kept.at(i).data().toString(), keptTitles.at(i));
+        }
+        for (const Document::Pointer &document : qAsConst(leaving)) {
+            QVERIFY(!model.observes(document.data()));
+            QVERIFY(!model.documentFromUuid(
+                    document->fieldValue<QString>(DocumentEnums::UuidField)));
+        }
+        QVERIFY(model.observes(documents.at(1).data()));
+        QCOMPARE(model.documentFromUuid(
+                         documents.at(1)->fieldValue<QString>(DocumentEnums::UuidField)),
+                 documents.at(1));
+
+        // A document that went changes no cell; one that stayed does.
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        leaving.first()->setFieldValue(DocumentEnums::TitleField, QStringLiteral("gone"));
+        QCOMPARE(changed.count(), 0);
+        documents.at(2)->setFieldValue(DocumentEnums::TitleField, QStringLiteral("two"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex(), QModelIndex(kept.at(1)));
+    }
+
     void onlyFourColumnsAreEditable_data()
     {
         QTest::addColumn<int>("field");

@@ -209,6 +209,30 @@ private slots:
         QCOMPARE(storeTestFolderLinks(library.connection()), linksBefore);
     }
 
+    // Once the store is gone no connection is left on the file: the last
+    // one to close folds the write-ahead log back into the file.
+    void closingTheStoreLeavesNoWriteAheadLog()
+    {
+        TestLibraryStore library;
+        Group *libraryGroup = library->groupFromId(0);
+        auto *folder = new Folder(QStringLiteral("Top"), nullptr, libraryGroup, nullptr, false);
+        libraryGroup->addFolders({folder});
+        const Document::Pointer document = storeTestDocument(QStringLiteral("Kept"));
+        libraryGroup->addDocuments({document});
+        folder->addDocument(document);
+        library->commitAutoTransaction();
+        QVERIFY(QFileInfo(library.path() + QStringLiteral("-wal")).size() > 0);
+
+        library.close();
+        const QFileInfo wal(library.path() + QStringLiteral("-wal"));
+        QVERIFY2(!wal.exists() || wal.size() == 0, qPrintable(QString::number(wal.size())));
+        QVERIFY(!QFileInfo::exists(library.path() + QStringLiteral("-shm")));
+        // What the log held is in the file.
+        library.reopen();
+        QCOMPARE(storeTestTitles(library.store.data(), {1, 2, 3}),
+                 QStringList {QStringLiteral("Kept")});
+    }
+
     void waitsForALoaderThatFinishesLater()
     {
         TestLibraryStore library;

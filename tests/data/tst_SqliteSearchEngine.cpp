@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -265,6 +266,53 @@ private slots:
         std::unique_ptr<SqliteFullTextIndex> pages(fixture.openPageIndex());
         QCOMPARE(pages->fileTimestamp(pages->fileId(path)), stamp);
         QVERIFY(!pages->fileSha1(pages->fileId(path)).isEmpty());
+    }
+
+    // A file indexed again after a search found it: the excerpt asked for
+    // later comes from its new text, though its pages now have new rows.
+    void anExcerptOnDemandReadsAFileIndexedAgain()
+    {
+        SearchEngineFixture fixture;
+        const QString word = SearchEngineFixture::uniqueWord();
+        const QString changed = m_dir.filePath(QStringLiteral("changed.pdf"));
+        const QString other = m_dir.filePath(QStringLiteral("other.pdf"));
+        QVERIFY(SearchEngineFixture::writePdf(
+                changed, {word + QStringLiteral(" okapi before"), QStringLiteral("tapir")}));
+        QVERIFY(SearchEngineFixture::writePdf(
+                other, {QStringLiteral("zebra crossing"), QStringLiteral("zebra stripes")}));
+        const Document::Pointer document = fixture.addTitled(QStringLiteral("Changed"));
+        fixture.attach(document, changed);
+        fixture.indexAll();
+        // Indexed after the first file, so the pages of its next indexing
+        // cannot take their old rows again.
+        fixture.attach(fixture.addTitled(QStringLiteral("Other")), other);
+        fixture.indexAll();
+
+        const SearchJob::Pointer job = fixture.engine.asyncSearch(
+                {SearchParameters(DocumentEnums::NullField, {word}, {})},
+                SearchEngine::SearchFullText | SearchEngine::SnippetsOnDemand);
+        QVERIFY(job);
+        SearchResult result;
+        QObject receiver;
+        connect(job.data(), &SearchJob::resultReady, &receiver,
+                [&result](const SearchResult &ready) { result = ready; });
+        job->start();
+        job->wait();
+        const QString uuid = SearchEngineFixture::uuidOf(document);
+        QCOMPARE(result.uuids(), QStringList {uuid});
+        QVERIFY(result.snippetsPending(uuid));
+
+        QVERIFY(SearchEngineFixture::writePdf(
+                changed, {word + QStringLiteral(" okapi after"), QStringLiteral("tapir")}));
+        fixture.engine.indexingQueue()->queueFiles({changed});
+        fixture.indexAll();
+
+        QSignalSpy made(job.data(), &SearchJob::snippetsReady);
+        job->makeSnippets({uuid});
+        QVERIFY(made.wait(10000));
+        const QString snippet = made.first().first().value<SearchResult>().fullTextSnippet(uuid);
+        QVERIFY2(snippet.contains(QStringLiteral("after")), qPrintable(snippet));
+        QVERIFY2(!snippet.contains(QStringLiteral("before")), qPrintable(snippet));
     }
 
     void theFileCheckDropsUnknownFilesAndReportsStaleOnes()

@@ -42,6 +42,10 @@ private slots:
         fixture.close();
         QVERIFY(store.isNull());
         QVERIFY(!IDatabaseService::instance()->dataStore());
+        // No connection of the window is left on the library file: the last
+        // one to close took the write-ahead log back into it.
+        const QFileInfo wal(fixture.library.path() + QStringLiteral("-wal"));
+        QVERIFY2(!wal.exists() || wal.size() == 0, qPrintable(QString::number(wal.size())));
     }
 
     void formTexts()

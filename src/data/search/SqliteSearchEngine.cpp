@@ -290,7 +290,8 @@ QVector<SqliteSearchJob::PageMatch> SqliteSearchEngine::SearchTask::searchPages(
             sha1sRead = true;
         }
         for (const SqliteFullTextIndex::PageMatch &match : qAsConst(pending))
-            found.append({sha1s.value(match.fileId), match.pageNumber, match.snippet, match.docId});
+            found.append(
+                    {sha1s.value(match.fileId), match.pageNumber, match.snippet, match.fileId});
         pending.clear();
     }
     return found;
@@ -391,13 +392,16 @@ void SqliteSearchEngine::SnippetTask::run()
                 SqliteSearchJob::resultFieldMatches(fieldMatches.value(source.fieldDocId)), -1);
         if (source.hasPage) {
             SqliteFullTextIndex::PageMatch page;
-            page.docId = source.pageDocId;
+            page.fileId = source.pageFileId;
+            page.pageNumber = source.pageNumber;
             pages.append(page);
         }
     }
-    if (!pages.isEmpty() && !isCanceled())
+    if (!pages.isEmpty() && !isCanceled()) {
+        m_fullTextIndex->findPageRows(&pages);
         m_fullTextIndex->addSnippetsToMatches(
                 DocumentSearchUtils::toSqliteFullTextQuery(m_parameters), &pages);
+    }
     int page = 0;
     for (const SqliteSearchJob::SnippetSource &source : m_sources) {
         if (source.hasPage)

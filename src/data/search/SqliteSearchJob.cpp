@@ -113,7 +113,8 @@ void SqliteSearchJob::makeSnippets(const QStringList &uuids)
         const auto page = m_pageSources.constFind(uuid);
         if (page != m_pageSources.cend()) {
             source.hasPage = true;
-            source.pageDocId = page.value();
+            source.pageFileId = page->fileId;
+            source.pageNumber = page->pageNumber;
         }
         sources.append(source);
     }
@@ -310,7 +311,7 @@ void SqliteSearchJob::addPageResults(const QVector<SqliteSearchJob::PageMatch> &
             if (snippetsOnDemand()) {
                 // The last file's page gives the snippet, as it would at once.
                 m_result.setSnippetsPending(uuid);
-                m_pageSources.insert(uuid, match.docId);
+                m_pageSources.insert(uuid, match);
             } else {
                 m_result.setFullTextSnippet(uuid, match.snippet);
             }

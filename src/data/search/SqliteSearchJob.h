@@ -31,7 +31,7 @@ public:
         QString fileHash;
         int pageNumber = 0;
         QString snippet; // null when made on demand
-        int docId = 0; // the page in the page index
+        int fileId = 0; // the file in the page index
     };
 
     // A document the field index found, scored on the search thread; its
@@ -71,7 +71,10 @@ public:
         QString uuid;
         qint64 fieldDocId = 0; // 0: no field hit
         bool hasPage = false;
-        int pageDocId = 0;
+        // By file and number: indexing the file again gives its pages new
+        // rows.
+        int pageFileId = 0;
+        int pageNumber = 0;
     };
 
     SqliteSearchJob(SqliteSearchEngine *engine, const QList<SearchParameters> &parameters,
@@ -132,7 +135,7 @@ private:
     QList<Task::Pointer> m_snippetTasks;
     // On demand: what each document's excerpts are made of, until asked for.
     QHash<QString, qint64> m_fieldSources;
-    QHash<QString, int> m_pageSources;
+    QHash<QString, PageMatch> m_pageSources;
     QSet<QString> m_snippetsAsked;
     QStringList m_snippetsWanted; // asked for before the search finished
     SearchResult m_result;
