@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include "data/DocumentObserverListInternal.h"
 
 DocumentObserver::~DocumentObserver()
@@ -34,27 +36,8 @@ void DocumentObserver::observeDocument(Document *document)
     // destruction sees only one of them. The document's list is the short
     // one to search: an observer of a whole library made the check on its
     // own list quadratic while loading.
-    if (document->m_observers.addLocked(this)) {
-        m_positions.insert(document, m_documents.size());
+    if (document->m_observers.addLocked(this))
         m_documents.append(document);
-    }
-}
-
-bool DocumentObserver::takeLocked(Document *document)
-{
-    const auto position = m_positions.find(document);
-    if (position == m_positions.end())
-        return false;
-    m_documents[position.value()] = nullptr;
-    m_positions.erase(position);
-    ++m_gaps;
-    if (m_gaps > 16 && m_gaps > m_documents.size() / 2) {
-        m_documents.removeAll(nullptr);
-        for (int i = 0; i < m_documents.size(); ++i)
-            m_positions[m_documents.at(i)] = i;
-        m_gaps = 0;
-    }
-    return true;
 }
 
 void DocumentObserver::unobserveDocument(Document *document)
@@ -63,7 +46,7 @@ void DocumentObserver::unobserveDocument(Document *document)
         return;
     {
         std::lock_guard<std::mutex> locker(*DocumentObserverListInternal::observerMutex());
-        if (!takeLocked(document))
+        if (!m_documents.removeOne(document))
             return;
     }
     document->m_observers.remove(this);
@@ -71,13 +54,29 @@ void DocumentObserver::unobserveDocument(Document *document)
 
 void DocumentObserver::unobserveDocuments(const QList<Document::Pointer> &documents)
 {
+    // A search per document is cheaper for a few.
+    if (documents.size() < 16) {
+        for (const Document::Pointer &document : documents)
+            unobserveDocument(document.data());
+        return;
+    }
+    QSet<Document *> leaving;
+    leaving.reserve(documents.size());
+    for (const Document::Pointer &document : documents) {
+        if (document)
+            leaving.insert(document.data());
+    }
     QSet<Document *> observed;
     {
         std::lock_guard<std::mutex> locker(*DocumentObserverListInternal::observerMutex());
-        for (const Document::Pointer &document : documents) {
-            if (document && takeLocked(document.data()))
-                observed.insert(document.data());
-        }
+        const auto kept = std::remove_if(m_documents.begin(), m_documents.end(),
+                                         [&leaving, &observed](Document *document) {
+                                             if (!leaving.contains(document))
+                                                 return false;
+                                             observed.insert(document);
+                                             return true;
+                                         });
+        m_documents.erase(kept, m_documents.end());
     }
     // In the caller's order, each once; the list holds the documents alive.
     for (const Document::Pointer &document : documents) {
@@ -92,8 +91,7 @@ QList<Document::Pointer> DocumentObserver::documents() const
     QList<Document::Pointer> result;
     result.reserve(m_documents.size());
     for (Document *document : m_documents) {
-        const Document::Pointer pointer
-                = document ? DocumentObserverList::strongReference(document) : Document::Pointer();
+        const Document::Pointer pointer = DocumentObserverList::strongReference(document);
         if (pointer)
             result.append(pointer);
     }
@@ -102,7 +100,7 @@ QList<Document::Pointer> DocumentObserver::documents() const
 
 void DocumentObserver::documentIsGone(Document *document)
 {
-    takeLocked(document);
+    m_documents.removeOne(document);
 }
 
 bool DocumentObserver::observes(Document *document) const
@@ -117,12 +115,10 @@ void DocumentObserver::unobserveAll()
     std::unique_lock<std::mutex> lock(*DocumentObserverListInternal::observerMutex());
     const QVector<Document *> documents = std::move(m_documents);
     m_documents.clear();
-    m_positions.clear();
-    m_gaps = 0;
     // The lists are left while the mutex is held: a document destroyed on
     // another thread meanwhile cannot be touched after it is gone.
     for (Document *document : documents) {
-        if (document && document->m_observers.removeLocked(this)) {
+        if (document->m_observers.removeLocked(this)) {
             const Document::Pointer pointer = DocumentObserverList::strongReference(document);
             if (pointer)
                 removedFrom.append(pointer);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QVariant>
 #include <QVector>
@@ -60,8 +59,8 @@ public:
 
     void observeDocument(Document *document);
     void unobserveDocument(Document *document);
-    // The same for each document, leaving all of them before the first
-    // call-back.
+    // The same for each document, in one pass over the observed ones rather
+    // than a search per document.
     void unobserveDocuments(const QList<Document::Pointer> &documents);
     // In order of observation; documents being destroyed are left out.
     QList<Document::Pointer> documents() const;
@@ -79,14 +78,6 @@ private:
     friend class DocumentObserverList;
     friend class DocumentObserverListInternal;
 
-    // False when the document was not observed; needs the mutex held.
-    bool takeLocked(Document *document);
-
-    // In order of observation, with a null where a document left; the
-    // positions find a leaving document without a search of the list, and
-    // the gaps are closed once they are half of it.
     QVector<Document *> m_documents;
-    QHash<Document *, int> m_positions;
-    int m_gaps = 0;
     ThreadHandOver *m_threadHandOver = nullptr;
 };
