@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <typeinfo>
+
 #include "data/BibtexCitationKeys.h"
 #include "data/DataStore.h"
 #include "data/DocumentModelHelper.h"
@@ -233,6 +235,12 @@ QVariant DocumentsModel::sortValue(const QModelIndex &index, const Document::Poi
     case DocumentEnums::FavouriteField:
     case DocumentEnums::ReadField:
         return document->fieldValue<bool>(field) ? 1 : 0;
+    case DocumentEnums::YearField:
+        // The display value, read once rather than through a second call
+        // of data(); a subclass may show other years, and is asked.
+        if (typeid(*this) == typeid(DocumentsModel))
+            return displayValue(document, field, Qt::DisplayRole);
+        Q_FALLTHROUGH();
     default: {
         // Through the virtual data(), so that a subclass's values count.
         QVariant value = data(index, Qt::DisplayRole);

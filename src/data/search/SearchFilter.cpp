@@ -4,6 +4,7 @@
 #include <QSortFilterProxyModel>
 
 #include <algorithm>
+#include <typeinfo>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -456,13 +457,22 @@ void assignSortClasses(QVector<int> rows, QVector<int> &classes, int first, Comp
 
 bool SearchFilter::valueClasses(int column, const QVector<int> &rows, QVector<int> &classes) const
 {
-    QAbstractItemModel *source = sourceModel();
+    // A search filter below passes the column's values through: they are
+    // read from its source, at the rows its order maps to, rather than
+    // mapping an index through it and its stage row by row.
+    const auto *filter = qobject_cast<const SearchFilter *>(sourceModel());
+    const bool passedThrough = filter && typeid(*filter) == typeid(SearchFilter)
+            && column != SearchResultColumn && filter->sourceModel();
+    const QVector<int> *filterRows = passedThrough ? &filter->stageSourceRows() : nullptr;
+    QAbstractItemModel *source = passedThrough ? filter->sourceModel() : sourceModel();
     // Rows without a value form the first class, the others follow.
     QVector<int> valued;
     valued.reserve(rows.size());
     SortKey::Kind kind = SortKey::Empty;
     for (const int row : rows) {
-        const SortKey::Kind rowKind = sortKey(source->index(row, column)).kind;
+        const int readRow
+                = filterRows ? filterRows->value(filter->m_proxyToStage.at(row), -1) : row;
+        const SortKey::Kind rowKind = sortKey(row, source->index(readRow, column)).kind;
         if (rowKind == SortKey::Empty) {
             classes[row] = 0;
             continue;
@@ -577,15 +587,19 @@ SearchFilter::SortKey::Kind SearchFilter::sortKeyKind(const QVariant &value)
 
 const SearchFilter::SortKey &SearchFilter::sortKey(const QModelIndex &sourceIndex) const
 {
-    const int row = sourceIndex.row();
+    return sortKey(sourceIndex.row(), sourceIndex);
+}
+
+const SearchFilter::SortKey &SearchFilter::sortKey(int row, const QModelIndex &valueIndex) const
+{
     if (row >= m_sortKeys.size())
         m_sortKeys.resize(qMax(row + 1, sourceModel()->rowCount()));
     SortKey &key = m_sortKeys[row];
-    if (key.kind != SortKey::Unknown && key.column == sourceIndex.column())
+    if (key.kind != SortKey::Unknown && key.column == valueIndex.column())
         return key;
-    const QVariant value = sourceIndex.data(sortRole());
+    const QVariant value = valueIndex.data(sortRole());
     key = SortKey();
-    key.column = sourceIndex.column();
+    key.column = valueIndex.column();
     key.kind = sortKeyKind(value);
     if (key.kind == SortKey::Number)
         key.number = value.toInt();
@@ -875,6 +889,11 @@ QVariant SearchFilter::headerData(int section, Qt::Orientation orientation, int 
 
 int SearchFilter::stageSourceRow(int stageRow) const
 {
+    return stageSourceRows().value(stageRow, -1);
+}
+
+const QVector<int> &SearchFilter::stageSourceRows() const
+{
     // Asked for every row in a sort: made once, rather than mapping an
     // index through the stage at each comparison.
     const int count = m_stage->rowCount();
@@ -883,7 +902,7 @@ int SearchFilter::stageSourceRow(int stageRow) const
         for (int row = 0; row < count; ++row)
             m_stageSourceRows[row] = m_stage->mapToSource(m_stage->index(row, 0)).row();
     }
-    return m_stageSourceRows.value(stageRow, -1);
+    return m_stageSourceRows;
 }
 
 QModelIndex SearchFilter::stageRowSourceIndex(int stageRow) const
@@ -934,10 +953,11 @@ QVector<int> SearchFilter::stageRowsByRank() const
 {
     // The ranks number the rows the filter accepts without a gap: each
     // stage row goes in its rank's slot.
-    const int count = m_stage->rowCount();
+    const QVector<int> &sourceRows = stageSourceRows();
+    const int count = sourceRows.size();
     QVector<int> places(m_sortRanks.size(), -1);
     for (int row = 0; row < count; ++row) {
-        const int rank = m_sortRanks.value(stageSourceRow(row), -1);
+        const int rank = m_sortRanks.value(sourceRows.at(row), -1);
         if (rank < 0 || rank >= places.size() || places.at(rank) >= 0)
             return QVector<int>();
         places[rank] = row;

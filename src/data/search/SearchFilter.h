@@ -182,6 +182,8 @@ private:
     // agrees with the locale-aware comparison; false where it does not.
     bool textClassesByCollationKeys(const QVector<int> &rows, QVector<int> &classes) const;
     const SortKey &sortKey(const QModelIndex &sourceIndex) const;
+    // The key of a source row, its value read at the index given.
+    const SortKey &sortKey(int row, const QModelIndex &valueIndex) const;
     static SortKey::Kind sortKeyKind(const QVariant &value);
     bool plainLessThan(const QModelIndex &left, const QModelIndex &right) const;
     // Equal rows in their source order, whichever way the sort runs.
@@ -209,6 +211,7 @@ private:
 
     // The source row of a stage row.
     int stageSourceRow(int stageRow) const;
+    const QVector<int> &stageSourceRows() const;
     QModelIndex stageRowSourceIndex(int stageRow) const;
     // Whether the stage row goes before the other in the current sort.
     bool stageRowLessThan(int left, int right) const;
