@@ -11,6 +11,7 @@
 
 #include "data/DocumentSearchParser.h"
 #include "data/DocumentsModel.h"
+#include "data/FolderDocumentsFilter.h"
 #include "data/FieldDescriptor.h"
 #include "libCorvanta/StringUtils.h"
 #include "shared/text/NameParser.h"
@@ -457,22 +458,14 @@ void assignSortClasses(QVector<int> rows, QVector<int> &classes, int first, Comp
 
 bool SearchFilter::valueClasses(int column, const QVector<int> &rows, QVector<int> &classes) const
 {
-    // A search filter below passes the column's values through: they are
-    // read from its source, at the rows its order maps to, rather than
-    // mapping an index through it and its stage row by row.
-    const auto *filter = qobject_cast<const SearchFilter *>(sourceModel());
-    const bool passedThrough = filter && typeid(*filter) == typeid(SearchFilter)
-            && column != SearchResultColumn && filter->sourceModel();
-    const QVector<int> *filterRows = passedThrough ? &filter->stageSourceRows() : nullptr;
-    QAbstractItemModel *source = passedThrough ? filter->sourceModel() : sourceModel();
+    const QVector<QVariant> values = sourceSortValues(rows, column);
     // Rows without a value form the first class, the others follow.
     QVector<int> valued;
     valued.reserve(rows.size());
     SortKey::Kind kind = SortKey::Empty;
-    for (const int row : rows) {
-        const int readRow
-                = filterRows ? filterRows->value(filter->m_proxyToStage.at(row), -1) : row;
-        const SortKey::Kind rowKind = sortKey(row, source->index(readRow, column)).kind;
+    for (int i = 0; i < rows.size(); ++i) {
+        const int row = rows.at(i);
+        const SortKey::Kind rowKind = storeSortKey(row, column, values.at(i)).kind;
         if (rowKind == SortKey::Empty) {
             classes[row] = 0;
             continue;
@@ -587,19 +580,21 @@ SearchFilter::SortKey::Kind SearchFilter::sortKeyKind(const QVariant &value)
 
 const SearchFilter::SortKey &SearchFilter::sortKey(const QModelIndex &sourceIndex) const
 {
-    return sortKey(sourceIndex.row(), sourceIndex);
+    const int row = sourceIndex.row();
+    if (row < m_sortKeys.size() && m_sortKeys.at(row).kind != SortKey::Unknown
+        && m_sortKeys.at(row).column == sourceIndex.column())
+        return m_sortKeys.at(row);
+    return storeSortKey(row, sourceIndex.column(), sourceIndex.data(sortRole()));
 }
 
-const SearchFilter::SortKey &SearchFilter::sortKey(int row, const QModelIndex &valueIndex) const
+const SearchFilter::SortKey &SearchFilter::storeSortKey(int row, int column,
+                                                        const QVariant &value) const
 {
     if (row >= m_sortKeys.size())
         m_sortKeys.resize(qMax(row + 1, sourceModel()->rowCount()));
     SortKey &key = m_sortKeys[row];
-    if (key.kind != SortKey::Unknown && key.column == valueIndex.column())
-        return key;
-    const QVariant value = valueIndex.data(sortRole());
     key = SortKey();
-    key.column = valueIndex.column();
+    key.column = column;
     key.kind = sortKeyKind(value);
     if (key.kind == SortKey::Number)
         key.number = value.toInt();
@@ -608,6 +603,59 @@ const SearchFilter::SortKey &SearchFilter::sortKey(int row, const QModelIndex &v
     else if (key.kind == SortKey::Text)
         key.text = value.toString();
     return key;
+}
+
+QVector<QVariant> SearchFilter::sourceSortValues(const QVector<int> &rows, int column) const
+{
+    // Down through the models below that pass the column's values through
+    // unchanged, each row mapped by their row maps; a documents model at
+    // the bottom gives all the values at once.
+    QVector<int> mapped = rows;
+    const QAbstractItemModel *model = sourceModel();
+    const auto mapEach = [&mapped](const auto &map) {
+        for (int &row : mapped) {
+            if (row >= 0)
+                row = map(row);
+        }
+    };
+    QVector<QVariant> values;
+    for (;;) {
+        const auto *filter = qobject_cast<const SearchFilter *>(model);
+        const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(model);
+        if (filter && typeid(*filter) == typeid(SearchFilter) && column != SearchResultColumn
+            && filter->sourceModel()) {
+            const QVector<int> &stageRows = filter->stageSourceRows();
+            mapEach([filter, &stageRows](int row) {
+                return row < filter->m_proxyToStage.size()
+                        ? stageRows.value(filter->m_proxyToStage.at(row), -1)
+                        : -1;
+            });
+            model = filter->sourceModel();
+        } else if (proxy
+                   && (typeid(*proxy) == typeid(QSortFilterProxyModel)
+                       || typeid(*proxy) == typeid(FolderDocumentsFilter))
+                   && proxy->sourceModel()) {
+            mapEach([proxy, column](int row) {
+                return proxy->mapToSource(proxy->index(row, column)).row();
+            });
+            model = proxy->sourceModel();
+        } else {
+            const auto *documents = qobject_cast<const DocumentsModel *>(model);
+            if (documents && sortRole() == DocumentsModel::SortRole)
+                values = documents->sortValues(mapped, column);
+            break;
+        }
+    }
+    if (values.isEmpty())
+        values.resize(rows.size());
+    // Rows the bulk read did not give, asked one by one.
+    for (int i = 0; i < rows.size(); ++i) {
+        if (values.at(i).isValid())
+            continue;
+        values[i] = mapped.at(i) >= 0 ? model->index(mapped.at(i), column).data(sortRole())
+                                      : sourceModel()->index(rows.at(i), column).data(sortRole());
+    }
+    return values;
 }
 
 bool SearchFilter::plainLessThan(const QModelIndex &left, const QModelIndex &right) const

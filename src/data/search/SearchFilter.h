@@ -182,8 +182,10 @@ private:
     // agrees with the locale-aware comparison; false where it does not.
     bool textClassesByCollationKeys(const QVector<int> &rows, QVector<int> &classes) const;
     const SortKey &sortKey(const QModelIndex &sourceIndex) const;
-    // The key of a source row, its value read at the index given.
-    const SortKey &sortKey(int row, const QModelIndex &valueIndex) const;
+    const SortKey &storeSortKey(int row, int column, const QVariant &value) const;
+    // The sort values of these source rows, read at once where the models
+    // below allow.
+    QVector<QVariant> sourceSortValues(const QVector<int> &rows, int column) const;
     static SortKey::Kind sortKeyKind(const QVariant &value);
     bool plainLessThan(const QModelIndex &left, const QModelIndex &right) const;
     // Equal rows in their source order, whichever way the sort runs.
