@@ -6,6 +6,9 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <typeinfo>
 
 #include "data/BibtexCitationKeys.h"
 #include "data/DataStore.h"
@@ -234,13 +237,67 @@ QVariant DocumentsModel::sortValue(const QModelIndex &index, const Document::Poi
     case DocumentEnums::ReadField:
         return document->fieldValue<bool>(field) ? 1 : 0;
     default: {
-        // Through the virtual data(), so that a subclass's values count.
-        QVariant value = data(index, Qt::DisplayRole);
+        // The display value, lower-cased. Through the virtual data(), so
+        // that a subclass's values count; this model's own values are read
+        // once rather than through a second call of data().
+        QVariant value = ownsDisplayValue(field) ? displayValue(document, field, Qt::DisplayRole)
+                                                 : data(index, Qt::DisplayRole);
         if (value.userType() == QMetaType::QString)
             return value.toString().toLower();
         return value;
     }
     }
+}
+
+bool DocumentsModel::ownsDisplayValue(DocumentEnums::Field field) const
+{
+    return (field == DocumentEnums::YearField || field == DocumentEnums::TitleField
+            || field == DocumentEnums::PublicationField)
+            && typeid(*this) == typeid(DocumentsModel);
+}
+
+bool DocumentsModel::sortValueFromDocumentAlone(DocumentEnums::Field field) const
+{
+    switch (field) {
+    case DocumentEnums::AddedFieldShort:
+    case DocumentEnums::AddedField:
+    case DocumentEnums::SearchResultField:
+    case DocumentEnums::FavouriteField:
+    case DocumentEnums::ReadField:
+        return true;
+    default:
+        return ownsDisplayValue(field);
+    }
+}
+
+QVector<QVariant> DocumentsModel::sortValues(const QVector<int> &rows, int column) const
+{
+    QVector<QVariant> values(rows.size());
+    QVariant *out = values.data();
+    const DocumentEnums::Field field = fieldOfColumn(column);
+    const auto read = [this, &rows, out, column, field](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const int row = rows.at(i);
+            if (row >= 0 && row < m_documents.size())
+                out[i] = sortValue(index(row, column), m_documents.at(row), field);
+        }
+    };
+    // Reading a value waits mostly on the record's memory: many records
+    // are read side by side. Only keys made from the record alone, under
+    // its lock, are read off this thread; the rows do not change meanwhile,
+    // this thread waits.
+    const int chunk = 8192;
+    if (rows.size() < 2 * chunk || !sortValueFromDocumentAlone(field)) {
+        read(0, rows.size());
+        return values;
+    }
+    QVector<int> starts;
+    for (int start = 0; start < rows.size(); start += chunk)
+        starts.append(start);
+    QtConcurrent::blockingMap(starts, [&read, &rows, chunk](int start) {
+        read(start, qMin(start + chunk, rows.size()));
+    });
+    return values;
 }
 
 QDateTime DocumentsModel::sortNow() const

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QVector>
 #include <QScopedPointer>
 #include <QSharedPointer>
 #include <QSet>
@@ -71,6 +72,9 @@ public:
     QList<Document::Pointer> documentsFromContentHash(const QString &hash) const;
     // -1 when the field is no column.
     int columnForField(DocumentEnums::Field field) const;
+    // The SortRole values of these rows in one column, for a whole sort at
+    // once; invalid for a row the model lacks.
+    QVector<QVariant> sortValues(const QVector<int> &rows, int column) const;
 
     void setCitationHeader(const QString &header);
     QString citationHeader() const { return m_citationHeader; }
@@ -109,6 +113,9 @@ private:
                           int role) const;
     QVariant sortValue(const QModelIndex &index, const Document::Pointer &document,
                        DocumentEnums::Field field) const;
+    // The display value of the field is this class's own, no subclass's.
+    bool ownsDisplayValue(DocumentEnums::Field field) const;
+    bool sortValueFromDocumentAlone(DocumentEnums::Field field) const;
     QDateTime lastReadTime(const Document::Pointer &document) const;
     // The sort key of a document never read.
     QDateTime sortNow() const;

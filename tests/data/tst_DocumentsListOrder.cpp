@@ -214,6 +214,47 @@ private slots:
         QCOMPARE(chain.shown(), chain.expected(field, order));
     }
 
+    // The field-query filter below narrows the rows and puts them in an
+    // order of its own (its hits by score): the sorting filter still
+    // orders each row by that row's own value, ties in the order it is
+    // given.
+    void sortsTheRowsAFieldQueryLetsThrough_data()
+    {
+        QTest::addColumn<int>("field");
+        for (const auto field : {DocumentEnums::TitleField, DocumentEnums::YearField,
+                                 DocumentEnums::AddedField, DocumentEnums::FavouriteField})
+            QTest::newRow(DocumentEnums::nameFromField(field).toLatin1().constData()) << int(field);
+    }
+
+    void sortsTheRowsAFieldQueryLetsThrough()
+    {
+        QFETCH(int, field);
+        CollectionsFixture fixture;
+        const QList<Document::Pointer> documents = documentsListOrderLibrary(90);
+        fixture.library->addDocuments(documents);
+        DocumentsListChain chain(fixture);
+        QAbstractItemModelTester tester(&chain.columns,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        SearchResult result;
+        for (int i = 0; i < documents.size(); ++i) {
+            if (i % 3 != 1)
+                result.addResult(documents.at(i)->fieldValue<QString>(DocumentEnums::UuidField), {},
+                                 (i * 11) % 7);
+        }
+        chain.fieldFilter.setFilterFixedString(QStringLiteral("zyxwvut"));
+        chain.fieldFilter.searchResultReady(result);
+        chain.fieldFilter.sort(DocumentEnums::TitleField, Qt::DescendingOrder);
+        QCOMPARE(chain.fieldFilter.rowCount(), 60);
+        QCOMPARE(chain.columns.rowCount(), 60);
+
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            chain.sortBy(field, order);
+            QCOMPARE(documentsListOrderTitles(chain.shown()),
+                     documentsListOrderTitles(chain.expected(field, order)));
+            QCOMPARE(chain.shown(), chain.expected(field, order));
+        }
+    }
+
     // Whatever the default locale, titles follow the locale-aware
     // comparison, also where a collator of that locale orders some texts
     // otherwise (letters after z in Swedish; a character beyond the basic

@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -76,6 +78,21 @@ public:
     }
 
     mutable QHash<QString, int> calls;
+};
+
+// Shows years as text of its own.
+class RomanYearsModel : public DocumentsModel
+{
+public:
+    using DocumentsModel::DocumentsModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == DocumentEnums::YearField)
+            return DocumentsModel::data(index, role).toInt() == 2001 ? QStringLiteral("MMI")
+                                                                     : QStringLiteral("—");
+        return DocumentsModel::data(index, role);
+    }
 };
 
 } // namespace
@@ -315,6 +332,79 @@ private slots:
         QCOMPARE(document->fieldValue<QDateTime>(DocumentEnums::ModifiedField) > before, accepted);
         QCOMPARE(changed.isEmpty(), !accepted);
         QVERIFY(!model.setData(cell, value, Qt::DisplayRole));
+    }
+
+    // A year sorts by the year shown: the number, or an empty text for
+    // none; a subclass's shown years count.
+    void yearSortsByTheShownYear()
+    {
+        FakeDataStore store;
+        SimpleGroup group;
+        store.addGroupForTests(&group);
+        const Document::Pointer dated = modelTestDocument(QStringLiteral("Dated"));
+        dated->setFieldValue(DocumentEnums::YearField, 2001);
+        group.addDocument(dated);
+        group.addDocument(modelTestDocument(QStringLiteral("Undated")));
+        DocumentsModel model(&store);
+        RomanYearsModel roman(&store);
+        QCOMPARE(model.rowCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            const bool isDated = DocumentsModel::document(model.index(row, 0)) == dated;
+            const QVariant key
+                    = model.index(row, DocumentEnums::YearField).data(DocumentsModel::SortRole);
+            QCOMPARE(key, isDated ? QVariant(2001) : QVariant(QString()));
+            QCOMPARE(key, model.index(row, DocumentEnums::YearField).data());
+            QCOMPARE(roman.index(row, DocumentEnums::YearField).data(DocumentsModel::SortRole),
+                     QVariant(isDated ? QStringLiteral("mmi") : QStringLiteral("—")));
+        }
+    }
+
+    // The sort values of a whole sort, read at once (side by side for a
+    // large library), are the cells' own, row for row, in the order asked;
+    // a row the model lacks gives none.
+    void sortValuesOfManyRowsAreTheCellsOwn()
+    {
+        FakeDataStore store;
+        SimpleGroup group;
+        store.addGroupForTests(&group);
+        const QDateTime base(QDate(2020, 2, 29), QTime(12, 0), Qt::UTC);
+        QList<Document::Pointer> documents;
+        const int count = 20000;
+        for (int i = 0; i < count; ++i) {
+            const Document::Pointer document
+                    = modelTestDocument(QStringLiteral("Title %1").arg(i % 97));
+            if (i % 5 != 0)
+                document->setFieldValue(DocumentEnums::YearField, 1900 + i % 120);
+            document->setFieldValue(DocumentEnums::AddedField, base.addSecs(i % 1000 * 60));
+            document->setFieldValue(DocumentEnums::FavouriteField, i % 3 == 0);
+            documents.append(document);
+        }
+        group.addDocuments(documents);
+        DocumentsModel model(&store);
+        RomanYearsModel roman(&store);
+        QCOMPARE(model.rowCount(), count);
+
+        QVector<int> rows(count);
+        std::iota(rows.begin(), rows.end(), 0);
+        std::reverse(rows.begin(), rows.begin() + count / 2);
+        rows.append(count);
+        for (const auto field :
+             {DocumentEnums::YearField, DocumentEnums::AddedField, DocumentEnums::TitleField,
+              DocumentEnums::FavouriteField, DocumentEnums::AuthorsField}) {
+            for (const DocumentsModel *documentsModel :
+                 {&model, static_cast<DocumentsModel *>(&roman)}) {
+                const QVector<QVariant> values = documentsModel->sortValues(rows, field);
+                QCOMPARE(values.size(), rows.size());
+                for (int i = 0; i < count; ++i) {
+                    const QVariant cell = documentsModel->index(rows.at(i), field)
+                                                  .data(DocumentsModel::SortRole);
+                    if (values.at(i) != cell || values.at(i).userType() != cell.userType())
+                        QFAIL(qPrintable(
+                                QStringLiteral("field %1, row %2").arg(field).arg(rows.at(i))));
+                }
+                QVERIFY(!values.last().isValid());
+            }
+        }
     }
 
     void displayEditAndSortValues()

@@ -4,12 +4,14 @@
 #include <QSortFilterProxyModel>
 
 #include <algorithm>
+#include <typeinfo>
 #include <numeric>
 #include <utility>
 #include <vector>
 
 #include "data/DocumentSearchParser.h"
 #include "data/DocumentsModel.h"
+#include "data/FolderDocumentsFilter.h"
 #include "data/FieldDescriptor.h"
 #include "libCorvanta/StringUtils.h"
 #include "shared/text/NameParser.h"
@@ -456,13 +458,14 @@ void assignSortClasses(QVector<int> rows, QVector<int> &classes, int first, Comp
 
 bool SearchFilter::valueClasses(int column, const QVector<int> &rows, QVector<int> &classes) const
 {
-    QAbstractItemModel *source = sourceModel();
+    const QVector<QVariant> values = sourceSortValues(rows, column);
     // Rows without a value form the first class, the others follow.
     QVector<int> valued;
     valued.reserve(rows.size());
     SortKey::Kind kind = SortKey::Empty;
-    for (const int row : rows) {
-        const SortKey::Kind rowKind = sortKey(source->index(row, column)).kind;
+    for (int i = 0; i < rows.size(); ++i) {
+        const int row = rows.at(i);
+        const SortKey::Kind rowKind = storeSortKey(row, column, values.at(i)).kind;
         if (rowKind == SortKey::Empty) {
             classes[row] = 0;
             continue;
@@ -578,14 +581,20 @@ SearchFilter::SortKey::Kind SearchFilter::sortKeyKind(const QVariant &value)
 const SearchFilter::SortKey &SearchFilter::sortKey(const QModelIndex &sourceIndex) const
 {
     const int row = sourceIndex.row();
+    if (row < m_sortKeys.size() && m_sortKeys.at(row).kind != SortKey::Unknown
+        && m_sortKeys.at(row).column == sourceIndex.column())
+        return m_sortKeys.at(row);
+    return storeSortKey(row, sourceIndex.column(), sourceIndex.data(sortRole()));
+}
+
+const SearchFilter::SortKey &SearchFilter::storeSortKey(int row, int column,
+                                                        const QVariant &value) const
+{
     if (row >= m_sortKeys.size())
         m_sortKeys.resize(qMax(row + 1, sourceModel()->rowCount()));
     SortKey &key = m_sortKeys[row];
-    if (key.kind != SortKey::Unknown && key.column == sourceIndex.column())
-        return key;
-    const QVariant value = sourceIndex.data(sortRole());
     key = SortKey();
-    key.column = sourceIndex.column();
+    key.column = column;
     key.kind = sortKeyKind(value);
     if (key.kind == SortKey::Number)
         key.number = value.toInt();
@@ -594,6 +603,59 @@ const SearchFilter::SortKey &SearchFilter::sortKey(const QModelIndex &sourceInde
     else if (key.kind == SortKey::Text)
         key.text = value.toString();
     return key;
+}
+
+QVector<QVariant> SearchFilter::sourceSortValues(const QVector<int> &rows, int column) const
+{
+    // Down through the models below that pass the column's values through
+    // unchanged, each row mapped by their row maps; a documents model at
+    // the bottom gives all the values at once.
+    QVector<int> mapped = rows;
+    const QAbstractItemModel *model = sourceModel();
+    const auto mapEach = [&mapped](const auto &map) {
+        for (int &row : mapped) {
+            if (row >= 0)
+                row = map(row);
+        }
+    };
+    QVector<QVariant> values;
+    for (;;) {
+        const auto *filter = qobject_cast<const SearchFilter *>(model);
+        const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(model);
+        if (filter && typeid(*filter) == typeid(SearchFilter) && column != SearchResultColumn
+            && filter->sourceModel()) {
+            const QVector<int> &stageRows = filter->stageSourceRows();
+            mapEach([filter, &stageRows](int row) {
+                return row < filter->m_proxyToStage.size()
+                        ? stageRows.value(filter->m_proxyToStage.at(row), -1)
+                        : -1;
+            });
+            model = filter->sourceModel();
+        } else if (proxy
+                   && (typeid(*proxy) == typeid(QSortFilterProxyModel)
+                       || typeid(*proxy) == typeid(FolderDocumentsFilter))
+                   && proxy->sourceModel()) {
+            mapEach([proxy, column](int row) {
+                return proxy->mapToSource(proxy->index(row, column)).row();
+            });
+            model = proxy->sourceModel();
+        } else {
+            const auto *documents = qobject_cast<const DocumentsModel *>(model);
+            if (documents && sortRole() == DocumentsModel::SortRole)
+                values = documents->sortValues(mapped, column);
+            break;
+        }
+    }
+    if (values.isEmpty())
+        values.resize(rows.size());
+    // Rows the bulk read did not give, asked one by one.
+    for (int i = 0; i < rows.size(); ++i) {
+        if (values.at(i).isValid())
+            continue;
+        values[i] = mapped.at(i) >= 0 ? model->index(mapped.at(i), column).data(sortRole())
+                                      : sourceModel()->index(rows.at(i), column).data(sortRole());
+    }
+    return values;
 }
 
 bool SearchFilter::plainLessThan(const QModelIndex &left, const QModelIndex &right) const
@@ -875,6 +937,11 @@ QVariant SearchFilter::headerData(int section, Qt::Orientation orientation, int 
 
 int SearchFilter::stageSourceRow(int stageRow) const
 {
+    return stageSourceRows().value(stageRow, -1);
+}
+
+const QVector<int> &SearchFilter::stageSourceRows() const
+{
     // Asked for every row in a sort: made once, rather than mapping an
     // index through the stage at each comparison.
     const int count = m_stage->rowCount();
@@ -883,7 +950,7 @@ int SearchFilter::stageSourceRow(int stageRow) const
         for (int row = 0; row < count; ++row)
             m_stageSourceRows[row] = m_stage->mapToSource(m_stage->index(row, 0)).row();
     }
-    return m_stageSourceRows.value(stageRow, -1);
+    return m_stageSourceRows;
 }
 
 QModelIndex SearchFilter::stageRowSourceIndex(int stageRow) const
@@ -934,10 +1001,11 @@ QVector<int> SearchFilter::stageRowsByRank() const
 {
     // The ranks number the rows the filter accepts without a gap: each
     // stage row goes in its rank's slot.
-    const int count = m_stage->rowCount();
+    const QVector<int> &sourceRows = stageSourceRows();
+    const int count = sourceRows.size();
     QVector<int> places(m_sortRanks.size(), -1);
     for (int row = 0; row < count; ++row) {
-        const int rank = m_sortRanks.value(stageSourceRow(row), -1);
+        const int rank = m_sortRanks.value(sourceRows.at(row), -1);
         if (rank < 0 || rank >= places.size() || places.at(rank) >= 0)
             return QVector<int>();
         places[rank] = row;

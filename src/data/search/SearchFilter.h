@@ -182,6 +182,10 @@ private:
     // agrees with the locale-aware comparison; false where it does not.
     bool textClassesByCollationKeys(const QVector<int> &rows, QVector<int> &classes) const;
     const SortKey &sortKey(const QModelIndex &sourceIndex) const;
+    const SortKey &storeSortKey(int row, int column, const QVariant &value) const;
+    // The sort values of these source rows, read at once where the models
+    // below allow.
+    QVector<QVariant> sourceSortValues(const QVector<int> &rows, int column) const;
     static SortKey::Kind sortKeyKind(const QVariant &value);
     bool plainLessThan(const QModelIndex &left, const QModelIndex &right) const;
     // Equal rows in their source order, whichever way the sort runs.
@@ -209,6 +213,7 @@ private:
 
     // The source row of a stage row.
     int stageSourceRow(int stageRow) const;
+    const QVector<int> &stageSourceRows() const;
     QModelIndex stageRowSourceIndex(int stageRow) const;
     // Whether the stage row goes before the other in the current sort.
     bool stageRowLessThan(int left, int right) const;
