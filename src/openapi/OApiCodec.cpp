@@ -93,6 +93,15 @@ std::optional<QJsonValue> OApiCodec::JsonRecordReader::find(const QString &key) 
     return it.value();
 }
 
+QHash<QString, int> OApiCodec::fieldSlots(const char *const *keys, int count)
+{
+    QHash<QString, int> table;
+    table.reserve(count);
+    for (int i = 0; i < count; ++i)
+        table.insert(QString::fromLatin1(keys[i]), i);
+    return table;
+}
+
 QString OApiCodec::readString(const QVariant &value)
 {
     // A JSON true or false in a text field stands for no text.
