@@ -110,6 +110,16 @@ QString OApiCodec::readString(const QVariant &value)
     return value.toString();
 }
 
+QString OApiCodec::readString(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : readString(value.toVariant());
+}
+
+QString OApiCodec::entryString(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
 bool OApiCodec::readBool(const QVariant &value)
 {
     if (value.userType() == QMetaType::Bool)
@@ -135,6 +145,9 @@ bool beginContainer(bool isContainer, bool *ok, QString &error, const QString &f
 // Null as the variant reader sees it; a list or object never is.
 bool isNullEntry(const QJsonValue &entry)
 {
+    // A text's variant is null when the text is.
+    if (entry.isString())
+        return entry.toString().isNull();
     return !entry.isArray() && !entry.isObject() && entry.toVariant().isNull();
 }
 

@@ -100,6 +100,15 @@ QHash<QString, int> fieldSlots(const char *const *keys, int count);
 
 // The field conversions, none of which can fail.
 QString readString(const QVariant &value);
+// The same for a JSON value: a JSON string is taken as it is, anything else
+// read through its variant.
+QString readString(const QJsonValue &value);
+// A list or map entry as text.
+inline QString entryString(const QVariant &value)
+{
+    return value.toString();
+}
+QString entryString(const QJsonValue &value);
 bool readBool(const QVariant &value);
 
 // A scalar as the variant reader sees it: JSON values convert to the variant
@@ -249,8 +258,7 @@ private:                                                                        
 #define OAPI_REQUIRE_Optional(key)
 #define OAPI_REQUIRE(key, acc, Acc, Kind, T, Req) OAPI_REQUIRE_##Req(key)
 
-#define OAPI_READ_String(acc, T, v, from)                                                          \
-    record.m_##acc.init(OApiCodec::readString(OApiCodec::scalar(v)));
+#define OAPI_READ_String(acc, T, v, from) record.m_##acc.init(OApiCodec::readString(v));
 #define OAPI_READ_Int(acc, T, v, from) record.m_##acc.init(OApiCodec::scalar(v).toInt());
 #define OAPI_READ_UInt(acc, T, v, from) record.m_##acc.init(OApiCodec::scalar(v).toUInt());
 #define OAPI_READ_UInt64(acc, T, v, from) record.m_##acc.init(OApiCodec::scalar(v).toULongLong());
@@ -405,8 +413,7 @@ private:                                                                        
     }
 
 // List elements: records, strings or ints.
-#define OAPI_ELEMENT_READ_String(Element, v, where, from)                                          \
-    list.append(OApiCodec::scalar(v).toString());
+#define OAPI_ELEMENT_READ_String(Element, v, where, from) list.append(OApiCodec::entryString(v));
 #define OAPI_ELEMENT_READ_Int(Element, v, where, from) list.append(OApiCodec::scalar(v).toInt());
 #define OAPI_ELEMENT_READ_Record(Element, v, where, from)                                          \
     {                                                                                              \
@@ -483,7 +490,7 @@ private:                                                                        
     }
 
 #define OAPI_MAP_ELEMENT_READ_String(Element, v, key, from)                                        \
-    result.insert(key, OApiCodec::scalar(v).toString());
+    result.insert(key, OApiCodec::entryString(v));
 #define OAPI_MAP_ELEMENT_READ_Int(Element, v, key, from)                                           \
     result.insert(key, OApiCodec::scalar(v).toInt());
 #define OAPI_MAP_ELEMENT_READ_Record(Element, v, key, from)                                        \
