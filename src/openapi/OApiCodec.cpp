@@ -95,11 +95,8 @@ std::optional<QJsonValue> OApiCodec::JsonRecordReader::find(const QString &key) 
 
 QHash<QString, int> OApiCodec::fieldSlots(const char *const *keys, int count)
 {
-    QHash<QString, int> table;
-    table.reserve(count);
-    for (int i = 0; i < count; ++i)
-        table.insert(QString::fromLatin1(keys[i]), i);
-    return table;
+    // Keys to places are built as texts to enumerators are.
+    return enumTable(keys, count);
 }
 
 QString OApiCodec::readString(const QVariant &value)
