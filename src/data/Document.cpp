@@ -147,7 +147,11 @@ Document::Pointer Document::createWithValues(const QString &uuid,
         }
         auto at = slotOf(field);
         const bool had = at != table.end() && at->first == field;
-        if (had ? Corvanta::valueEquals(at->second, value) : document->isEmptyString(value))
+        if (had && Corvanta::valueEquals(at->second, value))
+            return;
+        // Asked once: the answer for a value of a list type costs a copy.
+        const bool empty = document->isEmptyString(value);
+        if (!had && empty)
             return;
         if (rules == ValueRules::FieldValue && field == FilesField) {
             validateFilesUpdate(had ? at->second.value<QList<DocumentFile>>()
@@ -156,7 +160,7 @@ Document::Pointer Document::createWithValues(const QString &uuid,
         }
         if (field == TitleField && value.toString().trimmed().isEmpty())
             return;
-        if (document->isEmptyString(value))
+        if (empty)
             table.erase(at);
         else if (had)
             at->second = std::move(value);
