@@ -25,9 +25,15 @@ QStringList namePartsFrom(const QString &firstName, const QString &lastName)
 {
     QStringList parts;
     // Split at every blank with empty parts kept: two blanks in a row give
-    // an empty part between them.
-    if (!firstName.isEmpty())
+    // an empty part between them. Most first names have no blank, and are
+    // taken whole into a list made for two.
+    if (firstName.contains(QLatin1Char(' '))) {
         parts = firstName.split(QLatin1Char(' '));
+    } else {
+        parts.reserve(2);
+        if (!firstName.isEmpty())
+            parts.append(firstName);
+    }
     parts.append(lastName.isNull() ? QStringLiteral("") : lastName);
     return parts;
 }
@@ -137,6 +143,9 @@ namespace {
 class NewDocumentValues
 {
 public:
+    // Room for every field a record maps, so that the list is allocated once.
+    NewDocumentValues() { m_values.reserve(64); }
+
     template<class T>
     void setFieldValue(DocumentEnums::Field field, const T &value)
     {
