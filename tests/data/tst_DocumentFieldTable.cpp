@@ -93,9 +93,10 @@ private slots:
                                         {QStringLiteral("Cy %1").arg(3)}};
         const QStringList tags {QStringLiteral("topic %1").arg(3), QStringLiteral("new %1").arg(4)};
         for (int round = 0; round < 3; ++round) {
-            const Document::Pointer c = Document::create(
-                    QString(), {{DocumentEnums::AuthorsField, QVariant::fromValue(mixed)},
-                                {DocumentEnums::TagsField, tags}});
+            const Document::Pointer c
+                    = Document::create(QString(),
+                                       {{DocumentEnums::AuthorsField, QVariant::fromValue(mixed)},
+                                        {DocumentEnums::TagsField, tags}});
             QCOMPARE(people(c), mixed);
             QCOMPARE(c->tags(), tags);
             QCOMPARE(people(c).first().at(1).constData(), people(a).first().at(1).constData());
