@@ -1,7 +1,8 @@
 // Formatting with the CSL engine: 1,000 citations, and a bibliography of
 // 1,000 documents, in APA, IEEE and a note style (en-US), each next to the
 // same processor script under node on the same items, style, locale and
-// clusters; and the engine's start-up until it is ready.
+// clusters, the two run in turn; and the engine's start-up until it is
+// ready.
 
 #include "LibraryLoadFixture.h"
 
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,69 +53,107 @@ bool waitForEngine(const CslEngine &engine)
     return engine.engineLoadedStatus() == CslEngine::Ready;
 }
 
-// Milliseconds of each node run of the request, or an empty list with the
-// reason in error.
-QList<double> nodeRuns(const QList<QSharedPointer<CitationCluster>> &clusters, const QString &style,
-                       bool citations, int runs, QString *error)
+// The same processor script under node, started once on the request and
+// then made to format once per call of run(), so that its runs alternate
+// with the engine's and load on the machine weighs on both alike.
+class NodeRunner
 {
-    QHash<Document::Pointer, int> index;
-    const QString items = DocumentToCiteprocJson::convert(clusters, &index, true);
-    QVariantList clusterList;
-    if (citations) {
-        for (int i = 0; i < clusters.size(); ++i) {
-            const Document::Pointer document = clusters.at(i)->documents().value(0);
-            clusterList << QVariantMap {
-                    {QStringLiteral("citationID"), QStringLiteral("CITATION-%1").arg(i)},
-                    {QStringLiteral("citationItems"),
-                     QVariantList {
-                             QVariantMap {{QStringLiteral("id"),
-                                           QStringLiteral("ITEM-%1").arg(index.value(document))}}}},
-                    {QStringLiteral("properties"),
-                     clusters.at(i)->jsonData().value(QStringLiteral("properties"))}};
+public:
+    // False, with the reason in error, when node could not be started.
+    bool start(const QList<QSharedPointer<CitationCluster>> &clusters, const QString &style,
+               bool citations, QString *error)
+    {
+        QHash<Document::Pointer, int> index;
+        const QString items = DocumentToCiteprocJson::convert(clusters, &index, true);
+        QVariantList clusterList;
+        if (citations) {
+            for (int i = 0; i < clusters.size(); ++i) {
+                const Document::Pointer document = clusters.at(i)->documents().value(0);
+                clusterList << QVariantMap {
+                        {QStringLiteral("citationID"), QStringLiteral("CITATION-%1").arg(i)},
+                        {QStringLiteral("citationItems"),
+                         QVariantList {QVariantMap {
+                                 {QStringLiteral("id"),
+                                  QStringLiteral("ITEM-%1").arg(index.value(document))}}}},
+                        {QStringLiteral("properties"),
+                         clusters.at(i)->jsonData().value(QStringLiteral("properties"))}};
+            }
         }
-    }
-    QVariantMap locales;
-    for (const StyleLocales::LocaleInfo &locale : StyleLocales::readLocales())
-        locales.insert(locale.code, StyleLocales::localeContent(locale.code));
-    QFile styleFile(style);
-    if (!styleFile.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("no style");
-        return {};
-    }
-    const QVariantMap request {{QStringLiteral("style"), QString::fromUtf8(styleFile.readAll())},
-                               {QStringLiteral("locale"), QStringLiteral("en-US")},
-                               {QStringLiteral("locales"), locales},
-                               {QStringLiteral("items"), JsonUtils::parse(items.toUtf8())},
-                               {QStringLiteral("clusters"), clusterList},
-                               {QStringLiteral("runs"), runs}};
-    QTemporaryDir dir;
-    QFile requestFile(dir.filePath(QStringLiteral("request.json")));
-    if (!requestFile.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("cannot write the request");
-        return {};
-    }
-    requestFile.write(JsonUtils::formatJson(request, false));
-    requestFile.close();
+        QVariantMap locales;
+        for (const StyleLocales::LocaleInfo &locale : StyleLocales::readLocales())
+            locales.insert(locale.code, StyleLocales::localeContent(locale.code));
+        QFile styleFile(style);
+        if (!styleFile.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("no style");
+            return false;
+        }
+        const QVariantMap request {
+                {QStringLiteral("style"), QString::fromUtf8(styleFile.readAll())},
+                {QStringLiteral("locale"), QStringLiteral("en-US")},
+                {QStringLiteral("locales"), locales},
+                {QStringLiteral("items"), JsonUtils::parse(items.toUtf8())},
+                {QStringLiteral("clusters"), clusterList}};
+        QFile requestFile(m_dir.filePath(QStringLiteral("request.json")));
+        if (!requestFile.open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("cannot write the request");
+            return false;
+        }
+        requestFile.write(JsonUtils::formatJson(request, false));
+        requestFile.close();
 
-    const QString combined = QDir(Locations::findResourceDir(QStringLiteral("citeproc-js")))
-                                     .filePath(QStringLiteral("src/corvanta-combined.js"));
-    QProcess node;
-    node.start(QStringLiteral("node"),
-               {QStringLiteral(CORVANTA_BENCH_SOURCE_DIR "/citeproc-node.js"), combined,
-                requestFile.fileName()});
-    if (!node.waitForFinished(600000) || node.exitCode() != 0) {
-        *error = QStringLiteral("node failed: ") + QString::fromUtf8(node.readAllStandardError());
-        return {};
+        const QString combined = QDir(Locations::findResourceDir(QStringLiteral("citeproc-js")))
+                                         .filePath(QStringLiteral("src/corvanta-combined.js"));
+        m_node.start(QStringLiteral("node"),
+                     {QStringLiteral(CORVANTA_BENCH_SOURCE_DIR "/citeproc-node.js"), combined,
+                      requestFile.fileName()});
+        if (!m_node.waitForStarted(60000)) {
+            *error = QStringLiteral("node did not start");
+            return false;
+        }
+        return true;
     }
-    const QVariantMap answer = JsonUtils::parseObject(node.readAllStandardOutput());
-    if (answer.value(QStringLiteral("texts")).toInt() == 0) {
-        *error = QStringLiteral("node formatted nothing");
-        return {};
+
+    // The milliseconds of one run, or a negative number with the reason in
+    // error.
+    double run(QString *error)
+    {
+        m_node.write("\n");
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_node.canReadLine() && m_node.state() == QProcess::Running
+               && timer.elapsed() < 600000)
+            m_node.waitForReadyRead(1000);
+        if (!m_node.canReadLine()) {
+            *error = QStringLiteral("node failed: ")
+                    + QString::fromUtf8(m_node.readAllStandardError());
+            return -1;
+        }
+        const QVariantMap answer = JsonUtils::parseObject(m_node.readLine());
+        if (answer.value(QStringLiteral("texts")).toInt() == 0) {
+            *error = QStringLiteral("node formatted nothing");
+            return -1;
+        }
+        return answer.value(QStringLiteral("time")).toDouble();
     }
-    QList<double> times;
-    for (const QVariant &time : answer.value(QStringLiteral("times")).toList())
-        times << time.toDouble();
-    return times;
+
+    ~NodeRunner()
+    {
+        m_node.closeWriteChannel();
+        if (!m_node.waitForFinished(60000))
+            m_node.kill();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_node;
+};
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int middle = values.size() / 2;
+    return values.size() % 2 ? values.at(middle)
+                             : (values.at(middle - 1) + values.at(middle)) / 2;
 }
 
 const char *const benchStyleNames[] = {"apa", "ieee", "chicago-note-bibliography"};
@@ -149,41 +190,49 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     }
     engine.loadStyle(style);
     engine.setLocaleCode(QStringLiteral("en-US"));
+    NodeRunner node;
+    QString error;
+    if (!node.start(clusters, style, citations, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+
     Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
                                           600000);
 
-    double engineSeconds = 0;
+    // Each repetition formats with the engine, then with node.
+    QList<double> engineTimes;
+    QList<double> nodeTimes;
+    QList<double> ratios;
     int texts = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         const QStringList result = engine.formattedCitationsAndBibliography(clusters, options);
         const double seconds = timer.nsecsElapsed() / 1e9;
-        texts = result.size();
-        engineSeconds += seconds;
         state.SetIterationTime(seconds);
+        texts = result.size();
+        if (texts == 0) {
+            state.SkipWithError(qPrintable(engine.errorMessage()));
+            break;
+        }
+        const double nodeMs = node.run(&error);
+        if (nodeMs <= 0) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        engineTimes << seconds * 1000;
+        nodeTimes << nodeMs;
+        ratios << seconds * 1000 / nodeMs;
     }
     Settings::global()->store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
-    if (texts == 0) {
-        state.SkipWithError(qPrintable(engine.errorMessage()));
+    if (ratios.isEmpty())
         return;
-    }
-
-    QString error;
-    const QList<double> nodeTimes
-            = nodeRuns(clusters, style, citations, int(state.iterations()), &error);
-    if (nodeTimes.isEmpty()) {
-        state.SkipWithError(qPrintable(error));
-        return;
-    }
-    double nodeMs = 0;
-    for (const double time : nodeTimes)
-        nodeMs += time;
-    nodeMs /= nodeTimes.size();
-    const double engineMs = engineSeconds / double(state.iterations()) * 1000;
-    state.counters["engine_ms"] = engineMs;
-    state.counters["node_ms"] = nodeMs;
-    state.counters["engine_to_node_ratio"] = engineMs / nodeMs;
+    state.counters["engine_ms"] = median(engineTimes);
+    state.counters["node_ms"] = median(nodeTimes);
+    // The median of the repetitions' own ratios: each compares two runs
+    // taken one right after the other.
+    state.counters["engine_to_node_ratio"] = median(ratios);
     state.counters["texts"] = texts;
 }
 BENCHMARK(BM_FormatWithCslEngine)

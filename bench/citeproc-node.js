@@ -1,7 +1,10 @@
 // Runs the citation processor page's script (citeproc-js and its glue, the
 // very file the engine loads) under node, on a request written by the
-// citation benchmark: style, locale, locales, items and clusters. Prints
-// one JSON line: the milliseconds of each run and the texts handed back.
+// citation benchmark: style, locale, locales, items and clusters. Formats
+// once for every line read from standard input, and answers each with one
+// JSON line: the milliseconds of that run and the texts handed back. The
+// benchmark so takes the engine's and node's runs in turn, under the same
+// load.
 "use strict";
 const fs = require("fs");
 const vm = require("vm");
@@ -27,14 +30,26 @@ context.journalAbbreviations = {};
 context.locales = request.locales;
 context.global_tags = {};
 
-const times = [];
-for (let run = 0; run < request.runs; ++run) {
+let run = 0;
+const runOnce = () => {
     // The glue adds properties to the clusters: each run gets its own.
     const clusters = JSON.parse(JSON.stringify(request.clusters));
     texts = 0;
+    ++run;
     const start = process.hrtime.bigint();
     context.processCitations(request.style, request.locale, clusters, request.items, false, false,
-                             "html", run + 1);
-    times.push(Number(process.hrtime.bigint() - start) / 1e6);
-}
-console.log(JSON.stringify({times : times, texts : texts}));
+                             "html", run);
+    const time = Number(process.hrtime.bigint() - start) / 1e6;
+    process.stdout.write(JSON.stringify({time : time, texts : texts}) + "\n");
+};
+
+let pending = "";
+process.stdin.setEncoding("utf8");
+process.stdin.on("data", chunk => {
+    pending += chunk;
+    let end;
+    while ((end = pending.indexOf("\n")) >= 0) {
+        pending = pending.slice(end + 1);
+        runOnce();
+    }
+});

@@ -55,9 +55,13 @@ Document::~Document() = default;
 
 Document::Pointer Document::create(const QString &uuid)
 {
-    Pointer document(new Document);
-    document->init(uuid);
-    return document;
+    return createWithValues(uuid, {}, ValueRules::FieldValue);
+}
+
+Document::Pointer Document::create(const QString &uuid,
+                                   std::vector<std::pair<Field, QVariant>> values)
+{
+    return createWithValues(uuid, std::move(values), ValueRules::FieldValue);
 }
 
 std::vector<std::pair<DocumentEnums::Field, QVariant>>
@@ -77,15 +81,6 @@ Document::defaultValues(const QString &uuid)
             {TypeField, QVariant::fromValue(Generic)}};
 }
 
-void Document::init(const QString &uuid)
-{
-    {
-        std::lock_guard<std::mutex> locker(m_mutex);
-        m_fields.clear();
-    }
-    for (const auto &value : defaultValues(uuid))
-        setFieldValue(value.first, value.second);
-}
 
 namespace {
 
@@ -111,8 +106,17 @@ QList<QUrl> urlsWithoutDuplicates(const QList<QUrl> &urls)
 Document::Pointer Document::createLoaded(ObjectId id,
                                          std::vector<std::pair<Field, QVariant>> values)
 {
-    Pointer document(new Document);
+    Pointer document = createWithValues(QStringLiteral("dummy-uuid"), std::move(values),
+                                        ValueRules::Setters);
     document->m_id = id;
+    return document;
+}
+
+Document::Pointer Document::createWithValues(const QString &uuid,
+                                             std::vector<std::pair<Field, QVariant>> values,
+                                             ValueRules rules)
+{
+    Pointer document(new Document);
     // The record's values by field, changed as setFieldValue changes the
     // table of a record without observers.
     std::vector<std::pair<Field, QVariant>> table;
@@ -125,27 +129,38 @@ Document::Pointer Document::createLoaded(ObjectId id,
                                 });
     };
     const auto apply = [&](Field field, QVariant value) {
-        switch (field) {
-        case TagsField:
-        case KeywordsField:
-            value = QVariant::fromValue(sortedTagsWithoutDuplicates(value.toStringList()));
-            break;
-        case UrlsField:
-            value = QVariant::fromValue(urlsWithoutDuplicates(value.value<QList<QUrl>>()));
-            break;
-        case FilesField:
-            value = QVariant::fromValue(updatedFilesStatus(value.value<QList<DocumentFile>>()));
-            break;
-        default:
-            break;
+        if (rules == ValueRules::Setters) {
+            switch (field) {
+            case TagsField:
+            case KeywordsField:
+                value = QVariant::fromValue(sortedTagsWithoutDuplicates(value.toStringList()));
+                break;
+            case UrlsField:
+                value = QVariant::fromValue(urlsWithoutDuplicates(value.value<QList<QUrl>>()));
+                break;
+            case FilesField:
+                value = QVariant::fromValue(updatedFilesStatus(value.value<QList<DocumentFile>>()));
+                break;
+            default:
+                break;
+            }
         }
         auto at = slotOf(field);
         const bool had = at != table.end() && at->first == field;
-        if (had ? Corvanta::valueEquals(at->second, value) : document->isEmptyString(value))
+        if (had && Corvanta::valueEquals(at->second, value))
             return;
+        // Asked once: the answer for a value of a list type costs a copy.
+        const bool empty = document->isEmptyString(value);
+        if (!had && empty)
+            return;
+        if (rules == ValueRules::FieldValue && field == FilesField) {
+            validateFilesUpdate(had ? at->second.value<QList<DocumentFile>>()
+                                    : QList<DocumentFile>(),
+                                value.value<QList<DocumentFile>>());
+        }
         if (field == TitleField && value.toString().trimmed().isEmpty())
             return;
-        if (document->isEmptyString(value))
+        if (empty)
             table.erase(at);
         else if (had)
             at->second = std::move(value);
@@ -157,11 +172,14 @@ Document::Pointer Document::createLoaded(ObjectId id,
                 table.erase(citation);
         }
     };
-    for (auto &value : defaultValues(QStringLiteral("dummy-uuid")))
+    for (auto &value : defaultValues(uuid))
         apply(value.first, std::move(value.second));
     for (auto &value : values)
         apply(value.first, std::move(value.second));
-    document->m_fields.assignSorted(std::move(table));
+    {
+        std::lock_guard<std::mutex> locker(document->m_mutex);
+        document->m_fields.assignSorted(std::move(table));
+    }
     return document;
 }
 

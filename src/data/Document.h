@@ -51,6 +51,10 @@ public:
 
     // A new record with the default fields; an empty uuid makes a new one.
     static Pointer create(const QString &uuid = QString());
+    // The same, then each value applied in turn as setFieldValue applies it
+    // to a record nobody observes yet: all of them in one pass, under one
+    // lock and into a field table allocated once.
+    static Pointer create(const QString &uuid, std::vector<std::pair<Field, QVariant>> values);
     // A record read from the library file: a new record (uuid "dummy-uuid"
     // until the values give its own), then each value applied in turn as
     // the setters apply it (setFieldValue, and setTags, setKeywords,
@@ -159,7 +163,13 @@ private:
 
     Document();
 
-    void init(const QString &uuid);
+    // How create and createLoaded apply their values: as setFieldValue does,
+    // or as the setters of the list fields do (sorted tags and keywords,
+    // links without repeats, attachments with their status).
+    enum class ValueRules { FieldValue, Setters };
+    static Pointer createWithValues(const QString &uuid,
+                                    std::vector<std::pair<Field, QVariant>> values,
+                                    ValueRules rules);
     // The values every new record starts with.
     static std::vector<std::pair<Field, QVariant>> defaultValues(const QString &uuid);
     bool isInReadOnlyGroupLocked() const;

@@ -25,11 +25,22 @@ public:
     QString intern(const QString &text) { return internLocked(m_texts, text); }
 
     // A list of tags, or one person's name parts: the texts and the list.
-    QStringList internList(QStringList texts)
+    // A list the pool holds already is taken whole; otherwise the list is
+    // copied only when one of its texts is replaced by the pool's copy.
+    QStringList internList(const QStringList &texts)
     {
-        for (QString &text : texts)
-            text = internLocked(m_texts, text);
-        return internLocked(m_lists, texts);
+        if (texts.isEmpty())
+            return texts;
+        const auto it = m_lists.constFind(texts);
+        if (it != m_lists.constEnd())
+            return *it;
+        QStringList result = texts;
+        for (int i = 0; i < texts.size(); ++i) {
+            QString pooled = internLocked(m_texts, texts.at(i));
+            if (!pooled.isSharedWith(texts.at(i)))
+                result[i] = std::move(pooled);
+        }
+        return keepFromSecondSighting(m_lists, result);
     }
 
 private:
@@ -41,10 +52,18 @@ private:
         const auto it = pool.constFind(value);
         if (it != pool.constEnd())
             return *it;
-        // Kept only from its second sighting on: a value of one record alone
-        // (a person's own surname) would cost more in the pool than it saves.
-        uint &seen = m_seen[qHash(value) % m_seen.size()];
-        const uint mark = qHash(value, 1) | 1;
+        return keepFromSecondSighting(pool, value);
+    }
+
+    // A value the pool does not hold, kept only from its second sighting
+    // on: a value of one record alone (a person's own surname) would cost
+    // more in the pool than it saves.
+    template<typename T>
+    T keepFromSecondSighting(QSet<T> &pool, const T &value)
+    {
+        const uint hash = qHash(value);
+        uint &seen = m_seen[hash % m_seen.size()];
+        const uint mark = hash | 1;
         if (seen != mark) {
             seen = mark;
             return value;
@@ -138,14 +157,22 @@ QVariant internedValueLocked(DocumentEnums::Field field, const QVariant &value)
     RepeatedTextPool &pool = repeatedTextPool();
     if (type == QMetaType::QString)
         return pool.intern(value.toString());
-    if (type == QMetaType::QStringList)
-        return pool.internList(value.toStringList());
+    if (type == QMetaType::QStringList) {
+        const QStringList list = value.toStringList();
+        QStringList pooled = pool.internList(list);
+        return pooled.isSharedWith(list) ? value : QVariant(std::move(pooled));
+    }
     static const int peopleType = qMetaTypeId<QList<QStringList>>();
     if (type == peopleType) {
-        QList<QStringList> people = value.value<QList<QStringList>>();
-        for (QStringList &person : people)
-            person = pool.internList(person);
-        return QVariant::fromValue(people);
+        // Copied only when a person's list is replaced by the pool's copy.
+        const QList<QStringList> people = value.value<QList<QStringList>>();
+        QList<QStringList> result = people;
+        for (int i = 0; i < people.size(); ++i) {
+            QStringList pooled = pool.internList(people.at(i));
+            if (!pooled.isSharedWith(people.at(i)))
+                result[i] = std::move(pooled);
+        }
+        return result.isSharedWith(people) ? value : QVariant::fromValue(result);
     }
     return value;
 }

@@ -93,12 +93,28 @@ std::optional<QJsonValue> OApiCodec::JsonRecordReader::find(const QString &key) 
     return it.value();
 }
 
+QHash<QString, int> OApiCodec::fieldSlots(const char *const *keys, int count)
+{
+    // Keys to places are built as texts to enumerators are.
+    return enumTable(keys, count);
+}
+
 QString OApiCodec::readString(const QVariant &value)
 {
     // A JSON true or false in a text field stands for no text.
     if (value.userType() == QMetaType::Bool)
         return QString();
     return value.toString();
+}
+
+QString OApiCodec::readString(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : readString(value.toVariant());
+}
+
+QString OApiCodec::entryString(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : value.toVariant().toString();
 }
 
 bool OApiCodec::readBool(const QVariant &value)
@@ -126,6 +142,9 @@ bool beginContainer(bool isContainer, bool *ok, QString &error, const QString &f
 // Null as the variant reader sees it; a list or object never is.
 bool isNullEntry(const QJsonValue &entry)
 {
+    // A text's variant is null when the text is.
+    if (entry.isString())
+        return entry.toString().isNull();
     return !entry.isArray() && !entry.isObject() && entry.toVariant().isNull();
 }
 

@@ -86,14 +86,29 @@ public:
     bool require(const QString &key);
     // The entry under the key, or nothing when the object has none.
     std::optional<QJsonValue> find(const QString &key) const;
+    // The object itself, once isObject said it is one.
+    const QJsonObject &object() const { return m_object; }
 
 private:
     const QJsonValue &m_value;
     QJsonObject m_object;
 };
 
+// A record's JSON keys to their place in its field table, for the reader
+// that walks an object's entries once instead of looking up every field.
+QHash<QString, int> fieldSlots(const char *const *keys, int count);
+
 // The field conversions, none of which can fail.
 QString readString(const QVariant &value);
+// The same for a JSON value: a JSON string is taken as it is, anything else
+// read through its variant.
+QString readString(const QJsonValue &value);
+// A list or map entry as text.
+inline QString entryString(const QVariant &value)
+{
+    return value.toString();
+}
+QString entryString(const QJsonValue &value);
 bool readBool(const QVariant &value);
 
 // A scalar as the variant reader sees it: JSON values convert to the variant
@@ -179,6 +194,7 @@ QString enumText(const char *const *texts, int count, int value);
     OAPI_HAS_VALUE_##Req(acc)
 
 #define OAPI_MEMBER(key, acc, Acc, Kind, T, Req) Option<T> m_##acc;
+#define OAPI_FIELD_SLOT(key, acc, Acc, Kind, T, Req) Slot_##acc,
 
 // The accessors, reader, writer and fields of a record; ends private.
 #define OAPI_RECORD(Class, FIELDS)                                                                 \
@@ -189,6 +205,9 @@ public:                                                                         
     static QVariantMap toQVariant(const Class &record, bool writeNulls);                           \
                                                                                                    \
 private:                                                                                           \
+    enum FieldSlot { FIELDS(OAPI_FIELD_SLOT) FieldSlotCount };                                     \
+    static Class fromJsonInOrder(const QJsonValue &value, bool *ok, QString &error);               \
+    static bool readJsonEntries(OApiCodec::JsonRecordReader &reader, Class &record);               \
     FIELDS(OAPI_MEMBER)
 
 // An enumeration of a record: one row per enumerator, VALUE(Enumerator, "json text"),
@@ -239,8 +258,7 @@ private:                                                                        
 #define OAPI_REQUIRE_Optional(key)
 #define OAPI_REQUIRE(key, acc, Acc, Kind, T, Req) OAPI_REQUIRE_##Req(key)
 
-#define OAPI_READ_String(acc, T, v, from)                                                          \
-    record.m_##acc.init(OApiCodec::readString(OApiCodec::scalar(v)));
+#define OAPI_READ_String(acc, T, v, from) record.m_##acc.init(OApiCodec::readString(v));
 #define OAPI_READ_Int(acc, T, v, from) record.m_##acc.init(OApiCodec::scalar(v).toInt());
 #define OAPI_READ_UInt(acc, T, v, from) record.m_##acc.init(OApiCodec::scalar(v).toUInt());
 #define OAPI_READ_UInt64(acc, T, v, from) record.m_##acc.init(OApiCodec::scalar(v).toULongLong());
@@ -320,9 +338,55 @@ private:                                                                        
         return record;                                                                             \
     }
 
+// The JSON reader walks the object's entries once, in key order, and fills
+// the slot each key names. Should a field fail, the record is read again
+// field by field in table order, so that the error text names the same
+// field the variant reader names.
+#define OAPI_FIELD_KEY(key, acc, Acc, Kind, T, Req) key,
+#define OAPI_READ_SLOT(key, acc, Acc, Kind, T, Req)                                                \
+    case Slot_##acc:                                                                               \
+        OAPI_READ_##Kind(acc, T, entry, fromJson) break;
+
+#define OAPI_RECORD_JSON_READER(Class, FIELDS)                                                     \
+    bool Class::readJsonEntries(OApiCodec::JsonRecordReader &reader, Class &record)                \
+    {                                                                                              \
+        static const char *const keys[] = {FIELDS(OAPI_FIELD_KEY)};                               \
+        static const QHash<QString, int> slotOf = OApiCodec::fieldSlots(keys, FieldSlotCount);     \
+        const QJsonObject &object = reader.object();                                               \
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {                       \
+            const QJsonValue entry = it.value();                                                   \
+            switch (slotOf.value(it.key(), -1)) {                                                  \
+                FIELDS(OAPI_READ_SLOT)                                                             \
+            default:                                                                               \
+                break;                                                                             \
+            }                                                                                      \
+        }                                                                                          \
+        return true;                                                                               \
+    }                                                                                              \
+                                                                                                   \
+    Class Class::fromJson(const QJsonValue &value, bool *ok, QString &error)                       \
+    {                                                                                              \
+        const QString errorBefore = error;                                                         \
+        {                                                                                          \
+            OApiCodec::JsonRecordReader reader(value, ok, error);                                  \
+            if (!reader.isObject())                                                                \
+                return {};                                                                         \
+            FIELDS(OAPI_REQUIRE)                                                                   \
+            Class record;                                                                          \
+            if (readJsonEntries(reader, record)) {                                                 \
+                reader.succeed();                                                                  \
+                return record;                                                                     \
+            }                                                                                      \
+        }                                                                                          \
+        error = errorBefore;                                                                       \
+        return fromJsonInOrder(value, ok, error);                                                  \
+    }
+
 #define OAPI_RECORD_CODEC(Class, FIELDS)                                                           \
     OAPI_RECORD_READER(Class, FIELDS, QVariant, RecordReader, fromQVariant, OAPI_READ)             \
-    OAPI_RECORD_READER(Class, FIELDS, QJsonValue, JsonRecordReader, fromJson, OAPI_READ_JSON)      \
+    OAPI_RECORD_READER(Class, FIELDS, QJsonValue, JsonRecordReader, fromJsonInOrder,               \
+                       OAPI_READ_JSON)                                                             \
+    OAPI_RECORD_JSON_READER(Class, FIELDS)                                                         \
                                                                                                    \
     QVariantMap Class::toQVariant(const Class &record, bool writeNulls)                            \
     {                                                                                              \
@@ -349,8 +413,7 @@ private:                                                                        
     }
 
 // List elements: records, strings or ints.
-#define OAPI_ELEMENT_READ_String(Element, v, where, from)                                          \
-    list.append(OApiCodec::scalar(v).toString());
+#define OAPI_ELEMENT_READ_String(Element, v, where, from) list.append(OApiCodec::entryString(v));
 #define OAPI_ELEMENT_READ_Int(Element, v, where, from) list.append(OApiCodec::scalar(v).toInt());
 #define OAPI_ELEMENT_READ_Record(Element, v, where, from)                                          \
     {                                                                                              \
@@ -427,7 +490,7 @@ private:                                                                        
     }
 
 #define OAPI_MAP_ELEMENT_READ_String(Element, v, key, from)                                        \
-    result.insert(key, OApiCodec::scalar(v).toString());
+    result.insert(key, OApiCodec::entryString(v));
 #define OAPI_MAP_ELEMENT_READ_Int(Element, v, key, from)                                           \
     result.insert(key, OApiCodec::scalar(v).toInt());
 #define OAPI_MAP_ELEMENT_READ_Record(Element, v, key, from)                                        \

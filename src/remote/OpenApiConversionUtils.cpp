@@ -25,9 +25,15 @@ QStringList namePartsFrom(const QString &firstName, const QString &lastName)
 {
     QStringList parts;
     // Split at every blank with empty parts kept: two blanks in a row give
-    // an empty part between them.
-    if (!firstName.isEmpty())
+    // an empty part between them. Most first names have no blank, and are
+    // taken whole into a list made for two.
+    if (firstName.contains(QLatin1Char(' '))) {
         parts = firstName.split(QLatin1Char(' '));
+    } else {
+        parts.reserve(2);
+        if (!firstName.isEmpty())
+            parts.append(firstName);
+    }
     parts.append(lastName.isNull() ? QStringLiteral("") : lastName);
     return parts;
 }
@@ -130,22 +136,56 @@ OApiUserDocument::Type OpenApiConversionUtils::documentTypeLocalToApi(DocumentEn
     return OApiUserDocument::Generic;
 }
 
-void docIdentifiersApiToLocal(const OApiDocumentIdentifiers &identifiers,
-                              Document::Pointer document)
+namespace {
+
+// A new document's values in the order the setters would apply them, given
+// to the document all at once when it is made.
+class NewDocumentValues
+{
+public:
+    // Room for every field a record maps, so that the list is allocated once.
+    NewDocumentValues() { m_values.reserve(64); }
+
+    template<class T>
+    void setFieldValue(DocumentEnums::Field field, const T &value)
+    {
+        m_values.emplace_back(field, QVariant::fromValue(value));
+    }
+    void setType(DocumentEnums::Type type) { setFieldValue(DocumentEnums::TypeField, type); }
+
+    Document::Pointer create(const QString &uuid)
+    {
+        return Document::create(uuid, std::move(m_values));
+    }
+
+private:
+    std::vector<std::pair<DocumentEnums::Field, QVariant>> m_values;
+};
+
+template<class Target>
+void copyIdentifiers(const OApiDocumentIdentifiers &identifiers, Target &target)
 {
     if (identifiers.arxivHasValue())
-        document->setFieldValue(DocumentEnums::ArxivIdField, identifiers.arxiv());
+        target.setFieldValue(DocumentEnums::ArxivIdField, identifiers.arxiv());
     if (identifiers.doiHasValue())
-        document->setFieldValue(DocumentEnums::DoiField, identifiers.doi());
+        target.setFieldValue(DocumentEnums::DoiField, identifiers.doi());
     if (identifiers.isbnHasValue())
-        document->setFieldValue(DocumentEnums::IsbnField, identifiers.isbn());
+        target.setFieldValue(DocumentEnums::IsbnField, identifiers.isbn());
     if (identifiers.issnHasValue())
-        document->setFieldValue(DocumentEnums::IssnField, identifiers.issn());
+        target.setFieldValue(DocumentEnums::IssnField, identifiers.issn());
     if (identifiers.pmidHasValue()) {
         bool ok = false;
         const quint64 pmid = identifiers.pmid().toULongLong(&ok, 10);
-        document->setFieldValue(DocumentEnums::PmidField, ok ? pmid : quint64(0));
+        target.setFieldValue(DocumentEnums::PmidField, ok ? pmid : quint64(0));
     }
+}
+
+} // namespace
+
+void docIdentifiersApiToLocal(const OApiDocumentIdentifiers &identifiers,
+                              Document::Pointer document)
+{
+    copyIdentifiers(identifiers, *document);
 }
 
 // Library documents from the web API
@@ -153,14 +193,14 @@ void docIdentifiersApiToLocal(const OApiDocumentIdentifiers &identifiers,
 namespace {
 
 // Writes one record's list members, converted element by element, into a
-// new document.
-template<class Record>
+// new document's values.
+template<class Record, class Target>
 class FromApiToDocFieldSetter
 {
 public:
-    FromApiToDocFieldSetter(const Record &record, const Document::Pointer &document)
+    FromApiToDocFieldSetter(const Record &record, Target &target)
         : m_record(record)
-        , m_document(document)
+        , m_target(target)
     { }
 
     template<class List, class Converter>
@@ -168,12 +208,12 @@ public:
                     DocumentEnums::Field field, Converter convert)
     {
         if ((m_record.*hasValue)())
-            m_document->setFieldValue(field, convert((m_record.*getter)()));
+            m_target.setFieldValue(field, convert((m_record.*getter)()));
     }
 
 private:
     const Record &m_record;
-    Document::Pointer m_document;
+    Target &m_target;
 };
 
 QList<QStringList> peopleApiToLocal(const OApiPersonList &people)
@@ -205,43 +245,44 @@ QStringList stringsApiToLocal(const List &list)
 }
 
 // A plain document's title is required, a library document's optional.
-void copyTitle(const OApiPlainDocument &record, Document &document)
+template<class Target>
+void copyTitle(const OApiPlainDocument &record, Target &document)
 {
     document.setFieldValue(DocumentEnums::TitleField, record.title());
 }
 
-void copyTitle(const OApiUserDocument &record, Document &document)
+template<class Target>
+void copyTitle(const OApiUserDocument &record, Target &document)
 {
     if (record.titleHasValue())
         document.setFieldValue(DocumentEnums::TitleField, record.title());
 }
 
 // Only library documents carry notes.
-void copyNotes(const OApiPlainDocument &, Document &) { }
+template<class Target>
+void copyNotes(const OApiPlainDocument &, Target &)
+{ }
 
-void copyNotes(const OApiUserDocument &record, Document &document)
+template<class Target>
+void copyNotes(const OApiUserDocument &record, Target &document)
 {
     if (record.notesHasValue())
         document.setFieldValue(DocumentEnums::NoteField, record.notes());
 }
 
-template<class Record, class T>
+template<class Record, class T, class Target>
 void copyIfSet(const Record &record, bool (Record::*hasValue)() const, T (Record::*getter)() const,
-               Document &document, DocumentEnums::Field field)
+               Target &document, DocumentEnums::Field field)
 {
     if ((record.*hasValue)())
         document.setFieldValue(field, (record.*getter)());
 }
 
-} // namespace
-
+// The metadata both record kinds carry, mapped alike.
 template<class Record>
-Document::Pointer OpenApiConversionUtils::convertDocumentMetadata(const Record &record,
-                                                                  const QString &uuid)
+void copyDocumentMetadata(const Record &record, NewDocumentValues &d)
 {
-    const Document::Pointer document = Document::create(uuid);
-    Document &d = *document;
-    d.setType(documentTypeApiToLocal(record.type()));
+    d.setType(OpenApiConversionUtils::documentTypeApiToLocal(record.type()));
 
     copyTitle(record, d);
     copyIfSet(record, &Record::abstractHasValue, &Record::abstract, d,
@@ -294,7 +335,7 @@ Document::Pointer OpenApiConversionUtils::convertDocumentMetadata(const Record &
               DocumentEnums::DateAccessedField);
     copyNotes(record, d);
 
-    FromApiToDocFieldSetter<Record> setter(record, document);
+    FromApiToDocFieldSetter<Record, NewDocumentValues> setter(record, d);
     // Keywords keep their order and repeats, unlike Document::setKeywords.
     setter.convertSet(&Record::keywordsHasValue, &Record::keywords, DocumentEnums::KeywordsField,
                       stringsApiToLocal<typename Record::KeywordsList>);
@@ -306,10 +347,20 @@ Document::Pointer OpenApiConversionUtils::convertDocumentMetadata(const Record &
                       DocumentEnums::TranslatorsField, peopleApiToLocal);
     setter.convertSet(&Record::websitesHasValue, &Record::websites, DocumentEnums::UrlsField,
                       webLinksApiToLocal<typename Record::WebsitesList>);
-    docIdentifiersApiToLocal(record.identifiers(), document);
+    copyIdentifiers(record.identifiers(), d);
     setter.convertSet(&Record::tagsHasValue, &Record::tags, DocumentEnums::TagsField,
                       stringsApiToLocal<typename Record::TagsList>);
-    return document;
+}
+
+} // namespace
+
+template<class Record>
+Document::Pointer OpenApiConversionUtils::convertDocumentMetadata(const Record &record,
+                                                                  const QString &uuid)
+{
+    NewDocumentValues values;
+    copyDocumentMetadata(record, values);
+    return values.create(uuid);
 }
 
 template Document::Pointer
@@ -340,8 +391,8 @@ Document::Pointer OpenApiConversionUtils::userDocumentApiToLocal(const OApiUserD
             uuid = Corvanta::Uuid::addCurlyBrackets(id);
     }
 
-    const Document::Pointer document = convertDocumentMetadata(record, uuid);
-    Document &d = *document;
+    NewDocumentValues d;
+    copyDocumentMetadata(record, d);
     copyIfSet(record, &OApiUserDocument::confirmedHasValue, &OApiUserDocument::confirmed, d,
               DocumentEnums::ConfirmedField);
     copyIfSet(record, &OApiUserDocument::readHasValue, &OApiUserDocument::read, d,
@@ -357,7 +408,7 @@ Document::Pointer OpenApiConversionUtils::userDocumentApiToLocal(const OApiUserD
     }
     // An unset or unreadable time is invalid, which the document does not store.
     d.setFieldValue(DocumentEnums::AddedField, DateUtils::fromISO8601(record.created()));
-    return document;
+    return d.create(uuid);
 }
 
 qint64 OpenApiConversionUtils::documentVersionFromApi(const OApiUserDocument &record)

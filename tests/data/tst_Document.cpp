@@ -39,6 +39,8 @@ private slots:
 
     void createGivesTheDefaultFields();
     void createKeepsAGivenUuid();
+    void createWithValuesAppliesThemInTurn_data();
+    void createWithValuesAppliesThemInTurn();
     void initClassRegistersTheMetaTypes();
 
     void setFieldValue_data();
@@ -137,6 +139,84 @@ void DocumentTest::createKeepsAGivenUuid()
 {
     const QString uuid = QStringLiteral("{00000000-1111-2222-3333-444444444444}");
     QCOMPARE(Document::create(uuid)->fieldValue<QString>(DocumentEnums::UuidField), uuid);
+}
+
+void DocumentTest::createWithValuesAppliesThemInTurn_data()
+{
+    // Each entry a list of the field and its value, applied in that order.
+    QTest::addColumn<QVariantList>("values");
+
+    const auto entry = [](Field field, const QVariant &value) {
+        return QVariant(QVariantList {int(field), value});
+    };
+    const QVariant modified = QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC);
+    QTest::newRow("none") << QVariantList();
+    QTest::newRow("plain values, keywords in their order with repeats")
+            << QVariantList {entry(DocumentEnums::TitleField, QStringLiteral("T")),
+                             entry(DocumentEnums::VolumeField, QStringLiteral("1")),
+                             entry(DocumentEnums::KeywordsField,
+                                   QStringList {QStringLiteral("b"), QStringLiteral("a"),
+                                                QStringLiteral("b")}),
+                             entry(DocumentEnums::AuthorsField,
+                                   documentTestPeople({{QStringLiteral("Ann"),
+                                                        QStringLiteral("Lee")}}))};
+    QTest::newRow("a later field clears the citation")
+            << QVariantList {entry(DocumentEnums::CitationField, QStringLiteral("c")),
+                             entry(DocumentEnums::PagesField, QStringLiteral("1-2"))};
+    QTest::newRow("the read flag and modified time keep it")
+            << QVariantList {entry(DocumentEnums::PagesField, QStringLiteral("1-2")),
+                             entry(DocumentEnums::CitationField, QStringLiteral("c")),
+                             entry(DocumentEnums::ReadField, true),
+                             entry(DocumentEnums::ModifiedField, modified)};
+    QTest::newRow("an empty value removes an earlier one")
+            << QVariantList {entry(DocumentEnums::VolumeField, QStringLiteral("1")),
+                             entry(DocumentEnums::VolumeField, QString())};
+    QTest::newRow("the last of a field wins")
+            << QVariantList {entry(DocumentEnums::IssueField, QStringLiteral("1")),
+                             entry(DocumentEnums::IssueField, QStringLiteral("2"))};
+    QTest::newRow("a blank title is refused")
+            << QVariantList {entry(DocumentEnums::TitleField, QStringLiteral("  "))};
+    QTest::newRow("defaults replaced")
+            << QVariantList {entry(DocumentEnums::ConfirmedField, true),
+                             entry(DocumentEnums::PrivacyField,
+                                   QVariant::fromValue(DocumentEnums::PublishedDocument)),
+                             entry(DocumentEnums::TypeField,
+                                   QVariant::fromValue(DocumentEnums::Book))};
+    QTest::newRow("zero and unset values are not stored")
+            << QVariantList {entry(DocumentEnums::DayField, 0),
+                             entry(DocumentEnums::AddedField, QDateTime())};
+}
+
+// A record made with its values at once holds what setting them one by one
+// on a new record leaves.
+void DocumentTest::createWithValuesAppliesThemInTurn()
+{
+    QFETCH(QVariantList, values);
+    const QString uuid = QStringLiteral("{00000000-1111-2222-3333-444444444444}");
+
+    const Document::Pointer expected = Document::create(uuid);
+    std::vector<std::pair<Field, QVariant>> pairs;
+    for (const QVariant &entry : values) {
+        const Field field = Field(entry.toList().at(0).toInt());
+        const QVariant value = entry.toList().at(1);
+        expected->setFieldValue(field, value);
+        pairs.emplace_back(field, value);
+    }
+    const FieldValueMap expectedFields = expected->fields();
+
+    const FieldValueMap actual = Document::create(uuid, pairs)->fields();
+    QCOMPARE(sortedDocumentFields(actual), sortedDocumentFields(expectedFields));
+    for (auto it = expectedFields.cbegin(); it != expectedFields.cend(); ++it) {
+        QVERIFY2(Corvanta::valueEquals(actual.value(it.key()), it.value()),
+                 qPrintable(QString::number(int(it.key()))));
+        QCOMPARE(actual.value(it.key()).userType(), it.value().userType());
+    }
+
+    // Without a uuid the record gets a new one.
+    const QString made = Document::create(QString(), pairs)->fieldValue<QString>(
+            DocumentEnums::UuidField);
+    QVERIFY(!made.isEmpty());
+    QVERIFY(made != uuid);
 }
 
 void DocumentTest::initClassRegistersTheMetaTypes()

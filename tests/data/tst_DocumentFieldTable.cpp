@@ -85,6 +85,23 @@ private slots:
         QCOMPARE(text(a, DocumentEnums::PublicationField), QStringLiteral("Journal of Tests"));
         QCOMPARE(people(a),
                  (QList<QStringList> {{QStringLiteral("Ann"), QStringLiteral("Lee 1")}}));
+
+        // Lists mixing pooled and new texts, pooled and new people, keep
+        // their values and order.
+        const QList<QStringList> mixed {{QStringLiteral("Ann"), QStringLiteral("Lee %1").arg(1)},
+                                        {QStringLiteral("Ann"), QStringLiteral("Moe %1").arg(2)},
+                                        {QStringLiteral("Cy %1").arg(3)}};
+        const QStringList tags {QStringLiteral("topic %1").arg(3), QStringLiteral("new %1").arg(4)};
+        for (int round = 0; round < 3; ++round) {
+            const Document::Pointer c
+                    = Document::create(QString(),
+                                       {{DocumentEnums::AuthorsField, QVariant::fromValue(mixed)},
+                                        {DocumentEnums::TagsField, tags}});
+            QCOMPARE(people(c), mixed);
+            QCOMPARE(c->tags(), tags);
+            QCOMPARE(people(c).first().at(1).constData(), people(a).first().at(1).constData());
+            QCOMPARE(c->tags().first().constData(), a->tags().first().constData());
+        }
     }
 };
 

@@ -522,6 +522,15 @@ private slots:
         QTest::newRow("identifiers a list")
                 << QByteArray(R"([{"id": "a", "identifiers": ["10.1/x"]}])");
         QTest::newRow("a scalar page") << QByteArray("7");
+        // Two bad fields: the text names the first of them in the record's
+        // field order, not in the order of the JSON keys.
+        QTest::newRow("unknown type and a null author")
+                << QByteArray(R"([{"id": "a", "authors": [null], "type": "poem"}])");
+        QTest::newRow("bad websites and identifiers")
+                << QByteArray(R"([{"id": "a", "identifiers": [], "websites": [null]}])");
+        QTest::newRow("a bad person after a good record")
+                << QByteArray(R"([{"id": "a"}, {"id": "b", "authors": [null],)"
+                              R"( "editors": [{"first_name": "F"}]}])");
     }
 
     void badPagesFailAlikeFromJsonAndFromVariants()
