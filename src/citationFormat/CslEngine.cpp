@@ -538,6 +538,16 @@ CslEngine::formattedCitationsAndBibliography(const QList<QSharedPointer<Citation
     return m_pendingRequest == request ? QStringList() : m_results;
 }
 
+void CslEngine::keepProcessorPriority()
+{
+    const char *const variable = "QTWEBENGINE_CHROMIUM_FLAGS";
+    const QByteArray flag("--disable-renderer-backgrounding");
+    QByteArray flags = qgetenv(variable);
+    if (flags.split(' ').contains(flag))
+        return;
+    qputenv(variable, flags.isEmpty() ? flag : flags + ' ' + flag);
+}
+
 int CslEngine::renderingTimeLimit()
 {
     return Settings::global()
