@@ -163,10 +163,9 @@ void LibraryLoadFixture::ensureApplication()
     static int argc = 1;
     static char name[] = "corvanta_bench";
     static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        // As the program does, before any web page is made.
-        CslEngine::keepProcessorPriority();
+    // As the program does, before any web page is made.
+    CslEngine::keepProcessorPriority();
+    if (!QCoreApplication::instance())
         new QApplication(argc, argv);
-    }
     Document::initClass();
 }
