@@ -1,5 +1,6 @@
 #include "LibraryLoadFixture.h"
 
+#include "citationFormat/CslEngine.h"
 #include "data/DatabaseLoaderImpl.h"
 #include "data/Folder.h"
 #include "data/Group.h"
@@ -162,6 +163,8 @@ void LibraryLoadFixture::ensureApplication()
     static int argc = 1;
     static char name[] = "corvanta_bench";
     static char *argv[] = {name, nullptr};
+    // As the program does, before any web page is made.
+    CslEngine::keepProcessorPriority();
     if (!QCoreApplication::instance())
         new QApplication(argc, argv);
     Document::initClass();

@@ -176,13 +176,18 @@ QList<Document::Pointer> CitationCluster::documents() const
     return documents;
 }
 
-QVariantMap CitationCluster::jsonDataFromCitation(const Citation &citation, int number) const
+QVariantMap CitationCluster::jsonDataFromCitation(const Citation &citation, int number,
+                                                  ItemData itemData) const
 {
     const Document::Pointer &document = citation.document;
     QVariantMap item = m_itemJson.value(document).toMap();
     const QString id = QStringLiteral("ITEM-%1").arg(number);
     item.insert(QStringLiteral("id"), id);
-    item.insert(QStringLiteral("itemData"), DocumentToCiteprocJson::convert(document, id, false));
+    if (itemData == WithItemData)
+        item.insert(QStringLiteral("itemData"),
+                    DocumentToCiteprocJson::convert(document, id, false));
+    else
+        item.remove(QStringLiteral("itemData"));
 
     QVariantList links = item.value(QStringLiteral("uris")).toList();
     const QString link = corvantaUri(document);
@@ -241,13 +246,21 @@ QVariantList CitationCluster::citationItems() const
 
 QVariantMap CitationCluster::jsonData() const
 {
-    m_json.insert(QStringLiteral("citationItems"), citationItems());
+    const QVariantList items = citationItems();
+    m_json.insert(QStringLiteral("citationItems"), items);
+    return jsonData(items);
+}
+
+QVariantMap CitationCluster::jsonData(const QVariantList &citationItems) const
+{
     if (!m_json.contains(QStringLiteral("schema")))
         m_json.insert(QStringLiteral("schema"), cslCitationSchemaUri);
     QVariantMap properties = m_json.value(QStringLiteral("properties")).toMap();
     properties.insert(QStringLiteral("noteIndex"), m_noteIndex);
     m_json.insert(QStringLiteral("properties"), properties);
-    return m_json;
+    QVariantMap json = m_json;
+    json.insert(QStringLiteral("citationItems"), citationItems);
+    return json;
 }
 
 QString CitationCluster::json() const

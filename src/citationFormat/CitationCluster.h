@@ -75,10 +75,16 @@ public:
     QString displayedText() const { return m_displayedText; }
     QString previouslyFormattedCitation() const { return m_previouslyFormattedCitation; }
 
-    QVariantMap jsonDataFromCitation(const Citation &citation, int number) const;
+    enum ItemData { WithItemData, WithoutItemData };
+    // The item of a cite; with the document's own data under "itemData"
+    // unless the processor has it from elsewhere.
+    QVariantMap jsonDataFromCitation(const Citation &citation, int number,
+                                     ItemData itemData = WithItemData) const;
     QVariantMap jsonDataFromDocument(const Document::Pointer &document, int number) const;
     QVariantList citationItems() const;
     QVariantMap jsonData() const;
+    // As jsonData(), with the given citation items in place of the cluster's.
+    QVariantMap jsonData(const QVariantList &citationItems) const;
     // "&", "<" and ">" escaped, so the text is safe inside any document markup.
     QString json() const;
 

@@ -296,13 +296,12 @@ QString CslEngine::prepareClusters(const QList<QSharedPointer<CitationCluster>> 
                          QStringLiteral("ITEM-%1").arg(index.value(Document::Pointer()))}};
                 continue;
             }
-            QVariantMap item
-                    = cluster->jsonDataFromCitation(citation, index.value(citation.document));
-            item.remove(QStringLiteral("itemData"));
-            items << item;
+            // The processor has each document's data among the request's
+            // items.
+            items << cluster->jsonDataFromCitation(citation, index.value(citation.document),
+                                                   CitationCluster::WithoutItemData);
         }
-        QVariantMap json = cluster->jsonData();
-        json.insert(QStringLiteral("citationItems"), items);
+        QVariantMap json = cluster->jsonData(items);
         json.insert(QStringLiteral("citationID"), id);
         const QString text = DocumentToCiteprocJson::serialize(json);
         clusterJsons->append(text);
@@ -536,6 +535,16 @@ CslEngine::formattedCitationsAndBibliography(const QList<QSharedPointer<Citation
                                         | QEventLoop::WaitForMoreEvents);
     }
     return m_pendingRequest == request ? QStringList() : m_results;
+}
+
+void CslEngine::keepProcessorPriority()
+{
+    const char *const variable = "QTWEBENGINE_CHROMIUM_FLAGS";
+    const QByteArray flag("--disable-renderer-backgrounding");
+    QByteArray flags = qgetenv(variable);
+    if (flags.split(' ').contains(flag))
+        return;
+    qputenv(variable, flags.isEmpty() ? flag : flags + ' ' + flag);
 }
 
 int CslEngine::renderingTimeLimit()

@@ -82,6 +82,13 @@ public:
                                       OutputOptions options);
     void applyStyle(const Document::Pointer &document, OutputOptions options);
 
+    // Asks the web engine to run the script of pages without a view at the
+    // program's own priority; without it the processor's page counts as a
+    // hidden tab, whose process the engine lowers in priority where it is
+    // allowed to raise it back. Takes effect when called before the first
+    // web page of the program is made.
+    static void keepProcessorPriority();
+
     // How long a wait for the processor may last: the stored setting
     // "debug/citationRenderingTimeLimit" in milliseconds, 30000 unless set.
     static int renderingTimeLimit();

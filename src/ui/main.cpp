@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "citationFormat/CslEngine.h"
 #include "crashReports/BreakpadCrashHandler.h"
 #include "crashReports/CrashHandler.h"
 #include "crashReports/CrashRecoveryManager.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     std::unique_ptr<CorvantaApplication> application = CorvantaApplication::create(argc, argv);
 
     // The resources are compiled into the program: no bundle to register.
+    CslEngine::keepProcessorPriority();
     QtWebEngine::initialize();
     Document::initClass();
     ProgramStartup::registerMetaTypes();

@@ -174,6 +174,57 @@ private slots:
                  QStringList {linkOf("bbbb")});
     }
 
+    // The items the engine hands the processor leave out the document data
+    // (the processor has it from the request's items) and are otherwise the
+    // cluster's own, and so is the cluster around them.
+    void itemsWithoutDocumentData()
+    {
+        Library library;
+        // A stored item that came with its own copy of the data.
+        const QVariantMap stored {{"id", "ITEM-9"},
+                                  {"uris", QStringList {linkOf("aaaa")}},
+                                  {"itemData", QVariantMap {{"title", "Stale"}}},
+                                  {"label", "chapter"},
+                                  {"custom", "kept"}};
+        const QVariantMap stored2 {
+                {"id", "ITEM-8"}, {"uris", QStringList {linkOf("bbbb")}}, {"locator", "3"}};
+        const CitationCluster cluster(
+                QVariantMap {{"citationItems", QVariantList {stored, stored2}},
+                             {"properties", QVariantMap {{"plainCitation", "(Alpha)"}}}},
+                QString(), library.model.get(), account(), 4);
+        QCOMPARE(cluster.documents(), (QList<Document::Pointer> {library.a, library.b}));
+
+        CitationCluster::Citation plain;
+        plain.document = library.a;
+        CitationCluster::Citation page = plain;
+        page.locatorType = CslEquivalents::PageLocator;
+        page.locator = QStringLiteral("45");
+        CitationCluster::Citation chapter = plain;
+        chapter.document = library.b;
+        chapter.locatorType = CslEquivalents::ChapterLocator;
+        chapter.locator = QStringLiteral("2");
+        chapter.suppressAuthor = true;
+        chapter.prefix = QStringLiteral("see");
+        QVariantList items;
+        for (const CitationCluster::Citation &citation : {plain, page, chapter}) {
+            QVariantMap full = cluster.jsonDataFromCitation(citation, 5);
+            QVERIFY(full.contains("itemData"));
+            full.remove("itemData");
+            const QVariantMap item = cluster.jsonDataFromCitation(citation, 5,
+                                                                  CitationCluster::WithoutItemData);
+            QCOMPARE(item, full);
+            items << item;
+        }
+
+        QVariantMap whole = cluster.jsonData();
+        whole.insert("citationItems", items);
+        QCOMPARE(cluster.jsonData(items), whole);
+        QCOMPARE(whole.value("properties").toMap(),
+                 (QVariantMap {{"plainCitation", "(Alpha)"}, {"noteIndex", 4}}));
+        // The cluster's own items are not replaced by those handed out.
+        QCOMPARE(cluster.jsonData().value("citationItems").toList().size(), 2);
+    }
+
     void jsonEscapesMarkup()
     {
         Document::Pointer document = makeDocument(QStringLiteral("{dddd}"), "Salt & <Pepper>");
