@@ -722,9 +722,22 @@ QVector<DocumentMapper::SyncData> DocumentMapper::fetchSyncInfo()
             "SELECT documentId, status, groupId, remoteUuid, inTrash FROM RemoteDocuments")));
     if (!query->exec())
         return result;
+    // A library's rows hold a handful of status texts: each is looked up once.
+    QString lastText;
+    bool lastKnown = false;
+    RemoteEnums::RemoteStatusType lastStatus = RemoteEnums::ObjectUnchanged;
     while (query->next()) {
         SyncData data = syncDataFromRow(*query, 0, 2, 3);
-        data.status = statusFromName(query->value(1).toString());
+        const QString text = query->value(1).toString();
+        if (!lastKnown || text != lastText) {
+            lastStatus = statusFromName(text);
+            // A text that names no status is looked up (and logged) each time.
+            lastKnown = lastStatus != RemoteEnums::ObjectUnchanged
+                    || text.compare(statusName(RemoteEnums::ObjectUnchanged), Qt::CaseInsensitive)
+                            == 0;
+            lastText = text;
+        }
+        data.status = lastStatus;
         data.inTrash = query->value(4).toBool();
         result.append(data);
     }

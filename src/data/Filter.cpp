@@ -6,6 +6,7 @@
 
 #include "data/Folder.h"
 #include "data/Group.h"
+#include "data/NoOpFilter.h"
 
 #include "data/FilterCountBatch.h"
 #include "shared/log/ApplicationLog.h"
@@ -455,32 +456,74 @@ QList<Document::Pointer> Filter::countCandidates(const FilterCountBatch &batch) 
 
 void Filter::recount(const FilterCountBatch &batch)
 {
-    for (Filter *child : childFilters())
-        child->recount(batch);
+    const auto uncounted = [](const Filter *filter) {
+        return filter->m_matchingDocuments.isEmpty() && filter->m_unreadDocuments.isEmpty();
+    };
+    const auto announce = [](Filter *filter, bool wasEmpty, bool changed) {
+        if (!changed)
+            return;
+        if (filter->m_hideWhenEmpty && wasEmpty != (filter->count() == 0))
+            emit filter->visibilityChanged();
+        emit filter->countChanged();
+    };
 
     const bool wasEmpty = count() == 0;
     bool changed = false;
-    recountStarting();
-    const QList<Document::Pointer> candidates = countCandidates(batch);
-    if (m_matchingDocuments.isEmpty() && m_unreadDocuments.isEmpty()) {
-        // The first count (a library's load): nothing can leave, and the
-        // sets grow once to their size instead of rehashing as they fill.
-        changed = fillEmptySets(candidates);
-    } else {
-        for (const Document::Pointer &document : candidates) {
-            if (!document)
-                continue;
-            bool matchingChanged = false;
-            if (updateSets(document, &matchingChanged) || matchingChanged)
-                changed = true;
+    bool counted = false;
+    // An "all documents" entry holds exactly what this node holds. On a
+    // first count (a library's load) this node fills its sets before the
+    // children and the entry takes them as they are, shared until one of the
+    // two changes: one pass over the documents and one copy in memory.
+    Filter *mirror = nullptr;
+    if (uncounted(this)) {
+        for (Filter *child : qAsConst(m_children)) {
+            if (qobject_cast<NoOpFilter *>(child) && uncounted(child)
+                && child->m_children.isEmpty()) {
+                mirror = child;
+                break;
+            }
+        }
+        if (mirror) {
+            recountStarting();
+            const QList<Document::Pointer> candidates = countCandidates(batch);
+            changed = fillEmptySets(candidates);
+            recountFinished();
+            counted = true;
+            if (mirror->countCandidates(batch) != candidates)
+                mirror = nullptr;
         }
     }
-    recountFinished();
-    if (!changed)
-        return;
-    if (m_hideWhenEmpty && wasEmpty != (count() == 0))
-        emit visibilityChanged();
-    emit countChanged();
+
+    for (Filter *child : childFilters()) {
+        if (child != mirror) {
+            child->recount(batch);
+            continue;
+        }
+        const bool mirrorWasEmpty = child->count() == 0;
+        child->m_matchingDocuments = m_matchingDocuments;
+        child->m_unreadDocuments = m_unreadDocuments;
+        announce(child, mirrorWasEmpty, !child->m_matchingDocuments.isEmpty());
+    }
+
+    if (!counted) {
+        recountStarting();
+        const QList<Document::Pointer> candidates = countCandidates(batch);
+        if (uncounted(this)) {
+            // The first count: nothing can leave, and the sets grow once to
+            // their size instead of rehashing as they fill.
+            changed = fillEmptySets(candidates);
+        } else {
+            for (const Document::Pointer &document : candidates) {
+                if (!document)
+                    continue;
+                bool matchingChanged = false;
+                if (updateSets(document, &matchingChanged) || matchingChanged)
+                    changed = true;
+            }
+        }
+        recountFinished();
+    }
+    announce(this, wasEmpty, changed);
 }
 
 bool Filter::fillEmptySets(const QList<Document::Pointer> &candidates)

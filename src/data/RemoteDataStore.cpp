@@ -244,8 +244,18 @@ void RemoteDataStore::loadDocumentsSyncStatus()
     // Filed into their groups at the end, one batch a group: each filing
     // recounts the group's folders.
     QHash<Group *, QList<Document::Pointer>> filed;
+    m_documentStatus.reserve(m_documentStatus.size() + rows.size());
+    // The rows come group by group: the last group's look-ups serve again.
+    int lastGroupId = 0;
+    Group *lastGroup = nullptr;
+    QList<Document::Pointer> *lastFiled = nullptr;
     for (const DocumentMapper::SyncData &row : rows) {
-        Group *group = m_groups.value(row.groupId);
+        if (!lastFiled || row.groupId != lastGroupId) {
+            lastGroupId = row.groupId;
+            lastGroup = m_groups.value(row.groupId);
+            lastFiled = lastGroup ? &filed[lastGroup] : nullptr;
+        }
+        Group *group = lastGroup;
         // Every row of Documents was loaded.
         const Document::Pointer document = documentFromId(row.documentId);
         if (row.status == RemoteEnums::ObjectRemoved) {
@@ -265,7 +275,7 @@ void RemoteDataStore::loadDocumentsSyncStatus()
             continue;
         }
         if (document)
-            filed[group].append(document);
+            lastFiled->append(document);
         if (row.documentId != 0 && !row.remoteUuid.isEmpty())
             m_localToRemoteUuidMap.insert(row.documentId, row.remoteUuid);
         if (row.documentId != 0)

@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 
 // Reaches the store's own connection, for rows the program never writes.
@@ -285,29 +286,11 @@ private slots:
 
         // Every filter under every group counts the loaded documents it
         // accepts, and as unread those of them whose row is not read.
-        const QList<Group *> groups = store->groups();
-        for (Group *group : groups) {
-            QList<Filter *> filters {group};
-            while (!filters.isEmpty()) {
-                Filter *filter = filters.takeFirst();
-                filters += filter->childFilters();
-                if (!countsItsMatches(filter))
-                    continue;
-                int matching = 0;
-                int unread = 0;
-                for (const Document::Pointer &document : loaded) {
-                    if (!filter->accepts(document))
-                        continue;
-                    ++matching;
-                    if (!expected.value(int(document->id()))
-                                 ->fieldValue<bool>(DocumentEnums::ReadField))
-                        ++unread;
-                }
-                const char *where = filter->metaObject()->className();
-                QVERIFY2(filter->count() == matching, where);
-                QVERIFY2(filter->unreadCount() == unread, where);
-            }
-        }
+        compareFilterCounts(store.get(), loaded, [&](const Document::Pointer &document) {
+            return expected.value(int(document->id()))->fieldValue<bool>(DocumentEnums::ReadField);
+        });
+        if (QTest::currentTestFailed())
+            return;
 
         if (fixtureKind == LibraryLoadFixture::Synced) {
             auto *synced = static_cast<RemoteDataStore *>(store.get());
@@ -327,9 +310,58 @@ private slots:
             QCOMPARE(synced->addedDocumentIds().size(), 2);
             QVERIFY(synced->modifiedDocumentIds().size() <= 2);
         }
+
+        // Nodes that took their counts from another on the load count on
+        // their own from the first change on.
+        Document::Pointer unreadDocument;
+        for (const Document::Pointer &document : loaded) {
+            if (!document->fieldValue<bool>(DocumentEnums::ReadField)) {
+                unreadDocument = document;
+                break;
+            }
+        }
+        QVERIFY(unreadDocument);
+        unreadDocument->setFieldValue(DocumentEnums::ReadField, true);
+        loaded.last()->setFieldValue(DocumentEnums::DeletionPendingField, true);
+        compareFilterCounts(store.get(), loaded, [](const Document::Pointer &document) {
+            return document->fieldValue<bool>(DocumentEnums::ReadField);
+        });
     }
 
 private:
+    // Every counting filter under every group counts the documents it
+    // accepts, and as unread those of them isRead does not call read.
+    static void compareFilterCounts(LocalDataStore *store, const QList<Document::Pointer> &loaded,
+                                    const std::function<bool(const Document::Pointer &)> &isRead)
+    {
+        const QList<Group *> groups = store->groups();
+        for (Group *group : groups) {
+            QList<Filter *> filters {group};
+            while (!filters.isEmpty()) {
+                Filter *filter = filters.takeFirst();
+                filters += filter->childFilters();
+                if (!countsItsMatches(filter))
+                    continue;
+                int matching = 0;
+                int unread = 0;
+                for (const Document::Pointer &document : loaded) {
+                    if (!filter->accepts(document))
+                        continue;
+                    ++matching;
+                    if (!isRead(document))
+                        ++unread;
+                }
+                const QByteArray where = QByteArray(filter->metaObject()->className()) + ' '
+                        + filter->label().toUtf8() + ": " + QByteArray::number(filter->count())
+                        + '/' + QByteArray::number(filter->unreadCount()) + " counted, "
+                        + QByteArray::number(matching) + '/' + QByteArray::number(unread)
+                        + " accepted";
+                QVERIFY2(filter->count() == matching, where.constData());
+                QVERIFY2(filter->unreadCount() == unread, where.constData());
+            }
+        }
+    }
+
     // Whether the filter's counts are those of the documents it accepts
     // (some count what they hold in their own way).
     static bool countsItsMatches(Filter *filter)
