@@ -250,8 +250,7 @@ QString JsonStreamReader::keyText() const
     return decode(m_keyBegin, m_keyEnd, m_keyEscaped, false);
 }
 
-bool JsonStreamReader::scanString(const char **begin, const char **end, bool *escaped,
-                                  bool *ascii)
+bool JsonStreamReader::scanString(const char **begin, const char **end, bool *escaped, bool *ascii)
 {
     const auto *p = reinterpret_cast<const uchar *>(m_pos + 1);
     const auto *stop = reinterpret_cast<const uchar *>(m_end);

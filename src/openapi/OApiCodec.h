@@ -297,7 +297,7 @@ public:                                                                         
     static Class fromJson(const QJsonValue &value, bool *ok, QString &error);                      \
     static QVariantMap toQVariant(const Class &record, bool writeNulls);                           \
     /* Defined by OAPI_RECORD_STREAM_CODEC for the records of large pages. */                      \
-    static Class fromJsonStream(JsonStreamReader &stream, bool *ok);                            \
+    static Class fromJsonStream(JsonStreamReader &stream, bool *ok);                               \
                                                                                                    \
 private:                                                                                           \
     enum FieldSlot { FIELDS(OAPI_FIELD_SLOT) FieldSlotCount };                                     \
@@ -326,7 +326,7 @@ private:                                                                        
         static Class fromQVariant(const QVariant &value, bool *ok, QString &error);                \
         static Class fromJson(const QJsonValue &value, bool *ok, QString &error);                  \
         /* Defined by OAPI_LIST_STREAM_CODEC for the lists of large pages. */                      \
-        static Class fromJsonStream(JsonStreamReader &stream, bool *ok);                        \
+        static Class fromJsonStream(JsonStreamReader &stream, bool *ok);                           \
         static QVariantList toQVariant(const Class &list);                                         \
     };
 
@@ -654,8 +654,8 @@ private:                                                                        
 #define OAPI_RECORD_STREAM_CODEC(Class, FIELDS)                                                    \
     Class Class::fromJsonStream(JsonStreamReader &stream, bool *ok)                                \
     {                                                                                              \
-        static const char *const keys[] = {FIELDS(OAPI_FIELD_KEY)};                               \
-        static const bool required[] = {FIELDS(OAPI_FIELD_REQUIRED)};                             \
+        static const char *const keys[] = {FIELDS(OAPI_FIELD_KEY)};                                \
+        static const bool required[] = {FIELDS(OAPI_FIELD_REQUIRED)};                              \
         static const OApiCodec::KeyTable table(keys, FieldSlotCount);                              \
         bool seen[FieldSlotCount] = {};                                                            \
         OApiCodec::StreamRecordReader reader(stream, table, seen, ok);                             \
@@ -703,8 +703,9 @@ private:                                                                        
         *ok = false;                                                                               \
         if (!stream.enterArray())                                                                  \
             return list;                                                                           \
-        while (stream.nextElement())                                                               \
+        while (stream.nextElement()) {                                                             \
             OAPI_STREAM_ELEMENT_##Kind(Element)                                                    \
+        }                                                                                          \
         *ok = !stream.failed();                                                                    \
         return list;                                                                               \
     }

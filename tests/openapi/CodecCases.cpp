@@ -126,14 +126,14 @@ CodecOutcome runContainer(const Value &value)
     {                                                                                              \
         QStringLiteral(#Type),                                                                     \
         {                                                                                          \
-            &runRecord<Type, QVariant>, &runRecord<Type, QJsonValue>, &runRecord<Type, QByteArray>  \
+            &runRecord<Type, QVariant>, &runRecord<Type, QJsonValue>, &runRecord<Type, QByteArray> \
         }                                                                                          \
     }
 #define STREAMED_CONTAINER(Type)                                                                   \
     {                                                                                              \
         QStringLiteral(#Type),                                                                     \
         {                                                                                          \
-            &runContainer<Type, QVariant>, &runContainer<Type, QJsonValue>,                           \
+            &runContainer<Type, QVariant>, &runContainer<Type, QJsonValue>,                        \
                     &runContainer<Type, QByteArray>                                                \
         }                                                                                          \
     }

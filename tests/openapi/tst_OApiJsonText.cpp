@@ -35,8 +35,7 @@ PageOutcome readParsed(const QByteArray &page)
     PageOutcome outcome;
     const QJsonValue value = JsonUtils::parseJson(page, &outcome.parsed);
     if (outcome.parsed)
-        outcome.records
-                = written(OApiUserDocuments::fromJson(value, &outcome.ok, outcome.error));
+        outcome.records = written(OApiUserDocuments::fromJson(value, &outcome.ok, outcome.error));
     return outcome;
 }
 
@@ -85,18 +84,24 @@ QByteArray page(const char *record)
 }
 
 // A page with a value of every kind a document holds.
-const QByteArray fullPage =
-    "[\n"
-    " {\"id\": \"d1\", \"title\": \"Caf\\u00e9 \\\"quoted\\\" \\\\ \\/ \\b\\f\\n\\r\\t end\", \"year\": 1999,\n"
-    "  \"month\": 3, \"day\": 31, \"type\": \"book_section\", \"confirmed\": true, \"read\": false,\n"
-    "  \"abstract\": \"Plain UTF-8: café, 日本, 😀, and an escaped pair \\ud83d\\ude00\",\n"
-    "  \"authors\": [{\"first_name\": \"Ann\", \"last_name\": \"Lee\"}, {\"last_name\": \"Berg\"}],\n"
-    "  \"editors\": [], \"translators\": [{\"first_name\": null, \"last_name\": \"Diaz\"}],\n"
-    "  \"identifiers\": {\"doi\": \"10.1000/1\", \"pmid\": \"20000001\", \"unknown\": [1, {\"x\": null}]},\n"
-    "  \"keywords\": [\"a\", \"\", \"b\"], \"tags\": [], \"websites\": [\"https:\\/\\/example.org\\/p\"],\n"
-    "  \"client_data\": \"{\\\"dorazer_id\\\": \\\"6f1c2a4e\\\"}\", \"extra\": {\"deep\": [[[true]]]}},\n"
-    " {\"id\": \"d2\"}\n"
-    "]\n";
+const QByteArray fullPage
+        = "[\n"
+          " {\"id\": \"d1\", \"title\": \"Caf\\u00e9 \\\"quoted\\\" \\\\ \\/ \\b\\f\\n\\r\\t "
+          "end\", \"year\": 1999,\n"
+          "  \"month\": 3, \"day\": 31, \"type\": \"book_section\", \"confirmed\": true, \"read\": "
+          "false,\n"
+          "  \"abstract\": \"Plain UTF-8: café, 日本, 😀, and an escaped pair \\ud83d\\ude00\",\n"
+          "  \"authors\": [{\"first_name\": \"Ann\", \"last_name\": \"Lee\"}, {\"last_name\": "
+          "\"Berg\"}],\n"
+          "  \"editors\": [], \"translators\": [{\"first_name\": null, \"last_name\": \"Diaz\"}],\n"
+          "  \"identifiers\": {\"doi\": \"10.1000/1\", \"pmid\": \"20000001\", \"unknown\": [1, "
+          "{\"x\": null}]},\n"
+          "  \"keywords\": [\"a\", \"\", \"b\"], \"tags\": [], \"websites\": "
+          "[\"https:\\/\\/example.org\\/p\"],\n"
+          "  \"client_data\": \"{\\\"dorazer_id\\\": \\\"6f1c2a4e\\\"}\", \"extra\": {\"deep\": "
+          "[[[true]]]}},\n"
+          " {\"id\": \"d2\"}\n"
+          "]\n";
 
 } // namespace
 
@@ -192,8 +197,8 @@ private slots:
         QTest::newRow("an object") << QByteArray(R"({"id": "a"})") << false;
         QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf[{\"id\": \"a\"}]") << false;
         QTest::newRow("truncated in a string") << fullPage.left(60) << false;
-        QTest::newRow("truncated after a record") << fullPage.left(fullPage.indexOf("{\"id\": \"d2\""))
-                                                  << false;
+        QTest::newRow("truncated after a record")
+                << fullPage.left(fullPage.indexOf("{\"id\": \"d2\"")) << false;
         QTest::newRow("no closing bracket") << QByteArray(R"([{"id": "a"})") << false;
         QTest::newRow("trailing comma in a list") << QByteArray(R"([{"id": "a"},])") << false;
         QTest::newRow("trailing comma in a record") << page(R"("year": 1,)") << false;
@@ -203,14 +208,12 @@ private slots:
         QTest::newRow("second page after the first") << QByteArray(R"([{"id": "a"}] [])") << false;
         QTest::newRow("misspelt literal") << page(R"("read": tru)") << false;
         QTest::newRow("single quotes") << QByteArray("[{'id': 'a'}]") << false;
-        QTest::newRow("deep unknown value")
-                << page((QByteArray("\"x\": ") + QByteArray(600, '[') + QByteArray(600, ']'))
-                                .constData())
-                << false;
-        QTest::newRow("too deep for JSON")
-                << page((QByteArray("\"x\": ") + QByteArray(1100, '[') + QByteArray(1100, ']'))
-                                .constData())
-                << false;
+        QTest::newRow("deep unknown value") << page(
+                (QByteArray("\"x\": ") + QByteArray(600, '[') + QByteArray(600, ']')).constData())
+                                            << false;
+        QTest::newRow("too deep for JSON") << page(
+                (QByteArray("\"x\": ") + QByteArray(1100, '[') + QByteArray(1100, ']')).constData())
+                                           << false;
     }
 
     void pagesReadAlikeFromTextAndParsedJson()
@@ -227,8 +230,8 @@ private slots:
     void brokenPagesReadAlike()
     {
         QRandomGenerator random(90);
-        const QByteArray pieces[] = {"{", "}", "[", "]", ",", ":", "\"", "\\", "\\u", "0",
-                                     "-", ".", "e", " ", "null", "\xc3", "\xa9", "\x80"};
+        const QByteArray pieces[] = {"{", "}", "[", "]", ",", ":",    "\"",   "\\",   "\\u",
+                                     "0", "-", ".", "e", " ", "null", "\xc3", "\xa9", "\x80"};
         int streamed = 0;
         for (int round = 0; round < 3000; ++round) {
             QByteArray broken = fullPage;
@@ -263,12 +266,34 @@ private slots:
     void numbersAsParsedJsonHoldsThem_data()
     {
         QTest::addColumn<QByteArray>("number");
-        for (const char *number :
-             {"0", "-0", "7", "-12", "1.0", "-0.0", "1.5", "1e2", "1E2", "1.5e1", "1e-2", "2.5e0",
-              "123456789012345678", "1234567890123456789", "9223372036854775807",
-              "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
-              "9007199254740993", "9007199254740993.0", "1e15", "1e19", "5e-324",
-              "1.7976931348623157e308", "1e400", "1e-400", "0.1", "-1.25e+2"})
+        for (const char *number : {"0",
+                                   "-0",
+                                   "7",
+                                   "-12",
+                                   "1.0",
+                                   "-0.0",
+                                   "1.5",
+                                   "1e2",
+                                   "1E2",
+                                   "1.5e1",
+                                   "1e-2",
+                                   "2.5e0",
+                                   "123456789012345678",
+                                   "1234567890123456789",
+                                   "9223372036854775807",
+                                   "9223372036854775808",
+                                   "-9223372036854775808",
+                                   "-9223372036854775809",
+                                   "9007199254740993",
+                                   "9007199254740993.0",
+                                   "1e15",
+                                   "1e19",
+                                   "5e-324",
+                                   "1.7976931348623157e308",
+                                   "1e400",
+                                   "1e-400",
+                                   "0.1",
+                                   "-1.25e+2"})
             QTest::newRow(number) << QByteArray(number);
     }
 
