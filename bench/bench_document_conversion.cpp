@@ -135,8 +135,22 @@ void convertPages(benchmark::State &state, Read read)
     setDocumentsPerSecond(state);
 }
 
-// As the request base reads document pages: straight from the parsed JSON.
+// As the request base reads document pages: straight from the bytes.
 void BM_ConvertUserDocuments(benchmark::State &state)
+{
+    convertPages(state, [](const QByteArray &page, bool *ok) {
+        bool parsed = false;
+        QString error;
+        const OApiUserDocuments records
+                = OApiCodec::fromJsonText<OApiUserDocuments>(page, &parsed, ok, error);
+        *ok = *ok && parsed;
+        return records;
+    });
+}
+BENCHMARK(BM_ConvertUserDocuments)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Through the parsed JSON, the reader of pages the one pass does not take.
+void BM_ConvertUserDocumentsFromParsedJson(benchmark::State &state)
 {
     convertPages(state, [](const QByteArray &page, bool *ok) {
         bool parsed = false;
@@ -147,7 +161,10 @@ void BM_ConvertUserDocuments(benchmark::State &state)
         return records;
     });
 }
-BENCHMARK(BM_ConvertUserDocuments)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ConvertUserDocumentsFromParsedJson)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0)
+        ->UseRealTime();
 
 // Through the variant tree the other resources are read from.
 void BM_ConvertUserDocumentsFromVariants(benchmark::State &state)

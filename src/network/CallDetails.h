@@ -46,9 +46,11 @@ public:
         // The answer's body goes to the result as received, as bytes, even
         // when the server labels it JSON (downloads of files and data).
         bool rawResult = false;
-        // A JSON answer goes to the result as the parsed QJsonValue, not
-        // converted to variants: for readers of large pages that need none.
-        bool jsonValueResult = false;
+        // When set, a JSON answer's body is read by this function straight
+        // into the result, with no JSON document or variants built: for the
+        // readers of large pages. It sets parsed false for a body that is no
+        // JSON.
+        QVariant (*jsonReader)(const QByteArray &json, bool *parsed) = nullptr;
         // When set, the answer's body is written to this file as it arrives
         // and the result is the file's path; a body above bodyLimit bytes
         // (none when negative) fails the call.

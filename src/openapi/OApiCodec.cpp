@@ -236,3 +236,136 @@ QString OApiCodec::enumText(const char *const *texts, int count, int value)
 {
     return value >= 0 && value < count ? QString::fromLatin1(texts[value]) : QString();
 }
+
+OApiCodec::KeyTable::KeyTable(const char *const *keys, int count)
+    : m_keys(keys)
+    , m_count(count)
+{
+    m_sizes.reserve(count);
+    int buckets = 8;
+    while (buckets < count * 4)
+        buckets *= 2;
+    m_buckets.fill(0, buckets);
+    m_mask = uint(buckets - 1);
+    for (int i = 0; i < count; ++i) {
+        const int size = int(qstrlen(keys[i]));
+        m_sizes.append(size);
+        uint bucket = qHashBits(keys[i], size_t(size)) & m_mask;
+        while (m_buckets.at(int(bucket)) != 0)
+            bucket = (bucket + 1) & m_mask;
+        m_buckets[int(bucket)] = i + 1;
+    }
+}
+
+int OApiCodec::KeyTable::find(const char *key, int size) const
+{
+    for (uint bucket = qHashBits(key, size_t(size)) & m_mask;; bucket = (bucket + 1) & m_mask) {
+        const int entry = m_buckets.at(int(bucket));
+        if (entry == 0)
+            return -1;
+        const int slot = entry - 1;
+        if (m_sizes.at(slot) == size && memcmp(m_keys[slot], key, size_t(size)) == 0)
+            return slot;
+    }
+}
+
+int OApiCodec::KeyTable::slotOf(const JsonStreamReader &stream) const
+{
+    if (stream.keyIsPlain())
+        return find(stream.keyData(), stream.keySize());
+    // An escaped key is compared as text; the table's keys are plain ASCII.
+    const QString key = stream.keyText();
+    for (int i = 0; i < m_count; ++i) {
+        if (key == QLatin1String(m_keys[i], m_sizes.at(i)))
+            return i;
+    }
+    return -1;
+}
+
+OApiCodec::StreamRecordReader::StreamRecordReader(JsonStreamReader &stream, const KeyTable &keys,
+                                                  bool *seen, bool *ok)
+    : m_stream(stream)
+    , m_keys(keys)
+    , m_seen(seen)
+    , m_ok(ok)
+{
+    *m_ok = false;
+    m_stream.enterObject();
+}
+
+bool OApiCodec::StreamRecordReader::nextField(int *slot)
+{
+    while (m_stream.nextKey()) {
+        *slot = m_keys.slotOf(m_stream);
+        if (*slot < 0) {
+            if (!m_stream.skipValue())
+                return false;
+            continue;
+        }
+        // The parsed JSON keeps the last of equal keys; rare enough to leave
+        // to it.
+        if (m_seen[*slot])
+            return m_stream.fail();
+        m_seen[*slot] = true;
+        return true;
+    }
+    return false;
+}
+
+bool OApiCodec::StreamRecordReader::finish(const bool *required)
+{
+    if (m_stream.failed())
+        return false;
+    for (int i = 0; i < m_keys.count(); ++i) {
+        if (required[i] && !m_seen[i])
+            return m_stream.fail();
+    }
+    *m_ok = true;
+    return true;
+}
+
+namespace {
+
+bool isContainer(JsonStreamReader::Token token)
+{
+    return token == JsonStreamReader::Object || token == JsonStreamReader::Array;
+}
+
+} // namespace
+
+bool OApiCodec::streamString(JsonStreamReader &stream, QString *text)
+{
+    const JsonStreamReader::Token token = stream.peek();
+    if (token == JsonStreamReader::String)
+        return stream.readString(text);
+    QJsonValue value;
+    if (isContainer(token) || !stream.readScalar(&value))
+        return stream.fail();
+    *text = readString(value);
+    return true;
+}
+
+bool OApiCodec::streamScalar(JsonStreamReader &stream, QJsonValue *value)
+{
+    return !isContainer(stream.peek()) ? stream.readScalar(value) : stream.fail();
+}
+
+bool OApiCodec::streamEntryString(JsonStreamReader &stream, QString *text)
+{
+    const JsonStreamReader::Token token = stream.peek();
+    if (token == JsonStreamReader::String)
+        return stream.readString(text);
+    QJsonValue value;
+    if (!streamEntry(stream, &value))
+        return false;
+    *text = entryString(value);
+    return true;
+}
+
+bool OApiCodec::streamEntry(JsonStreamReader &stream, QJsonValue *value)
+{
+    const JsonStreamReader::Token token = stream.peek();
+    if (token == JsonStreamReader::Null || isContainer(token))
+        return stream.fail();
+    return stream.readScalar(value);
+}

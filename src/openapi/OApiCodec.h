@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include "libCorvanta/JsonStreamReader.h"
+#include "libCorvanta/JsonUtils.h"
 #include "shared/utils/Option.h"
 
 // The codec every web API record, list and map follows. A record class is
@@ -33,6 +35,13 @@
 // sparing a large page its copy as variants. Both give the same result and
 // the same error texts: scalars are read through the variant their JSON
 // value converts to.
+//
+// The records of large pages have a third reader, fromJsonStream, that reads
+// them straight from the JSON text in one pass (OAPI_RECORD_STREAM_CODEC and
+// OAPI_LIST_STREAM_CODEC define it). It takes only what it reads exactly as
+// fromJson would; anything else - malformed text, a field that fails, an
+// unusual form - stops it, and OApiCodec::fromJsonText then reads the text
+// through fromJson, whose outcome and error text stand.
 
 namespace OApiCodec {
 
@@ -159,6 +168,90 @@ QHash<QString, int> enumTable(const char *const *texts, int count);
 bool readEnum(const QVariant &value, const QHash<QString, int> &table, int *result);
 QString enumText(const char *const *texts, int count, int value);
 
+// A record's JSON keys for the one-pass reader: a key is looked up as it
+// stands in the text, without a string made of it.
+class KeyTable
+{
+public:
+    KeyTable(const char *const *keys, int count);
+
+    int count() const { return m_count; }
+    // The key's place in the field table, or -1.
+    int slotOf(const JsonStreamReader &stream) const;
+
+private:
+    int find(const char *key, int size) const;
+
+    const char *const *m_keys;
+    int m_count;
+    QVector<int> m_sizes;
+    // Open addressing: a place plus one, or 0 for an empty bucket.
+    QVector<int> m_buckets;
+    uint m_mask = 0;
+};
+
+// Reading one record in one pass: its fields one by one, unknown keys passed
+// over. Any failure stops the stream.
+class StreamRecordReader
+{
+public:
+    // Takes the object's '{'; seen has a flag per field.
+    StreamRecordReader(JsonStreamReader &stream, const KeyTable &keys, bool *seen, bool *ok);
+
+    // The place of the next field, its value still to read; false at the end
+    // of the object or on failure. A field given twice stops the stream.
+    bool nextField(int *slot);
+    // After the object: true, and the caller's flag set, when the stream
+    // went well and every required field came.
+    bool finish(const bool *required);
+
+    JsonStreamReader &stream() { return m_stream; }
+    // For the field conversions the readers share.
+    void failNested(const char *) { m_stream.fail(); }
+    QString &error() { return m_error; }
+
+private:
+    JsonStreamReader &m_stream;
+    const KeyTable &m_keys;
+    bool *m_seen;
+    bool *m_ok;
+    QString m_error;
+};
+
+// A text field's value: a string as it is, any other scalar as readString
+// makes it; false for an array or object.
+bool streamString(JsonStreamReader &stream, QString *text);
+// A scalar field's value as parsed JSON; false for an array or object.
+bool streamScalar(JsonStreamReader &stream, QJsonValue *value);
+// A list's string entry as entryString makes it; false for null (a bad
+// entry), an array or an object.
+bool streamEntryString(JsonStreamReader &stream, QString *text);
+// A list's scalar entry; false for null, an array or an object.
+bool streamEntry(JsonStreamReader &stream, QJsonValue *value);
+
+// A value read straight from its JSON text when the one-pass reader takes
+// it, else through the parsed JSON. parsed is false when the text is no JSON.
+template<typename T>
+T fromJsonText(const QByteArray &json, bool *parsed, bool *ok, QString &error)
+{
+    {
+        JsonStreamReader stream(json);
+        bool streamed = false;
+        T value = T::fromJsonStream(stream, &streamed);
+        if (streamed && stream.atEnd()) {
+            *parsed = true;
+            *ok = true;
+            return value;
+        }
+    }
+    const QJsonValue value = JsonUtils::parseJson(json, parsed);
+    if (!*parsed) {
+        *ok = false;
+        return T();
+    }
+    return T::fromJson(value, ok, error);
+}
+
 } // namespace OApiCodec
 
 // ---- Declarations, expanded inside the class body -------------------------
@@ -203,6 +296,8 @@ public:                                                                         
     static Class fromQVariant(const QVariant &value, bool *ok, QString &error);                    \
     static Class fromJson(const QJsonValue &value, bool *ok, QString &error);                      \
     static QVariantMap toQVariant(const Class &record, bool writeNulls);                           \
+    /* Defined by OAPI_RECORD_STREAM_CODEC for the records of large pages. */                      \
+    static Class fromJsonStream(JsonStreamReader &stream, bool *ok);                               \
                                                                                                    \
 private:                                                                                           \
     enum FieldSlot { FIELDS(OAPI_FIELD_SLOT) FieldSlotCount };                                     \
@@ -230,6 +325,8 @@ private:                                                                        
         { }                                                                                        \
         static Class fromQVariant(const QVariant &value, bool *ok, QString &error);                \
         static Class fromJson(const QJsonValue &value, bool *ok, QString &error);                  \
+        /* Defined by OAPI_LIST_STREAM_CODEC for the lists of large pages. */                      \
+        static Class fromJsonStream(JsonStreamReader &stream, bool *ok);                           \
         static QVariantList toQVariant(const Class &list);                                         \
     };
 
@@ -502,4 +599,113 @@ private:                                                                        
             return result;                                                                         \
         }                                                                                          \
         result.insert(key, element);                                                               \
+    }
+
+// ---- The one-pass readers ---------------------------------------------------
+//
+// Scalar fields are read through the same conversions as fromJson, from the
+// JSON value the text stands for. Nested records and lists read on in the
+// stream. Every failure returns at once: fromJsonText then reads the text
+// the usual way for the outcome and the error text.
+
+#define OAPI_STREAM_SCALAR(acc, T, Kind)                                                           \
+    {                                                                                              \
+        QJsonValue entry;                                                                          \
+        if (!OApiCodec::streamScalar(reader.stream(), &entry))                                     \
+            return {};                                                                             \
+        OAPI_READ_##Kind(acc, T, entry, fromJson)                                                  \
+    }
+#define OAPI_STREAM_READ_String(acc, T)                                                            \
+    {                                                                                              \
+        QString text;                                                                              \
+        if (!OApiCodec::streamString(reader.stream(), &text))                                      \
+            return {};                                                                             \
+        record.m_##acc.init(std::move(text));                                                      \
+    }
+#define OAPI_STREAM_READ_Int(acc, T) OAPI_STREAM_SCALAR(acc, T, Int)
+#define OAPI_STREAM_READ_UInt(acc, T) OAPI_STREAM_SCALAR(acc, T, UInt)
+#define OAPI_STREAM_READ_UInt64(acc, T) OAPI_STREAM_SCALAR(acc, T, UInt64)
+#define OAPI_STREAM_READ_Double(acc, T) OAPI_STREAM_SCALAR(acc, T, Double)
+#define OAPI_STREAM_READ_Bool(acc, T) OAPI_STREAM_SCALAR(acc, T, Bool)
+#define OAPI_STREAM_READ_Enum(acc, T) OAPI_STREAM_SCALAR(acc, T, Enum)
+#define OAPI_STREAM_READ_Record(acc, T)                                                            \
+    {                                                                                              \
+        bool nestedOk = false;                                                                     \
+        T nested = T::fromJsonStream(reader.stream(), &nestedOk);                                  \
+        if (!nestedOk)                                                                             \
+            return {};                                                                             \
+        record.m_##acc.init(std::move(nested));                                                    \
+    }
+#define OAPI_STREAM_READ_List(acc, T) OAPI_STREAM_READ_Record(acc, T)
+// Maps have no one-pass reader: a record with one present is read the usual way.
+#define OAPI_STREAM_READ_Map(acc, T)                                                               \
+    {                                                                                              \
+        reader.stream().fail();                                                                    \
+        return {};                                                                                 \
+    }
+
+#define OAPI_STREAM_SLOT(key, acc, Acc, Kind, T, Req)                                              \
+    case Slot_##acc:                                                                               \
+        OAPI_STREAM_READ_##Kind(acc, T) break;
+#define OAPI_IS_REQUIRED_Required true
+#define OAPI_IS_REQUIRED_Optional false
+#define OAPI_FIELD_REQUIRED(key, acc, Acc, Kind, T, Req) OAPI_IS_REQUIRED_##Req,
+
+#define OAPI_RECORD_STREAM_CODEC(Class, FIELDS)                                                    \
+    Class Class::fromJsonStream(JsonStreamReader &stream, bool *ok)                                \
+    {                                                                                              \
+        static const char *const keys[] = {FIELDS(OAPI_FIELD_KEY)};                                \
+        static const bool required[] = {FIELDS(OAPI_FIELD_REQUIRED)};                              \
+        static const OApiCodec::KeyTable table(keys, FieldSlotCount);                              \
+        bool seen[FieldSlotCount] = {};                                                            \
+        OApiCodec::StreamRecordReader reader(stream, table, seen, ok);                             \
+        Class record;                                                                              \
+        int slot = -1;                                                                             \
+        while (reader.nextField(&slot)) {                                                          \
+            switch (slot) {                                                                        \
+                FIELDS(OAPI_STREAM_SLOT)                                                           \
+            default:                                                                               \
+                break;                                                                             \
+            }                                                                                      \
+        }                                                                                          \
+        if (!reader.finish(required))                                                              \
+            return {};                                                                             \
+        return record;                                                                             \
+    }
+
+#define OAPI_STREAM_ELEMENT_String(Element)                                                        \
+    {                                                                                              \
+        QString text;                                                                              \
+        if (!OApiCodec::streamEntryString(stream, &text))                                          \
+            return list;                                                                           \
+        list.append(std::move(text));                                                              \
+    }
+#define OAPI_STREAM_ELEMENT_Int(Element)                                                           \
+    {                                                                                              \
+        QJsonValue entry;                                                                          \
+        if (!OApiCodec::streamEntry(stream, &entry))                                               \
+            return list;                                                                           \
+        list.append(OApiCodec::scalar(entry).toInt());                                             \
+    }
+#define OAPI_STREAM_ELEMENT_Record(Element)                                                        \
+    {                                                                                              \
+        bool elementOk = false;                                                                    \
+        Element element = Element::fromJsonStream(stream, &elementOk);                             \
+        if (!elementOk)                                                                            \
+            return list;                                                                           \
+        list.append(std::move(element));                                                           \
+    }
+
+#define OAPI_LIST_STREAM_CODEC(Class, Kind, Element)                                               \
+    Class Class::fromJsonStream(JsonStreamReader &stream, bool *ok)                                \
+    {                                                                                              \
+        Class list;                                                                                \
+        *ok = false;                                                                               \
+        if (!stream.enterArray())                                                                  \
+            return list;                                                                           \
+        while (stream.nextElement()) {                                                             \
+            OAPI_STREAM_ELEMENT_##Kind(Element)                                                    \
+        }                                                                                          \
+        *ok = !stream.failed();                                                                    \
+        return list;                                                                               \
     }

@@ -1,3 +1,4 @@
 #include "openapi/OApiDocumentIdentifiers.h"
 
 OAPI_RECORD_CODEC(OApiDocumentIdentifiers, OAPI_DOCUMENT_IDENTIFIERS_FIELDS)
+OAPI_RECORD_STREAM_CODEC(OApiDocumentIdentifiers, OAPI_DOCUMENT_IDENTIFIERS_FIELDS)

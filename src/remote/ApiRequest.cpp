@@ -344,10 +344,8 @@ void ApiRequest::parseReply(const NetworkReply::Pointer &reply, const QUrl &url,
     const QVariant &userData = attributes.userData;
     bool ok = false;
     QVariant parsed;
-    if (attributes.jsonValueResult) {
-        const QJsonValue json = JsonUtils::parseJson(data, &ok);
-        if (ok)
-            parsed = QVariant::fromValue(json);
+    if (attributes.jsonReader) {
+        parsed = attributes.jsonReader(data, &ok);
     } else {
         parsed = JsonUtils::parse(data, &ok);
     }

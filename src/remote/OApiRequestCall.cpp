@@ -70,10 +70,9 @@ OApiRequestCall &OApiRequestCall::expect(unsigned int status)
     return *this;
 }
 
-OApiRequestCall &OApiRequestCall::jsonValueResult()
+void OApiRequestCall::setJsonReader(QVariant (*reader)(const QByteArray &, bool *))
 {
-    m_attributes.jsonValueResult = true;
-    return *this;
+    m_attributes.jsonReader = reader;
 }
 
 OApiRequestCall &OApiRequestCall::rawResult()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "network/CallDetails.h"
+#include "openapi/OApiCodec.h"
 #include "remote/ApiError.h"
 #include "shared/utils/Option.h"
 
@@ -32,9 +33,10 @@ public:
     OApiRequestCall &expect(unsigned int status);
     // The answer's body as received, never read as JSON.
     OApiRequestCall &rawResult();
-    // A JSON answer handed on as the parsed QJsonValue; oapiReadRecord reads
-    // either form.
-    OApiRequestCall &jsonValueResult();
+    // A JSON answer read straight from its bytes as the record, for large
+    // pages; oapiReadRecord hands the record on.
+    template<typename Record>
+    OApiRequestCall &recordResult();
     // The answer's body written to the file as it arrives, never whole in
     // memory, and refused above the limit; the result is the file's path.
     OApiRequestCall &resultToFile(const QString &path, qint64 sizeLimit);
@@ -49,8 +51,40 @@ public:
     static ApiError parseFailure(const char *recordName, const QString &error);
 
 private:
+    void setJsonReader(QVariant (*reader)(const QByteArray &json, bool *parsed));
+
     CallDetails::Attributes m_attributes;
 };
+
+// A record read from an answer's bytes, with the reader's verdict.
+struct OApiReadRecord
+{
+    QVariant record;
+    bool ok = false;
+    QString error;
+};
+
+Q_DECLARE_METATYPE(OApiReadRecord)
+
+// The reader recordResult sets: an invalid variant for a body that is no
+// JSON, as the request base has always handed those on.
+template<typename Record>
+QVariant oapiReadJsonText(const QByteArray &json, bool *parsed)
+{
+    OApiReadRecord read;
+    const Record record = OApiCodec::fromJsonText<Record>(json, parsed, &read.ok, read.error);
+    if (!*parsed)
+        return QVariant();
+    read.record = QVariant::fromValue(record);
+    return QVariant::fromValue(read);
+}
+
+template<typename Record>
+OApiRequestCall &OApiRequestCall::recordResult()
+{
+    setJsonReader(&oapiReadJsonText<Record>);
+    return *this;
+}
 
 // The call type a call carried: its own enum, else what the variant converts
 // to, else 0.
@@ -70,11 +104,17 @@ template<typename Record, typename OnResult, typename OnFailed>
 void oapiReadRecord(const QVariant &result, const char *recordName, OnResult onResult,
                     OnFailed onFailed)
 {
+    if (result.userType() == qMetaTypeId<OApiReadRecord>()) {
+        const OApiReadRecord read = result.value<OApiReadRecord>();
+        if (read.ok)
+            onResult(read.record.value<Record>());
+        else
+            onFailed(OApiRequestCall::parseFailure(recordName, read.error));
+        return;
+    }
     bool ok = false;
     QString error;
-    const Record record = result.userType() == QMetaType::QJsonValue
-            ? Record::fromJson(result.value<QJsonValue>(), &ok, error)
-            : Record::fromQVariant(result, &ok, error);
+    const Record record = Record::fromQVariant(result, &ok, error);
     if (ok)
         onResult(record);
     else

@@ -35,8 +35,8 @@ void OApiRequestDocuments::getDocuments(int limit, const Option<QString> &marker
                                         const Option<QString> &deletedSince)
 {
     OApiRequestCall request(QVariant::fromValue(GetDocuments));
-    // A page of documents is read straight from the parsed JSON.
-    request.jsonValueResult()
+    // A page of documents is read straight from its bytes.
+    request.recordResult<OApiUserDocuments>()
             .accept(documentsMediaType)
             .parameter(QStringLiteral("limit"), limit)
             .parameter(QStringLiteral("marker"), marker)

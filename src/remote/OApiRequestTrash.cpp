@@ -45,7 +45,7 @@ void OApiRequestTrash::getDocuments(int limit, const Option<QString> &marker,
                                     const Option<QString> &modifiedSince)
 {
     OApiRequestCall request(QVariant::fromValue(GetDocuments));
-    request.jsonValueResult()
+    request.recordResult<OApiUserDocuments>()
             .accept(trashMediaType)
             .parameter(QStringLiteral("limit"), limit)
             .parameter(QStringLiteral("marker"), marker)

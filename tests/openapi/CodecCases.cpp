@@ -94,11 +94,13 @@
 
 namespace {
 
-// One type's two readers: from variants and from the parsed JSON.
+// One type's readers: from variants, from the parsed JSON and, for the
+// types of large pages, straight from the JSON text.
 struct Runner
 {
     CodecOutcome (*fromVariant)(const QVariant &value);
     CodecOutcome (*fromJson)(const QJsonValue &value);
+    CodecOutcome (*fromText)(const QByteArray &json) = nullptr;
 };
 
 template<typename Record, typename Value>
@@ -120,6 +122,21 @@ CodecOutcome runContainer(const Value &value)
     return outcome;
 }
 
+#define STREAMED(Type)                                                                             \
+    {                                                                                              \
+        QStringLiteral(#Type),                                                                     \
+        {                                                                                          \
+            &runRecord<Type, QVariant>, &runRecord<Type, QJsonValue>, &runRecord<Type, QByteArray> \
+        }                                                                                          \
+    }
+#define STREAMED_CONTAINER(Type)                                                                   \
+    {                                                                                              \
+        QStringLiteral(#Type),                                                                     \
+        {                                                                                          \
+            &runContainer<Type, QVariant>, &runContainer<Type, QJsonValue>,                        \
+                    &runContainer<Type, QByteArray>                                                \
+        }                                                                                          \
+    }
 #define RECORD(Type)                                                                               \
     {                                                                                              \
         QStringLiteral(#Type),                                                                     \
@@ -150,7 +167,7 @@ const QHash<QString, Runner> &runners()
             RECORD(OApiCrashReport),
             RECORD(OApiDiscipline),
             CONTAINER(OApiDisciplinesList),
-            RECORD(OApiDocumentIdentifiers),
+            STREAMED(OApiDocumentIdentifiers),
             RECORD(OApiDocumentStats),
             CONTAINER(OApiDocumentStatsEntry),
             RECORD(OApiDocumentSummary),
@@ -194,8 +211,8 @@ const QHash<QString, Runner> &runners()
             CONTAINER(OApiObjectIdList),
             RECORD(OApiPagePosition),
             CONTAINER(OApiPagePositionList),
-            RECORD(OApiPerson),
-            CONTAINER(OApiPersonList),
+            STREAMED(OApiPerson),
+            STREAMED_CONTAINER(OApiPersonList),
             RECORD(OApiPhoto),
             RECORD(OApiPlainDocument),
             CONTAINER(OApiPlainDocumentList),
@@ -218,8 +235,8 @@ const QHash<QString, Runner> &runners()
             CONTAINER(OApiSubdisciplinesList),
             CONTAINER(OApiSubjectAreas),
             CONTAINER(OApiTagsList),
-            RECORD(OApiUserDocument),
-            CONTAINER(OApiUserDocuments),
+            STREAMED(OApiUserDocument),
+            STREAMED_CONTAINER(OApiUserDocuments),
             RECORD(OApiUserRole),
             CONTAINER(OApiUserRoleList),
             CONTAINER(OApiUuidToIdMap),
@@ -230,6 +247,8 @@ const QHash<QString, Runner> &runners()
 
 #undef RECORD
 #undef CONTAINER
+#undef STREAMED
+#undef STREAMED_CONTAINER
 
 } // namespace
 
@@ -322,4 +341,14 @@ void CodecCases::checkRow()
     QCOMPARE(fromJson.error, outcome.error);
     QVERIFY2(sameVariant(fromJson.written, outcome.written), json.constData());
     QVERIFY2(sameVariant(fromJson.writtenWithNulls, outcome.writtenWithNulls), json.constData());
+
+    // So does the reader of the JSON text, where the type has one.
+    const Runner *runner = runnerOf(type);
+    if (!runner || !runner->fromText)
+        return;
+    const CodecOutcome fromText = named(type, runner->fromText(json));
+    QCOMPARE(fromText.ok, outcome.ok);
+    QCOMPARE(fromText.error, outcome.error);
+    QVERIFY2(sameVariant(fromText.written, outcome.written), json.constData());
+    QVERIFY2(sameVariant(fromText.writtenWithNulls, outcome.writtenWithNulls), json.constData());
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonValue>
 #include <QString>
 #include <QVariant>
 #include <QVector>
+
+#include "openapi/OApiCodec.h"
 
 // Table-driven checks of the web API records: each case reads a JSON text as
 // the named type, compares the outcome and writes the result back.
@@ -48,6 +51,16 @@ template<typename T>
 T read(const QJsonValue &value, bool *ok, QString &error)
 {
     return T::fromJson(value, ok, error);
+}
+// Straight from the JSON text, for the types of large pages.
+template<typename T>
+T read(const QByteArray &json, bool *ok, QString &error)
+{
+    bool parsed = false;
+    const T value = OApiCodec::fromJsonText<T>(json, &parsed, ok, error);
+    if (!parsed)
+        qWarning("malformed JSON in a test table: %s", json.constData());
+    return value;
 }
 
 // The rows of a data function (columns of CodecCase), and the check that the

@@ -178,6 +178,33 @@ OApiUserDocument fullUserRecord()
     return record;
 }
 
+// Records read two ways are the same and convert to the same documents.
+void compareRecords(const OApiUserDocuments &fromVariants, const OApiUserDocuments &fromJson)
+{
+    for (int i = 0; i < fromVariants.size(); ++i) {
+        const QVariantMap expected = OApiUserDocument::toQVariant(fromVariants.at(i), true);
+        const QVariantMap actual = OApiUserDocument::toQVariant(fromJson.at(i), true);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QVERIFY2(sameVariant(actual.value(it.key()), it.value()),
+                     qPrintable(QStringLiteral("record %1, %2").arg(i).arg(it.key())));
+        }
+        QCOMPARE(actual.keys(), expected.keys());
+
+        FieldHash documentFromVariants
+                = OpenApiConversionUtils::userDocumentApiToLocal(fromVariants.at(i))->fields();
+        FieldHash documentFromJson
+                = OpenApiConversionUtils::userDocumentApiToLocal(fromJson.at(i))->fields();
+        // Without a local id in the client data each document gets a new one.
+        if (!fromVariants.at(i).clientData().contains(QLatin1String("6f1c2a4e"))) {
+            documentFromVariants.remove(DocumentEnums::UuidField);
+            documentFromJson.remove(DocumentEnums::UuidField);
+        }
+        const QString differences = fieldDifferences(documentFromJson, documentFromVariants);
+        QVERIFY2(differences.isEmpty(),
+                 qPrintable(QStringLiteral("record %1: %2").arg(i).arg(differences)));
+    }
+}
+
 } // namespace
 
 class OpenApiDocumentConversionTest : public QObject
@@ -482,29 +509,22 @@ private slots:
         QVERIFY2(jsonOk, qPrintable(jsonError));
         QCOMPARE(fromVariants.size(), 6);
         QCOMPARE(fromJson.size(), fromVariants.size());
+        compareRecords(fromVariants, fromJson);
+        if (QTest::currentTestFailed())
+            return;
 
-        for (int i = 0; i < fromVariants.size(); ++i) {
-            const QVariantMap expected = OApiUserDocument::toQVariant(fromVariants.at(i), true);
-            const QVariantMap actual = OApiUserDocument::toQVariant(fromJson.at(i), true);
-            for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-                QVERIFY2(sameVariant(actual.value(it.key()), it.value()),
-                         qPrintable(QStringLiteral("record %1, %2").arg(i).arg(it.key())));
-            }
-            QCOMPARE(actual.keys(), expected.keys());
-
-            FieldHash documentFromVariants
-                    = OpenApiConversionUtils::userDocumentApiToLocal(fromVariants.at(i))->fields();
-            FieldHash documentFromJson
-                    = OpenApiConversionUtils::userDocumentApiToLocal(fromJson.at(i))->fields();
-            // Without a local id in the client data each document gets a new one.
-            if (!fromVariants.at(i).clientData().contains(QLatin1String("6f1c2a4e"))) {
-                documentFromVariants.remove(DocumentEnums::UuidField);
-                documentFromJson.remove(DocumentEnums::UuidField);
-            }
-            const QString differences = fieldDifferences(documentFromJson, documentFromVariants);
-            QVERIFY2(differences.isEmpty(),
-                     qPrintable(QStringLiteral("record %1: %2").arg(i).arg(differences)));
-        }
+        // Straight from the text, as the request base reads pages. The page's
+        // odd forms (objects in text fields, a repeated key) leave it to the
+        // parsed JSON reader; the records are the same either way.
+        bool textParsed = false;
+        bool textOk = false;
+        QString textError;
+        const OApiUserDocuments fromText = OApiCodec::fromJsonText<OApiUserDocuments>(
+                variedUserDocumentsPage, &textParsed, &textOk, textError);
+        QVERIFY(textParsed);
+        QVERIFY2(textOk, qPrintable(textError));
+        QCOMPARE(fromText.size(), fromVariants.size());
+        compareRecords(fromVariants, fromText);
     }
 
     // Pages that do not read fail alike, with the same text.
@@ -546,6 +566,14 @@ private slots:
         QVERIFY(!variantsError.isEmpty());
         QCOMPARE(jsonOk, variantsOk);
         QCOMPARE(jsonError, variantsError);
+
+        bool parsed = false;
+        bool textOk = true;
+        QString textError;
+        OApiCodec::fromJsonText<OApiUserDocuments>(page, &parsed, &textOk, textError);
+        QVERIFY(parsed);
+        QCOMPARE(textOk, variantsOk);
+        QCOMPARE(textError, variantsError);
     }
 
     void fieldsFromApi_data()
