@@ -306,6 +306,8 @@ bool Document::isEmptyString(const QVariant &value) const
 {
     if (value.isNull())
         return true;
+    // The stored value is looked at where it is, not copied out: every new
+    // record asks this of each of its values.
     const int type = value.userType();
     switch (type) {
     case QMetaType::Int:
@@ -315,18 +317,18 @@ bool Document::isEmptyString(const QVariant &value) const
     case QMetaType::ULongLong:
         return value.toULongLong() == 0;
     case QMetaType::QString:
-        return value.toString().isEmpty();
+        return static_cast<const QString *>(value.constData())->isEmpty();
     case QMetaType::QStringList:
-        return value.toStringList().isEmpty();
+        return static_cast<const QStringList *>(value.constData())->isEmpty();
     default:
         break;
     }
     if (type == qMetaTypeId<QList<QStringList>>())
-        return value.value<QList<QStringList>>().isEmpty();
+        return static_cast<const QList<QStringList> *>(value.constData())->isEmpty();
     if (type == qMetaTypeId<QList<QUrl>>())
-        return value.value<QList<QUrl>>().isEmpty();
+        return static_cast<const QList<QUrl> *>(value.constData())->isEmpty();
     if (type == qMetaTypeId<QList<DocumentFile>>())
-        return value.value<QList<DocumentFile>>().isEmpty();
+        return static_cast<const QList<DocumentFile> *>(value.constData())->isEmpty();
     return false;
 }
 
