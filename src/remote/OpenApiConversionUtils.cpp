@@ -401,33 +401,24 @@ bool plainLocalId(const QString &clientData, QStringRef *id)
         while (at != end && isJsonBlank(*at))
             ++at;
     };
-    const auto take = [&at, end](QLatin1String text) {
+    // The text, at once or after blanks.
+    const auto take = [&](QLatin1String text, bool afterBlanks = true) {
+        if (afterBlanks)
+            skipBlanks();
         if (end - at < text.size() || QStringView(at, text.size()) != text)
             return false;
         at += text.size();
         return true;
     };
-    skipBlanks();
-    if (!take(QLatin1String("{")))
-        return false;
-    skipBlanks();
-    if (!take(QLatin1String("\"dorazer_id\"")))
-        return false;
-    skipBlanks();
-    if (!take(QLatin1String(":")))
-        return false;
-    skipBlanks();
-    if (!take(QLatin1String("\"")))
+    if (!(take(QLatin1String("{")) && take(QLatin1String("\"dorazer_id\""))
+          && take(QLatin1String(":")) && take(QLatin1String("\""))))
         return false;
     const QChar *idBegin = at;
     while (at != end && at->unicode() >= 0x20 && at->unicode() < 0x7f && *at != QLatin1Char('"')
            && *at != QLatin1Char('\\'))
         ++at;
     const QChar *idEnd = at;
-    if (!take(QLatin1String("\"")))
-        return false;
-    skipBlanks();
-    if (!take(QLatin1String("}")))
+    if (!(take(QLatin1String("\""), false) && take(QLatin1String("}"))))
         return false;
     skipBlanks();
     if (at != end)

@@ -392,6 +392,8 @@ private slots:
         // The parser takes a raw tab inside a text.
         QTest::newRow("control character")
                 << QStringLiteral("{\"dorazer_id\":\"a\tb\"}") << QStringLiteral("{a\tb}");
+        QTest::newRow("blank ending the id")
+                << QStringLiteral("{\"dorazer_id\":\"ab\t\"}") << QStringLiteral("{ab\t}");
     }
 
     void uuidFromClientData()
