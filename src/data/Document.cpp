@@ -118,11 +118,13 @@ Document::Pointer Document::createWithValues(const QString &uuid,
 {
     Pointer document(new Document);
     // The record's values by field, changed as setFieldValue changes the
-    // table of a record without observers.
-    std::vector<std::pair<Field, QVariant>> table;
+    // table of a record without observers. The list is the thread's own and
+    // kept between records, so that making many records allocates it once.
+    static thread_local std::vector<std::pair<Field, QVariant>> table;
+    table.clear();
     table.reserve(values.size() + 9);
     // Where the field's entry is, or would go.
-    const auto slotOf = [&table](Field field) {
+    const auto slotOf = [](Field field) {
         return std::lower_bound(table.begin(), table.end(), field,
                                 [](const std::pair<Field, QVariant> &entry, Field key) {
                                     return entry.first < key;
@@ -180,6 +182,7 @@ Document::Pointer Document::createWithValues(const QString &uuid,
         std::lock_guard<std::mutex> locker(document->m_mutex);
         document->m_fields.assignSorted(std::move(table));
     }
+    table.clear();
     return document;
 }
 
@@ -304,29 +307,32 @@ QList<DocumentEnums::Field> Document::truncateFields()
 
 bool Document::isEmptyString(const QVariant &value) const
 {
-    if (value.isNull())
-        return true;
+    // The stored value is looked at where it is, not copied out: every new
+    // record asks this of each of its values. A null value of the types
+    // below is empty as well.
     const int type = value.userType();
     switch (type) {
     case QMetaType::Int:
-        return value.toInt() == 0;
+        return *static_cast<const int *>(value.constData()) == 0;
     case QMetaType::LongLong:
-        return value.toLongLong() == 0;
+        return *static_cast<const qlonglong *>(value.constData()) == 0;
     case QMetaType::ULongLong:
-        return value.toULongLong() == 0;
+        return *static_cast<const qulonglong *>(value.constData()) == 0;
     case QMetaType::QString:
-        return value.toString().isEmpty();
+        return static_cast<const QString *>(value.constData())->isEmpty();
     case QMetaType::QStringList:
-        return value.toStringList().isEmpty();
+        return static_cast<const QStringList *>(value.constData())->isEmpty();
     default:
         break;
     }
+    if (value.isNull())
+        return true;
     if (type == qMetaTypeId<QList<QStringList>>())
-        return value.value<QList<QStringList>>().isEmpty();
+        return static_cast<const QList<QStringList> *>(value.constData())->isEmpty();
     if (type == qMetaTypeId<QList<QUrl>>())
-        return value.value<QList<QUrl>>().isEmpty();
+        return static_cast<const QList<QUrl> *>(value.constData())->isEmpty();
     if (type == qMetaTypeId<QList<DocumentFile>>())
-        return value.value<QList<DocumentFile>>().isEmpty();
+        return static_cast<const QList<DocumentFile> *>(value.constData())->isEmpty();
     return false;
 }
 

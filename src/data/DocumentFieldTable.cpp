@@ -140,39 +140,45 @@ bool fieldTextsRepeat(DocumentEnums::Field field)
 }
 
 // The same value, its texts shared with equal texts of other records, or
-// without the spare room a text built piece by piece carries. The caller
-// holds the pool's lock.
-QVariant internedValueLocked(DocumentEnums::Field field, const QVariant &value)
+// without the spare room a text built piece by piece carries. A value that
+// stays as it is moves through untouched: a new record's values pass here
+// one by one. The caller holds the pool's lock.
+QVariant internedValueLocked(DocumentEnums::Field field, QVariant value)
 {
     const int type = value.userType();
     if (!fieldTextsRepeat(field)) {
         if (type != QMetaType::QString)
             return value;
-        QString text = value.toString();
-        if (text.capacity() <= text.size())
+        const auto *text = static_cast<const QString *>(value.constData());
+        if (text->capacity() <= text->size())
             return value;
-        text.squeeze();
-        return text;
+        QString squeezed = *text;
+        squeezed.squeeze();
+        return squeezed;
     }
     RepeatedTextPool &pool = repeatedTextPool();
     if (type == QMetaType::QString)
-        return pool.intern(value.toString());
+        return pool.intern(*static_cast<const QString *>(value.constData()));
     if (type == QMetaType::QStringList) {
-        const QStringList list = value.toStringList();
+        const auto &list = *static_cast<const QStringList *>(value.constData());
         QStringList pooled = pool.internList(list);
-        return pooled.isSharedWith(list) ? value : QVariant(std::move(pooled));
+        if (pooled.isSharedWith(list))
+            return value;
+        return QVariant(std::move(pooled));
     }
     static const int peopleType = qMetaTypeId<QList<QStringList>>();
     if (type == peopleType) {
         // Copied only when a person's list is replaced by the pool's copy.
-        const QList<QStringList> people = value.value<QList<QStringList>>();
+        const auto &people = *static_cast<const QList<QStringList> *>(value.constData());
         QList<QStringList> result = people;
         for (int i = 0; i < people.size(); ++i) {
             QStringList pooled = pool.internList(people.at(i));
             if (!pooled.isSharedWith(people.at(i)))
                 result[i] = std::move(pooled);
         }
-        return result.isSharedWith(people) ? value : QVariant::fromValue(result);
+        if (result.isSharedWith(people))
+            return value;
+        return QVariant::fromValue(result);
     }
     return value;
 }

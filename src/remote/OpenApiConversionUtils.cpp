@@ -143,13 +143,20 @@ namespace {
 class NewDocumentValues
 {
 public:
-    // Room for every field a record maps, so that the list is allocated once.
-    NewDocumentValues() { m_values.reserve(64); }
+    // Room for the fields a typical record maps, kept under the size from
+    // which the allocator sweeps its free lists on every request; a record
+    // with more grows the list once.
+    NewDocumentValues() { m_values.reserve(32); }
 
     template<class T>
     void setFieldValue(DocumentEnums::Field field, const T &value)
     {
         m_values.emplace_back(field, QVariant::fromValue(value));
+    }
+    // Texts go into the variant directly, not through the meta-type.
+    void setFieldValue(DocumentEnums::Field field, QString text)
+    {
+        m_values.emplace_back(field, QVariant(std::move(text)));
     }
     void setType(DocumentEnums::Type type) { setFieldValue(DocumentEnums::TypeField, type); }
 
@@ -375,21 +382,80 @@ Document::Pointer OpenApiConversionUtils::plainDocumentApiToLocal(const OApiPlai
     return convertDocumentMetadata(record, QString());
 }
 
+namespace {
+
+bool isJsonBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+            || c == QLatin1Char('\r');
+}
+
+// The id of client data written as this program writes it, {"dorazer_id":
+// "<id>"} with an id of printable ASCII and no escapes, read without a JSON
+// parse; false for any other text, which the parser reads.
+bool plainLocalId(const QString &clientData, QStringRef *id)
+{
+    const QChar *at = clientData.constData();
+    const QChar *end = at + clientData.size();
+    const auto skipBlanks = [&at, end] {
+        while (at != end && isJsonBlank(*at))
+            ++at;
+    };
+    // The text, at once or after blanks.
+    const auto take = [&](QLatin1String text, bool afterBlanks = true) {
+        if (afterBlanks)
+            skipBlanks();
+        if (end - at < text.size() || QStringView(at, text.size()) != text)
+            return false;
+        at += text.size();
+        return true;
+    };
+    if (!(take(QLatin1String("{")) && take(QLatin1String("\"dorazer_id\""))
+          && take(QLatin1String(":")) && take(QLatin1String("\""))))
+        return false;
+    const QChar *idBegin = at;
+    while (at != end && at->unicode() >= 0x20 && at->unicode() < 0x7f && *at != QLatin1Char('"')
+           && *at != QLatin1Char('\\'))
+        ++at;
+    const QChar *idEnd = at;
+    if (!(take(QLatin1String("\""), false) && take(QLatin1String("}"))))
+        return false;
+    skipBlanks();
+    if (at != end)
+        return false;
+    *id = clientData.midRef(int(idBegin - clientData.constData()), int(idEnd - idBegin));
+    return true;
+}
+
+// The local uuid the client data names, in curly brackets; empty when it
+// names none.
+QString localUuidFromClientData(const QString &clientData)
+{
+    QStringRef plainId;
+    QString id;
+    if (plainLocalId(clientData, &plainId)) {
+        // Every record of a page carries client data of this form.
+        if (plainId.isEmpty())
+            return QString();
+        if (plainId.startsWith(QLatin1Char('{')) && plainId.endsWith(QLatin1Char('}')))
+            return plainId.toString();
+        QString uuid;
+        uuid.reserve(plainId.size() + 2);
+        uuid.append(QLatin1Char('{')).append(plainId).append(QLatin1Char('}'));
+        return uuid;
+    }
+    const QJsonDocument parsed = QJsonDocument::fromJson(clientData.toUtf8());
+    if (parsed.isObject())
+        id = parsed.object().value(QLatin1String("dorazer_id")).toVariant().toString();
+    // An empty id would make the uuid "{}", shared by every such record.
+    return id.isEmpty() ? QString() : Corvanta::Uuid::addCurlyBrackets(id);
+}
+
+} // namespace
+
 Document::Pointer OpenApiConversionUtils::userDocumentApiToLocal(const OApiUserDocument &record)
 {
-    QString uuid;
-    // Read from the parsed object itself: every record of a page carries its
-    // client data, and a copy of it as variants costs more than the parse.
-    const QJsonDocument clientData = QJsonDocument::fromJson(record.clientData().toUtf8());
-    if (clientData.isObject()) {
-        const QString id = clientData.object()
-                                   .value(QLatin1String("dorazer_id"))
-                                   .toVariant()
-                                   .toString();
-        // An empty id would make the uuid "{}", shared by every such record.
-        if (!id.isEmpty())
-            uuid = Corvanta::Uuid::addCurlyBrackets(id);
-    }
+    const QString uuid = localUuidFromClientData(record.clientData());
 
     NewDocumentValues d;
     copyDocumentMetadata(record, d);

@@ -45,7 +45,7 @@ QList<DocumentEnums::Field> addedFields(const Document::Pointer &document)
 using FieldHash = QHash<DocumentEnums::Field, QVariant>;
 
 // The fields that differ between two hashes, named, with both values; empty
-// when they hold the same fields with equal values.
+// when they hold the same fields with equal values of the same types.
 QString fieldDifferences(const FieldHash &actual, const FieldHash &expected)
 {
     QStringList differences;
@@ -55,6 +55,7 @@ QString fieldDifferences(const FieldHash &actual, const FieldHash &expected)
         const bool inActual = actual.contains(field);
         const bool inExpected = expected.contains(field);
         if (inActual && inExpected
+            && actual.value(field).userType() == expected.value(field).userType()
             && Corvanta::valueEquals<QVariant>(actual.value(field), expected.value(field)))
             continue;
         differences.append(
@@ -392,6 +393,34 @@ private slots:
         QTest::newRow("other key") << R"({"x":"y"})" << QString();
         QTest::newRow("not an object") << R"(["dorazer_id"])" << QString();
         QTest::newRow("empty id") << R"({"dorazer_id":""})" << QString();
+        // Texts near the form this program writes, which the quick reading
+        // of that form must leave to the parser.
+        QTest::newRow("blanks around")
+                << QStringLiteral(" {\n \"dorazer_id\" :\t\"%1\" }\r\n").arg(uuid)
+                << QStringLiteral("{%1}").arg(uuid);
+        // Ordinary string literals: moc misreads escapes inside raw strings.
+        QTest::newRow("escaped characters") << "{\"dorazer_id\":\"a\\u0062c\\/d\\\"e\"}"
+                                            << "{abc/d\"e}";
+        QTest::newRow("non-ASCII id") << QStringLiteral(u"{\"dorazer_id\":\"\u00e9t\u00e9\"}")
+                                      << QStringLiteral(u"{\u00e9t\u00e9}");
+        QTest::newRow("number id") << "{\"dorazer_id\":17}"
+                                   << "{17}";
+        QTest::newRow("id in brackets unclosed") << "{\"dorazer_id\":\"{ab\"}"
+                                                 << "{{ab}";
+        QTest::newRow("other keys too")
+                << QStringLiteral("{\"dorazer_id\":\"%1\",\"x\":1}").arg(uuid)
+                << QStringLiteral("{%1}").arg(uuid);
+        QTest::newRow("repeated key") << "{\"dorazer_id\":\"a\",\"dorazer_id\":\"b\"}"
+                                      << "{b}";
+        QTest::newRow("text after the object")
+                << QStringLiteral("{\"dorazer_id\":\"%1\"}x").arg(uuid) << QString();
+        QTest::newRow("unclosed object")
+                << QStringLiteral("{\"dorazer_id\":\"%1\"").arg(uuid) << QString();
+        // The parser takes a raw tab inside a text.
+        QTest::newRow("control character")
+                << QStringLiteral("{\"dorazer_id\":\"a\tb\"}") << QStringLiteral("{a\tb}");
+        QTest::newRow("blank ending the id")
+                << QStringLiteral("{\"dorazer_id\":\"ab\t\"}") << QStringLiteral("{ab\t}");
     }
 
     void uuidFromClientData()
