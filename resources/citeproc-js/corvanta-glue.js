@@ -20,8 +20,36 @@ function corvantaLocale(code) {
     return locales["en-US"];
 }
 
+// The processor compares sort keys with a collator it makes anew for each
+// comparison. This is its comparison - the keys in lower case for the
+// languages of the cite at hand, then a collator for the style's sort locale
+// with the processor's options, leading brackets and quotes set aside when
+// that collator would not - with the collator made once. The processor takes
+// it from the system it is built with, and first compares once it is the
+// page's processor.
+function corvantaSortCompare() {
+    var state = null;
+    var collator = null;
+    var skipBrackets = false;
+    var compareLowerCase = function (a, b) {
+        return collator.compare(CSL.toLocaleLowerCase.call(state, a), CSL.toLocaleLowerCase.call(state, b));
+    };
+    return function (a, b) {
+        if (!state) {
+            state = corvantaProcessor;
+            collator = new Intl.Collator(state.opt["default-locale-sort"] || "en-US",
+                                         { sensitivity: "base", ignorePunctuation: true, numeric: true });
+            skipBrackets = compareLowerCase("[x", "x") !== 0;
+        }
+        if (skipBrackets)
+            return compareLowerCase(a.replace(/^[\[\]'"]*/g, ""), b.replace(/^[\[\]'"]*/g, ""));
+        return compareLowerCase(a, b);
+    };
+}
+
 function corvantaSystem(items) {
     return {
+        stringCompare: corvantaSortCompare(),
         retrieveLocale: function (code) {
             return corvantaLocale(code.replace("_", "-"));
         },
@@ -73,11 +101,8 @@ function corvantaProcessorItems(items, known) {
     var result = { ids: {}, data: {}, known: {} };
     var seen = {};
     for (var id in items) {
-        var copy = {};
-        for (var field in items[id]) {
-            if (field !== "id")
-                copy[field] = items[id][field];
-        }
+        var copy = corvantaProcessorItem(items[id]);
+        delete copy.id;
         var text = JSON.stringify(copy);
         seen[text] = (seen[text] || 0) + 1;
         var key = seen[text] + "\u0000" + text;
@@ -90,6 +115,33 @@ function corvantaProcessorItems(items, known) {
         result.known[key] = processorId;
     }
     return result;
+}
+
+// A name as the processor takes it. An empty particle or suffix is rendered
+// and then dropped as empty, for every name of every cite: one left out
+// gives the same text without that work.
+function corvantaProcessorName(name) {
+    if (!name || typeof name !== "object")
+        return name;
+    var copy = {};
+    for (var part in name) {
+        var empty = name[part] === "";
+        if (!empty || (part !== "non-dropping-particle" && part !== "dropping-particle" && part !== "suffix"))
+            copy[part] = name[part];
+    }
+    return copy;
+}
+
+// A copy of an item of the request as the processor takes it.
+function corvantaProcessorItem(item) {
+    var copy = {};
+    for (var field in item) {
+        var value = item[field];
+        if (Array.isArray(value) && CSL.NAME_VARIABLES.indexOf(field) >= 0)
+            value = value.map(corvantaProcessorName);
+        copy[field] = value;
+    }
+    return copy;
 }
 
 // The processor's copy of a cluster under its own id: the program numbers
@@ -181,7 +233,10 @@ function processCitations(style, localeCode, clusters, items, keepProcessor, inv
         var processor = corvantaProcessor;
         var held = null;
         if (clusters.length === 0) {
-            processor.sys = corvantaSystem(items);
+            var processorItems = {};
+            for (var id in items)
+                processorItems[id] = corvantaProcessorItem(items[id]);
+            processor.sys = corvantaSystem(processorItems);
             processor.updateItems(Object.keys(items));
         } else {
             var mapped = corvantaProcessorItems(items, corvantaHeld ? corvantaHeld.known : null);

@@ -9,7 +9,9 @@
 #include "citationFormat/CslEquivalents.h"
 #include "citationFormat/JSCitations.h"
 #include "data/Document.h"
+#include "libCorvanta/FileSystemUtils.h"
 #include "libCorvanta/JsonUtils.h"
+#include "localData/AbbreviationsStore.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/SettingStore.h"
 #include "shared/settings/Settings.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -104,6 +107,56 @@ QVariantMap report(const QStringList &result)
 QString style(const QString &name)
 {
     return Locations::findResource(QStringLiteral("citationStyles-1.0/%1.csl").arg(name));
+}
+
+// The page's script as shipped, but handing the processor the request's
+// names as they come and leaving it its own comparison of sort keys.
+const QByteArray processorOwnInputForms = R"(
+corvantaProcessorName = function (name) { return name; };
+corvantaSortCompare = function () { return undefined; };
+)";
+
+// Documents that take each path the page's forms of the processor's input
+// change: names with particles before and after the given names, an
+// organisation, names that sort apart only by accents, case, apostrophes,
+// brackets, numbers or dotted and dotless i; editors; a full date, a year
+// and none; journal articles, whose journal has an abbreviation, and books.
+QList<Document::Pointer> inputFormDocuments()
+{
+    const QList<QList<QStringList>> authors {
+            {{"Jan", "van der Berg"}, {"Ana", "Lopes"}},
+            {{"Ludwig", "van", "Beethoven"}},
+            {{"Jean", "de la Fontaine"}, {"Mohammed", "al-Rashid"}},
+            {{"World Health Organization"}},
+            {{"Zoë", "Ångström"}},
+            {{"Zoe", "Angstrom"}},
+            {{"Bo", "O'Brien"}},
+            {{"Bo", "Obrien"}},
+            {{"Ann", "Lee 10"}},
+            {{"Ann", "Lee 9"}},
+            {{"ann", "lee"}},
+            {{"Ömer", "Işık"}},
+            {{"İnci", "Irmak"}},
+            {{"C.", "[Anon]"}}};
+    QList<Document::Pointer> documents;
+    for (int i = 0; i < authors.size(); ++i) {
+        Document::Pointer document = journalArticle(QStringLiteral("Vents of kind %1").arg(i),
+                                                    authors.at(i), i % 3 == 2 ? 0 : 2000 + i % 4);
+        if (i % 3 == 0) {
+            document->setFieldValue(DocumentEnums::MonthField, 1 + i % 12);
+            document->setFieldValue(DocumentEnums::DayField, 1 + i);
+        }
+        if (i % 4 == 1) {
+            document->setType(DocumentEnums::BookSection);
+            document->setFieldValue(DocumentEnums::EditorsField,
+                                    authors.at((i + 2) % authors.size()));
+        } else if (i % 4 == 3) {
+            document->setType(DocumentEnums::Book);
+            document->setFieldValue(DocumentEnums::PublisherField, QStringLiteral("Sea Press"));
+        }
+        documents << document;
+    }
+    return documents;
 }
 
 } // namespace
@@ -894,6 +947,94 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QCOMPARE(result.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(result.at(i), expected.at(i));
+    }
+
+    // The page hands the processor names without empty particles and a
+    // sort comparison of its own: the texts are those the processor gives
+    // for the request's names and with its own comparison, for citations
+    // and bibliographies in styles and locales that sort, abbreviate
+    // journals, initialise and demote particles each in their own way.
+    void processorInputFormsKeepTheTexts_data()
+    {
+        QTest::addColumn<QString>("styleName");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("notes");
+        QTest::newRow("APA") << "apa"
+                             << "en-US" << false;
+        QTest::newRow("IEEE") << "ieee"
+                              << "en-US" << false;
+        QTest::newRow("Chicago notes de") << "chicago-note-bibliography"
+                                          << "de-DE" << true;
+        QTest::newRow("Chicago author-date tr") << "chicago-author-date"
+                                                << "tr-TR" << false;
+        QTest::newRow("MLA fr") << "modern-language-association"
+                                << "fr-FR" << false;
+        QTest::newRow("DIN") << "din-1505-2"
+                             << "de-DE" << false;
+    }
+
+    void processorInputFormsKeepTheTexts()
+    {
+        QFETCH(QString, styleName);
+        QFETCH(QString, locale);
+        QFETCH(bool, notes);
+
+        QTemporaryDir lists;
+        AbbreviationsStore::setBundledListsDirectory(lists.path());
+        QVERIFY(FileSystemUtils::createFileWithText(lists.filePath(QStringLiteral("Default.txt")),
+                                                    QStringLiteral("Marine Geology\tMar Geol\n")));
+        AbbreviationsStore abbreviations(nullptr);
+        abbreviations.loadAllLists();
+        abbreviations.setCurrentList(QStringLiteral("Default"));
+        const auto restore = qScopeGuard([] {
+            AbbreviationsStore::setBundledListsDirectory(QString());
+            Settings::global()->remove(Settings::View_PublicationAbbreviationsList);
+        });
+        QCOMPARE(abbreviations.abbreviation(QStringLiteral("Marine Geology")),
+                 QStringLiteral("Mar Geol"));
+
+        QFile shipped(QDir(Locations::findResourceDir(QStringLiteral("citeproc-js")))
+                              .filePath(QStringLiteral("src/corvanta-combined.js")));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        GlueFolder ownForms(shipped.readAll() + processorOwnInputForms);
+        CslEngine engine(&abbreviations);
+        CslEngine reference(&abbreviations, nullptr, ownForms.path());
+        QVERIFY(waitUntilSettled(engine));
+        QVERIFY(waitUntilSettled(reference));
+        for (CslEngine *each : {&engine, &reference}) {
+            each->loadStyle(style(styleName));
+            each->setLocaleCode(locale);
+        }
+
+        const QList<Document::Pointer> documents = inputFormDocuments();
+        QList<QSharedPointer<CitationCluster>> clusters;
+        for (int i = 0; i < documents.size(); ++i) {
+            clusters << clusterOf(documents.at(i), i % 2 ? QString::number(i) : QString());
+            if (i % 3 == 0)
+                clusters << QSharedPointer<CitationCluster>::create(
+                        QList<Document::Pointer> {documents.at(i),
+                                                  documents.at(documents.size() - 1 - i)},
+                        Account());
+        }
+        for (int i = 0; notes && i < clusters.size(); ++i)
+            clusters.at(i)->setNoteIndex(i + 1);
+
+        for (const CslEngine::OutputOptions options :
+             {CslEngine::OutputOptions(CslEngine::FreshProcessor),
+              CslEngine::FreshProcessor | CslEngine::BibliographyOnly}) {
+            const QStringList expected
+                    = reference.formattedCitationsAndBibliography(clusters, options);
+            const QStringList result = engine.formattedCitationsAndBibliography(clusters, options);
+            QVERIFY2(!expected.isEmpty(), qPrintable(reference.errorMessage()));
+            QCOMPARE(result.size(), expected.size());
+            for (int i = 0; i < expected.size(); ++i)
+                QCOMPARE(result.at(i), expected.at(i));
+            // The particles and the journal's abbreviation reach the texts.
+            QVERIFY2(result.last().contains(QLatin1String("Berg")), qPrintable(result.last()));
+            if (styleName == QLatin1String("ieee"))
+                QVERIFY2(result.last().contains(QLatin1String("Mar Geol")),
+                         qPrintable(result.last()));
+        }
     }
 
     void cleanupTestCase() { m_engine.reset(); }
