@@ -30,6 +30,15 @@ Document::Pointer modelTestDocument(const QString &title)
     return document;
 }
 
+// Documents titled by their place: "0", "1", ...
+QList<Document::Pointer> numberedDocuments(int count)
+{
+    QList<Document::Pointer> documents;
+    for (int i = 0; i < count; ++i)
+        documents.append(modelTestDocument(QString::number(i)));
+    return documents;
+}
+
 QStringList modelTitles(const DocumentsModel &model)
 {
     QStringList titles;
@@ -185,9 +194,7 @@ private slots:
         DocumentsModel model(library.store.data());
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QList<Document::Pointer> documents;
-        for (int i = 0; i < 8; ++i)
-            documents.append(modelTestDocument(QString::number(i)));
+        const QList<Document::Pointer> documents = numberedDocuments(8);
         library->groupFromId(0)->addDocuments(documents);
         QCOMPARE(modelTitles(model).join(QString()), QStringLiteral("01234567"));
 
@@ -211,9 +218,7 @@ private slots:
         DocumentsModel model(store.library.store.data());
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QList<Document::Pointer> documents;
-        for (int i = 0; i < 300; ++i)
-            documents.append(modelTestDocument(QString::number(i)));
+        const QList<Document::Pointer> documents = numberedDocuments(300);
         store.personal->addDocuments(documents);
         store.shared.addDocuments({modelTestDocument(QStringLiteral("shared"))});
         emit store.library->groupsAdded({&store.shared});
@@ -523,9 +528,7 @@ private slots:
         DocumentsModel model(store.library.store.data());
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QList<Document::Pointer> documents;
-        for (int i = 0; i < 8; ++i)
-            documents.append(modelTestDocument(QString::number(i)));
+        const QList<Document::Pointer> documents = numberedDocuments(8);
         store.personal->addDocuments(documents);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         // The document of the cell a new title names.
@@ -603,9 +606,7 @@ private slots:
     {
         TestLibraryStore library;
         DocumentsModel model(library.store.data());
-        QList<Document::Pointer> documents;
-        for (int i = 0; i < 8; ++i)
-            documents.append(modelTestDocument(QString::number(i)));
+        const QList<Document::Pointer> documents = numberedDocuments(8);
         library->groupFromId(0)->addDocuments(documents);
         QCOMPARE(modelTitles(model).join(QString()), QStringLiteral("01234567"));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
