@@ -320,19 +320,24 @@ BENCHMARK(BM_Remove10000Of100000WithDocumentsList)
         ->UseManualTime();
 
 // A sync or an import changing 10,000 records of a library of 100,000 (one
-// field each) while the documents list of the main window follows the
-// library: every change reaches the list, which finds the record's row.
-void BM_Modify10000Of100000WithDocumentsList(benchmark::State &state)
+// field each): every change reaches the library, its entries and folders;
+// with the documents list of the main window following the library, the
+// list also finds the record's row.
+void benchModify10000Of100000(benchmark::State &state, bool withDocumentsList)
 {
     LibraryLoadFixture::ensureApplication();
     BenchLibrary library;
     const QList<Document::Pointer> documents
             = BenchLibrary::makeDocuments(benchFilterLibrarySize, 0);
     library.addBatched(documents);
-    library.store.setGroups({&library.library});
-    DocumentsModel list(&library.store);
+    std::unique_ptr<DocumentsModel> list;
     int changedCells = 0;
-    QObject::connect(&list, &QAbstractItemModel::dataChanged, [&changedCells] { ++changedCells; });
+    if (withDocumentsList) {
+        library.store.setGroups({&library.library});
+        list = std::make_unique<DocumentsModel>(&library.store);
+        QObject::connect(list.get(), &QAbstractItemModel::dataChanged,
+                         [&changedCells] { ++changedCells; });
+    }
     int round = 0;
     for (auto _ : state) {
         ++round;
@@ -344,9 +349,20 @@ void BM_Modify10000Of100000WithDocumentsList(benchmark::State &state)
             documents.at(i)->setFieldValue(DocumentEnums::TitleField,
                                            QStringLiteral("Changed %1 %2").arg(round).arg(i));
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        if (changedCells != documents.size() / 10)
+        if (list && changedCells != documents.size() / 10)
             state.SkipWithError("the documents list missed changed rows");
     }
+}
+
+void BM_Modify10000Of100000(benchmark::State &state)
+{
+    benchModify10000Of100000(state, false);
+}
+BENCHMARK(BM_Modify10000Of100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_Modify10000Of100000WithDocumentsList(benchmark::State &state)
+{
+    benchModify10000Of100000(state, true);
 }
 BENCHMARK(BM_Modify10000Of100000WithDocumentsList)
         ->Unit(benchmark::kMillisecond)
