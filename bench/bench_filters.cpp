@@ -1,7 +1,8 @@
 // Counts of a collections tree of 200 folders over a library of 100,000
 // records when 1,000 records are added: the batched re-count the group runs
 // against recounting each record in every node, side by side. Then the same
-// with the real personal library, every standard entry and the trash.
+// with the real personal library, every standard entry and the trash, and
+// what the documents list following it pays when records leave or change.
 
 #include "LibraryLoadFixture.h"
 #include "data/DeletedFilter.h"
@@ -314,6 +315,56 @@ void BM_Remove10000Of100000WithDocumentsList(benchmark::State &state)
     benchRemove10000Of100000(state, true);
 }
 BENCHMARK(BM_Remove10000Of100000WithDocumentsList)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseManualTime();
+
+// A sync or an import changing 10,000 records of a library of 100,000 (one
+// field each): every change reaches the library, its entries and folders;
+// with the documents list of the main window following the library, the
+// list also finds the record's row.
+void benchModify10000Of100000(benchmark::State &state, bool withDocumentsList)
+{
+    LibraryLoadFixture::ensureApplication();
+    BenchLibrary library;
+    const QList<Document::Pointer> documents
+            = BenchLibrary::makeDocuments(benchFilterLibrarySize, 0);
+    library.addBatched(documents);
+    std::unique_ptr<DocumentsModel> list;
+    int changedCells = 0;
+    if (withDocumentsList) {
+        library.store.setGroups({&library.library});
+        list = std::make_unique<DocumentsModel>(&library.store);
+        QObject::connect(list.get(), &QAbstractItemModel::dataChanged,
+                         [&changedCells] { ++changedCells; });
+    }
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        changedCells = 0;
+        QElapsedTimer timer;
+        timer.start();
+        // Spread over the whole list, so no change is near the last one.
+        for (int i = 0; i < documents.size(); i += 10)
+            documents.at(i)->setFieldValue(DocumentEnums::TitleField,
+                                           QStringLiteral("Changed %1 %2").arg(round).arg(i));
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (list && changedCells != documents.size() / 10)
+            state.SkipWithError("the documents list missed changed rows");
+    }
+}
+
+void BM_Modify10000Of100000(benchmark::State &state)
+{
+    benchModify10000Of100000(state, false);
+}
+BENCHMARK(BM_Modify10000Of100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_Modify10000Of100000WithDocumentsList(benchmark::State &state)
+{
+    benchModify10000Of100000(state, true);
+}
+BENCHMARK(BM_Modify10000Of100000WithDocumentsList)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3)
         ->UseManualTime();

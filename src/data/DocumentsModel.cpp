@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "data/BibtexCitationKeys.h"
@@ -70,8 +71,8 @@ DocumentsModel::DocumentsModel(DataStore *store, QObject *parent)
             m_documents.append(document);
         connectGroup(group);
     }
-    for (const Document::Pointer &document : qAsConst(m_documents))
-        follow(document);
+    for (int row = 0; row < m_documents.size(); ++row)
+        follow(row);
     connect(m_dataStore, &DataStore::groupsAdded, this, &DocumentsModel::groupsAdded);
     connect(m_dataStore, &DataStore::groupsRemoved, this, &DocumentsModel::groupsRemoved);
 }
@@ -535,7 +536,7 @@ Document::Pointer DocumentsModel::document(const QModelIndex &index)
 
 Document::Pointer DocumentsModel::documentFromUuid(const QString &uuid) const
 {
-    return m_documentsByUuid.value(uuid);
+    return m_documents.value(m_rowsByUuid.value(uuid, -1));
 }
 
 QList<Document::Pointer> DocumentsModel::documentsFromContentHash(const QString &hash) const
@@ -544,7 +545,7 @@ QList<Document::Pointer> DocumentsModel::documentsFromContentHash(const QString 
     if (!m_dataStore)
         return documents;
     for (const QString &uuid : m_dataStore->documentsFromContentHash(hash)) {
-        const Document::Pointer document = m_documentsByUuid.value(uuid);
+        const Document::Pointer document = documentFromUuid(uuid);
         if (document)
             documents.append(document);
     }
@@ -613,8 +614,8 @@ void DocumentsModel::documentAboutToBeModified(const Document::Pointer &document
                                                DocumentEnums::Field field, const QVariant &value)
 {
     // value is the uuid before the change.
-    if (field == DocumentEnums::UuidField && m_documentsByUuid.value(value.toString()) == document)
-        m_documentsByUuid.remove(value.toString());
+    if (field == DocumentEnums::UuidField && documentFromUuid(value.toString()) == document)
+        m_rowsByUuid.remove(value.toString());
 }
 
 void DocumentsModel::onDocumentModified(const Document::Pointer &document,
@@ -622,11 +623,15 @@ void DocumentsModel::onDocumentModified(const Document::Pointer &document,
 {
     if (field == DocumentEnums::NoteField)
         return;
-    if (field == DocumentEnums::UuidField)
-        m_documentsByUuid.insert(uuidOf(document), document);
-    const int row = m_documents.indexOf(document);
     const int column = columnForField(field);
-    if (row < 0 || column < 0)
+    if (column < 0 && field != DocumentEnums::UuidField)
+        return;
+    const int row = rowOf(document);
+    if (row < 0)
+        return;
+    if (field == DocumentEnums::UuidField)
+        m_rowsByUuid.insert(uuidOf(document), row);
+    if (column < 0)
         return;
     const QModelIndex cell = index(row, column);
     if (m_bulkChangeDepth <= 0) {
@@ -673,7 +678,7 @@ void DocumentsModel::documentsAdded(const QList<Document::Pointer> &newDocuments
     beginInsertRows(QModelIndex(), first, first + newDocuments.size() - 1);
     for (const Document::Pointer &document : newDocuments) {
         m_documents.append(document);
-        follow(document);
+        follow(m_documents.size() - 1);
     }
     endInsertRows();
 }
@@ -712,10 +717,17 @@ void DocumentsModel::documentsRemoved(const QList<Document::Pointer> &removedDoc
         endRemoveRows();
         removedBefore += count;
     }
-    for (const Document::Pointer &document : qAsConst(leaving)) {
-        const QString uuid = uuidOf(document);
-        if (m_documentsByUuid.value(uuid) == document)
-            m_documentsByUuid.remove(uuid);
+    // The rows that went leave the map, and each row after them moves up by
+    // the number of rows that went before it: one pass, whatever the count.
+    for (auto it = m_rowsByUuid.begin(); it != m_rowsByUuid.end();) {
+        const int row = it.value();
+        const auto after = std::upper_bound(rows.cbegin(), rows.cend(), row);
+        if (after != rows.cbegin() && *(after - 1) == row) {
+            it = m_rowsByUuid.erase(it);
+            continue;
+        }
+        it.value() = row - int(after - rows.cbegin());
+        ++it;
     }
     unobserveDocuments(leaving);
 }
@@ -727,10 +739,20 @@ void DocumentsModel::connectGroup(Group *group)
     connect(group, &Filter::documentsRemoved, this, &DocumentsModel::documentsRemoved);
 }
 
-void DocumentsModel::follow(const Document::Pointer &document)
+void DocumentsModel::follow(int row)
 {
+    const Document::Pointer &document = m_documents.at(row);
     document->addObserver(this);
-    m_documentsByUuid.insert(uuidOf(document), document);
+    m_rowsByUuid.insert(uuidOf(document), row);
+}
+
+int DocumentsModel::rowOf(const Document::Pointer &document) const
+{
+    const int row = m_rowsByUuid.value(uuidOf(document), -1);
+    if (row >= 0 && row < m_documents.size() && m_documents.at(row) == document)
+        return row;
+    // Another document holds the uuid, or a change of it is still on its way.
+    return m_documents.indexOf(document);
 }
 
 QString DocumentsModel::uuidOf(const Document::Pointer &document)

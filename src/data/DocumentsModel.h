@@ -108,7 +108,10 @@ public slots:
 
 private:
     void connectGroup(Group *group);
-    void follow(const Document::Pointer &document);
+    void follow(int row);
+    // The row of an observed document, found through its uuid; -1 when the
+    // model lists it nowhere.
+    int rowOf(const Document::Pointer &document) const;
     QVariant displayValue(const Document::Pointer &document, DocumentEnums::Field field,
                           int role) const;
     QVariant sortValue(const QModelIndex &index, const Document::Pointer &document,
@@ -128,7 +131,10 @@ private:
     const CitationKeyIndex *m_citationKeyIndex = nullptr;
     QList<Document::Pointer> m_documents;
     QList<DocumentEnums::Field> m_columns;
-    QHash<QString, Document::Pointer> m_documentsByUuid;
+    // The row of each uuid: finds a changed document's row without a
+    // search, and a document by its uuid, for no more than a map to the
+    // documents themselves would cost.
+    QHash<QString, int> m_rowsByUuid;
     QString m_citationHeader;
     QModelIndex m_bulkTopLeft;
     QModelIndex m_bulkBottomRight;

@@ -36,6 +36,12 @@ void MainWindow::suggestImportFolderPdfs(const Document::Pointer &document)
     auto *suggester = new SuggestImportFolderPdfs(
             folder, SuggestImportFolderPdfs::NotificationSuggestion, store, history, this);
     suggester->setEventLog(store->eventLog());
+    // The import that led here adds its document to the library after its
+    // duplicate search, which may finish after the folder's scan.
+    QStringList imported;
+    for (const DocumentFile &file : document->files())
+        imported.append(file.hash());
+    suggester->setImportedHashes(imported);
     connect(suggester, &SuggestImportFolderPdfs::suggestImportNotification, this,
             &MainWindow::addNotification);
     connect(suggester, &SuggestImportFolderPdfs::importFiles, this, &MainWindow::importFiles);

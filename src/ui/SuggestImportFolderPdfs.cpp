@@ -66,7 +66,9 @@ void SuggestImportFolderPdfs::scanJobFoundFiles(const ScanFolderJob::FileList &f
 {
     QList<QFileInfo> fresh;
     for (const ScanFolderJob::FileInfo &file : files) {
-        if (m_dataStore->documentsFromContentHash(file.data.toString()).isEmpty())
+        const QString hash = file.data.toString();
+        if (!m_importedHashes.contains(hash)
+            && m_dataStore->documentsFromContentHash(hash).isEmpty())
             fresh.append(file.info);
     }
     if (fresh.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "importExport/ScanFolderJob.h"
 #include "shared/jobs/WorkerJob.h"
@@ -39,6 +40,10 @@ public:
         m_importHistoryManager = history;
     }
     void setEventLog(EventLog *log) { m_eventLog = log; }
+    // The content hashes of the files the import that led here brought in:
+    // never offered as other files, even while that import is still
+    // adding its documents to the library.
+    void setImportedHashes(const QStringList &hashes) { m_importedHashes = hashes; }
 
 signals:
     void importFiles(const QList<QFileInfo> &files, const QString &referrer, bool open);
@@ -61,5 +66,6 @@ private:
     ImportHistoryManager *m_importHistoryManager;
     EventLog *m_eventLog = nullptr;
     QList<QFileInfo> m_files;
+    QStringList m_importedHashes;
     QPointer<ImportFolderPdfsDialog> m_dialog;
 };

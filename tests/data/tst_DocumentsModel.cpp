@@ -30,6 +30,15 @@ Document::Pointer modelTestDocument(const QString &title)
     return document;
 }
 
+// Documents titled by their place: "0", "1", ...
+QList<Document::Pointer> numberedDocuments(int count)
+{
+    QList<Document::Pointer> documents;
+    for (int i = 0; i < count; ++i)
+        documents.append(modelTestDocument(QString::number(i)));
+    return documents;
+}
+
 QStringList modelTitles(const DocumentsModel &model)
 {
     QStringList titles;
@@ -185,9 +194,7 @@ private slots:
         DocumentsModel model(library.store.data());
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QList<Document::Pointer> documents;
-        for (int i = 0; i < 8; ++i)
-            documents.append(modelTestDocument(QString::number(i)));
+        const QList<Document::Pointer> documents = numberedDocuments(8);
         library->groupFromId(0)->addDocuments(documents);
         QCOMPARE(modelTitles(model).join(QString()), QStringLiteral("01234567"));
 
@@ -211,9 +218,7 @@ private slots:
         DocumentsModel model(store.library.store.data());
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QList<Document::Pointer> documents;
-        for (int i = 0; i < 300; ++i)
-            documents.append(modelTestDocument(QString::number(i)));
+        const QList<Document::Pointer> documents = numberedDocuments(300);
         store.personal->addDocuments(documents);
         store.shared.addDocuments({modelTestDocument(QStringLiteral("shared"))});
         emit store.library->groupsAdded({&store.shared});
@@ -514,6 +519,63 @@ private slots:
         QCOMPARE(changed.first().at(0).toModelIndex(), model.index(1, DocumentEnums::UuidField));
     }
 
+    // A change finds its document's row however the rows moved since it was
+    // listed: after removals before it, for rows added later, after a new
+    // uuid, and for two documents that carry one uuid.
+    void changesFindTheirRowsAfterRowsMove()
+    {
+        StoreWithSharedGroup store;
+        DocumentsModel model(store.library.store.data());
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QList<Document::Pointer> documents = numberedDocuments(8);
+        store.personal->addDocuments(documents);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        // The document of the cell a new title names.
+        int titles = 0;
+        const auto changedDocument = [&](const Document::Pointer &document) {
+            changed.clear();
+            document->setFieldValue(DocumentEnums::TitleField,
+                                    QStringLiteral("changed %1").arg(++titles));
+            return changed.count() == 1
+                    ? DocumentsModel::document(changed.first().at(0).toModelIndex())
+                    : Document::Pointer();
+        };
+        const auto uuid = [](const Document::Pointer &document) {
+            return document->fieldValue<QString>(DocumentEnums::UuidField);
+        };
+
+        store.personal->removeDocuments({documents.at(6), documents.at(1), documents.at(2)});
+        const QList<Document::Pointer> late {modelTestDocument(QStringLiteral("8")),
+                                             modelTestDocument(QStringLiteral("9"))};
+        store.personal->addDocuments(late);
+        store.personal->removeDocuments({documents.at(0)});
+        QCOMPARE(modelTitles(model).join(QString()), QStringLiteral("345789"));
+        for (const Document::Pointer &document : {documents.at(3), documents.at(4), documents.at(5),
+                                                  documents.at(7), late.at(0), late.at(1)}) {
+            QCOMPARE(changedDocument(document), document);
+            QCOMPARE(model.documentFromUuid(uuid(document)), document);
+        }
+        for (int gone : {0, 1, 2, 6}) {
+            QVERIFY(!changedDocument(documents.at(gone)));
+            QVERIFY(!model.documentFromUuid(uuid(documents.at(gone))));
+        }
+
+        documents.at(4)->setFieldValue(DocumentEnums::UuidField, QStringLiteral("{renamed}"));
+        QCOMPARE(changedDocument(documents.at(4)), documents.at(4));
+        QCOMPARE(model.documentFromUuid(QStringLiteral("{renamed}")), documents.at(4));
+
+        // A copy of the same record in a group that joins later.
+        const Document::Pointer twin = Document::create(uuid(documents.at(5)));
+        store.shared.addDocuments({twin});
+        emit store.library->groupsAdded({&store.shared});
+        QCOMPARE(changedDocument(twin), twin);
+        QCOMPARE(changedDocument(documents.at(5)), documents.at(5));
+        store.personal->removeDocuments({documents.at(3)});
+        QCOMPARE(changedDocument(twin), twin);
+        QCOMPARE(changedDocument(late.at(1)), late.at(1));
+    }
+
     void changesOnAWorkerThreadReachTheModelOnItsOwn()
     {
         FakeDataStore store;
@@ -544,9 +606,7 @@ private slots:
     {
         TestLibraryStore library;
         DocumentsModel model(library.store.data());
-        QList<Document::Pointer> documents;
-        for (int i = 0; i < 8; ++i)
-            documents.append(modelTestDocument(QString::number(i)));
+        const QList<Document::Pointer> documents = numberedDocuments(8);
         library->groupFromId(0)->addDocuments(documents);
         QCOMPARE(modelTitles(model).join(QString()), QStringLiteral("01234567"));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);

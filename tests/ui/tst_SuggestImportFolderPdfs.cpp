@@ -236,6 +236,25 @@ private slots:
                                   "review them for import?";
     }
 
+    // The import that led to the suggestion may still be adding its document
+    // to the library when the folder's scan is done: its own file is not one
+    // of the other files, saved or not.
+    void theImportedFileIsNeverAnOtherFile()
+    {
+        m_history->setImportsFromFolder(folder(), 2);
+        const QString imported = writePdf(QStringLiteral("papers/first.pdf"));
+        writePdf(QStringLiteral("papers/second.pdf"));
+        writePdf(QStringLiteral("papers/third.pdf"));
+        SuggestImportFolderPdfs *suggesting
+                = suggester(SuggestImportFolderPdfs::NotificationSuggestion);
+        suggesting->setImportedHashes({SecureHash(QCryptographicHash::Sha1).fileHash(imported)});
+        const Notification::Pointer notification = notificationOf(suggesting);
+        QVERIFY(notification);
+        QCOMPARE(notification->text(),
+                 QStringLiteral("We found 2 other PDF files in this folder, would you like to "
+                                "review them for import?"));
+    }
+
     // However it is closed, the folder is not suggested again.
     void notificationCountsTheFiles()
     {
