@@ -1,10 +1,12 @@
+#include "common/FuzzCorpus.h"
 #include "common/SameVariant.h"
 #include "common/TestRegistry.h"
 
 #include "libCorvanta/JsonStreamReader.h"
-#include "libCorvanta/JsonUtils.h"
 #include "openapi/OApiCodec.h"
 #include "openapi/OApiUserDocuments.h"
+
+#include "UserDocumentsFuzzInput.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,42 +15,6 @@
 
 namespace {
 
-struct PageOutcome
-{
-    bool parsed = false;
-    bool ok = false;
-    QString error;
-    QVariantList records; // each written with its nulls
-};
-
-QVariantList written(const OApiUserDocuments &records)
-{
-    QVariantList list;
-    for (const OApiUserDocument &record : records)
-        list.append(OApiUserDocument::toQVariant(record, true));
-    return list;
-}
-
-// The reference: the text parsed as JSON, then read from the parsed value.
-PageOutcome readParsed(const QByteArray &page)
-{
-    PageOutcome outcome;
-    const QJsonValue value = JsonUtils::parseJson(page, &outcome.parsed);
-    if (outcome.parsed)
-        outcome.records = written(OApiUserDocuments::fromJson(value, &outcome.ok, outcome.error));
-    return outcome;
-}
-
-PageOutcome readText(const QByteArray &page)
-{
-    PageOutcome outcome;
-    const OApiUserDocuments records = OApiCodec::fromJsonText<OApiUserDocuments>(
-            page, &outcome.parsed, &outcome.ok, outcome.error);
-    if (outcome.parsed)
-        outcome.records = written(records);
-    return outcome;
-}
-
 // Whether the one pass takes the page by itself.
 bool streams(const QByteArray &page)
 {
@@ -56,26 +22,6 @@ bool streams(const QByteArray &page)
     bool ok = false;
     OApiUserDocuments::fromJsonStream(stream, &ok);
     return ok && stream.atEnd();
-}
-
-// Both ways come to the same verdict, error text and records.
-QString differences(const QByteArray &page)
-{
-    const PageOutcome expected = readParsed(page);
-    const PageOutcome actual = readText(page);
-    if (actual.parsed != expected.parsed)
-        return QStringLiteral("parsed %1, expected %2").arg(actual.parsed).arg(expected.parsed);
-    if (actual.ok != expected.ok || actual.error != expected.error)
-        return QStringLiteral("ok %1 '%2', expected %3 '%4'")
-                .arg(actual.ok)
-                .arg(actual.error)
-                .arg(expected.ok)
-                .arg(expected.error);
-    if (!sameVariant(actual.records, expected.records))
-        return QStringLiteral("records %1, expected %2")
-                .arg(QString::fromUtf8(JsonUtils::formatJson(actual.records)),
-                     QString::fromUtf8(JsonUtils::formatJson(expected.records)));
-    return QString();
 }
 
 QByteArray page(const char *record)
@@ -220,7 +166,7 @@ private slots:
     {
         QFETCH(QByteArray, page);
         QFETCH(bool, streamed);
-        const QString found = differences(page);
+        const QString found = userDocumentsPageDifferences(page);
         QVERIFY2(found.isEmpty(), qPrintable(found));
         QCOMPARE(streams(page), streamed);
     }
@@ -250,7 +196,7 @@ private slots:
                     break;
                 }
             }
-            const QString found = differences(broken);
+            const QString found = userDocumentsPageDifferences(broken);
             QVERIFY2(found.isEmpty(),
                      qPrintable(QStringLiteral("%1\n%2").arg(found, QString::fromUtf8(broken))));
             if (streams(broken))
@@ -259,6 +205,21 @@ private slots:
         // Many edits land where the page stays JSON, and those the one pass
         // reads alone.
         QVERIFY(streamed > 100);
+    }
+
+    // The page fuzz target's seeds, replayed through its check.
+    void fuzzSeedsReadAlike_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("path");
+        addFuzzCorpusRows(QStringLiteral("user_documents_page"), 15);
+    }
+
+    void fuzzSeedsReadAlike()
+    {
+        QFETCH(QString, path);
+        const QString failure = checkFuzzSeed(path, userDocumentsPageDifferences);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // Numbers come out as QJsonDocument holds them: an integer where it keeps
