@@ -348,6 +348,11 @@ void ImportExportManager::setDocumentsModel(DocumentsModel *model)
     m_documentsModel = model;
 }
 
+void ImportExportManager::setMetadataFetcher(MetadataFetcher *fetcher)
+{
+    m_metadataFetcher = fetcher;
+}
+
 DocumentsModel *ImportExportManager::documentsModel() const
 {
     return m_documentsModel.data();

@@ -108,7 +108,7 @@ public:
     void setPluginRegistry(ImportPluginRegistry *registry) { m_registry = registry; }
     ImportPluginRegistry *pluginRegistry() const { return m_registry; }
     void setAbbreviationsStore(AbbreviationsStore *store) { m_abbreviationsStore = store; }
-    void setMetadataFetcher(MetadataFetcher *fetcher) { m_metadataFetcher = fetcher; }
+    void setMetadataFetcher(MetadataFetcher *fetcher);
 
     ImportJob::Pointer importJobForUrl(const QUrl &url) const;
     void updateJobUrl(ImportJob::Pointer job, const QString &url);
@@ -128,7 +128,8 @@ private:
 
     QNetworkAccessManager *m_networkAccess;
     QPointer<DocumentsModel> m_documentsModel;
-    MetadataFetcher *m_metadataFetcher = nullptr;
+    // Owned by the window, which may close while imports still complete.
+    QPointer<MetadataFetcher> m_metadataFetcher;
     QMutex m_mutex;
     TwoWayHash<ImportJob::Pointer, QString> m_jobs;
     // Jobs of pasted data have no URL to enter in m_jobs; kept until they

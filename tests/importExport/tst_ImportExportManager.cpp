@@ -379,6 +379,45 @@ private slots:
         QCOMPARE(fetcher.batches.size(), 2);
     }
 
+    // The fetcher belongs to the window, which may close while an import is
+    // still running: the completed import must not reach the freed fetcher.
+    void aFetcherGoneDuringTheRunIsNotCalled()
+    {
+        ImportPluginRegistry registry;
+        auto *plugin = new RecordingImportPlugin(ImportPlugin::BibliographyImport);
+        plugin->setUrlPattern(
+                QRegExp(QStringLiteral("*.rec"), Qt::CaseInsensitive, QRegExp::Wildcard));
+        plugin->setDocuments({Document::create()});
+        registry.registerImportPlugin(plugin);
+        ImportExportManager manager;
+        manager.setPluginRegistry(&registry);
+        auto *fetcher = new RecordingMetadataFetcher;
+        manager.setMetadataFetcher(fetcher);
+
+        const ImportJob::Pointer job
+                = manager.createImportJob(plugin, QUrl::fromLocalFile(m_dir.filePath("late.rec")));
+        QVERIFY(job);
+        auto *device = new GatedBuffer;
+        device->setData("late");
+        job->setDevice(device);
+        ImportJobSignalLog log(job);
+        manager.startJob(WorkerJob::Pointer(job.data()));
+        QTRY_VERIFY(device->reading.isOpen());
+
+        delete fetcher;
+        device->release.open();
+        // The manager's slot was connected first, so it has run by now.
+        QTRY_COMPARE_WITH_TIMEOUT(log.entries(), QStringList({"completed 1", "finished"}), 10000);
+        QCOMPARE(plugin->calls(), 1);
+
+        // A fetcher set afterwards is used again.
+        RecordingMetadataFetcher next;
+        manager.setMetadataFetcher(&next);
+        const ImportJob::Pointer again = manager.importFromFile(writeFile("again.rec", "2"), false);
+        QVERIFY(waitForManagedJob(again));
+        QCOMPARE(next.batches.size(), 1);
+    }
+
     void fileImportNameFilters()
     {
         ImportExportManager manager;
