@@ -116,13 +116,23 @@ QVariant loadedValue(FieldDescriptor::DataType type, const QVariant &stored,
     }
 }
 
+// What value(column).toByteArray() gives, for a text as for any value.
+QByteArray storedBytes(const SqliteQuery &query, int column)
+{
+    const char *bytes = nullptr;
+    int size = 0;
+    if (query.asciiText(column, &bytes, &size))
+        return QByteArray(bytes, size);
+    return query.value(column).toByteArray();
+}
+
 DocumentMapper::SyncData syncDataFromRow(const SqliteQuery &query, int documentColumn,
                                          int groupColumn, int uuidColumn)
 {
     DocumentMapper::SyncData data;
-    data.documentId = query.value(documentColumn).toInt();
-    data.groupId = query.value(groupColumn).toInt();
-    data.remoteUuid = query.value(uuidColumn).toString();
+    data.documentId = query.intValue(documentColumn);
+    data.groupId = query.intValue(groupColumn);
+    data.remoteUuid = query.stringValue(uuidColumn);
     return data;
 }
 
@@ -448,10 +458,52 @@ struct DocumentRowBatch
         DocumentMapper::LoadedLists lists;
     };
     std::vector<Row> rows;
+    // The id of each row, kept after the rows are made into records.
+    std::vector<int> ids;
     std::vector<Document::Pointer> documents;
 };
 
 namespace {
+
+// The lists of each document by its id, for reading a detail table: its
+// rows come document by document, so the lists found last are kept. The
+// hash keeps its nodes where they are when it grows, so they stay valid.
+class ListsById
+{
+public:
+    explicit ListsById(QHash<int, DocumentMapper::LoadedLists> *lists)
+        : m_lists(lists)
+    { }
+
+    DocumentMapper::LoadedLists &operator[](int id)
+    {
+        if (!m_last || id != m_lastId) {
+            m_last = &(*m_lists)[id];
+            m_lastId = id;
+        }
+        return *m_last;
+    }
+
+private:
+    QHash<int, DocumentMapper::LoadedLists> *m_lists;
+    DocumentMapper::LoadedLists *m_last = nullptr;
+    int m_lastId = 0;
+};
+
+// What text.split(' ', Qt::SkipEmptyParts) gives for a plain ASCII text.
+QStringList splitAsciiAtBlanks(const char *bytes, int size)
+{
+    QStringList parts;
+    int start = 0;
+    for (int at = 0; at <= size; ++at) {
+        if (at < size && bytes[at] != ' ')
+            continue;
+        if (at > start)
+            parts.append(QString::fromLatin1(bytes + start, at - start));
+        start = at + 1;
+    }
+    return parts;
+}
 
 void appendListValues(std::vector<std::pair<DocumentEnums::Field, QVariant>> *values,
                       const DocumentMapper::LoadedLists &loaded)
@@ -521,15 +573,27 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     std::vector<std::unique_ptr<DocumentRowBatch>> batches = readDocumentRows(&lists, &workers);
     workers.waitForDone();
 
-    // The order of the records is the one a hash by id gives.
-    QHash<int, Document::Pointer> documents;
-    documents.reserve(int(batches.size() * DocumentRowBatchSize));
+    // The order of the records is the one a hash by id gives: the hash
+    // holds where each record is, and the records are moved, not copied,
+    // into the list in its order.
+    QHash<int, int> positions;
+    positions.reserve(int(batches.size() * DocumentRowBatchSize));
+    std::vector<Document::Pointer *> records;
+    records.reserve(batches.size() * DocumentRowBatchSize);
     for (const auto &batch : batches) {
-        for (const Document::Pointer &document : batch->documents)
-            documents.insert(int(document->id()), document);
+        for (size_t at = 0; at < batch->ids.size(); ++at) {
+            positions.insert(batch->ids[at], int(records.size()));
+            records.push_back(&batch->documents[at]);
+        }
     }
-    const QList<Document::Pointer> loaded = documents.values();
-    documents.clear();
+    QList<Document::Pointer> loaded;
+    loaded.reserve(positions.size());
+    for (auto it = positions.constBegin(); it != positions.constEnd(); ++it) {
+        loaded.append(Document::Pointer());
+        loaded.last().swap(*records[size_t(it.value())]);
+    }
+    positions.clear();
+    records.clear();
     lists.clear();
     batches.clear();
 #ifdef __GLIBC__
@@ -578,14 +642,18 @@ DocumentMapper::readDocumentRows(QHash<int, LoadedLists> *lists, QThreadPool *wo
                 buildBatch();
             batches.push_back(std::make_unique<DocumentRowBatch>());
             batches.back()->rows.reserve(DocumentRowBatchSize);
+            batches.back()->ids.reserve(DocumentRowBatchSize);
             batches.back()->stored.reserve(int(DocumentRowBatchSize) * order.size(),
                                            int(DocumentRowBatchSize) * 512);
         }
         DocumentRowBatch &batch = *batches.back();
-        for (int column = 0; column < order.size(); ++column)
-            query.copyValue(column, &batch.stored);
         DocumentRowBatch::Row row;
-        row.id = query.value(idColumn).toInt();
+        {
+            const SqliteQuery::RowLock lock(query);
+            query.copyValues(0, order.size(), &batch.stored);
+            row.id = query.intValue(idColumn);
+        }
+        batch.ids.push_back(row.id);
         const auto listsOfDocument = lists->find(row.id);
         if (listsOfDocument != lists->end())
             std::swap(row.lists, *listsOfDocument);
@@ -603,8 +671,11 @@ void DocumentMapper::readDocumentKeywords(const QString &table, const QString &c
     SqlQuery query(database(), nullptr);
     if (!query.exec(QStringLiteral("SELECT documentId, %1 FROM %2").arg(column, table)))
         return;
-    while (query.next())
-        ((*lists)[query.value(0).toInt()].*list).append(query.value(1).toString());
+    ListsById listsById(lists);
+    while (query.next()) {
+        const SqliteQuery::RowLock lock(query);
+        (listsById[query.intValue(0)].*list).append(query.stringValue(1));
+    }
 }
 
 void DocumentMapper::readDocumentContributors(QHash<int, LoadedLists> *lists)
@@ -617,19 +688,42 @@ void DocumentMapper::readDocumentContributors(QHash<int, LoadedLists> *lists)
     if (!query.exec(QStringLiteral("SELECT documentId , contribution, firstNames, lastName FROM "
                                    "DocumentContributors ORDER BY DocumentContributors.id ASC")))
         return;
+    ListsById listsById(lists);
+    // The rows of a document name a few contributions, mostly the same one
+    // over and over: the last one is looked up again only when it changes.
+    QString lastContribution;
+    auto lastField = fieldOfContribution.constEnd();
+    bool haveLast = false;
     while (query.next()) {
-        const auto field = fieldOfContribution.constFind(query.value(1).toString());
-        if (field == fieldOfContribution.constEnd())
+        const SqliteQuery::RowLock lock(query);
+        const char *bytes = nullptr;
+        int size = 0;
+        if (query.asciiText(1, &bytes, &size)) {
+            if (!haveLast || lastContribution != QLatin1String(bytes, size)) {
+                lastContribution = QString::fromLatin1(bytes, size);
+                lastField = fieldOfContribution.constFind(lastContribution);
+                haveLast = true;
+            }
+        } else {
+            lastContribution = query.stringValue(1);
+            lastField = fieldOfContribution.constFind(lastContribution);
+            haveLast = true;
+        }
+        if (lastField == fieldOfContribution.constEnd())
             continue;
-        QStringList person = query.value(2).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        person.append(query.value(3).toString());
-        person.removeAll(QString());
-        auto &people = (*lists)[query.value(0).toInt()].people;
-        auto ofField = std::find_if(people.begin(), people.end(), [&](const auto &entry) {
-            return entry.first == field.value();
-        });
+        const DocumentEnums::Field field = lastField.value();
+        // The first names split at blanks, then the last name; no empty part.
+        QStringList person = query.asciiText(2, &bytes, &size)
+                ? splitAsciiAtBlanks(bytes, size)
+                : query.stringValue(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString lastName = query.stringValue(3);
+        if (!lastName.isEmpty())
+            person.append(lastName);
+        auto &people = listsById[query.intValue(0)].people;
+        auto ofField = std::find_if(people.begin(), people.end(),
+                                    [&](const auto &entry) { return entry.first == field; });
         if (ofField == people.end())
-            ofField = people.insert(people.end(), qMakePair(field.value(), QList<QStringList>()));
+            ofField = people.insert(people.end(), qMakePair(field, QList<QStringList>()));
         ofField->second.append(person);
     }
 }
@@ -640,11 +734,13 @@ void DocumentMapper::readDocumentUrls(QHash<int, LoadedLists> *lists)
     if (!query.exec(QStringLiteral("SELECT documentId, url, position FROM %1 ORDER BY position ASC")
                             .arg(QStringLiteral("DocumentUrls"))))
         return;
+    ListsById listsById(lists);
     while (query.next()) {
-        const QUrl url = QUrl::fromEncoded(query.value(1).toByteArray(), QUrl::TolerantMode);
+        const SqliteQuery::RowLock lock(query);
+        const QUrl url = QUrl::fromEncoded(storedBytes(query, 1), QUrl::TolerantMode);
         if (url.isEmpty())
             continue;
-        (*lists)[query.value(0).toInt()].urls.append(url);
+        listsById[query.intValue(0)].urls.append(url);
     }
 }
 
@@ -655,18 +751,32 @@ void DocumentMapper::readDocumentFiles(QHash<int, LoadedLists> *lists)
                 "SELECT documentId, Files.hash, localUrl, unlinked, downloadRestricted, "
                 "remoteFileUuid FROM DocumentFiles JOIN Files ON DocumentFiles.hash = Files.hash")))
         return;
+    ListsById listsById(lists);
     while (query.next()) {
-        const int documentId = query.value(0).toInt();
+        int documentId = 0;
+        QString hash;
+        QByteArray localUrl;
+        bool unlinked = false;
+        bool downloadRestricted = false;
+        QString remoteFileUuid;
+        {
+            const SqliteQuery::RowLock lock(query);
+            documentId = query.intValue(0);
+            hash = query.stringValue(1);
+            localUrl = storedBytes(query, 2);
+            unlinked = query.value(3).toBool();
+            downloadRestricted = query.value(4).toBool();
+            remoteFileUuid = query.stringValue(5);
+        }
         if (documentId == 0) {
             LOG << "ASSERT: (documentId != 0)";
             continue;
         }
-        DocumentFile file(query.value(1).toString(),
-                          QUrl::fromEncoded(query.value(2).toByteArray()));
-        file.setUnlinked(query.value(3).toBool());
-        file.setDownloadRestricted(query.value(4).toBool());
-        file.setRemoteFileUuid(query.value(5).toString());
-        (*lists)[documentId].files.append(file);
+        DocumentFile file(hash, QUrl::fromEncoded(localUrl));
+        file.setUnlinked(unlinked);
+        file.setDownloadRestricted(downloadRestricted);
+        file.setRemoteFileUuid(remoteFileUuid);
+        listsById[documentId].files.append(file);
     }
     if (!hasCatalogIdsTable(database()))
         return;
@@ -727,9 +837,26 @@ QVector<DocumentMapper::SyncData> DocumentMapper::fetchSyncInfo()
     bool lastKnown = false;
     RemoteEnums::RemoteStatusType lastStatus = RemoteEnums::ObjectUnchanged;
     while (query->next()) {
-        SyncData data = syncDataFromRow(*query, 0, 2, 3);
-        const QString text = query->value(1).toString();
-        if (!lastKnown || text != lastText) {
+        SyncData data;
+        QString text;
+        bool sameText = false;
+        {
+            const SqliteQuery::RowLock lock(*query);
+            data = syncDataFromRow(*query, 0, 2, 3);
+            data.inTrash = query->value(4).toBool();
+            // The text is made only when it is not the last one.
+            const char *bytes = nullptr;
+            int size = 0;
+            if (query->asciiText(1, &bytes, &size)) {
+                sameText = lastKnown && lastText == QLatin1String(bytes, size);
+                if (!sameText)
+                    text = QString::fromLatin1(bytes, size);
+            } else {
+                text = query->stringValue(1);
+                sameText = lastKnown && lastText == text;
+            }
+        }
+        if (!sameText) {
             lastStatus = statusFromName(text);
             // A text that names no status is looked up (and logged) each time.
             lastKnown = lastStatus != RemoteEnums::ObjectUnchanged
@@ -738,7 +865,6 @@ QVector<DocumentMapper::SyncData> DocumentMapper::fetchSyncInfo()
             lastText = text;
         }
         data.status = lastStatus;
-        data.inTrash = query->value(4).toBool();
         result.append(data);
     }
     return result;

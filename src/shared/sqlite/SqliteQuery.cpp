@@ -237,29 +237,47 @@ bool SqliteQuery::isPlainAscii(const unsigned char *bytes, int size)
     return seen < 0x80 && !nul;
 }
 
+SqliteQuery::RowLock::RowLock(const SqliteQuery &query)
+    : m_mutex(query.m_statement ? sqlite3_db_mutex(sqlite3_db_handle(query.m_statement))
+                                : nullptr)
+{
+    // A connection opened without a lock of its own has none to take.
+    sqlite3_mutex_enter(m_mutex);
+}
+
+SqliteQuery::RowLock::~RowLock()
+{
+    sqlite3_mutex_leave(m_mutex);
+}
+
 SqliteStoredValues::Kind SqliteQuery::readColumn(int column, const char **bytes, int *size,
                                                   qint64 *integer, double *real) const
 {
-    switch (sqlite3_column_type(m_statement, column)) {
+    // Each sqlite3_column_*() call takes the connection's lock: with the
+    // lock held, the column's value is read through once, and a caller
+    // holding it for the whole row pays no lock per column.
+    const RowLock lock(*this);
+    sqlite3_value *value = sqlite3_column_value(m_statement, column);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        *integer = sqlite3_column_int64(m_statement, column);
+        *integer = sqlite3_value_int64(value);
         return SqliteStoredValues::Integer;
     case SQLITE_FLOAT:
-        *real = sqlite3_column_double(m_statement, column);
+        *real = sqlite3_value_double(value);
         return SqliteStoredValues::Real;
     case SQLITE_TEXT: {
         // Most stored texts are plain ASCII: those are read straight from
         // the file's UTF-8, without the UTF-16 copy SQLite would make first.
         // Anything else (and a NUL, where the UTF-16 read stops) takes the
         // UTF-16 read.
-        const auto *text = sqlite3_column_text(m_statement, column);
-        const int length = sqlite3_column_bytes(m_statement, column);
+        const auto *text = sqlite3_value_text(value);
+        const int length = sqlite3_value_bytes(value);
         if (text && isPlainAscii(text, length)) {
             *bytes = reinterpret_cast<const char *>(text);
             *size = length;
             return SqliteStoredValues::Latin1Text;
         }
-        const auto *utf16 = static_cast<const ushort *>(sqlite3_column_text16(m_statement, column));
+        const auto *utf16 = static_cast<const ushort *>(sqlite3_value_text16(value));
         int units = 0;
         while (utf16 && utf16[units])
             ++units;
@@ -268,8 +286,8 @@ SqliteStoredValues::Kind SqliteQuery::readColumn(int column, const char **bytes,
         return SqliteStoredValues::Utf16Text;
     }
     case SQLITE_BLOB: {
-        *bytes = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
-        *size = sqlite3_column_bytes(m_statement, column);
+        *bytes = static_cast<const char *>(sqlite3_value_blob(value));
+        *size = sqlite3_value_bytes(value);
         return *bytes ? SqliteStoredValues::Blob : SqliteStoredValues::NullBlob;
     }
     default:
@@ -319,6 +337,56 @@ void SqliteQuery::copyValue(int column, SqliteStoredValues *values) const
         break;
     }
     values->m_entries.push_back(entry);
+}
+
+void SqliteQuery::copyValues(int first, int count, SqliteStoredValues *values) const
+{
+    const RowLock lock(*this);
+    for (int column = first; column < first + count; ++column)
+        copyValue(column, values);
+}
+
+int SqliteQuery::intValue(int column) const
+{
+    if (m_state != Positioned)
+        return value(column).toInt();
+    const char *bytes = nullptr;
+    int size = 0;
+    qint64 integer = 0;
+    double real = 0;
+    const auto kind = readColumn(column, &bytes, &size, &integer, &real);
+    if (kind == SqliteStoredValues::Integer)
+        return int(integer);
+    return SqliteStoredValues::variant(kind, bytes, size, integer, real).toInt();
+}
+
+QString SqliteQuery::stringValue(int column) const
+{
+    if (m_state != Positioned)
+        return value(column).toString();
+    const char *bytes = nullptr;
+    int size = 0;
+    qint64 integer = 0;
+    double real = 0;
+    const auto kind = readColumn(column, &bytes, &size, &integer, &real);
+    switch (kind) {
+    case SqliteStoredValues::Latin1Text:
+        return QString::fromLatin1(bytes, size);
+    case SqliteStoredValues::Utf16Text:
+        return QString::fromUtf16(reinterpret_cast<const ushort *>(bytes),
+                                  size / int(sizeof(ushort)));
+    default:
+        return SqliteStoredValues::variant(kind, bytes, size, integer, real).toString();
+    }
+}
+
+bool SqliteQuery::asciiText(int column, const char **bytes, int *size) const
+{
+    if (m_state != Positioned)
+        return false;
+    qint64 integer = 0;
+    double real = 0;
+    return readColumn(column, bytes, size, &integer, &real) == SqliteStoredValues::Latin1Text;
 }
 
 QVariant SqliteStoredValues::variant(Kind kind, const char *bytes, int size, qint64 integer,

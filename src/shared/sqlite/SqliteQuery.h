@@ -9,6 +9,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3_mutex;
 
 // Values of result rows copied out of their statement as they are stored,
 // made into variants later and on any thread: value() of a copy is what
@@ -71,6 +72,29 @@ public:
     QVariant value(int column) const;
     // Appends the column's value, as value() would give it, to values.
     void copyValue(int column, SqliteStoredValues *values) const;
+    // Appends count columns from first on, as copyValue() does each.
+    void copyValues(int first, int count, SqliteStoredValues *values) const;
+    // What value(column).toInt() and value(column).toString() give, without
+    // the variant.
+    int intValue(int column) const;
+    QString stringValue(int column) const;
+    // The bytes of a column stored as plain ASCII text (no NUL), valid until
+    // the next step; false for any other value, which value() reads.
+    bool asciiText(int column, const char **bytes, int *size) const;
+
+    // Holds the connection's lock while a row's columns are read, so that
+    // each column read does not take and give it back on its own.
+    class RowLock
+    {
+    public:
+        explicit RowLock(const SqliteQuery &query);
+        ~RowLock();
+        RowLock(const RowLock &) = delete;
+        RowLock &operator=(const RowLock &) = delete;
+
+    private:
+        sqlite3_mutex *m_mutex;
+    };
 
     bool hasResult() const { return m_state == Positioned; }
     bool hasActiveQuery() const;
