@@ -506,8 +506,9 @@ QStringList splitAsciiAtBlanks(const char *bytes, int size)
 }
 
 void appendListValues(std::vector<std::pair<DocumentEnums::Field, QVariant>> *values,
-                      const DocumentMapper::LoadedLists &loaded)
+                      DocumentMapper::LoadedLists &loaded)
 {
+    loaded.takeLocalFiles();
     if (!loaded.keywords.isEmpty())
         values->emplace_back(DocumentEnums::KeywordsField, QVariant::fromValue(loaded.keywords));
     if (!loaded.tags.isEmpty())
@@ -568,37 +569,38 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     readDocumentLists(&lists);
 
     QThreadPool workers;
-    // On a single core everything runs here, one step after the other.
-    workers.setMaxThreadCount(qBound(0, QThread::idealThreadCount() - 1, 1));
+    // Two workers keep up with the rows (one alone, making the records and
+    // parsing the files' URLs, falls behind); on a single core everything
+    // runs here, one step after the other.
+    workers.setMaxThreadCount(qBound(0, QThread::idealThreadCount() - 1, 2));
     std::vector<std::unique_ptr<DocumentRowBatch>> batches = readDocumentRows(&lists, &workers);
-    workers.waitForDone();
+    // What is left are lists of documents without a row.
+    lists.clear();
 
-    // The order of the records is the one a hash by id gives: the hash
-    // holds where each record is, and the records are moved, not copied,
-    // into the list in its order.
+    // The order of the records is the one a hash by id gives. The hash,
+    // made while the workers finish the records, holds where each record
+    // is; the records are moved, not copied, into the list in its order.
     QHash<int, int> positions;
     positions.reserve(int(batches.size() * DocumentRowBatchSize));
-    std::vector<Document::Pointer *> records;
-    records.reserve(batches.size() * DocumentRowBatchSize);
-    for (const auto &batch : batches) {
-        for (size_t at = 0; at < batch->ids.size(); ++at) {
-            positions.insert(batch->ids[at], int(records.size()));
-            records.push_back(&batch->documents[at]);
-        }
+    for (size_t batch = 0; batch < batches.size(); ++batch) {
+        const std::vector<int> &ids = batches[batch]->ids;
+        for (size_t at = 0; at < ids.size(); ++at)
+            positions.insert(ids[at], int(batch * DocumentRowBatchSize + at));
     }
+    workers.waitForDone();
     QList<Document::Pointer> loaded;
     loaded.reserve(positions.size());
     for (auto it = positions.constBegin(); it != positions.constEnd(); ++it) {
+        const size_t position = size_t(it.value());
         loaded.append(Document::Pointer());
-        loaded.last().swap(*records[size_t(it.value())]);
+        loaded.last().swap(batches[position / DocumentRowBatchSize]
+                                   ->documents[position % DocumentRowBatchSize]);
     }
     positions.clear();
-    records.clear();
-    lists.clear();
     batches.clear();
 #ifdef __GLIBC__
     // The rows and lists passed through the loading thread's heap and the
-    // records were made on the worker's: give back what they left free, so
+    // records were made on the workers': give back what they left free, so
     // the opened library takes no more memory than records built in place.
     malloc_trim(0);
 #endif
@@ -744,6 +746,13 @@ void DocumentMapper::readDocumentUrls(QHash<int, LoadedLists> *lists)
     }
 }
 
+void DocumentMapper::LoadedLists::takeLocalFiles()
+{
+    for (int at = 0; at < localUrls.size() && at < files.size(); ++at)
+        files[at].setLocalFile(QUrl::fromEncoded(localUrls.at(at)));
+    localUrls.clear();
+}
+
 void DocumentMapper::readDocumentFiles(QHash<int, LoadedLists> *lists)
 {
     SqlQuery query(database(), nullptr);
@@ -772,11 +781,13 @@ void DocumentMapper::readDocumentFiles(QHash<int, LoadedLists> *lists)
             LOG << "ASSERT: (documentId != 0)";
             continue;
         }
-        DocumentFile file(hash, QUrl::fromEncoded(localUrl));
+        DocumentFile file(hash);
         file.setUnlinked(unlinked);
         file.setDownloadRestricted(downloadRestricted);
         file.setRemoteFileUuid(remoteFileUuid);
-        listsById[documentId].files.append(file);
+        LoadedLists &listsOfDocument = listsById[documentId];
+        listsOfDocument.files.append(file);
+        listsOfDocument.localUrls.append(localUrl);
     }
     if (!hasCatalogIdsTable(database()))
         return;

@@ -94,6 +94,11 @@ public:
         QVector<QPair<DocumentEnums::Field, QList<QStringList>>> people;
         QList<QUrl> urls;
         QList<DocumentFile> files;
+        // The stored local URL of each file, set on it by takeLocalFiles():
+        // parsing them costs more than reading the rows, and the records
+        // are made on workers.
+        QList<QByteArray> localUrls;
+        void takeLocalFiles();
     };
     // The list tables, by document id.
     void readDocumentLists(QHash<int, LoadedLists> *lists);
