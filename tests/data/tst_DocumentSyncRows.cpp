@@ -1,6 +1,7 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 #include "data/LibraryTestDatabase.h"
+#include "shared/sqlite/SqliteQuery.h"
 
 #include <QtTest>
 
@@ -81,6 +82,49 @@ private slots:
         QVERIFY(!rows.first().inTrash);
         QCOMPARE(log.text().contains(QStringLiteral("Unknown RemoteStatusType %1").arg(stored)),
                  logged);
+    }
+
+    // Rows whose status texts repeat and change, in every spelling, each
+    // read as its own text alone reads.
+    void statusesOfSuccessiveRows()
+    {
+        const QStringList texts = {"ObjectCreated", "ObjectCreated", "objectcreated",
+                                   "ObjectVanished", "ObjectVanished", "ObjectUnchanged",
+                                   "ObjectÜnchanged", "ObjectÜnchanged", "ObjectModified",
+                                   "ObjectRemoved" + QString(QChar(0)) + "x", "ObjectRemoved"};
+        LibraryTestDatabase library;
+        DocumentMapper mapper(library.db, nullptr);
+        for (int row = 0; row < texts.size(); ++row) {
+            SqliteQuery insert(library.db);
+            QVERIFY(insert.prepare(QStringLiteral(
+                    "INSERT INTO RemoteDocuments (documentId, remoteUuid, groupId, status, "
+                    "inTrash) VALUES (:id, :uuid, 3, :status, :trash)")));
+            insert.bindValue(":id", row + 1);
+            insert.bindValue(":uuid", QStringLiteral("u-%1").arg(row));
+            insert.bindValue(":status", texts.at(row));
+            insert.bindValue(":trash", row % 2 == 0);
+            QVERIFY(insert.exec());
+        }
+        LogCapture log;
+        const QVector<DocumentMapper::SyncData> rows = mapper.fetchSyncInfo();
+        // An unknown text is looked up, and logged, at each of its rows.
+        QCOMPARE(log.text().count(QStringLiteral("Unknown RemoteStatusType ObjectVanished")), 2);
+        QCOMPARE(rows.size(), texts.size());
+        for (int row = 0; row < rows.size(); ++row) {
+            const QByteArray where = texts.at(row).toUtf8();
+            // What the status column reads back as on its own.
+            const QVariant stored = library.one(
+                    QStringLiteral("SELECT status FROM RemoteDocuments WHERE documentId = %1")
+                            .arg(row + 1));
+            QVERIFY2(rows.at(row).status == DocumentMapper::statusFromName(stored.toString()),
+                     where.constData());
+            QCOMPARE(rows.at(row).documentId, row + 1);
+            QCOMPARE(rows.at(row).groupId, 3);
+            QCOMPARE(rows.at(row).remoteUuid, QStringLiteral("u-%1").arg(row));
+            QCOMPARE(rows.at(row).inTrash, row % 2 == 0);
+        }
+        QCOMPARE(rows.at(3).status, RemoteEnums::ObjectUnchanged);
+        QCOMPARE(rows.at(9).status, RemoteEnums::ObjectRemoved);
     }
 
     void saveAndUpdateSyncInfo()

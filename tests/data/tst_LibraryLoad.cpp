@@ -210,6 +210,42 @@ void addUnusualDocuments(LocalDataStore *store)
                               "firstNames, lastName) VALUES (%1, 'NoSuchRole', 'X', 'Y'), "
                               "(%1, 'DocumentAuthor', '  A   B ', '')")
                        .arg(fullId));
+
+    // Detail rows of the two documents interleaved, with texts that are not
+    // plain ASCII, cut by a NUL, numbers or empty: each is read as the plain
+    // reading of the rows reads it.
+    const QString people = QStringLiteral(
+            "INSERT INTO DocumentContributors (documentId, contribution, firstNames, lastName) "
+            "VALUES (%2, 'DocumentEditor', ' Zoë  Ann ', 'Ünal'), "
+            "(%1, 'DocumentAuthor', 'Mid' || char(0) || 'Cut', 'Nul'), "
+            "(%2, 'NoSuchRole', 'Q', 'R'), (%2, 'DocumentEditor', NULL, 'Solo'), "
+            "(%1, 'DocumentAuthor', 12, 34), (%2, 'DocumentÉditor', 'Not', 'Known'), "
+            "(%2, 'DocumentEditor', 'Tab' || char(9) || 'Sep  ', ''), "
+            "(%1, 'DocumentAuthor' || char(0) || 'x', 'Cut', 'Role'), "
+            "(%2, 'DocumentTranslator', '', 'Only')");
+    rows->exec(people.arg(fullId).arg(plainId));
+    rows->exec(QStringLiteral("INSERT INTO DocumentTags (documentId, tag) VALUES (%2, 'ñandú'), "
+                              "(%1, ''), (%2, 7)")
+                       .arg(fullId)
+                       .arg(plainId));
+    rows->exec(QStringLiteral("INSERT INTO DocumentUrls (documentId, position, url) VALUES "
+                              "(%2, 0, 'https://example.org/ü?x=1 y'), (%2, 1, ''), "
+                              "(%1, 2, 'not a url %zz')")
+                       .arg(fullId)
+                       .arg(plainId));
+    const QString hashes[] = {QString(40, QLatin1Char('c')), QString(40, QLatin1Char('d')),
+                              QString(40, QLatin1Char('e')), QString(40, QLatin1Char('f'))};
+    rows->exec(QStringLiteral("INSERT INTO Files (hash, localUrl) VALUES ('%1', 'file:///tmp/ü "
+                              "raw.pdf'), ('%2', 'https://example.org/remote.pdf'), ('%3', ''), "
+                              "('%4', 'file:///tmp/a%20b.pdf')")
+                       .arg(hashes[0], hashes[1], hashes[2], hashes[3]));
+    rows->exec(QStringLiteral("INSERT INTO DocumentFiles (documentId, hash, unlinked, "
+                              "downloadRestricted, remoteFileUuid) VALUES (%2, '%3', 'true', 1, "
+                              "'r-ü'), (%1, '%4', 1, 'false', ''), (%2, '%5', 'false', 0, ''), "
+                              "(%2, '%6', '0', 'true', 'u')")
+                       .arg(fullId)
+                       .arg(plainId)
+                       .arg(hashes[0], hashes[1], hashes[2], hashes[3]));
 }
 
 } // namespace

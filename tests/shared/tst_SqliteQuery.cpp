@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 SqliteDatabase::Pointer memoryDatabase()
@@ -140,6 +142,80 @@ private slots:
         QCOMPARE(SqliteUtils::columnIndex(&query, QStringLiteral("REAL")), 2);
         QCOMPARE(SqliteUtils::columnIndex(&query, QStringLiteral("missing")), -1);
         QVERIFY(log.text().contains(QStringLiteral("Error in read result value no result available")));
+    }
+
+    // The typed reads and the row copy give what value() gives, for every
+    // kind of stored value.
+    void typedReadsMatchValue_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("ascii");
+
+        QTest::newRow("null") << "NULL" << false;
+        QTest::newRow("integer") << "42" << false;
+        QTest::newRow("negative") << "-7" << false;
+        QTest::newRow("past 32 bits") << "12345678901234" << false;
+        QTest::newRow("real") << "2.75" << false;
+        QTest::newRow("ascii text") << "'DocumentAuthor'" << true;
+        QTest::newRow("empty text") << "''" << true;
+        QTest::newRow("number as text") << "'17'" << true;
+        QTest::newRow("word true") << "'true'" << true;
+        QTest::newRow("non-ASCII text") << "'Überblick 日本'" << false;
+        QTest::newRow("text with a NUL") << "'cut' || char(0) || 'off'" << false;
+        QTest::newRow("blob") << "x'6162ff'" << false;
+        QTest::newRow("empty blob") << "x''" << false;
+    }
+
+    void typedReadsMatchValue()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, ascii);
+
+        SqliteDatabase::Pointer db = memoryDatabase();
+        SqliteQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT 1, %1").arg(expression)));
+        QVERIFY(query.next());
+        const QVariant value = query.value(1);
+        for (const bool locked : {false, true}) {
+            std::unique_ptr<SqliteQuery::RowLock> lock(locked ? new SqliteQuery::RowLock(query)
+                                                              : nullptr);
+            QCOMPARE(query.intValue(1), value.toInt());
+            const QString text = query.stringValue(1);
+            QCOMPARE(text, value.toString());
+            QCOMPARE(text.isNull(), value.toString().isNull());
+            const char *bytes = nullptr;
+            int size = -1;
+            QCOMPARE(query.asciiText(1, &bytes, &size), ascii);
+            if (ascii)
+                QCOMPARE(QString::fromLatin1(bytes, size), value.toString());
+
+            SqliteStoredValues stored;
+            query.copyValues(0, 2, &stored);
+            QCOMPARE(stored.size(), 2);
+            QCOMPARE(stored.value(0), query.value(0));
+            QCOMPARE(stored.value(1).userType(), value.userType());
+            QCOMPARE(stored.value(1), value);
+            // Null for an SQL NULL only, not for an empty blob.
+            QCOMPARE(stored.isNull(1), !value.isValid());
+        }
+    }
+
+    void typedReadsOutsideARow()
+    {
+        LogCapture log;
+        SqliteDatabase::Pointer db = memoryDatabase();
+        SqliteQuery query(db);
+        QVERIFY(query.prepare(QStringLiteral("SELECT 'a'")));
+        const char *bytes = nullptr;
+        int size = 0;
+        QVERIFY(!query.asciiText(0, &bytes, &size));
+        QCOMPARE(query.intValue(0), 0);
+        QVERIFY(query.stringValue(0).isNull());
+        SqliteStoredValues stored;
+        query.copyValues(0, 1, &stored);
+        QCOMPARE(stored.size(), 1);
+        QVERIFY(stored.isNull(0));
+        QVERIFY(log.text().contains(QStringLiteral("no result available")));
     }
 
     void failedPrepareKeepsThePreviousText()
