@@ -162,6 +162,10 @@ private slots:
         QTest::newRow("word true") << "'true'" << true;
         QTest::newRow("non-ASCII text") << "'Überblick 日本'" << false;
         QTest::newRow("text with a NUL") << "'cut' || char(0) || 'off'" << false;
+        QTest::newRow("long ASCII text") << "'A study of typical record number 7'" << true;
+        QTest::newRow("non-ASCII past a word") << "'abcdefghijklmnoü'" << false;
+        QTest::newRow("NUL past a word") << "'abcdefghij' || char(0) || 'klmnop'" << false;
+        QTest::newRow("high byte in a word") << "'abcdefgh' || char(255) || 'ijklmnop'" << false;
         QTest::newRow("blob") << "x'6162ff'" << false;
         QTest::newRow("empty blob") << "x''" << false;
     }

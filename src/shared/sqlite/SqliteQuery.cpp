@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 SqliteQuery::SqliteQuery(SqliteDatabase::Pointer database)
     : m_database(std::move(database))
 {
@@ -228,13 +230,21 @@ bool SqliteQuery::next()
 
 bool SqliteQuery::isPlainAscii(const unsigned char *bytes, int size)
 {
-    unsigned char seen = 0;
-    bool nul = false;
-    for (int i = 0; i < size; ++i) {
-        seen |= bytes[i];
-        nul |= bytes[i] == 0;
+    // Eight bytes at a time: none may have its high bit set or be zero.
+    const quint64 highBits = 0x8080808080808080ULL;
+    const quint64 lowBits = 0x0101010101010101ULL;
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        memcpy(&word, bytes + i, sizeof(word));
+        if ((word & highBits) || ((word - lowBits) & ~word & highBits))
+            return false;
     }
-    return seen < 0x80 && !nul;
+    for (; i < size; ++i) {
+        if (bytes[i] >= 0x80 || bytes[i] == 0)
+            return false;
+    }
+    return true;
 }
 
 SqliteQuery::RowLock::RowLock(const SqliteQuery &query)
@@ -253,10 +263,16 @@ SqliteQuery::RowLock::~RowLock()
 SqliteStoredValues::Kind SqliteQuery::readColumn(int column, const char **bytes, int *size,
                                                   qint64 *integer, double *real) const
 {
+    const RowLock lock(*this);
+    return readLockedColumn(column, bytes, size, integer, real);
+}
+
+SqliteStoredValues::Kind SqliteQuery::readLockedColumn(int column, const char **bytes, int *size,
+                                                        qint64 *integer, double *real) const
+{
     // Each sqlite3_column_*() call takes the connection's lock: with the
     // lock held, the column's value is read through once, and a caller
-    // holding it for the whole row pays no lock per column.
-    const RowLock lock(*this);
+    // holding it for the whole row takes it once.
     sqlite3_value *value = sqlite3_column_value(m_statement, column);
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
@@ -301,15 +317,16 @@ QVariant SqliteQuery::value(int column) const
         m_database->logError("read result value", QStringLiteral("no result available"), m_sql);
         return QVariant();
     }
-    const char *bytes = nullptr;
-    int size = 0;
-    qint64 integer = 0;
-    double real = 0;
-    const auto kind = readColumn(column, &bytes, &size, &integer, &real);
-    return SqliteStoredValues::variant(kind, bytes, size, integer, real);
+    return readColumn(column).variant();
 }
 
 void SqliteQuery::copyValue(int column, SqliteStoredValues *values) const
+{
+    const RowLock lock(*this);
+    copyLockedValue(column, values);
+}
+
+void SqliteQuery::copyLockedValue(int column, SqliteStoredValues *values) const
 {
     SqliteStoredValues::Entry entry;
     entry.kind = SqliteStoredValues::Null;
@@ -322,7 +339,7 @@ void SqliteQuery::copyValue(int column, SqliteStoredValues *values) const
     }
     const char *bytes = nullptr;
     double real = 0;
-    entry.kind = readColumn(column, &bytes, &entry.size, &entry.integer, &real);
+    entry.kind = readLockedColumn(column, &bytes, &entry.size, &entry.integer, &real);
     switch (entry.kind) {
     case SqliteStoredValues::Real:
         entry.real = real;
@@ -343,40 +360,44 @@ void SqliteQuery::copyValues(int first, int count, SqliteStoredValues *values) c
 {
     const RowLock lock(*this);
     for (int column = first; column < first + count; ++column)
-        copyValue(column, values);
+        copyLockedValue(column, values);
+}
+
+SqliteQuery::ColumnValue SqliteQuery::readColumn(int column) const
+{
+    ColumnValue read;
+    read.kind = readColumn(column, &read.bytes, &read.size, &read.integer, &read.real);
+    return read;
+}
+
+QVariant SqliteQuery::ColumnValue::variant() const
+{
+    return SqliteStoredValues::variant(kind, bytes, size, integer, real);
 }
 
 int SqliteQuery::intValue(int column) const
 {
     if (m_state != Positioned)
         return value(column).toInt();
-    const char *bytes = nullptr;
-    int size = 0;
-    qint64 integer = 0;
-    double real = 0;
-    const auto kind = readColumn(column, &bytes, &size, &integer, &real);
-    if (kind == SqliteStoredValues::Integer)
-        return int(integer);
-    return SqliteStoredValues::variant(kind, bytes, size, integer, real).toInt();
+    const ColumnValue read = readColumn(column);
+    if (read.kind == SqliteStoredValues::Integer)
+        return int(read.integer);
+    return read.variant().toInt();
 }
 
 QString SqliteQuery::stringValue(int column) const
 {
     if (m_state != Positioned)
         return value(column).toString();
-    const char *bytes = nullptr;
-    int size = 0;
-    qint64 integer = 0;
-    double real = 0;
-    const auto kind = readColumn(column, &bytes, &size, &integer, &real);
-    switch (kind) {
+    const ColumnValue read = readColumn(column);
+    switch (read.kind) {
     case SqliteStoredValues::Latin1Text:
-        return QString::fromLatin1(bytes, size);
+        return QString::fromLatin1(read.bytes, read.size);
     case SqliteStoredValues::Utf16Text:
-        return QString::fromUtf16(reinterpret_cast<const ushort *>(bytes),
-                                  size / int(sizeof(ushort)));
+        return QString::fromUtf16(reinterpret_cast<const ushort *>(read.bytes),
+                                  read.size / int(sizeof(ushort)));
     default:
-        return SqliteStoredValues::variant(kind, bytes, size, integer, real).toString();
+        return read.variant().toString();
     }
 }
 
@@ -384,9 +405,10 @@ bool SqliteQuery::asciiText(int column, const char **bytes, int *size) const
 {
     if (m_state != Positioned)
         return false;
-    qint64 integer = 0;
-    double real = 0;
-    return readColumn(column, bytes, size, &integer, &real) == SqliteStoredValues::Latin1Text;
+    const ColumnValue read = readColumn(column);
+    *bytes = read.bytes;
+    *size = read.size;
+    return read.kind == SqliteStoredValues::Latin1Text;
 }
 
 QVariant SqliteStoredValues::variant(Kind kind, const char *bytes, int size, qint64 integer,

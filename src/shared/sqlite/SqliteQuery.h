@@ -120,6 +120,20 @@ private:
     // The column as stored; for texts, the bytes value() makes its string of.
     SqliteStoredValues::Kind readColumn(int column, const char **bytes, int *size,
                                         qint64 *integer, double *real) const;
+    // The same, and the copy, for a caller that holds the connection's lock.
+    SqliteStoredValues::Kind readLockedColumn(int column, const char **bytes, int *size,
+                                              qint64 *integer, double *real) const;
+    void copyLockedValue(int column, SqliteStoredValues *values) const;
+    struct ColumnValue
+    {
+        SqliteStoredValues::Kind kind = SqliteStoredValues::Null;
+        const char *bytes = nullptr;
+        int size = 0;
+        qint64 integer = 0;
+        double real = 0;
+        QVariant variant() const;
+    };
+    ColumnValue readColumn(int column) const;
 
     SqliteDatabase::Pointer m_database;
     State m_state = NoStatement;
