@@ -582,19 +582,30 @@ QList<Folder *> Document::folders() const
     return folders;
 }
 
+bool Document::enterFolderList(Folder *folder)
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    m_folders.removeAll(nullptr);
+    if (m_folders.contains(folder))
+        return false;
+    m_folders.append(folder);
+    return true;
+}
+
 void Document::addToFolder(Folder *folder)
 {
-    if (!folder)
+    if (!folder || !enterFolderList(folder))
         return;
-    {
-        std::lock_guard<std::mutex> locker(m_mutex);
-        m_folders.removeAll(nullptr);
-        if (m_folders.contains(folder))
-            return;
-        m_folders.append(folder);
-    }
     folder->addDocument(Pointer(this));
     m_observers.notifyAddedToFolder(folder);
+}
+
+bool Document::addToFolderQuietly(Folder *folder)
+{
+    if (!folder || !enterFolderList(folder))
+        return false;
+    m_observers.notifyAddedToFolder(folder);
+    return true;
 }
 
 void Document::removeFromFolder(Folder *folder)

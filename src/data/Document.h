@@ -131,6 +131,11 @@ public:
     // does not hold the record reaches the folders below it.
     void addToFolder(Folder *folder);
     void removeFromFolder(Folder *folder);
+    // As addToFolder, but the folder is not called back: a store restoring
+    // the links it read tells each folder of all its documents at once
+    // (Folder::addLoadedDocuments). The observers are told. False when the
+    // folder is null or already holds the record.
+    bool addToFolderQuietly(Folder *folder);
 
     ObjectId id() const;
     void setId(ObjectId id);
@@ -173,6 +178,8 @@ private:
     // The values every new record starts with.
     static std::vector<std::pair<Field, QVariant>> defaultValues(const QString &uuid);
     bool isInReadOnlyGroupLocked() const;
+    // Puts the folder in the record's list; false when it is there already.
+    bool enterFolderList(Folder *folder);
     template<class L>
     void setListField(Field field, const L &list, const L &current);
 

@@ -53,6 +53,9 @@ public:
     static void readQueryListInt(SqlQuery *query, QList<int> *result);
 };
 
+// Held in place in a list, not one allocation a link.
+Q_DECLARE_TYPEINFO(DocumentFolderMapper::Link, Q_MOVABLE_TYPE);
+
 inline uint qHash(const DocumentFolderMapper::Link &link, uint = 0)
 {
     return static_cast<uint>(link.documentId ^ link.folderId);

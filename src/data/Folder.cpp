@@ -303,12 +303,17 @@ void Folder::addDocument(Document::Pointer document)
                 document,
                 [this, document] {
                     if (document->folders().contains(this))
-                        documentEntered(document);
+                        documentsEntered({document});
                 },
                 false);
     } else {
-        documentEntered(document);
+        documentsEntered({document});
     }
+}
+
+void Folder::addLoadedDocuments(const QList<Document::Pointer> &documents)
+{
+    documentsEntered(documents);
 }
 
 void Folder::removeDocument(Document::Pointer document)
@@ -330,13 +335,13 @@ void Folder::removeDocument(Document::Pointer document)
     }
 }
 
-void Folder::documentEntered(const Document::Pointer &document)
+void Folder::documentsEntered(const QList<Document::Pointer> &documents)
 {
-    if (m_busy)
+    if (m_busy || documents.isEmpty())
         return;
     const DataStore::Transaction transaction(transactionStore(m_dataStore));
-    accept({document});
-    emit documentsAdded({document});
+    accept(documents);
+    emit documentsAdded(documents);
 }
 
 void Folder::documentLeft(const Document::Pointer &document)

@@ -55,6 +55,10 @@ public:
     // Called back by Document::addToFolder and removeFromFolder.
     void addDocument(Document::Pointer document);
     void removeDocument(Document::Pointer document);
+    // What addDocument's call-back does for documents filed into this folder
+    // with Document::addToFolderQuietly, for all of them in one pass; they
+    // are announced in one documentsAdded.
+    void addLoadedDocuments(const QList<Document::Pointer> &documents);
 
     QVariant data(int role) const override;
 
@@ -76,7 +80,7 @@ private:
     void init(Filter *parentFilter);
     // What addDocument and removeDocument do once the record's own list of
     // folders has changed.
-    void documentEntered(const Document::Pointer &document);
+    void documentsEntered(const QList<Document::Pointer> &documents);
     void documentLeft(const Document::Pointer &document);
 
     Folder *m_parentFolder = nullptr;

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 #include "data/AnnotationMapper.h"
 #include "data/AnnotationService.h"
@@ -41,6 +42,61 @@
 #include "shared/text/DateUtils.h"
 
 namespace {
+
+// The folder links read from the library, found by document id: the rows
+// sorted by document id (each document's in row order), each look-up
+// starting where the last one ended, since documents come in id order.
+class LinksByDocument
+{
+public:
+    explicit LinksByDocument(const QList<DocumentFolderMapper::Link> &links)
+    {
+        m_rows.reserve(size_t(links.size()));
+        for (const DocumentFolderMapper::Link &link : links)
+            m_rows.push_back({link.documentId, link.folderId});
+        const auto byDocument = [](const Row &a, const Row &b) {
+            return a.documentId < b.documentId;
+        };
+        if (!std::is_sorted(m_rows.begin(), m_rows.end(), byDocument))
+            std::stable_sort(m_rows.begin(), m_rows.end(), byDocument);
+    }
+
+    // Calls f with each folder id linked to the document, in row order.
+    template<class F>
+    void forEachFolderOf(int documentId, F f)
+    {
+        auto row = m_rows.begin() + std::ptrdiff_t(m_next);
+        // Where the last look-up ended is where this one starts when the
+        // rows before it are all of smaller ids and the row is not.
+        const bool lowerBound = (row == m_rows.end() || row->documentId >= documentId)
+                && (row == m_rows.begin() || (row - 1)->documentId < documentId);
+        if (!lowerBound)
+            row = std::lower_bound(m_rows.begin(), m_rows.end(), documentId,
+                                   [](const Row &r, int id) { return r.documentId < id; });
+        for (; row != m_rows.end() && row->documentId == documentId; ++row) {
+            if (!row->reached) {
+                row->reached = true;
+                ++m_reached;
+                f(row->folderId);
+            }
+        }
+        m_next = size_t(row - m_rows.begin());
+    }
+
+    // The rows no look-up reached: their document is not there.
+    int unreachedCount() const { return int(m_rows.size() - m_reached); }
+
+private:
+    struct Row
+    {
+        int documentId;
+        int folderId;
+        bool reached = false;
+    };
+    std::vector<Row> m_rows;
+    size_t m_next = 0;
+    size_t m_reached = 0;
+};
 
 using ConnectionPair = QPair<const char *, const char *>;
 
@@ -216,38 +272,50 @@ QString LocalDataStore::getOrCreateSessionId()
 QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const QList<int> &)
 {
     const QList<Document::Pointer> documents = m_documentMapper->fetchAllDocuments();
+    LinksByDocument links(m_documentFolderMapper->documentFoldersNotRemoved());
+    m_documentIdMap.reserve(m_documentIdMap.size() + documents.size());
     m_documentUuidMap.reserve(m_documentUuidMap.size() + documents.size());
+    // Each folder with the documents it takes in.
+    QList<QPair<Folder *, QList<Document::Pointer>>> filed;
+    QHash<Folder *, int> filedAt;
+    // One pass, each record visited once: a library does not fit in the
+    // caches, and each pass of its own over the records costs as much as
+    // the work it does.
     for (const Document::Pointer &document : documents) {
-        m_documentIdMap.insert(document, int(document->id()));
+        const int id = int(document->id());
+        m_documentIdMap.insert(document, id);
+        // Filed before the store observes the record: nothing else holds it
+        // yet, so no observer misses a call (the store does nothing on one),
+        // and the folder links cost no round of notifications.
+        links.forEachFolderOf(id, [&](int folderId) {
+            Folder *folder = m_folderIdMap.key(folderId);
+            if (!folder) {
+                LOG << "ASSERT: (folder)";
+                return;
+            }
+            if (!document->addToFolderQuietly(folder))
+                return;
+            auto at = filedAt.find(folder);
+            if (at == filedAt.end()) {
+                at = filedAt.insert(folder, filed.size());
+                filed.append(qMakePair(folder, QList<Document::Pointer>()));
+            }
+            filed[at.value()].second.append(document);
+        });
         // Files the uuid too.
         connectDocument(document);
     }
+    for (int i = links.unreachedCount(); i > 0; --i)
+        LOG << "ASSERT: (document)";
     {
-        // Filing a document into a folder opens a transaction of its own:
-        // one around all of them saves a BEGIN and a COMMIT per link.
+        // A public folder clears the web-index mark of the documents it takes
+        // in, which the store, observing them now, writes: one transaction
+        // for all of them.
         const Transaction transaction(this);
-        readDocumentFolderLinks();
+        for (const auto &folderDocuments : qAsConst(filed))
+            folderDocuments.first->addLoadedDocuments(folderDocuments.second);
     }
     return documents;
-}
-
-void LocalDataStore::readDocumentFolderLinks()
-{
-    const QList<DocumentFolderMapper::Link> links
-            = m_documentFolderMapper->documentFoldersNotRemoved();
-    for (const DocumentFolderMapper::Link &link : links) {
-        const Document::Pointer document = m_documentIdMap.key(link.documentId);
-        if (!document) {
-            LOG << "ASSERT: (document)";
-            continue;
-        }
-        Folder *folder = m_folderIdMap.key(link.folderId);
-        if (!folder) {
-            LOG << "ASSERT: (folder)";
-            continue;
-        }
-        document->addToFolder(folder);
-    }
 }
 
 void LocalDataStore::connectDocument(Document::Pointer document)

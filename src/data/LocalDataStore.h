@@ -189,7 +189,6 @@ private slots:
 
 protected:
     QList<Document::Pointer> readDocuments(DocumentSelectMode mode, const QList<int> &ids);
-    void readDocumentFolderLinks();
     void connectDocument(Document::Pointer document);
     void disconnectDocument(Document::Pointer document);
     void connectFolder(Folder *folder);

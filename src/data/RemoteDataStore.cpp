@@ -245,6 +245,7 @@ void RemoteDataStore::loadDocumentsSyncStatus()
     // recounts the group's folders.
     QHash<Group *, QList<Document::Pointer>> filed;
     m_documentStatus.reserve(m_documentStatus.size() + rows.size());
+    m_localToRemoteUuidMap.reserve(m_localToRemoteUuidMap.size() + rows.size());
     // The rows come group by group: the last group's look-ups serve again.
     int lastGroupId = 0;
     Group *lastGroup = nullptr;

@@ -40,6 +40,12 @@ public:
         m_keys.erase(it);
     }
 
+    void reserve(int size)
+    {
+        m_values.reserve(size);
+        m_keys.reserve(size);
+    }
+
     bool containsKey(const Key &key) const { return m_values.contains(key); }
     bool containsValue(const Value &value) const { return m_keys.contains(value); }
     Value value(const Key &key, const Value &defaultValue = Value()) const

@@ -69,6 +69,7 @@ private slots:
     void acceptAnnouncesNewDocumentsOnly();
     void publicFolderClearsTheHideField();
     void addDocumentOfAMemberAnnouncesOnce();
+    void quietFilingEndsAsFilingOneByOne();
     void removeFromFolderReachesDescendants();
     void countsFollowFolderChanges();
     void acceptCountsOncePerBatch();
@@ -344,6 +345,64 @@ void FolderTest::addDocumentOfAMemberAnnouncesOnce()
     folder.removeDocument(document);
     QCOMPARE(removed.count(), 1);
     QVERIFY(document->folders().isEmpty());
+}
+
+// A loading store files its records quietly and tells each folder once:
+// the records, the folder and the observers end as addToFolder leaves them,
+// with one announcement instead of one per record.
+void FolderTest::quietFilingEndsAsFilingOneByOne()
+{
+    Folder oneByOne(nullptr, nullptr, false);
+    Folder quiet(nullptr, nullptr, false);
+    QList<Document::Pointer> filedOneByOne;
+    QList<Document::Pointer> filedQuietly;
+    RecordingDocumentObserver oneByOneObserver;
+    RecordingDocumentObserver quietObserver;
+    for (Folder *folder : {&oneByOne, &quiet}) {
+        folder->setAccessType(SyncedFilter::PublicAccess);
+        QList<Document::Pointer> &documents = folder == &quiet ? filedQuietly : filedOneByOne;
+        for (bool hidden : {true, false}) {
+            const Document::Pointer document = Document::create();
+            document->setFieldValue(DocumentEnums::HideFromCorvantaWebIndexField, hidden);
+            document->addObserver(folder == &quiet ? &quietObserver : &oneByOneObserver);
+            documents.append(document);
+        }
+    }
+    QSignalSpy addedOneByOne(&oneByOne, &Filter::documentsAdded);
+    QSignalSpy addedQuietly(&quiet, &Filter::documentsAdded);
+
+    for (const Document::Pointer &document : qAsConst(filedOneByOne))
+        document->addToFolder(&oneByOne);
+    for (const Document::Pointer &document : qAsConst(filedQuietly)) {
+        QVERIFY(document->addToFolderQuietly(&quiet));
+        QVERIFY(!document->addToFolderQuietly(&quiet));
+        QVERIFY(!document->addToFolderQuietly(nullptr));
+    }
+    // The folder has not been told yet: the mark is still there.
+    QCOMPARE(addedQuietly.count(), 0);
+    QVERIFY(filedQuietly.first()->fieldValue<bool>(DocumentEnums::HideFromCorvantaWebIndexField));
+    quiet.addLoadedDocuments(filedQuietly);
+
+    QCOMPARE(addedOneByOne.count(), 2);
+    QCOMPARE(addedQuietly.count(), 1);
+    QCOMPARE(addedQuietly.first().first().value<QList<Document::Pointer>>(), filedQuietly);
+    for (int i = 0; i < filedQuietly.size(); ++i) {
+        QCOMPARE(filedQuietly.at(i)->folders(), QList<Folder *> {&quiet});
+        QCOMPARE(filedOneByOne.at(i)->folders(), QList<Folder *> {&oneByOne});
+        // A public folder clears the mark of every record it takes in.
+        QVERIFY(!filedQuietly.at(i)->fieldValue<bool>(
+                DocumentEnums::HideFromCorvantaWebIndexField));
+        QVERIFY(!filedOneByOne.at(i)->fieldValue<bool>(
+                DocumentEnums::HideFromCorvantaWebIndexField));
+        QVERIFY(quiet.accepts(filedQuietly.at(i)));
+    }
+    // The same calls; the folder's change of the mark comes last here.
+    QStringList quietEvents = quietObserver.events();
+    QStringList oneByOneEvents = oneByOneObserver.events();
+    QCOMPARE(quietEvents.count(QStringLiteral("addedToFolder")), 2);
+    quietEvents.sort();
+    oneByOneEvents.sort();
+    QCOMPARE(quietEvents, oneByOneEvents);
 }
 
 void FolderTest::removeFromFolderReachesDescendants()

@@ -3,6 +3,7 @@
 #include "data/TestLibraryStore.h"
 
 #include "data/DataCleaner.h"
+#include "data/DocumentMapper.h"
 #include "data/ExternalLibraryGroup.h"
 #include "data/FilterId.h"
 #include "data/Folder.h"
@@ -207,6 +208,91 @@ private slots:
         QVERIFY(log.text().contains(QStringLiteral("ASSERT: (folder)")));
         // Restoring wrote nothing back.
         QCOMPARE(storeTestFolderLinks(library.connection()), linksBefore);
+    }
+
+    // The links are restored as filing the records one link at a time
+    // restored them: each record's folders in the order of the rows, each
+    // folder showing what the rows put in it or below it, and a public
+    // folder clearing the web-index mark of its records, on disk too.
+    void restoredLinksFollowTheRowsAndThePublicFolderRule()
+    {
+        TestLibraryStore library;
+        Group *libraryGroup = library->groupFromId(0);
+        auto *privateTop = new Folder(QStringLiteral("A"), nullptr, libraryGroup, nullptr, false);
+        auto *publicTop = new Folder(QStringLiteral("B"), nullptr, libraryGroup, nullptr, false);
+        auto *child = new Folder(QStringLiteral("C"), privateTop, libraryGroup, nullptr, false);
+        libraryGroup->addFolders({privateTop, publicTop, child});
+        publicTop->setAccessType(SyncedFilter::PublicAccess);
+        QList<Document::Pointer> documents;
+        for (const QString &title : {"One", "Two", "Three", "Four"})
+            documents.append(storeTestDocument(title));
+        libraryGroup->addDocuments(documents);
+        QList<int> documentIds;
+        for (const Document::Pointer &document : qAsConst(documents))
+            documentIds.append(library->idFromDocument(document));
+        const int a = library->idFromFolder(privateTop);
+        const int b = library->idFromFolder(publicTop);
+        const int c = library->idFromFolder(child);
+        // Hidden records: "Two" only in private folders, "Three" in the
+        // public one.
+        documents.at(1)->setFieldValue(DocumentEnums::HideFromCorvantaWebIndexField, true);
+        documents.at(2)->setFieldValue(DocumentEnums::HideFromCorvantaWebIndexField, true);
+
+        SqliteDatabase::Pointer db = library.connection();
+        const QList<QPair<int, int>> rows {{0, b}, {1, a}, {0, a}, {1, c}, {2, b}, {0, c}};
+        QStringList values;
+        for (const auto &row : rows)
+            values.append(QStringLiteral("(%1, %2, 'ObjectCreated')")
+                                  .arg(documentIds.at(row.first))
+                                  .arg(row.second));
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("DELETE FROM DocumentFolders")));
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO DocumentFolders (documentId, "
+                                                     "folderId, status) VALUES ")
+                                              + values.join(QStringLiteral(", "))));
+        db.reset();
+        library.close();
+
+        library.reopen();
+        LocalDataStore *store = library.store.data();
+        QCOMPARE(store->folderFromId(b)->accessType(), SyncedFilter::PublicAccess);
+        // The rows in the order the store reads them.
+        QHash<int, QList<int>> foldersOf;
+        {
+            SqlQuery query(library.connection(), nullptr);
+            QVERIFY(query.exec(QStringLiteral("SELECT documentId, folderId FROM DocumentFolders "
+                                              "WHERE status != 'ObjectRemoved'")));
+            while (query.next())
+                foldersOf[query.value(0).toInt()].append(query.value(1).toInt());
+        }
+        QCOMPARE(foldersOf.size(), 3);
+        for (int id : qAsConst(documentIds)) {
+            const Document::Pointer document = store->documentFromId(id);
+            QVERIFY(document);
+            QList<int> folders;
+            for (Folder *folder : document->folders())
+                folders.append(store->idFromFolder(folder));
+            QCOMPARE(folders, foldersOf.value(id));
+            for (int folder : {a, b, c}) {
+                // A folder shows the records of the folders below it.
+                const bool shown = folders.contains(folder) || (folder == a && folders.contains(c));
+                QCOMPARE(store->folderFromId(folder)->accepts(document), shown);
+            }
+        }
+
+        const QString hideColumn
+                = DocumentMapper::scalarFields().value(DocumentEnums::HideFromCorvantaWebIndexField);
+        const QList<bool> hidden {false, true, false, false};
+        for (int i = 0; i < documentIds.size(); ++i) {
+            QCOMPARE(store->documentFromId(documentIds.at(i))
+                             ->fieldValue<bool>(DocumentEnums::HideFromCorvantaWebIndexField),
+                     hidden.at(i));
+            SqlQuery query(library.connection(), nullptr);
+            QVERIFY(query.exec(QStringLiteral("SELECT %1 FROM Documents WHERE id = %2")
+                                       .arg(hideColumn)
+                                       .arg(documentIds.at(i))));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toBool(), hidden.at(i));
+        }
     }
 
     // Once the store is gone no connection is left on the file: the last
