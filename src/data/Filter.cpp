@@ -6,7 +6,6 @@
 
 #include "data/Folder.h"
 #include "data/Group.h"
-#include "data/NoOpFilter.h"
 
 #include "data/FilterCountBatch.h"
 #include "shared/log/ApplicationLog.h"
@@ -23,6 +22,17 @@ struct ThreadCountBatches
 };
 
 thread_local ThreadCountBatches threadCountBatches;
+
+// The answer of the node whose first count is walking the documents, for
+// the document it is at: its children ask for it again.
+struct PassAnswer
+{
+    const Filter *node = nullptr;
+    const Document *document = nullptr;
+    bool accepted = false;
+};
+
+thread_local PassAnswer passAnswer;
 
 } // namespace
 
@@ -264,6 +274,7 @@ void Filter::documentRemovalRequested(const Document::Pointer &document)
 {
     for (Filter *child : childFilters())
         child->documentRemovalRequested(document);
+    ++m_evaluations;
     if (m_matchingDocuments.remove(document)) {
         if (count() == 0 && m_hideWhenEmpty)
             emit visibilityChanged();
@@ -435,6 +446,7 @@ void Filter::forgetDocuments(const QList<Document::Pointer> &documents)
 {
     for (Filter *child : childFilters())
         child->forgetDocuments(documents);
+    ++m_evaluations;
     const bool wasEmpty = count() == 0;
     bool changed = false;
     for (const Document::Pointer &document : documents) {
@@ -459,59 +471,68 @@ void Filter::recount(const FilterCountBatch &batch)
     const auto uncounted = [](const Filter *filter) {
         return filter->m_matchingDocuments.isEmpty() && filter->m_unreadDocuments.isEmpty();
     };
-    const auto announce = [](Filter *filter, bool wasEmpty, bool changed) {
-        if (!changed)
-            return;
-        if (filter->m_hideWhenEmpty && wasEmpty != (filter->count() == 0))
-            emit filter->visibilityChanged();
-        emit filter->countChanged();
-    };
 
     const bool wasEmpty = count() == 0;
     bool changed = false;
     bool counted = false;
-    // An "all documents" entry holds exactly what this node holds. On a
-    // first count (a library's load) this node fills its sets before the
-    // children and the entry takes them as they are, shared until one of the
-    // two changes: one pass over the documents and one copy in memory.
-    Filter *mirror = nullptr;
+    // On a first count (a library's load) this node and those of its
+    // children that look at the same documents and have none of their own
+    // are counted in one walk: each record is read while it is in the cache,
+    // and the node's own answer serves the children that ask for it. A child
+    // that holds what this node holds (the "all documents" entry, often
+    // "Needs Review") takes this node's sets, shared until one of them
+    // changes.
+    QList<Filter *> passChildren;
+    std::vector<FirstCount> passCounts;
     if (uncounted(this)) {
+        const QList<Document::Pointer> candidates = countCandidates(batch);
         for (Filter *child : qAsConst(m_children)) {
-            if (qobject_cast<NoOpFilter *>(child) && uncounted(child)
-                && child->m_children.isEmpty()) {
-                mirror = child;
-                break;
+            if (uncounted(child) && child->m_children.isEmpty()
+                && child->countCandidates(batch) == candidates) {
+                passChildren.append(child);
             }
         }
-        if (mirror) {
+        if (!passChildren.isEmpty()) {
             recountStarting();
-            const QList<Document::Pointer> candidates = countCandidates(batch);
-            changed = fillEmptySets(candidates);
+            for (Filter *child : qAsConst(passChildren))
+                child->recountStarting();
+            passCounts = countInOnePass(candidates, passChildren);
+            for (Filter *child : qAsConst(passChildren))
+                child->recountFinished();
             recountFinished();
+            changed = takeFirstCount(passCounts.front(), nullptr);
+            passCounts.front().evaluations = m_evaluations;
             counted = true;
-            if (mirror->countCandidates(batch) != candidates)
-                mirror = nullptr;
         }
     }
 
     for (Filter *child : childFilters()) {
-        if (child != mirror) {
+        const int passIndex = passChildren.indexOf(child);
+        FirstCount *first = passIndex >= 0 ? &passCounts[size_t(passIndex) + 1] : nullptr;
+        // A slot of an earlier sibling's signal may have changed documents
+        // the child has counted since: then it counts again on its own.
+        if (!first || child->m_evaluations != first->evaluations || !uncounted(child)
+            || m_evaluations != passCounts.front().evaluations) {
             child->recount(batch);
             continue;
         }
-        const bool mirrorWasEmpty = child->count() == 0;
-        child->m_matchingDocuments = m_matchingDocuments;
-        child->m_unreadDocuments = m_unreadDocuments;
-        announce(child, mirrorWasEmpty, !child->m_matchingDocuments.isEmpty());
+        const bool childWasEmpty = child->count() == 0;
+        announce(child, childWasEmpty, child->takeFirstCount(*first, &passCounts.front()));
     }
 
     if (!counted) {
         recountStarting();
         const QList<Document::Pointer> candidates = countCandidates(batch);
         if (uncounted(this)) {
+            ++m_evaluations;
             // The first count: nothing can leave, and the sets grow once to
             // their size instead of rehashing as they fill.
-            changed = fillEmptySets(candidates);
+            FirstCount first;
+            for (const Document::Pointer &document : candidates) {
+                if (document && accepts(document))
+                    first.addMatching(&document);
+            }
+            changed = takeFirstCount(first, nullptr);
         } else {
             for (const Document::Pointer &document : candidates) {
                 if (!document)
@@ -526,28 +547,94 @@ void Filter::recount(const FilterCountBatch &batch)
     announce(this, wasEmpty, changed);
 }
 
-bool Filter::fillEmptySets(const QList<Document::Pointer> &candidates)
+void Filter::announce(Filter *filter, bool wasEmpty, bool changed)
 {
-    std::vector<const Document::Pointer *> matching;
-    std::vector<const Document::Pointer *> unread;
+    if (!changed)
+        return;
+    if (filter->m_hideWhenEmpty && wasEmpty != (filter->count() == 0))
+        emit filter->visibilityChanged();
+    emit filter->countChanged();
+}
+
+void Filter::FirstCount::addMatching(const Document::Pointer *document)
+{
+    matching.push_back(document);
+    if (!(*document)->fieldValue<bool>(DocumentEnums::ReadField))
+        unread.push_back(document);
+}
+
+std::vector<Filter::FirstCount> Filter::countInOnePass(const QList<Document::Pointer> &candidates,
+                                                       const QList<Filter *> &children)
+{
+    // This node first, then the children in their order.
+    std::vector<FirstCount> counts(size_t(children.size()) + 1);
+    ++m_evaluations;
+    for (int i = 0; i < children.size(); ++i)
+        counts[size_t(i) + 1].evaluations = ++children.at(i)->m_evaluations;
+    PassAnswer &answer = passAnswer;
+    const PassAnswer outer = answer;
+    answer.node = this;
     for (const Document::Pointer &document : candidates) {
-        if (!document || !accepts(document))
+        if (!document)
             continue;
-        matching.push_back(&document);
-        if (!document->fieldValue<bool>(DocumentEnums::ReadField))
-            unread.push_back(&document);
+        answer.document = nullptr;
+        const bool accepted = accepts(document);
+        answer.document = document.data();
+        answer.accepted = accepted;
+        // Read once for all the nodes that take the document.
+        int unread = -1;
+        const auto add = [&](FirstCount &count) {
+            count.matching.push_back(&document);
+            if (unread < 0)
+                unread = document->fieldValue<bool>(DocumentEnums::ReadField) ? 0 : 1;
+            if (unread)
+                count.unread.push_back(&document);
+        };
+        if (accepted)
+            add(counts.front());
+        for (int i = 0; i < children.size(); ++i) {
+            if (children.at(i)->accepts(document))
+                add(counts[size_t(i) + 1]);
+        }
     }
-    m_matchingDocuments.reserve(int(matching.size()));
-    for (const Document::Pointer *document : matching)
-        m_matchingDocuments.insert(*document);
-    m_unreadDocuments.reserve(int(unread.size()));
-    for (const Document::Pointer *document : unread)
-        m_unreadDocuments.insert(*document);
-    return !matching.empty();
+    answer = outer;
+    return counts;
+}
+
+bool Filter::takeFirstCount(const FirstCount &count, const FirstCount *parentCount)
+{
+    if (parentCount && count.matching == parentCount->matching)
+        m_matchingDocuments = m_parent->m_matchingDocuments;
+    else
+        m_matchingDocuments = setOf(count.matching);
+    if (parentCount && count.unread == parentCount->unread)
+        m_unreadDocuments = m_parent->m_unreadDocuments;
+    else
+        m_unreadDocuments = setOf(count.unread);
+    return !count.matching.empty();
+}
+
+QSet<Document::Pointer> Filter::setOf(const std::vector<const Document::Pointer *> &documents)
+{
+    QSet<Document::Pointer> set;
+    set.reserve(int(documents.size()));
+    for (const Document::Pointer *document : documents)
+        set.insert(*document);
+    return set;
+}
+
+bool Filter::parentAccepts(const Document::Pointer &document) const
+{
+    if (!m_parent)
+        return false;
+    if (passAnswer.node == m_parent && passAnswer.document == document.data())
+        return passAnswer.accepted;
+    return m_parent->accepts(document);
 }
 
 bool Filter::updateSets(const Document::Pointer &document, bool *matchingChanged)
 {
+    ++m_evaluations;
     const bool wasMatching = m_matchingDocuments.contains(document);
     const bool accepted = accepts(document);
     const bool wasUnread = wasMatching && m_unreadDocuments.contains(document);
