@@ -1,5 +1,6 @@
 #include "data/Filter.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <vector>
@@ -487,16 +488,14 @@ void Filter::recount(const FilterCountBatch &batch)
     if (uncounted(this)) {
         const QList<Document::Pointer> candidates = countCandidates(batch);
         for (Filter *child : qAsConst(m_children)) {
-            if (uncounted(child) && child->m_children.isEmpty()
-                && child->countCandidates(batch) == candidates) {
+            if (uncounted(child) && child->m_children.isEmpty())
                 passChildren.append(child);
-            }
         }
         if (!passChildren.isEmpty()) {
             recountStarting();
             for (Filter *child : qAsConst(passChildren))
                 child->recountStarting();
-            passCounts = countInOnePass(candidates, passChildren);
+            passCounts = countInOnePass(candidates, passChildren, batch);
             for (Filter *child : qAsConst(passChildren))
                 child->recountFinished();
             recountFinished();
@@ -511,7 +510,8 @@ void Filter::recount(const FilterCountBatch &batch)
         FirstCount *first = passIndex >= 0 ? &passCounts[size_t(passIndex) + 1] : nullptr;
         // A slot of an earlier sibling's signal may have changed documents
         // the child has counted since: then it counts again on its own.
-        if (!first || child->m_evaluations != first->evaluations || !uncounted(child)
+        if (!first || !first->complete || child->m_evaluations != first->evaluations
+            || !uncounted(child)
             || m_evaluations != passCounts.front().evaluations) {
             child->recount(batch);
             continue;
@@ -564,17 +564,48 @@ void Filter::FirstCount::addMatching(const Document::Pointer *document)
 }
 
 std::vector<Filter::FirstCount> Filter::countInOnePass(const QList<Document::Pointer> &candidates,
-                                                       const QList<Filter *> &children)
+                                                       const QList<Filter *> &children,
+                                                       const FilterCountBatch &batch)
 {
-    // This node first, then the children in their order.
+    // This node first, then the children in their order. A child looks at
+    // its own candidates, met in the order of this node's: most look at all
+    // of them, a folder at those in it; each of those waits for its next one.
     std::vector<FirstCount> counts(size_t(children.size()) + 1);
+    std::vector<QList<Document::Pointer>> childCandidates(size_t(children.size()));
+    std::vector<int> nextCandidate(size_t(children.size()), 0);
+    std::vector<int> lookingAtAll;
+    QHash<const Document *, QVector<int>> waiting;
     ++m_evaluations;
-    for (int i = 0; i < children.size(); ++i)
+    for (int i = 0; i < children.size(); ++i) {
         counts[size_t(i) + 1].evaluations = ++children.at(i)->m_evaluations;
+        const QList<Document::Pointer> own = children.at(i)->countCandidates(batch);
+        if (own == candidates) {
+            lookingAtAll.push_back(i);
+            continue;
+        }
+        childCandidates[size_t(i)] = own;
+        if (!own.isEmpty())
+            waiting[own.constFirst().data()].append(i);
+    }
     PassAnswer &answer = passAnswer;
     const PassAnswer outer = answer;
     answer.node = this;
+    std::vector<int> looking;
+    looking.reserve(size_t(children.size()));
     for (const Document::Pointer &document : candidates) {
+        looking = lookingAtAll;
+        const auto found = waiting.find(document.data());
+        if (found != waiting.end()) {
+            const QVector<int> arrived = std::move(*found);
+            waiting.erase(found);
+            for (int i : arrived) {
+                looking.push_back(i);
+                const QList<Document::Pointer> &own = childCandidates[size_t(i)];
+                const int next = ++nextCandidate[size_t(i)];
+                if (next < own.size())
+                    waiting[own.at(next).data()].append(i);
+            }
+        }
         if (!document)
             continue;
         answer.document = nullptr;
@@ -592,12 +623,16 @@ std::vector<Filter::FirstCount> Filter::countInOnePass(const QList<Document::Poi
         };
         if (accepted)
             add(counts.front());
-        for (int i = 0; i < children.size(); ++i) {
+        for (int i : looking) {
             if (children.at(i)->accepts(document))
                 add(counts[size_t(i) + 1]);
         }
     }
     answer = outer;
+    // A child whose candidates were not all met in this order counts on
+    // its own.
+    for (size_t i = 0; i < childCandidates.size(); ++i)
+        counts[i + 1].complete = nextCandidate[i] == childCandidates[i].size();
     return counts;
 }
 
@@ -609,6 +644,8 @@ bool Filter::takeFirstCount(const FirstCount &count, const FirstCount *parentCou
         m_matchingDocuments = setOf(count.matching);
     if (parentCount && count.unread == parentCount->unread)
         m_unreadDocuments = m_parent->m_unreadDocuments;
+    else if (count.unread == count.matching)
+        m_unreadDocuments = m_matchingDocuments; // nothing read yet
     else
         m_unreadDocuments = setOf(count.unread);
     return !count.matching.empty();
@@ -625,11 +662,14 @@ QSet<Document::Pointer> Filter::setOf(const std::vector<const Document::Pointer 
 
 bool Filter::parentAccepts(const Document::Pointer &document) const
 {
-    if (!m_parent)
-        return false;
-    if (passAnswer.node == m_parent && passAnswer.document == document.data())
+    return m_parent && acceptsOf(m_parent, document);
+}
+
+bool Filter::acceptsOf(const Filter *node, const Document::Pointer &document)
+{
+    if (passAnswer.node == node && passAnswer.document == document.data())
         return passAnswer.accepted;
-    return m_parent->accepts(document);
+    return node->accepts(document);
 }
 
 bool Filter::updateSets(const Document::Pointer &document, bool *matchingChanged)

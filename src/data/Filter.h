@@ -202,6 +202,8 @@ protected:
     // The parent's accepts(); while the parent walks the documents for a
     // first count, its answer for the document at hand.
     bool parentAccepts(const Document::Pointer &document) const;
+    // node->accepts(document), answered the same way.
+    static bool acceptsOf(const Filter *node, const Document::Pointer &document);
 
     QList<View> m_views;
 
@@ -219,11 +221,14 @@ private:
         std::vector<const Document::Pointer *> unread;
         // The node's m_evaluations when the count was made.
         quint64 evaluations = 0;
+        // False when the walk missed some of the node's candidates.
+        bool complete = true;
     };
     static void announce(Filter *filter, bool wasEmpty, bool changed);
     // This node's first count, then each child's, in one walk.
     std::vector<FirstCount> countInOnePass(const QList<Document::Pointer> &candidates,
-                                           const QList<Filter *> &children);
+                                           const QList<Filter *> &children,
+                                           const FilterCountBatch &batch);
     // Fills the empty sets, sharing the parent's where they are the same;
     // returns whether any document matched.
     bool takeFirstCount(const FirstCount &count, const FirstCount *parentCount);
