@@ -476,13 +476,12 @@ void Filter::recount(const FilterCountBatch &batch)
     const bool wasEmpty = count() == 0;
     bool changed = false;
     bool counted = false;
-    // On a first count (a library's load) this node and those of its
-    // children that look at the same documents and have none of their own
-    // are counted in one walk: each record is read while it is in the cache,
-    // and the node's own answer serves the children that ask for it. A child
-    // that holds what this node holds (the "all documents" entry, often
-    // "Needs Review") takes this node's sets, shared until one of them
-    // changes.
+    // On a first count (a library's load) this node and its uncounted
+    // children that have no children of their own are counted in one walk:
+    // each record is read while it is in the cache, and the node's own
+    // answer serves the children that ask for it. A child that holds what
+    // this node holds (the "all documents" entry, often "Needs Review")
+    // takes this node's sets, shared until one of them changes.
     QList<Filter *> passChildren;
     std::vector<FirstCount> passCounts;
     if (uncounted(this)) {
