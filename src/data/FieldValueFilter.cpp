@@ -12,7 +12,7 @@ FieldValueFilter::FieldValueFilter(DocumentEnums::Field field, const QVariant &a
 
 bool FieldValueFilter::accepts(Document::Pointer document) const
 {
-    if (parentFilter() && !parentFilter()->accepts(document))
+    if (parentFilter() && !parentAccepts(document))
         return false;
     return Corvanta::valueEquals(document->fieldValue<QVariant>(m_field), m_acceptValue);
 }

@@ -1,12 +1,12 @@
 #include "data/Filter.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <vector>
 
 #include "data/Folder.h"
 #include "data/Group.h"
-#include "data/NoOpFilter.h"
 
 #include "data/FilterCountBatch.h"
 #include "shared/log/ApplicationLog.h"
@@ -23,6 +23,17 @@ struct ThreadCountBatches
 };
 
 thread_local ThreadCountBatches threadCountBatches;
+
+// The answer of the node whose first count is walking the documents, for
+// the document it is at: its children ask for it again.
+struct PassAnswer
+{
+    const Filter *node = nullptr;
+    const Document *document = nullptr;
+    bool accepted = false;
+};
+
+thread_local PassAnswer passAnswer;
 
 } // namespace
 
@@ -264,6 +275,7 @@ void Filter::documentRemovalRequested(const Document::Pointer &document)
 {
     for (Filter *child : childFilters())
         child->documentRemovalRequested(document);
+    ++m_evaluations;
     if (m_matchingDocuments.remove(document)) {
         if (count() == 0 && m_hideWhenEmpty)
             emit visibilityChanged();
@@ -435,6 +447,7 @@ void Filter::forgetDocuments(const QList<Document::Pointer> &documents)
 {
     for (Filter *child : childFilters())
         child->forgetDocuments(documents);
+    ++m_evaluations;
     const bool wasEmpty = count() == 0;
     bool changed = false;
     for (const Document::Pointer &document : documents) {
@@ -459,59 +472,66 @@ void Filter::recount(const FilterCountBatch &batch)
     const auto uncounted = [](const Filter *filter) {
         return filter->m_matchingDocuments.isEmpty() && filter->m_unreadDocuments.isEmpty();
     };
-    const auto announce = [](Filter *filter, bool wasEmpty, bool changed) {
-        if (!changed)
-            return;
-        if (filter->m_hideWhenEmpty && wasEmpty != (filter->count() == 0))
-            emit filter->visibilityChanged();
-        emit filter->countChanged();
-    };
 
     const bool wasEmpty = count() == 0;
     bool changed = false;
     bool counted = false;
-    // An "all documents" entry holds exactly what this node holds. On a
-    // first count (a library's load) this node fills its sets before the
-    // children and the entry takes them as they are, shared until one of the
-    // two changes: one pass over the documents and one copy in memory.
-    Filter *mirror = nullptr;
+    // On a first count (a library's load) this node and its uncounted
+    // children that have no children of their own are counted in one walk:
+    // each record is read while it is in the cache, and the node's own
+    // answer serves the children that ask for it. A child that holds what
+    // this node holds (the "all documents" entry, often "Needs Review")
+    // takes this node's sets, shared until one of them changes.
+    QList<Filter *> passChildren;
+    std::vector<FirstCount> passCounts;
     if (uncounted(this)) {
+        const QList<Document::Pointer> candidates = countCandidates(batch);
         for (Filter *child : qAsConst(m_children)) {
-            if (qobject_cast<NoOpFilter *>(child) && uncounted(child)
-                && child->m_children.isEmpty()) {
-                mirror = child;
-                break;
-            }
+            if (uncounted(child) && child->m_children.isEmpty())
+                passChildren.append(child);
         }
-        if (mirror) {
+        if (!passChildren.isEmpty()) {
             recountStarting();
-            const QList<Document::Pointer> candidates = countCandidates(batch);
-            changed = fillEmptySets(candidates);
+            for (Filter *child : qAsConst(passChildren))
+                child->recountStarting();
+            passCounts = countInOnePass(candidates, passChildren, batch);
+            for (Filter *child : qAsConst(passChildren))
+                child->recountFinished();
             recountFinished();
+            changed = takeFirstCount(passCounts.front(), nullptr);
+            passCounts.front().evaluations = m_evaluations;
             counted = true;
-            if (mirror->countCandidates(batch) != candidates)
-                mirror = nullptr;
         }
     }
 
     for (Filter *child : childFilters()) {
-        if (child != mirror) {
+        const int passIndex = passChildren.indexOf(child);
+        FirstCount *first = passIndex >= 0 ? &passCounts[size_t(passIndex) + 1] : nullptr;
+        // A slot of an earlier sibling's signal may have changed documents
+        // the child has counted since: then it counts again on its own.
+        if (!first || !first->complete || child->m_evaluations != first->evaluations
+            || !uncounted(child)
+            || m_evaluations != passCounts.front().evaluations) {
             child->recount(batch);
             continue;
         }
-        const bool mirrorWasEmpty = child->count() == 0;
-        child->m_matchingDocuments = m_matchingDocuments;
-        child->m_unreadDocuments = m_unreadDocuments;
-        announce(child, mirrorWasEmpty, !child->m_matchingDocuments.isEmpty());
+        const bool childWasEmpty = child->count() == 0;
+        announce(child, childWasEmpty, child->takeFirstCount(*first, &passCounts.front()));
     }
 
     if (!counted) {
         recountStarting();
         const QList<Document::Pointer> candidates = countCandidates(batch);
         if (uncounted(this)) {
+            ++m_evaluations;
             // The first count: nothing can leave, and the sets grow once to
             // their size instead of rehashing as they fill.
-            changed = fillEmptySets(candidates);
+            FirstCount first;
+            for (const Document::Pointer &document : candidates) {
+                if (document && accepts(document))
+                    first.addMatching(&document);
+            }
+            changed = takeFirstCount(first, nullptr);
         } else {
             for (const Document::Pointer &document : candidates) {
                 if (!document)
@@ -526,28 +546,134 @@ void Filter::recount(const FilterCountBatch &batch)
     announce(this, wasEmpty, changed);
 }
 
-bool Filter::fillEmptySets(const QList<Document::Pointer> &candidates)
+void Filter::announce(Filter *filter, bool wasEmpty, bool changed)
 {
-    std::vector<const Document::Pointer *> matching;
-    std::vector<const Document::Pointer *> unread;
-    for (const Document::Pointer &document : candidates) {
-        if (!document || !accepts(document))
+    if (!changed)
+        return;
+    if (filter->m_hideWhenEmpty && wasEmpty != (filter->count() == 0))
+        emit filter->visibilityChanged();
+    emit filter->countChanged();
+}
+
+void Filter::FirstCount::addMatching(const Document::Pointer *document)
+{
+    matching.push_back(document);
+    if (!(*document)->fieldValue<bool>(DocumentEnums::ReadField))
+        unread.push_back(document);
+}
+
+std::vector<Filter::FirstCount> Filter::countInOnePass(const QList<Document::Pointer> &candidates,
+                                                       const QList<Filter *> &children,
+                                                       const FilterCountBatch &batch)
+{
+    // This node first, then the children in their order. A child looks at
+    // its own candidates, met in the order of this node's: most look at all
+    // of them, a folder at those in it; each of those waits for its next one.
+    std::vector<FirstCount> counts(size_t(children.size()) + 1);
+    std::vector<QList<Document::Pointer>> childCandidates(size_t(children.size()));
+    std::vector<int> nextCandidate(size_t(children.size()), 0);
+    std::vector<int> lookingAtAll;
+    QHash<const Document *, QVector<int>> waiting;
+    ++m_evaluations;
+    for (int i = 0; i < children.size(); ++i) {
+        counts[size_t(i) + 1].evaluations = ++children.at(i)->m_evaluations;
+        const QList<Document::Pointer> own = children.at(i)->countCandidates(batch);
+        if (own == candidates) {
+            lookingAtAll.push_back(i);
             continue;
-        matching.push_back(&document);
-        if (!document->fieldValue<bool>(DocumentEnums::ReadField))
-            unread.push_back(&document);
+        }
+        childCandidates[size_t(i)] = own;
+        if (!own.isEmpty())
+            waiting[own.constFirst().data()].append(i);
     }
-    m_matchingDocuments.reserve(int(matching.size()));
-    for (const Document::Pointer *document : matching)
-        m_matchingDocuments.insert(*document);
-    m_unreadDocuments.reserve(int(unread.size()));
-    for (const Document::Pointer *document : unread)
-        m_unreadDocuments.insert(*document);
-    return !matching.empty();
+    PassAnswer &answer = passAnswer;
+    const PassAnswer outer = answer;
+    answer.node = this;
+    std::vector<int> looking;
+    looking.reserve(size_t(children.size()));
+    for (const Document::Pointer &document : candidates) {
+        looking = lookingAtAll;
+        const auto found = waiting.find(document.data());
+        if (found != waiting.end()) {
+            const QVector<int> arrived = std::move(*found);
+            waiting.erase(found);
+            for (int i : arrived) {
+                looking.push_back(i);
+                const QList<Document::Pointer> &own = childCandidates[size_t(i)];
+                const int next = ++nextCandidate[size_t(i)];
+                if (next < own.size())
+                    waiting[own.at(next).data()].append(i);
+            }
+        }
+        if (!document)
+            continue;
+        answer.document = nullptr;
+        const bool accepted = accepts(document);
+        answer.document = document.data();
+        answer.accepted = accepted;
+        // Read once for all the nodes that take the document.
+        int unread = -1;
+        const auto add = [&](FirstCount &count) {
+            count.matching.push_back(&document);
+            if (unread < 0)
+                unread = document->fieldValue<bool>(DocumentEnums::ReadField) ? 0 : 1;
+            if (unread)
+                count.unread.push_back(&document);
+        };
+        if (accepted)
+            add(counts.front());
+        for (int i : looking) {
+            if (children.at(i)->accepts(document))
+                add(counts[size_t(i) + 1]);
+        }
+    }
+    answer = outer;
+    // A child whose candidates were not all met in this order counts on
+    // its own.
+    for (size_t i = 0; i < childCandidates.size(); ++i)
+        counts[i + 1].complete = nextCandidate[i] == childCandidates[i].size();
+    return counts;
+}
+
+bool Filter::takeFirstCount(const FirstCount &count, const FirstCount *parentCount)
+{
+    if (parentCount && count.matching == parentCount->matching)
+        m_matchingDocuments = m_parent->m_matchingDocuments;
+    else
+        m_matchingDocuments = setOf(count.matching);
+    if (parentCount && count.unread == parentCount->unread)
+        m_unreadDocuments = m_parent->m_unreadDocuments;
+    else if (count.unread == count.matching)
+        m_unreadDocuments = m_matchingDocuments; // nothing read yet
+    else
+        m_unreadDocuments = setOf(count.unread);
+    return !count.matching.empty();
+}
+
+QSet<Document::Pointer> Filter::setOf(const std::vector<const Document::Pointer *> &documents)
+{
+    QSet<Document::Pointer> set;
+    set.reserve(int(documents.size()));
+    for (const Document::Pointer *document : documents)
+        set.insert(*document);
+    return set;
+}
+
+bool Filter::parentAccepts(const Document::Pointer &document) const
+{
+    return m_parent && acceptsOf(m_parent, document);
+}
+
+bool Filter::acceptsOf(const Filter *node, const Document::Pointer &document)
+{
+    if (passAnswer.node == node && passAnswer.document == document.data())
+        return passAnswer.accepted;
+    return node->accepts(document);
 }
 
 bool Filter::updateSets(const Document::Pointer &document, bool *matchingChanged)
 {
+    ++m_evaluations;
     const bool wasMatching = m_matchingDocuments.contains(document);
     const bool accepted = accepts(document);
     const bool wasUnread = wasMatching && m_unreadDocuments.contains(document);

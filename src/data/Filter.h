@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <vector>
+
 #include "data/Document.h"
 #include "data/DocumentObserver.h"
 #include "data/FilterCallQueue.h"
@@ -197,6 +199,11 @@ protected:
     // once per recount rather than once per document.
     virtual void recountStarting() { }
     virtual void recountFinished() { }
+    // The parent's accepts(); while the parent walks the documents for a
+    // first count, its answer for the document at hand.
+    bool parentAccepts(const Document::Pointer &document) const;
+    // node->accepts(document), answered the same way.
+    static bool acceptsOf(const Filter *node, const Document::Pointer &document);
 
     QList<View> m_views;
 
@@ -204,15 +211,37 @@ private:
     void recount(const FilterCountBatch &batch);
     // Applies accepts() to one document; true when the unread set changed.
     bool updateSets(const Document::Pointer &document, bool *matchingChanged);
-    // Fills the empty matching and unread sets from candidates; returns
-    // whether any document matched.
-    bool fillEmptySets(const QList<Document::Pointer> &candidates);
+    // The documents one node takes on a first count, in candidate order,
+    // before they go into its sets.
+    struct FirstCount
+    {
+        void addMatching(const Document::Pointer *document);
+
+        std::vector<const Document::Pointer *> matching;
+        std::vector<const Document::Pointer *> unread;
+        // The node's m_evaluations when the count was made.
+        quint64 evaluations = 0;
+        // False when the walk missed some of the node's candidates.
+        bool complete = true;
+    };
+    static void announce(Filter *filter, bool wasEmpty, bool changed);
+    // This node's first count, then each child's, in one walk.
+    std::vector<FirstCount> countInOnePass(const QList<Document::Pointer> &candidates,
+                                           const QList<Filter *> &children,
+                                           const FilterCountBatch &batch);
+    // Fills the empty sets, sharing the parent's where they are the same;
+    // returns whether any document matched.
+    bool takeFirstCount(const FirstCount &count, const FirstCount *parentCount);
+    static QSet<Document::Pointer> setOf(const std::vector<const Document::Pointer *> &documents);
     // False when the change was only collected for an open batch.
     bool collectForBatch(const Document::Pointer &document, Folder *leftFolder);
     void joinOpenCountBatchScope();
 
     QSet<Document::Pointer> m_matchingDocuments;
     QSet<Document::Pointer> m_unreadDocuments;
+    // Grows whenever the sets are brought up to date or trimmed, so that a
+    // first count made ahead of time can tell it is still current.
+    quint64 m_evaluations = 0;
     bool m_hideWhenEmpty = false;
     bool m_hideHeaderView = false;
     QString m_label;

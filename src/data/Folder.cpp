@@ -235,7 +235,7 @@ bool Folder::accepts(Document::Pointer document) const
     if (!document)
         return false;
     const SyncedFilter *group = ascendToGroup();
-    if (group && !group->accepts(document))
+    if (group && !acceptsOf(group, document))
         return false;
     for (const Folder *folder : document->folders()) {
         for (const Folder *node = folder; node; node = node->m_parentFolder) {

@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <vector>
+
 #include "data/DeduplicationFilter.h"
 #include "data/Folder.h"
 #include "libCorvanta/StringUtils.h"
@@ -17,6 +20,16 @@ void appendFolderTree(Folder *folder, QList<Folder *> *tree)
     tree->append(folder);
     for (Folder *child : folder->childFolders())
         appendFolderTree(child, tree);
+}
+
+bool allDistinct(const QList<Document::Pointer> &documents)
+{
+    std::vector<const Document *> addresses;
+    addresses.reserve(size_t(documents.size()));
+    for (const Document::Pointer &document : documents)
+        addresses.push_back(document.data());
+    std::sort(addresses.begin(), addresses.end());
+    return std::adjacent_find(addresses.begin(), addresses.end()) == addresses.end();
 }
 
 Folder *topFolderOf(Folder *folder)
@@ -268,16 +281,24 @@ void Group::addDocuments(const QList<Document::Pointer> &documents)
     QList<Document::Pointer> added;
     QList<Document::Pointer> loaded;
     QSet<Document::Pointer> seen;
-    if (documents.size() > 1024) {
-        // A library's load files all its documents at once: the sets grow
-        // once, not by rehashing again and again.
-        seen.reserve(documents.size());
+    // A library's load files all its documents at once, each once: the
+    // sets grow once, not by rehashing again and again, and a sorted list
+    // of addresses shows there is no repeat to look for.
+    const bool large = documents.size() > 1024;
+    const bool distinct = large && allDistinct(documents);
+    if (large) {
+        if (!distinct)
+            seen.reserve(documents.size());
         m_documents.reserve(m_documents.size() + documents.size());
     }
     for (const Document::Pointer &document : documents) {
-        if (m_documents.contains(document) || seen.contains(document))
+        if (m_documents.contains(document))
             continue;
-        seen.insert(document);
+        if (!distinct) {
+            if (seen.contains(document))
+                continue;
+            seen.insert(document);
+        }
         if (document->group() == this)
             loaded.append(document);
         else

@@ -19,7 +19,7 @@ MyPublicationsFilter::MyPublicationsFilter(QObject *parent, DataStore *store)
 
 bool MyPublicationsFilter::accepts(Document::Pointer document) const
 {
-    if (!parentFilter() || !parentFilter()->accepts(document))
+    if (!parentAccepts(document))
         return false;
     return Corvanta::valueEquals(document->fieldValue<QVariant>(DocumentEnums::PrivacyField),
                                  QVariant::fromValue(DocumentEnums::PublishedDocument));

@@ -11,7 +11,7 @@ NoOpFilter::NoOpFilter(const QString &label, Filter *parent)
 
 bool NoOpFilter::accepts(Document::Pointer document) const
 {
-    return parentFilter() && parentFilter()->accepts(document);
+    return parentAccepts(document);
 }
 
 bool NoOpFilter::canAddDocuments() const

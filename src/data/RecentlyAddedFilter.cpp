@@ -13,7 +13,7 @@ RecentlyAddedFilter::RecentlyAddedFilter(QObject *parent)
 
 bool RecentlyAddedFilter::accepts(Document::Pointer document) const
 {
-    if (!parentFilter() || !parentFilter()->accepts(document))
+    if (!parentAccepts(document))
         return false;
     const QDateTime added = document->fieldValue<QDateTime>(DocumentEnums::AddedField);
     // An unset time gives 0 days, a future one fewer than 0: both are shown.

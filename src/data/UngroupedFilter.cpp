@@ -14,7 +14,7 @@ UngroupedFilter::UngroupedFilter(QObject *parent)
 
 bool UngroupedFilter::accepts(Document::Pointer document) const
 {
-    if (!parentFilter() || !parentFilter()->accepts(document))
+    if (!parentAccepts(document))
         return false;
     if (!document->folders().isEmpty())
         return false;
