@@ -126,6 +126,26 @@ QByteArray storedBytes(const SqliteQuery &query, int column)
     return query.value(column).toByteArray();
 }
 
+// Reads a text column into *last and tells whether it differs from what
+// *last held (always, when haveLast is false). A plain ASCII text equal to
+// the last one makes no new string.
+bool readChangedText(const SqliteQuery &query, int column, QString *last, bool haveLast)
+{
+    const char *bytes = nullptr;
+    int size = 0;
+    if (query.asciiText(column, &bytes, &size)) {
+        if (haveLast && *last == QLatin1String(bytes, size))
+            return false;
+        *last = QString::fromLatin1(bytes, size);
+        return true;
+    }
+    QString text = query.stringValue(column);
+    if (haveLast && *last == text)
+        return false;
+    *last = std::move(text);
+    return true;
+}
+
 DocumentMapper::SyncData syncDataFromRow(const SqliteQuery &query, int documentColumn,
                                          int groupColumn, int uuidColumn)
 {
@@ -698,16 +718,7 @@ void DocumentMapper::readDocumentContributors(QHash<int, LoadedLists> *lists)
     bool haveLast = false;
     while (query.next()) {
         const SqliteQuery::RowLock lock(query);
-        const char *bytes = nullptr;
-        int size = 0;
-        if (query.asciiText(1, &bytes, &size)) {
-            if (!haveLast || lastContribution != QLatin1String(bytes, size)) {
-                lastContribution = QString::fromLatin1(bytes, size);
-                lastField = fieldOfContribution.constFind(lastContribution);
-                haveLast = true;
-            }
-        } else {
-            lastContribution = query.stringValue(1);
+        if (readChangedText(query, 1, &lastContribution, haveLast)) {
             lastField = fieldOfContribution.constFind(lastContribution);
             haveLast = true;
         }
@@ -715,6 +726,8 @@ void DocumentMapper::readDocumentContributors(QHash<int, LoadedLists> *lists)
             continue;
         const DocumentEnums::Field field = lastField.value();
         // The first names split at blanks, then the last name; no empty part.
+        const char *bytes = nullptr;
+        int size = 0;
         QStringList person = query.asciiText(2, &bytes, &size)
                 ? splitAsciiAtBlanks(bytes, size)
                 : query.stringValue(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -849,31 +862,21 @@ QVector<DocumentMapper::SyncData> DocumentMapper::fetchSyncInfo()
     RemoteEnums::RemoteStatusType lastStatus = RemoteEnums::ObjectUnchanged;
     while (query->next()) {
         SyncData data;
-        QString text;
-        bool sameText = false;
+        bool changed = false;
         {
             const SqliteQuery::RowLock lock(*query);
             data = syncDataFromRow(*query, 0, 2, 3);
             data.inTrash = query->value(4).toBool();
-            // The text is made only when it is not the last one.
-            const char *bytes = nullptr;
-            int size = 0;
-            if (query->asciiText(1, &bytes, &size)) {
-                sameText = lastKnown && lastText == QLatin1String(bytes, size);
-                if (!sameText)
-                    text = QString::fromLatin1(bytes, size);
-            } else {
-                text = query->stringValue(1);
-                sameText = lastKnown && lastText == text;
-            }
+            changed = readChangedText(*query, 1, &lastText, lastKnown);
         }
-        if (!sameText) {
-            lastStatus = statusFromName(text);
+        // Looked up (and logged) outside the connection's lock.
+        if (changed) {
+            lastStatus = statusFromName(lastText);
             // A text that names no status is looked up (and logged) each time.
             lastKnown = lastStatus != RemoteEnums::ObjectUnchanged
-                    || text.compare(statusName(RemoteEnums::ObjectUnchanged), Qt::CaseInsensitive)
+                    || lastText.compare(statusName(RemoteEnums::ObjectUnchanged),
+                                        Qt::CaseInsensitive)
                             == 0;
-            lastText = text;
         }
         data.status = lastStatus;
         result.append(data);
