@@ -91,6 +91,24 @@
 #include "openapi/OApiUserRoleList.h"
 #include "openapi/OApiUuidToIdMap.h"
 #include "openapi/OApiUuidToIdResult.h"
+#include "openapi/ZoteroApiCollection.h"
+#include "openapi/ZoteroApiCollectionData.h"
+#include "openapi/ZoteroApiCollectionList.h"
+#include "openapi/ZoteroApiCollectionNameList.h"
+#include "openapi/ZoteroApiCreateCollection.h"
+#include "openapi/ZoteroApiCreateCollections.h"
+#include "openapi/ZoteroApiCreator.h"
+#include "openapi/ZoteroApiCreatorList.h"
+#include "openapi/ZoteroApiDeleted.h"
+#include "openapi/ZoteroApiItemType.h"
+#include "openapi/ZoteroApiItemTypeField.h"
+#include "openapi/ZoteroApiItemTypeFieldList.h"
+#include "openapi/ZoteroApiItemTypeList.h"
+#include "openapi/ZoteroApiLink.h"
+#include "openapi/ZoteroApiLinkEnclosure.h"
+#include "openapi/ZoteroApiLinks.h"
+#include "openapi/ZoteroApiTag.h"
+#include "openapi/ZoteroApiTagList.h"
 
 namespace {
 
@@ -241,6 +259,26 @@ const QHash<QString, Runner> &runners()
             CONTAINER(OApiUserRoleList),
             CONTAINER(OApiUuidToIdMap),
             RECORD(OApiUuidToIdResult),
+            RECORD(ZoteroApiCollection),
+            RECORD(ZoteroApiCollectionData),
+            CONTAINER(ZoteroApiCollectionList),
+            CONTAINER(ZoteroApiCollectionNameList),
+            RECORD(ZoteroApiCreateCollection),
+            CONTAINER(ZoteroApiCreateCollections),
+            RECORD(ZoteroApiCreator),
+            CONTAINER(ZoteroApiCreatorList),
+            RECORD(ZoteroApiDeleted),
+            RECORD(ZoteroApiItemType),
+            RECORD(ZoteroApiItemTypeField),
+            CONTAINER(ZoteroApiItemTypeFieldList),
+            CONTAINER(ZoteroApiItemTypeList),
+            RECORD(ZoteroApiLink),
+            RECORD(ZoteroApiLinkEnclosure),
+            RECORD(ZoteroApiLinks),
+            RECORD(ZoteroApiTag),
+            CONTAINER(ZoteroApiTagList),
+            CONTAINER(ZoteroApiDeleted::ItemsList),
+            CONTAINER(ZoteroApiDeleted::CollectionsList),
     };
     return table;
 }
@@ -287,6 +325,15 @@ CodecOutcome CodecCases::runJson(const QString &type, const QJsonValue &value)
 {
     const Runner *runner = runnerOf(type);
     return runner ? named(type, runner->fromJson(value)) : CodecOutcome();
+}
+
+QVariant CodecCases::parsed(const char *json)
+{
+    bool ok = false;
+    const QVariant value = JsonUtils::parse(QByteArray(json), &ok);
+    if (!ok)
+        qWarning("malformed JSON in a test: %s", json);
+    return value;
 }
 
 QByteArray CodecCases::normalised(const QByteArray &json)

@@ -68,6 +68,9 @@ T read(const QByteArray &json, bool *ok, QString &error)
 void addRows(const QVector<CodecCase> &cases);
 void checkRow();
 
+// A JSON text of a test parsed into variants; warns when it is malformed.
+QVariant parsed(const char *json);
+
 // Compact JSON of a value, with a JSON text's own numbers normalised, so
 // written maps compare as text.
 QByteArray normalised(const QByteArray &json);

@@ -24,11 +24,7 @@ int takeValueOfEmptyOption()
 
 QVariant json(const char *text)
 {
-    bool ok = false;
-    const QVariant value = JsonUtils::parse(QByteArray(text), &ok);
-    if (!ok)
-        qWarning("malformed JSON in a test: %s", text);
-    return value;
+    return CodecCases::parsed(text);
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiCollectionList.h"
+
+OAPI_LIST_CODEC(ZoteroApiCollectionList, Record, ZoteroApiCollection)

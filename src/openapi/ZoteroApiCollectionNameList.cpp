@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiCollectionNameList.h"
+
+OAPI_LIST_CODEC(ZoteroApiCollectionNameList, String, QString)

@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiCreateCollection.h"
+
+OAPI_RECORD_CODEC(ZoteroApiCreateCollection, ZOTERO_API_CREATE_COLLECTION_FIELDS)

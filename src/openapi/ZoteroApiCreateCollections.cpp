@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiCreateCollections.h"
+
+OAPI_LIST_CODEC(ZoteroApiCreateCollections, Record, ZoteroApiCreateCollection)

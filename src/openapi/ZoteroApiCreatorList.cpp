@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiCreatorList.h"
+
+OAPI_LIST_CODEC(ZoteroApiCreatorList, Record, ZoteroApiCreator)

@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiItemTypeFieldList.h"
+
+OAPI_LIST_CODEC(ZoteroApiItemTypeFieldList, Record, ZoteroApiItemTypeField)

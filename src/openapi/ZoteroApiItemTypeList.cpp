@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiItemTypeList.h"
+
+OAPI_LIST_CODEC(ZoteroApiItemTypeList, Record, ZoteroApiItemType)

@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiTagList.h"
+
+OAPI_LIST_CODEC(ZoteroApiTagList, Record, ZoteroApiTag)
