@@ -117,6 +117,11 @@ QString OApiCodec::entryString(const QJsonValue &value)
     return value.isString() ? value.toString() : value.toVariant().toString();
 }
 
+QVariantMap OApiCodec::entryMap(const QJsonValue &value)
+{
+    return value.toObject().toVariantMap();
+}
+
 bool OApiCodec::readBool(const QVariant &value)
 {
     if (value.userType() == QMetaType::Bool)

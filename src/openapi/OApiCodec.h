@@ -25,10 +25,11 @@
 //
 // Kind is one of String, Int, UInt, UInt64, Double, Bool (Type is then the
 // C++ type), Record, List, Map (Type is the nested class) or Enum (Type is an
-// enumeration declared with OAPI_ENUM in the same class). The macros below
-// expand such a table into the members, accessors, readers and writer; the
-// work itself is done by the plain functions of OApiCodec, so a record costs
-// the compiler little more than its hand-written form would.
+// enumeration declared with OAPI_ENUM in the same class). A list's elements
+// are String, Int, Record or PlainMap (a QVariantMap kept as it came). The
+// macros below expand such a table into the members, accessors, readers and
+// writer; the work itself is done by the plain functions of OApiCodec, so a
+// record costs the compiler little more than its hand-written form would.
 //
 // Every type has two readers from the same table: fromQVariant reads the
 // variants JsonUtils::parse makes, fromJson reads the parsed JSON itself,
@@ -118,6 +119,13 @@ inline QString entryString(const QVariant &value)
     return value.toString();
 }
 QString entryString(const QJsonValue &value);
+// A list entry as a plain map, whatever it holds: anything but an object
+// gives an empty map.
+inline QVariantMap entryMap(const QVariant &value)
+{
+    return value.toMap();
+}
+QVariantMap entryMap(const QJsonValue &value);
 bool readBool(const QVariant &value);
 
 // A scalar as the variant reader sees it: JSON values convert to the variant
@@ -509,8 +517,10 @@ private:                                                                        
         return OApiCodec::enumText(texts, int(sizeof texts / sizeof *texts), value);               \
     }
 
-// List elements: records, strings or ints.
+// List elements: records, strings, ints or plain maps (QVariantMap) that
+// are passed through untouched.
 #define OAPI_ELEMENT_READ_String(Element, v, where, from) list.append(OApiCodec::entryString(v));
+#define OAPI_ELEMENT_READ_PlainMap(Element, v, where, from) list.append(OApiCodec::entryMap(v));
 #define OAPI_ELEMENT_READ_Int(Element, v, where, from) list.append(OApiCodec::scalar(v).toInt());
 #define OAPI_ELEMENT_READ_Record(Element, v, where, from)                                          \
     {                                                                                              \
@@ -524,6 +534,7 @@ private:                                                                        
     }
 #define OAPI_ELEMENT_VARIANT_String(Element, v) QVariant(v)
 #define OAPI_ELEMENT_VARIANT_Int(Element, v) QVariant(v)
+#define OAPI_ELEMENT_VARIANT_PlainMap(Element, v) QVariant(v)
 #define OAPI_ELEMENT_VARIANT_Record(Element, v) QVariant(Element::toQVariant(v, false))
 
 #define OAPI_LIST_READER(Class, Kind, Element, Value, from)                                        \

@@ -97,9 +97,13 @@
 #include "openapi/ZoteroApiCollectionNameList.h"
 #include "openapi/ZoteroApiCreateCollection.h"
 #include "openapi/ZoteroApiCreateCollections.h"
+#include "openapi/ZoteroApiCreateItems.h"
 #include "openapi/ZoteroApiCreator.h"
 #include "openapi/ZoteroApiCreatorList.h"
 #include "openapi/ZoteroApiDeleted.h"
+#include "openapi/ZoteroApiItem.h"
+#include "openapi/ZoteroApiItemData.h"
+#include "openapi/ZoteroApiItemList.h"
 #include "openapi/ZoteroApiItemType.h"
 #include "openapi/ZoteroApiItemTypeField.h"
 #include "openapi/ZoteroApiItemTypeFieldList.h"
@@ -107,6 +111,14 @@
 #include "openapi/ZoteroApiLink.h"
 #include "openapi/ZoteroApiLinkEnclosure.h"
 #include "openapi/ZoteroApiLinks.h"
+#include "openapi/ZoteroApiMultiCreateCollectionResponse.h"
+#include "openapi/ZoteroApiMultiCreateCollectionSuccessfulList.h"
+#include "openapi/ZoteroApiMultiCreateFailed.h"
+#include "openapi/ZoteroApiMultiCreateFailedList.h"
+#include "openapi/ZoteroApiMultiCreateItemResponse.h"
+#include "openapi/ZoteroApiMultiCreateItemSuccessfulList.h"
+#include "openapi/ZoteroApiMultiCreateSuccessList.h"
+#include "openapi/ZoteroApiMultiCreateUnchangedList.h"
 #include "openapi/ZoteroApiTag.h"
 #include "openapi/ZoteroApiTagList.h"
 
@@ -278,6 +290,18 @@ const QHash<QString, Runner> &runners()
             RECORD(ZoteroApiTag),
             CONTAINER(ZoteroApiTagList),
             CONTAINER(ZoteroApiDeleted::ItemsList),
+            CONTAINER(ZoteroApiCreateItems),
+            RECORD(ZoteroApiItem),
+            RECORD(ZoteroApiItemData),
+            CONTAINER(ZoteroApiItemList),
+            RECORD(ZoteroApiMultiCreateCollectionResponse),
+            CONTAINER(ZoteroApiMultiCreateCollectionSuccessfulList),
+            RECORD(ZoteroApiMultiCreateFailed),
+            CONTAINER(ZoteroApiMultiCreateFailedList),
+            RECORD(ZoteroApiMultiCreateItemResponse),
+            CONTAINER(ZoteroApiMultiCreateItemSuccessfulList),
+            CONTAINER(ZoteroApiMultiCreateSuccessList),
+            CONTAINER(ZoteroApiMultiCreateUnchangedList),
             CONTAINER(ZoteroApiDeleted::CollectionsList),
     };
     return table;

@@ -7,14 +7,18 @@
 #include "openapi/ZoteroApiCollectionNameList.h"
 #include "openapi/ZoteroApiCreateCollection.h"
 #include "openapi/ZoteroApiCreateCollections.h"
+#include "openapi/ZoteroApiCreateItems.h"
 #include "openapi/ZoteroApiCreator.h"
 #include "openapi/ZoteroApiCreatorList.h"
 #include "openapi/ZoteroApiDeleted.h"
+#include "openapi/ZoteroApiItemList.h"
 #include "openapi/ZoteroApiItemType.h"
 #include "openapi/ZoteroApiItemTypeField.h"
 #include "openapi/ZoteroApiItemTypeFieldList.h"
 #include "openapi/ZoteroApiItemTypeList.h"
 #include "openapi/ZoteroApiLinks.h"
+#include "openapi/ZoteroApiMultiCreateCollectionResponse.h"
+#include "openapi/ZoteroApiMultiCreateItemResponse.h"
 #include "openapi/ZoteroApiTag.h"
 #include "openapi/ZoteroApiTagList.h"
 
@@ -129,8 +133,9 @@ bool isNullString(const QVariant &value)
 
 } // namespace
 
-// The collection, deleted-object, link, creator, tag and item type records of
-// the Zotero web API: what each reads, writes and reports.
+// The records of the Zotero web API: what the collection, deleted-object,
+// link, creator, tag and item type records read, write and report, and what
+// every record makes of every kind of value.
 class ZoteroApiRecordsTest : public QObject
 {
     Q_OBJECT
@@ -678,6 +683,14 @@ private slots:
                 << qMetaTypeId<ZoteroApiItemTypeList>() << QByteArray("ZoteroApiItemTypeList");
         QTest::newRow("item type fields") << qMetaTypeId<ZoteroApiItemTypeFieldList>()
                                           << QByteArray("ZoteroApiItemTypeFieldList");
+        QTest::newRow("items") << qMetaTypeId<ZoteroApiItemList>()
+                               << QByteArray("ZoteroApiItemList");
+        QTest::newRow("items to create")
+                << qMetaTypeId<ZoteroApiCreateItems>() << QByteArray("ZoteroApiCreateItems");
+        QTest::newRow("collection answer") << qMetaTypeId<ZoteroApiMultiCreateCollectionResponse>()
+                                           << QByteArray("ZoteroApiMultiCreateCollectionResponse");
+        QTest::newRow("item answer") << qMetaTypeId<ZoteroApiMultiCreateItemResponse>()
+                                     << QByteArray("ZoteroApiMultiCreateItemResponse");
     }
 
     // Queued signals find the records by their class names.
@@ -712,6 +725,11 @@ private slots:
                 {"ZoteroApiLinkEnclosure", ""},
                 {"ZoteroApiLinks", ""},
                 {"ZoteroApiTag", "Missing-required:tag"},
+                {"ZoteroApiItem", "Missing-required:version"},
+                {"ZoteroApiItemData", "Missing-required:version"},
+                {"ZoteroApiMultiCreateCollectionResponse", "Missing-required:successful"},
+                {"ZoteroApiMultiCreateFailed", "Missing-required:message"},
+                {"ZoteroApiMultiCreateItemResponse", "Missing-required:successful"},
         };
         const QMap<QString, QString> lists = {
                 {"ZoteroApiCollectionList", "ZoteroApiCollection"},
@@ -723,11 +741,22 @@ private slots:
                 {"ZoteroApiTagList", "ZoteroApiTag"},
                 {"ZoteroApiDeleted::ItemsList", ""},
                 {"ZoteroApiDeleted::CollectionsList", ""},
+                {"ZoteroApiItemList", "ZoteroApiItem"},
+                {"ZoteroApiCreateItems", ""},
+        };
+        // The maps of the write answers, likewise.
+        const QMap<QString, QString> maps = {
+                {"ZoteroApiMultiCreateCollectionSuccessfulList", "ZoteroApiCollection"},
+                {"ZoteroApiMultiCreateItemSuccessfulList", "ZoteroApiItem"},
+                {"ZoteroApiMultiCreateFailedList", "ZoteroApiMultiCreateFailed"},
+                {"ZoteroApiMultiCreateSuccessList", ""},
+                {"ZoteroApiMultiCreateUnchangedList", ""},
         };
         const QList<QPair<const char *, QVariant>> values = {
                 {"map", QVariantMap()},
                 {"list", QVariantList()},
                 {"list of a map", QVariantList {QVariantMap()}},
+                {"map of a map", QVariantMap {{"0", QVariantMap()}}},
                 {"string", QStringLiteral("text")},
                 {"number", 12.5},
                 {"bool", true},
@@ -754,6 +783,15 @@ private slots:
                     error = QStringLiteral("0:%1.%2").arg(it.value(), objects.value(it.value()));
                 addRow(it.key(), value.first, value.second, error);
             }
+            for (auto it = maps.cbegin(); it != maps.cend(); ++it) {
+                QString error;
+                if (!isMap)
+                    error = QStringLiteral("Not-a-Map");
+                else if (!value.second.toMap().isEmpty() && !it.value().isEmpty()
+                         && !objects.value(it.value()).isEmpty())
+                    error = QStringLiteral("0:%1.%2").arg(it.value(), objects.value(it.value()));
+                addRow(it.key(), value.first, value.second, error);
+            }
         }
     }
 
@@ -769,14 +807,18 @@ private slots:
         QVERIFY(log.text().isEmpty());
         QCOMPARE(outcome.ok, ok);
         QCOMPARE(outcome.error, error);
+        // Only records are written with and without nulls.
+        const bool isRecord = outcome.writtenWithNulls.isValid();
         if (outcome.ok) {
-            QCOMPARE(outcome.written.toList().size(), value.toList().size());
+            if (!isRecord) {
+                QCOMPARE(outcome.written.toList().size(), value.toList().size());
+                QCOMPARE(outcome.written.toMap().size(), value.toMap().size());
+            }
             return;
         }
-        if (outcome.written.userType() == QMetaType::QVariantList) {
-            QVERIFY(outcome.written.toList().isEmpty());
-        } else {
-            QVERIFY(outcome.written.toMap().isEmpty());
+        QVERIFY(outcome.written.toList().isEmpty());
+        QVERIFY(outcome.written.toMap().isEmpty());
+        if (isRecord) {
             const QVariantMap withNulls = outcome.writtenWithNulls.toMap();
             QVERIFY(!withNulls.isEmpty());
             for (auto it = withNulls.cbegin(); it != withNulls.cend(); ++it)

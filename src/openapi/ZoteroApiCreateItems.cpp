@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiCreateItems.h"
+
+OAPI_LIST_CODEC(ZoteroApiCreateItems, PlainMap, QVariantMap)

@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiItem.h"
+
+OAPI_RECORD_CODEC(ZoteroApiItem, ZOTERO_API_ITEM_FIELDS)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "openapi/OApiCodec.h"
+#include "openapi/ZoteroApiCollectionNameList.h"
+#include "openapi/ZoteroApiCreatorList.h"
+#include "openapi/ZoteroApiTagList.h"
+
+// The "data" object of a Zotero item of any kind: its bookkeeping, the
+// collections, tags and creators, the text of a note, the file of an
+// attachment and the bibliographic fields the program takes over.
+// clang-format off
+#define ZOTERO_API_ITEM_DATA_FIELDS(FIELD) \
+    FIELD("DOI",              doi,              Doi,              String, QString,                     Optional) \
+    FIELD("seriesNumber",     seriesnumber,     Seriesnumber,     String, QString,                     Optional) \
+    FIELD("itemType",         itemtype,         Itemtype,         String, QString,                     Optional) \
+    FIELD("extra",            extra,            Extra,            String, QString,                     Optional) \
+    FIELD("series",           series,           Series,           String, QString,                     Optional) \
+    FIELD("ISSN",             issn,             Issn,             String, QString,                     Optional) \
+    FIELD("edition",          edition,          Edition,          String, QString,                     Optional) \
+    FIELD("mtime",            mtime,            Mtime,            String, QString,                     Optional) \
+    FIELD("ISBN",             isbn,             Isbn,             String, QString,                     Optional) \
+    FIELD("abstractNote",     abstractnote,     Abstractnote,     String, QString,                     Optional) \
+    FIELD("numberOfVolumes",  numberofvolumes,  Numberofvolumes,  String, QString,                     Optional) \
+    FIELD("parentItem",       parentitem,       Parentitem,       String, QString,                     Optional) \
+    FIELD("title",            title,            Title,            String, QString,                     Optional) \
+    FIELD("archive",          archive,          Archive,          String, QString,                     Optional) \
+    FIELD("charset",          charset,          Charset,          String, QString,                     Optional) \
+    FIELD("deleted",          deleted,          Deleted,          Int,    int,                         Optional) \
+    FIELD("filename",         filename,         Filename,         String, QString,                     Optional) \
+    FIELD("note",             note,             Note,             String, QString,                     Optional) \
+    FIELD("archiveLocation",  archivelocation,  Archivelocation,  String, QString,                     Optional) \
+    FIELD("version",          version,          Version,          Int,    int,                         Required) \
+    FIELD("collections",      collections,      Collections,      List,   ZoteroApiCollectionNameList, Optional) \
+    FIELD("place",            place,            Place,            String, QString,                     Optional) \
+    FIELD("dateModified",     datemodified,     Datemodified,     String, QString,                     Optional) \
+    FIELD("dateAdded",        dateadded,        Dateadded,        String, QString,                     Optional) \
+    FIELD("contentType",      contenttype,      Contenttype,      String, QString,                     Optional) \
+    FIELD("tags",             tags,             Tags,             List,   ZoteroApiTagList,            Optional) \
+    FIELD("accessDate",       accessdate,       Accessdate,       String, QString,                     Optional) \
+    FIELD("libraryCatalog",   librarycatalog,   Librarycatalog,   String, QString,                     Optional) \
+    FIELD("volume",           volume,           Volume,           String, QString,                     Optional) \
+    FIELD("callNumber",       callnumber,       Callnumber,       String, QString,                     Optional) \
+    FIELD("key",              key,              Key,              String, QString,                     Required) \
+    FIELD("date",             date,             Date,             String, QString,                     Optional) \
+    FIELD("path",             path,             Path,             String, QString,                     Optional) \
+    FIELD("pages",            pages,            Pages,            String, QString,                     Optional) \
+    FIELD("md5",              md5,              Md5,              String, QString,                     Optional) \
+    FIELD("numPages",         numpages,         Numpages,         String, QString,                     Optional) \
+    FIELD("publisher",        publisher,        Publisher,        String, QString,                     Optional) \
+    FIELD("shortTitle",       shorttitle,       Shorttitle,       String, QString,                     Optional) \
+    FIELD("language",         language,         Language,         String, QString,                     Optional) \
+    FIELD("rights",           rights,           Rights,           String, QString,                     Optional) \
+    FIELD("url",              url,              Url,              String, QString,                     Optional) \
+    FIELD("linkMode",         linkmode,         Linkmode,         String, QString,                     Optional) \
+    FIELD("publicationTitle", publicationtitle, Publicationtitle, String, QString,                     Optional) \
+    FIELD("creators",         creators,         Creators,         List,   ZoteroApiCreatorList,        Optional)
+// clang-format on
+
+class ZoteroApiItemData
+{
+public:
+    OAPI_RECORD(ZoteroApiItemData, ZOTERO_API_ITEM_DATA_FIELDS)
+};

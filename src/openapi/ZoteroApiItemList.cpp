@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiItemList.h"
+
+OAPI_LIST_CODEC(ZoteroApiItemList, Record, ZoteroApiItem)

@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiMultiCreateCollectionSuccessfulList.h"
+
+OAPI_MAP_CODEC(ZoteroApiMultiCreateCollectionSuccessfulList, Record, ZoteroApiCollection)

@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiMultiCreateFailed.h"
+
+OAPI_RECORD_CODEC(ZoteroApiMultiCreateFailed, ZOTERO_API_MULTI_CREATE_FAILED_FIELDS)

@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiMultiCreateFailedList.h"
+
+OAPI_MAP_CODEC(ZoteroApiMultiCreateFailedList, Record, ZoteroApiMultiCreateFailed)

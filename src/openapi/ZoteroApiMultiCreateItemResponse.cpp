@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiMultiCreateItemResponse.h"
+
+OAPI_RECORD_CODEC(ZoteroApiMultiCreateItemResponse, ZOTERO_API_MULTI_CREATE_ITEM_RESPONSE_FIELDS)

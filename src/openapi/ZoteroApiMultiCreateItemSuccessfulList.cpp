@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiMultiCreateItemSuccessfulList.h"
+
+OAPI_MAP_CODEC(ZoteroApiMultiCreateItemSuccessfulList, Record, ZoteroApiItem)

@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiMultiCreateSuccessList.h"
+
+OAPI_MAP_CODEC(ZoteroApiMultiCreateSuccessList, String, QString)

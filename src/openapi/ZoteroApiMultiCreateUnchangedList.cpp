@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiMultiCreateUnchangedList.h"
+
+OAPI_MAP_CODEC(ZoteroApiMultiCreateUnchangedList, String, QString)
