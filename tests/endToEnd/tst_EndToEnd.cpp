@@ -345,8 +345,8 @@ private:
 
     void click(const QPoint &point) const
     {
-        xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                 QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
+                 QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
     }
 
     // How much of the window shows the yellow of the notification bars.
@@ -371,7 +371,8 @@ private:
                        qulonglong *welcome)
     {
         startProgram(program, home);
-        const qulonglong wizard = waitForWindow(QStringLiteral("Welcome to Corvanta Dorazer"), program);
+        const qulonglong wizard
+                = waitForWindow(QStringLiteral("Welcome to Corvanta Dorazer"), program);
         QVERIFY2(wizard, qPrintable(programOutput(home)));
         // An account of its own: a library nobody else filled.
         signInAs(home + QStringLiteral("@example.org"), wizard, m_password, true);
@@ -639,16 +640,20 @@ private slots:
         {
             QSettings settings(settingsFile(home), QSettings::IniFormat);
             QVERIFY(!settings.value(QStringLiteral("geometry/mainWindow")).toByteArray().isEmpty());
-            QCOMPARE(settings.value(QStringLiteral("CrashReport/lastRunExitedCleanly")).toBool(), true);
+            QCOMPARE(settings.value(QStringLiteral("CrashReport/lastRunExitedCleanly")).toBool(),
+                     true);
         }
 
         // The next start of the same home; Ctrl+C (SIGINT) ends this one.
         QProcess again;
         startProgram(again, home);
-        QVERIFY2(waitForWindow(QStringLiteral("Corvanta Dorazer"), again), qPrintable(programOutput(home)));
+        QVERIFY2(waitForWindow(QStringLiteral("Corvanta Dorazer"), again),
+                 qPrintable(programOutput(home)));
         QVERIFY2(QTest::qWaitFor(
                          [&] {
-                             return programOutput(home).count(QStringLiteral("last run exited cleanly")) >= 2;
+                             return programOutput(home).count(
+                                            QStringLiteral("last run exited cleanly"))
+                                     >= 2;
                          },
                          30000),
                  qPrintable(programOutput(home)));

@@ -263,16 +263,18 @@ private slots:
 
         const int heightBefore = label->height();
         if (change == QLatin1String("text"))
-            label->setText(label->text() + QStringLiteral(" And then a second sentence, long "
-                                                          "enough to need another line or two."));
+            label->setText(label->text()
+                           + QStringLiteral(" And then a second sentence, long "
+                                            "enough to need another line or two."));
         else if (change == QLatin1String("text style sheet"))
             label->setTextStyleSheet(QStringLiteral("* { font-size: 24px; }"));
         else
             label->setPreferredWidth(320);
         // One for each layout on the way up to the window, and no more.
         const int afterChange = requests.countWhileWaiting(1000);
-        QVERIFY2(afterChange >= 1 && afterChange <= 5,
-                 qPrintable(QStringLiteral("%1 layout requests after the change").arg(afterChange)));
+        QVERIFY2(
+                afterChange >= 1 && afterChange <= 5,
+                qPrintable(QStringLiteral("%1 layout requests after the change").arg(afterChange)));
         QCOMPARE(label->height(), label->heightForWidth(label->width()));
         if (change != QLatin1String("preferred width"))
             QVERIFY(label->height() > heightBefore);

@@ -22,11 +22,12 @@ int runTerminationSignalChild(bool slowQuit)
     TerminationSignalHandler second;
     if (second.isInstalled())
         return 4;
-    QObject::connect(&handler, &TerminationSignalHandler::terminationRequested, [slowQuit](int number) {
-        std::printf("requested %d\n", number);
-        std::fflush(stdout);
-        QTimer::singleShot(slowQuit ? 60000 : 0, qApp, &QCoreApplication::quit);
-    });
+    QObject::connect(&handler, &TerminationSignalHandler::terminationRequested,
+                     [slowQuit](int number) {
+                         std::printf("requested %d\n", number);
+                         std::fflush(stdout);
+                         QTimer::singleShot(slowQuit ? 60000 : 0, qApp, &QCoreApplication::quit);
+                     });
     std::printf("ready\n");
     std::fflush(stdout);
     return QCoreApplication::exec();
@@ -44,11 +45,11 @@ class TerminationSignalHandlerTest : public QObject
     static bool waitForOutput(QProcess &process, const QByteArray &line, QByteArray *output)
     {
         return QTest::qWaitFor(
-                [&] {
-                    *output += process.readAllStandardOutput();
-                    return output->contains(line) || process.state() == QProcess::NotRunning;
-                },
-                20000)
+                       [&] {
+                           *output += process.readAllStandardOutput();
+                           return output->contains(line) || process.state() == QProcess::NotRunning;
+                       },
+                       20000)
                 && output->contains(line);
     }
 
@@ -66,7 +67,8 @@ private slots:
         QProcess child;
         TestRegistry::startChild(QStringLiteral("terminationSignalQuickQuit"), &child);
         QByteArray output;
-        QVERIFY2(waitForOutput(child, "ready\n", &output), child.readAllStandardError().constData());
+        QVERIFY2(waitForOutput(child, "ready\n", &output),
+                 child.readAllStandardError().constData());
         QCOMPARE(::kill(pid_t(child.processId()), signalNumber), 0);
         QVERIFY(child.waitForFinished(10000));
         output += child.readAllStandardOutput();
@@ -90,7 +92,8 @@ private slots:
         QProcess child;
         TestRegistry::startChild(QStringLiteral("terminationSignalSlowQuit"), &child);
         QByteArray output;
-        QVERIFY2(waitForOutput(child, "ready\n", &output), child.readAllStandardError().constData());
+        QVERIFY2(waitForOutput(child, "ready\n", &output),
+                 child.readAllStandardError().constData());
         QCOMPARE(::kill(pid_t(child.processId()), first), 0);
         QVERIFY(waitForOutput(child, "requested", &output));
         QElapsedTimer timer;
