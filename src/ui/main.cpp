@@ -23,6 +23,7 @@
 #include "data/Document.h"
 #include "network/NetworkAccess.h"
 #include "shared/application/CorvantaApplication.h"
+#include "shared/application/TerminationSignalHandler.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/log/FileDebugLog.h"
 #include "shared/log/LogMessageProcessor.h"
@@ -135,6 +136,18 @@ int main(int argc, char **argv)
             new StartupManager(&ProgramStartup::makeMainWindow));
     startupManager->start(*options);
 
+    // The system asks the program to stop (a log-out, a service manager,
+    // Ctrl+C): it quits as the Quit command does. Open dialogs close first,
+    // the main window saves its state as it closes, and the event loops of
+    // dialogs end with the application's.
+    std::unique_ptr<TerminationSignalHandler> terminationSignals(new TerminationSignalHandler);
+    QObject::connect(terminationSignals.get(), &TerminationSignalHandler::terminationRequested,
+                     application.get(), [](int signalNumber) {
+                         LOG << "Signal" << signalNumber << "asks the program to quit";
+                         QApplication::closeAllWindows();
+                         QCoreApplication::quit();
+                     });
+
     const int status = application->execute();
 
     startupManager.reset();
@@ -144,6 +157,7 @@ int main(int argc, char **argv)
     miniDumpHandler.reset();
     lock.reset();
     options.reset();
+    terminationSignals.reset();
     application.reset();
     return status;
 }

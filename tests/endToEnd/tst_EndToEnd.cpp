@@ -10,16 +10,19 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
+#include <signal.h>
 #include <unistd.h>
 
 // The program as a newcomer meets it after `make run`: the real binary on a
@@ -253,8 +256,14 @@ private:
     // presses Return in the password field.
     void signIn(qulonglong wizard, const QString &password, bool staySignedIn) const
     {
+        signInAs(m_email, wizard, password, staySignedIn);
+    }
+
+    void signInAs(const QString &email, qulonglong wizard, const QString &password,
+                  bool staySignedIn) const
+    {
         focus(wizard);
-        type(m_email);
+        type(email);
         keys({QStringLiteral("Tab")});
         type(password);
         if (staySignedIn)
@@ -266,6 +275,117 @@ private:
     {
         focus(window);
         keys({QStringLiteral("F5")});
+    }
+
+    // The processor time the process has used so far, all its threads, in
+    // seconds; -1 when it is gone.
+    static double processorSeconds(qint64 pid)
+    {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray stat = file.readAll();
+        // The name in parentheses may hold spaces: count from its end. The
+        // user and system times are fields 14 and 15 of the line.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return -1;
+        return double(fields.at(11).toLongLong() + fields.at(12).toLongLong())
+                / double(::sysconf(_SC_CLK_TCK));
+    }
+
+    // The share of one processor core the program takes while the test
+    // waits that long; -1 when it ended meanwhile.
+    static double processorShareWhileWaiting(QProcess &program, int ms)
+    {
+        const double before = processorSeconds(program.processId());
+        QElapsedTimer timer;
+        timer.start();
+        QTest::qWait(ms);
+        const double after = processorSeconds(program.processId());
+        if (before < 0 || after < 0)
+            return -1;
+        return (after - before) / (double(timer.elapsed()) / 1000);
+    }
+
+    // Whether the program rests for ten seconds while what is named shows:
+    // under 5% of one core. The figure goes to the test's output.
+    static bool restsWhile(QProcess &program, const char *showing)
+    {
+        const double share = processorShareWhileWaiting(program, 10000);
+        qInfo("%.1f%% of a core with %s", share * 100, showing);
+        return share >= 0 && share < 0.05;
+    }
+
+    // The middle of the right-most button of the guide's blue in the
+    // window (its Next or Close button); null when none shows.
+    QPoint guideButton(qulonglong window) const
+    {
+        const QImage shown = screen();
+        const QRect area = windowRect(window).intersected(shown.rect());
+        const QRgb blue = qRgb(0, 115, 152);
+        int right = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if ((shown.pixel(x, y) & 0xffffff) == (blue & 0xffffff))
+                    right = qMax(right, x);
+            }
+        }
+        if (right < 0)
+            return QPoint();
+        QRect button;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = qMax(area.left(), right - 80); x <= right; ++x) {
+                if ((shown.pixel(x, y) & 0xffffff) == (blue & 0xffffff))
+                    button |= QRect(x, y, 1, 1);
+            }
+        }
+        return button.center();
+    }
+
+    void click(const QPoint &point) const
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
+                 QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // How much of the window shows the yellow of the notification bars.
+    int notificationYellow(qulonglong window) const
+    {
+        const QImage shown = screen();
+        const QRect area = windowRect(window).intersected(shown.rect());
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb pixel = shown.pixel(x, y);
+                count += qRed(pixel) >= 240 && qGreen(pixel) >= 220 && qGreen(pixel) <= 250
+                        && qBlue(pixel) >= 130 && qBlue(pixel) <= 200;
+            }
+        }
+        return count;
+    }
+
+    // Signs a new account in, in a home of its own, up to the main window
+    // and the welcome panel over it.
+    void startSignedIn(QProcess &program, const QString &home, qulonglong *window,
+                       qulonglong *welcome)
+    {
+        startProgram(program, home);
+        const qulonglong wizard
+                = waitForWindow(QStringLiteral("Welcome to Corvanta Dorazer"), program);
+        QVERIFY2(wizard, qPrintable(programOutput(home)));
+        // An account of its own: a library nobody else filled.
+        signInAs(home + QStringLiteral("@example.org"), wizard, m_password, true);
+        *window = waitForWindow(QStringLiteral("Corvanta Dorazer"), program);
+        QVERIFY2(*window, qPrintable(programOutput(home)));
+        *welcome = waitForWindow(QStringLiteral("Welcome to Corvanta"), program);
+        QVERIFY2(*welcome, qPrintable(programOutput(home)));
+    }
+
+    // The program's settings file in that home.
+    QString settingsFile(const QString &home) const
+    {
+        return path(home + QStringLiteral("/config/CorvantaDorazer.conf"));
     }
 
     static QString fixturePdf()
@@ -436,6 +556,114 @@ private slots:
         }
         IDatabaseService::instance()->setDatabase({});
         IDatabaseService::instance()->setErrorHandler(nullptr);
+    }
+
+    // The program rests while a newcomer reads what the first start shows:
+    // the welcome panel, each page of the guide over the window, and a long
+    // notice in a notification bar.
+    void restsWhileTheFirstStartPanelsShow()
+    {
+        const QString home = QStringLiteral("resting");
+        QProcess program;
+        qulonglong window = 0;
+        qulonglong welcome = 0;
+        startSignedIn(program, home, &window, &welcome);
+        if (QTest::currentTestFailed())
+            return;
+        // The start-up's own work (the first sync among it) is done.
+        QVERIFY2(QTest::qWaitFor([&] { return finishedSyncs(home) > 0; }, 60000),
+                 qPrintable(programOutput(home)));
+        QTest::qWait(2000);
+        QVERIFY(restsWhile(program, "the welcome panel open"));
+
+        focus(welcome);
+        keys({QStringLiteral("Escape")});
+        QVERIFY(windowGone(welcome));
+        // The guide opens on its first page, "Add and Create".
+        QPoint next;
+        QVERIFY(QTest::qWaitFor([&] { return !(next = guideButton(window)).isNull(); }, 10000));
+        QTest::qWait(1000);
+        QVERIFY(restsWhile(program, "the welcome panel closed and the guide's first page open"));
+        for (const char *page : {"the guide's second page open", "the guide's last page open"}) {
+            click(next);
+            QPoint moved;
+            // Each page points at another part of the window.
+            QVERIFY2(QTest::qWaitFor(
+                             [&] {
+                                 moved = guideButton(window);
+                                 return !moved.isNull() && moved != next;
+                             },
+                             10000),
+                     page);
+            next = moved;
+            QTest::qWait(1000);
+            QVERIFY(restsWhile(program, page));
+        }
+        // The last page's button closes the guide.
+        click(next);
+        QVERIFY(QTest::qWaitFor([&] { return guideButton(window).isNull(); }, 10000));
+
+        // The external library's read-only notice takes three lines of the
+        // library's notification bar; its row is the last but one of the
+        // folder list of a new library.
+        const int yellowBefore = notificationYellow(window);
+        click(windowRect(window).topLeft() + QPoint(72, 296));
+        QVERIFY2(QTest::qWaitFor([&] { return notificationYellow(window) > yellowBefore + 5000; },
+                                 10000),
+                 "the library's notification bar did not open");
+        QTest::qWait(1000);
+        QVERIFY(restsWhile(program, "a long notice in the notification bar"));
+
+        QCOMPARE(quit(program, window), 0);
+    }
+
+    // The system's polite request to stop quits the program as the Quit
+    // command does, even with a modal panel open: the window keeps its
+    // settings and the next start finds a clean end.
+    void terminationSignalQuitsCleanly()
+    {
+        const QString home = QStringLiteral("signalled");
+        QProcess program;
+        qulonglong window = 0;
+        qulonglong welcome = 0;
+        startSignedIn(program, home, &window, &welcome);
+        if (QTest::currentTestFailed())
+            return;
+
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        QVERIFY2(program.waitForFinished(10000), "still running 10 s after SIGTERM");
+        QVERIFY(timer.elapsed() < 10000);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        {
+            QSettings settings(settingsFile(home), QSettings::IniFormat);
+            QVERIFY(!settings.value(QStringLiteral("geometry/mainWindow")).toByteArray().isEmpty());
+            QCOMPARE(settings.value(QStringLiteral("CrashReport/lastRunExitedCleanly")).toBool(),
+                     true);
+        }
+
+        // The next start of the same home; Ctrl+C (SIGINT) ends this one.
+        QProcess again;
+        startProgram(again, home);
+        QVERIFY2(waitForWindow(QStringLiteral("Corvanta Dorazer"), again),
+                 qPrintable(programOutput(home)));
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             return programOutput(home).count(
+                                            QStringLiteral("last run exited cleanly"))
+                                     >= 2;
+                         },
+                         30000),
+                 qPrintable(programOutput(home)));
+        QVERIFY(!programOutput(home).contains(QStringLiteral("did not exit cleanly")));
+        timer.restart();
+        QCOMPARE(::kill(pid_t(again.processId()), SIGINT), 0);
+        QVERIFY2(again.waitForFinished(10000), "still running 10 s after SIGINT");
+        QCOMPARE(again.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(again.exitCode(), 0);
+        QCOMPARE(programOutput(home).count(QStringLiteral("CrashHandler::notifyShutdown")), 2);
     }
 
     // Another run in a home of its own: the same address with another

@@ -1,6 +1,7 @@
 #include "common/TestRegistry.h"
 
 #include "ui/widgets/CompactLabel.h"
+#include "ui/widgets/SlidingContainerWidget.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -11,6 +12,41 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
+
+// Counts the layout requests that reach a window or any widget inside it.
+class CompactLabelLayoutRequests : public QObject
+{
+public:
+    explicit CompactLabelLayoutRequests(QWidget *window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CompactLabelLayoutRequests() override { qApp->removeEventFilter(this); }
+
+    // The requests while the event loop runs for that long.
+    int countWhileWaiting(int ms)
+    {
+        m_count = 0;
+        QTest::qWait(ms);
+        return m_count;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget == m_window || m_window->isAncestorOf(widget))
+                ++m_count;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    int m_count = 0;
+};
 
 class CompactLabelTest : public QObject
 {
@@ -176,6 +212,73 @@ private slots:
                 anyBold |= it.fragment().charFormat().fontWeight() > QFont::Normal;
         }
         QCOMPARE(anyBold, bold);
+    }
+
+    void measuringDoesNotAskForAnotherLayout_data()
+    {
+        QTest::addColumn<bool>("sliding");
+        QTest::addColumn<QString>("change");
+        for (bool sliding : {false, true}) {
+            const char *place = sliding ? "in a sliding container, " : "in a layout, ";
+            for (const char *change : {"text", "text style sheet", "preferred width"})
+                QTest::newRow(qPrintable(QLatin1String(place) + QLatin1String(change)))
+                        << sliding << QString::fromLatin1(change);
+        }
+    }
+
+    // A label that measures itself for its layout at another width than its
+    // own must not take the measuring for a change: that asked for a new
+    // layout, which measured again, for as long as the label was shown.
+    void measuringDoesNotAskForAnotherLayout()
+    {
+        QFETCH(bool, sliding);
+        QFETCH(QString, change);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *label = new CompactLabel;
+        label->setText(QStringLiteral("Welcome! To get started add your first <b>document</b> or "
+                                      "<b>library</b>, or read <a href=\"x\">the guide</a>."));
+        if (sliding) {
+            // As the notification bar holds its text.
+            auto *container = new SlidingContainerWidget(&window);
+            auto *central = new QWidget(container);
+            auto *centralLayout = new QHBoxLayout(central);
+            centralLayout->addWidget(label);
+            container->setCentralWidget(central);
+            container->setSlideDuration(50);
+            container->slideDown();
+            layout->addWidget(container);
+        } else {
+            layout->addWidget(label);
+        }
+        layout->addStretch();
+        window.resize(420, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CompactLabelLayoutRequests requests(&window);
+        QTest::qWait(200);
+
+        const int atRest = requests.countWhileWaiting(1000);
+        QVERIFY2(atRest <= 3, qPrintable(QStringLiteral("%1 layout requests at rest").arg(atRest)));
+
+        const int heightBefore = label->height();
+        if (change == QLatin1String("text"))
+            label->setText(label->text()
+                           + QStringLiteral(" And then a second sentence, long "
+                                            "enough to need another line or two."));
+        else if (change == QLatin1String("text style sheet"))
+            label->setTextStyleSheet(QStringLiteral("* { font-size: 24px; }"));
+        else
+            label->setPreferredWidth(320);
+        // One for each layout on the way up to the window, and no more.
+        const int afterChange = requests.countWhileWaiting(1000);
+        QVERIFY2(
+                afterChange >= 1 && afterChange <= 5,
+                qPrintable(QStringLiteral("%1 layout requests after the change").arg(afterChange)));
+        QCOMPARE(label->height(), label->heightForWidth(label->width()));
+        if (change != QLatin1String("preferred width"))
+            QVERIFY(label->height() > heightBefore);
+        QVERIFY2(requests.countWhileWaiting(1000) <= 3, "layout requests at rest after the change");
     }
 
     void styleSheetAppliesToTheTextAlreadySet()

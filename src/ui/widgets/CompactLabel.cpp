@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -15,9 +16,10 @@ CompactLabel::CompactLabel(QWidget *parent)
     : QFrame(parent)
     , m_document(new QTextDocument(this))
 {
+    // Not the layout's size changes: measuring changes the page size, and a
+    // new geometry from that would ask the layout to measure again, forever.
     connect(m_document, &QTextDocument::contentsChanged, this, &CompactLabel::contentChanged);
-    connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            &CompactLabel::contentChanged);
+    connect(m_document, &QTextDocument::documentLayoutChanged, this, &CompactLabel::contentChanged);
     m_document->setDocumentMargin(0);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
@@ -93,6 +95,8 @@ int CompactLabel::verticalMargins() const
 
 QSize CompactLabel::documentSizeForSize(const QSizeF &size) const
 {
+    // A trial page size is no change of the document's own.
+    const QSignalBlocker quiet(m_document->documentLayout());
     const QSizeF previous = m_document->pageSize();
     m_document->setPageSize(size);
     const QSize result(int(m_document->idealWidth()),
