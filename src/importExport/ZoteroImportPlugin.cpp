@@ -9,6 +9,9 @@
 #include <QUrl>
 #include <QVector>
 
+#include <algorithm>
+#include <iterator>
+
 #include "importExport/ImportJob.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -79,24 +82,37 @@ const char attachmentUrls[]
           "itemData.valueID=itemDataValues.valueID LEFT JOIN fields ON "
           "itemData.fieldID=fields.fieldID WHERE fieldName=\"url\" and %1=:itemId ORDER BY value";
 
-// A stored "yyyy-MM-dd hh:mm:ss" text as a local time, without conversion.
-QDateTime storedDateTime(const QVariant &value)
+// A stored "yyyy-MM-dd hh:mm:ss" text in the given time spec. Every item has
+// two of them: the fixed form is read by hand, the format parser only
+// serves other texts.
+QDateTime storedDateTime(const QVariant &value, Qt::TimeSpec spec = Qt::LocalTime)
 {
     const QString text = value.toString();
+    if (text.size() == 19 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')
+        && text.at(10) == QLatin1Char(' ') && text.at(13) == QLatin1Char(':')
+        && text.at(16) == QLatin1Char(':')) {
+        bool ok[6] = {};
+        const QDate date(text.midRef(0, 4).toInt(&ok[0]), text.midRef(5, 2).toInt(&ok[1]),
+                         text.midRef(8, 2).toInt(&ok[2]));
+        const QTime time(text.midRef(11, 2).toInt(&ok[3]), text.midRef(14, 2).toInt(&ok[4]),
+                         text.midRef(17, 2).toInt(&ok[5]));
+        if (std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && date.isValid()
+            && time.isValid())
+            return QDateTime(date, time, spec);
+    }
     QDateTime time = QDateTime::fromString(text, QLatin1String(dateFormat));
     if (!time.isValid())
         time = QDateTime::fromString(text, Qt::ISODate);
+    if (time.isValid())
+        time.setTimeSpec(spec);
     return time;
 }
 
 // A stored text, which Zotero writes in UTC, as local time.
 QDateTime storedUtcDateTime(const QVariant &value)
 {
-    QDateTime time = storedDateTime(value);
-    if (!time.isValid())
-        return time;
-    time.setTimeSpec(Qt::UTC);
-    return time.toLocalTime();
+    const QDateTime time = storedDateTime(value, Qt::UTC);
+    return time.isValid() ? time.toLocalTime() : time;
 }
 
 const char *const journalSuffixes[] = {"-journal", "-wal"};
@@ -155,9 +171,8 @@ bool isPlainName(const QString &name)
            && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-bool isInsideFolder(const QString &path, const QString &folder)
+bool isInsideFolder(const QString &path, const QString &canonicalFolder)
 {
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     const QString canonicalPath = QFileInfo(path).canonicalFilePath();
     return !canonicalFolder.isEmpty() && !canonicalPath.isEmpty()
            && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
@@ -282,6 +297,10 @@ void ZoteroImportPlugin::closeDatabase()
     m_database->close();
     ZoteroReader::removeCopy(m_tempPath);
     m_tempPath.clear();
+    m_canonicalStorage.clear();
+    m_downloadFolder.clear();
+    m_collections.clear();
+    m_collectionsRead = false;
 }
 
 Option<ZoteroLibrary::DocumentZotero> ZoteroImportPlugin::readDocument(int zoteroId,
@@ -536,27 +555,28 @@ void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folde
         while (query->next())
             collectionIds.append(query->value(0).toInt());
     }
+    if (!m_collectionsRead) {
+        // The collections are few: read once per opening rather than one
+        // statement per level of every item's paths.
+        m_collectionsRead = true;
+        if (SqlQuery *query = run(QStringLiteral(
+                    "SELECT collectionID,collectionName,parentCollectionID from collections"))) {
+            while (query->next())
+                m_collections.insert(query->value(0).toInt(),
+                                     qMakePair(query->value(1).toString(), query->value(2).toInt()));
+        }
+    }
     QList<QStringList> paths;
     for (int id : qAsConst(collectionIds)) {
         QStringList path;
         // A chain of parents that comes back to a collection already on the
-        // path ends there.
+        // path ends there. A missing collection gives an empty name.
         QSet<int> seen;
         while (id != 0 && !seen.contains(id)) {
             seen.insert(id);
-            QString name;
-            int parent = 0;
-            if (SqlQuery *query = run(QStringLiteral("SELECT collectionName,parentCollectionID from "
-                                                     "collections WHERE collectionID=:collectionId"),
-                                      ":collectionId", id)) {
-                if (query->next()) {
-                    name = query->value(0).toString();
-                    parent = query->value(1).toInt();
-                }
-                query->reset();
-            }
-            path.prepend(name);
-            id = parent;
+            const QPair<QString, int> collection = m_collections.value(id);
+            path.prepend(collection.first);
+            id = collection.second;
         }
         paths.append(path);
     }
@@ -609,11 +629,13 @@ QList<DocumentFile> ZoteroImportPlugin::getDocumentFiles(int zoteroId)
 }
 
 QString ZoteroImportPlugin::storedFile(const QString &key, const QString &storedPath,
-                                       int linkMode) const
+                                       int linkMode)
 {
     if (linkMode == 2)
         return getPosixPath(storedPath);
     const QString storageRoot = m_zoteroDir.absolutePath() + QLatin1String("/storage");
+    if (m_canonicalStorage.isEmpty())
+        m_canonicalStorage = QFileInfo(storageRoot).canonicalFilePath();
     if (!ZoteroReader::isPlainName(key)) {
         if (!key.isEmpty())
             LOG << "getDocumentFiles: an attachment with the storage key" << key << "is skipped";
@@ -631,14 +653,16 @@ QString ZoteroImportPlugin::storedFile(const QString &key, const QString &stored
     }
     if (!ZoteroReader::isPlainName(fileName))
         return QString();
-    if (!ZoteroReader::isInsideFolder(path, storageRoot)) {
+    if (!ZoteroReader::isInsideFolder(path, m_canonicalStorage)) {
         // Missing files are skipped silently; a path that leads out of the
         // storage folder is worth a line.
         if (QFileInfo::exists(path))
             LOG << "getDocumentFiles: an attachment outside the storage folder is skipped:" << path;
         return QString();
     }
-    const QDir downloads(Locations::downloadLocation());
+    if (m_downloadFolder.isEmpty())
+        m_downloadFolder = Locations::downloadLocation();
+    const QDir downloads(m_downloadFolder);
     if (linkMode == 0) {
         const QString target = downloads.filePath(key + QLatin1Char('-') + fileName);
         // An existing copy stays: a second import points to it again.
@@ -648,7 +672,7 @@ QString ZoteroImportPlugin::storedFile(const QString &key, const QString &stored
     }
     // A stored web page: its folder holds all its files.
     const QDir sourceFolder = QFileInfo(path).absoluteDir();
-    if (!ZoteroReader::isInsideFolder(sourceFolder.absolutePath(), storageRoot))
+    if (!ZoteroReader::isInsideFolder(sourceFolder.absolutePath(), m_canonicalStorage))
         return QString();
     const QString targetFolder = downloads.filePath(key);
     QDir().mkdir(targetFolder);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -98,7 +99,9 @@ private:
     QStringList getDocumentTags(int zoteroId);
     const QHash<int, QString> &valueIdToValue();
     QDateTime modifiedDateTime(int zoteroId);
-    QString storedFile(const QString &key, const QString &path, int linkMode) const;
+    // The attachment's file: the copy of a stored file, or a linked file;
+    // empty when there is none to take.
+    QString storedFile(const QString &key, const QString &path, int linkMode);
 
     // The cached statement executed with one binding; null when it failed.
     SqlQuery *run(const QString &sql, const char *name = nullptr,
@@ -125,4 +128,10 @@ private:
     QString m_parentColumn;
     bool m_namesInCreators = false;
     std::map<QString, std::unique_ptr<SqlQuery>> m_statements;
+    // Looked up once per opening: every attachment needs both.
+    QString m_canonicalStorage;
+    QString m_downloadFolder;
+    // collectionID to name and parent (0 for none), read once per opening.
+    QHash<int, QPair<QString, int>> m_collections;
+    bool m_collectionsRead = false;
 };
