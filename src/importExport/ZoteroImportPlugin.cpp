@@ -475,6 +475,13 @@ void ZoteroImportPlugin::prepareToReadDocuments()
         while (query->next())
             m_attachmentKeys.insert(query->value(0).toInt(), query->value(1).toString());
     }
+    // Most items have no attachments: their three attachment statements
+    // would find no rows.
+    m_parentsWithAttachments.clear();
+    if (SqlQuery *query = run(QStringLiteral("SELECT DISTINCT %1 FROM itemAttachments").arg(m_parentColumn))) {
+        while (query->next())
+            m_parentsWithAttachments.insert(query->value(0).toInt());
+    }
 }
 
 const QHash<int, QString> &ZoteroImportPlugin::valueIdToValue()
@@ -532,11 +539,13 @@ ZoteroImportPlugin::getDocumentProperties(int zoteroId, const Document::Pointer 
     document->setTags(getDocumentTags(zoteroId) + collectionTags);
 
     QList<QUrl> urls = document->urls();
-    if (SqlQuery *query = run(QString::fromLatin1(ZoteroReader::attachmentUrls).arg(m_parentColumn),
-                              ZoteroReader::itemIdName, zoteroId)) {
-        while (query->next())
-            urls.append(QUrl(query->value(0).toString(), QUrl::TolerantMode));
-    }
+    SqlQuery *attachmentUrls
+            = m_parentsWithAttachments.contains(zoteroId)
+                      ? run(QString::fromLatin1(ZoteroReader::attachmentUrls).arg(m_parentColumn),
+                            ZoteroReader::itemIdName, zoteroId)
+                      : nullptr;
+    while (attachmentUrls && attachmentUrls->next())
+        urls.append(QUrl(attachmentUrls->value(0).toString(), QUrl::TolerantMode));
     document->setUrls(urls);
 
     DocumentZotero record;
@@ -601,6 +610,8 @@ ZoteroImportPlugin::DocumentContributors ZoteroImportPlugin::getDocumentContribu
 
 QList<DocumentFile> ZoteroImportPlugin::getDocumentFiles(int zoteroId)
 {
+    if (!m_parentsWithAttachments.contains(zoteroId))
+        return {};
     struct Attachment
     {
         int id;
@@ -701,6 +712,8 @@ QString ZoteroImportPlugin::getDocumentNote(int zoteroId)
 QString ZoteroImportPlugin::getAttachmentsNote(int zoteroId)
 {
     QString text;
+    if (!m_parentsWithAttachments.contains(zoteroId))
+        return text;
     const QString sql = QString::fromLatin1(ZoteroReader::attachmentNotes)
                                 .arg(m_parentColumn, isCurrent() ? QStringLiteral("title")
                                                                  : QStringLiteral("\"\" as title"));

@@ -118,6 +118,7 @@ private:
     QHash<int, QString> m_creatorTypeNames;
     QHash<int, QString> m_attachmentKeys;
     QHash<int, QString> m_values;
+    QSet<int> m_parentsWithAttachments;
     int m_schema = UnsupportedSchema;
     bool m_importSuccess = true;
     int m_errorStatus = -3;
