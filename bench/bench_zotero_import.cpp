@@ -32,10 +32,12 @@ void writeZoteroBenchCollections(ZoteroTestDatabase &database)
         database.addCollection(topId, QStringLiteral("Subject %1").arg(top));
         for (int child = 0; child < 3; ++child) {
             const int childId = id++;
-            database.addCollection(childId, QStringLiteral("Topic %1.%2").arg(top).arg(child), topId);
+            database.addCollection(childId, QStringLiteral("Topic %1.%2").arg(top).arg(child),
+                                   topId);
             for (int grandchild = 0; grandchild < 3; ++grandchild)
-                database.addCollection(id++, QStringLiteral("Part %1.%2.%3").arg(top).arg(child).arg(grandchild),
-                                       childId);
+                database.addCollection(
+                        id++, QStringLiteral("Part %1.%2.%3").arg(top).arg(child).arg(grandchild),
+                        childId);
         }
     }
 }
@@ -65,20 +67,23 @@ ZoteroTestItem zoteroBenchItem(int index, const QList<int> &leaves)
                              .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     item.dateModified = item.dateAdded;
     const QString number = QString::number(index);
-    item.fields = {{"title", "A Study of Typical Item " + number + " in a Library"},
-                   {"date", QStringLiteral("%1-03-00 March %1").arg(1990 + index % 30)},
-                   {"publicationTitle", "Journal of Examples"},
-                   {"volume", QString::number(index % 90 + 1)},
-                   {"pages", QStringLiteral("%1-%2").arg(index % 500).arg(index % 500 + 12)},
-                   {"DOI", "10.1000/example." + number},
-                   {"url", "https://example.org/items/" + number},
-                   {"abstractNote", "Sentence " + number + " of an abstract about a measured effect."}};
+    item.fields
+            = {{"title", "A Study of Typical Item " + number + " in a Library"},
+               {"date", QStringLiteral("%1-03-00 March %1").arg(1990 + index % 30)},
+               {"publicationTitle", "Journal of Examples"},
+               {"volume", QString::number(index % 90 + 1)},
+               {"pages", QStringLiteral("%1-%2").arg(index % 500).arg(index % 500 + 12)},
+               {"DOI", "10.1000/example." + number},
+               {"url", "https://example.org/items/" + number},
+               {"abstractNote", "Sentence " + number + " of an abstract about a measured effect."}};
     item.creators = {{"Ann", "Lee" + QString::number(index % 700)},
                      {"Bo R.", "M\u00fcller" + QString::number(index % 300), "editor"},
                      {"Carla", "Garc\u00eda" + QString::number(index % 500)}};
     item.tags = QStringList {"measurement", "effect", "topic " + QString::number(index % 40),
-                 "batch " + QString::number(index % 25), "year " + QString::number(index % 30)};
-    item.collections = {leaves.at(index % leaves.size()), leaves.at((index * 7 + 3) % leaves.size())};
+                             "batch " + QString::number(index % 25),
+                             "year " + QString::number(index % 30)};
+    item.collections
+            = {leaves.at(index % leaves.size()), leaves.at((index * 7 + 3) % leaves.size())};
     if (item.collections.at(0) == item.collections.at(1))
         item.collections.removeLast();
     item.notes = {{100000 + index, "<p>Read on " + number + ".</p><p>Second<br>line</p>"}};
@@ -114,7 +119,9 @@ void zoteroBenchCounters(benchmark::State &state)
 {
     state.counters["items_per_second"] = benchmark::Counter(
             double(state.iterations()) * zoteroBenchItemCount, benchmark::Counter::kIsRate);
-    struct rusage usage {};
+    struct rusage usage
+    {
+    };
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mib"] = double(usage.ru_maxrss) / 1024.0;
 }
@@ -124,10 +131,11 @@ void zoteroBenchCounters(benchmark::State &state)
 void BM_ReadZoteroDatabasePlain(benchmark::State &state)
 {
     const QString &path = zoteroBenchDatabase();
-    const QStringList tables {"version", "itemTypes", "fields", "creators", "creatorTypes",
-                              "items", "deletedItems", "itemData", "itemDataValues",
-                              "itemCreators", "collections", "collectionItems", "itemNotes",
-                              "itemAttachments", "tags", "itemTags"};
+    const QStringList tables {
+            "version",        "itemTypes",       "fields",       "creators",
+            "creatorTypes",   "items",           "deletedItems", "itemData",
+            "itemDataValues", "itemCreators",    "collections",  "collectionItems",
+            "itemNotes",      "itemAttachments", "tags",         "itemTags"};
     for (auto _ : state) {
         const SqliteDatabase::Pointer database
                 = SqliteDatabase::create(path, SqliteDatabase::ReadOnly, nullptr);

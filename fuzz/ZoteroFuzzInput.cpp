@@ -29,7 +29,8 @@ QString checkDate(const QString &value)
     const Document::Pointer document = Document::create();
     ZoteroImportPlugin::applyFieldValue(document, QStringLiteral("date"), value);
     const QStringList words = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QStringList parts = words.isEmpty() ? QStringList() : words.first().split(QLatin1Char('-'));
+    const QStringList parts
+            = words.isEmpty() ? QStringList() : words.first().split(QLatin1Char('-'));
     int year = fresh->fieldValue<int>(DocumentEnums::YearField);
     int month = fresh->fieldValue<int>(DocumentEnums::MonthField);
     if (parts.size() >= 3) {
@@ -48,7 +49,8 @@ QString checkDate(const QString &value)
 QString checkFields(const QString &name, const QString &value)
 {
     const Document::Pointer document = Document::create();
-    ZoteroImportPlugin::applyFieldValue(document, QStringLiteral("numPages"), QStringLiteral("120"));
+    ZoteroImportPlugin::applyFieldValue(document, QStringLiteral("numPages"),
+                                        QStringLiteral("120"));
     ZoteroImportPlugin::applyFieldValue(document, name, value);
     ZoteroImportPlugin::applyFieldValue(document, QStringLiteral("pages"), QStringLiteral("1-10"));
     if (document->fieldValue<QString>(DocumentEnums::PagesField) != QLatin1String("1-10"))
@@ -84,10 +86,10 @@ QString checkZoteroFuzzInput(const QByteArray &data)
     const int lineEnd = text.indexOf(QLatin1Char('\n'));
     const QString firstLine = lineEnd < 0 ? text : text.left(lineEnd);
     const QString rest = lineEnd < 0 ? QString() : text.mid(lineEnd + 1);
-    for (const QString &failure : {ZoteroFuzz::checkNote(text, firstLine),
-                                   ZoteroFuzz::checkDate(text), ZoteroFuzz::checkDate(rest),
-                                   ZoteroFuzz::checkFields(firstLine, rest),
-                                   ZoteroFuzz::checkNamesAndTags(firstLine, rest)}) {
+    for (const QString &failure :
+         {ZoteroFuzz::checkNote(text, firstLine), ZoteroFuzz::checkDate(text),
+          ZoteroFuzz::checkDate(rest), ZoteroFuzz::checkFields(firstLine, rest),
+          ZoteroFuzz::checkNamesAndTags(firstLine, rest)}) {
         if (!failure.isEmpty())
             return failure;
     }

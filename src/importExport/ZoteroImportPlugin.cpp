@@ -37,11 +37,10 @@ const char listingLegacy[]
         = "SELECT items.itemId,items.dateAdded FROM items LEFT JOIN itemTypes ON "
           "items.itemTypeID=itemTypes.itemTypeID WHERE typeName NOT IN (\"note\",\"attachment\") "
           "AND items.dateAdded>:addedSince ORDER BY items.dateAdded";
-const char idsCurrent[]
-        = "SELECT items.itemId FROM items LEFT JOIN itemTypes ON "
-          "items.itemTypeID=itemTypes.itemTypeID LEFT JOIN deletedItems on "
-          "items.itemID=deletedItems.itemID WHERE typeName NOT IN "
-          "(\"note\",\"attachment\",\"annotation\") AND dateDeleted IS NULL";
+const char idsCurrent[] = "SELECT items.itemId FROM items LEFT JOIN itemTypes ON "
+                          "items.itemTypeID=itemTypes.itemTypeID LEFT JOIN deletedItems on "
+                          "items.itemID=deletedItems.itemID WHERE typeName NOT IN "
+                          "(\"note\",\"attachment\",\"annotation\") AND dateDeleted IS NULL";
 const char idsLegacy[] = "SELECT items.itemId FROM items LEFT JOIN itemTypes ON "
                          "items.itemTypeID=itemTypes.itemTypeID WHERE typeName NOT IN "
                          "(\"note\",\"attachment\")";
@@ -77,7 +76,8 @@ const char attachmentNotes[]
           "itemAttachments.itemID=itemNotes.itemID WHERE fieldName=\"url\" and "
           "itemAttachments.%1=:itemId";
 const char attachmentUrls[]
-        = "SELECT value FROM itemAttachments LEFT JOIN items ON itemAttachments.itemID=items.itemID "
+        = "SELECT value FROM itemAttachments LEFT JOIN items ON "
+          "itemAttachments.itemID=items.itemID "
           "LEFT JOIN itemData ON items.itemID=itemData.itemID LEFT JOIN itemDataValues on "
           "itemData.valueID=itemDataValues.valueID LEFT JOIN fields ON "
           "itemData.fieldID=fields.fieldID WHERE fieldName=\"url\" and %1=:itemId ORDER BY value";
@@ -125,8 +125,9 @@ QVector<QPair<qint64, qint64>> fileStamps(const QString &path)
     for (const QString &name : {path, path + QLatin1String(journalSuffixes[0]),
                                 path + QLatin1String(journalSuffixes[1])}) {
         const QFileInfo info(name);
-        stamps.append(info.exists() ? qMakePair(info.size(), info.lastModified().toMSecsSinceEpoch())
-                                    : qMakePair(qint64(-1), qint64(-1)));
+        stamps.append(info.exists()
+                              ? qMakePair(info.size(), info.lastModified().toMSecsSinceEpoch())
+                              : qMakePair(qint64(-1), qint64(-1)));
     }
     return stamps;
 }
@@ -168,14 +169,14 @@ bool copySnapshot(const QString &source, const QString &target, QString *error)
 bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String(".") && name != QLatin1String("..");
+            && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 bool isInsideFolder(const QString &path, const QString &canonicalFolder)
 {
     const QString canonicalPath = QFileInfo(path).canonicalFilePath();
     return !canonicalFolder.isEmpty() && !canonicalPath.isEmpty()
-           && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+            && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
 // The whole-word integer value of a date part; 0 when it is no number.
@@ -257,9 +258,9 @@ ZoteroImportPlugin::openAndImportDocuments(ImportJob::Pointer job, QIODevice *de
     prepareToReadDocuments();
 
     QVector<DocumentZotero> records;
-    SqlQuery *listing = run(QLatin1String(isCurrent() ? ZoteroReader::listingCurrent
-                                                      : ZoteroReader::listingLegacy),
-                            ":addedSince", since.toString(QLatin1String(ZoteroReader::dateFormat)));
+    SqlQuery *listing = run(
+            QLatin1String(isCurrent() ? ZoteroReader::listingCurrent : ZoteroReader::listingLegacy),
+            ":addedSince", since.toString(QLatin1String(ZoteroReader::dateFormat)));
     if (listing) {
         const int idColumn = SqliteUtils::columnIndex(listing, QStringLiteral("itemId"));
         const int addedColumn = SqliteUtils::columnIndex(listing, QStringLiteral("dateAdded"));
@@ -325,8 +326,8 @@ QStringList ZoteroImportPlugin::listTopLevelFolders()
 QSet<int> ZoteroImportPlugin::getAllZoteroIds()
 {
     QSet<int> ids;
-    if (SqlQuery *query = run(QLatin1String(isCurrent() ? ZoteroReader::idsCurrent
-                                                        : ZoteroReader::idsLegacy))) {
+    if (SqlQuery *query
+        = run(QLatin1String(isCurrent() ? ZoteroReader::idsCurrent : ZoteroReader::idsLegacy))) {
         while (query->next())
             ids.insert(query->value(0).toInt());
     }
@@ -345,7 +346,8 @@ int ZoteroImportPlugin::getSchema(QIODevice *device)
         return UnsupportedSchema;
     m_errorStatus = -1;
     int version = 0;
-    if (SqlQuery *query = run(QStringLiteral("SELECT version FROM Version WHERE schema = 'userdata'"))) {
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT version FROM Version WHERE schema = 'userdata'"))) {
         if (query->next()) {
             version = query->value(0).toInt();
             m_errorStatus = version;
@@ -403,8 +405,8 @@ bool ZoteroImportPlugin::openDatabase(QIODevice *device)
         return false;
     }
     m_parentColumn = tableHasColumn(QStringLiteral("itemNotes"), QStringLiteral("parentItemID"))
-                             ? QStringLiteral("parentItemID")
-                             : QStringLiteral("sourceItemID");
+            ? QStringLiteral("parentItemID")
+            : QStringLiteral("sourceItemID");
     m_namesInCreators = tableHasColumn(QStringLiteral("creators"), QStringLiteral("lastName"));
     return true;
 }
@@ -414,7 +416,7 @@ bool ZoteroImportPlugin::passesQuickCheck()
     SqlQuery query(m_database, nullptr);
     query.setAssertOnErrors(false);
     return query.exec(QStringLiteral("PRAGMA quick_check")) && query.next()
-           && query.value(0).toString() == QLatin1String("ok");
+            && query.value(0).toString() == QLatin1String("ok");
 }
 
 bool ZoteroImportPlugin::tableHasColumn(const QString &table, const QString &column)
@@ -463,10 +465,12 @@ void ZoteroImportPlugin::prepareToReadDocuments()
     if (SqlQuery *query = run(QLatin1String(withData ? ZoteroReader::creatorsWithData
                                                      : ZoteroReader::creatorsPlain))) {
         while (query->next())
-            m_creatorNames.insert(query->value(0).toInt(),
-                                  nameParts(query->value(1).toString(), query->value(2).toString()));
+            m_creatorNames.insert(
+                    query->value(0).toInt(),
+                    nameParts(query->value(1).toString(), query->value(2).toString()));
     }
-    if (SqlQuery *query = run(QStringLiteral("SELECT creatorTypeID,creatorType FROM creatorTypes"))) {
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT creatorTypeID,creatorType FROM creatorTypes"))) {
         while (query->next())
             m_creatorTypeNames.insert(query->value(0).toInt(), query->value(1).toString());
     }
@@ -478,7 +482,8 @@ void ZoteroImportPlugin::prepareToReadDocuments()
     // Most items have no attachments: their three attachment statements
     // would find no rows.
     m_parentsWithAttachments.clear();
-    if (SqlQuery *query = run(QStringLiteral("SELECT DISTINCT %1 FROM itemAttachments").arg(m_parentColumn))) {
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT DISTINCT %1 FROM itemAttachments").arg(m_parentColumn))) {
         while (query->next())
             m_parentsWithAttachments.insert(query->value(0).toInt());
     }
@@ -502,8 +507,9 @@ ZoteroImportPlugin::getDocumentProperties(int zoteroId, const Document::Pointer 
                             QVariant::fromValue(DocumentEnums::ZoteroImporter));
 
     QVector<QPair<int, int>> pairs;
-    if (SqlQuery *query = run(QStringLiteral("SELECT fieldID,valueID FROM itemData WHERE itemID=:itemId"),
-                              ZoteroReader::itemIdName, zoteroId)) {
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT fieldID,valueID FROM itemData WHERE itemID=:itemId"),
+              ZoteroReader::itemIdName, zoteroId)) {
         while (query->next())
             pairs.append(qMakePair(query->value(0).toInt(), query->value(1).toInt()));
     }
@@ -517,11 +523,13 @@ ZoteroImportPlugin::getDocumentProperties(int zoteroId, const Document::Pointer 
 
     const DocumentContributors people = getDocumentContributors(zoteroId);
     document->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(people.authors));
-    document->setFieldValue(DocumentEnums::TranslatorsField, QVariant::fromValue(people.translators));
+    document->setFieldValue(DocumentEnums::TranslatorsField,
+                            QVariant::fromValue(people.translators));
     document->setFieldValue(DocumentEnums::EditorsField, QVariant::fromValue(people.editors));
 
-    if (SqlQuery *query = run(QStringLiteral("SELECT dateAdded,itemTypeID from items where itemID=:itemId"),
-                              ZoteroReader::itemIdName, zoteroId)) {
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT dateAdded,itemTypeID from items where itemID=:itemId"),
+              ZoteroReader::itemIdName, zoteroId)) {
         if (query->next()) {
             document->setFieldValue(DocumentEnums::AddedField,
                                     ZoteroReader::storedUtcDateTime(query->value(0)));
@@ -539,11 +547,10 @@ ZoteroImportPlugin::getDocumentProperties(int zoteroId, const Document::Pointer 
     document->setTags(getDocumentTags(zoteroId) + collectionTags);
 
     QList<QUrl> urls = document->urls();
-    SqlQuery *attachmentUrls
-            = m_parentsWithAttachments.contains(zoteroId)
-                      ? run(QString::fromLatin1(ZoteroReader::attachmentUrls).arg(m_parentColumn),
-                            ZoteroReader::itemIdName, zoteroId)
-                      : nullptr;
+    SqlQuery *attachmentUrls = m_parentsWithAttachments.contains(zoteroId)
+            ? run(QString::fromLatin1(ZoteroReader::attachmentUrls).arg(m_parentColumn),
+                  ZoteroReader::itemIdName, zoteroId)
+            : nullptr;
     while (attachmentUrls && attachmentUrls->next())
         urls.append(QUrl(attachmentUrls->value(0).toString(), QUrl::TolerantMode));
     document->setUrls(urls);
@@ -559,8 +566,9 @@ void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folde
                                                 QStringList *tags)
 {
     QVector<int> collectionIds;
-    if (SqlQuery *query = run(QStringLiteral("SELECT collectionID from collectionItems WHERE itemID=:itemId"),
-                              ZoteroReader::itemIdName, zoteroId)) {
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT collectionID from collectionItems WHERE itemID=:itemId"),
+              ZoteroReader::itemIdName, zoteroId)) {
         while (query->next())
             collectionIds.append(query->value(0).toInt());
     }
@@ -571,8 +579,9 @@ void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folde
         if (SqlQuery *query = run(QStringLiteral(
                     "SELECT collectionID,collectionName,parentCollectionID from collections"))) {
             while (query->next())
-                m_collections.insert(query->value(0).toInt(),
-                                     qMakePair(query->value(1).toString(), query->value(2).toInt()));
+                m_collections.insert(
+                        query->value(0).toInt(),
+                        qMakePair(query->value(1).toString(), query->value(2).toInt()));
         }
     }
     QList<QStringList> paths;
@@ -595,9 +604,10 @@ void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folde
 ZoteroImportPlugin::DocumentContributors ZoteroImportPlugin::getDocumentContributors(int zoteroId)
 {
     DocumentContributors people;
-    if (SqlQuery *query = run(QStringLiteral("SELECT creatorID,creatorTypeID FROM itemCreators WHERE "
-                                             "itemID = :itemId ORDER BY orderIndex"),
-                              ZoteroReader::itemIdName, zoteroId)) {
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT creatorID,creatorTypeID FROM itemCreators WHERE "
+                             "itemID = :itemId ORDER BY orderIndex"),
+              ZoteroReader::itemIdName, zoteroId)) {
         while (query->next())
             addContributor(&people, m_creatorTypeNames.value(query->value(1).toInt()),
                            m_creatorNames.value(query->value(0).toInt()));
@@ -622,8 +632,8 @@ QList<DocumentFile> ZoteroImportPlugin::getDocumentFiles(int zoteroId)
     if (SqlQuery *query = run(QString::fromLatin1(ZoteroReader::files).arg(m_parentColumn),
                               ZoteroReader::itemIdName, zoteroId)) {
         while (query->next())
-            attachments.append({query->value(0).toInt(), query->value(1).toInt(),
-                                query->value(2).toString()});
+            attachments.append(
+                    {query->value(0).toInt(), query->value(1).toInt(), query->value(2).toString()});
     }
     QList<DocumentFile> files;
     for (const Attachment &attachment : qAsConst(attachments)) {
@@ -639,8 +649,7 @@ QList<DocumentFile> ZoteroImportPlugin::getDocumentFiles(int zoteroId)
     return files;
 }
 
-QString ZoteroImportPlugin::storedFile(const QString &key, const QString &storedPath,
-                                       int linkMode)
+QString ZoteroImportPlugin::storedFile(const QString &key, const QString &storedPath, int linkMode)
 {
     if (linkMode == 2)
         return getPosixPath(storedPath);
@@ -699,10 +708,11 @@ QString ZoteroImportPlugin::storedFile(const QString &key, const QString &stored
 QString ZoteroImportPlugin::getDocumentNote(int zoteroId)
 {
     QString text;
-    const char *form = m_parentColumn == QLatin1String("parentItemID") ? ZoteroReader::childNotesOfNotes
-                                                                        : ZoteroReader::childNotes;
-    if (SqlQuery *query = run(QString::fromLatin1(form).arg(m_parentColumn), ZoteroReader::itemIdName,
-                              zoteroId)) {
+    const char *form = m_parentColumn == QLatin1String("parentItemID")
+            ? ZoteroReader::childNotesOfNotes
+            : ZoteroReader::childNotes;
+    if (SqlQuery *query
+        = run(QString::fromLatin1(form).arg(m_parentColumn), ZoteroReader::itemIdName, zoteroId)) {
         while (query->next())
             appendNotePart(&text, prepareNote(query->value(0).toString()));
     }
@@ -714,17 +724,19 @@ QString ZoteroImportPlugin::getAttachmentsNote(int zoteroId)
     QString text;
     if (!m_parentsWithAttachments.contains(zoteroId))
         return text;
-    const QString sql = QString::fromLatin1(ZoteroReader::attachmentNotes)
-                                .arg(m_parentColumn, isCurrent() ? QStringLiteral("title")
-                                                                 : QStringLiteral("\"\" as title"));
+    const QString sql
+            = QString::fromLatin1(ZoteroReader::attachmentNotes)
+                      .arg(m_parentColumn,
+                           isCurrent() ? QStringLiteral("title") : QStringLiteral("\"\" as title"));
     if (SqlQuery *query = run(sql, ZoteroReader::itemIdName, zoteroId)) {
         const int pathColumn = SqliteUtils::columnIndex(query, QStringLiteral("path"));
         const int noteColumn = SqliteUtils::columnIndex(query, QStringLiteral("note"));
         while (query->next()) {
             const QVariant note = query->value(noteColumn);
             if (!note.isNull())
-                appendNotePart(&text,
-                               attachmentNote(query->value(pathColumn).toString(), note.toString()));
+                appendNotePart(
+                        &text,
+                        attachmentNote(query->value(pathColumn).toString(), note.toString()));
         }
     }
     return text;
@@ -749,8 +761,9 @@ QStringList ZoteroImportPlugin::getDocumentTags(int zoteroId)
 QDateTime ZoteroImportPlugin::modifiedDateTime(int zoteroId)
 {
     QDateTime modified;
-    if (SqlQuery *query = run(QStringLiteral("SELECT dateModified FROM items WHERE itemID=:zoteroId"),
-                              ":zoteroId", zoteroId)) {
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT dateModified FROM items WHERE itemID=:zoteroId"), ":zoteroId",
+              zoteroId)) {
         if (query->next())
             modified = ZoteroReader::storedUtcDateTime(query->value(0));
         query->reset();
@@ -962,5 +975,5 @@ QString ZoteroImportPlugin::attachmentNote(const QString &path, const QString &n
     QString shownPath = path;
     shownPath.remove(QLatin1String("storage:"));
     return QLatin1String("<m:bold>") + shownPath + QLatin1String("<m:linebreak/></m:bold>")
-           + prepareNote(note);
+            + prepareNote(note);
 }

@@ -53,8 +53,7 @@ public:
 
     // The device form the other reading entries end in; the job is not used.
     QVector<DocumentZotero> openAndImportDocuments(ImportJob::Pointer job, QIODevice *device,
-                                                   bool closeWhenDone,
-                                                   const QDateTime &addedSince,
+                                                   bool closeWhenDone, const QDateTime &addedSince,
                                                    const CancelCallback &cancel);
     // Opens the copy when none is open and records the error status.
     int getSchema(QIODevice *device);

@@ -56,8 +56,8 @@ QString ZoteroImportPlugin::findZoteroDatabase()
 {
     const QString profileFolder = ZoteroLinux::findFirefoxProfilePath();
     if (!profileFolder.isEmpty()) {
-        const QString database
-                = ZoteroLinux::readableDatabase(profileFolder + QLatin1String("/zotero/zotero.sqlite"));
+        const QString database = ZoteroLinux::readableDatabase(
+                profileFolder + QLatin1String("/zotero/zotero.sqlite"));
         if (!database.isEmpty())
             return database;
     }

@@ -44,7 +44,8 @@ public:
     // copy stays open for the reads below.
     virtual QVector<DocumentZotero> openAndImportDocuments(const QString &sqlitePath,
                                                            const QDateTime &addedSince,
-                                                           const CancelCallback &cancel) = 0;
+                                                           const CancelCallback &cancel)
+            = 0;
     virtual bool isOpen() const = 0;
     virtual void closeDatabase() = 0;
     // Unset unless the item was modified after the time.

@@ -54,8 +54,8 @@ inline void writeZoteroScenario(ZoteroTestDatabase &database, bool withDeletedIt
     book.fields = {{"title", "Plain book"}};
     // Linked files: an absolute path is taken as it is; a path under Zotero's
     // base folder cannot be resolved here.
-    const QString linked
-            = QDir::cleanPath(QFileInfo(database.path()).absolutePath() + QStringLiteral("/../linked.pdf"));
+    const QString linked = QDir::cleanPath(QFileInfo(database.path()).absolutePath()
+                                           + QStringLiteral("/../linked.pdf"));
     QFile linkedFile(linked);
     if (linkedFile.open(QIODevice::WriteOnly))
         linkedFile.write(zoteroTestPdf("linked"));

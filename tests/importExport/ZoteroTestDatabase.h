@@ -54,10 +54,10 @@ struct ZoteroTestItem
 };
 
 inline ZoteroTestItem::Attachment zoteroTestAttachment(int id, const QString &key,
-                                                      const QString &fileName,
-                                                      const QByteArray &content = QByteArray(),
-                                                      const QString &storedPath = QString(),
-                                                      int linkMode = 0)
+                                                       const QString &fileName,
+                                                       const QByteArray &content = QByteArray(),
+                                                       const QString &storedPath = QString(),
+                                                       int linkMode = 0)
 {
     ZoteroTestItem::Attachment attachment;
     attachment.id = id;
@@ -74,7 +74,7 @@ inline QByteArray zoteroTestPdf(const QByteArray &text)
 {
     return QByteArray("%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
                       "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\n% ")
-           + text + QByteArray("\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+            + text + QByteArray("\ntrailer << /Root 1 0 R >>\n%%EOF\n");
 }
 
 // Writes a zotero.sqlite in one of three forms, with its storage folder:
@@ -106,16 +106,18 @@ public:
                  "VALUES (1, 'user', 1, 1)",
                  {});
         }
-        const QStringList types {"journalArticle", "book", "note", "attachment", "annotation",
-                                 "statute", "tvRecording", "conferencePaper", "letter",
-                                 "bookSection", "webpage"};
+        const QStringList types {"journalArticle", "book",        "note",        "attachment",
+                                 "annotation",     "statute",     "tvRecording", "conferencePaper",
+                                 "letter",         "bookSection", "webpage"};
         for (int i = 0; i < types.size(); ++i) {
-            exec("INSERT INTO itemTypes (itemTypeID, typeName) VALUES (?, ?)", {i + 1, types.at(i)});
+            exec("INSERT INTO itemTypes (itemTypeID, typeName) VALUES (?, ?)",
+                 {i + 1, types.at(i)});
             m_typeIds.insert(types.at(i), i + 1);
         }
-        const QStringList fields {"title", "date", "url", "numPages", "pages", "publicationTitle",
-                                  "volume", "DOI", "abstractNote", "series", "seriesTitle",
-                                  "extra", "accessDate"};
+        const QStringList fields {
+                "title",     "date", "url",          "numPages", "pages",       "publicationTitle",
+                "volume",    "DOI",  "abstractNote", "series",   "seriesTitle", "extra",
+                "accessDate"};
         for (int i = 0; i < fields.size(); ++i) {
             exec("INSERT INTO fields (fieldID, fieldName) VALUES (?, ?)", {i + 1, fields.at(i)});
             m_fieldIds.insert(fields.at(i), i + 1);
@@ -178,8 +180,8 @@ public:
             exec("INSERT INTO collectionItems (collectionID, itemID) VALUES (?, ?)",
                  {collection, item.id});
         for (const auto &note : item.notes) {
-            insertItem(note.first, "note", QStringLiteral("NOTE%1").arg(note.first),
-                       item.dateAdded, item.dateModified);
+            insertItem(note.first, "note", QStringLiteral("NOTE%1").arg(note.first), item.dateAdded,
+                       item.dateModified);
             exec(QStringLiteral("INSERT INTO itemNotes (itemID, %1, note) VALUES (?, ?, ?)")
                          .arg(parentColumn()),
                  {note.first, item.id, note.second});
@@ -219,14 +221,16 @@ public:
 private:
     QString parentColumn() const
     {
-        return m_form == ParentItemForm ? QStringLiteral("parentItemID") : QStringLiteral("sourceItemID");
+        return m_form == ParentItemForm ? QStringLiteral("parentItemID")
+                                        : QStringLiteral("sourceItemID");
     }
 
     void insertItem(int id, const QString &type, const QString &key, const QString &added,
                     const QString &modified)
     {
         if (m_form == Legacy)
-            exec("INSERT INTO items (itemID, itemTypeID, dateAdded, dateModified) VALUES (?, ?, ?, ?)",
+            exec("INSERT INTO items (itemID, itemTypeID, dateAdded, dateModified) VALUES (?, ?, ?, "
+                 "?)",
                  {id, m_typeIds.value(type), added, modified});
         else
             exec("INSERT INTO items (itemID, itemTypeID, dateAdded, dateModified, libraryID, key) "
@@ -293,7 +297,7 @@ private:
         // The legacy form kept each stored file's whole path; the current
         // forms write "storage:" and the name.
         const QString folder = storageFolder() + QLatin1Char('/')
-                               + (m_form == Legacy ? QString::number(attachment.id) : key);
+                + (m_form == Legacy ? QString::number(attachment.id) : key);
         QString path = attachment.storedPath;
         if (path.isEmpty())
             path = m_form == Legacy ? QStringLiteral("/Users/old/zotero/storage/%1/%2")
@@ -353,7 +357,8 @@ private:
                     "PRIMARY KEY (itemID));\n"
                     "CREATE TABLE tags (tagID INT, tag TEXT UNIQUE, tagType INT, "
                     "PRIMARY KEY (tagID));\n"
-                    "CREATE TABLE itemTags (itemID INT, tagID INT, PRIMARY KEY (itemID, tagID));\n");
+                    "CREATE TABLE itemTags (itemID INT, tagID INT, PRIMARY KEY (itemID, "
+                    "tagID));\n");
         if (m_form == SourceItemForm)
             return QStringLiteral(
                     "CREATE TABLE version (schema TEXT PRIMARY KEY, version INT NOT NULL);\n"

@@ -49,17 +49,20 @@ QString documentSummary(const Document::Pointer &document)
                     .arg(document->fieldValue<int>(DocumentEnums::MonthField)),
             QStringLiteral("pages ") + document->fieldValue<QString>(DocumentEnums::PagesField),
             QStringLiteral("authors ")
-                    + peopleText(document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField)),
-            QStringLiteral("editors ")
-                    + peopleText(document->fieldValue<QList<QStringList>>(DocumentEnums::EditorsField)),
-            QStringLiteral("translators ")
                     + peopleText(
-                            document->fieldValue<QList<QStringList>>(DocumentEnums::TranslatorsField)),
+                            document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField)),
+            QStringLiteral("editors ")
+                    + peopleText(
+                            document->fieldValue<QList<QStringList>>(DocumentEnums::EditorsField)),
+            QStringLiteral("translators ")
+                    + peopleText(document->fieldValue<QList<QStringList>>(
+                            DocumentEnums::TranslatorsField)),
             QStringLiteral("tags ") + document->tags().join(QLatin1String(" | ")),
             QStringLiteral("urls ") + urls.join(QLatin1Char(' ')),
             QStringLiteral("note ") + document->fieldValue<QString>(DocumentEnums::NoteField),
             QStringLiteral("files ") + files.join(QLatin1String(" | ")),
-    }.join(QLatin1Char('\n'));
+    }
+            .join(QLatin1Char('\n'));
 }
 
 QString sha1(const QByteArray &bytes)
@@ -113,7 +116,8 @@ QString writeDatabase(const QTemporaryDir &dir, ZoteroTestDatabase::Form form, i
     // Time stamps a second in the past show any later write.
     QFile file(path);
     if (file.open(QIODevice::ReadWrite))
-        file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                         QFileDevice::FileModificationTime);
     return path;
 }
 
@@ -156,7 +160,8 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::newRow("statute") << "statute" << int(DocumentEnums::Statute);
         QTest::newRow("tvRecording") << "tvRecording" << int(DocumentEnums::TelevisionBroadcast);
-        QTest::newRow("conferencePaper") << "conferencePaper" << int(DocumentEnums::ConferenceProceedings);
+        QTest::newRow("conferencePaper")
+                << "conferencePaper" << int(DocumentEnums::ConferenceProceedings);
         QTest::newRow("journalArticle") << "journalArticle" << int(DocumentEnums::JournalArticle);
         QTest::newRow("letter") << "letter" << int(DocumentEnums::Generic);
         QTest::newRow("unknown name") << "hologram" << int(DocumentEnums::Generic);
@@ -175,8 +180,10 @@ private slots:
     {
         QCOMPARE(ZoteroImportPlugin::zoteroToDocumentType().size(), 34);
         QCOMPARE(ZoteroImportPlugin::zoteroToDocumentField().size(), 30);
-        QVERIFY(!ZoteroImportPlugin::zoteroToDocumentType().values().contains(DocumentEnums::WorkingPaper));
-        QCOMPARE(ZoteroImportPlugin::zoteroToDocumentField().value("place"), DocumentEnums::CityField);
+        QVERIFY(!ZoteroImportPlugin::zoteroToDocumentType().values().contains(
+                DocumentEnums::WorkingPaper));
+        QCOMPARE(ZoteroImportPlugin::zoteroToDocumentField().value("place"),
+                 DocumentEnums::CityField);
         QCOMPARE(ZoteroImportPlugin::zoteroToDocumentField().value("artworkMedium"),
                  DocumentEnums::MediumField);
     }
@@ -189,35 +196,50 @@ private slots:
         QTest::addColumn<QString>("pages");
         QTest::addColumn<QString>("series");
         QTest::addColumn<QString>("urls");
-        QTest::newRow("date followed by words") << QStringList {"date", "2004-05-00 May 2004"}
-                                                << 2004 << 5 << "" << "" << "";
+        QTest::newRow("date followed by words")
+                << QStringList {"date", "2004-05-00 May 2004"} << 2004 << 5 << ""
+                << ""
+                << "";
         QTest::newRow("month 00") << QStringList {"date", "2004-00-00 2004"} << 2004 << 0 << ""
-                                  << "" << "";
-        QTest::newRow("blanks before the date") << QStringList {"date", "   1999-12-31 x"} << 1999
-                                                << 12 << "" << "" << "";
+                                  << ""
+                                  << "";
+        QTest::newRow("blanks before the date")
+                << QStringList {"date", "   1999-12-31 x"} << 1999 << 12 << ""
+                << ""
+                << "";
         QTest::newRow("year alone sets nothing") << QStringList {"date", "2004"} << -1 << -1 << ""
-                                                 << "" << "";
+                                                 << ""
+                                                 << "";
         QTest::newRow("blank date sets nothing") << QStringList {"date", "   "} << -1 << -1 << ""
-                                                 << "" << "";
+                                                 << ""
+                                                 << "";
         QTest::newRow("words are no numbers") << QStringList {"date", "yy-mm-dd"} << 0 << 0 << ""
-                                              << "" << "";
+                                              << ""
+                                              << "";
         QTest::newRow("numPages then pages")
-                << QStringList {"numPages", "120", "pages", "1-10"} << -1 << -1 << "1-10" << ""
+                << QStringList {"numPages", "120", "pages", "1-10"} << -1 << -1 << "1-10"
+                << ""
                 << "";
         QTest::newRow("pages then numPages")
-                << QStringList {"pages", "1-10", "numPages", "120"} << -1 << -1 << "1-10" << ""
+                << QStringList {"pages", "1-10", "numPages", "120"} << -1 << -1 << "1-10"
+                << ""
                 << "";
         QTest::newRow("numPages alone") << QStringList {"numPages", "120"} << -1 << -1 << "120"
-                                        << "" << "";
+                                        << ""
+                                        << "";
         QTest::newRow("seriesTitle after series")
                 << QStringList {"series", "First", "seriesTitle", "Second"} << -1 << -1 << ""
-                << "Second" << "";
+                << "Second"
+                << "";
         QTest::newRow("a url replaces the one before")
                 << QStringList {"url", "http://a.example/", "url", "http://b.example/x y"} << -1
-                << -1 << "" << "" << "http://b.example/x%20y";
+                << -1 << ""
+                << ""
+                << "http://b.example/x%20y";
         QTest::newRow("unknown names are ignored")
                 << QStringList {"extra", "x", "Pages", "9", "callNumber", "1"} << -1 << -1 << ""
-                << "" << "";
+                << ""
+                << "";
     }
 
     void fieldRules()
@@ -253,10 +275,14 @@ private slots:
         QTest::addColumn<QString>("firstName");
         QTest::addColumn<QString>("lastName");
         QTest::addColumn<QStringList>("parts");
-        QTest::newRow("two given names") << "Anna, Beth" << "Smith" << QStringList {"Anna", "Beth", "Smith"};
-        QTest::newRow("empty first name") << "" << "Plato" << QStringList {"Plato"};
-        QTest::newRow("extra blanks") << "  Jean   Paul " << "Sartre" << QStringList {"Jean", "Paul", "Sartre"};
-        QTest::newRow("comma without blank") << "A,B" << "C" << QStringList {"A", "B", "C"};
+        QTest::newRow("two given names") << "Anna, Beth"
+                                         << "Smith" << QStringList {"Anna", "Beth", "Smith"};
+        QTest::newRow("empty first name") << ""
+                                          << "Plato" << QStringList {"Plato"};
+        QTest::newRow("extra blanks") << "  Jean   Paul "
+                                      << "Sartre" << QStringList {"Jean", "Paul", "Sartre"};
+        QTest::newRow("comma without blank") << "A,B"
+                                             << "C" << QStringList {"A", "B", "C"};
     }
 
     void nameParts()
@@ -284,10 +310,14 @@ private slots:
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("cleaned");
-        QTest::newRow("comma and semicolon") << "a,b;c" << "a-b-c";
-        QTest::newRow("single semicolon") << ";" << "-";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("plain") << "Cell biology" << "Cell biology";
+        QTest::newRow("comma and semicolon") << "a,b;c"
+                                             << "a-b-c";
+        QTest::newRow("single semicolon") << ";"
+                                          << "-";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("plain") << "Cell biology"
+                               << "Cell biology";
     }
 
     void tags()
@@ -306,11 +336,11 @@ private slots:
                 << QList<QStringList> {{"Biology", "Cells", "Membranes"}, {"Reading"}}
                 << QStringList {"Zotero - Biology", "Zotero - Reading"}
                 << QStringList {"Folder - Cells - Membranes"};
-        QTest::newRow("no collection") << QList<QStringList>()
-                                       << QStringList {"Zotero - Zotero Library"} << QStringList();
-        QTest::newRow("repeats kept") << QList<QStringList> {{"A", "B"}, {"A"}}
-                                      << QStringList {"Zotero - A", "Zotero - A"}
-                                      << QStringList {"Folder - B"};
+        QTest::newRow("no collection")
+                << QList<QStringList>() << QStringList {"Zotero - Zotero Library"} << QStringList();
+        QTest::newRow("repeats kept")
+                << QList<QStringList> {{"A", "B"}, {"A"}}
+                << QStringList {"Zotero - A", "Zotero - A"} << QStringList {"Folder - B"};
     }
 
     void collectionPaths()
@@ -339,10 +369,12 @@ private slots:
                                                  << "* a" + lb + "* b" + lb;
         QTest::newRow("list with line feeds") << "<ol>\n<li>a</li>\n<li>b</li>\n</ol>"
                                               << "\n* a" + lb + "* b" + lb;
-        QTest::newRow("heading then paragraph") << "<h1>Title</h1><p>Body</p>"
-                                                << lb + "<b>Title</b>" + lb + lb + "Body</p>";
-        QTest::newRow("removal joins a new tag") << "<u<ul>l>x</u</ul>l>" << "x";
-        QTest::newRow("other HTML stays") << "<i>as is</i>" << "<i>as is</i>";
+        QTest::newRow("heading then paragraph")
+                << "<h1>Title</h1><p>Body</p>" << lb + "<b>Title</b>" + lb + lb + "Body</p>";
+        QTest::newRow("removal joins a new tag") << "<u<ul>l>x</u</ul>l>"
+                                                 << "x";
+        QTest::newRow("other HTML stays") << "<i>as is</i>"
+                                          << "<i>as is</i>";
     }
 
     void notes()
@@ -405,15 +437,16 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, documents);
         QTemporaryDir dir;
-        const QString path = ZoteroReaderTesting::writeDatabase(
-                dir, ZoteroTestDatabase::Form(form), version);
+        const QString path
+                = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::Form(form), version);
         {
             ZoteroImportPlugin plugin;
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(plugin.getSchema(&file), kind);
             QCOMPARE(plugin.getErrorStatus(), version);
-            QCOMPARE(plugin.isDatabaseSupported(&file), kind != ZoteroImportPlugin::UnsupportedSchema);
+            QCOMPARE(plugin.isDatabaseSupported(&file),
+                     kind != ZoteroImportPlugin::UnsupportedSchema);
             plugin.closeDatabase();
         }
         ZoteroImportPlugin plugin;
@@ -429,8 +462,9 @@ private slots:
         QTest::addColumn<QByteArray>("content"); // empty: a database without a userdata row
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not SQLite") << QByteArray("these are notes, not a database\n") << -2
-                                    << "openDatabase: the zotero.sqlite database could not be opened.";
+        QTest::newRow("not SQLite")
+                << QByteArray("these are notes, not a database\n") << -2
+                << "openDatabase: the zotero.sqlite database could not be opened.";
         QTest::newRow("SQLite header, garbage after")
                 << QByteArray("SQLite format 3").append('\0').append(QByteArray(4000, 'x')) << -2
                 << "openDatabase: the zotero.sqlite database could not be opened.";
@@ -499,7 +533,8 @@ private slots:
         QFETCH(int, form);
         const bool legacy = form == ZoteroTestDatabase::Legacy;
         QTemporaryDir dir;
-        const QString path = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::Form(form));
+        const QString path
+                = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::Form(form));
         const ZoteroReaderTesting::FileState before(path);
         const QList<Document::Pointer> documents = ZoteroReaderTesting::importThroughPlugin(path);
 
@@ -525,8 +560,8 @@ private slots:
         QStringList tags = article->tags();
         tags.sort();
         QCOMPARE(tags, (QStringList {"-", "Bio", "Folder - Cells - Membranes", "a-b-c"}));
-        QCOMPARE(article->urls(), (QList<QUrl> {QUrl("http://example.org/a"),
-                                                QUrl("http://example.org/a.pdf")}));
+        QCOMPARE(article->urls(),
+                 (QList<QUrl> {QUrl("http://example.org/a"), QUrl("http://example.org/a.pdf")}));
         QDateTime added(QDate(2020, 1, 1), QTime(10, 0), Qt::UTC);
         QCOMPARE(article->fieldValue<QDateTime>(DocumentEnums::AddedField), added.toLocalTime());
 
@@ -536,12 +571,13 @@ private slots:
         // The import stores the note in the current markup, breaks and bold
         // name kept.
         const QString note = article->fieldValue<QString>(DocumentEnums::NoteField);
-        QVERIFY2(note.contains("First<br/><br/>Second<br/>line") && note.contains("<b>" + shownPath),
+        QVERIFY2(note.contains("First<br/><br/>Second<br/>line")
+                         && note.contains("<b>" + shownPath),
                  qPrintable(note));
         QCOMPARE(note,
-                 ZoteroReaderTesting::storedNote(
-                         lb + "First" + lb + lb + "Second" + lb + "line</p>" + lb + "----------"
-                         + lb + "<m:bold>" + shownPath + lb + "</m:bold>" + lb + "seen" + lb));
+                 ZoteroReaderTesting::storedNote(lb + "First" + lb + lb + "Second" + lb + "line</p>"
+                                                 + lb + "----------" + lb + "<m:bold>" + shownPath
+                                                 + lb + "</m:bold>" + lb + "seen" + lb));
 
         // Two stored PDFs give two files in the download folder; the
         // missing one gives none.
@@ -561,7 +597,8 @@ private slots:
         // Keys and paths that lead out of the storage folder give no file.
         const Document::Pointer letter = documents.last();
         QCOMPARE(letter->files().size(), 0);
-        const QStringList copied = QDir(downloads).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList copied
+                = QDir(downloads).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &name : copied)
             QVERIFY2(!name.contains("secret"), qPrintable(name));
         QVERIFY(!QFileInfo::exists(downloads + "/EEEE5555"));
@@ -592,7 +629,9 @@ private slots:
                      ZoteroReaderTesting::documentSummary(fromOlder.at(i)));
         // People, notes and files are what the older statements lose on the
         // newer form.
-        QVERIFY(!fromNewer.first()->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField).isEmpty());
+        QVERIFY(!fromNewer.first()
+                         ->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField)
+                         .isEmpty());
         QVERIFY(!fromNewer.first()->fieldValue<QString>(DocumentEnums::NoteField).isEmpty());
         QCOMPARE(fromNewer.first()->files().size(), 2);
     }
@@ -608,7 +647,8 @@ private slots:
     {
         QFETCH(int, form);
         QTemporaryDir dir;
-        const QString path = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::Form(form));
+        const QString path
+                = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::Form(form));
         const ZoteroReaderTesting::FileState before(path);
         ZoteroImportPlugin plugin;
         const QVector<ZoteroLibrary::DocumentZotero> records
@@ -624,7 +664,8 @@ private slots:
         QCOMPARE(records.at(2).dateAdded.toString("yyyy-MM-dd hh:mm:ss"),
                  QStringLiteral("2020-01-04 10:00:00"));
 
-        QCOMPARE(plugin.listTopLevelFolders(), (QStringList {"Zotero - Biology", "Zotero - Reading"}));
+        QCOMPARE(plugin.listTopLevelFolders(),
+                 (QStringList {"Zotero - Biology", "Zotero - Reading"}));
         QCOMPARE(plugin.getAllZoteroIds(), (QSet<int> {1, 2, 4}));
         const Option<ZoteroLibrary::DocumentZotero> read
                 = plugin.readDocument(1, QDateTime::fromSecsSinceEpoch(0));
@@ -638,7 +679,8 @@ private slots:
         QVERIFY(plugin.readDocument(1, modified.addSecs(-1)).hasValue());
 
         // Strictly later: the newest item's own time gives nothing.
-        const QDateTime newest = QDateTime::fromString("2020-01-04 10:00:00", "yyyy-MM-dd hh:mm:ss");
+        const QDateTime newest
+                = QDateTime::fromString("2020-01-04 10:00:00", "yyyy-MM-dd hh:mm:ss");
         QVERIFY(plugin.openAndImportDocuments(path, newest, {}).isEmpty());
         const QVector<ZoteroLibrary::DocumentZotero> later = plugin.openAndImportDocuments(
                 path, QDateTime::fromString("2020-01-01 10:00:00", "yyyy-MM-dd hh:mm:ss"), {});
@@ -671,7 +713,8 @@ private slots:
     void cancelAfterTheFirstItem()
     {
         QTemporaryDir dir;
-        const QString path = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::ParentItemForm);
+        const QString path
+                = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::ParentItemForm);
         LogCapture log;
         ZoteroImportPlugin plugin;
         int asked = 0;
@@ -686,7 +729,8 @@ private slots:
         QCOMPARE(ZoteroReaderTesting::copiesInTemp(), QStringList());
 
         // A canceled job reads nothing either.
-        const ImportJob::Pointer job = ImportJob::create(&plugin, new QFile(path), QUrl::fromLocalFile(path));
+        const ImportJob::Pointer job
+                = ImportJob::create(&plugin, new QFile(path), QUrl::fromLocalFile(path));
         job->cancel();
         QFile again(path);
         QVERIFY(again.open(QIODevice::ReadOnly));
@@ -697,7 +741,8 @@ private slots:
     void secondImportReusesTheCopies()
     {
         QTemporaryDir dir;
-        const QString path = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::ParentItemForm);
+        const QString path
+                = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::ParentItemForm);
         const QList<Document::Pointer> first = ZoteroReaderTesting::importThroughPlugin(path);
         QCOMPARE(first.first()->files().size(), 2);
         const QString copy = QDir(Locations::downloadLocation()).filePath("AAAA1111-paper.pdf");
@@ -742,7 +787,8 @@ private slots:
 
         const QList<Document::Pointer> documents = ZoteroReaderTesting::importThroughPlugin(path);
         QCOMPARE(ZoteroReaderTesting::titles(documents),
-                 (QStringList {"Membrane transport", "Plain book", "Escaping letter", "Only in the log"}));
+                 (QStringList {"Membrane transport", "Plain book", "Escaping letter",
+                               "Only in the log"}));
         QVERIFY(ZoteroReaderTesting::FileState(path) == before);
         QVERIFY(ZoteroReaderTesting::FileState(path + "-wal") == logBefore);
         QCOMPARE(ZoteroReaderTesting::copiesInTemp(), QStringList());
@@ -751,7 +797,8 @@ private slots:
     void tornCopyIsAReadError()
     {
         QTemporaryDir dir;
-        const QString path = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::ParentItemForm);
+        const QString path
+                = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::ParentItemForm);
         {
             // The last pages missing, as a copy taken while the file grew
             // would lack them, with a header that agrees: the file opens, and
@@ -776,7 +823,8 @@ private slots:
         QVERIFY(!plugin.importSuccess());
         QCOMPARE(plugin.getErrorStatus(), -2);
         QVERIFY(!plugin.isOpen());
-        QVERIFY(log.text().contains("openDatabase: the zotero.sqlite database could not be opened."));
+        QVERIFY(log.text().contains(
+                "openDatabase: the zotero.sqlite database could not be opened."));
         QCOMPARE(ZoteroReaderTesting::copiesInTemp(), QStringList());
         QVERIFY(ZoteroReaderTesting::importThroughPlugin(path).isEmpty());
     }
@@ -785,7 +833,7 @@ private slots:
     {
         QTest::addColumn<QString>("profiles"); // profiles.ini, empty for none
         QTest::addColumn<QStringList>("files"); // made under the home folder
-        QTest::addColumn<QString>("found");     // relative to the home folder
+        QTest::addColumn<QString>("found"); // relative to the home folder
         QTest::newRow("nothing") << "" << QStringList() << "";
         QTest::newRow("default profile")
                 << "[General]\nStartWithLastProfile=1\n\n[Profile0]\nName=default\nIsRelative=1\n"
@@ -796,7 +844,8 @@ private slots:
                 << "[Profile0]\nName=default\nDefault=1\n"
                 << QStringList {".mozilla/firefox/abc.default/zotero/zotero.sqlite"} << "";
         QTest::newRow("profile folder missing")
-                << "[Profile0]\nName=default\nPath=gone.default\nDefault=1\n" << QStringList() << "";
+                << "[Profile0]\nName=default\nPath=gone.default\nDefault=1\n"
+                << QStringList() << "";
         QTest::newRow("home Zotero folder when the profile has none")
                 << "[Profile0]\nName=default\nPath=abc.default\nDefault=1\n"
                 << QStringList {".mozilla/firefox/abc.default/prefs.js", "Zotero/zotero.sqlite"}
@@ -854,7 +903,8 @@ private slots:
     void managerImportsTheDatabase()
     {
         QTemporaryDir dir;
-        const QString path = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::ParentItemForm);
+        const QString path
+                = ZoteroReaderTesting::writeDatabase(dir, ZoteroTestDatabase::ParentItemForm);
         const ZoteroReaderTesting::FileState before(path);
         ImportExportManager manager;
         ImportExportManager::ImportError error = ImportExportManager::UnsupportedFormat;

@@ -335,12 +335,15 @@ private slots:
         f.fixture.close();
         QCOMPARE(documentsInFile(f), 3);
         QCOMPARE(f.fixture.library
-                         .one(QStringLiteral("SELECT count(*) FROM DocumentFiles WHERE documentId IN "
-                                             "(SELECT documentId FROM DocumentTags WHERE tag = "
-                                             "'Folder - Cells - Membranes')"))
+                         .one(QStringLiteral(
+                                 "SELECT count(*) FROM DocumentFiles WHERE documentId IN "
+                                 "(SELECT documentId FROM DocumentTags WHERE tag = "
+                                 "'Folder - Cells - Membranes')"))
                          .toInt(),
                  2);
-        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM DocumentTags WHERE tag = 'a-b-c'"))
+        QCOMPARE(f.fixture.library
+                         .one(QStringLiteral(
+                                 "SELECT count(*) FROM DocumentTags WHERE tag = 'a-b-c'"))
                          .toInt(),
                  1);
     }

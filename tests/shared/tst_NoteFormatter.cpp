@@ -118,7 +118,8 @@ private slots:
         QTest::newRow("legacy") << "<m:note><m:bold>x</m:bold><m:br/>y</m:note>"
                                 << "<b>x</b><br/>y";
         QTest::newRow("legacy without container")
-                << "<m:bold>x<m:linebreak/></m:bold><m:linebreak/>y" << "<b>x<br/></b><br/>y";
+                << "<m:bold>x<m:linebreak/></m:bold><m:linebreak/>y"
+                << "<b>x<br/></b><br/>y";
         QTest::newRow("paragraphs") << "<p>One</p><p>Two</p>"
                                     << "One<br/>Two";
         QTest::newRow("other html keeps only styles")
