@@ -302,6 +302,11 @@ void ZoteroImportPlugin::closeDatabase()
     m_downloadFolder.clear();
     m_collections.clear();
     m_collectionsRead = false;
+    m_itemFields.clear();
+    m_itemCreators.clear();
+    m_itemCollections.clear();
+    m_itemTags.clear();
+    m_itemRowsRead = false;
 }
 
 Option<ZoteroLibrary::DocumentZotero> ZoteroImportPlugin::readDocument(int zoteroId,
@@ -506,15 +511,10 @@ ZoteroImportPlugin::getDocumentProperties(int zoteroId, const Document::Pointer 
     document->setFieldValue(DocumentEnums::ImporterField,
                             QVariant::fromValue(DocumentEnums::ZoteroImporter));
 
-    QVector<QPair<int, int>> pairs;
-    if (SqlQuery *query
-        = run(QStringLiteral("SELECT fieldID,valueID FROM itemData WHERE itemID=:itemId"),
-              ZoteroReader::itemIdName, zoteroId)) {
-        while (query->next())
-            pairs.append(qMakePair(query->value(0).toInt(), query->value(1).toInt()));
-    }
+    readItemRows();
     const QHash<int, QString> &values = valueIdToValue();
-    for (const auto &pair : qAsConst(pairs))
+    const QVector<QPair<int, int>> pairs = m_itemFields.value(zoteroId);
+    for (const auto &pair : pairs)
         applyFieldValue(document, m_fieldNames.value(pair.first), values.value(pair.second));
 
     QStringList folders;
@@ -565,13 +565,7 @@ ZoteroImportPlugin::getDocumentProperties(int zoteroId, const Document::Pointer 
 void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folders,
                                                 QStringList *tags)
 {
-    QVector<int> collectionIds;
-    if (SqlQuery *query
-        = run(QStringLiteral("SELECT collectionID from collectionItems WHERE itemID=:itemId"),
-              ZoteroReader::itemIdName, zoteroId)) {
-        while (query->next())
-            collectionIds.append(query->value(0).toInt());
-    }
+    const QVector<int> collectionIds = m_itemCollections.value(zoteroId);
     if (!m_collectionsRead) {
         // The collections are few: read once per opening rather than one
         // statement per level of every item's paths.
@@ -604,14 +598,10 @@ void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folde
 ZoteroImportPlugin::DocumentContributors ZoteroImportPlugin::getDocumentContributors(int zoteroId)
 {
     DocumentContributors people;
-    if (SqlQuery *query
-        = run(QStringLiteral("SELECT creatorID,creatorTypeID FROM itemCreators WHERE "
-                             "itemID = :itemId ORDER BY orderIndex"),
-              ZoteroReader::itemIdName, zoteroId)) {
-        while (query->next())
-            addContributor(&people, m_creatorTypeNames.value(query->value(1).toInt()),
-                           m_creatorNames.value(query->value(0).toInt()));
-    }
+    const QVector<QPair<int, int>> creators = m_itemCreators.value(zoteroId);
+    for (const auto &creator : creators)
+        addContributor(&people, m_creatorTypeNames.value(creator.second),
+                       m_creatorNames.value(creator.first));
     people.authors = ImportJob::cleanListStringListField(people.authors);
     people.translators = ImportJob::cleanListStringListField(people.translators);
     people.editors = ImportJob::cleanListStringListField(people.editors);
@@ -745,17 +735,48 @@ QString ZoteroImportPlugin::getAttachmentsNote(int zoteroId)
 QStringList ZoteroImportPlugin::getDocumentTags(int zoteroId)
 {
     QStringList tags;
-    const QString sql = QStringLiteral("SELECT %1 FROM itemTags LEFT JOIN tags ON "
-                                       "itemTags.tagID=tags.tagID WHERE itemID=:itemId")
-                                .arg(isCurrent() ? QStringLiteral("name") : QStringLiteral("tag"));
-    if (SqlQuery *query = run(sql, ZoteroReader::itemIdName, zoteroId)) {
-        while (query->next()) {
-            const QString tag = cleanTag(query->value(0).toString());
-            if (!tag.isEmpty())
-                tags.append(tag);
-        }
+    const QStringList names = m_itemTags.value(zoteroId);
+    for (const QString &name : names) {
+        const QString tag = cleanTag(name);
+        if (!tag.isEmpty())
+            tags.append(tag);
     }
     return tags;
+}
+
+void ZoteroImportPlugin::readItemRows()
+{
+    if (m_itemRowsRead)
+        return;
+    // Each item's field values, people, collections and tags are read for
+    // all items at once, grouped by item in the order the per-item
+    // statements give them: four statements per read instead of four per
+    // item.
+    m_itemRowsRead = true;
+    const auto readPairs = [this](const QString &sql, QHash<int, QVector<QPair<int, int>>> *rows) {
+        if (SqlQuery *query = run(sql)) {
+            while (query->next())
+                (*rows)[query->intValue(0)].append(
+                        qMakePair(query->intValue(1), query->intValue(2)));
+        }
+    };
+    readPairs(QStringLiteral("SELECT itemID,fieldID,valueID FROM itemData ORDER BY itemID,fieldID"),
+              &m_itemFields);
+    readPairs(QStringLiteral("SELECT itemID,creatorID,creatorTypeID FROM itemCreators "
+                             "ORDER BY itemID,orderIndex"),
+              &m_itemCreators);
+    if (SqlQuery *query = run(QStringLiteral(
+                "SELECT itemID,collectionID FROM collectionItems ORDER BY itemID,rowid"))) {
+        while (query->next())
+            m_itemCollections[query->intValue(0)].append(query->intValue(1));
+    }
+    const QString tags = QStringLiteral("SELECT itemID,%1 FROM itemTags LEFT JOIN tags ON "
+                                        "itemTags.tagID=tags.tagID")
+                                 .arg(isCurrent() ? QStringLiteral("name") : QStringLiteral("tag"));
+    if (SqlQuery *query = run(tags)) {
+        while (query->next())
+            m_itemTags[query->intValue(0)].append(query->stringValue(1));
+    }
 }
 
 QDateTime ZoteroImportPlugin::modifiedDateTime(int zoteroId)

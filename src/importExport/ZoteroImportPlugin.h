@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <map>
 #include <memory>
@@ -96,6 +97,7 @@ private:
     QString getDocumentNote(int zoteroId);
     QString getAttachmentsNote(int zoteroId);
     QStringList getDocumentTags(int zoteroId);
+    void readItemRows();
     const QHash<int, QString> &valueIdToValue();
     QDateTime modifiedDateTime(int zoteroId);
     // The attachment's file: the copy of a stored file, or a linked file;
@@ -134,4 +136,11 @@ private:
     // collectionID to name and parent (0 for none), read once per opening.
     QHash<int, QPair<QString, int>> m_collections;
     bool m_collectionsRead = false;
+    // Per item, read once per opening: (fieldID, valueID) pairs, (creatorID,
+    // creatorTypeID) pairs, collection ids and tag names.
+    QHash<int, QVector<QPair<int, int>>> m_itemFields;
+    QHash<int, QVector<QPair<int, int>>> m_itemCreators;
+    QHash<int, QVector<int>> m_itemCollections;
+    QHash<int, QStringList> m_itemTags;
+    bool m_itemRowsRead = false;
 };
