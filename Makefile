@@ -40,7 +40,7 @@ SANITIZER_FUNCTION_TIMEOUT_MS ?= 1800000
 # corpus; new inputs it finds stay in $(FUZZ_BUILD_DIR)/corpus.
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS := bibtex metadata ris nbib ovid endnote_xml citation_request citation_object references extractor user_documents_page zotero_answers
+FUZZ_TARGETS := bibtex metadata ris nbib ovid endnote_xml zotero_rules citation_request citation_object references extractor user_documents_page zotero_answers
 
 # The fixed port of the local web service that `make run` starts the program
 # against; RUN_ARGS go to the program.

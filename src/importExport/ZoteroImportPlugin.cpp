@@ -1,15 +1,206 @@
 #include "importExport/ZoteroImportPlugin.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QObject>
+#include <QPair>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <QVector>
+
+#include <algorithm>
+#include <iterator>
+
+#include "importExport/ImportJob.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/settings/Locations.h"
+#include "shared/sqlite/SqlQuery.h"
+#include "shared/sqlite/SqliteUtils.h"
+
+namespace ZoteroReader {
+
+const char dateFormat[] = "yyyy-MM-dd hh:mm:ss";
+const char folderPrefix[] = "Zotero - ";
+const char itemIdName[] = ":itemId";
+
+// The statements whose current and legacy forms differ, or that name the
+// parent column ("%1"). Zotero 6 and later keep PDF annotations as child items
+// of the type "annotation": the current forms leave them out with the notes.
+const char listingCurrent[]
+        = "SELECT items.itemId,items.dateAdded FROM items LEFT JOIN itemTypes ON "
+          "items.itemTypeID=itemTypes.itemTypeID LEFT JOIN deletedItems on "
+          "items.itemID=deletedItems.itemID WHERE typeName NOT IN "
+          "(\"note\",\"attachment\",\"annotation\") AND dateDeleted IS NULL AND "
+          "items.dateAdded>:addedSince ORDER BY items.dateAdded";
+const char listingLegacy[]
+        = "SELECT items.itemId,items.dateAdded FROM items LEFT JOIN itemTypes ON "
+          "items.itemTypeID=itemTypes.itemTypeID WHERE typeName NOT IN (\"note\",\"attachment\") "
+          "AND items.dateAdded>:addedSince ORDER BY items.dateAdded";
+const char idsCurrent[] = "SELECT items.itemId FROM items LEFT JOIN itemTypes ON "
+                          "items.itemTypeID=itemTypes.itemTypeID LEFT JOIN deletedItems on "
+                          "items.itemID=deletedItems.itemID WHERE typeName NOT IN "
+                          "(\"note\",\"attachment\",\"annotation\") AND dateDeleted IS NULL";
+const char idsLegacy[] = "SELECT items.itemId FROM items LEFT JOIN itemTypes ON "
+                         "items.itemTypeID=itemTypes.itemTypeID WHERE typeName NOT IN "
+                         "(\"note\",\"attachment\")";
+const char creatorsWithData[]
+        = "SELECT creators.creatorID,firstName,lastName FROM creators LEFT JOIN creatorData ON "
+          "creators.creatorDataID = creatorData.creatorDataID";
+const char creatorsPlain[] = "SELECT creatorID,firstName,lastName FROM creators";
+const char attachmentKeysCurrent[]
+        = "SELECT items.itemID,key FROM items LEFT JOIN itemTypes ON "
+          "items.itemTypeID=itemTypes.itemTypeID LEFT JOIN deletedItems ON "
+          "deletedItems.itemID=items.itemID WHERE dateDeleted IS NULL AND "
+          "typeName=\"attachment\"";
+const char attachmentKeysLegacy[]
+        = "SELECT itemID,itemID as key FROM items LEFT JOIN itemTypes ON "
+          "items.itemTypeID=itemTypes.itemTypeID WHERE typeName=\"attachment\"";
+const char files[] = "SELECT itemAttachments.itemID as itemAttachmentID,linkMode,path FROM "
+                     "itemAttachments LEFT JOIN items ON itemAttachments.%1=items.itemID WHERE "
+                     "linkMode in (0,1,2) AND %1=:itemId";
+const char childNotes[] = "SELECT note FROM itemNotes WHERE %1=:itemId";
+// Zotero 5 and later may give an attachment's own note row the attachment's
+// parent: those notes belong to the attachment notes only.
+const char childNotesOfNotes[] = "SELECT note FROM itemNotes WHERE %1=:itemId AND itemID NOT IN "
+                                 "(SELECT itemID FROM itemAttachments)";
+const char attachmentNotes[]
+        = "SELECT path,linkMode,note,%2 FROM itemAttachments LEFT JOIN items ON "
+          "itemAttachments.%1=items.itemID LEFT JOIN itemNotes on "
+          "itemAttachments.itemID=itemNotes.itemID WHERE linkMode in (0,1,2) AND "
+          "itemAttachments.%1=:itemId UNION SELECT value as path,linkMode,note,%2 FROM "
+          "itemAttachments LEFT JOIN items ON itemAttachments.itemID=items.itemID LEFT JOIN "
+          "itemData ON items.itemID=itemData.itemID LEFT JOIN itemDataValues on "
+          "itemData.valueID=itemDataValues.valueID LEFT JOIN fields ON "
+          "itemData.fieldID=fields.fieldID LEFT JOIN itemNotes on "
+          "itemAttachments.itemID=itemNotes.itemID WHERE fieldName=\"url\" and "
+          "itemAttachments.%1=:itemId";
+const char attachmentUrls[]
+        = "SELECT value FROM itemAttachments LEFT JOIN items ON "
+          "itemAttachments.itemID=items.itemID "
+          "LEFT JOIN itemData ON items.itemID=itemData.itemID LEFT JOIN itemDataValues on "
+          "itemData.valueID=itemDataValues.valueID LEFT JOIN fields ON "
+          "itemData.fieldID=fields.fieldID WHERE fieldName=\"url\" and %1=:itemId ORDER BY value";
+
+// A stored "yyyy-MM-dd hh:mm:ss" text in the given time spec. Every item has
+// two of them: the fixed form is read by hand, the format parser only
+// serves other texts.
+QDateTime storedDateTime(const QVariant &value, Qt::TimeSpec spec = Qt::LocalTime)
+{
+    const QString text = value.toString();
+    if (text.size() == 19 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')
+        && text.at(10) == QLatin1Char(' ') && text.at(13) == QLatin1Char(':')
+        && text.at(16) == QLatin1Char(':')) {
+        bool ok[6] = {};
+        const QDate date(text.midRef(0, 4).toInt(&ok[0]), text.midRef(5, 2).toInt(&ok[1]),
+                         text.midRef(8, 2).toInt(&ok[2]));
+        const QTime time(text.midRef(11, 2).toInt(&ok[3]), text.midRef(14, 2).toInt(&ok[4]),
+                         text.midRef(17, 2).toInt(&ok[5]));
+        if (std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && date.isValid()
+            && time.isValid())
+            return QDateTime(date, time, spec);
+    }
+    QDateTime time = QDateTime::fromString(text, QLatin1String(dateFormat));
+    if (!time.isValid())
+        time = QDateTime::fromString(text, Qt::ISODate);
+    if (time.isValid())
+        time.setTimeSpec(spec);
+    return time;
+}
+
+// A stored text, which Zotero writes in UTC, as local time.
+QDateTime storedUtcDateTime(const QVariant &value)
+{
+    const QDateTime time = storedDateTime(value, Qt::UTC);
+    return time.isValid() ? time.toLocalTime() : time;
+}
+
+const char *const journalSuffixes[] = {"-journal", "-wal"};
+
+// Size and modification time of the database and its journals: the same
+// before and after a copy means that no write came in between.
+QVector<QPair<qint64, qint64>> fileStamps(const QString &path)
+{
+    QVector<QPair<qint64, qint64>> stamps;
+    for (const QString &name : {path, path + QLatin1String(journalSuffixes[0]),
+                                path + QLatin1String(journalSuffixes[1])}) {
+        const QFileInfo info(name);
+        stamps.append(info.exists()
+                              ? qMakePair(info.size(), info.lastModified().toMSecsSinceEpoch())
+                              : qMakePair(qint64(-1), qint64(-1)));
+    }
+    return stamps;
+}
+
+void removeCopy(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Copies the database with its rollback journal or write-ahead log, so that
+// opening the copy brings it to the last committed state even while Zotero
+// writes; a copy during which the files changed is made again.
+bool copySnapshot(const QString &source, const QString &target, QString *error)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        removeCopy(target);
+        const QVector<QPair<qint64, qint64>> before = fileStamps(source);
+        QFile main(source);
+        if (!main.copy(target)) {
+            *error = main.errorString();
+            return false;
+        }
+        bool complete = true;
+        for (const char *suffix : journalSuffixes) {
+            QFile journal(source + QLatin1String(suffix));
+            if (journal.exists() && !journal.copy(target + QLatin1String(suffix)))
+                complete = false;
+        }
+        if (complete && fileStamps(source) == before)
+            return true;
+    }
+    removeCopy(target);
+    *error = QStringLiteral("the database kept changing while it was copied");
+    return false;
+}
+
+// Keys and file names come from the file: they may name a single entry only.
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+            && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+bool isInsideFolder(const QString &path, const QString &canonicalFolder)
+{
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    return !canonicalFolder.isEmpty() && !canonicalPath.isEmpty()
+            && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+}
+
+// The whole-word integer value of a date part; 0 when it is no number.
+int datePart(const QString &part)
+{
+    bool ok = false;
+    const int value = part.toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace ZoteroReader
 
 ZoteroImportPlugin::ZoteroImportPlugin()
     : ImportPlugin(QStringLiteral("zotero"))
+    , m_database(SqliteDatabase::create())
 {
     setTitle(QObject::tr("Zotero Library"));
     setUrlPattern(QRegExp(QStringLiteral("zotero.sqlite"), Qt::CaseInsensitive, QRegExp::Wildcard));
 }
 
-ZoteroImportPlugin::~ZoteroImportPlugin() = default;
+ZoteroImportPlugin::~ZoteroImportPlugin()
+{
+    closeDatabase();
+}
 
 int ZoteroImportPlugin::steps() const
 {
@@ -19,7 +210,791 @@ int ZoteroImportPlugin::steps() const
 QList<Document::Pointer> ZoteroImportPlugin::importDocuments(ImportJob::Pointer job,
                                                              QIODevice *device)
 {
+    const CancelCallback cancel = [job] { return job && job->isCanceled(); };
+    QList<Document::Pointer> documents;
+    const QVector<DocumentZotero> records
+            = openAndImportDocuments(job, device, true, QDateTime(), cancel);
+    documents.reserve(records.size());
+    for (const DocumentZotero &record : records)
+        documents.append(record.document);
+    return documents;
+}
+
+bool ZoteroImportPlugin::isDatabaseSupported(QIODevice *device)
+{
+    return getSchema(device) != UnsupportedSchema;
+}
+
+QVector<ZoteroLibrary::DocumentZotero>
+ZoteroImportPlugin::openAndImportDocuments(const QString &sqlitePath, const QDateTime &addedSince,
+                                           const CancelCallback &cancel)
+{
+    QFile file(sqlitePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_importSuccess = false;
+        return {};
+    }
+    return openAndImportDocuments(ImportJob::Pointer(), &file, false, addedSince, cancel);
+}
+
+QVector<ZoteroLibrary::DocumentZotero>
+ZoteroImportPlugin::openAndImportDocuments(ImportJob::Pointer job, QIODevice *device,
+                                           bool closeWhenDone, const QDateTime &addedSince,
+                                           const CancelCallback &cancel)
+{
     Q_UNUSED(job)
-    Q_UNUSED(device)
-    return {};
+    if (!isDatabaseSupported(device)) {
+        m_importSuccess = false;
+        if (closeWhenDone)
+            closeDatabase();
+        return {};
+    }
+    const QDateTime since = addedSince.isValid() ? addedSince : QDateTime::fromSecsSinceEpoch(0);
+    m_schema = getSchema(device);
+    if (!openDatabase(device)) {
+        m_importSuccess = false;
+        return {};
+    }
+    prepareToReadDocuments();
+
+    QVector<DocumentZotero> records;
+    SqlQuery *listing = run(
+            QLatin1String(isCurrent() ? ZoteroReader::listingCurrent : ZoteroReader::listingLegacy),
+            ":addedSince", since.toString(QLatin1String(ZoteroReader::dateFormat)));
+    if (listing) {
+        const int idColumn = SqliteUtils::columnIndex(listing, QStringLiteral("itemId"));
+        const int addedColumn = SqliteUtils::columnIndex(listing, QStringLiteral("dateAdded"));
+        while (listing->next()) {
+            const int id = listing->value(idColumn).toInt();
+            const QDateTime added = ZoteroReader::storedDateTime(listing->value(addedColumn));
+            DocumentZotero record = getDocumentProperties(id, Document::create(QString()));
+            if (cancel && cancel()) {
+                LOG << "Import canceled";
+                if (closeWhenDone)
+                    closeDatabase();
+                return {};
+            }
+            record.dateAdded = added;
+            records.append(record);
+        }
+    }
+    if (closeWhenDone)
+        closeDatabase();
+    return records;
+}
+
+bool ZoteroImportPlugin::isOpen() const
+{
+    return m_database->isOpen();
+}
+
+void ZoteroImportPlugin::closeDatabase()
+{
+    if (!isOpen())
+        return;
+    // Every statement is finalised first: SQLite keeps a connection with
+    // live statements open.
+    m_statements.clear();
+    m_database->close();
+    ZoteroReader::removeCopy(m_tempPath);
+    m_tempPath.clear();
+    m_canonicalStorage.clear();
+    m_downloadFolder.clear();
+    m_collections.clear();
+    m_collectionsRead = false;
+    m_itemFields.clear();
+    m_itemCreators.clear();
+    m_itemCollections.clear();
+    m_itemTags.clear();
+    m_itemRowsRead = false;
+}
+
+Option<ZoteroLibrary::DocumentZotero> ZoteroImportPlugin::readDocument(int zoteroId,
+                                                                       const QDateTime &since)
+{
+    if (!(since < modifiedDateTime(zoteroId)))
+        return {};
+    return getDocumentProperties(zoteroId, Document::create(QString()));
+}
+
+QStringList ZoteroImportPlugin::listTopLevelFolders()
+{
+    QStringList folders;
+    if (SqlQuery *query = run(QStringLiteral(
+                "SELECT collectionName FROM collections WHERE parentCollectionId IS NULL"))) {
+        while (query->next())
+            folders.append(QLatin1String(ZoteroReader::folderPrefix) + query->value(0).toString());
+    }
+    return folders;
+}
+
+QSet<int> ZoteroImportPlugin::getAllZoteroIds()
+{
+    QSet<int> ids;
+    if (SqlQuery *query
+        = run(QLatin1String(isCurrent() ? ZoteroReader::idsCurrent : ZoteroReader::idsLegacy))) {
+        while (query->next())
+            ids.insert(query->value(0).toInt());
+    }
+    return ids;
+}
+
+bool ZoteroImportPlugin::importSuccess() const
+{
+    return m_importSuccess;
+}
+
+int ZoteroImportPlugin::getSchema(QIODevice *device)
+{
+    m_errorStatus = -2;
+    if (!openDatabase(device))
+        return UnsupportedSchema;
+    m_errorStatus = -1;
+    int version = 0;
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT version FROM Version WHERE schema = 'userdata'"))) {
+        if (query->next()) {
+            version = query->value(0).toInt();
+            m_errorStatus = version;
+        }
+        query->reset();
+    }
+    if (version == 36)
+        return LegacySchema;
+    return version < 63 ? UnsupportedSchema : CurrentSchema;
+}
+
+int ZoteroImportPlugin::getErrorStatus() const
+{
+    return m_errorStatus;
+}
+
+bool ZoteroImportPlugin::openDatabase(QIODevice *device)
+{
+    m_values.clear();
+    if (isOpen())
+        return true;
+    auto *file = qobject_cast<QFile *>(device);
+    if (!file) {
+        LOG << "openDatabase: invalid file";
+        return false;
+    }
+    const QFileInfo source(file->fileName());
+    m_zoteroDir = source.absoluteDir();
+    const QString tempFolder = Locations::dataLocation() + QLatin1String("/temp");
+    const bool folderMade = QDir().mkpath(tempFolder);
+    {
+        // Only the unique name is used: the copy does not overwrite a file.
+        QTemporaryFile name(tempFolder + QLatin1String("/zoteroXXXXXX.sqlite"));
+        if (name.open())
+            m_tempPath = name.fileName();
+    }
+    QString copyError = file->errorString();
+    if (!folderMade || m_tempPath.isEmpty()
+        || !ZoteroReader::copySnapshot(source.absoluteFilePath(), m_tempPath, &copyError)) {
+        LOG << "openDatabase: no success copying.  Error" << copyError;
+        m_tempPath.clear();
+        return false;
+    }
+    // Read-write on the private copy, so that SQLite can roll back a copied
+    // journal or read a copied write-ahead log; the Zotero file is never
+    // opened.
+    if (!m_database->open(m_tempPath, SqliteDatabase::ReadWrite | SqliteDatabase::NoWriteAheadLog,
+                          nullptr)
+        || !passesQuickCheck()) {
+        LOG << "openDatabase: the zotero.sqlite database could not be opened.";
+        m_statements.clear();
+        m_database->close();
+        ZoteroReader::removeCopy(m_tempPath);
+        m_tempPath.clear();
+        return false;
+    }
+    m_parentColumn = tableHasColumn(QStringLiteral("itemNotes"), QStringLiteral("parentItemID"))
+            ? QStringLiteral("parentItemID")
+            : QStringLiteral("sourceItemID");
+    m_namesInCreators = tableHasColumn(QStringLiteral("creators"), QStringLiteral("lastName"));
+    return true;
+}
+
+bool ZoteroImportPlugin::passesQuickCheck()
+{
+    SqlQuery query(m_database, nullptr);
+    query.setAssertOnErrors(false);
+    return query.exec(QStringLiteral("PRAGMA quick_check")) && query.next()
+            && query.value(0).toString() == QLatin1String("ok");
+}
+
+bool ZoteroImportPlugin::tableHasColumn(const QString &table, const QString &column)
+{
+    SqlQuery query(m_database, nullptr);
+    query.setAssertOnErrors(false);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        return false;
+    while (query.next()) {
+        if (query.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+SqlQuery *ZoteroImportPlugin::run(const QString &sql, const char *name, const QVariant &value)
+{
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end()) {
+        auto query = std::make_unique<SqlQuery>(m_database, nullptr);
+        query->setAssertOnErrors(false);
+        // A statement that does not prepare is logged once and stays null.
+        if (!query->prepare(sql))
+            query.reset();
+        found = m_statements.emplace(sql, std::move(query)).first;
+    }
+    SqlQuery *query = found->second.get();
+    if (!query)
+        return nullptr;
+    if (name)
+        query->bindValue(name, value);
+    return query->exec() ? query : nullptr;
+}
+
+void ZoteroImportPlugin::prepareToReadDocuments()
+{
+    if (SqlQuery *query = run(QStringLiteral("SELECT typeName,itemTypeID FROM itemTypes"))) {
+        while (query->next())
+            m_itemTypeNames.insert(query->value(1).toInt(), query->value(0).toString());
+    }
+    if (SqlQuery *query = run(QStringLiteral("SELECT fieldID,fieldName FROM fields"))) {
+        while (query->next())
+            m_fieldNames.insert(query->value(0).toInt(), query->value(1).toString());
+    }
+    const bool withData = isCurrent() && !m_namesInCreators;
+    if (SqlQuery *query = run(QLatin1String(withData ? ZoteroReader::creatorsWithData
+                                                     : ZoteroReader::creatorsPlain))) {
+        while (query->next())
+            m_creatorNames.insert(
+                    query->value(0).toInt(),
+                    nameParts(query->value(1).toString(), query->value(2).toString()));
+    }
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT creatorTypeID,creatorType FROM creatorTypes"))) {
+        while (query->next())
+            m_creatorTypeNames.insert(query->value(0).toInt(), query->value(1).toString());
+    }
+    if (SqlQuery *query = run(QLatin1String(isCurrent() ? ZoteroReader::attachmentKeysCurrent
+                                                        : ZoteroReader::attachmentKeysLegacy))) {
+        while (query->next())
+            m_attachmentKeys.insert(query->value(0).toInt(), query->value(1).toString());
+    }
+    // Most items have no attachments: their three attachment statements
+    // would find no rows.
+    m_parentsWithAttachments.clear();
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT DISTINCT %1 FROM itemAttachments").arg(m_parentColumn))) {
+        while (query->next())
+            m_parentsWithAttachments.insert(query->value(0).toInt());
+    }
+}
+
+const QHash<int, QString> &ZoteroImportPlugin::valueIdToValue()
+{
+    if (m_values.isEmpty()) {
+        if (SqlQuery *query = run(QStringLiteral("SELECT valueID,value FROM itemDataValues"))) {
+            while (query->next())
+                m_values.insert(query->value(0).toInt(), query->value(1).toString());
+        }
+    }
+    return m_values;
+}
+
+ZoteroLibrary::DocumentZotero
+ZoteroImportPlugin::getDocumentProperties(int zoteroId, const Document::Pointer &document)
+{
+    document->setFieldValue(DocumentEnums::ImporterField,
+                            QVariant::fromValue(DocumentEnums::ZoteroImporter));
+
+    readItemRows();
+    const QHash<int, QString> &values = valueIdToValue();
+    const QVector<QPair<int, int>> pairs = m_itemFields.value(zoteroId);
+    for (const auto &pair : pairs)
+        applyFieldValue(document, m_fieldNames.value(pair.first), values.value(pair.second));
+
+    QStringList folders;
+    QStringList collectionTags;
+    getDocumentCollections(zoteroId, &folders, &collectionTags);
+
+    const DocumentContributors people = getDocumentContributors(zoteroId);
+    document->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(people.authors));
+    document->setFieldValue(DocumentEnums::TranslatorsField,
+                            QVariant::fromValue(people.translators));
+    document->setFieldValue(DocumentEnums::EditorsField, QVariant::fromValue(people.editors));
+
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT dateAdded,itemTypeID from items where itemID=:itemId"),
+              ZoteroReader::itemIdName, zoteroId)) {
+        if (query->next()) {
+            document->setFieldValue(DocumentEnums::AddedField,
+                                    ZoteroReader::storedUtcDateTime(query->value(0)));
+            document->setType(documentType(m_itemTypeNames.value(query->value(1).toInt())));
+        }
+        query->reset();
+    }
+
+    document->setFiles(getDocumentFiles(zoteroId));
+
+    QString note = getDocumentNote(zoteroId);
+    appendNotePart(&note, getAttachmentsNote(zoteroId));
+    document->setFieldValue(DocumentEnums::NoteField, note);
+
+    document->setTags(getDocumentTags(zoteroId) + collectionTags);
+
+    QList<QUrl> urls = document->urls();
+    SqlQuery *attachmentUrls = m_parentsWithAttachments.contains(zoteroId)
+            ? run(QString::fromLatin1(ZoteroReader::attachmentUrls).arg(m_parentColumn),
+                  ZoteroReader::itemIdName, zoteroId)
+            : nullptr;
+    while (attachmentUrls && attachmentUrls->next())
+        urls.append(QUrl(attachmentUrls->value(0).toString(), QUrl::TolerantMode));
+    document->setUrls(urls);
+
+    DocumentZotero record;
+    record.document = document;
+    record.zoteroId = zoteroId;
+    record.folders = folders;
+    return record;
+}
+
+void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folders,
+                                                QStringList *tags)
+{
+    const QVector<int> collectionIds = m_itemCollections.value(zoteroId);
+    if (!m_collectionsRead) {
+        // The collections are few: read once per opening rather than one
+        // statement per level of every item's paths.
+        m_collectionsRead = true;
+        if (SqlQuery *query = run(QStringLiteral(
+                    "SELECT collectionID,collectionName,parentCollectionID from collections"))) {
+            while (query->next())
+                m_collections.insert(
+                        query->value(0).toInt(),
+                        qMakePair(query->value(1).toString(), query->value(2).toInt()));
+        }
+    }
+    QList<QStringList> paths;
+    for (int id : qAsConst(collectionIds)) {
+        QStringList path;
+        // A chain of parents that comes back to a collection already on the
+        // path ends there. A missing collection gives an empty name.
+        QSet<int> seen;
+        while (id != 0 && !seen.contains(id)) {
+            seen.insert(id);
+            const QPair<QString, int> collection = m_collections.value(id);
+            path.prepend(collection.first);
+            id = collection.second;
+        }
+        paths.append(path);
+    }
+    foldersAndTags(paths, folders, tags);
+}
+
+ZoteroImportPlugin::DocumentContributors ZoteroImportPlugin::getDocumentContributors(int zoteroId)
+{
+    DocumentContributors people;
+    const QVector<QPair<int, int>> creators = m_itemCreators.value(zoteroId);
+    for (const auto &creator : creators)
+        addContributor(&people, m_creatorTypeNames.value(creator.second),
+                       m_creatorNames.value(creator.first));
+    people.authors = ImportJob::cleanListStringListField(people.authors);
+    people.translators = ImportJob::cleanListStringListField(people.translators);
+    people.editors = ImportJob::cleanListStringListField(people.editors);
+    return people;
+}
+
+QList<DocumentFile> ZoteroImportPlugin::getDocumentFiles(int zoteroId)
+{
+    if (!m_parentsWithAttachments.contains(zoteroId))
+        return {};
+    struct Attachment
+    {
+        int id;
+        int linkMode;
+        QString path;
+    };
+    QVector<Attachment> attachments;
+    if (SqlQuery *query = run(QString::fromLatin1(ZoteroReader::files).arg(m_parentColumn),
+                              ZoteroReader::itemIdName, zoteroId)) {
+        while (query->next())
+            attachments.append(
+                    {query->value(0).toInt(), query->value(1).toInt(), query->value(2).toString()});
+    }
+    QList<DocumentFile> files;
+    for (const Attachment &attachment : qAsConst(attachments)) {
+        const QString key = m_attachmentKeys.value(attachment.id);
+        const QString file = storedFile(key, attachment.path, attachment.linkMode);
+        if (file.isEmpty())
+            continue;
+        QFile content(file);
+        if (!content.open(QIODevice::ReadOnly))
+            continue;
+        files.append(DocumentFile(Document::generateHash(&content), QUrl::fromLocalFile(file)));
+    }
+    return files;
+}
+
+QString ZoteroImportPlugin::storedFile(const QString &key, const QString &storedPath, int linkMode)
+{
+    if (linkMode == 2)
+        return getPosixPath(storedPath);
+    const QString storageRoot = m_zoteroDir.absolutePath() + QLatin1String("/storage");
+    if (m_canonicalStorage.isEmpty())
+        m_canonicalStorage = QFileInfo(storageRoot).canonicalFilePath();
+    if (!ZoteroReader::isPlainName(key)) {
+        if (!key.isEmpty())
+            LOG << "getDocumentFiles: an attachment with the storage key" << key << "is skipped";
+        return QString();
+    }
+    const QString storageFolder = storageRoot + QLatin1Char('/') + key + QLatin1Char('/');
+    QString path = storedPath;
+    QString fileName;
+    if (isCurrent()) {
+        path.replace(QLatin1String("storage:"), storageFolder);
+        fileName = QFileInfo(path).fileName();
+    } else {
+        fileName = QFileInfo(path).fileName();
+        path = storageFolder + fileName;
+    }
+    if (!ZoteroReader::isPlainName(fileName))
+        return QString();
+    if (!ZoteroReader::isInsideFolder(path, m_canonicalStorage)) {
+        // Missing files are skipped silently; a path that leads out of the
+        // storage folder is worth a line.
+        if (QFileInfo::exists(path))
+            LOG << "getDocumentFiles: an attachment outside the storage folder is skipped:" << path;
+        return QString();
+    }
+    if (m_downloadFolder.isEmpty())
+        m_downloadFolder = Locations::downloadLocation();
+    const QDir downloads(m_downloadFolder);
+    if (linkMode == 0) {
+        const QString target = downloads.filePath(key + QLatin1Char('-') + fileName);
+        // An existing copy stays: a second import points to it again.
+        if (!QFileInfo::exists(target))
+            QFile::copy(path, target);
+        return target;
+    }
+    // A stored web page: its folder holds all its files.
+    const QDir sourceFolder = QFileInfo(path).absoluteDir();
+    if (!ZoteroReader::isInsideFolder(sourceFolder.absolutePath(), m_canonicalStorage))
+        return QString();
+    const QString targetFolder = downloads.filePath(key);
+    QDir().mkdir(targetFolder);
+    const QStringList entries = sourceFolder.entryList(QDir::Files | QDir::NoSymLinks);
+    for (const QString &entry : entries) {
+        const QString target = targetFolder + QLatin1Char('/') + entry;
+        if (!QFileInfo::exists(target))
+            QFile::copy(sourceFolder.filePath(entry), target);
+    }
+    return targetFolder + QLatin1Char('/') + fileName;
+}
+
+QString ZoteroImportPlugin::getDocumentNote(int zoteroId)
+{
+    QString text;
+    const char *form = m_parentColumn == QLatin1String("parentItemID")
+            ? ZoteroReader::childNotesOfNotes
+            : ZoteroReader::childNotes;
+    if (SqlQuery *query
+        = run(QString::fromLatin1(form).arg(m_parentColumn), ZoteroReader::itemIdName, zoteroId)) {
+        while (query->next())
+            appendNotePart(&text, prepareNote(query->value(0).toString()));
+    }
+    return text;
+}
+
+QString ZoteroImportPlugin::getAttachmentsNote(int zoteroId)
+{
+    QString text;
+    if (!m_parentsWithAttachments.contains(zoteroId))
+        return text;
+    const QString sql
+            = QString::fromLatin1(ZoteroReader::attachmentNotes)
+                      .arg(m_parentColumn,
+                           isCurrent() ? QStringLiteral("title") : QStringLiteral("\"\" as title"));
+    if (SqlQuery *query = run(sql, ZoteroReader::itemIdName, zoteroId)) {
+        const int pathColumn = SqliteUtils::columnIndex(query, QStringLiteral("path"));
+        const int noteColumn = SqliteUtils::columnIndex(query, QStringLiteral("note"));
+        while (query->next()) {
+            const QVariant note = query->value(noteColumn);
+            if (!note.isNull())
+                appendNotePart(
+                        &text,
+                        attachmentNote(query->value(pathColumn).toString(), note.toString()));
+        }
+    }
+    return text;
+}
+
+QStringList ZoteroImportPlugin::getDocumentTags(int zoteroId)
+{
+    QStringList tags;
+    const QStringList names = m_itemTags.value(zoteroId);
+    for (const QString &name : names) {
+        const QString tag = cleanTag(name);
+        if (!tag.isEmpty())
+            tags.append(tag);
+    }
+    return tags;
+}
+
+void ZoteroImportPlugin::readItemRows()
+{
+    if (m_itemRowsRead)
+        return;
+    // Each item's field values, people, collections and tags are read for
+    // all items at once, grouped by item in the order the per-item
+    // statements give them: four statements per read instead of four per
+    // item.
+    m_itemRowsRead = true;
+    const auto readPairs = [this](const QString &sql, QHash<int, QVector<QPair<int, int>>> *rows) {
+        if (SqlQuery *query = run(sql)) {
+            while (query->next())
+                (*rows)[query->intValue(0)].append(
+                        qMakePair(query->intValue(1), query->intValue(2)));
+        }
+    };
+    readPairs(QStringLiteral("SELECT itemID,fieldID,valueID FROM itemData ORDER BY itemID,fieldID"),
+              &m_itemFields);
+    readPairs(QStringLiteral("SELECT itemID,creatorID,creatorTypeID FROM itemCreators "
+                             "ORDER BY itemID,orderIndex"),
+              &m_itemCreators);
+    if (SqlQuery *query = run(QStringLiteral(
+                "SELECT itemID,collectionID FROM collectionItems ORDER BY itemID,rowid"))) {
+        while (query->next())
+            m_itemCollections[query->intValue(0)].append(query->intValue(1));
+    }
+    const QString tags = QStringLiteral("SELECT itemID,%1 FROM itemTags LEFT JOIN tags ON "
+                                        "itemTags.tagID=tags.tagID")
+                                 .arg(isCurrent() ? QStringLiteral("name") : QStringLiteral("tag"));
+    if (SqlQuery *query = run(tags)) {
+        while (query->next())
+            m_itemTags[query->intValue(0)].append(query->stringValue(1));
+    }
+}
+
+QDateTime ZoteroImportPlugin::modifiedDateTime(int zoteroId)
+{
+    QDateTime modified;
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT dateModified FROM items WHERE itemID=:zoteroId"), ":zoteroId",
+              zoteroId)) {
+        if (query->next())
+            modified = ZoteroReader::storedUtcDateTime(query->value(0));
+        query->reset();
+    }
+    return modified;
+}
+
+const QHash<QString, DocumentEnums::Type> &ZoteroImportPlugin::zoteroToDocumentType()
+{
+    static const QHash<QString, DocumentEnums::Type> table {
+            {QStringLiteral("note"), DocumentEnums::Generic},
+            {QStringLiteral("book"), DocumentEnums::Book},
+            {QStringLiteral("bookSection"), DocumentEnums::BookSection},
+            {QStringLiteral("journalArticle"), DocumentEnums::JournalArticle},
+            {QStringLiteral("magazineArticle"), DocumentEnums::MagazineArticle},
+            {QStringLiteral("newspaperArticle"), DocumentEnums::NewspaperArticle},
+            {QStringLiteral("thesis"), DocumentEnums::Thesis},
+            {QStringLiteral("letter"), DocumentEnums::Generic},
+            {QStringLiteral("manuscript"), DocumentEnums::Generic},
+            {QStringLiteral("interview"), DocumentEnums::Generic},
+            {QStringLiteral("film"), DocumentEnums::Film},
+            {QStringLiteral("artwork"), DocumentEnums::Generic},
+            {QStringLiteral("webpage"), DocumentEnums::WebPage},
+            {QStringLiteral("attachment"), DocumentEnums::Generic},
+            {QStringLiteral("report"), DocumentEnums::Report},
+            {QStringLiteral("bill"), DocumentEnums::Bill},
+            {QStringLiteral("case"), DocumentEnums::Case},
+            {QStringLiteral("hearing"), DocumentEnums::Hearing},
+            {QStringLiteral("patent"), DocumentEnums::Patent},
+            {QStringLiteral("statute"), DocumentEnums::Statute},
+            {QStringLiteral("email"), DocumentEnums::Generic},
+            {QStringLiteral("map"), DocumentEnums::Generic},
+            {QStringLiteral("blogPost"), DocumentEnums::Generic},
+            {QStringLiteral("instantMessage"), DocumentEnums::Generic},
+            {QStringLiteral("forumPost"), DocumentEnums::Generic},
+            {QStringLiteral("audioRecording"), DocumentEnums::Generic},
+            {QStringLiteral("tvRecording"), DocumentEnums::TelevisionBroadcast},
+            {QStringLiteral("radioBroadcast"), DocumentEnums::Generic},
+            {QStringLiteral("podcast"), DocumentEnums::Generic},
+            {QStringLiteral("computerProgram"), DocumentEnums::ComputerProgram},
+            {QStringLiteral("conferencePaper"), DocumentEnums::ConferenceProceedings},
+            {QStringLiteral("document"), DocumentEnums::Generic},
+            {QStringLiteral("encyclopediaArticle"), DocumentEnums::EncyclopediaArticle},
+            {QStringLiteral("dictionaryEntry"), DocumentEnums::Generic},
+    };
+    return table;
+}
+
+const QHash<QString, DocumentEnums::Field> &ZoteroImportPlugin::zoteroToDocumentField()
+{
+    static const QHash<QString, DocumentEnums::Field> table {
+            {QStringLiteral("url"), DocumentEnums::UrlsField},
+            {QStringLiteral("series"), DocumentEnums::SeriesField},
+            {QStringLiteral("volume"), DocumentEnums::VolumeField},
+            {QStringLiteral("issue"), DocumentEnums::IssueField},
+            {QStringLiteral("edition"), DocumentEnums::EditionField},
+            {QStringLiteral("place"), DocumentEnums::CityField},
+            {QStringLiteral("publisher"), DocumentEnums::PublisherField},
+            {QStringLiteral("pages"), DocumentEnums::PagesField},
+            {QStringLiteral("ISBN"), DocumentEnums::IsbnField},
+            {QStringLiteral("publicationTitle"), DocumentEnums::PublicationField},
+            {QStringLiteral("ISSN"), DocumentEnums::IssnField},
+            {QStringLiteral("date"), DocumentEnums::YearField},
+            {QStringLiteral("section"), DocumentEnums::SectionsField},
+            {QStringLiteral("DOI"), DocumentEnums::DoiField},
+            {QStringLiteral("accessDate"), DocumentEnums::DateAccessedField},
+            {QStringLiteral("seriesTitle"), DocumentEnums::SeriesField},
+            {QStringLiteral("seriesNumber"), DocumentEnums::SeriesNumberField},
+            {QStringLiteral("institution"), DocumentEnums::InstitutionField},
+            {QStringLiteral("code"), DocumentEnums::CodeField},
+            {QStringLiteral("session"), DocumentEnums::SessionField},
+            {QStringLiteral("committee"), DocumentEnums::CommitteeField},
+            {QStringLiteral("legalStatus"), DocumentEnums::LegalStatusField},
+            {QStringLiteral("codeNumber"), DocumentEnums::CodeNumberField},
+            {QStringLiteral("artworkMedium"), DocumentEnums::MediumField},
+            {QStringLiteral("language"), DocumentEnums::LanguageField},
+            {QStringLiteral("abstractNote"), DocumentEnums::AbstractField},
+            {QStringLiteral("country"), DocumentEnums::CountryField},
+            {QStringLiteral("applicationNumber"), DocumentEnums::ApplicationNumberField},
+            {QStringLiteral("title"), DocumentEnums::TitleField},
+            {QStringLiteral("shortTitle"), DocumentEnums::ShortTitleField},
+    };
+    return table;
+}
+
+DocumentEnums::Type ZoteroImportPlugin::documentType(const QString &zoteroTypeName)
+{
+    return zoteroToDocumentType().value(zoteroTypeName, DocumentEnums::Generic);
+}
+
+void ZoteroImportPlugin::applyFieldValue(const Document::Pointer &document,
+                                         const QString &fieldName, const QString &value)
+{
+    if (fieldName == QLatin1String("date")) {
+        const QStringList words = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            return;
+        const QStringList parts = words.first().split(QLatin1Char('-'));
+        if (parts.size() < 3)
+            return;
+        document->setFieldValue(DocumentEnums::YearField, ZoteroReader::datePart(parts.at(0)));
+        document->setFieldValue(DocumentEnums::MonthField, ZoteroReader::datePart(parts.at(1)));
+        return;
+    }
+    if (fieldName == QLatin1String("url")) {
+        const QUrl url(value, QUrl::TolerantMode);
+        document->setUrls(url.isEmpty() ? QList<QUrl>() : QList<QUrl> {url});
+        return;
+    }
+    if (fieldName == QLatin1String("numPages")) {
+        if (document->fieldValue<QString>(DocumentEnums::PagesField).isEmpty())
+            document->setFieldValue(DocumentEnums::PagesField, value);
+        return;
+    }
+    const auto field = zoteroToDocumentField().constFind(fieldName);
+    if (field != zoteroToDocumentField().constEnd())
+        document->setFieldValue(field.value(), value);
+}
+
+QStringList ZoteroImportPlugin::nameParts(const QString &firstName, const QString &lastName)
+{
+    QString given = firstName;
+    given.replace(QLatin1Char(','), QLatin1Char(' '));
+    QStringList parts = given.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    parts.append(lastName);
+    return parts;
+}
+
+void ZoteroImportPlugin::addContributor(DocumentContributors *contributors,
+                                        const QString &creatorType, const QStringList &person)
+{
+    if (creatorType == QLatin1String("translator"))
+        contributors->translators.append(person);
+    else if (creatorType == QLatin1String("editor"))
+        contributors->editors.append(person);
+    else
+        contributors->authors.append(person);
+}
+
+void ZoteroImportPlugin::foldersAndTags(const QList<QStringList> &paths, QStringList *folders,
+                                        QStringList *tags)
+{
+    for (const QStringList &path : paths) {
+        if (path.isEmpty())
+            continue;
+        folders->append(QLatin1String(ZoteroReader::folderPrefix) + path.first());
+        if (path.size() > 1)
+            tags->append(QLatin1String("Folder - ") + path.mid(1).join(QLatin1String(" - ")));
+    }
+    if (folders->isEmpty())
+        folders->append(libraryFolderName());
+}
+
+QString ZoteroImportPlugin::cleanTag(const QString &tag)
+{
+    QString cleaned = tag;
+    cleaned.replace(QLatin1Char(','), QLatin1Char('-'));
+    cleaned.replace(QLatin1Char(';'), QLatin1Char('-'));
+    return cleaned;
+}
+
+QString ZoteroImportPlugin::prepareNote(QString note)
+{
+    // One fixed order, so that a note converts the same way in every run:
+    // a heading's "<p>" and a list item's line feed are taken by the rules
+    // after the ones that make them.
+    static const QRegularExpression headingEnd(QStringLiteral("</h[0-6]>"));
+    static const QRegularExpression headingStart(QStringLiteral("<h[0-6]>"));
+    note.replace(headingEnd, QStringLiteral("</b></p>"));
+    note.replace(headingStart, QStringLiteral("<p><b>"));
+    static const std::pair<const char *, const char *> literalRules[] = {
+            {"<li>", "* "},
+            {"</li>\n", "<m:linebreak/>"},
+            {"</li>", "<m:linebreak/>"},
+            {"<ul>", ""},
+            {"</ul>", ""},
+            {"<ol>", ""},
+            {"</ol>", ""},
+            {"<br>", "<m:linebreak/>"},
+            {"<p>", "<m:linebreak/>"},
+            {"<div class=\"zotero-note znv1\">", ""},
+            {"</div>", ""},
+    };
+    // A removal can join the text around it into its pattern again ("<u<ul>l>"):
+    // each rule runs until the text stays the same. Every round of a removal
+    // shortens the text, and no other replacement makes its own pattern.
+    for (const auto &rule : literalRules) {
+        const QLatin1String pattern(rule.first);
+        while (note.contains(pattern))
+            note.replace(pattern, QLatin1String(rule.second));
+    }
+    const int paragraphEnd = note.indexOf(QLatin1String("</p>"));
+    if (paragraphEnd >= 0)
+        note.replace(paragraphEnd, 4, QStringLiteral("<m:linebreak/>"));
+    return note;
+}
+
+void ZoteroImportPlugin::appendNotePart(QString *gathered, const QString &part)
+{
+    if (part.isEmpty())
+        return;
+    if (!gathered->isEmpty())
+        gathered->append(QLatin1String("<m:linebreak/>----------<m:linebreak/>"));
+    gathered->append(part);
+}
+
+QString ZoteroImportPlugin::attachmentNote(const QString &path, const QString &note)
+{
+    QString shownPath = path;
+    shownPath.remove(QLatin1String("storage:"));
+    return QLatin1String("<m:bold>") + shownPath + QLatin1String("<m:linebreak/></m:bold>")
+            + prepareNote(note);
 }

@@ -1,17 +1,146 @@
 #pragma once
 
-#include "importExport/ImportPlugin.h"
+#include <QDir>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
 
-// Reads a Zotero library database. Chosen by its file name "zotero.sqlite"
-// alone: the database has no text signature to test.
-// The reader of the records themselves comes with the format's own module;
-// until then an import yields no documents.
-class ZoteroImportPlugin : public ImportPlugin
+#include <map>
+#include <memory>
+
+#include "data/DocumentEnums.h"
+#include "importExport/ImportPlugin.h"
+#include "importExport/ZoteroLibrary.h"
+#include "shared/sqlite/SqliteDatabase.h"
+
+class SqlQuery;
+
+// Reads a local Zotero database ("zotero.sqlite" with its "storage" folder)
+// into new documents, for the import framework and for the continuous sync.
+// The Zotero file is never opened: a copy of it and its journal, made in the
+// data location's "temp" folder, is read and removed again at closeDatabase.
+// Chosen by its file name alone: the database has no text signature to test.
+class ZoteroImportPlugin : public ImportPlugin, public ZoteroLibrary
 {
 public:
+    enum Schema { LegacySchema = 0, CurrentSchema = 1, UnsupportedSchema = 2 };
+
+    struct DocumentContributors
+    {
+        QList<QStringList> authors;
+        QList<QStringList> translators;
+        QList<QStringList> editors;
+    };
+
     ZoteroImportPlugin();
     ~ZoteroImportPlugin() override;
 
     int steps() const override;
     QList<Document::Pointer> importDocuments(ImportJob::Pointer job, QIODevice *device) override;
+
+    bool isDatabaseSupported(QIODevice *device) override;
+    QVector<DocumentZotero> openAndImportDocuments(const QString &sqlitePath,
+                                                   const QDateTime &addedSince,
+                                                   const CancelCallback &cancel) override;
+    bool isOpen() const override;
+    void closeDatabase() override;
+    Option<DocumentZotero> readDocument(int zoteroId, const QDateTime &since) override;
+    QStringList listTopLevelFolders() override;
+    QSet<int> getAllZoteroIds() override;
+    bool importSuccess() const override;
+
+    // The device form the other reading entries end in; the job is not used.
+    QVector<DocumentZotero> openAndImportDocuments(ImportJob::Pointer job, QIODevice *device,
+                                                   bool closeWhenDone, const QDateTime &addedSince,
+                                                   const CancelCallback &cancel);
+    // Opens the copy when none is open and records the error status.
+    int getSchema(QIODevice *device);
+    // -3 before any check, -2 when no copy could be opened, -1 without a
+    // userdata version, else the version read.
+    int getErrorStatus() const;
+
+    // The readable zotero.sqlite of the default browser profile, else the one
+    // in the home folder's "Zotero" folder; empty when neither is readable.
+    static QString findZoteroDatabase();
+
+    // The mapping rules of one item's values; functions of their inputs alone.
+    static const QHash<QString, DocumentEnums::Type> &zoteroToDocumentType();
+    static const QHash<QString, DocumentEnums::Field> &zoteroToDocumentField();
+    static DocumentEnums::Type documentType(const QString &zoteroTypeName);
+    // One (field name, value) pair of an item, applied in the order read.
+    static void applyFieldValue(const Document::Pointer &document, const QString &fieldName,
+                                const QString &value);
+    static QStringList nameParts(const QString &firstName, const QString &lastName);
+    static void addContributor(DocumentContributors *contributors, const QString &creatorType,
+                               const QStringList &person);
+    // Collection paths, top first, to folder names and sub-collection tags.
+    static void foldersAndTags(const QList<QStringList> &paths, QStringList *folders,
+                               QStringList *tags);
+    // Empty when nothing of the tag is left.
+    static QString cleanTag(const QString &tag);
+    static QString prepareNote(QString note);
+    // Appends a converted note part, after the separator when text is there.
+    static void appendNotePart(QString *gathered, const QString &part);
+    static QString attachmentNote(const QString &path, const QString &note);
+
+private:
+    bool openDatabase(QIODevice *device);
+    void prepareToReadDocuments();
+    DocumentZotero getDocumentProperties(int zoteroId, const Document::Pointer &document);
+    void getDocumentCollections(int zoteroId, QStringList *folders, QStringList *tags);
+    DocumentContributors getDocumentContributors(int zoteroId);
+    QList<DocumentFile> getDocumentFiles(int zoteroId);
+    QString getPosixPath(const QString &storedPath) const;
+    QString getDocumentNote(int zoteroId);
+    QString getAttachmentsNote(int zoteroId);
+    QStringList getDocumentTags(int zoteroId);
+    void readItemRows();
+    const QHash<int, QString> &valueIdToValue();
+    QDateTime modifiedDateTime(int zoteroId);
+    // The attachment's file: the copy of a stored file, or a linked file;
+    // empty when there is none to take.
+    QString storedFile(const QString &key, const QString &path, int linkMode);
+
+    // The cached statement executed with one binding; null when it failed.
+    SqlQuery *run(const QString &sql, const char *name = nullptr,
+                  const QVariant &value = QVariant());
+    bool tableHasColumn(const QString &table, const QString &column);
+    bool passesQuickCheck();
+    bool isCurrent() const { return m_schema == CurrentSchema; }
+
+    SqliteDatabase::Pointer m_database;
+    QDir m_zoteroDir;
+    QHash<int, QString> m_itemTypeNames;
+    QHash<int, QString> m_fieldNames;
+    QHash<int, QStringList> m_creatorNames;
+    QHash<int, QString> m_creatorTypeNames;
+    QHash<int, QString> m_attachmentKeys;
+    QHash<int, QString> m_values;
+    QSet<int> m_parentsWithAttachments;
+    int m_schema = UnsupportedSchema;
+    bool m_importSuccess = true;
+    int m_errorStatus = -3;
+    QString m_tempPath;
+    // Zotero 5 and later name an item's parent "parentItemID" and keep the
+    // names in creators; the older current form says "sourceItemID" and has
+    // creatorData. Read from the copy's columns at each opening.
+    QString m_parentColumn;
+    bool m_namesInCreators = false;
+    std::map<QString, std::unique_ptr<SqlQuery>> m_statements;
+    // Looked up once per opening: every attachment needs both.
+    QString m_canonicalStorage;
+    QString m_downloadFolder;
+    // collectionID to name and parent (0 for none), read once per opening.
+    QHash<int, QPair<QString, int>> m_collections;
+    bool m_collectionsRead = false;
+    // Per item, read once per opening: (fieldID, valueID) pairs, (creatorID,
+    // creatorTypeID) pairs, collection ids and tag names.
+    QHash<int, QVector<QPair<int, int>>> m_itemFields;
+    QHash<int, QVector<QPair<int, int>>> m_itemCreators;
+    QHash<int, QVector<int>> m_itemCollections;
+    QHash<int, QStringList> m_itemTags;
+    bool m_itemRowsRead = false;
 };

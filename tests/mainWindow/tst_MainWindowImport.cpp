@@ -5,6 +5,8 @@
 #include "data/LibraryGroup.h"
 #include "data/NoOpFilter.h"
 #include "importExport/ImportJobCollection.h"
+#include "importExport/ZoteroScenario.h"
+#include "importExport/ZoteroTestDatabase.h"
 #include "ui/DocumentEditor.h"
 #include "ui/DocumentForm.h"
 #include "ui/DocumentsView.h"
@@ -20,6 +22,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -284,6 +287,65 @@ private slots:
         QCOMPARE(f.documentsInFolder(QStringLiteral("Reading")), folder.isEmpty() ? 0 : 1);
         QCOMPARE(asked, myPublications ? QStringList {QStringLiteral("MyPublicationsWarning")}
                                        : QStringList());
+    }
+
+    // With the web import switched off the import menu offers the local
+    // Zotero database; the chosen file goes through the import manager into
+    // the library with its tags and stored PDFs.
+    void zoteroDatabaseFromTheImportMenu()
+    {
+        Settings::global()->setValue(Settings::Feature_ZoteroImportWithApi, false,
+                                     Settings::RunOnlyStorage);
+        MainWindowImportFixture f;
+        QDir().mkpath(f.dir.filePath(QStringLiteral("Zotero")));
+        const QString path = f.dir.filePath(QStringLiteral("Zotero/zotero.sqlite"));
+        {
+            ZoteroTestDatabase database(path, ZoteroTestDatabase::ParentItemForm);
+            writeZoteroScenario(database, true);
+        }
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QAction *importMenu = f.fixture.find<QAction>("actionImportMenu");
+        QVERIFY(importMenu && importMenu->menu());
+        QAction *zotero = nullptr;
+        for (QAction *action : importMenu->menu()->actions()) {
+            if (action->property("importFilter").toString() == QLatin1String("zotero"))
+                zotero = action;
+        }
+        QVERIFY(zotero);
+
+        QStringList filters;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !filters.isEmpty())
+                return;
+            filters = dialog->nameFilters();
+            dialog->setDirectory(QFileInfo(path).absolutePath());
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        answer.start(50);
+        zotero->trigger();
+        answer.stop();
+        QVERIFY(filters.join(QLatin1Char(',')).contains(QLatin1String("zotero.sqlite")));
+        QVERIFY(f.waitForImports());
+        Settings::global()->remove(Settings::Feature_ZoteroImportWithApi);
+
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 3);
+        QCOMPARE(f.fixture.library
+                         .one(QStringLiteral(
+                                 "SELECT count(*) FROM DocumentFiles WHERE documentId IN "
+                                 "(SELECT documentId FROM DocumentTags WHERE tag = "
+                                 "'Folder - Cells - Membranes')"))
+                         .toInt(),
+                 2);
+        QCOMPARE(f.fixture.library
+                         .one(QStringLiteral(
+                                 "SELECT count(*) FROM DocumentTags WHERE tag = 'a-b-c'"))
+                         .toInt(),
+                 1);
     }
 
     void completionMessageCountsDocumentsOfAllImports_data()

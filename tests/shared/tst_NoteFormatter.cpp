@@ -117,6 +117,9 @@ private slots:
                                                   << "<b>x</b> and<br/><i>y</i> &amp; z";
         QTest::newRow("legacy") << "<m:note><m:bold>x</m:bold><m:br/>y</m:note>"
                                 << "<b>x</b><br/>y";
+        QTest::newRow("legacy without container")
+                << "<m:bold>x<m:linebreak/></m:bold><m:linebreak/>y"
+                << "<b>x<br/></b><br/>y";
         QTest::newRow("paragraphs") << "<p>One</p><p>Two</p>"
                                     << "One<br/>Two";
         QTest::newRow("other html keeps only styles")
@@ -147,6 +150,10 @@ private slots:
         QTest::newRow("legacy") << "<m:note><m:bold>x</m:bold></m:note>"
                                 << int(NoteFormatter::LegacyMarkup);
         QTest::newRow("legacy break") << "a<m:br>b" << int(NoteFormatter::LegacyMarkup);
+        QTest::newRow("self-closing legacy break")
+                << "a<m:linebreak/>b" << int(NoteFormatter::LegacyMarkup);
+        QTest::newRow("legacy bold without container")
+                << "<m:bold>x</m:bold>" << int(NoteFormatter::LegacyMarkup);
         QTest::newRow("upper-case paragraph") << "a<P>b" << int(NoteFormatter::HtmlMarkup);
         QTest::newRow("closing cell") << "a</TD>" << int(NoteFormatter::HtmlMarkup);
         QTest::newRow("self-closing break") << "a<br/>b" << int(NoteFormatter::PlainTextMarkup);

@@ -141,7 +141,11 @@ QString NoteFormatter::format(const QString &note)
 
 NoteFormatter::MarkupType NoteFormatter::classifyMarkup(const QString &note)
 {
-    static const QRegularExpression legacy(QStringLiteral("<m:(note|br|linebreak|b|i|u)>"));
+    // The self-closing breaks and the spelt-out styles are legacy markup too
+    // (notes read from a Zotero database hold only those): without them such
+    // a note would be read as HTML and lose its line breaks.
+    static const QRegularExpression legacy(
+            QStringLiteral("<m:(note|br|linebreak|b|i|u|bold|italic|underline)/?>"));
     if (legacy.match(note).hasMatch())
         return LegacyMarkup;
     if (RECOGNIZED_HTML_ELEMENTS.match(note).hasMatch())
