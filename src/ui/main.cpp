@@ -31,6 +31,7 @@
 #include "shared/settings/Settings.h"
 #include "ui/CommandLineOptions.h"
 #include "ui/ErrorDialogOnFatal.h"
+#include "ui/PictureResources.h"
 #include "ui/ProgramStartup.h"
 #include "ui/SingleInstanceLock.h"
 #include "ui/StartupManager.h"
@@ -48,7 +49,9 @@ int main(int argc, char **argv)
 
     std::unique_ptr<CorvantaApplication> application = CorvantaApplication::create(argc, argv);
 
-    // The resources are compiled into the program: no bundle to register.
+    // The pictures are compiled into the program; each window finds them
+    // whenever it is made.
+    PictureResources::registerAll();
     CslEngine::keepProcessorPriority();
     QtWebEngine::initialize();
     Document::initClass();
