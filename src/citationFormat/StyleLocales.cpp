@@ -95,11 +95,13 @@ QString StyleLocales::localeContentIn(const QString &directory, const QString &c
 
 QString StyleLocales::readLocaleFile(const QString &path, const QString &fallbackPath)
 {
+    // A locale without a file comes with an empty path: it is not opened,
+    // which would only make Qt warn about the missing name.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         LOG << "Can't open style local file:" << path;
         file.setFileName(fallbackPath);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (fallbackPath.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             LOG << "Can't open default locale file";
             return QString();
         }

@@ -41,12 +41,12 @@ private slots:
         QTest::newRow("both flags false") << link << QColor(Qt::black) << false << false << link;
         QTest::newRow("black, both flags")
                 << link << QColor(Qt::black) << true << true
-                << QStringLiteral("<style>a:link {color: rgba(0,0,0); text-decoration: none; "
+                << QStringLiteral("<style>a:link {color: rgb(0,0,0); text-decoration: none; "
                                   "}</style>")
                         + link;
         QTest::newRow("colour of the label, underlined")
                 << link << QColor(200, 10, 30) << true << false
-                << QStringLiteral("<style>a:link {color: rgba(200,10,30); }</style>") + link;
+                << QStringLiteral("<style>a:link {color: rgb(200,10,30); }</style>") + link;
         QTest::newRow("no underline only")
                 << link << QColor(Qt::black) << false << true
                 << QStringLiteral("<style>a:link {text-decoration: none; }</style>") + link;
@@ -65,6 +65,36 @@ private slots:
         label.setPalette(palette);
         UiUtilities::setQLabelRichTextWithStyledLinks(&label, text, linksInTextColour, noUnderline);
         QCOMPARE(label.text(), expected);
+    }
+
+    // The style is one the label's rich text understands: the link is drawn
+    // in the label's colour, not in the palette's link colour.
+    void linkIsDrawnInTheLabelsColour()
+    {
+        QLabel label;
+        QPalette palette = label.palette();
+        const QColor red(200, 10, 30);
+        palette.setColor(QPalette::WindowText, red);
+        palette.setColor(QPalette::Link, Qt::blue);
+        label.setPalette(palette);
+        QFont font = label.font();
+        font.setPixelSize(24);
+        label.setFont(font);
+        UiUtilities::setQLabelRichTextWithStyledLinks(
+                &label, QStringLiteral("<a href=\"https://example.org\">MMMM</a>"), true, true);
+        label.resize(label.sizeHint());
+        const QImage image = label.grab().toImage();
+        int redPixels = 0;
+        int bluePixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                redPixels += pixel == red;
+                bluePixels += pixel == QColor(Qt::blue);
+            }
+        }
+        QVERIFY(redPixels > 10);
+        QCOMPARE(bluePixels, 0);
     }
 
     void styledHtml_data()
