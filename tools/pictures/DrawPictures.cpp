@@ -44,7 +44,8 @@ QPen thinPen(const QColor &colour, qreal width = 1.0)
     return pen;
 }
 
-void folder(QPainter &p, const QColor &fill = folderColour)
+// A folder's outline with its tab, on the pixel grid of a 16 by 16 icon.
+QPainterPath folderOutline()
 {
     QPainterPath path;
     path.moveTo(1.5, 13.5);
@@ -54,9 +55,14 @@ void folder(QPainter &p, const QColor &fill = folderColour)
     path.lineTo(14.5, 3.5);
     path.lineTo(14.5, 13.5);
     path.closeSubpath();
+    return path;
+}
+
+void folder(QPainter &p, const QColor &fill = folderColour)
+{
     p.setPen(thinPen(outlineColour));
     p.setBrush(fill);
-    p.drawPath(path);
+    p.drawPath(folderOutline());
     // The flap's edge and the shaded left side.
     p.setPen(thinPen(folderShade));
     p.drawLine(QPointF(2, 4.5), QPointF(14, 4.5));
@@ -77,7 +83,8 @@ void sheet(QPainter &p, const QRectF &area)
     p.setBrush(paperColour);
     p.drawPath(path);
     p.setPen(thinPen(paperShade));
-    p.drawLine(QPointF(area.left() + 1, area.top() + 1), QPointF(area.left() + 1, area.bottom() - 1));
+    p.drawLine(QPointF(area.left() + 1, area.top() + 1),
+               QPointF(area.left() + 1, area.bottom() - 1));
 }
 
 // A round badge in the lower right corner; the sign is drawn on top in white.
@@ -123,8 +130,7 @@ void person(QPainter &p, const QPointF &head, qreal scale, const QColor &colour)
     QPainterPath body;
     const QPointF shoulders = head + QPointF(0, 3.2 * scale);
     body.moveTo(shoulders + QPointF(-4 * scale, 4.8 * scale));
-    body.cubicTo(shoulders + QPointF(-4 * scale, 0), shoulders + QPointF(-2 * scale, 0),
-                 shoulders);
+    body.cubicTo(shoulders + QPointF(-4 * scale, 0), shoulders + QPointF(-2 * scale, 0), shoulders);
     body.cubicTo(shoulders + QPointF(2 * scale, 0), shoulders + QPointF(4 * scale, 0),
                  shoulders + QPointF(4 * scale, 4.8 * scale));
     body.closeSubpath();
@@ -193,10 +199,10 @@ void syncArrows(QPainter &p, const QPointF &centre, qreal radius)
     p.setBrush(Qt::white);
     const QPointF right = centre + QPointF(radius, 0);
     const QPointF left = centre - QPointF(radius, 0);
-    p.drawPolygon(QPolygonF(QVector<QPointF> {right + QPointF(-1.8, -0.5), right + QPointF(1.8, -0.5),
-                             right + QPointF(0, 1.8)}));
+    p.drawPolygon(QPolygonF(QVector<QPointF> {
+            right + QPointF(-1.8, -0.5), right + QPointF(1.8, -0.5), right + QPointF(0, 1.8)}));
     p.drawPolygon(QPolygonF(QVector<QPointF> {left + QPointF(-1.8, 0.5), left + QPointF(1.8, 0.5),
-                             left + QPointF(0, -1.8)}));
+                                              left + QPointF(0, -1.8)}));
 }
 
 const struct Icon
@@ -233,19 +239,11 @@ const struct Icon
         {"folder-ungrouped",
          [](QPainter &p) {
              // A folder without a place yet: its outline only, dashed.
-             QPainterPath path;
-             path.moveTo(1.5, 13.5);
-             path.lineTo(1.5, 2.5);
-             path.lineTo(5.5, 2.5);
-             path.lineTo(6.5, 3.5);
-             path.lineTo(14.5, 3.5);
-             path.lineTo(14.5, 13.5);
-             path.closeSubpath();
              QPen pen = thinPen(outlineColour);
              pen.setDashPattern({2, 1});
              p.setPen(pen);
              p.setBrush(QColor(0xf4, 0xec, 0xd3));
-             p.drawPath(path);
+             p.drawPath(folderOutline());
          }},
         {"folder-citeulike",
          [](QPainter &p) {
@@ -463,7 +461,8 @@ const struct Icon helpPictures[] = {
              p.setBrush(starColour);
              p.drawRect(QRectF(-4, -17, 8, 20));
              p.setBrush(Qt::white);
-             p.drawPolygon(QPolygonF(QVector<QPointF> {QPointF(-4, 3), QPointF(4, 3), QPointF(0, 10)}));
+             p.drawPolygon(
+                     QPolygonF(QVector<QPointF> {QPointF(-4, 3), QPointF(4, 3), QPointF(0, 10)}));
              p.restore();
          }},
 };
