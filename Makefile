@@ -47,7 +47,7 @@ FUZZ_TARGETS := bibtex metadata ris nbib ovid endnote_xml zotero_rules citation_
 RUN_PORT ?= 8923
 RUN_ARGS ?=
 
-.PHONY: all deps configure build run test bench tsan asan fuzz extraction-data libreoffice-test clean
+.PHONY: all deps configure build run test bench tsan asan fuzz extraction-data pictures libreoffice-test clean
 
 all: build
 
@@ -74,6 +74,11 @@ test: build
 # models) and its manifest; installs its own packages. Never part of `test`.
 extraction-data: configure
 	BUILD_DIR=$(BUILD_DIR) bash tools/extraction-data/make-extraction-data.sh
+
+# Redraws the program's own small pictures (tools/pictures) into resources/.
+pictures: configure
+	cmake --build $(BUILD_DIR) --target corvanta_draw_pictures
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/corvanta_draw_pictures resources
 
 # The tests built with ThreadSanitizer, in a build folder of their own.
 tsan: deps

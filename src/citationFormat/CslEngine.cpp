@@ -19,7 +19,7 @@
 #include "libCorvanta/JsonUtils.h"
 #include "localData/AbbreviationsStore.h"
 #include "shared/log/ApplicationLog.h"
-#include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 #include "shared/settings/SettingStore.h"
 #include "shared/settings/Settings.h"
 #include "shared/utils/FileUtils.h"
@@ -41,8 +41,7 @@ void waitWhileLoading(const int &status)
 
 CslEngine::CslEngine(AbbreviationsStore *store, QObject *parent, const QString &folder)
     : QObject(parent)
-    , m_folder(folder.isEmpty() ? Locations::findResourceDir(QStringLiteral("citeproc-js"))
-                                : folder)
+    , m_folder(folder.isEmpty() ? ShippedResources::find(ShippedResources::CiteprocFolder) : folder)
 {
     m_bridge = new JSCitations(this);
     setAbbreviationsStore(store);
@@ -84,11 +83,12 @@ void CslEngine::loadCiteproc()
         return;
     }
     m_status = Loading;
-    const QString page = FileUtils::readFile(folder.absoluteFilePath(QStringLiteral("main.html")));
+    const QString page = FileUtils::readFile(
+            folder.absoluteFilePath(ShippedResources::fileName(ShippedResources::CiteprocPage)));
     const QString channelScript
             = FileUtils::readFile(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     const QString glue = FileUtils::readFile(
-            folder.absoluteFilePath(QStringLiteral("src/corvanta-combined.js")));
+            folder.absoluteFilePath(ShippedResources::fileName(ShippedResources::CiteprocScript)));
 
     QWebEngineScript channel;
     channel.setName(QStringLiteral("qwebchannel.js"));

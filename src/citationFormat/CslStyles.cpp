@@ -18,6 +18,7 @@
 #include "services/database/IDatabaseService.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 #include "shared/settings/SettingStore.h"
 #include "shared/settings/Settings.h"
 #include "shared/system/DesktopServices.h"
@@ -138,7 +139,7 @@ void CslStyles::readLocalStyles()
     beginResetModel();
     const QStringList pendingUpdate = filterStylesPendingUpdate(m_styles);
     m_styles.clear();
-    addStylesFromDir(Locations::findResourceDir(QStringLiteral("citationStyles-1.0")), VisibleDir);
+    addStylesFromDir(ShippedResources::find(ShippedResources::CitationStyles), VisibleDir);
     addStylesFromDir(Locations::userCitationStyles(), UserDir | VisibleDir);
     addStylesFromDir(Locations::userCitationStylesParents(), UserDir);
     for (const QString &id : pendingUpdate) {

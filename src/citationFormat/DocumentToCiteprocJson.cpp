@@ -12,6 +12,7 @@
 #include "libCorvanta/JsonUtils.h"
 #include "libCorvanta/StringUtils.h"
 #include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 #include "shared/text/DateTime.h"
 #include "shared/text/DateUtils.h"
 #include "shared/text/NoteFormatter.h"
@@ -63,11 +64,11 @@ bool readParticles(const QString &path, QStringList *particles)
 
 QStringList loadParticles()
 {
-    const QString userCopy = QStringLiteral("%1/%2").arg(Locations::dataLocation(),
-                                                         QStringLiteral("particles.txt"));
+    const QString userCopy = QStringLiteral("%1/%2").arg(
+            Locations::dataLocation(), ShippedResources::path(ShippedResources::ParticleList));
     QStringList particles;
     if (!readParticles(userCopy, &particles))
-        readParticles(Locations::findResource(QStringLiteral("particles.txt")), &particles);
+        readParticles(ShippedResources::find(ShippedResources::ParticleList), &particles);
     std::sort(particles.begin(), particles.end(), DocumentToCiteprocJson::lessIfLongerThan);
     return particles;
 }

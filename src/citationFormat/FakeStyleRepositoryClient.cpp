@@ -41,9 +41,10 @@ void FakeStyleRepositoryClient::fetchNextStyle()
         emit fetchFailed(QStringLiteral("Error downloading %1").arg(id));
         return;
     }
-    QFile file(Locations::findResource(path));
+    const QString found = Locations::findResource(path);
+    QFile file(found);
     QByteArray content;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!found.isEmpty() && file.open(QIODevice::ReadOnly | QIODevice::Text))
         content = file.readAll();
     emit fetchedStyle(content);
 }

@@ -11,12 +11,12 @@
 #include "libCorvanta/JsonUtils.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 
 QList<StyleLocales::LocaleInfo> StyleLocales::s_styleLocalesInformation;
 
 namespace {
 
-const char localeFolderName[] = "citationLocales";
 const char defaultLocaleCode[] = "en-US";
 
 QString localeFileName(const QString &code)
@@ -36,7 +36,7 @@ QList<StyleLocales::LocaleInfo> StyleLocales::readLocales()
 {
     if (s_styleLocalesInformation.isEmpty()) {
         s_styleLocalesInformation
-                = readLocalesIn(Locations::findResourceDir(QLatin1String(localeFolderName)));
+                = readLocalesIn(ShippedResources::find(ShippedResources::CitationLocales));
     }
     return s_styleLocalesInformation;
 }
@@ -53,7 +53,8 @@ QList<StyleLocales::LocaleInfo> StyleLocales::readLocalesIn(const QString &direc
             locales.append({match.captured(1), match.captured(1)});
     }
 
-    QFile namesFile(folder.filePath(QStringLiteral("locales.json")));
+    QFile namesFile(
+            folder.filePath(ShippedResources::fileName(ShippedResources::CitationLocaleNames)));
     if (namesFile.open(QIODevice::ReadOnly)) {
         const QVariantMap names = JsonUtils::parseObject(namesFile.readAll())
                                           .value(QStringLiteral("language-names"))
@@ -75,8 +76,8 @@ QList<StyleLocales::LocaleInfo> StyleLocales::readLocalesIn(const QString &direc
 
 QString StyleLocales::pathForLocale(const QString &code)
 {
-    const QString path = Locations::findResource(
-            QStringLiteral("%1/%2").arg(QLatin1String(localeFolderName), localeFileName(code)));
+    const QString path = Locations::findResource(QStringLiteral("%1/%2").arg(
+            ShippedResources::path(ShippedResources::CitationLocales), localeFileName(code)));
     return QFileInfo(path).isFile() ? path : QString();
 }
 
@@ -94,11 +95,13 @@ QString StyleLocales::localeContentIn(const QString &directory, const QString &c
 
 QString StyleLocales::readLocaleFile(const QString &path, const QString &fallbackPath)
 {
+    // A locale without a file comes with an empty path: it is not opened,
+    // which would only make Qt warn about the missing name.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         LOG << "Can't open style local file:" << path;
         file.setFileName(fallbackPath);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (fallbackPath.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             LOG << "Can't open default locale file";
             return QString();
         }

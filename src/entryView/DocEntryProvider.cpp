@@ -18,6 +18,7 @@
 #include "entryView/EntryQuery.h"
 #include "libCorvanta/JsonUtils.h"
 #include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 #include "shared/text/DateUtils.h"
 #include "shared/utils/MimeDataParser.h"
 
@@ -25,7 +26,8 @@ const char BASIC_HEADER[] = "basicHeader";
 const char BASIC_CELL[] = "basicCell";
 const char BUTTON_CELL[] = "buttonCell";
 const char CHECKBOX_CELL[] = "checkboxCell";
-const char PAINT_CONFIG_FILE_NAME[] = "doc-entryview-config.json";
+const char *const PAINT_CONFIG_FILE_NAME
+        = ShippedResources::name(ShippedResources::EntryViewConfiguration);
 
 QString readResourceIntoString(const QString &name)
 {

@@ -21,7 +21,7 @@ extern const char BASIC_HEADER[];
 extern const char BASIC_CELL[];
 extern const char BUTTON_CELL[];
 extern const char CHECKBOX_CELL[];
-extern const char PAINT_CONFIG_FILE_NAME[];
+extern const char *const PAINT_CONFIG_FILE_NAME;
 
 // The whole text of a resource file; null when it cannot be read.
 QString readResourceIntoString(const QString &name);

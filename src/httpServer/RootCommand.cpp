@@ -12,7 +12,7 @@
 #include "httpServer/RequestLogger.h"
 #include "libCorvanta/FileSystemUtils.h"
 #include "libCorvanta/InstanceChallenge.h"
-#include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ void RootCommand::index(HttpRequest *, HttpResponseData *response)
 
 void RootCommand::run(HttpRequest *request, HttpResponseData *response)
 {
-    const QString file = Locations::findResource(QStringLiteral("run.html"));
+    const QString file = ShippedResources::find(ShippedResources::RunPage);
     QString page = file.isEmpty() ? QString() : FileSystemUtils::readTextFile(file);
     page.replace(QLatin1String("$COMMAND"),
                  rootCommandEscaped(rootCommandQueryValue(request, QStringLiteral("command"))));

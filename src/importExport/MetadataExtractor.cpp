@@ -16,7 +16,7 @@
 #include "old-metadata-extraction/Metadata.h"
 #include "old-metadata-extraction/OldMetadataExtractor.h"
 #include "old-metadata-extraction/PublicationYearExtractor.h"
-#include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 #include "shared/text/NameParser.h"
 #include "textExtraction/FormatStream.h"
 #include "textExtraction/PdfTextExtractor.h"
@@ -55,17 +55,15 @@ int MetadataExtractor::extractionStepCount()
 
 void MetadataExtractor::createSharedResources()
 {
-    const LibSvmModelInfo lineModel {
-            Locations::findResource(QStringLiteral("generated-svm-models/line-classifier.model")),
-            Locations::findResource(QStringLiteral("generated-svm-models/line-classifier.range"))};
+    const LibSvmModelInfo lineModel {ShippedResources::find(ShippedResources::LineClassifierModel),
+                                     ShippedResources::find(ShippedResources::LineClassifierRange)};
     const LibSvmModelInfo contextModel {
-            Locations::findResource(QStringLiteral("generated-svm-models/context-classifier.model")),
-            Locations::findResource(
-                    QStringLiteral("generated-svm-models/context-classifier.range"))};
+            ShippedResources::find(ShippedResources::ContextClassifierModel),
+            ShippedResources::find(ShippedResources::ContextClassifierRange)};
     m_authorExtractor = new SvmMetadataExtractor(lineModel, contextModel);
     m_knowledgeBase = new JournalKnowledgeBase;
-    m_knowledgeBase->init(Locations::findResource(QStringLiteral("journals.sqlite")),
-                          Locations::findResource(QStringLiteral("journals.csv")));
+    m_knowledgeBase->init(ShippedResources::find(ShippedResources::JournalsDatabase),
+                          ShippedResources::find(ShippedResources::JournalsList));
     registerMetadataExtractorResources();
 }
 

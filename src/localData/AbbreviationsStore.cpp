@@ -15,6 +15,7 @@
 #include "localData/WordListAbbreviator.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 #include "shared/settings/Settings.h"
 #include "shared/text/CsvReader.h"
 #include "shared/utils/FileNameGenerator.h"
@@ -269,7 +270,7 @@ QString AbbreviationsStore::userListsDirectory()
 QString AbbreviationsStore::bundledListsDirectory()
 {
     const QString &chosen = bundledAbbreviationListsOverride();
-    return chosen.isEmpty() ? Locations::findResourceDir(QStringLiteral("publicationAbbreviations"))
+    return chosen.isEmpty() ? ShippedResources::find(ShippedResources::PublicationAbbreviations)
                             : chosen;
 }
 

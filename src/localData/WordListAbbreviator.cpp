@@ -6,6 +6,7 @@
 #include "libCorvanta/FileSystemUtils.h"
 #include "localData/AbbreviationsStore.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/settings/ShippedResources.h"
 #include "shared/text/CsvReader.h"
 
 namespace {
@@ -90,7 +91,8 @@ void WordListAbbreviator::load()
     m_loaded = true;
     // Each read starts afresh: the resource folder's list, read last, wins.
     for (const QString &folder : AbbreviationsStore::publicationAbbreviationsDirectories())
-        readFile(QStringLiteral("%1/%2").arg(folder, QStringLiteral("ltwa.csv")));
+        readFile(QStringLiteral("%1/%2").arg(
+                folder, ShippedResources::fileName(ShippedResources::JournalWordAbbreviations)));
 }
 
 bool WordListAbbreviator::readFile(const QString &path)

@@ -11,7 +11,7 @@
 #include "new-metadata-extraction/WordListFeatureDetector.h"
 #include "new-metadata-extraction/WordListReader.h"
 #include "shared/log/ApplicationLog.h"
-#include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 
 SvmMetadataExtractor::SvmMetadataExtractor(const LibSvmModelInfo &lineModel,
                                            const LibSvmModelInfo &contextModel)
@@ -40,29 +40,27 @@ void SvmMetadataExtractor::setupWordListFeatures()
     // is part of what the models were trained on.
     static const struct
     {
-        const char *file;
+        ShippedResources::Resource list;
         FeatureEnum::Feature feature;
     } lists[] = {
-            {"word-lists/van-names.txt", FeatureEnum::WordList_VanName},
-            {"word-lists/first-names.txt", FeatureEnum::WordList_FirstName},
-            {"word-lists/surnames.txt", FeatureEnum::WordList_Surname},
-            {"word-lists/chinese-surnames.txt", FeatureEnum::WordList_Surname},
-            {"word-lists/country-names.txt", FeatureEnum::WordList_Country},
-            {"word-lists/person-titles.txt", FeatureEnum::WordList_Title},
-            {"word-lists/person-titles-after.txt", FeatureEnum::WordList_Title_After},
-            {"word-lists/months.txt", FeatureEnum::WordList_Month},
-            {"word-lists/hint-email.txt", FeatureEnum::WordList_Cue_Email},
-            {"word-lists/hint-institution.txt", FeatureEnum::WordList_Cue_Insitution},
-            {"word-lists/hint-keywords.txt", FeatureEnum::WordList_Cue_Keywords},
-            {"word-lists/hint-publication.txt", FeatureEnum::WordList_Cue_Publication},
-            {"word-lists/british-english.txt", FeatureEnum::WordList_Dictionary},
+            {ShippedResources::VanNameList, FeatureEnum::WordList_VanName},
+            {ShippedResources::FirstNameList, FeatureEnum::WordList_FirstName},
+            {ShippedResources::SurnameList, FeatureEnum::WordList_Surname},
+            {ShippedResources::ChineseSurnameList, FeatureEnum::WordList_Surname},
+            {ShippedResources::CountryNameList, FeatureEnum::WordList_Country},
+            {ShippedResources::PersonTitleList, FeatureEnum::WordList_Title},
+            {ShippedResources::PersonTitleAfterList, FeatureEnum::WordList_Title_After},
+            {ShippedResources::MonthList, FeatureEnum::WordList_Month},
+            {ShippedResources::EmailCueList, FeatureEnum::WordList_Cue_Email},
+            {ShippedResources::InstitutionCueList, FeatureEnum::WordList_Cue_Insitution},
+            {ShippedResources::KeywordsCueList, FeatureEnum::WordList_Cue_Keywords},
+            {ShippedResources::PublicationCueList, FeatureEnum::WordList_Cue_Publication},
+            {ShippedResources::DictionaryList, FeatureEnum::WordList_Dictionary},
     };
     auto *detector = new WordListFeatureDetector;
-    for (const auto &list : lists) {
-        detector->addWordList(
-                WordListReader::read(Locations::findResource(QLatin1String(list.file))),
-                list.feature);
-    }
+    for (const auto &list : lists)
+        detector->addWordList(WordListReader::read(ShippedResources::find(list.list)),
+                              list.feature);
     detector->addWordList({QStringLiteral("a"), QStringLiteral("an"), QStringLiteral("the")},
                           FeatureEnum::WordList_Article);
     m_featureFinder.addDetector(detector);

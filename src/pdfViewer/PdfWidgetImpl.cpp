@@ -43,7 +43,7 @@
 #include "services/profile/IProfileService.h"
 #include "shared/eventloop/UpdateTimer.h"
 #include "shared/log/ApplicationLog.h"
-#include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 #include "shared/settings/Settings.h"
 #include "shared/system/DesktopServices.h"
 #include "shared/text/DateUtils.h"
@@ -90,9 +90,9 @@ QPainterPath pdfWidgetUnionRectsAsPath(const QVector<QRect> &rects)
     return path;
 }
 
-QImage pdfWidgetLoadImage(const QString &name)
+QImage pdfWidgetLoadImage(ShippedResources::Resource image)
 {
-    const QString path = Locations::findResource(name);
+    const QString path = ShippedResources::find(image);
     return path.isEmpty() ? QImage() : QImage(path, "PNG");
 }
 
@@ -102,8 +102,8 @@ PdfWidgetImpl::PdfWidgetImpl(Annotator *annotator, EventLog *eventLog, QWidget *
     : PdfWidget(parent)
     , m_annotator(annotator)
     , m_messageTimer(new QTimer(this))
-    , m_noteDetailImage(pdfWidgetLoadImage(QStringLiteral("sticky-note-detail.png")))
-    , m_noteColorImage(pdfWidgetLoadImage(QStringLiteral("sticky-note-color.png")))
+    , m_noteDetailImage(pdfWidgetLoadImage(ShippedResources::StickyNoteDetailImage))
+    , m_noteColorImage(pdfWidgetLoadImage(ShippedResources::StickyNoteColorImage))
     , m_backend(PdfBackend::createBackend())
     , m_renderer(new PdfRenderer(m_backend.data(), this))
     , m_zoomMode(PdfWidget::defaultZoomMode())

@@ -9,7 +9,7 @@
 #include "pdfnet/PdfNetPdfWriter.h"
 #include "pdfnet/PdfnetDocument.h"
 #include "pdfnet/PdfnetException.h"
-#include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 
 namespace PdfAugmenter {
 
@@ -18,7 +18,7 @@ namespace {
 // The images of annotated copies lie beside the ghost note's.
 QDir writerResourceDir()
 {
-    return QFileInfo(Locations::findResource(QStringLiteral("ghostNote.png"))).absoluteDir();
+    return QFileInfo(ShippedResources::find(ShippedResources::GhostNoteImage)).absoluteDir();
 }
 
 // The password of a file locked by its user password, asked for as the

@@ -19,6 +19,7 @@
 #include "pdfnet/PdfnetException.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
+#include "shared/settings/ShippedResources.h"
 
 namespace PdfAugmenter {
 
@@ -199,7 +200,8 @@ void PdfNetPdfWriter::createUnicodeFont(QString &path)
 
 void PdfNetPdfWriter::loadImages(const QDir &resources)
 {
-    const QString path = resources.absoluteFilePath(QStringLiteral("CorvantaLogo.png"));
+    const QString path
+            = resources.absoluteFilePath(ShippedResources::path(ShippedResources::LogoImage));
     m_logo = std::make_unique<SizedImage>(path, 16);
     if (m_logo->getImage().isNull())
         PDFNET_THROW(QStringLiteral("The logo image cannot be read: %1").arg(path));

@@ -5,6 +5,7 @@
 
 #include "data/sync/SyncError.h"
 #include "shared/system/SupportLink.h"
+#include "shared/settings/ShippedResources.h"
 #include "ui/JSErrorDetails.h"
 #include "ui/JSGeneral.h"
 #include "ui/WebView.h"
@@ -16,7 +17,8 @@ ErrorDialog::ErrorDialog(QWidget *parent)
     setButtons(QDialogButtonBox::Close);
     setWindowTitle(tr("Problem Details and Help"));
     webView()->corvantaScriptObject()->addModule(QStringLiteral("error"), m_details);
-    loadAndResizeToContents(WebView::fromLocalFile(QStringLiteral("sync-error.html")));
+    loadAndResizeToContents(
+            WebView::fromLocalFile(ShippedResources::fileName(ShippedResources::SyncErrorPage)));
 }
 
 void ErrorDialog::setSummary(const QString &summary)

@@ -7,6 +7,7 @@
 #include "localData/Event.h"
 #include "localData/EventLog.h"
 #include "shared/settings/Settings.h"
+#include "shared/settings/ShippedResources.h"
 #include "ui/JSGeneral.h"
 #include "ui/JSProfileInfo.h"
 #include "ui/WebView.h"
@@ -36,7 +37,8 @@ void MyPublicationsWarning::setDocuments(CorvantaWebProfile::Pointer profile,
 void MyPublicationsWarning::loadContent()
 {
     webView()->corvantaScriptObject()->addModule(QStringLiteral("profile"), m_profileInfo);
-    loadAndResizeToContents(WebView::fromLocalFile(QStringLiteral("my-publications-prompt.html")));
+    loadAndResizeToContents(WebView::fromLocalFile(
+            ShippedResources::fileName(ShippedResources::MyPublicationsPromptPage)));
 }
 
 int MyPublicationsWarning::showIfNecessary()

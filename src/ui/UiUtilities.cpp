@@ -16,7 +16,7 @@ void UiUtilities::setQLabelRichTextWithStyledLinks(QLabel *label, const QString 
     QString style;
     if (linksInTextColour) {
         const QColor colour = label->palette().color(QPalette::WindowText);
-        style += QStringLiteral("color: rgba(%1,%2,%3); ")
+        style += QStringLiteral("color: rgb(%1,%2,%3); ")
                          .arg(colour.red())
                          .arg(colour.green())
                          .arg(colour.blue());

@@ -21,7 +21,7 @@
 #include "network/CorvantaWebQueryFactory.h"
 #include "network/NetworkAccess.h"
 #include "shared/eventloop/SignalMethodConnectionList.h"
-#include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 #include "shared/settings/Settings.h"
 #include "shared/utils/CorvantaUrl.h"
 #include "shared/utils/Singleton.h"
@@ -410,8 +410,8 @@ bool WebView::isTrustedPage(const QUrl &url) const
         return true;
     if (!url.isLocalFile())
         return false;
-    const QString folder = QFileInfo(Locations::findResourceDir(QStringLiteral("webContent")))
-                                   .canonicalFilePath();
+    const QString folder
+            = QFileInfo(ShippedResources::find(ShippedResources::WebContent)).canonicalFilePath();
     const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
     return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
 }
@@ -419,7 +419,7 @@ bool WebView::isTrustedPage(const QUrl &url) const
 QUrl WebView::fromLocalFile(const QString &name)
 {
     return QUrl::fromLocalFile(
-            QDir(Locations::findResourceDir(QStringLiteral("webContent"))).filePath(name));
+            QDir(ShippedResources::find(ShippedResources::WebContent)).filePath(name));
 }
 
 QMap<QString, QVariant> WebView::extractQueryOptionMap(const QUrl &url)
@@ -589,16 +589,17 @@ void WebView::displayLoadErrorPage(const QUrl &url, PageLoadError kind)
     QUrl fallback;
     switch (m_offlinePage) {
     case NoCancel:
-        fallback = fromLocalFile(QStringLiteral("offline-no-cancel.html"));
+        fallback = fromLocalFile(ShippedResources::fileName(ShippedResources::OfflineNoCancelPage));
         break;
     case Transparent:
-        fallback = fromLocalFile(QStringLiteral("offline-transparent.html"));
+        fallback = fromLocalFile(
+                ShippedResources::fileName(ShippedResources::OfflineTransparentPage));
         break;
     case CustomUrl:
         fallback = m_connectionErrorUrl;
         break;
     default:
-        fallback = fromLocalFile(QStringLiteral("offline.html"));
+        fallback = fromLocalFile(ShippedResources::fileName(ShippedResources::OfflinePage));
         break;
     }
     if (url.scheme() == fallback.scheme()

@@ -32,6 +32,7 @@
 #include "shared/settings/Settings.h"
 #include "ui/CommandLineOptions.h"
 #include "ui/ErrorDialogOnFatal.h"
+#include "ui/PictureResources.h"
 #include "ui/ProgramStartup.h"
 #include "ui/SingleInstanceLock.h"
 #include "ui/StartupManager.h"
@@ -47,11 +48,15 @@ int main(int argc, char **argv)
 
     QFont::insertSubstitution(QStringLiteral(".Lucida Grande UI"), QStringLiteral("Lucida Grande"));
 
+    // Before the application object: the web engine shares its OpenGL
+    // context with the application's, which takes it at construction.
+    QtWebEngine::initialize();
     std::unique_ptr<CorvantaApplication> application = CorvantaApplication::create(argc, argv);
 
-    // The resources are compiled into the program: no bundle to register.
+    // The pictures are compiled into the program; each window finds them
+    // whenever it is made.
+    PictureResources::registerAll();
     CslEngine::keepProcessorPriority();
-    QtWebEngine::initialize();
     Document::initClass();
     ProgramStartup::registerMetaTypes();
     const QString userAgent = NetworkAccess::userAgent();

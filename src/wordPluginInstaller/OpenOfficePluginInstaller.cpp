@@ -10,6 +10,7 @@
 
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 #include "wordPluginInstaller/OpenOfficeLocator.h"
 #include "wordPluginInstaller/PluginInstallerHelperFunctions.h"
 
@@ -75,7 +76,8 @@ void openOfficeShowBox(QMessageBox::Icon icon, const QString &title, const QStri
 const QString OpenOfficePluginInstaller::versionTag = QStringLiteral("<version>");
 const QString OpenOfficePluginInstaller::openOfficeExtensionName
         = QStringLiteral("Corvanta-<version>.oxt");
-const QString OpenOfficePluginInstaller::openOfficeDirectory = QStringLiteral("openOfficePlugin");
+const QString OpenOfficePluginInstaller::openOfficeDirectory
+        = ShippedResources::fileName(ShippedResources::OpenOfficePluginFolder);
 const QString OpenOfficePluginInstaller::extensionIdentifier
         = QStringLiteral("com.corvanta.dorazer.citations");
 const QList<WordProcessorPluginInstaller::WordProcessorsSuites>

@@ -1,4 +1,5 @@
 #include "common/LogCapture.h"
+#include "common/QtWarningCapture.h"
 #include "common/TestRegistry.h"
 
 #include "citationFormat/StyleLocales.h"
@@ -78,7 +79,13 @@ private slots:
         QVERIFY(german.contains(QLatin1String("xml:lang=\"de-DE\"")));
 
         LogCapture log;
-        const QString fallback = StyleLocales::localeContent(QStringLiteral("xx-XX"));
+        QString fallback;
+        {
+            // The missing file is logged, not opened under an empty name.
+            QtWarningCapture warnings;
+            fallback = StyleLocales::localeContent(QStringLiteral("xx-XX"));
+            QCOMPARE(QtWarningCapture::messages(), QStringList());
+        }
         QCOMPARE(fallback, fileText(QStringLiteral("%1/locales-en-US.xml").arg(debianLocales)));
         QVERIFY(log.text().contains(QLatin1String("Can't open style local file:")));
         QVERIFY(StyleLocales::pathForLocale(QStringLiteral("xx-XX")).isEmpty());

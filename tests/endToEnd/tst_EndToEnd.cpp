@@ -1,5 +1,6 @@
 #include "common/LocalWebServiceProcess.h"
 #include "common/TestRegistry.h"
+#include "endToEnd/ImportedArticle.h"
 
 #include "data/Document.h"
 #include "data/Group.h"
@@ -224,17 +225,21 @@ private:
                      values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
     }
 
+    // The documents the service holds for an account.
+    QVariantList serviceDocuments(const QString &email, const QString &password) const
+    {
+        const QString token = localWebServiceAccessToken(m_servicePort, email, password);
+        return JsonUtils::parse(localWebServiceRequest(m_servicePort, "GET", "/documents/",
+                                                       {localWebServiceBearer(token)})
+                                        .body)
+                .toList();
+    }
+
     // The titles of the documents the service holds for the account.
     QStringList serviceTitles(const QString &password) const
     {
-        const QString token = localWebServiceAccessToken(m_servicePort, m_email, password);
-        const QVariantList documents
-                = JsonUtils::parse(localWebServiceRequest(m_servicePort, "GET", "/documents/",
-                                                          {localWebServiceBearer(token)})
-                                           .body)
-                          .toList();
         QStringList titles;
-        for (const QVariant &document : documents)
+        for (const QVariant &document : serviceDocuments(m_email, password))
             titles.append(document.toMap().value(QStringLiteral("title")).toString());
         return titles;
     }
@@ -388,6 +393,62 @@ private:
         return path(home + QStringLiteral("/config/CorvantaDorazer.conf"));
     }
 
+    // What the display shows, kept in the build folder under the name for
+    // people to look at; the window must show more than a flat fill.
+    void saveScreenshot(qulonglong window, const QString &name) const
+    {
+        const QImage shown = screen();
+        QVERIFY(!shown.isNull());
+        const QString screenshot = qEnvironmentVariable("CORVANTA_BUILD_DIR", QDir::currentPath())
+                + QLatin1Char('/') + name;
+        QVERIFY(shown.save(screenshot));
+        const QRect area = windowRect(window).intersected(shown.rect());
+        QVERIFY(area.width() > 200 && area.height() > 200);
+        QVERIFY2(colourCount(shown.copy(area)) > 32, qPrintable(screenshot));
+    }
+
+    // The lines of what the program wrote to standard output and error that
+    // carry a Qt warning.
+    QStringList qtWarnings(const QString &home) const
+    {
+        QFile file(path(home + QStringLiteral("/output.txt")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("no output file in ") + home};
+        QStringList found;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            for (const char *marker :
+                 {"QWARN", "QCssParser", "QFSFileEngine", "QtWebEngine::initialize"}) {
+                if (line.contains(QLatin1String(marker))) {
+                    found.append(line);
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+
+    // A newcomer's first start in a home of its own: the wizard, a new
+    // account, the main window and the welcome dialog closed. The main
+    // window, 0 when it did not come.
+    qulonglong startAsNewcomer(QProcess &program, const QString &home, const QString &email)
+    {
+        startProgram(program, home);
+        const qulonglong wizard
+                = waitForWindow(QStringLiteral("Welcome to Corvanta Dorazer"), program);
+        if (!wizard)
+            return 0;
+        signInAs(email, wizard, m_password, true);
+        const qulonglong window = waitForWindow(QStringLiteral("Corvanta Dorazer"), program);
+        if (!window || !windowGone(wizard))
+            return 0;
+        const qulonglong welcome = waitForWindow(QStringLiteral("Welcome to Corvanta"), program);
+        if (!welcome)
+            return 0;
+        focus(welcome);
+        keys({QStringLiteral("Escape")});
+        return windowGone(welcome) ? window : 0;
+    }
+
     static QString fixturePdf()
     {
         return qEnvironmentVariable("CORVANTA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/end-to-end.pdf");
@@ -502,14 +563,9 @@ private slots:
         QCOMPARE(titles.size(), 1);
 
         // For people to look at; the window must show more than a flat fill.
-        const QImage shown = screen();
-        QVERIFY(!shown.isNull());
-        const QString screenshot = qEnvironmentVariable("CORVANTA_BUILD_DIR", QDir::currentPath())
-                + QStringLiteral("/end-to-end.png");
-        QVERIFY(shown.save(screenshot));
-        const QRect area = windowRect(window).intersected(shown.rect());
-        QVERIFY(area.width() > 200 && area.height() > 200);
-        QVERIFY2(colourCount(shown.copy(area)) > 32, qPrintable(screenshot));
+        saveScreenshot(window, QStringLiteral("end-to-end.png"));
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(quit(program, window), 0);
     }
@@ -688,6 +744,78 @@ private slots:
         focus(wizard);
         keys({QStringLiteral("Escape")});
         QVERIFY(program.waitForFinished(30000));
+    }
+
+    // Starting, signing in and quitting print no Qt warning.
+    void startSignInAndQuitPrintNoQtWarning()
+    {
+        const QString home = QStringLiteral("quiet");
+        QProcess program;
+        const qulonglong window
+                = startAsNewcomer(program, home, QStringLiteral("quiet@example.org"));
+        QVERIFY2(window, qPrintable(programOutput(home)));
+        QCOMPARE(quit(program, window), 0);
+        const QStringList warnings = qtWarnings(home);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // A PDF whose first page alone tells what it is: the list and the
+    // service get its title and both authors from the trained extraction,
+    // which finds its word lists and models in the build's resources.
+    void importedPdfShowsItsTitleAndAuthors()
+    {
+        const QString home = QStringLiteral("reader");
+        const QString email = QStringLiteral("reader@example.org");
+        const QString pdf = path(QStringLiteral("tidal-patterns.pdf"));
+        QVERIFY(ImportedArticle::write(pdf));
+
+        QProcess program;
+        const qulonglong window = startAsNewcomer(program, home, email);
+        QVERIFY2(window, qPrintable(programOutput(home)));
+        focus(window);
+        keys({QStringLiteral("ctrl+o")});
+        const qulonglong fileDialog = waitForWindow(QStringLiteral("Add Files"), program, 20000);
+        QVERIFY(fileDialog);
+        focus(fileDialog);
+        type(pdf);
+        keys({QStringLiteral("Return")});
+        QVERIFY(windowGone(fileDialog));
+
+        QVariantList documents;
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             sync(window);
+                             QTest::qWait(2000);
+                             documents = serviceDocuments(email, m_password);
+                             return !documents.isEmpty();
+                         },
+                         60000),
+                 qPrintable(programOutput(home)));
+        QCOMPARE(documents.size(), 1);
+        // For the picture kept for people to look at: the user guide's first
+        // bubble closed (it stands over the list) and the imported row, the
+        // list's first, selected, so the details show beside it.
+        for (const QPoint &at : {QPoint(451, 101), QPoint(580, 150)}) {
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                     QString::number(window), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
+            QTest::qWait(500);
+        }
+        QTest::qWait(2000);
+        saveScreenshot(window, QStringLiteral("end-to-end-imported.png"));
+        QCOMPARE(quit(program, window), 0);
+
+        const QVariantMap document = documents.first().toMap();
+        QCOMPARE(document.value(QStringLiteral("title")).toString(), ImportedArticle::title());
+        QStringList surnames;
+        for (const QVariant &author : document.value(QStringLiteral("authors")).toList())
+            surnames.append(author.toMap().value(QStringLiteral("last_name")).toString());
+        QCOMPARE(surnames, ImportedArticle::authorSurnames());
+
+        const QString output = programOutput(home);
+        QVERIFY2(!output.contains(QStringLiteral("Resource not found")), qPrintable(output));
+        const QStringList warnings = qtWarnings(home);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 };
 

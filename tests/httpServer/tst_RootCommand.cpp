@@ -8,6 +8,7 @@
 #include "httpServer/RootCommand.h"
 #include "shared/settings/Locations.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -93,6 +94,7 @@ private slots:
         m_server.reset();
         m_window.reset();
         QFile::remove(runPagePath());
+        QDir().rmdir(runPagePath());
     }
 
     void indexListsEveryRoute()
@@ -162,10 +164,28 @@ private slots:
         QCOMPARE(QString::fromUtf8(response.body), expected);
     }
 
-    void runPageWithoutFile()
+    // The page the program ships names the command and its method.
+    void shippedRunPage()
     {
         QVERIFY(!QFile::exists(runPagePath()));
-        QCOMPARE(Locations::findResource("run.html"), QString());
+        const QString shipped = Locations::findResource("run.html");
+        QVERIFY(!shipped.isEmpty());
+        QVERIFY(!shipped.startsWith(Locations::documentsLocation()));
+        const HttpTestClient::Response response = get("/run?command=/open&method=POST");
+        QCOMPARE(response.status(), 200);
+        const QString body = QString::fromUtf8(response.body);
+        QVERIFY2(body.contains(QStringLiteral("<code>/open</code>"))
+                         && body.contains(QStringLiteral("<code>POST</code>"))
+                         && !body.contains(QLatin1Char('$')),
+                 qPrintable(body));
+    }
+
+    // A run page that cannot be read (here a folder of that name, found
+    // before the shipped page) gives an empty page.
+    void runPageThatCannotBeRead()
+    {
+        QVERIFY(QDir().mkpath(runPagePath()));
+        QCOMPARE(Locations::findResource("run.html"), runPagePath());
         for (const QByteArray &path :
              {QByteArray("/run"), QByteArray("/run/?command=/open&method=POST")}) {
             const HttpTestClient::Response response = get(path);

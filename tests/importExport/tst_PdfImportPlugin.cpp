@@ -3,11 +3,14 @@
 #include "data/DocumentFile.h"
 #include "importExport/MetadataExtractor.h"
 #include "importExport/PdfImportPlugin.h"
+#include "shared/settings/Locations.h"
+#include "shared/settings/ShippedResources.h"
 
 #include "DocumentFieldText.h"
 #include "PdfImportFixture.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -254,20 +257,29 @@ private slots:
         QCOMPARE(documentFieldText(documents.at(0), "type"), QStringLiteral("JournalArticle"));
     }
 
-    void missingResourceFilesAreLoggedNotFatal()
+    // Folders named as the line model and the journals database stand in the
+    // documents folder, before the program's own files, so neither can be
+    // read.
+    void unreadableResourceFilesAreLoggedNotFatal()
     {
+        const QDir shadows(Locations::documentsLocation());
+        const QString model
+                = shadows.filePath(ShippedResources::path(ShippedResources::LineClassifierModel));
+        const QString journals
+                = shadows.filePath(ShippedResources::path(ShippedResources::JournalsDatabase));
+        QVERIFY(QDir().mkpath(model) && QDir().mkpath(journals));
         LogCapture log;
         PdfImportPlugin plugin;
         QStringList signalLog;
         const QList<Document::Pointer> documents = importFileThroughJob(
                 &plugin, writeArticle(QStringLiteral("resources.pdf")), &signalLog);
+        QDir(QFileInfo(model).absolutePath()).removeRecursively();
+        QDir(journals).removeRecursively();
         QCOMPARE(signalLog, QStringList({"completed 1", "finished"}));
         QCOMPARE(documents.size(), 1);
         QVERIFY2(log.text().contains(QLatin1String("Could not load independent line model file")),
                  qPrintable(log.text()));
-        // A missing knowledge base says so; "Cannot open" is for a file
-        // that exists but does not open.
-        QVERIFY(log.text().contains(QLatin1String("Cannot locate journals database.")));
+        QVERIFY(log.text().contains(QLatin1String("Cannot open journals database.")));
     }
 
     void signatureInFirstKilobyteIsPdf_data()

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -82,15 +83,21 @@ private slots:
         QVERIFY(writeWordList(
                 resourceWordListPath("british-english.txt"),
                 {"we", "study", "the", "problem", "of", "learning", "deep", "results"}));
+        // The other lists cannot be read (folders of their names stand
+        // before the program's own), so the tests' features are these alone.
+        for (const char *name : {"chinese-surnames.txt", "person-titles-after.txt", "months.txt",
+                                 "hint-email.txt", "hint-keywords.txt", "hint-publication.txt"})
+            QVERIFY(QDir().mkpath(resourceWordListPath(QLatin1String(name))));
     }
 
-    void missingWordListsAreLogged()
+    void unreadableWordListsAreLogged()
     {
         LogCapture log;
         const auto e = extractor(QString());
         const QString text = log.text();
         QCOMPARE(text.count("Could not read word list"), 6);
-        QVERIFY(text.contains("Resource not found: word-lists/months.txt"));
+        QVERIFY(text.contains("Could not read word list "
+                              + MetadataTestSupport::resourceWordListPath("months.txt")));
         // The lists that were found still work.
         QCOMPARE(e->filter({"John Smith"}), QStringList {"John Smith"});
     }

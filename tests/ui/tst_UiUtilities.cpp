@@ -1,3 +1,4 @@
+#include "common/QtWarningCapture.h"
 #include "common/TestRegistry.h"
 
 #include "ui/UiUtilities.h"
@@ -41,12 +42,12 @@ private slots:
         QTest::newRow("both flags false") << link << QColor(Qt::black) << false << false << link;
         QTest::newRow("black, both flags")
                 << link << QColor(Qt::black) << true << true
-                << QStringLiteral("<style>a:link {color: rgba(0,0,0); text-decoration: none; "
+                << QStringLiteral("<style>a:link {color: rgb(0,0,0); text-decoration: none; "
                                   "}</style>")
                         + link;
         QTest::newRow("colour of the label, underlined")
                 << link << QColor(200, 10, 30) << true << false
-                << QStringLiteral("<style>a:link {color: rgba(200,10,30); }</style>") + link;
+                << QStringLiteral("<style>a:link {color: rgb(200,10,30); }</style>") + link;
         QTest::newRow("no underline only")
                 << link << QColor(Qt::black) << false << true
                 << QStringLiteral("<style>a:link {text-decoration: none; }</style>") + link;
@@ -65,6 +66,23 @@ private slots:
         label.setPalette(palette);
         UiUtilities::setQLabelRichTextWithStyledLinks(&label, text, linksInTextColour, noUnderline);
         QCOMPARE(label.text(), expected);
+    }
+
+    // The style is one the label's rich text understands: drawing the label
+    // makes Qt's style sheet parser warn about none of it.
+    void linkStyleIsUnderstood()
+    {
+        QLabel label;
+        QPalette palette = label.palette();
+        palette.setColor(QPalette::WindowText, QColor(200, 10, 30));
+        label.setPalette(palette);
+        QtWarningCapture warnings;
+        UiUtilities::setQLabelRichTextWithStyledLinks(
+                &label, QStringLiteral("See <a href=\"https://example.org\">this</a>."), true,
+                true);
+        label.resize(label.sizeHint());
+        QVERIFY(!label.grab().isNull());
+        QCOMPARE(QtWarningCapture::messages(), QStringList());
     }
 
     void styledHtml_data()

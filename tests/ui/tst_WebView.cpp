@@ -1,5 +1,6 @@
 #include "MenuClicks.h"
 #include "common/ApiTestEnvironment.h"
+#include "common/QtWarningCapture.h"
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
@@ -56,33 +57,6 @@ private:
     QString m_scheme;
     QStringList *m_journal;
     QString m_name;
-};
-
-// Qt's warnings while it lives.
-class WebViewWarningCapture
-{
-public:
-    WebViewWarningCapture()
-    {
-        messages().clear();
-        m_previous = qInstallMessageHandler(&WebViewWarningCapture::handler);
-    }
-    ~WebViewWarningCapture() { qInstallMessageHandler(m_previous); }
-
-    static QStringList &messages()
-    {
-        static QStringList list;
-        return list;
-    }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtWarningMsg)
-            messages().append(message);
-    }
-
-    QtMessageHandler m_previous = nullptr;
 };
 
 class WebViewTest : public QObject
@@ -358,14 +332,14 @@ private slots:
         QCOMPARE(root->callerJS(), nullptr);
 
         {
-            WebViewWarningCapture warnings;
+            QtWarningCapture warnings;
             QCOMPARE(root->module(QStringLiteral("error"), false), nullptr);
-            QCOMPARE(WebViewWarningCapture::messages(), QStringList());
+            QCOMPARE(QtWarningCapture::messages(), QStringList());
             QCOMPARE(root->module(QStringLiteral("error")), nullptr);
-            QCOMPARE(WebViewWarningCapture::messages().size(), 1);
-            QVERIFY(WebViewWarningCapture::messages().first().startsWith(
+            QCOMPARE(QtWarningCapture::messages().size(), 1);
+            QVERIFY(QtWarningCapture::messages().first().startsWith(
                     QLatin1String("Requested module")));
-            QVERIFY(WebViewWarningCapture::messages().first().contains(QLatin1String("\"error\"")));
+            QVERIFY(QtWarningCapture::messages().first().contains(QLatin1String("\"error\"")));
         }
         QObject first;
         QObject second;

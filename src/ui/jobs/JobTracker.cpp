@@ -28,7 +28,7 @@ JobTracker::JobTracker(QWidget *parent)
     m_progressBar->setFixedWidth(300);
 
     m_cancelButton = new CancelButton(this);
-    m_cancelButton->setIcon(QIcon(QStringLiteral(":/icons/16x16/actions/Cancel.png")));
+    m_cancelButton->setIcon(QIcon(QStringLiteral(":/icons/16x16/actions/cancel.png")));
     m_cancelButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_cancelButton->setToolTip(tr("Cancel running tasks"));
 
