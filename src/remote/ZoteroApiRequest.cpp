@@ -68,14 +68,12 @@ qint64 pacingSeconds(const NetworkReply::Pointer &reply, const QByteArray &name)
 
 } // namespace
 
-ZoteroApiRequest::ZoteroApiRequest(const QString &name, int version,
-                                   QNetworkAccessManager *manager)
+ZoteroApiRequest::ZoteroApiRequest(const QString &name, int version, QNetworkAccessManager *manager)
     : ApiRequest(manager)
 {
     Q_UNUSED(name)
     Q_UNUSED(version)
-    connect(this, &ApiRequest::callSignal, this, &ZoteroApiRequest::onCall,
-            Qt::QueuedConnection);
+    connect(this, &ApiRequest::callSignal, this, &ZoteroApiRequest::onCall, Qt::QueuedConnection);
 }
 
 ZoteroApiRequest::~ZoteroApiRequest() = default;
@@ -112,11 +110,10 @@ void ZoteroApiRequest::call(const QString &verb, const QString &path,
     ApiRequest::call(verb, path, extended);
 }
 
-CallDetails::Attributes
-ZoteroApiRequest::callAttributes(const QVariant &userData,
-                                 const QHash<QString, QVariant> &parameters,
-                                 const CallDetails::HttpHeaders &headers,
-                                 unsigned int acceptedStatus)
+CallDetails::Attributes ZoteroApiRequest::callAttributes(const QVariant &userData,
+                                                         const QHash<QString, QVariant> &parameters,
+                                                         const CallDetails::HttpHeaders &headers,
+                                                         unsigned int acceptedStatus)
 {
     CallDetails::Attributes attributes;
     attributes.parameters = parameters;
@@ -190,8 +187,10 @@ void ZoteroApiRequest::replyFinished()
     if (backoff > 0)
         ZoteroApiPacing::instance().holdOff(m_apiKey, backoff * 1000);
 
-    const QString contentType = QString::fromLatin1(
-            headersFromReply(reply).value(Corvanta::CaseInsensitiveString("Content-Type")).toByteArray());
+    const QString contentType
+            = QString::fromLatin1(headersFromReply(reply)
+                                          .value(Corvanta::CaseInsensitiveString("Content-Type"))
+                                          .toByteArray());
     const auto writeLog = [&] {
         reply->writeToVerboseLog(QStringLiteral("ZoteroAPI response:"), isJson(contentType), body);
     };
@@ -206,8 +205,8 @@ void ZoteroApiRequest::replyFinished()
                            : 0;
     if (!versionOk)
         version = 0;
-    const QNetworkReply::NetworkError error = internal ? internal->error()
-                                                       : QNetworkReply::UnknownNetworkError;
+    const QNetworkReply::NetworkError error
+            = internal ? internal->error() : QNetworkReply::UnknownNetworkError;
     const QVariant userData = attributesFromNetworkReply(reply).userData;
 
     if (version != apiVersion()) {

@@ -42,8 +42,7 @@ void ZoteroApiRequestItems::postFileAuthorization(const QString &itemKey,
 }
 
 void ZoteroApiRequestItems::postFileForm(CallType type, const QString &itemKey,
-                                         const QByteArray &encodedBody,
-                                         unsigned int acceptedStatus)
+                                         const QByteArray &encodedBody, unsigned int acceptedStatus)
 {
     CallDetails::HttpHeaders headers;
     headers.insert(QStringLiteral("If-None-Match"), QStringLiteral("*"));

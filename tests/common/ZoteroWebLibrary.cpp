@@ -106,8 +106,7 @@ TestHttpServer::Response ZoteroWebLibrary::retryAfter(int status, int seconds)
 
 TestHttpServer::Response ZoteroWebLibrary::withVersion(int status, const QByteArray &version)
 {
-    TestHttpServer::Response response
-            = TestHttpServer::text(status, "[]", "application/json");
+    TestHttpServer::Response response = TestHttpServer::text(status, "[]", "application/json");
     if (!version.isNull())
         response.header(ZoteroStandInVersionHeader, version);
     return response;
@@ -142,8 +141,9 @@ QVariantMap ZoteroWebLibrary::wrap(const QString &key, const QVariantMap &data) 
             {"version", data.value("version")},
             {"library", QVariantMap {{"type", "user"}, {"id", m_userId.toInt()}}},
             {"links",
-             QVariantMap {{"self", QVariantMap {{"href", base + "/" + key},
-                                                 {"type", "application/json"}}}}},
+             QVariantMap {
+                     {"self",
+                      QVariantMap {{"href", base + "/" + key}, {"type", "application/json"}}}}},
             {"meta", QVariantMap()},
             {"data", data}};
 }
@@ -183,10 +183,11 @@ TestHttpServer::Response ZoteroWebLibrary::route(const TestHttpServer::Request &
     const bool post = request.method == "POST";
 
     if (get && path == QLatin1String("/itemTypes")) {
-        return json(200, QVariantList {QVariantMap {{"itemType", "book"}, {"localized", "Book"}},
-                                       QVariantMap {{"itemType", "note"}, {"localized", "Note"}},
-                                       QVariantMap {{"itemType", "journalArticle"},
-                                                    {"localized", "Journal Article"}}});
+        return json(200,
+                    QVariantList {QVariantMap {{"itemType", "book"}, {"localized", "Book"}},
+                                  QVariantMap {{"itemType", "note"}, {"localized", "Note"}},
+                                  QVariantMap {{"itemType", "journalArticle"},
+                                               {"localized", "Journal Article"}}});
     }
     if (get
         && (path == QLatin1String("/itemTypeFields")
@@ -194,14 +195,15 @@ TestHttpServer::Response ZoteroWebLibrary::route(const TestHttpServer::Request &
         const QString type = query.queryItemValue("itemType");
         const bool fields = path.endsWith(QLatin1String("Fields"));
         if (type == QLatin1String("book"))
-            return fields ? json(200, QVariantList {QVariantMap {{"field", "title"},
-                                                                 {"localized", "Title"}},
-                                                    QVariantMap {{"field", "ISBN"},
-                                                                 {"localized", "ISBN"}}})
-                          : json(200, QVariantList {QVariantMap {{"creatorType", "author"},
-                                                                 {"localized", "Author"}},
-                                                    QVariantMap {{"creatorType", "editor"},
-                                                                 {"localized", "Editor"}}});
+            return fields
+                    ? json(200,
+                           QVariantList {QVariantMap {{"field", "title"}, {"localized", "Title"}},
+                                         QVariantMap {{"field", "ISBN"}, {"localized", "ISBN"}}})
+                    : json(200,
+                           QVariantList {
+                                   QVariantMap {{"creatorType", "author"}, {"localized", "Author"}},
+                                   QVariantMap {{"creatorType", "editor"},
+                                                {"localized", "Editor"}}});
         return TestHttpServer::text(400, "Invalid item type");
     }
     if (get && path == user + QLatin1String("/collections")) {
@@ -229,14 +231,16 @@ TestHttpServer::Response ZoteroWebLibrary::route(const TestHttpServer::Request &
             if (it.value() > since)
                 (m_deletedCollections.contains(it.key()) ? collections : items).append(it.key());
         }
-        return json(200, QVariantMap {{"items", items},
-                                      {"collections", collections},
-                                      {"searches", QVariantList()},
-                                      {"tags", QVariantList()},
-                                      {"settings", QVariantList()}});
+        return json(200,
+                    QVariantMap {{"items", items},
+                                 {"collections", collections},
+                                 {"searches", QVariantList()},
+                                 {"tags", QVariantList()},
+                                 {"settings", QVariantList()}});
     }
     if (post
-        && (path == user + QLatin1String("/collections") || path == user + QLatin1String("/items"))) {
+        && (path == user + QLatin1String("/collections")
+            || path == user + QLatin1String("/items"))) {
         const TestHttpServer::Response written
                 = write(request, path.endsWith(QLatin1String("/collections")));
         if (m_lostWriteAnswer.first == 0 || written.status != 200)
@@ -288,8 +292,9 @@ TestHttpServer::Response ZoteroWebLibrary::write(const TestHttpServer::Request &
     for (int i = 0; i < objects.size(); ++i) {
         const QString index = QString::number(i);
         if (refusals.contains(i)) {
-            failed.insert(index, QVariantMap {{"code", refusals.value(i).first},
-                                              {"message", refusals.value(i).second}});
+            failed.insert(index,
+                          QVariantMap {{"code", refusals.value(i).first},
+                                       {"message", refusals.value(i).second}});
             continue;
         }
         QVariantMap data = objects.at(i).toMap();
@@ -315,10 +320,11 @@ TestHttpServer::Response ZoteroWebLibrary::write(const TestHttpServer::Request &
         m_libraryVersion = version;
     if (!token.isEmpty())
         m_usedWriteTokens.insert(token);
-    return json(200, QVariantMap {{"successful", successful},
-                                  {"success", success},
-                                  {"unchanged", QVariantMap()},
-                                  {"failed", failed}});
+    return json(200,
+                QVariantMap {{"successful", successful},
+                             {"success", success},
+                             {"unchanged", QVariantMap()},
+                             {"failed", failed}});
 }
 
 TestHttpServer::Response ZoteroWebLibrary::fileCall(const TestHttpServer::Request &request,
@@ -358,11 +364,12 @@ TestHttpServer::Response ZoteroWebLibrary::fileCall(const TestHttpServer::Reques
     upload.suffix = "\r\n--zotero-boundary--";
     const QString uploadKey = QStringLiteral("upload") + newKey();
     m_uploads.insert(uploadKey, upload);
-    return json(200, QVariantMap {{"url", storage.url(QStringLiteral("/upload")).toString()},
-                                  {"contentType", "multipart/form-data; boundary=zotero-boundary"},
-                                  {"prefix", QString::fromLatin1(upload.prefix)},
-                                  {"suffix", QString::fromLatin1(upload.suffix)},
-                                  {"uploadKey", uploadKey}});
+    return json(200,
+                QVariantMap {{"url", storage.url(QStringLiteral("/upload")).toString()},
+                             {"contentType", "multipart/form-data; boundary=zotero-boundary"},
+                             {"prefix", QString::fromLatin1(upload.prefix)},
+                             {"suffix", QString::fromLatin1(upload.suffix)},
+                             {"uploadKey", uploadKey}});
 }
 
 TestHttpServer::Response ZoteroWebLibrary::storageAnswer(const TestHttpServer::Request &request)

@@ -27,10 +27,9 @@ struct ZoteroRequestSet
 {
     explicit ZoteroRequestSet(const ZoteroWebLibrary &library)
     {
-        for (ZoteroApiUserRequest *request :
-             {static_cast<ZoteroApiUserRequest *>(&collections),
-              static_cast<ZoteroApiUserRequest *>(&deleted),
-              static_cast<ZoteroApiUserRequest *>(&items)}) {
+        for (ZoteroApiUserRequest *request : {static_cast<ZoteroApiUserRequest *>(&collections),
+                                              static_cast<ZoteroApiUserRequest *>(&deleted),
+                                              static_cast<ZoteroApiUserRequest *>(&items)}) {
             request->setUserId(library.userId());
             request->setApiKey(library.apiKey());
         }
@@ -73,18 +72,17 @@ private slots:
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<bool>("write");
 
-        QTest::newRow("collections since 120") << 0 << QByteArray("GET")
-                                               << QByteArray("/users/77/collections?since=120")
-                                               << false;
+        QTest::newRow("collections since 120")
+                << 0 << QByteArray("GET") << QByteArray("/users/77/collections?since=120") << false;
         QTest::newRow("collections since 0")
                 << 1 << QByteArray("GET") << QByteArray("/users/77/collections?since=0") << false;
-        QTest::newRow("items without trash") << 2 << QByteArray("GET")
-                                             << QByteArray("/users/77/items") << false;
+        QTest::newRow("items without trash")
+                << 2 << QByteArray("GET") << QByteArray("/users/77/items") << false;
         QTest::newRow("deleted since 9")
                 << 3 << QByteArray("GET") << QByteArray("/users/77/deleted?since=9") << false;
         QTest::newRow("item types") << 4 << QByteArray("GET") << QByteArray("/itemTypes") << false;
-        QTest::newRow("fields of book") << 5 << QByteArray("GET")
-                                        << QByteArray("/itemTypeFields?itemType=book") << false;
+        QTest::newRow("fields of book")
+                << 5 << QByteArray("GET") << QByteArray("/itemTypeFields?itemType=book") << false;
         QTest::newRow("fields, no type")
                 << 6 << QByteArray("GET") << QByteArray("/itemTypeFields") << false;
         QTest::newRow("creator types of book")
@@ -92,8 +90,8 @@ private slots:
                 << false;
         QTest::newRow("post collections")
                 << 8 << QByteArray("POST") << QByteArray("/users/77/collections") << true;
-        QTest::newRow("post items") << 9 << QByteArray("POST") << QByteArray("/users/77/items")
-                                    << true;
+        QTest::newRow("post items")
+                << 9 << QByteArray("POST") << QByteArray("/users/77/items") << true;
         QTest::newRow("file authorisation, empty body")
                 << 10 << QByteArray("POST") << QByteArray("/users/77/items/ABCD2345/file") << true;
         QTest::newRow("file registration")
@@ -165,7 +163,8 @@ private slots:
         if (operation == 2) {
             // The order of the query items is the hash's.
             QCOMPARE(request.path(), target);
-            const QUrlQuery query(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)));
+            const QUrlQuery query(
+                    QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)));
             QCOMPARE(query.queryItemValue("since"), QStringLiteral("5"));
             QCOMPARE(query.queryItemValue("includeTrashed"), QStringLiteral("0"));
             QCOMPARE(query.queryItems().size(), 2);
@@ -194,8 +193,8 @@ private slots:
             QCOMPARE(request.header("Content-Type"),
                      QByteArray("application/x-www-form-urlencoded"));
             QCOMPARE(request.body, operation == 10 ? QByteArray() : QByteArray("upload=u1"));
-            QCOMPARE(request.header("Content-Length"), operation == 10 ? QByteArray("0")
-                                                                        : QByteArray("9"));
+            QCOMPARE(request.header("Content-Length"),
+                     operation == 10 ? QByteArray("0") : QByteArray("9"));
         }
     }
 
@@ -287,8 +286,7 @@ private slots:
         QSignalSpy deleted(&requests.deleted, &ZoteroApiRequestDeleteditems::deletedItemsResult);
         QSignalSpy types(&requests.types, &ZoteroApiRequestTypes::getItemTypesResult);
         QSignalSpy fields(&requests.types, &ZoteroApiRequestTypes::getItemTypeFieldsResult);
-        QSignalSpy creators(&requests.types,
-                            &ZoteroApiRequestTypes::getItemTypeCreatorTypesResult);
+        QSignalSpy creators(&requests.types, &ZoteroApiRequestTypes::getItemTypeCreatorTypesResult);
         QSignalSpy fieldsFailed(&requests.types, &ZoteroApiRequestTypes::getItemTypeFieldsFailed);
         // Several calls of different operations at once: each answer reaches
         // its own operation's signal.
@@ -328,11 +326,10 @@ private slots:
         QTest::newRow("version not a number")
                 << ZoteroWebLibrary::withVersion(200, "three") << false << 0
                 << "Zotero API version mismatch. Returned: 0 Expected: 3";
-        QTest::newRow("version 2 on 403") << ZoteroWebLibrary::withVersion(403, "2") << false
-                                          << 0
+        QTest::newRow("version 2 on 403") << ZoteroWebLibrary::withVersion(403, "2") << false << 0
                                           << "Zotero API version mismatch. Returned: 2 Expected: 3";
-        QTest::newRow("wrong key") << TestHttpServer::Response() << true << 1
-                                   << "ZoteroAPI authentication failed";
+        QTest::newRow("wrong key")
+                << TestHttpServer::Response() << true << 1 << "ZoteroAPI authentication failed";
         QTest::newRow("401") << ZoteroWebLibrary::withVersion(401, "3") << false << 1
                              << "ZoteroAPI authentication failed";
         QTest::newRow("404") << ZoteroWebLibrary::withVersion(404, "3") << false << 0
@@ -344,8 +341,7 @@ private slots:
         QTest::newRow("204 not accepted") << noContent << false << -1 << "";
         TestHttpServer::Response object = ZoteroWebLibrary::withVersion(200, "3");
         object.body = "{}";
-        QTest::newRow("an object") << object << false << 7
-                                   << "ZoteroApiCollectionList.Not-a-List";
+        QTest::newRow("an object") << object << false << 7 << "ZoteroApiCollectionList.Not-a-List";
         TestHttpServer::Response broken = ZoteroWebLibrary::withVersion(200, "3");
         broken.body = "[{";
         QTest::newRow("broken JSON") << broken << false << 7 << "";

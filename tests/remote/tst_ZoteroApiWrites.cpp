@@ -82,8 +82,9 @@ private slots:
     {
         ZoteroWebLibrary library(QStringLiteral("retryKeyA0000000000000"));
         const ZoteroApiHost host(library);
-        library.api.script("/users/77/items", {ZoteroWebLibrary::retryAfter(429, 1),
-                                               ZoteroWebLibrary::retryAfter(503, 1)});
+        library.api.script(
+                "/users/77/items",
+                {ZoteroWebLibrary::retryAfter(429, 1), ZoteroWebLibrary::retryAfter(503, 1)});
         ZoteroApiRequestItems request;
         request.setUserId(library.userId());
         request.setApiKey(library.apiKey());
@@ -100,7 +101,8 @@ private slots:
         QCOMPARE(sent.at(1).header("Zotero-Write-Token"), sent.at(0).header("Zotero-Write-Token"));
         QCOMPARE(sent.at(2).header("Zotero-Write-Token"), sent.at(0).header("Zotero-Write-Token"));
         const QList<qint64> times = zoteroArrivals(sent);
-        QVERIFY2(times.at(1) - times.at(0) >= 1000, qPrintable(QString::number(times.at(1) - times.at(0))));
+        QVERIFY2(times.at(1) - times.at(0) >= 1000,
+                 qPrintable(QString::number(times.at(1) - times.at(0))));
         QVERIFY(times.at(2) - times.at(1) >= 1000);
         QCOMPARE(library.items().size(), 1);
     }
@@ -109,10 +111,11 @@ private slots:
     {
         ZoteroWebLibrary library(QStringLiteral("retryKeyB0000000000000"));
         const ZoteroApiHost host(library);
-        library.api.script("/users/77/collections",
-                           {ZoteroWebLibrary::retryAfter(429, 1), ZoteroWebLibrary::retryAfter(429, 1),
-                            ZoteroWebLibrary::retryAfter(503, 1), ZoteroWebLibrary::retryAfter(429, 1),
-                            ZoteroWebLibrary::retryAfter(429, 1)});
+        library.api.script(
+                "/users/77/collections",
+                {ZoteroWebLibrary::retryAfter(429, 1), ZoteroWebLibrary::retryAfter(429, 1),
+                 ZoteroWebLibrary::retryAfter(503, 1), ZoteroWebLibrary::retryAfter(429, 1),
+                 ZoteroWebLibrary::retryAfter(429, 1)});
         ZoteroApiRequestCollections request;
         request.setUserId(library.userId());
         request.setApiKey(library.apiKey());
@@ -184,7 +187,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
         const QList<qint64> times = zoteroArrivals(library.api.requestsTo("/itemTypes"));
         QCOMPARE(times.size(), 3);
-        QVERIFY2(times.at(2) - times.at(0) >= 2000, qPrintable(QString::number(times.at(2) - times.at(0))));
+        QVERIFY2(times.at(2) - times.at(0) >= 2000,
+                 qPrintable(QString::number(times.at(2) - times.at(0))));
         QVERIFY(times.at(1) - times.at(0) < 1500);
     }
 
@@ -213,8 +217,8 @@ private slots:
         // The caller's own upload, to the storage host.
         QNetworkRequest upload((QUrl(answer.url())));
         upload.setHeader(QNetworkRequest::ContentTypeHeader, answer.contenttype());
-        QNetworkReply *reply = access.post(upload, answer.prefix().toUtf8() + contents
-                                                           + answer.suffix().toUtf8());
+        QNetworkReply *reply = access.post(
+                upload, answer.prefix().toUtf8() + contents + answer.suffix().toUtf8());
         QTRY_VERIFY(reply->isFinished());
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
         reply->deleteLater();
@@ -269,11 +273,10 @@ private slots:
                 collections.setUserId(library.userId());
                 deleted.setUserId(library.userId());
                 items.setUserId(library.userId());
-                for (ZoteroApiRequest *request :
-                     {static_cast<ZoteroApiRequest *>(&collections),
-                      static_cast<ZoteroApiRequest *>(&deleted),
-                      static_cast<ZoteroApiRequest *>(&items),
-                      static_cast<ZoteroApiRequest *>(&types)}) {
+                for (ZoteroApiRequest *request : {static_cast<ZoteroApiRequest *>(&collections),
+                                                  static_cast<ZoteroApiRequest *>(&deleted),
+                                                  static_cast<ZoteroApiRequest *>(&items),
+                                                  static_cast<ZoteroApiRequest *>(&types)}) {
                     request->setApiKey(key);
                     connect(request, &ApiRequest::callFailed, this,
                             [&errorTexts](const QUrl &, const ApiError &error) {
@@ -294,8 +297,7 @@ private slots:
                 items.postFileUploadFinished(attachment, "upload=none");
                 types.getItemTypes();
                 types.getItemTypeFields(QStringLiteral("book"));
-                QTRY_COMPARE(done[0].count() + done[1].count() + done[2].count()
-                                     + done[3].count(),
+                QTRY_COMPARE(done[0].count() + done[1].count() + done[2].count() + done[3].count(),
                              9);
             }
             // Both keys' calls failed somewhere, and succeeded somewhere.
