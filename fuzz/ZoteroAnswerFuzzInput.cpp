@@ -6,6 +6,7 @@
 #include "openapi/ZoteroApiItemList.h"
 #include "openapi/ZoteroApiItemTypeList.h"
 #include "openapi/ZoteroApiMultiCreateCollectionResponse.h"
+#include "openapi/ZoteroApiMultiCreateFileResponse.h"
 #include "openapi/ZoteroApiMultiCreateItemResponse.h"
 
 namespace {
@@ -73,6 +74,8 @@ QString zoteroAnswerProblems(const QByteArray &json)
              &zoteroReadProblem<ZoteroApiMultiCreateCollectionResponse>},
             {"ZoteroApiMultiCreateItemResponse",
              &zoteroReadProblem<ZoteroApiMultiCreateItemResponse>},
+            {"ZoteroApiMultiCreateFileResponse",
+             &zoteroReadProblem<ZoteroApiMultiCreateFileResponse>},
     };
     for (const auto &reader : readers) {
         const QString problem = reader.second(reader.first, value);

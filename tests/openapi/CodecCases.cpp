@@ -115,6 +115,7 @@
 #include "openapi/ZoteroApiMultiCreateCollectionSuccessfulList.h"
 #include "openapi/ZoteroApiMultiCreateFailed.h"
 #include "openapi/ZoteroApiMultiCreateFailedList.h"
+#include "openapi/ZoteroApiMultiCreateFileResponse.h"
 #include "openapi/ZoteroApiMultiCreateItemResponse.h"
 #include "openapi/ZoteroApiMultiCreateItemSuccessfulList.h"
 #include "openapi/ZoteroApiMultiCreateSuccessList.h"
@@ -298,6 +299,7 @@ const QHash<QString, Runner> &runners()
             CONTAINER(ZoteroApiMultiCreateCollectionSuccessfulList),
             RECORD(ZoteroApiMultiCreateFailed),
             CONTAINER(ZoteroApiMultiCreateFailedList),
+            RECORD(ZoteroApiMultiCreateFileResponse),
             RECORD(ZoteroApiMultiCreateItemResponse),
             CONTAINER(ZoteroApiMultiCreateItemSuccessfulList),
             CONTAINER(ZoteroApiMultiCreateSuccessList),

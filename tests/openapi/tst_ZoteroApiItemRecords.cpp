@@ -7,6 +7,7 @@
 #include "openapi/ZoteroApiItemData.h"
 #include "openapi/ZoteroApiItemList.h"
 #include "openapi/ZoteroApiMultiCreateCollectionResponse.h"
+#include "openapi/ZoteroApiMultiCreateFileResponse.h"
 #include "openapi/ZoteroApiMultiCreateItemResponse.h"
 
 #include "ZoteroAnswerFuzzInput.h"
@@ -486,6 +487,23 @@ private slots:
                  R"({"0":5,"1":true,"2":"K"})", true, "", R"({"0":"5","1":"true","2":"K"})"},
                 {"unchanged given a list", "ZoteroApiMultiCreateUnchangedList", "[]", false,
                  "ZoteroApiMultiCreateUnchangedList.Not-a-Map", "{}"},
+                {"upload authorised", "ZoteroApiMultiCreateFileResponse",
+                 R"({"url":"https:\/\/uploads.example\/","contentType":"multipart/form-data; )"
+                 R"(boundary=b","prefix":"--b\r\n","suffix":"\r\n--b--","uploadKey":"u1"})",
+                 true, "",
+                 R"({"uploadKey":"u1","contentType":"multipart/form-data; boundary=b",)"
+                 R"("suffix":"\r\n--b--","url":"https:\/\/uploads.example\/","prefix":"--b\r\n"})"},
+                {"file exists", "ZoteroApiMultiCreateFileResponse", R"({"exists":1})", true, "",
+                 R"({"exists":1})",
+                 R"({"uploadKey":null,"contentType":null,"suffix":null,"exists":1,"url":null,)"
+                 R"("prefix":null})"},
+                {"exists no number, url false", "ZoteroApiMultiCreateFileResponse",
+                 R"({"exists":"yes","url":false})", true, "", R"({"exists":0,"url":""})"},
+                {"exists true", "ZoteroApiMultiCreateFileResponse", R"({"exists":true})", true,
+                 "", R"({"exists":1})"},
+                {"empty authorisation", "ZoteroApiMultiCreateFileResponse", "{}", true, "", "{}"},
+                {"authorisation an array", "ZoteroApiMultiCreateFileResponse", "[1]", false,
+                 "ZoteroApiMultiCreateFileResponse.Not-an-Object", "{}"},
         });
         // clang-format on
     }

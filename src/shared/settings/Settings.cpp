@@ -627,6 +627,9 @@ void Settings::registerDefaultKeys()
              QMetaType::Bool, nullptr},
             {Feature_ZoteroImportWithApi, "Features/ZoteroImportWithApi", QVariant(true),
              QMetaType::Bool, nullptr},
+            // Where the Zotero web API lives (https, host and port).
+            {Zotero_ApiServer, "Zotero/apiServer", QVariant(QStringLiteral("https://api.zotero.org")),
+             QMetaType::QString, nullptr},
     };
     for (const Entry &entry : entries)
         registerKey(entry.key,

@@ -138,6 +138,7 @@ public:
         Feature_ZoteroImportWithApi = 112,
         CorvantaWeb_OAuth2ClientId = 113,
         CorvantaWeb_OAuth2ClientSecret = 114,
+        Zotero_ApiServer = 115,
     };
     Q_ENUM(Key)
 

@@ -55,7 +55,7 @@ CORVANTA_TEST_CHILD(systemProxyDefaults, printSystemProxyDefaults)
 CORVANTA_TEST_CHILD(registerKeyTwice, registerKeyTwice)
 
 // The key registry against the published table: enumerator names, key names
-// (which are a file format), value types and defaults of all 115 keys.
+// (which are a file format), value types and defaults of all 116 keys.
 class SettingsKeyTableTest : public QObject
 {
     Q_OBJECT
@@ -67,11 +67,11 @@ private slots:
     {
         const QMetaEnum keys = QMetaEnum::fromType<Settings::Key>();
         QCOMPARE(QByteArray(keys.name()), QByteArray("Key"));
-        QCOMPARE(keys.keyCount(), 116);
+        QCOMPARE(keys.keyCount(), 117);
         QCOMPARE(keys.keyToValue("Invalid"), -1);
-        for (int key = 0; key <= 114; ++key)
+        for (int key = 0; key <= 115; ++key)
             QVERIFY2(Settings::keyInfo(key).keyName, qPrintable(QString::number(key)));
-        for (const int unregistered : {-1, 115, 1000}) {
+        for (const int unregistered : {-1, 116, 1000}) {
             const Settings::KeyInfo info = Settings::keyInfo(unregistered);
             QVERIFY(!info.keyName);
             QVERIFY(!info.defaultValue.isValid());
@@ -498,6 +498,10 @@ private slots:
                 << 114 << QByteArray("CorvantaWeb_OAuth2ClientSecret")
                 << QStringLiteral("CorvantaWeb/oauth2ClientSecret") << int(QMetaType::QString)
                 << QVariant(QStringLiteral("Cd6DesktopClient2026")) << false;
+        QTest::newRow("115 Zotero/apiServer")
+                << 115 << QByteArray("Zotero_ApiServer") << QStringLiteral("Zotero/apiServer")
+                << int(QMetaType::QString) << QVariant(QStringLiteral("https://api.zotero.org"))
+                << false;
     }
 
     void keys()

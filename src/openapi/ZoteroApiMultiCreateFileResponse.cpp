@@ -1,0 +1,3 @@
+#include "openapi/ZoteroApiMultiCreateFileResponse.h"
+
+OAPI_RECORD_CODEC(ZoteroApiMultiCreateFileResponse, ZOTERO_API_MULTI_CREATE_FILE_RESPONSE_FIELDS)

@@ -1,0 +1,237 @@
+#include "remote/ZoteroApiRequest.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTimer>
+
+#include "network/NetworkError.h"
+#include "remote/ZoteroApiQueryFactory.h"
+
+namespace {
+
+const char ZoteroResendsProperty[] = "zoteroResends";
+
+// When the service next accepts a request with a given key, on a monotonic
+// clock. Shared by every request object: the service paces per key. Keys
+// are held as hashes only.
+class ZoteroApiPacing
+{
+public:
+    static ZoteroApiPacing &instance()
+    {
+        static ZoteroApiPacing pacing;
+        return pacing;
+    }
+
+    // Milliseconds to wait before a request with this key may go out.
+    qint64 waitFor(const QString &apiKey)
+    {
+        const QMutexLocker locker(&m_mutex);
+        const qint64 until = m_notBefore.value(keyHash(apiKey), 0);
+        return qMax<qint64>(0, until - m_clock.elapsed());
+    }
+
+    void holdOff(const QString &apiKey, qint64 milliseconds)
+    {
+        const QMutexLocker locker(&m_mutex);
+        qint64 &until = m_notBefore[keyHash(apiKey)];
+        until = qMax(until, m_clock.elapsed() + milliseconds);
+    }
+
+private:
+    ZoteroApiPacing() { m_clock.start(); }
+
+    static QByteArray keyHash(const QString &apiKey)
+    {
+        return QCryptographicHash::hash(apiKey.toUtf8(), QCryptographicHash::Sha256);
+    }
+
+    QMutex m_mutex;
+    QElapsedTimer m_clock;
+    QHash<QByteArray, qint64> m_notBefore;
+};
+
+// Whole seconds from a Backoff or Retry-After header; -1 when absent or not
+// a number of seconds.
+qint64 pacingSeconds(const NetworkReply::Pointer &reply, const QByteArray &name)
+{
+    QNetworkReply *internal = reply->internalReply();
+    if (!internal || !internal->hasRawHeader(name))
+        return -1;
+    bool ok = false;
+    const qint64 seconds = internal->rawHeader(name).trimmed().toLongLong(&ok);
+    return ok && seconds >= 0 ? seconds : -1;
+}
+
+} // namespace
+
+ZoteroApiRequest::ZoteroApiRequest(const QString &name, int version, QNetworkAccessManager *manager)
+    : ApiRequest(manager)
+{
+    Q_UNUSED(name)
+    Q_UNUSED(version)
+    connect(this, &ApiRequest::callSignal, this, &ZoteroApiRequest::onCall, Qt::QueuedConnection);
+}
+
+ZoteroApiRequest::~ZoteroApiRequest() = default;
+
+QByteArray ZoteroApiRequest::apiKeyHeaderName()
+{
+    return QByteArrayLiteral("Zotero-API-Key");
+}
+
+int ZoteroApiRequest::apiVersion()
+{
+    return 3;
+}
+
+QByteArray ZoteroApiRequest::apiVersionHeaderName()
+{
+    return QByteArrayLiteral("Zotero-Api-Version");
+}
+
+QString ZoteroApiRequest::createQueryPath(const QString &resource)
+{
+    return QLatin1Char('/') + resource;
+}
+
+void ZoteroApiRequest::call(const QString &verb, const QString &path,
+                            const CallDetails::Attributes &attributes)
+{
+    CallDetails::Attributes extended = attributes;
+    extended.headers.insert(QString::fromLatin1(apiKeyHeaderName()), m_apiKey);
+    extended.headers.insert(QStringLiteral("limit"), QStringLiteral("25"));
+    const QByteArray writeToken = writeTokenForNewCall();
+    if (!writeToken.isEmpty())
+        extended.headers.rawHeaders.insert("Zotero-Write-Token", writeToken);
+    ApiRequest::call(verb, path, extended);
+}
+
+CallDetails::Attributes ZoteroApiRequest::callAttributes(const QVariant &userData,
+                                                         const QHash<QString, QVariant> &parameters,
+                                                         const CallDetails::HttpHeaders &headers,
+                                                         unsigned int acceptedStatus)
+{
+    CallDetails::Attributes attributes;
+    attributes.parameters = parameters;
+    attributes.userData = userData;
+    attributes.headers = headers;
+    if (acceptedStatus != 0)
+        attributes.expectedStatuses.append(acceptedStatus);
+    return attributes;
+}
+
+void ZoteroApiRequest::getResource(const QString &resource, const QVariant &userData,
+                                   const QHash<QString, QVariant> &parameters)
+{
+    call(QStringLiteral("get"), createQueryPath(resource), callAttributes(userData, parameters));
+}
+
+QUrl ZoteroApiRequest::createRequestUrl(const QString &path) const
+{
+    return ZoteroApiQueryFactory::createRequestUrl(path);
+}
+
+QNetworkRequest ZoteroApiRequest::createRequest(const QUrl &url, const QString &verb,
+                                                const QHash<QString, QVariant> &parameters)
+{
+    return ZoteroApiQueryFactory::createRequest(url, verb, parameters);
+}
+
+void ZoteroApiRequest::onCall(CallDetails::Pointer callDetails)
+{
+    const qint64 wait = ZoteroApiPacing::instance().waitFor(m_apiKey);
+    if (wait > 0) {
+        QTimer::singleShot(wait, this, [this, callDetails] { onCall(callDetails); });
+        return;
+    }
+    ApiRequest::onCall(callDetails);
+}
+
+bool ZoteroApiRequest::resendLater(const NetworkReply::Pointer &reply,
+                                   const CallDetails::Pointer &call)
+{
+    const int status = reply->httpStatus();
+    if (!call || (status != 429 && status != 503))
+        return false;
+    const qint64 seconds = pacingSeconds(reply, "Retry-After");
+    const int resends = call->property(ZoteroResendsProperty).toInt();
+    if (seconds < 0 || resends >= MaxResends)
+        return false;
+    call->setProperty(ZoteroResendsProperty, resends + 1);
+    ZoteroApiPacing::instance().holdOff(m_apiKey, seconds * 1000);
+    emit retried(resends + 1);
+    // The call keeps its attributes, its write token among them.
+    emit callSignal(call);
+    return true;
+}
+
+void ZoteroApiRequest::replyFinished()
+{
+    auto *finishedReply = qobject_cast<NetworkReply *>(sender());
+    if (!finishedReply)
+        return;
+    const NetworkReply::Pointer reply(finishedReply);
+    const CallDetails::Pointer call = replyFinishedCleanup(reply);
+    QNetworkReply *internal = reply->internalReply();
+    const QUrl url = internal ? internal->request().url() : reply->originalRequest().url();
+    const int status = reply->httpStatus();
+    QIODevice *content = reply->content();
+    // An aborted reply has no open body.
+    const QByteArray body = content && content->isOpen() ? content->readAll() : QByteArray();
+
+    const qint64 backoff = pacingSeconds(reply, "Backoff");
+    if (backoff > 0)
+        ZoteroApiPacing::instance().holdOff(m_apiKey, backoff * 1000);
+
+    const QString contentType
+            = QString::fromLatin1(headersFromReply(reply)
+                                          .value(Corvanta::CaseInsensitiveString("Content-Type"))
+                                          .toByteArray());
+    const auto writeLog = [&] {
+        reply->writeToVerboseLog(QStringLiteral("ZoteroAPI response:"), isJson(contentType), body);
+    };
+
+    if (resendLater(reply, call)) {
+        writeLog();
+        return;
+    }
+
+    bool versionOk = false;
+    int version = internal ? internal->rawHeader(apiVersionHeaderName()).trimmed().toInt(&versionOk)
+                           : 0;
+    if (!versionOk)
+        version = 0;
+    const QNetworkReply::NetworkError error
+            = internal ? internal->error() : QNetworkReply::UnknownNetworkError;
+    const QVariant userData = attributesFromNetworkReply(reply).userData;
+
+    if (version != apiVersion()) {
+        handleCallFailed(url,
+                         ApiError(NetworkError(reply), ApiError::CommandFailed,
+                                  tr("Zotero API version mismatch. Returned: %1 Expected: %2")
+                                          .arg(version)
+                                          .arg(apiVersion())),
+                         userData);
+    } else if (error == QNetworkReply::NoError) {
+        handleReply(reply, url, static_cast<unsigned int>(status), body);
+    } else if (error == QNetworkReply::AuthenticationRequiredError
+               || error == QNetworkReply::ContentAccessDenied) {
+        handleCallFailed(url,
+                         ApiError(NetworkError(reply), ApiError::AuthFailed,
+                                  tr("ZoteroAPI authentication failed")),
+                         userData);
+    } else if (error != QNetworkReply::OperationCanceledError) {
+        handleCallFailed(url,
+                         ApiError(NetworkError(reply), ApiError::CommandFailed,
+                                  tr("ZoteroAPI unexpected response")),
+                         userData);
+    }
+    emit finished();
+    writeLog();
+}
+
+#include "moc_ZoteroApiRequest.cpp"

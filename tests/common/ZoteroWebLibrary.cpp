@@ -1,0 +1,405 @@
+#include "ZoteroWebLibrary.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace {
+
+const QByteArray ZoteroStandInVersionHeader = "Zotero-Api-Version";
+
+QUrlQuery zoteroStandInQuery(const TestHttpServer::Request &request)
+{
+    const int mark = request.target.indexOf('?');
+    return QUrlQuery(mark < 0 ? QString() : QString::fromUtf8(request.target.mid(mark + 1)));
+}
+
+// Form items of an application/x-www-form-urlencoded body.
+QHash<QString, QString> zoteroStandInForm(const QByteArray &body)
+{
+    QHash<QString, QString> form;
+    for (const QByteArray &pair : body.split('&')) {
+        const int equals = pair.indexOf('=');
+        if (equals < 0)
+            continue;
+        form.insert(QUrl::fromPercentEncoding(pair.left(equals)),
+                    QUrl::fromPercentEncoding(QByteArray(pair.mid(equals + 1)).replace('+', ' ')));
+    }
+    return form;
+}
+
+} // namespace
+
+ZoteroWebLibrary::ZoteroWebLibrary(const QString &apiKey, const QString &userId)
+    : m_apiKey(apiKey)
+    , m_userId(userId)
+{
+    api.setHandler([this](const TestHttpServer::Request &request) { return answer(request); });
+    storage.setHandler(
+            [this](const TestHttpServer::Request &request) { return storageAnswer(request); });
+}
+
+QString ZoteroWebLibrary::newKey()
+{
+    // Zotero keys: eight characters of this alphabet.
+    static const char alphabet[] = "23456789ABCDEFGHIJKLMNPQRSTUVWXYZ";
+    QString key;
+    int n = ++m_nextKey;
+    for (int i = 0; i < 8; ++i) {
+        key.prepend(QLatin1Char(alphabet[n % 33]));
+        n /= 33;
+    }
+    return key;
+}
+
+QString ZoteroWebLibrary::addCollection(const QString &name, const QString &parentKey)
+{
+    const QString key = newKey();
+    ++m_libraryVersion;
+    m_collections.insert(key,
+                         {{"key", key},
+                          {"version", m_libraryVersion},
+                          {"name", name},
+                          {"parentCollection", parentKey.isEmpty() ? QVariant(false) : parentKey},
+                          {"relations", QVariantMap()}});
+    return key;
+}
+
+QString ZoteroWebLibrary::addItem(const QVariantMap &data)
+{
+    const QString key = newKey();
+    ++m_libraryVersion;
+    QVariantMap stored = data;
+    stored.insert("key", key);
+    stored.insert("version", m_libraryVersion);
+    m_items.insert(key, stored);
+    return key;
+}
+
+void ZoteroWebLibrary::deleteObject(const QString &key)
+{
+    ++m_libraryVersion;
+    if (m_collections.remove(key))
+        m_deletedCollections.insert(key);
+    m_items.remove(key);
+    m_deleted.insert(key, m_libraryVersion);
+}
+
+void ZoteroWebLibrary::addFile(const QString &itemKey, const QByteArray &contents)
+{
+    m_files.insert(itemKey, contents);
+}
+
+void ZoteroWebLibrary::refuseInNextWrite(int index, int code, const QString &message)
+{
+    m_refusals.insert(index, {code, message});
+}
+
+TestHttpServer::Response ZoteroWebLibrary::retryAfter(int status, int seconds)
+{
+    TestHttpServer::Response response = TestHttpServer::text(status, "Slow down");
+    response.header(ZoteroStandInVersionHeader, "3");
+    response.header("Retry-After", QByteArray::number(seconds));
+    return response;
+}
+
+TestHttpServer::Response ZoteroWebLibrary::withVersion(int status, const QByteArray &version)
+{
+    TestHttpServer::Response response = TestHttpServer::text(status, "[]", "application/json");
+    if (!version.isNull())
+        response.header(ZoteroStandInVersionHeader, version);
+    return response;
+}
+
+TestHttpServer::Response ZoteroWebLibrary::json(int status, const QVariant &value) const
+{
+    return TestHttpServer::text(status, QJsonDocument::fromVariant(value).toJson(),
+                                "application/json");
+}
+
+TestHttpServer::Response ZoteroWebLibrary::answer(const TestHttpServer::Request &request)
+{
+    TestHttpServer::Response response;
+    if (request.header("Zotero-API-Key") != m_apiKey.toUtf8())
+        response = TestHttpServer::text(403, "Forbidden");
+    else
+        response = route(request);
+    response.header(ZoteroStandInVersionHeader, "3");
+    response.header("Last-Modified-Version", QByteArray::number(m_libraryVersion));
+    if (m_backoffOnce > 0) {
+        response.header("Backoff", QByteArray::number(m_backoffOnce));
+        m_backoffOnce = 0;
+    }
+    return response;
+}
+
+QVariantMap ZoteroWebLibrary::wrap(const QString &key, const QVariantMap &data) const
+{
+    const QString base = api.url(QString()).toString() + QStringLiteral("/users/") + m_userId;
+    return {{"key", key},
+            {"version", data.value("version")},
+            {"library", QVariantMap {{"type", "user"}, {"id", m_userId.toInt()}}},
+            {"links",
+             QVariantMap {
+                     {"self",
+                      QVariantMap {{"href", base + "/" + key}, {"type", "application/json"}}}}},
+            {"meta", QVariantMap()},
+            {"data", data}};
+}
+
+TestHttpServer::Response ZoteroWebLibrary::listing(const TestHttpServer::Request &request,
+                                                   const QList<QVariantMap> &objects)
+{
+    const QUrlQuery query = zoteroStandInQuery(request);
+    const int start = qMax(0, query.queryItemValue("start").toInt());
+    int limit = query.hasQueryItem("limit") ? query.queryItemValue("limit").toInt() : 25;
+    limit = qBound(1, limit, 100);
+    QVariantList page;
+    for (int i = start; i < objects.size() && i < start + limit; ++i)
+        page.append(objects.at(i));
+    TestHttpServer::Response response = json(200, page);
+    response.header("Total-Results", QByteArray::number(objects.size()));
+    if (start + limit < objects.size()) {
+        QUrl next = api.url(QString::fromUtf8(request.path()));
+        QUrlQuery nextQuery = query;
+        nextQuery.removeAllQueryItems("start");
+        nextQuery.removeAllQueryItems("limit");
+        nextQuery.addQueryItem("start", QString::number(start + limit));
+        nextQuery.addQueryItem("limit", QString::number(limit));
+        next.setQuery(nextQuery);
+        response.header("Link", "<" + next.toEncoded() + ">; rel=\"next\"");
+    }
+    return response;
+}
+
+TestHttpServer::Response ZoteroWebLibrary::route(const TestHttpServer::Request &request)
+{
+    const QString path = QString::fromUtf8(request.path());
+    const QUrlQuery query = zoteroStandInQuery(request);
+    const int since = query.queryItemValue("since").toInt();
+    const QString user = QStringLiteral("/users/") + m_userId;
+    const bool get = request.method == "GET";
+    const bool post = request.method == "POST";
+
+    if (get && path == QLatin1String("/itemTypes")) {
+        return json(200,
+                    QVariantList {QVariantMap {{"itemType", "book"}, {"localized", "Book"}},
+                                  QVariantMap {{"itemType", "note"}, {"localized", "Note"}},
+                                  QVariantMap {{"itemType", "journalArticle"},
+                                               {"localized", "Journal Article"}}});
+    }
+    if (get
+        && (path == QLatin1String("/itemTypeFields")
+            || path == QLatin1String("/itemTypeCreatorTypes"))) {
+        const QString type = query.queryItemValue("itemType");
+        const bool fields = path.endsWith(QLatin1String("Fields"));
+        if (type == QLatin1String("book"))
+            return fields
+                    ? json(200,
+                           QVariantList {QVariantMap {{"field", "title"}, {"localized", "Title"}},
+                                         QVariantMap {{"field", "ISBN"}, {"localized", "ISBN"}}})
+                    : json(200,
+                           QVariantList {
+                                   QVariantMap {{"creatorType", "author"}, {"localized", "Author"}},
+                                   QVariantMap {{"creatorType", "editor"},
+                                                {"localized", "Editor"}}});
+        return TestHttpServer::text(400, "Invalid item type");
+    }
+    if (get && path == user + QLatin1String("/collections")) {
+        QList<QVariantMap> objects;
+        for (auto it = m_collections.constBegin(); it != m_collections.constEnd(); ++it) {
+            if (it.value().value("version").toInt() > since)
+                objects.append(wrap(it.key(), it.value()));
+        }
+        return listing(request, objects);
+    }
+    if (get && path == user + QLatin1String("/items")) {
+        const bool trashed = query.queryItemValue("includeTrashed") == QLatin1String("1");
+        QList<QVariantMap> objects;
+        for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it) {
+            if (it.value().value("version").toInt() > since
+                && (trashed || !it.value().value("deleted").toBool()))
+                objects.append(wrap(it.key(), it.value()));
+        }
+        return listing(request, objects);
+    }
+    if (get && path == user + QLatin1String("/deleted")) {
+        QVariantList items;
+        QVariantList collections;
+        for (auto it = m_deleted.constBegin(); it != m_deleted.constEnd(); ++it) {
+            if (it.value() > since)
+                (m_deletedCollections.contains(it.key()) ? collections : items).append(it.key());
+        }
+        return json(200,
+                    QVariantMap {{"items", items},
+                                 {"collections", collections},
+                                 {"searches", QVariantList()},
+                                 {"tags", QVariantList()},
+                                 {"settings", QVariantList()}});
+    }
+    if (post
+        && (path == user + QLatin1String("/collections")
+            || path == user + QLatin1String("/items"))) {
+        const TestHttpServer::Response written
+                = write(request, path.endsWith(QLatin1String("/collections")));
+        if (m_lostWriteAnswer.first == 0 || written.status != 200)
+            return written;
+        const QPair<int, int> lost = m_lostWriteAnswer;
+        m_lostWriteAnswer = {0, 0};
+        return retryAfter(lost.first, lost.second);
+    }
+    static const QRegularExpression filePath(QStringLiteral("^/users/[^/]+/items/([^/]+)/file$"));
+    const QRegularExpressionMatch file = filePath.match(path);
+    if (file.hasMatch() && path.startsWith(user + QLatin1Char('/'))) {
+        const QString key = file.captured(1);
+        if (!m_items.contains(key))
+            return TestHttpServer::text(404, "Not found");
+        if (get) {
+            if (!m_files.contains(key))
+                return TestHttpServer::text(404, "Not found");
+            // The service sends files from its storage host.
+            return TestHttpServer::redirect(
+                    302, storage.url(QStringLiteral("/files/") + key).toEncoded());
+        }
+        if (post)
+            return fileCall(request, key);
+    }
+    return TestHttpServer::text(404, "Not found");
+}
+
+TestHttpServer::Response ZoteroWebLibrary::write(const TestHttpServer::Request &request,
+                                                 bool collections)
+{
+    const QByteArray token = request.header("Zotero-Write-Token");
+    if (!token.isEmpty() && m_usedWriteTokens.contains(token))
+        return TestHttpServer::text(412, "Write token already used");
+    bool ok = false;
+    const QJsonDocument document = QJsonDocument::fromJson(request.body);
+    ok = document.isArray();
+    if (!ok)
+        return TestHttpServer::text(400, "Uploaded data must be a JSON array");
+    const QVariantList objects = document.toVariant().toList();
+    if (objects.size() > 50)
+        return TestHttpServer::text(413, "Only 50 objects can be written at a time");
+
+    const QHash<int, QPair<int, QString>> refusals = m_refusals;
+    m_refusals.clear();
+    QVariantMap successful;
+    QVariantMap success;
+    QVariantMap failed;
+    const int version = m_libraryVersion + 1;
+    for (int i = 0; i < objects.size(); ++i) {
+        const QString index = QString::number(i);
+        if (refusals.contains(i)) {
+            failed.insert(index,
+                          QVariantMap {{"code", refusals.value(i).first},
+                                       {"message", refusals.value(i).second}});
+            continue;
+        }
+        QVariantMap data = objects.at(i).toMap();
+        if (collections && data.value("name").toString().isEmpty()) {
+            failed.insert(index,
+                          QVariantMap {{"code", 400}, {"message", "Collection name missing"}});
+            continue;
+        }
+        if (!collections && data.value("itemType").toString().isEmpty()) {
+            failed.insert(index, QVariantMap {{"code", 400}, {"message", "'itemType' missing"}});
+            continue;
+        }
+        const QString key = newKey();
+        data.insert("key", key);
+        data.insert("version", version);
+        if (collections && !data.contains("parentCollection"))
+            data.insert("parentCollection", false);
+        (collections ? m_collections : m_items).insert(key, data);
+        successful.insert(index, wrap(key, data));
+        success.insert(index, key);
+    }
+    if (!success.isEmpty())
+        m_libraryVersion = version;
+    if (!token.isEmpty())
+        m_usedWriteTokens.insert(token);
+    return json(200,
+                QVariantMap {{"successful", successful},
+                             {"success", success},
+                             {"unchanged", QVariantMap()},
+                             {"failed", failed}});
+}
+
+TestHttpServer::Response ZoteroWebLibrary::fileCall(const TestHttpServer::Request &request,
+                                                    const QString &itemKey)
+{
+    if (request.header("If-None-Match") != "*" && request.header("If-Match").isEmpty())
+        return TestHttpServer::text(428, "If-Match or If-None-Match header not provided");
+    const QHash<QString, QString> form = zoteroStandInForm(request.body);
+    if (form.contains(QStringLiteral("upload"))) {
+        const QString uploadKey = form.value(QStringLiteral("upload"));
+        const PendingUpload upload = m_uploads.value(uploadKey);
+        if (!m_uploads.contains(uploadKey) || upload.itemKey != itemKey || !upload.uploaded)
+            return TestHttpServer::text(400, "Upload key not found");
+        if (QCryptographicHash::hash(upload.received, QCryptographicHash::Md5).toHex()
+            != upload.md5)
+            return TestHttpServer::text(412, "File does not match the authorised MD5");
+        m_uploads.remove(uploadKey);
+        m_files.insert(itemKey, upload.received);
+        ++m_libraryVersion;
+        m_items[itemKey].insert("version", m_libraryVersion);
+        TestHttpServer::Response response;
+        response.status = 204;
+        return response;
+    }
+    const QByteArray md5 = form.value(QStringLiteral("md5")).toLatin1();
+    if (md5.size() != 32 || form.value(QStringLiteral("filename")).isEmpty()
+        || form.value(QStringLiteral("filesize")).isEmpty())
+        return TestHttpServer::text(400, "md5, filename and filesize are required");
+    for (auto it = m_files.constBegin(); it != m_files.constEnd(); ++it) {
+        if (QCryptographicHash::hash(it.value(), QCryptographicHash::Md5).toHex() == md5)
+            return json(200, QVariantMap {{"exists", 1}});
+    }
+    PendingUpload upload;
+    upload.itemKey = itemKey;
+    upload.md5 = md5;
+    upload.prefix = "--zotero-boundary\r\nContent-Disposition: form-data; name=\"file\"\r\n\r\n";
+    upload.suffix = "\r\n--zotero-boundary--";
+    const QString uploadKey = QStringLiteral("upload") + newKey();
+    m_uploads.insert(uploadKey, upload);
+    return json(200,
+                QVariantMap {{"url", storage.url(QStringLiteral("/upload")).toString()},
+                             {"contentType", "multipart/form-data; boundary=zotero-boundary"},
+                             {"prefix", QString::fromLatin1(upload.prefix)},
+                             {"suffix", QString::fromLatin1(upload.suffix)},
+                             {"uploadKey", uploadKey}});
+}
+
+TestHttpServer::Response ZoteroWebLibrary::storageAnswer(const TestHttpServer::Request &request)
+{
+    const QString path = QString::fromUtf8(request.path());
+    if (request.method == "GET" && path.startsWith(QLatin1String("/files/"))) {
+        const QString key = path.mid(7);
+        if (!m_files.contains(key))
+            return TestHttpServer::text(404, "Not found");
+        return TestHttpServer::text(200, m_files.value(key), "application/octet-stream");
+    }
+    if (request.method == "POST" && path == QLatin1String("/upload")) {
+        // The upload is the prefix, the file's bytes and the suffix.
+        for (auto it = m_uploads.begin(); it != m_uploads.end(); ++it) {
+            PendingUpload &upload = it.value();
+            if (upload.uploaded || !request.body.startsWith(upload.prefix)
+                || !request.body.endsWith(upload.suffix))
+                continue;
+            upload.received = request.body.mid(upload.prefix.size(),
+                                               request.body.size() - upload.prefix.size()
+                                                       - upload.suffix.size());
+            if (QCryptographicHash::hash(upload.received, QCryptographicHash::Md5).toHex()
+                != upload.md5)
+                continue;
+            upload.uploaded = true;
+            TestHttpServer::Response response;
+            response.status = 201;
+            return response;
+        }
+        return TestHttpServer::text(400, "No upload matches");
+    }
+    return TestHttpServer::text(404, "Not found");
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "TestHttpServer.h"
+
+#include <QHash>
+#include <QMap>
+#include <QPair>
+#include <QSet>
+#include <QVariantMap>
+
+// The tests' stand-in of a Zotero web library (web API version 3) over
+// HTTPS on 127.0.0.1, with its state in memory, written from the public
+// protocol: library and object versions, "since", start/limit paging with
+// Total-Results and Link, multi-object writes with scripted partial
+// failures, Zotero-Write-Token, the schema routes, deleted objects, file
+// authorisation, upload and registration, and file downloads redirected to
+// a second host. Every answer carries Zotero-Api-Version and
+// Last-Modified-Version; a wrong key gets 403. Faults are scripted on
+// `api` with TestHttpServer::script and the answer helpers below.
+class ZoteroWebLibrary
+{
+public:
+    explicit ZoteroWebLibrary(const QString &apiKey = QStringLiteral("zK3yS3cretF0rT3sts99"),
+                              const QString &userId = QStringLiteral("77"));
+    ~ZoteroWebLibrary() = default;
+    ZoteroWebLibrary(const ZoteroWebLibrary &) = delete;
+    ZoteroWebLibrary &operator=(const ZoteroWebLibrary &) = delete;
+
+    // "https://127.0.0.1:<port>" of `api` (see ZoteroApiHost).
+    QString apiServer() const { return api.url(QString()).toString(); }
+
+    QString apiKey() const { return m_apiKey; }
+    QString userId() const { return m_userId; }
+    int libraryVersion() const { return m_libraryVersion; }
+
+    // Adds objects as if written by another client; each gets a new
+    // library version. Returns the new key.
+    QString addCollection(const QString &name, const QString &parentKey = QString());
+    QString addItem(const QVariantMap &data);
+    void deleteObject(const QString &key);
+    // A file the library holds for an attachment item.
+    void addFile(const QString &itemKey, const QByteArray &contents);
+
+    QMap<QString, QVariantMap> collections() const { return m_collections; }
+    QMap<QString, QVariantMap> items() const { return m_items; }
+    QByteArray file(const QString &itemKey) const { return m_files.value(itemKey); }
+
+    // The next write (of collections or items) refuses the objects at these
+    // indexes with the code and message given.
+    void refuseInNextWrite(int index, int code, const QString &message);
+    // The next write is applied (its token kept) but answered with this
+    // status and "Retry-After: seconds", as when a gateway loses the answer.
+    void loseNextWriteAnswer(int status, int seconds) { m_lostWriteAnswer = {status, seconds}; }
+    // The next answer from the handler carries "Backoff: seconds".
+    void sendBackoffOnce(int seconds) { m_backoffOnce = seconds; }
+
+    // Answers to script on `api`.
+    static TestHttpServer::Response retryAfter(int status, int seconds);
+    static TestHttpServer::Response withVersion(int status, const QByteArray &version);
+
+    TestHttpServer api {true};
+    TestHttpServer storage {true}; // file storage on a second host
+
+private:
+    TestHttpServer::Response answer(const TestHttpServer::Request &request);
+    TestHttpServer::Response route(const TestHttpServer::Request &request);
+    TestHttpServer::Response listing(const TestHttpServer::Request &request,
+                                     const QList<QVariantMap> &objects);
+    TestHttpServer::Response write(const TestHttpServer::Request &request, bool collections);
+    TestHttpServer::Response fileCall(const TestHttpServer::Request &request,
+                                      const QString &itemKey);
+    TestHttpServer::Response storageAnswer(const TestHttpServer::Request &request);
+    QVariantMap wrap(const QString &key, const QVariantMap &data) const;
+    QString newKey();
+    TestHttpServer::Response json(int status, const QVariant &value) const;
+
+    QString m_apiKey;
+    QString m_userId;
+    int m_libraryVersion = 1;
+    int m_nextKey = 0;
+    int m_backoffOnce = 0;
+    QPair<int, int> m_lostWriteAnswer {0, 0};
+    QMap<QString, QVariantMap> m_collections; // key -> data
+    QMap<QString, QVariantMap> m_items; // key -> data
+    QMap<QString, int> m_deleted; // key -> library version of the deletion
+    QSet<QString> m_deletedCollections;
+    QHash<QString, QByteArray> m_files; // item key -> bytes
+    QHash<int, QPair<int, QString>> m_refusals; // index -> code, message
+    QSet<QByteArray> m_usedWriteTokens;
+    struct PendingUpload
+    {
+        QString itemKey;
+        QByteArray md5;
+        QByteArray prefix;
+        QByteArray suffix;
+        QByteArray received; // the file's bytes once uploaded
+        bool uploaded = false;
+    };
+    QHash<QString, PendingUpload> m_uploads; // upload key -> upload
+};
+
+Q_DECLARE_METATYPE(TestHttpServer::Response)
