@@ -133,7 +133,8 @@ void DatabaseLoaderImpl::open(const QString &dataDirectory, const Account &accou
         status = LocalDatabaseHandler::OpenFailed;
 
     // Each failure its own text: the user's remedy differs (restore a
-    // backup, sign in with the library's account, fix the permissions).
+    // backup, sign in with the library's account, put the library back in
+    // place of another file, fix the permissions).
     QString failure;
     switch (status) {
     case LocalDatabaseHandler::OpenFailed:
@@ -146,6 +147,9 @@ void DatabaseLoaderImpl::open(const QString &dataDirectory, const Account &accou
         failure = tr("Unable to open %1: it cannot be read with this account's key; it may "
                      "belong to another account")
                           .arg(databaseName);
+        break;
+    case LocalDatabaseHandler::NotOurDatabase:
+        failure = tr("Unable to open %1: the file is not a library").arg(databaseName);
         break;
     case LocalDatabaseHandler::NotWritable:
         failure = tr("Unable to open %1: you do not have permission to change the file")

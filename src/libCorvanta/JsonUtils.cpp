@@ -45,6 +45,17 @@ QJsonValue JsonUtils::parseJson(const QByteArray &json, bool *ok)
     return parsed ? value : QJsonValue(QJsonValue::Undefined);
 }
 
+QString JsonUtils::parseErrorText(const QByteArray &json)
+{
+    QJsonValue value;
+    if (parseJsonValue(json, &value))
+        return QString();
+    // The offset of the text as it came, not of its wrapped form.
+    QJsonParseError error;
+    QJsonDocument::fromJson(json, &error);
+    return QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset);
+}
+
 QVariant JsonUtils::parse(const QString &json, bool *ok)
 {
     return parse(json.toUtf8(), ok);

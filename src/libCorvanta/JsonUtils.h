@@ -19,6 +19,10 @@ QVariant parse(const QString &json, bool *ok = nullptr);
 // undefined value and ok false for malformed text.
 QJsonValue parseJson(const QByteArray &json, bool *ok = nullptr);
 
+// Why the text is no JSON, as the parser says it, with the byte offset
+// where it stopped ("unterminated object at offset 5"); empty for JSON.
+QString parseErrorText(const QByteArray &json);
+
 // A JSON object; an empty map and ok false for anything else.
 QVariantMap parseObject(const QByteArray &json, bool *ok = nullptr);
 QVariantMap parseObject(const QString &json, bool *ok = nullptr);

@@ -69,7 +69,7 @@ void PdfImageCache::setMaxCachedDataSize(int bytes)
     makeRoomFor(CacheImage());
 }
 
-bool PdfImageCache::hasRoomFor(int bytes) const
+bool PdfImageCache::hasRoomFor(qint64 bytes) const
 {
     qint64 pinnedBytes = 0;
     for (const PdfRenderRequest &request : m_pinned) {
@@ -77,7 +77,7 @@ bool PdfImageCache::hasRoomFor(int bytes) const
         if (entry != m_entries.constEnd())
             pinnedBytes += entry->byteCount();
     }
-    return pinnedBytes + bytes <= m_maxCachedDataSize;
+    return bytes >= 0 && bytes <= m_maxCachedDataSize - pinnedBytes;
 }
 
 void PdfImageCache::makeRoomFor(const CacheImage &image)

@@ -53,7 +53,7 @@ public:
     int currentDataSize() const { return m_currentDataSize; }
 
     // Whether an image of this size fits beside the pinned ones.
-    bool hasRoomFor(int bytes) const;
+    bool hasRoomFor(qint64 bytes) const;
     // Evicts unpinned images, least recently used first, until the image fits.
     void makeRoomFor(const CacheImage &image);
 

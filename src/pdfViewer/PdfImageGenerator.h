@@ -18,8 +18,9 @@ public:
 
     // Queues a render; the request's id, or 0 when nothing can be rendered.
     virtual int requestImage(PdfRenderRequest request) = 0;
-    // The bytes of an image of a page of this size (points) at this scale.
-    virtual int estimateImageByteCount(const QSizeF &size, double scale) const = 0;
+    // The bytes of an image of a page of this size (points) at this scale;
+    // the largest qint64 when that is beyond counting.
+    virtual qint64 estimateImageByteCount(const QSizeF &size, double scale) const = 0;
 
     // 1, 2, 3, ... per generator.
     int nextRequestId() { return m_nextRequestId++; }

@@ -257,7 +257,7 @@ void PdfRenderer::prerender(int pageNumber)
     if (pageNumber < 1 || pageNumber > m_pageInfos.size())
         return;
     PdfImageGenerator *generator = m_backend->imageGenerator();
-    const int estimate
+    const qint64 estimate
             = generator->estimateImageByteCount(m_pageInfos.at(pageNumber - 1).size, m_zoomLevel);
     if (!m_imageCache->hasRoomFor(estimate))
         return;

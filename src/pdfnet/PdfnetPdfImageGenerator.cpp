@@ -3,6 +3,7 @@
 #include <poppler/qt5/poppler-qt5.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "pdfnet/PdfnetDocument.h"
@@ -41,9 +42,15 @@ int PdfnetPdfImageGenerator::requestImage(PdfRenderRequest request)
     return request.requestId;
 }
 
-int PdfnetPdfImageGenerator::estimateImageByteCount(const QSizeF &size, double scale) const
+qint64 PdfnetPdfImageGenerator::estimateImageByteCount(const QSizeF &size, double scale) const
 {
-    return qRound(std::ceil(size.width() * scale)) * qRound(std::ceil(size.height() * scale)) * 4;
+    // In doubles: a page a file declares may be far larger than any count
+    // of pixels fits in an int, and an overflow would pass for a small image.
+    const double bytes = std::ceil(size.width() * scale) * std::ceil(size.height() * scale) * 4.0;
+    const double largest = double(std::numeric_limits<qint64>::max());
+    if (!(bytes >= 0) || bytes >= largest)
+        return std::numeric_limits<qint64>::max();
+    return qint64(bytes);
 }
 
 void PdfnetPdfImageGenerator::setPdfDocument(PdfnetDocument *document)

@@ -29,7 +29,7 @@ public:
     ~PdfnetPdfImageGenerator() override;
 
     int requestImage(PdfRenderRequest request) override;
-    int estimateImageByteCount(const QSizeF &size, double scale) const override;
+    qint64 estimateImageByteCount(const QSizeF &size, double scale) const override;
 
     // Not owned. Taken under the generator's mutex, so it waits for a render
     // in flight to finish with the document it started on.

@@ -349,8 +349,11 @@ void ApiRequest::parseReply(const NetworkReply::Pointer &reply, const QUrl &url,
     } else {
         parsed = JsonUtils::parse(data, &ok);
     }
+    // The parser's words and place tell a cut-off answer from a page of HTML.
     if (!ok && !data.isEmpty())
-        handleCallFailed(url, ApiError(NetworkError(reply), ApiError::CLIENTPARSEFAILED, QString()),
+        handleCallFailed(url,
+                         ApiError(NetworkError(reply), ApiError::CLIENTPARSEFAILED,
+                                  JsonUtils::parseErrorText(data)),
                          userData);
     else
         handleCallResult(url, parsed, headers, userData);

@@ -13,7 +13,9 @@
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
+#include "shared/sqlite/SqliteUtils.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -74,6 +76,30 @@ Account newAccount()
     account.setProfileUuid(
             Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
     return account;
+}
+
+// The bytes of a plain database with a table of its own, as another
+// program leaves it (a rollback journal, not a write-ahead log).
+QByteArray plainDatabaseOfAnotherProgram(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("other-program.db"));
+    {
+        SqliteDatabase::Pointer database = SqliteDatabase::create(
+                path,
+                SqliteDatabase::ReadWrite | SqliteDatabase::Create
+                        | SqliteDatabase::NoWriteAheadLog,
+                nullptr);
+        if (!database->isOpen()
+            || !SqliteUtils::exec(database,
+                                  QStringLiteral("CREATE TABLE recipes (name TEXT, minutes INT)"))
+            || !SqliteUtils::exec(database,
+                                  QStringLiteral("INSERT INTO recipes VALUES ('soup', 40)")))
+            return QByteArray();
+        database->close();
+    }
+    const QByteArray bytes = readFile(path);
+    QFile::remove(path);
+    return bytes;
 }
 
 void setRepairRequested(bool requested)
@@ -313,6 +339,12 @@ private slots:
         const QString damaged = QStringLiteral("Unable to open library: the file is damaged");
         QTest::newRow("plain header, then garbage") << "header" << damaged;
         QTest::newRow("cut short inside a page") << "truncated" << damaged;
+        // Whole pages, the first read by the key: damaged, not another's.
+        QTest::newRow("cut to half its size") << "half" << damaged;
+        const QString notALibrary = QStringLiteral("Unable to open library: the file is not a library");
+        QTest::newRow("plain database of another program") << "plain database" << notALibrary;
+        QTest::newRow("text file") << "text" << notALibrary;
+        QTest::newRow("short text file") << "short text" << notALibrary;
         QTest::newRow("another account's library")
                 << "other account"
                 << "Unable to open library: it cannot be read with this account's key; it may "
@@ -340,6 +372,15 @@ private slots:
             bytes = QByteArray("SQLite format 3", 16) + QByteArray(4080, '\x5a');
         } else if (damage == "truncated") {
             bytes.truncate(2500);
+        } else if (damage == "half") {
+            bytes.truncate(bytes.size() / 2 / 1024 * 1024);
+        } else if (damage == "plain database") {
+            bytes = plainDatabaseOfAnotherProgram(library.folder());
+            QVERIFY(bytes.startsWith("SQLite format 3"));
+        } else if (damage == "text") {
+            bytes = QByteArray("Reading list\n\nSmith, J. (2010). Deep learning.\n").repeated(40);
+        } else if (damage == "short text") {
+            bytes = "to read: Smith 2010\n";
         } else if (damage == "other account") {
             account = newAccount();
         }
@@ -365,7 +406,8 @@ private slots:
         QCOMPARE(result.error.code, int(DatabaseLoader::OpenError::OpenFailedError));
         QCOMPARE(result.error.message, message);
         QVERIFY(result.database && !result.database->isOpen());
-        QVERIFY(readFile(path) == bytes);
+        QCOMPARE(QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256),
+                 QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
         QCOMPARE(QFile::permissions(path), permissions);
         QCOMPARE(QDir(library.folder()).entryList(QDir::Files), before);
     }

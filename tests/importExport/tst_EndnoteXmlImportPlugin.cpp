@@ -388,6 +388,8 @@ private slots:
         QTest::newRow("deeper then out") << QByteArray("internal-pdf://a/../../secret.pdf");
         QTest::newRow("far outside") << QByteArray("internal-pdf://../../../outside/secret.pdf");
         QTest::newRow("symbolic link out") << QByteArray("internal-pdf://link.pdf");
+        // A sibling whose name starts with the PDF folder's name.
+        QTest::newRow("sibling folder") << QByteArray("internal-pdf://../PDF-private/secret.pdf");
     }
 
     void refusesInternalLinksLeavingThePdfFolder()
@@ -395,6 +397,8 @@ private slots:
         QFETCH(QByteArray, link);
         QVERIFY(!writeFile(QStringLiteral("guarded/lib.Data/secret.pdf"), "secret").isEmpty());
         QVERIFY(!writeFile(QStringLiteral("outside/secret.pdf"), "secret").isEmpty());
+        QVERIFY(!writeFile(QStringLiteral("guarded/lib.Data/PDF-private/secret.pdf"), "secret")
+                         .isEmpty());
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("guarded/lib.Data/PDF/a")));
         QFile::link(m_dir.filePath(QStringLiteral("outside/secret.pdf")),
                     m_dir.filePath(QStringLiteral("guarded/lib.Data/PDF/link.pdf")));

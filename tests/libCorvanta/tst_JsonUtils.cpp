@@ -42,6 +42,29 @@ private slots:
         QCOMPARE(value.userType(), expected.userType());
     }
 
+    // What the parser says and where it stopped, in the text as given.
+    void parseErrorText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("valid object") << QByteArray("{\"a\":1}") << QString();
+        QTest::newRow("valid scalar") << QByteArray("42") << QString();
+        QTest::newRow("cut off") << QByteArray("{\"a\":") << "unterminated object at offset 5";
+        QTest::newRow("missing value")
+                << QByteArray("{\"a\": 1, \"b\": }") << "object is missing after a comma at offset 15";
+        QTest::newRow("page of HTML")
+                << QByteArray("<html><body>Bad gateway</body></html>") << "illegal value at offset 1";
+        QTest::newRow("unterminated string")
+                << QByteArray("[\"abc") << "unterminated string at offset 6";
+    }
+
+    void parseErrorText()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, text);
+        QCOMPARE(JsonUtils::parseErrorText(json), text);
+    }
+
     void parseObjectRejectsNonObjects_data()
     {
         QTest::addColumn<QByteArray>("json");

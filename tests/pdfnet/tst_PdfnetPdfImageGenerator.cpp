@@ -13,6 +13,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 // Letter pages at 72 dpi, each with a black square of 50 points whose top
@@ -89,11 +91,35 @@ private slots:
         QVERIFY(a != b);
     }
 
+    void estimate_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<qint64>("bytes");
+        const qint64 beyond = std::numeric_limits<qint64>::max();
+        QTest::newRow("part of a pixel") << QSizeF(100.2, 50) << 1.0 << qint64(20200);
+        QTest::newRow("letter at 2") << QSizeF(612, 792) << 2.0 << qint64(1224) * 1584 * 4;
+        // Past what an int holds: 32-bit arithmetic wraps these round.
+        QTest::newRow("past 2 GiB") << QSizeF(40000, 40000) << 1.0 << qint64(6400000000);
+        QTest::newRow("page of 10^9 points") << QSizeF(1e9, 1e9) << 1.0 << qint64(4e18);
+        QTest::newRow("beyond 64 bits") << QSizeF(1e12, 1e12) << 1.0 << beyond;
+        QTest::newRow("not a number") << QSizeF(qQNaN(), 10) << 1.0 << beyond;
+        QTest::newRow("infinite scale") << QSizeF(10, 10) << qInf() << beyond;
+        QTest::newRow("no area") << QSizeF(0, 792) << 1.0 << qint64(0);
+    }
+
+    // The image cache refuses what it cannot hold by this estimate, so a
+    // wrapped-round estimate would let a huge page through.
     void estimate()
     {
+        QFETCH(QSizeF, size);
+        QFETCH(double, scale);
+        QFETCH(qint64, bytes);
         PdfnetPdfImageGenerator generator;
-        QCOMPARE(generator.estimateImageByteCount(QSizeF(100.2, 50), 1.0), 20200);
-        QCOMPARE(generator.estimateImageByteCount(QSizeF(612, 792), 2.0), 1224 * 1584 * 4);
+        const qint64 estimate = generator.estimateImageByteCount(size, scale);
+        QCOMPARE(estimate, bytes);
+        PdfImageCache cache;
+        QCOMPARE(cache.hasRoomFor(estimate), bytes <= cache.maxCachedDataSize());
     }
 
     void noDocumentQueuesNothing()

@@ -217,6 +217,24 @@ private slots:
         }
     }
 
+    // A body that is no JSON says what the parser found and where, so the
+    // log and the user can tell a cut-off answer from a page of HTML.
+    void unreadableJsonSaysWhereItStopped()
+    {
+        ApiTestEnvironment api;
+        api.server.script("/documents/abc/",
+                          {TestHttpServer::text(200, "{\"id\": \"abc\", \"title\": ",
+                                                "application/json")});
+        RecordingApiRequest request;
+        request.send(QStringLiteral("get"), QStringLiteral("abc"), CallDetails::Attributes());
+        QVERIFY(request.waitForOutcomes(1));
+        const RecordingApiRequest::Outcome outcome = request.outcomes.first();
+        QVERIFY(outcome.failed);
+        QCOMPARE(outcome.error.errorType(), ApiError::CLIENTPARSEFAILED);
+        QCOMPARE(outcome.error.errorMessage(), QStringLiteral("unterminated object at offset 23"));
+        QCOMPARE(outcome.error.toString(), outcome.error.errorMessage());
+    }
+
     void anonymizeIdsInPath_data()
     {
         QTest::addColumn<QString>("path");

@@ -125,6 +125,18 @@ private slots:
                 << QByteArray(R"({"id":"x","items":[1,2,3]})") << QByteArray("application/json")
                 << QByteArray("attachment; filename=\"data.json\"")
                 << QStringLiteral("Smith - 2010 - Deep learning.json");
+        QTest::newRow("a 300-character name")
+                << pdfFile << QByteArray("application/pdf")
+                << "attachment; filename=\"" + QByteArray(296, 'a') + ".pdf\""
+                << QStringLiteral("Smith - 2010 - Deep learning.pdf");
+        QTest::newRow("a 300-character name of multi-byte letters")
+                << pdfFile << QByteArray("application/pdf")
+                << "attachment; filename=\"" + QString(296, QChar(0xe9)).toUtf8() + ".pdf\""
+                << QStringLiteral("Smith - 2010 - Deep learning.pdf");
+        QTest::newRow("a 300-character name with an early dot")
+                << pdfFile << QByteArray("application/pdf")
+                << "attachment; filename=\"v1." + QByteArray(297, 'b') + "\""
+                << "Smith - 2010 - Deep learning." + QString(111, QLatin1Char('b'));
     }
 
     void downloadNamesAndKeepsTheFile()

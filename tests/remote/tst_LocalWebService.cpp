@@ -398,6 +398,40 @@ private slots:
         }
     }
 
+    // Only a refresh token renews: an access token offered as one would
+    // otherwise keep a one-hour token alive for ever.
+    void refreshGrantTakesOnlyARefreshToken_data()
+    {
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("access token") << QStringLiteral("access");
+        QTest::newRow("made-up token") << QStringLiteral("made-up");
+        QTest::newRow("no token") << QString();
+    }
+
+    void refreshGrantTakesOnlyARefreshToken()
+    {
+        QFETCH(QString, offered);
+        QTemporaryDir home;
+        LocalWebServiceProcess service(home.path());
+        QVERIFY(service.start());
+        const LocalWebServiceAnswer signedIn = localWebServiceSignIn(
+                service.port(), QStringLiteral("di@example.org"), QStringLiteral("pw-1"));
+        QCOMPARE(signedIn.status, 200);
+        const QString access = signedIn.json().value(QStringLiteral("access_token")).toString();
+        QVERIFY(!access.isEmpty());
+        const QString token = offered == QLatin1String("access") ? access : offered;
+
+        const LocalWebServiceAnswer renewed = localWebServiceRequest(
+                service.port(), "POST", "/oauth/token/", {},
+                localWebServiceForm(
+                        {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                         {QStringLiteral("refresh_token"), token}}));
+        QCOMPARE(renewed.status, 400);
+        QCOMPARE(renewed.json().value(QStringLiteral("error")).toString(),
+                 QStringLiteral("invalid_grant"));
+        QVERIFY(!renewed.json().contains(QStringLiteral("access_token")));
+    }
+
     // The state is private to the user: the folder 0700, the files 0600.
     void stateIsPrivate()
     {

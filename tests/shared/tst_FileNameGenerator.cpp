@@ -93,6 +93,16 @@ private slots:
         // Two bytes per character, but excess bytes are removed as characters.
         QTest::newRow("multi-byte characters") << QString(100, QChar(0xe9)) + ".pdf" << -1
                                                << QString(36, QChar(0xe9)) + ".pdf";
+        // A dot early in a long name leaves no base to shorten: the suffix
+        // is cut to the limit, in whole characters.
+        QTest::newRow("suffix past the limit")
+                << "a." + QString(298, QLatin1Char('x')) << -1
+                << "a." + QString(138, QLatin1Char('x'));
+        QTest::newRow("multi-byte suffix past the limit")
+                << "a." + QString(200, QChar(0xe9)) << -1 << "a." + QString(69, QChar(0xe9));
+        QTest::newRow("suffix cut between surrogate pairs")
+                << "a." + QString::fromUtf8("\xf0\x9f\x98\x80").repeated(40) << -1
+                << "a." + QString::fromUtf8("\xf0\x9f\x98\x80").repeated(34);
     }
 
     void trimmingNames()

@@ -289,19 +289,24 @@ private slots:
 
     void digestMismatch_data()
     {
-        QTest::addColumn<QByteArray>("hash");
+        QTest::addColumn<QByteArray>("hashElement");
 
-        QTest::newRow("different digest") << sha1Hex("something else");
-        QTest::newRow("uppercase digest") << sha1Hex("content").toUpper();
+        QTest::newRow("different digest")
+                << "<hash>" + sha1Hex("something else") + "</hash>";
+        QTest::newRow("uppercase digest") << "<hash>" + sha1Hex("content").toUpper() + "</hash>";
+        // An entry without a digest must not take any content.
+        QTest::newRow("no hash") << QByteArray();
+        QTest::newRow("empty hash") << QByteArray("<hash></hash>");
+        QTest::newRow("blank hash") << QByteArray("<hash> </hash>");
     }
 
     void digestMismatch()
     {
-        QFETCH(QByteArray, hash);
+        QFETCH(QByteArray, hashElement);
 
         TestHttpServer server(true);
-        const QByteArray list = fileList("<file><name>f.bin</name><size>7</size><hash>" + hash
-                                         + "</hash></file>");
+        const QByteArray list
+                = fileList("<file><name>f.bin</name><size>7</size>" + hashElement + "</file>");
         server.setHandler([&](const TestHttpServer::Request &request) {
             return TestHttpServer::text(200, request.path() == updatePath("file_list.xml")
                                                      ? list
@@ -317,6 +322,8 @@ private slots:
                  QStringLiteral("Downloaded file hash does not match for file f.bin"));
         QCOMPARE(completed.count(), 0);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("f.bin"))));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList {QStringLiteral("file_list.xml")});
         QCOMPARE(downloader->state(), UpdateDownloader::UpdateFailed);
     }
 

@@ -191,6 +191,48 @@ private slots:
             QCOMPARE(request.path(), QByteArray("/corvantaDorazerInfo"));
     }
 
+    // Without the user's secret there is nothing to prove: a proof under an
+    // empty key is one anybody can make.
+    void missingOrEmptySecretTrustsNoPeer_data()
+    {
+        QTest::addColumn<QByteArray>("secretFile");
+        QTest::addColumn<bool>("fileExists");
+        QTest::newRow("no secret file") << QByteArray() << false;
+        QTest::newRow("empty secret file") << QByteArray() << true;
+        QTest::newRow("only white space") << QByteArray(" \n\t\n") << true;
+    }
+
+    void missingOrEmptySecretTrustsNoPeer()
+    {
+        QFETCH(QByteArray, secretFile);
+        QFETCH(bool, fileExists);
+
+        // A peer that answers every challenge with the proof under an empty key.
+        BridgeTestServer peer(BridgeTestServer::NoSecret, false);
+        peer.command()->answerInfo(QByteArray(), {{{"processId", 4242}}});
+        peer.command()->get("/userUuid", {BridgeScriptedCommand::json(200, {{"uuid", "u"}})});
+        const QString secretPath = PluginApiClient::instanceSecretPath();
+        QFile::remove(secretPath);
+        if (fileExists) {
+            QFile file(secretPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(secretFile), qint64(secretFile.size()));
+        }
+
+        PluginApiClient client(peer.port());
+        QVariantMap result {{"left", "over"}};
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not this user's running"));
+        QCOMPARE(client.getRequest("/userUuid", &result), 0);
+        QVERIFY(result.isEmpty());
+        QVERIFY2(client.lastError().contains("Corvanta Dorazer is not running"),
+                 qPrintable(client.lastError()));
+        QVERIFY(peer.command()->receivedAt("/userUuid").isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not this user's running"));
+        QCOMPARE(client.postRequest("/userUuid", {{"fieldCode", "x"}}, &result), 0);
+        QCOMPARE(peer.command()->received().size(),
+                 peer.command()->receivedAt("/corvantaDorazerInfo").size());
+    }
+
     void provenPeerGetsEveryRequest()
     {
         BridgeTestServer server;

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextCodec>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -107,15 +109,88 @@ bool isUnwritableDatabaseFile(const QString &path)
     return errno == EACCES || errno == EPERM || errno == EROFS;
 }
 
-// Why a file that is there did not open as a database. With a key, whole
-// pages without the plain header are what another key's file looks like;
-// anything else is no database at all.
+// The first table the schema files make: the one every database of that
+// kind has, in all its versions.
+QString firstSchemaTable(const QStringList &schemaFiles)
+{
+    static const QRegularExpression createTable(
+            QStringLiteral("CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?[\"`\\[]?(\\w+)"),
+            QRegularExpression::CaseInsensitiveOption);
+    for (const QString &schemaFile : schemaFiles) {
+        QFile file(schemaFile);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QRegularExpressionMatch match = createTable.match(QString::fromUtf8(file.readAll()));
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    return QString();
+}
+
+// Text: the file's first block reads as UTF-8 without control characters
+// but white space. Neither kind of database does: the plain header holds a
+// NUL, and encrypted pages are random bytes.
+bool isTextFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4096);
+    if (head.isEmpty())
+        return false;
+    QTextCodec::ConverterState state;
+    const QString text
+            = QTextCodec::codecForName("UTF-8")->toUnicode(head.constData(), head.size(), &state);
+    // A character cut at the end of the block is still text.
+    if (state.invalidChars > 0 || (state.remainingChars > 0 && head.size() < 4096))
+        return false;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\n')
+            && c != QLatin1Char('\r') && c != QLatin1Char('\t') && c != QLatin1Char('\f'))
+            return false;
+    }
+    return true;
+}
+
+// A plain database that already holds tables, but not the schema's first:
+// another program's file, which must not be filled, encrypted or even
+// switched to another journal mode. Read without writing.
+bool isOtherPlainDatabase(const QString &path, const QStringList &schemaFiles)
+{
+    if (QFileInfo(path).size() == 0 || SqliteDatabase::isEncryptedDatabase(path, true))
+        return false;
+    const QString expected = firstSchemaTable(schemaFiles);
+    if (expected.isEmpty())
+        return false;
+    const SqliteDatabase::Pointer database
+            = SqliteDatabase::create(path, SqliteDatabase::ReadOnly, nullptr);
+    if (!database->isReallyOpen())
+        return false;
+    const QStringList tables = SqliteUtils::tableList(database);
+    database->close();
+    return !tables.isEmpty() && !tables.contains(expected, Qt::CaseInsensitive);
+}
+
+// Text, or another program's plain database.
+bool isNotOurDatabase(const QString &path, const QStringList &schemaFiles)
+{
+    if (path == SqliteDatabase::MEMORY_DATABASE_FILE_NAME || !QFileInfo(path).isFile())
+        return false;
+    return isTextFile(path) || isOtherPlainDatabase(path, schemaFiles);
+}
+
+// Why a file that is there did not open as a database. A file the key
+// reads the first page of but not the rest is damaged; whole pages without
+// the plain header are what another key's file looks like; anything else
+// is no database at all.
 LocalDatabaseHandler::OpenError unopenedFileError(const SqliteDatabase::Pointer &database,
                                                   const QString &path, const SqlDatabaseKey *key)
 {
     const int code = database->openErrorCode() & 0xff;
     if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)
         return LocalDatabaseHandler::OpenFailed;
+    if (code == SQLITE_CORRUPT)
+        return LocalDatabaseHandler::Damaged;
     const qint64 size = QFileInfo(path).size();
     const qint64 encryptedPageSize = 1024;
     if (key && size > 0 && size % encryptedPageSize == 0
@@ -137,6 +212,23 @@ SqliteDatabase::Pointer openDatabase(const QString &path, const SqlDatabaseKey *
     return prepareDatabase(database, schemaFiles, error);
 }
 
+// The refusals decided before anything opens the file for writing.
+bool refusedBeforeOpening(const QString &path, const QStringList &schemaFiles,
+                          LocalDatabaseHandler::OpenError *error)
+{
+    if (isUnwritableDatabaseFile(path)) {
+        LOG << "The database" << path << "cannot be written";
+        setOpenError(error, LocalDatabaseHandler::NotWritable);
+        return true;
+    }
+    if (isNotOurDatabase(path, schemaFiles)) {
+        LOG << "The file" << path << "is not a database of this program";
+        setOpenError(error, LocalDatabaseHandler::NotOurDatabase);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 SqliteDatabase::Pointer LocalDatabaseHandler::loadDatabase(const QString &directory, const Account &account,
@@ -146,11 +238,8 @@ SqliteDatabase::Pointer LocalDatabaseHandler::loadDatabase(const QString &direct
     if (name == SqliteDatabase::MEMORY_DATABASE_FILE_NAME)
         return loadUnencryptedDatabase(directory, name, schemaFiles, error);
     const QString path = pathForDatabase(name, directory);
-    if (isUnwritableDatabaseFile(path)) {
-        LOG << "The database" << path << "cannot be written";
-        setOpenError(error, NotWritable);
+    if (refusedBeforeOpening(path, schemaFiles, error))
         return SqliteDatabase::Pointer();
-    }
     CorvantaSqliteDatabase::prepareEncryptedDatabaseToBeOpened(path, account.profileUuid());
     const SqlDatabaseKey key(Corvanta::Uuid::fromString(account.profileUuid()));
     return openDatabase(path, &key, schemaFiles, error);
@@ -161,11 +250,8 @@ SqliteDatabase::Pointer LocalDatabaseHandler::loadUnencryptedDatabase(const QStr
                                                                       OpenError *error)
 {
     const QString path = pathForDatabase(name, directory);
-    if (isUnwritableDatabaseFile(path)) {
-        LOG << "The database" << path << "cannot be written";
-        setOpenError(error, NotWritable);
+    if (refusedBeforeOpening(path, schemaFiles, error))
         return SqliteDatabase::Pointer();
-    }
     return openDatabase(path, nullptr, schemaFiles, error);
 }
 

@@ -21,6 +21,9 @@ public:
         NotWritable = 3, // the user may not write the file
         WrongKey = 4, // whole encrypted pages the account's key does not open
         Damaged = 5, // not a database: a broken header, or not whole pages
+        // Some other file: text, or a database without the schema's first
+        // table. Nothing is written to it.
+        NotOurDatabase = 6,
     };
 
     static SqliteDatabase::Pointer loadDatabase(const QString &directory, const Account &account, QString name,

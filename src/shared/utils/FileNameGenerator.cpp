@@ -55,7 +55,17 @@ QString FileNameGenerator::trimFileNameIfNeeded(const QString &fileName, int max
     const QRegularExpressionMatch match = numberSuffix.match(base);
     const QString number = match.hasMatch() ? match.captured(1) : QString();
 
-    base.chop(size - limit + number.size());
+    const int excess = size - limit + number.size();
+    if (!extension.isEmpty() && excess >= base.size()) {
+        // A suffix that leaves no room for the base (a server's name with a
+        // dot early in it) is no extension to keep: the name is cut at its
+        // end, in whole characters, so that it can be created at all.
+        QString cut = fileName;
+        while (cut.toLocal8Bit().size() > limit)
+            cut.chop(cut.size() >= 2 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
+        return cut.trimmed();
+    }
+    base.chop(excess);
     // Never leave half of a surrogate pair at the cut.
     if (!base.isEmpty() && base.at(base.size() - 1).isHighSurrogate())
         base.chop(1);
