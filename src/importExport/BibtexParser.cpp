@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QLocale>
 #include <QRegExp>
+#include <QSet>
 #include <QTextCodec>
 
 #include "data/BibtexCitationKeys.h"
@@ -481,7 +482,7 @@ bool BibtexParser::preserveNewLinesInField(const QString &name)
 
 bool BibtexParser::isVerbatimField(const QString &name)
 {
-    static const QStringList names {
+    static const QSet<QString> names {
             QStringLiteral("url"),    QStringLiteral("doi"),       QStringLiteral("file"),
             QStringLiteral("pdf"),    QStringLiteral("local-url"), QStringLiteral("sentelink"),
             QStringLiteral("eprint"), QStringLiteral("crossref"),  QStringLiteral("urldate"),

@@ -1,6 +1,7 @@
 #include "importExport/BibtexTextDecoder.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace BibtexTextDecoding {
 
@@ -23,7 +24,7 @@ QChar accentMark(const QString &command)
 // Commands whose argument is the text itself.
 bool isTextStyleCommand(const QString &command)
 {
-    static const QStringList commands {
+    static const QSet<QString> commands {
             QStringLiteral("emph"),       QStringLiteral("textit"),    QStringLiteral("textbf"),
             QStringLiteral("textsc"),     QStringLiteral("texttt"),    QStringLiteral("textrm"),
             QStringLiteral("textsf"),     QStringLiteral("textsl"),    QStringLiteral("textup"),
@@ -152,8 +153,13 @@ QString BibtexTextDecoder::decode(const QString &text)
             continue;
         }
         if (c != QLatin1Char('\\') || i + 1 >= size) {
-            out.append(c);
-            ++i;
+            // Plain text up to the next command or math goes in one piece.
+            int next = i + 1;
+            while (next < size && text.at(next) != QLatin1Char('\\')
+                   && text.at(next) != QLatin1Char('$'))
+                ++next;
+            out.append(text.midRef(i, next - i));
+            i = next;
             continue;
         }
 

@@ -454,9 +454,11 @@ void RisImportPlugin::convertDoiField(const RisFileParser::Entry &entry, Documen
     // Some writers give the DOI as a link to its resolver.
     static const QRegExp resolverLink(QStringLiteral("^https?://(dx\\.)?doi\\.org/(10\\..+)$"),
                                       Qt::CaseInsensitive);
-    QRegExp link(resolverLink);
-    if (link.exactMatch(doi))
-        doi = QUrl::fromPercentEncoding(link.cap(2).toUtf8());
+    if (doi.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
+        QRegExp link(resolverLink);
+        if (link.exactMatch(doi))
+            doi = QUrl::fromPercentEncoding(link.cap(2).toUtf8());
+    }
     document->setFieldValue(DocumentEnums::DoiField, doi);
 }
 
