@@ -3,6 +3,7 @@
 #include <QBuffer>
 
 #include "importExport/BibtexParser.h"
+#include "importExport/BibtexTextDecoder.h"
 #include "importExport/LatexCommandParser.h"
 
 // The encoder's own rewrites before it encodes: what decode(encode(text))
@@ -29,11 +30,15 @@ QString checkBibtexFuzzInput(const QByteArray &data)
         entry.authors();
         entry.year();
         entry.month();
+        entry.day();
         entry.pages();
         entry.note();
     }
 
+    parser.warnings();
+
     const QString text = QString::fromUtf8(data);
+    BibtexTextDecoder::removeBraces(BibtexTextDecoder::decode(text));
 
     // As loaded without a library: no special characters, so only crashes
     // and hangs count.

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "data/DocumentFile.h"
+#include "importExport/BibtexTextDecoder.h"
 #include "importExport/ImportUtilities.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/text/NameParser.h"
@@ -62,6 +63,31 @@ bool isValidUtf8(const QByteArray &bytes)
     return state.invalidChars == 0;
 }
 
+// The UTF-16 codec the bytes are in, by their byte-order mark or, without
+// one, by the zero bytes that ASCII text has on one side in UTF-16.
+const char *utf16CodecName(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") && !bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)))
+        return "UTF-16LE";
+    if (bytes.startsWith("\xFE\xFF"))
+        return "UTF-16BE";
+    const int sample = int(qMin<qint64>(bytes.size(), 4096)) & ~1;
+    if (sample < 4)
+        return nullptr;
+    int evenZeros = 0;
+    int oddZeros = 0;
+    for (int i = 0; i < sample; i += 2) {
+        evenZeros += bytes.at(i) == 0;
+        oddZeros += bytes.at(i + 1) == 0;
+    }
+    const int pairs = sample / 2;
+    if (oddZeros * 2 > pairs && evenZeros * 10 < pairs)
+        return "UTF-16LE";
+    if (evenZeros * 2 > pairs && oddZeros * 10 < pairs)
+        return "UTF-16BE";
+    return nullptr;
+}
+
 } // namespace BibtexImportPluginTables
 
 BibtexImportPlugin::BibtexImportPlugin()
@@ -82,7 +108,11 @@ bool BibtexImportPlugin::canImportFrom(QIODevice *device) const
 {
     // Peeking leaves the device where the next plug-in expects it; 400 bytes
     // hold 100 characters of any UTF-8 text.
-    const QString head = QString::fromLocal8Bit(device->peek(400)).left(100);
+    const QByteArray bytes = device->peek(400);
+    const char *utf16 = BibtexImportPluginTables::utf16CodecName(bytes);
+    const QString head = (utf16 ? QTextCodec::codecForName(utf16)->toUnicode(bytes)
+                                : QString::fromLocal8Bit(bytes))
+                                 .left(100);
     static const QRegExp entryHead(QStringLiteral("@[a-zA-Z]+\\s*\\{"));
     return QRegExp(entryHead).indexIn(head) >= 0;
 }
@@ -92,9 +122,13 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
 {
     device->seek(0);
     QByteArray bytes = device->readAll();
-    // Many older files are Latin-1; read as UTF-8 every accented letter
-    // would be lost to a replacement character.
-    if (!BibtexImportPluginTables::isValidUtf8(bytes)) {
+    // The parser reads UTF-8; a file saved as UTF-16 is turned into it
+    // first, whether or not it starts with a byte-order mark.
+    if (const char *codec = BibtexImportPluginTables::utf16CodecName(bytes)) {
+        bytes = QTextCodec::codecForName(codec)->toUnicode(bytes).toUtf8();
+    } else if (!BibtexImportPluginTables::isValidUtf8(bytes)) {
+        // Many older files are Latin-1; read as UTF-8 every accented letter
+        // would be lost to a replacement character.
         bytes = QString::fromLatin1(bytes).toUtf8();
         if (job)
             job->addWarning(QCoreApplication::translate(
@@ -111,6 +145,10 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
         entries.append(parser.next());
         if (job)
             job->reportProgress(0, 50, int(parser.position() * 1000 / qMax<qint64>(size, 1)), 1000);
+    }
+    if (job) {
+        for (const QString &warning : parser.warnings())
+            job->addWarning(warning);
     }
 
     resolveCrossReferences(entries);
@@ -134,8 +172,14 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
                                       const BibtexParser::Entry &entry,
                                       const QString &bibtexFilePath)
 {
-    const auto text
-            = [&entry](const char *name) { return entry.fields.value(QLatin1String(name)); };
+    // Braces only protect capitals from a style's case changes; in the
+    // library they would show as they are.
+    const auto text = [&entry](const char *name) {
+        const QString field = QLatin1String(name);
+        const QString value = entry.fields.value(field);
+        return BibtexParser::isVerbatimField(field) ? value
+                                                    : BibtexTextDecoder::removeBraces(value);
+    };
     const auto setText = [&document, &text](DocumentEnums::Field field, const char *name) {
         document->setFieldValue(field, text(name));
     };
@@ -179,6 +223,7 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setFieldValue(DocumentEnums::TranslatorsField, toPersonList(entry.translators()));
     document->setFieldValue(DocumentEnums::YearField, entry.year());
     document->setFieldValue(DocumentEnums::MonthField, entry.month());
+    document->setFieldValue(DocumentEnums::DayField, entry.day());
     setText(DocumentEnums::DateAccessedField, "urldate");
     for (const char *name : {"institution", "school", "organization"}) {
         const QString institution = text(name);

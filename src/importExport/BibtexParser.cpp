@@ -1,11 +1,14 @@
 #include "importExport/BibtexParser.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QLocale>
 #include <QRegExp>
+#include <QSet>
 #include <QTextCodec>
 
 #include "data/BibtexCitationKeys.h"
+#include "importExport/BibtexTextDecoder.h"
 #include "importExport/ImportUtilities.h"
 #include "shared/log/ApplicationLog.h"
 
@@ -48,6 +51,10 @@ BibtexParser::Entry BibtexParser::next()
             readComment();
             break;
         case AtEntry:
+            // An "@" in the text between entries (an e-mail address in a
+            // comment) opens nothing.
+            if (!entryBodyFollows())
+                break;
             m_entry = parseRecordEntry();
             // A last entry without its closing brace keeps what was read of
             // it; one with nothing in it is only the tail of the file.
@@ -168,9 +175,64 @@ BibtexParser::Token BibtexParser::peekToken()
 BibtexParser::Token BibtexParser::eatToken(TokenType expected)
 {
     m_token = readToken();
-    if (m_token.type != expected)
+    if (m_token.type != expected) {
         LOG << "Unexpected token" << m_token.type << "expected" << expected;
+        const char *what = expected == Equals ? QT_TRANSLATE_NOOP("BibtexParser", "\"=\"")
+                : expected == OpenBrace  ? QT_TRANSLATE_NOOP("BibtexParser", "an opening brace")
+                : expected == CloseBrace ? QT_TRANSLATE_NOOP("BibtexParser", "a closing brace")
+                                         : QT_TRANSLATE_NOOP("BibtexParser", "a separator");
+        warn(QCoreApplication::translate("BibtexParser", "Expected %1.")
+                     .arg(QCoreApplication::translate("BibtexParser", what)));
+    }
     return m_token;
+}
+
+bool BibtexParser::equalsFollows()
+{
+    const qint64 start = m_device->pos();
+    skipWhitespace();
+    char c = 0;
+    const bool found = m_device->getChar(&c) && c == '=';
+    m_device->seek(start);
+    return found;
+}
+
+bool BibtexParser::entryBodyFollows()
+{
+    const qint64 start = m_device->pos();
+    skipWhitespace();
+    char c = 0;
+    const bool found = m_device->getChar(&c) && (c == '{' || c == '(');
+    m_device->seek(start);
+    return found;
+}
+
+int BibtexParser::currentLine()
+{
+    const qint64 position = m_device->pos();
+    if (position < m_countedPosition) {
+        m_countedPosition = 0;
+        m_countedLines = 1;
+    }
+    if (position > m_countedPosition) {
+        m_device->seek(m_countedPosition);
+        const QByteArray passed = m_device->read(position - m_countedPosition);
+        m_countedLines += int(passed.count('\n'));
+        m_countedPosition = position;
+        m_device->seek(position);
+    }
+    return m_countedLines;
+}
+
+void BibtexParser::warn(const QString &message)
+{
+    // Hostile input could make one per byte; the first ones tell the story.
+    const int maximumWarnings = 200;
+    if (m_warnings.size() >= maximumWarnings)
+        return;
+    m_warnings.append(QCoreApplication::translate("BibtexParser", "Line %1: %2")
+                              .arg(currentLine())
+                              .arg(message));
 }
 
 void BibtexParser::skipWhitespace()
@@ -258,7 +320,8 @@ void BibtexParser::addPredefinedStrings()
 void BibtexParser::parseStringEntry()
 {
     eatToken(OpenBrace);
-    const QPair<QString, QString> field = parseField();
+    // A macro keeps its spaces: "Proceedings of the " # "Workshop".
+    const QPair<QString, QString> field = parseField(QString(), true);
     if (!field.first.isEmpty())
         m_strings.insert(field.first, field.second);
     eatToken(CloseBrace);
@@ -274,35 +337,58 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
     Entry entry;
     entry.type = m_text.toLower();
     eatToken(OpenBrace);
-    entry.key = readUntil(BibtexCitationKeys::CharsNotAllowedInKeyNames, false, true);
+    // Keys such as O'Brien2001 are common: only what ends a key ends it.
+    entry.key = readUntil(QStringLiteral(" \n\t\r,(){}="), false, true);
     for (;;) {
         nextToken();
-        if (m_token.type != Comma)
+        QString readName;
+        if (m_token.type == Name && equalsFollows()) {
+            readName = m_text;
+            warn(QCoreApplication::translate("BibtexParser",
+                                             "Entry %1: a comma is missing before the field %2.")
+                         .arg(entry.key, readName));
+        } else if (m_token.type != Comma) {
             break;
-        const QPair<QString, QString> field = parseField();
+        }
+        const QPair<QString, QString> field = parseField(readName);
         if (field.first.isEmpty())
             continue;
-        const QString value = m_latexParser.decode(field.second);
+        QString value = m_latexParser.decode(field.second);
+        if (!isVerbatimField(field.first))
+            value = BibtexTextDecoder::decode(value);
         if (m_keepMultipleValuesFields.contains(field.first))
             entry.fields.insert(field.first, value);
         else
             entry.fields.replace(field.first, value);
     }
-    if (m_token.type != CloseBrace)
+    if (m_token.type != CloseBrace) {
         LOG << "Expected right brace";
+        warn(m_token.type == EndOfFile
+                     ? QCoreApplication::translate("BibtexParser",
+                                                   "Entry %1 is cut off by the end of the file.")
+                               .arg(entry.key)
+                     : QCoreApplication::translate(
+                               "BibtexParser",
+                               "Entry %1: expected a comma or a closing brace; the rest of the "
+                               "entry was skipped.")
+                               .arg(entry.key));
+    }
     return entry;
 }
 
-QPair<QString, QString> BibtexParser::parseField()
+QPair<QString, QString> BibtexParser::parseField(const QString &readName, bool macro)
 {
-    const QString name
-            = readUntil(BibtexCitationKeys::CharsNotAllowedInKeyNames, false, true).toLower();
+    const QString name = readName.isEmpty()
+            ? readUntil(BibtexCitationKeys::CharsNotAllowedInKeyNames, false, true).toLower()
+            : readName;
     if (name.isEmpty()) {
         LOG << "Empty field name";
         return {};
     }
     eatToken(Equals);
     QString value = parseValue();
+    if (macro)
+        return qMakePair(name, value);
     value = preserveNewLinesInField(name) ? simplifiedPreservingNewLines(value)
                                           : value.simplified();
 
@@ -355,6 +441,8 @@ QString BibtexParser::parseSingleValue()
         if (found != m_strings.constEnd())
             return *found;
         LOG << "String entry" << m_text << "has not been defined";
+        warn(QCoreApplication::translate("BibtexParser", "The string %1 is not defined.")
+                     .arg(m_text));
         return QString();
     }
     default:
@@ -392,6 +480,17 @@ bool BibtexParser::preserveNewLinesInField(const QString &name)
             || name == QLatin1String("abstract");
 }
 
+bool BibtexParser::isVerbatimField(const QString &name)
+{
+    static const QSet<QString> names {
+            QStringLiteral("url"),    QStringLiteral("doi"),       QStringLiteral("file"),
+            QStringLiteral("pdf"),    QStringLiteral("local-url"), QStringLiteral("sentelink"),
+            QStringLiteral("eprint"), QStringLiteral("crossref"),  QStringLiteral("urldate"),
+            QStringLiteral("date"),   QStringLiteral("year"),      QStringLiteral("pmid"),
+            QStringLiteral("isbn"),   QStringLiteral("issn"),      QStringLiteral("arxivid")};
+    return names.contains(name);
+}
+
 bool BibtexParser::isNameField(const QString &name)
 {
     return name == QLatin1String("author") || name == QLatin1String("editor")
@@ -422,7 +521,8 @@ QStringList BibtexParser::Entry::splitNames(const QString &fieldName) const
         }
         if (!(start < p && balance != 0)) {
             const QString name = value.mid(start, p - start).trimmed();
-            if (!name.isEmpty())
+            // "and others" marks a cut list; it is no person.
+            if (!name.isEmpty() && name != QLatin1String("others"))
                 names.append(name);
             start = p + n;
             counted = start;
@@ -448,18 +548,58 @@ QStringList BibtexParser::Entry::translators() const
     return splitNames(QStringLiteral("translator"));
 }
 
-int BibtexParser::Entry::year() const
+namespace BibtexParserDates {
+
+// Year, month and day from "2001", "2001-02-03", "2013-02-21/2013-03-01" or
+// "{1995--1996}"; zero for what is not given.
+QVector<int> leadingDate(const QString &text)
+{
+    static const QRegExp date(QStringLiteral("^\\s*(\\d{4})(-(\\d{1,2})(-(\\d{1,2}))?)?(\\D|$)"));
+    QRegExp matcher(date);
+    if (matcher.indexIn(text) < 0)
+        return {0, 0, 0};
+    const int month = matcher.cap(3).toInt();
+    const int day = matcher.cap(5).toInt();
+    // "1995-96" is a range of years, not a month.
+    if (month < 1 || month > 12)
+        return {matcher.cap(1).toInt(), 0, 0};
+    return {matcher.cap(1).toInt(), month, day >= 1 && day <= 31 ? day : 0};
+}
+
+} // namespace BibtexParserDates
+
+QVector<int> BibtexParser::Entry::date() const
 {
     bool ok = false;
-    const int value = fields.value(QStringLiteral("year")).toInt(&ok, 10);
-    return ok ? value : 0;
+    const QString yearText = fields.value(QStringLiteral("year"));
+    const int value = yearText.toInt(&ok, 10);
+    if (ok)
+        return {value, 0, 0};
+    QVector<int> parts = BibtexParserDates::leadingDate(yearText);
+    if (parts.at(0) == 0)
+        parts = BibtexParserDates::leadingDate(fields.value(QStringLiteral("date")));
+    return parts;
+}
+
+int BibtexParser::Entry::year() const
+{
+    return date().at(0);
+}
+
+int BibtexParser::Entry::day() const
+{
+    return fields.value(QStringLiteral("month")).isEmpty() ? date().at(2) : 0;
 }
 
 int BibtexParser::Entry::month() const
 {
     QString text = fields.value(QStringLiteral("month"));
     if (text.isEmpty())
-        return 0;
+        return date().at(1);
+    bool numeric = false;
+    const int number = text.toInt(&numeric);
+    if (numeric)
+        return number >= 1 && number <= 12 ? number : 0;
     const int space = text.indexOf(QLatin1Char(' '));
     if (space > 0)
         text.truncate(space);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVarLengthArray>
+#include <QVector>
 
 #include "importExport/LatexCommandParser.h"
 
@@ -55,8 +56,13 @@ public:
         QStringList authors() const;
         QStringList editors() const;
         QStringList translators() const;
+        // The year field, or biblatex's date when the year gives none.
         int year() const;
         int month() const;
+        // Only from a full date.
+        int day() const;
+        // Year, month and day; zero for what the entry does not give.
+        QVector<int> date() const;
         QString pages() const;
         QString note() const;
         QDateTime dateTime() const;
@@ -70,10 +76,15 @@ public:
     bool hasNext() const;
     Entry next();
     qint64 position() const;
+    // What could not be read as written, each with its line number, in
+    // the order found.
+    QStringList warnings() const { return m_warnings; }
 
     static QString simplifiedPreservingNewLines(const QString &text);
     static bool preserveNewLinesInField(const QString &name);
     static bool isNameField(const QString &name);
+    // Fields whose text is no LaTeX: links, identifiers, dates.
+    static bool isVerbatimField(const QString &name);
 
 private:
     Token readToken();
@@ -96,7 +107,14 @@ private:
     void parseStringEntry();
     void parsePreambleEntry();
     Entry parseRecordEntry();
-    QPair<QString, QString> parseField();
+    // Reads the name first unless it was read already.
+    QPair<QString, QString> parseField(const QString &readName = QString(), bool macro = false);
+    // Whether an "=" comes next, without moving.
+    bool equalsFollows();
+    // Whether a brace or parenthesis opens an entry next, without moving.
+    bool entryBodyFollows();
+    void warn(const QString &message);
+    int currentLine();
     QString parseValue();
     QString parseSingleValue();
 
@@ -109,6 +127,10 @@ private:
     QTextCodec *m_codec = nullptr;
     QHash<QString, QString> m_strings;
     LatexCommandParser m_latexParser;
+    QStringList m_warnings;
+    // Lines counted up to m_countedPosition, so warnings count only anew.
+    qint64 m_countedPosition = 0;
+    int m_countedLines = 1;
 
     static QStringList m_keepMultipleValuesFields;
 };

@@ -15,7 +15,8 @@ bool OvidMedlarsFileParser::isValidTagName(const QString &tag) const
 
 bool OvidMedlarsFileParser::startsRecord(const QString &line) const
 {
-    static const QRegExp number(QStringLiteral("<[0-9]+>"));
+    // "<1>" or, as most exports number them, "<1. >".
+    static const QRegExp number(QStringLiteral("<[0-9]+(\\. ?)?>"));
     return QRegExp(number).exactMatch(line);
 }
 

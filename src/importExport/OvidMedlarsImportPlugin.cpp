@@ -38,7 +38,11 @@ int OvidMedlarsImportPlugin::steps() const
 
 bool OvidMedlarsImportPlugin::canImportFrom(QIODevice *device) const
 {
-    return leadingText(device, 20).contains(QRegExp(QStringLiteral("^<[0-9]+>")));
+    // Exports often open with a header of the search; a record-number line
+    // followed by a tag line tells the format wherever the first one is.
+    static const QRegExp recordStart(QStringLiteral("(^|\n)<[0-9]+(\\. ?)?>\r?\n[A-Z0-9]{2}  -"));
+    const QString head = leadingText(device, 2000);
+    return head.contains(QRegExp(QStringLiteral("^<[0-9]+>"))) || head.contains(recordStart);
 }
 
 QList<Document::Pointer> OvidMedlarsImportPlugin::importDocuments(ImportJob::Pointer job,

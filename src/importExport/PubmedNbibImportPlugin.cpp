@@ -109,14 +109,24 @@ PubmedNbibImportPlugin::convertEntryToDocument(const RisFileParser::Entry &entry
     document->setFieldValue(DocumentEnums::SourceTypeField,
                             publicationTypes.join(QLatin1String(", ")));
 
+    // Mostly "2011 Mar 15"; some records give "Apr 2019" or "2011 Mar-Apr".
     const QStringList date = entry.firstValue(QStringLiteral("DP")).split(QLatin1Char(' '));
-    const Option<int> year = wholeInt(date.value(0));
+    Option<int> year;
+    Option<int> month;
+    Option<int> day;
+    for (const QString &part : date) {
+        const Option<int> number = wholeInt(part);
+        if (!year && number && number.value() >= 1000 && number.value() <= 9999)
+            year = number;
+        else if (!month && !number)
+            month = ImportUtilities::parseMonthName(part.left(3));
+        else if (month && !day && number && number.value() >= 1 && number.value() <= 31)
+            day = number;
+    }
     if (year)
         document->setFieldValue(DocumentEnums::YearField, year.value());
-    const Option<int> month = ImportUtilities::parseMonthName(date.value(1));
     if (month)
         document->setFieldValue(DocumentEnums::MonthField, month.value());
-    const Option<int> day = wholeInt(date.value(2));
     if (day)
         document->setFieldValue(DocumentEnums::DayField, day.value());
     if (!year) {

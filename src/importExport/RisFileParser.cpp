@@ -116,23 +116,42 @@ QString RisFileParser::parseTag(const QString &line)
     return line.left(end);
 }
 
+bool RisFileParser::isRisTagLine(const QString &line)
+{
+    const auto tagCharacter = [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    };
+    return line.size() >= 5 && tagCharacter(line.at(0)) && tagCharacter(line.at(1))
+            && line.midRef(2, 3) == QLatin1String("  -")
+            && (line.size() == 5 || line.at(5) == QLatin1Char(' '));
+}
+
 QPair<QString, QString> RisFileParser::parseField(RisTextStream *stream,
                                                   NewLinesPolicy policy) const
 {
-    const QString line = stream->readLine();
+    int consumed = 0;
+    const QString line = stream->readLine(&consumed);
     const QString tag = parseTag(line);
     if (tag.isEmpty()) {
-        if (!line.trimmed().isEmpty())
-            addWarning(QCoreApplication::translate("RisFileParser", "RIS entry is not valid: %1")
-                               .arg(line));
+        if (!line.trimmed().isEmpty()) {
+            // The stream stands after the line's terminator, if it had one.
+            const int lineNumber = stream->lineNumber() - (consumed > line.size() ? 1 : 0);
+            addWarning(QCoreApplication::translate("RisFileParser",
+                                                   "RIS entry is not valid: %1 (line %2)")
+                               .arg(line)
+                               .arg(lineNumber));
+        }
         stream->clearBuffer();
         return {};
     }
-    if (!isValidTagName(tag))
+    if (!isValidTagName(tag) && !m_reportedTags.contains(tag)) {
+        m_reportedTags.insert(tag);
         addWarning(
                 QCoreApplication::translate(
                         "RisFileParser", "RIS tag %1 is not recognised and could not be imported")
                         .arg(tag));
+    }
 
     int start = line.indexOf(QLatin1Char('-'), tag.size()) + 1;
     while (start < line.size() && line.at(start).isSpace())
@@ -146,7 +165,7 @@ QPair<QString, QString> RisFileParser::parseField(RisTextStream *stream,
         int consumed = 0;
         const QString next = stream->readLine(&consumed);
         const QString nextTag = parseTag(next);
-        if ((!nextTag.isEmpty() && isValidTagName(nextTag))
+        if ((!nextTag.isEmpty() && isValidTagName(nextTag)) || isRisTagLine(next)
             || (next.isEmpty() && policy == StopAtEmptyLine) || startsRecord(next)) {
             stream->seek(nextLineStart);
             break;
@@ -159,12 +178,30 @@ QPair<QString, QString> RisFileParser::parseField(RisTextStream *stream,
     return {tag, value};
 }
 
+bool RisFileParser::startsNextRecord(RisTextStream *stream)
+{
+    if (stream->peekChar() != QLatin1Char('T'))
+        return false;
+    const int start = stream->pos();
+    const QString line = stream->readLine();
+    stream->seek(start);
+    return parseTag(line) == QLatin1String("TY");
+}
+
 RisFileParser::Entry RisFileParser::parseEntry(RisTextStream *stream) const
 {
     stream->skipWhiteSpace();
     Entry entry;
     QString tag;
     while (tag != QLatin1String("ER") && !stream->atEnd()) {
+        if (!entry.isEmpty() && startsNextRecord(stream)) {
+            // Without its "ER" line a record would swallow the next one.
+            addWarning(QCoreApplication::translate(
+                               "RisFileParser",
+                               "The RIS record before line %1 has no 'ER' tag; it ends there.")
+                               .arg(stream->lineNumber()));
+            break;
+        }
         const QPair<QString, QString> field = parseField(stream, KeepEmptyLines);
         tag = field.first;
         if (tag.isEmpty())

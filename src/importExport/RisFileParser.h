@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +77,11 @@ public:
     // continuation lines included.
     QPair<QString, QString> parseField(RisTextStream *stream, NewLinesPolicy policy) const;
     static QString parseTag(const QString &line);
+    // Whether the line has the form every RIS writer uses for a field: two
+    // capital letters or digits, two spaces, a hyphen and a space (or the
+    // line's end). Such a line never continues the field before it, even
+    // when its tag is not one this reader knows.
+    static bool isRisTagLine(const QString &line);
 
     // Tells the job when the data is read as Latin-1 rather than UTF-8.
     void reportEncoding(const RisTextStream &stream) const;
@@ -86,9 +92,13 @@ protected:
     virtual bool startsRecord(const QString &line) const;
 
     void addWarning(const QString &warning) const;
+    // Whether the line ahead is the "TY" line of a record; does not move.
+    static bool startsNextRecord(RisTextStream *stream);
 
 private:
     ImportJob::Pointer m_job;
+    // Unknown tags already reported, so a file full of one gets one warning.
+    mutable QSet<QString> m_reportedTags;
 };
 
 // Reads every entry of a tagged-line file with the given parser and converts

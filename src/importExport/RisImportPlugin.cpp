@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QRegExp>
 #include <QUrl>
+#include <QVector>
+
+#include <algorithm>
 
 #include "data/DocumentFile.h"
 #include "importExport/ImportUtilities.h"
@@ -63,6 +66,37 @@ bool appendDocumentFile(QList<DocumentFile> *files, const QString &path)
         return false;
     files->append(file);
     return true;
+}
+
+// Reads "2019/04/12/other", "2019-04-12", "2019", "Apr 12" and "Apr".
+void parseDate(const QString &text, int *year, int *month, int *day)
+{
+    const QString date = text.trimmed();
+    const QStringList parts
+            = date.split(date.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('-'));
+    const auto number = [&parts](int index) {
+        return index < parts.size() ? parts.at(index).trimmed().toInt() : 0;
+    };
+    *year = number(0);
+    *month = number(1);
+    *day = number(2);
+    if (*year == 0 && *month == 0) {
+        // Month names are English whatever the machine's language.
+        const QLocale english(QLocale::English);
+        const QDate monthDay = english.toDate(date, QStringLiteral("MMM d"));
+        if (monthDay.isValid()) {
+            *month = monthDay.month();
+            *day = monthDay.day();
+        } else {
+            const QDate monthOnly = english.toDate(date, QStringLiteral("MMM"));
+            if (monthOnly.isValid())
+                *month = monthOnly.month();
+        }
+    }
+    if (*month < 0 || *month > 12)
+        *month = 0;
+    if (*day < 0 || *day > 31)
+        *day = 0;
 }
 
 } // namespace RisImportPluginTables
@@ -170,8 +204,11 @@ QString RisImportPlugin::documentToRisType(DocumentEnums::Type type)
 QList<QStringList> RisImportPlugin::parsePeople(const QStringList &names)
 {
     QList<QStringList> people;
-    for (const QString &name : names)
-        people.append(NameParser::parseName(name, NameParser::CommaSeparatedInput));
+    for (const QString &name : names) {
+        // An empty name line is no person.
+        if (!name.trimmed().isEmpty())
+            people.append(NameParser::parseName(name, NameParser::CommaSeparatedInput));
+    }
     return people;
 }
 
@@ -213,39 +250,45 @@ void RisImportPlugin::convertAuthorFields(const RisFileParser::Entry &entry,
 void RisImportPlugin::convertYearNotesAbstractFields(const RisFileParser::Entry &entry,
                                                      Document::Pointer document)
 {
-    const QStringList dates = entry.fieldValues(
-            QStringList {QStringLiteral("Y1"), QStringLiteral("PY"), QStringLiteral("Y2")});
-    for (const QString &date : dates) {
-        if (date.isEmpty())
-            continue;
-        const QStringList parts = date.split(QLatin1Char('/'));
-        const auto number = [&parts](int index) {
-            return index < parts.size() ? parts.at(index).toInt() : 0;
-        };
-        const int year = number(0);
-        int month = number(1);
-        int day = number(2);
-        if (year == 0 && month == 0) {
-            // Month names are English whatever the machine's language.
-            const QLocale english(QLocale::English);
-            const QDate monthDay = english.toDate(date, QStringLiteral("MMM d"));
-            if (monthDay.isValid()) {
-                month = monthDay.month();
-                day = monthDay.day();
-            } else {
-                const QDate monthOnly = english.toDate(date, QStringLiteral("MMM"));
-                if (monthOnly.isValid())
-                    month = monthOnly.month();
-            }
+    // The publication date first: writers put the access date in Y2 and
+    // some give the date only in DA, so file order would pick the wrong one.
+    // The year comes from the first date that has one; month and day from
+    // that date or, when it lacks them, from a publication date of the same
+    // year (PY often holds the year, DA the full date).
+    struct RisDate
+    {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        bool accessed = false;
+    };
+    QVector<RisDate> dates;
+    for (const char *tag : {"PY", "Y1", "DA", "Y2"}) {
+        for (const QString &text : entry.fieldValues(QLatin1String(tag))) {
+            RisDate date;
+            RisImportPluginTables::parseDate(text, &date.year, &date.month, &date.day);
+            date.accessed = qstrcmp(tag, "Y2") == 0;
+            dates.append(date);
         }
-        const auto store = [&document](DocumentEnums::Field field, int value) {
-            if (value != 0 && document->fieldValue<int>(field) == 0)
-                document->setFieldValue(field, value);
-        };
-        store(DocumentEnums::YearField, year);
-        store(DocumentEnums::MonthField, month);
-        store(DocumentEnums::DayField, day);
     }
+    const auto withYear = std::find_if(dates.cbegin(), dates.cend(),
+                                       [](const RisDate &date) { return date.year != 0; });
+    RisDate chosen = withYear == dates.cend() ? RisDate() : *withYear;
+    for (const RisDate &date : dates) {
+        if (chosen.month != 0)
+            break;
+        if (date.month != 0 && (date.year == chosen.year || date.year == 0)
+            && (!date.accessed || withYear == dates.cend() || withYear->accessed)) {
+            chosen.month = date.month;
+            chosen.day = date.day;
+        }
+    }
+    if (chosen.year != 0)
+        document->setFieldValue(DocumentEnums::YearField, chosen.year);
+    if (chosen.month != 0)
+        document->setFieldValue(DocumentEnums::MonthField, chosen.month);
+    if (chosen.day != 0)
+        document->setFieldValue(DocumentEnums::DayField, chosen.day);
 
     QStringList notes = entry.fieldValues(QStringLiteral("N1"));
     notes.append(entry.fieldValues(QStringLiteral("RN")));
@@ -284,7 +327,8 @@ void RisImportPlugin::convertPeriodicalFields(const RisFileParser::Entry &entry,
     const QString start = entry.firstValue(QStringLiteral("SP")).trimmed();
     const QString end = entry.firstValue(QStringLiteral("EP")).trimmed();
     QString pages;
-    if (!start.isEmpty() && !end.isEmpty())
+    // Writers put a single page or article number in both tags.
+    if (!start.isEmpty() && !end.isEmpty() && start != end)
         pages = start + QLatin1Char('-') + end;
     else
         pages = start.isEmpty() ? end : start;
@@ -406,7 +450,16 @@ void RisImportPlugin::convertNonStandardFields(const RisFileParser::Entry &entry
 
 void RisImportPlugin::convertDoiField(const RisFileParser::Entry &entry, Document::Pointer document)
 {
-    RisImportPluginTables::setFirst(entry, document, DocumentEnums::DoiField, "DO");
+    QString doi = entry.firstValue(QStringLiteral("DO")).trimmed();
+    // Some writers give the DOI as a link to its resolver.
+    static const QRegExp resolverLink(QStringLiteral("^https?://(dx\\.)?doi\\.org/(10\\..+)$"),
+                                      Qt::CaseInsensitive);
+    if (doi.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
+        QRegExp link(resolverLink);
+        if (link.exactMatch(doi))
+            doi = QUrl::fromPercentEncoding(link.cap(2).toUtf8());
+    }
+    document->setFieldValue(DocumentEnums::DoiField, doi);
 }
 
 void RisImportPlugin::convertAbstractField(const RisFileParser::Entry &entry,

@@ -184,8 +184,35 @@ bool RisTextStream::seek(int position)
     return true;
 }
 
+namespace RisTextStreamDecoding {
+
+// Terminators (LF, CRLF or a lone CR) among the first `length` characters;
+// a CR at the end counts only when the character after it is no LF.
+int countLineTerminators(const QString &text, int length)
+{
+    int count = 0;
+    for (int i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n')
+            || (c == QLatin1Char('\r')
+                && (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n'))))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace RisTextStreamDecoding
+
+int RisTextStream::lineNumber() const
+{
+    const int length = qMin(m_pos - m_bufferStart, int(m_buffer.size()));
+    return 1 + m_linesBeforeBuffer + RisTextStreamDecoding::countLineTerminators(m_buffer, length);
+}
+
 void RisTextStream::clearBuffer()
 {
+    m_linesBeforeBuffer += RisTextStreamDecoding::countLineTerminators(
+            m_buffer, qMin(m_pos - m_bufferStart, int(m_buffer.size())));
     m_buffer.remove(0, m_pos - m_bufferStart);
     m_bufferStart = m_pos;
 }

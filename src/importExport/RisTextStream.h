@@ -36,6 +36,8 @@ public:
     // past the end of the data.
     bool seek(int position);
     void clearBuffer();
+    // The 1-based number of the line holding the current position.
+    int lineNumber() const;
 
     // True when the data had no byte-order mark and was not valid UTF-8, so
     // it is read as Latin-1 instead.
@@ -52,6 +54,8 @@ private:
     int m_aheadPos = 0;
     int m_bufferStart = 0;
     int m_pos = 0;
+    // Line terminators in the text before m_bufferStart.
+    int m_linesBeforeBuffer = 0;
     bool m_deviceAtEnd = false;
     bool m_readAsLatin1 = false;
 };

@@ -227,13 +227,17 @@ private slots:
         QTest::newRow("in press") << "in press"
                                   << "Jan" << 0 << 1;
         QTest::newRow("letter after the year") << "2010a"
-                                               << "June 2010" << 0 << 6;
-        QTest::newRow("prefix of two months") << "2009-2010"
-                                              << "ju" << 0 << 6;
+                                               << "June 2010" << 2010 << 6;
+        QTest::newRow("range of years, prefix of two months") << "2009-2010"
+                                                              << "ju" << 2009 << 6;
         QTest::newRow("full stop") << ""
                                    << "Jan." << 0 << 0;
         QTest::newRow("number") << "1999"
-                                << "3" << 1999 << 0;
+                                << "3" << 1999 << 3;
+        QTest::newRow("month out of range") << "1999"
+                                            << "13" << 1999 << 0;
+        QTest::newRow("two-digit year") << "99"
+                                        << "" << 99 << 0;
     }
 
     void yearAndMonth()
@@ -371,19 +375,15 @@ private slots:
         QCOMPARE(entries.first().fields.value(QStringLiteral("title")), title);
     }
 
-    void atSignInHeaderCostsOnlyTheSwallowedEntry()
+    void atSignInHeaderOpensNoEntry()
     {
         const QList<BibtexParser::Entry> entries
                 = readBibtexEntries("% Written by jo@example.org\n"
-                                    "@article{A, title = {Swallowed}}\n"
-                                    "@article{B, title = {Kept}}\n");
-        QStringList titles;
-        for (const BibtexParser::Entry &entry : entries) {
-            if (!entry.fields.isEmpty())
-                titles.append(entry.fields.value(QStringLiteral("title")));
-        }
-        QCOMPARE(titles, QStringList({QStringLiteral("Kept")}));
-        QCOMPARE(entries.first().type, QStringLiteral("example.org"));
+                                    "@article{A, title = {First}}\n"
+                                    "@article{B, title = {Second}}\n");
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).fields.value(QStringLiteral("title")), QStringLiteral("First"));
+        QCOMPARE(entries.at(1).fields.value(QStringLiteral("title")), QStringLiteral("Second"));
     }
 
     void crlfReadsLikeLf()

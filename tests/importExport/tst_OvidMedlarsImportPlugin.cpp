@@ -147,7 +147,7 @@ private slots:
         const QList<Document::Pointer> documents
                 = importBytes("<1>\nnot a tag\nTI  - skipped\n\n<2>\nTI  - Two\n", &warnings);
         QCOMPARE(titles(documents), QStringList {"Two"});
-        QCOMPARE(warnings, QStringList {"RIS entry is not valid: not a tag"});
+        QCOMPARE(warnings, QStringList {"RIS entry is not valid: not a tag (line 2)"});
     }
 
     void importsAFileThroughAJob()

@@ -148,7 +148,7 @@ private slots:
                 = importBytes("stray words\nPMID- 5\nTI  - Kept\n", &warnings);
         QCOMPARE(documents.size(), 1);
         QCOMPARE(documentFieldText(documents.at(0), "title"), QStringLiteral("Kept"));
-        QCOMPARE(warnings, QStringList {"RIS entry is not valid: stray words"});
+        QCOMPARE(warnings, QStringList {"RIS entry is not valid: stray words (line 1)"});
     }
 
     void importsAFileThroughAJob()

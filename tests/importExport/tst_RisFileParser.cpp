@@ -194,7 +194,8 @@ private slots:
         QCOMPARE(field.first, tag);
         QCOMPARE(field.second, value);
         if (tag.isEmpty())
-            QCOMPARE(job->warnings(), QStringList {"RIS entry is not valid: " + line});
+            QCOMPARE(job->warnings(),
+                     QStringList {"RIS entry is not valid: " + line + " (line 1)"});
     }
 
     void fieldValuesAndContinuations_data()
@@ -218,9 +219,9 @@ private slots:
         QTest::newRow("AB blank line gives two spaces")
                 << QByteArray("TY  - JOUR\nAB  - first\n\nsecond\nER  - \n") << "AB"
                 << QStringList {"first  second"};
-        QTest::newRow("unknown two-letter tag continues AU")
-                << QByteArray("TY  - JOUR\nAU  - Lee, Ann\nZZ  - more  \nER  - \n") << "AU"
-                << QStringList {"Lee, Ann ZZ  - more"};
+        QTest::newRow("tag-like line with one space continues")
+                << QByteArray("TY  - JOUR\nAU  - Lee, Ann\nZZ - more\nER  - \n") << "AU"
+                << QStringList {"Lee, Ann ZZ - more"};
         QTest::newRow("indented tag line continues")
                 << QByteArray("TY  - JOUR\nT1  - A\n  T2  - B\nER  - \n") << "T1"
                 << QStringList {"A T2  - B"};
@@ -243,6 +244,23 @@ private slots:
         QCOMPARE(read.size(), 1);
         QCOMPARE(read.at(0).fieldValues(tag), values);
         QCOMPARE(job->warnings(), QStringList());
+    }
+
+    // Writers add tags of their own; each line of the tag-line form starts
+    // a field, and a tag the reader does not know is reported once.
+    void unknownTagsAreFieldsOfTheirOwn()
+    {
+        ImportJob::Pointer job(new ImportJob);
+        const QList<RisFileParser::Entry> read = readRisEntries(
+                "TY  - JOUR\nAU  - Lee, Ann\nZZ  - more  \nDO  - 10.1/x\nZZ  - again\n"
+                "ER  -\n",
+                job);
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.at(0).fieldValues(QStringLiteral("AU")), QStringList {"Lee, Ann"});
+        QCOMPARE(read.at(0).fieldValues(QStringLiteral("ZZ")), QStringList({"more  ", "again"}));
+        QCOMPARE(read.at(0).fieldValues(QStringLiteral("DO")), QStringList {"10.1/x"});
+        QCOMPARE(job->warnings(),
+                 QStringList {"RIS tag ZZ is not recognised and could not be imported"});
     }
 
     void entryQueriesKeepFileOrder()
@@ -286,7 +304,7 @@ private slots:
         QCOMPARE(read.size(), 1);
         QCOMPARE(read.at(0).fields().size(), 2);
         QCOMPARE(read.at(0).firstValue("TY"), QStringLiteral("JOUR"));
-        QCOMPARE(job->warnings(), QStringList {"RIS entry is not valid: stray words"});
+        QCOMPARE(job->warnings(), QStringList {"RIS entry is not valid: stray words (line 1)"});
     }
 
     void whiteSpaceGivesNoEntries_data()

@@ -86,12 +86,11 @@ private slots:
                 << "0-3-5" << none;
         QTest::newRow("date month name alone") << QByteArray("TY  - JOUR\nPY  - Sep\n") << "date"
                                                << "0-9-0" << none;
-        QTest::newRow("date with hyphens is not read")
-                << QByteArray("TY  - JOUR\nY1  - 2010-03-15\n") << "date"
-                << "0-0-0" << none;
-        QTest::newRow("Y1 year beats a later PY")
+        QTest::newRow("date with hyphens") << QByteArray("TY  - JOUR\nY1  - 2010-03-15\n") << "date"
+                                           << "2010-3-15" << none;
+        QTest::newRow("PY beats an earlier Y1, month and day from the same date")
                 << QByteArray("TY  - JOUR\nY1  - 2001//\nPY  - 2003/05/06\n") << "date"
-                << "2001-5-6" << none;
+                << "2003-5-6" << none;
         QTest::newRow("notes: two N1 then RN, RN last")
                 << QByteArray("TY  - JOUR\nRN  - reprint\nN1  - one\nN1  - two\n") << "note"
                 << "one\n\ntwo\n\nreprint" << none;

@@ -147,7 +147,10 @@ private slots:
                 << QStringList {QString::fromUtf8("In\xc3\xa9s"),
                                 QString::fromUtf8("P\xc3\xa9rez Ortega")}
                 << QString::fromUtf8("{P\xc3\xa9rez Ortega}, In\xc3\xa9s");
-        QTest::newRow("lower-case surname capitalised") << QStringList {"smith"} << "Smith";
+        QTest::newRow("lower-case surname kept in braces")
+                << QStringList {"Ali", "al-Hasan"} << "{al-Hasan}, Ali";
+        QTest::newRow("surname holding the word and braced")
+                << QStringList {"a and b"} << "{a and b}";
         QTest::newRow("given name braces balanced")
                 << QStringList {"Jo}n", "Smith"} << "Smith, {Jo}n";
         QTest::newRow("empty surname") << QStringList {"John", ""} << " John";

@@ -1,5 +1,7 @@
 #include "NameParser.h"
 
+#include <QRegExp>
+
 #include "shared/text/ExportUtilities.h"
 
 namespace {
@@ -122,10 +124,13 @@ QString NameParser::formatBibtexName(const QStringList &name)
     QString result;
     if (!surname.isEmpty()) {
         const int upperCaseWords = countUpperCaseWords(surname);
-        if (upperCaseWords == 0 && surname.at(0).isLower())
-            surname[0] = surname.at(0).toUpper();
-        // Several capitalised words are one surname only when braced.
-        result = upperCaseWords > 1 ? QLatin1Char('{') + surname + QLatin1Char('}') : surname;
+        // Several capitalised words are one surname only when braced; so is
+        // a lower-case one ("al-Hasan"), which would read as a particle,
+        // and one holding the word "and", which would split into people.
+        static const QRegExp andWord(QStringLiteral("\\sand\\s"), Qt::CaseInsensitive);
+        const bool braced = upperCaseWords > 1 || (upperCaseWords == 0 && surname.at(0).isLower())
+                || surname.contains(andWord);
+        result = braced ? QLatin1Char('{') + surname + QLatin1Char('}') : surname;
     }
 
     int lastGiven = name.size() - 2;

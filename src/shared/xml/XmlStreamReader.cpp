@@ -67,7 +67,9 @@ QString XmlStreamReader::readNestedElementText(bool keepText)
             break;
         case Characters:
         case EntityReference:
-            if (keepText && xmlStreamReaderHasNonSpace(text()))
+            // White space between child elements is layout; inside one it
+            // is text: a style run holding only the space between words.
+            if (keepText && (level > 1 || xmlStreamReaderHasNonSpace(text())))
                 result += text();
             break;
         default:
