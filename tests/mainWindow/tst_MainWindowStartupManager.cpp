@@ -6,6 +6,9 @@
 #include "data/Group.h"
 #include "data/RemoteDataStore.h"
 #include "libCorvanta/Uuid.h"
+#include "localData/EventLog.h"
+#include "pdfViewer/PdfViewer.h"
+#include "pdfViewer/PdfWidget.h"
 #include "remote/ApplicationOAuth2.h"
 #include "services/backup/BackupService.h"
 #include "shared/account/OAuth2Session.h"
@@ -15,10 +18,16 @@
 #include "ui/CommandLineOptions.h"
 #include "ui/ProgramStartup.h"
 #include "ui/SplashScreen.h"
+#include "ui/DetailsNotesPane.h"
+#include "ui/MainWindowTabViewController.h"
+#include "ui/PdfViewerTab.h"
 #include "ui/StartupManager.h"
 #include "ui/dialogs/RestoreBackupDialog.h"
 #include "ui/widgets/CustomLabelCheckBox.h"
 
+#include <QCryptographicHash>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QtTest>
 
@@ -67,6 +76,49 @@ private:
         m_surroundings->storeCredentials(QStringLiteral("stored-refresh"));
         m_manager->start(CommandLineOptions());
         return qobject_cast<MainWindow *>(m_manager->mainWindow());
+    }
+
+    // A library document with a two-page PDF, open in a viewer tab of the
+    // window with the details pane beside it; the tab is scrolled and
+    // annotated. Watches the store's event log: *viewerGone tells, when the
+    // log is deleted, whether the viewer had gone before.
+    PdfViewer *openAnnotatedTab(MainWindow *window, bool *viewerGone)
+    {
+        const QString path = m_scratch.filePath(QStringLiteral("tab.pdf"));
+        {
+            QPdfWriter writer(path);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(500, 500), QStringLiteral("page one"));
+            writer.newPage();
+            painter.drawText(QPointF(500, 500), QStringLiteral("page two"));
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        const QString hash = QString::fromLatin1(
+                QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
+        Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Read in a tab"));
+        document->setFiles({DocumentFile(hash, QUrl::fromLocalFile(path))});
+        window->dataStore()->groupFromId(0)->addDocuments({document});
+        window->openViewerTabFromUuid(document->fieldValue<QString>(DocumentEnums::UuidField));
+        QPointer<PdfViewer> viewer = window->tabViewController()->currentViewerTab();
+        if (!viewer)
+            return nullptr;
+        // The pane sits in the tab's page beside the viewer.
+        auto *pane = window->findChild<DetailsNotesPane *>(QStringLiteral("detailsNotesPane"));
+        auto *page = qobject_cast<PdfViewerTab *>(viewer->parentWidget());
+        for (QWidget *up = viewer; up && !page; up = up->parentWidget())
+            page = qobject_cast<PdfViewerTab *>(up);
+        if (!pane || !page || !page->isAncestorOf(pane) || !pane->isVisible())
+            return nullptr;
+        viewer->pdfWidget()->goToPage(2);
+        if (!viewer->createNote(PdfPoint(2, QPointF(100, 100)), QStringLiteral("noted")))
+            return nullptr;
+        *viewerGone = false;
+        QObject::connect(window->eventLog(), &QObject::destroyed,
+                         [viewerGone, viewer] { *viewerGone = viewer.isNull(); });
+        return viewer;
     }
 
     static void addDocument(RemoteDataStore *store, const QString &title)
@@ -131,11 +183,19 @@ private slots:
         Settings::global()->setValue(Settings::CorvantaWeb_OAuth2AccessToken,
                                      QStringLiteral("old-access"));
 
+        // A viewer tab with the details pane beside it goes before the
+        // library it shows.
+        bool viewerGone = false;
+        QPointer<PdfViewer> viewer = openAnnotatedTab(window, &viewerGone);
+        QVERIFY(viewer);
+
         // What the window's sign-out command calls.
         IStartupManager::instance()->signOutAndRestart(false);
         QVERIFY(QTest::qWaitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 10000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window);
+        QVERIFY(!viewer);
+        QVERIFY(viewerGone);
         QCOMPARE(m_manager->mainWindow(), nullptr);
         QVERIFY(m_manager->onBoardingDialog()->isVisible());
         QCOMPARE(startupSignInLeftovers(identifier), QStringList());
@@ -176,6 +236,9 @@ private slots:
 
         QPointer<MainWindow> window = startSignedIn();
         QVERIFY(window);
+        bool viewerGone = false;
+        QPointer<PdfViewer> viewer = openAnnotatedTab(window, &viewerGone);
+        QVERIFY(viewer);
         QPointer<RestoreBackupDialog> dialog
                 = new RestoreBackupDialog(BackupMetaData::forFileOrPath(backup));
         dialog->show();
@@ -189,6 +252,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 30000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window);
+        QVERIFY(!viewer);
+        QVERIFY(viewerGone);
         OnBoardingDialog *wizard = m_manager->onBoardingDialog();
         QVERIFY(wizard->isVisible());
         QCOMPARE(startupWizardMessage(wizard),
