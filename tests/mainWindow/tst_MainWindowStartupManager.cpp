@@ -78,11 +78,13 @@ private:
         return qobject_cast<MainWindow *>(m_manager->mainWindow());
     }
 
-    // A library document with a two-page PDF, open in a viewer tab of the
-    // window with the details pane beside it; the tab is scrolled and
-    // annotated. Watches the store's event log: *viewerGone tells, when the
-    // log is deleted, whether the viewer had gone before.
-    PdfViewer *openAnnotatedTab(MainWindow *window, bool *viewerGone)
+    // Two library documents with the same two-page PDF, each open in a
+    // viewer tab of the window; the first tab is scrolled and annotated, the
+    // second is current with the details pane beside it (closing the window
+    // closes only the current tab). Watches the store's event log: *viewersGone
+    // tells, when the log is deleted, whether both viewers had gone before.
+    // The first viewer, or null when something did not open as it should.
+    PdfViewer *openAnnotatedTabs(MainWindow *window, bool *viewersGone)
     {
         const QString path = m_scratch.filePath(QStringLiteral("tab.pdf"));
         {
@@ -97,28 +99,36 @@ private:
             return nullptr;
         const QString hash = QString::fromLatin1(
                 QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
-        Document::Pointer document = Document::create();
-        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Read in a tab"));
-        document->setFiles({DocumentFile(hash, QUrl::fromLocalFile(path))});
-        window->dataStore()->groupFromId(0)->addDocuments({document});
-        window->openViewerTabFromUuid(document->fieldValue<QString>(DocumentEnums::UuidField));
-        QPointer<PdfViewer> viewer = window->tabViewController()->currentViewerTab();
-        if (!viewer)
-            return nullptr;
-        // The pane sits in the tab's page beside the viewer.
+        QList<QPointer<PdfViewer>> viewers;
+        for (const QString &title : {QStringLiteral("Read in a tab"), QStringLiteral("Beside")}) {
+            Document::Pointer document = Document::create();
+            document->setFieldValue(DocumentEnums::TitleField, title);
+            document->setFiles({DocumentFile(hash, QUrl::fromLocalFile(path))});
+            window->dataStore()->groupFromId(0)->addDocuments({document});
+            window->openViewerTabFromUuid(
+                    document->fieldValue<QString>(DocumentEnums::UuidField));
+            viewers.append(window->tabViewController()->currentViewerTab());
+            if (!viewers.last())
+                return nullptr;
+            if (viewers.size() == 1) {
+                viewers.first()->pdfWidget()->goToPage(2);
+                if (!viewers.first()->createNote(PdfPoint(2, QPointF(100, 100)),
+                                                 QStringLiteral("noted")))
+                    return nullptr;
+            }
+        }
+        // The pane sits in the current tab's page beside its viewer.
         auto *pane = window->findChild<DetailsNotesPane *>(QStringLiteral("detailsNotesPane"));
-        auto *page = qobject_cast<PdfViewerTab *>(viewer->parentWidget());
-        for (QWidget *up = viewer; up && !page; up = up->parentWidget())
+        PdfViewerTab *page = nullptr;
+        for (QWidget *up = viewers.last(); up && !page; up = up->parentWidget())
             page = qobject_cast<PdfViewerTab *>(up);
         if (!pane || !page || !page->isAncestorOf(pane) || !pane->isVisible())
             return nullptr;
-        viewer->pdfWidget()->goToPage(2);
-        if (!viewer->createNote(PdfPoint(2, QPointF(100, 100)), QStringLiteral("noted")))
-            return nullptr;
-        *viewerGone = false;
-        QObject::connect(window->eventLog(), &QObject::destroyed,
-                         [viewerGone, viewer] { *viewerGone = viewer.isNull(); });
-        return viewer;
+        *viewersGone = false;
+        QObject::connect(window->eventLog(), &QObject::destroyed, [viewersGone, viewers] {
+            *viewersGone = viewers.first().isNull() && viewers.last().isNull();
+        });
+        return viewers.first();
     }
 
     static void addDocument(RemoteDataStore *store, const QString &title)
@@ -183,10 +193,10 @@ private slots:
         Settings::global()->setValue(Settings::CorvantaWeb_OAuth2AccessToken,
                                      QStringLiteral("old-access"));
 
-        // A viewer tab with the details pane beside it goes before the
-        // library it shows.
+        // Viewer tabs, the details pane beside one, go before the library
+        // they show.
         bool viewerGone = false;
-        QPointer<PdfViewer> viewer = openAnnotatedTab(window, &viewerGone);
+        QPointer<PdfViewer> viewer = openAnnotatedTabs(window, &viewerGone);
         QVERIFY(viewer);
 
         // What the window's sign-out command calls.
@@ -237,7 +247,7 @@ private slots:
         QPointer<MainWindow> window = startSignedIn();
         QVERIFY(window);
         bool viewerGone = false;
-        QPointer<PdfViewer> viewer = openAnnotatedTab(window, &viewerGone);
+        QPointer<PdfViewer> viewer = openAnnotatedTabs(window, &viewerGone);
         QVERIFY(viewer);
         QPointer<RestoreBackupDialog> dialog
                 = new RestoreBackupDialog(BackupMetaData::forFileOrPath(backup));
