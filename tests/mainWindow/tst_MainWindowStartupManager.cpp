@@ -105,8 +105,7 @@ private:
             document->setFieldValue(DocumentEnums::TitleField, title);
             document->setFiles({DocumentFile(hash, QUrl::fromLocalFile(path))});
             window->dataStore()->groupFromId(0)->addDocuments({document});
-            window->openViewerTabFromUuid(
-                    document->fieldValue<QString>(DocumentEnums::UuidField));
+            window->openViewerTabFromUuid(document->fieldValue<QString>(DocumentEnums::UuidField));
             viewers.append(window->tabViewController()->currentViewerTab());
             if (!viewers.last())
                 return nullptr;
