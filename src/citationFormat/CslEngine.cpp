@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebChannel>
+#include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
@@ -29,6 +30,9 @@
 namespace {
 
 const int engineLoadTimeLimitMs = 5000;
+// A page that dies this often without ever getting ready again is not
+// loaded any more.
+const int maxProcessorRestarts = 3;
 const quint32 applicationWorld = QWebEngineScript::ApplicationWorld;
 
 void waitWhileLoading(const int &status)
@@ -72,42 +76,84 @@ void CslEngine::loadCiteproc()
 {
     if (m_styleLoaded)
         return;
-    m_page = new WebPageReportErrors(this, true);
-    connect(
-            m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { loadFinished(ok); },
-            Qt::QueuedConnection);
-
-    const QDir folder(m_folder);
     if (Settings::global()->value(Settings::Debug_DisableCitationRendering).toBool()) {
+        m_page = new WebPageReportErrors(this, true);
         loadFinished(false, tr("Citation rendering has been disabled"));
         return;
     }
-    m_status = Loading;
-    const QString page = FileUtils::readFile(
-            folder.absoluteFilePath(ShippedResources::fileName(ShippedResources::CiteprocPage)));
-    const QString channelScript
-            = FileUtils::readFile(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    const QString glue = FileUtils::readFile(
-            folder.absoluteFilePath(ShippedResources::fileName(ShippedResources::CiteprocScript)));
+    const QDir folder(m_folder);
+    m_pageHtml = FileUtils::readFile(folder.absoluteFilePath(
+            ShippedResources::fileName(ShippedResources::CiteprocPage)));
 
     QWebEngineScript channel;
     channel.setName(QStringLiteral("qwebchannel.js"));
-    channel.setSourceCode(channelScript);
+    channel.setSourceCode(FileUtils::readFile(QStringLiteral(":/qtwebchannel/qwebchannel.js")));
     channel.setInjectionPoint(QWebEngineScript::DocumentCreation);
     channel.setWorldId(applicationWorld);
-    m_page->scripts().insert(channel);
 
     QWebEngineScript processor;
     processor.setName(QStringLiteral("corvanta-combined.js"));
-    processor.setSourceCode(glue);
+    processor.setSourceCode(FileUtils::readFile(
+            folder.absoluteFilePath(ShippedResources::fileName(ShippedResources::CiteprocScript))));
     processor.setInjectionPoint(QWebEngineScript::DocumentReady);
     processor.setWorldId(applicationWorld);
-    m_page->scripts().insert(processor);
+    m_pageScripts = {channel, processor};
 
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("CorvantaDorazer"), m_bridge);
+    openPage();
+}
+
+void CslEngine::openPage()
+{
+    m_status = Loading;
+    m_loadTimer.invalidate();
+    if (m_page)
+        m_page->deleteLater();
+    // Signals of a page given up may still be on their way: only the
+    // current page's count.
+    const int generation = ++m_pageGeneration;
+    m_page = new WebPageReportErrors(this, true);
+    connect(
+            m_page, &QWebEnginePage::loadFinished, this,
+            [this, generation](bool ok) {
+                if (generation == m_pageGeneration)
+                    loadFinished(ok);
+            },
+            Qt::QueuedConnection);
+    connect(
+            m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this, generation](QWebEnginePage::RenderProcessTerminationStatus status,
+                               int exitCode) {
+                if (generation == m_pageGeneration)
+                    renderProcessEnded(int(status), exitCode);
+            },
+            Qt::QueuedConnection);
+    for (const QWebEngineScript &script : qAsConst(m_pageScripts))
+        m_page->scripts().insert(script);
     m_page->setWebChannel(m_channel, applicationWorld);
-    m_page->setHtml(page, QUrl());
+    m_page->setHtml(m_pageHtml, QUrl());
+}
+
+void CslEngine::renderProcessEnded(int status, int exitCode)
+{
+    LOG << "The citation processor's page ended: status" << status << "exit code" << exitCode;
+    // Whatever the page held is gone with it: the request it ran, the
+    // locales it kept and its readiness.
+    m_localesDefined = false;
+    m_bridge->setEngineReady(false);
+    m_waitingRequest.reset();
+    // Loading from here on: what the failed request's receivers ask for
+    // next waits for the new page.
+    m_status = Loading;
+    m_loadTimer.invalidate();
+    if (m_pendingRequest)
+        endPendingRequestWithError(processorStoppedMessage());
+    if (++m_restarts > maxProcessorRestarts) {
+        loadFinished(false, processorStoppedMessage());
+        return;
+    }
+    openPage();
 }
 
 void CslEngine::loadFinished(bool ok, const QString &error)
@@ -125,12 +171,24 @@ void CslEngine::loadFinished(bool ok, const QString &error)
                    << (m_page ? m_page->lastError().text : QString());
     }
     m_status = Failed;
+    m_waitingRequest.reset();
+    if (m_pendingRequest)
+        endPendingRequestWithError(m_errorMessage);
 }
 
 void CslEngine::checkEngineReady()
 {
+    // A poll of a page given up ends here; the new page's load starts its own.
+    if (m_status != Loading || !m_loadTimer.isValid())
+        return;
     if (m_bridge->engineReady()) {
         m_status = Ready;
+        m_restarts = 0;
+        if (m_waitingRequest) {
+            const WaitingRequest waiting = *m_waitingRequest;
+            m_waitingRequest.reset();
+            sendRequest(waiting.clusters, waiting.options);
+        }
         emit styleEngineLoaded();
     } else if (m_loadTimer.elapsed() >= engineLoadTimeLimitMs) {
         loadFinished(false);
@@ -224,7 +282,17 @@ void CslEngine::formatCitationsAndBibliographyAsync(
 {
     m_pendingRequest = ++m_requestId;
     m_bridge->clean(m_pendingRequest);
+    m_waitingRequest.reset();
+    if (m_status == Loading) {
+        m_waitingRequest = WaitingRequest {clusters, options};
+        return;
+    }
+    sendRequest(clusters, options);
+}
 
+void CslEngine::sendRequest(const QList<QSharedPointer<CitationCluster>> &clusters,
+                            OutputOptions options)
+{
     QStringList titles;
     for (const QSharedPointer<CitationCluster> &cluster : clusters) {
         for (const Document::Pointer &document : cluster->documents())
@@ -417,6 +485,11 @@ void CslEngine::failRequest()
                            .arg(error.message)
                            .arg(error.lineNumber)
                            .arg(error.sourceId);
+    endPendingRequestWithError(message);
+}
+
+void CslEngine::endPendingRequestWithError(const QString &message)
+{
     m_errorMessage = message;
     const int request = m_pendingRequest;
     m_pendingRequest = 0;
@@ -558,6 +631,11 @@ int CslEngine::renderingTimeLimit()
 QString CslEngine::renderingTimeoutMessage(int limit)
 {
     return tr("The citation processor did not answer within %1 ms").arg(limit);
+}
+
+QString CslEngine::processorStoppedMessage()
+{
+    return tr("The citation processor stopped unexpectedly and is being restarted");
 }
 
 void CslEngine::applyStyle(const Document::Pointer &document, OutputOptions options)

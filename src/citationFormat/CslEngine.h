@@ -18,6 +18,7 @@ class AbbreviationsStore;
 class CitationCluster;
 class JSCitations;
 class QWebChannel;
+class QWebEngineScript;
 class WebPageReportErrors;
 
 // Hosts citeproc-js in an off-screen web page: loads the processor, keeps the
@@ -93,6 +94,8 @@ public:
     // "debug/citationRenderingTimeLimit" in milliseconds, 30000 unless set.
     static int renderingTimeLimit();
     static QString renderingTimeoutMessage(int limit);
+    // The error of a request whose processor page died under it.
+    static QString processorStoppedMessage();
 
     // The citations with their decimal character references decoded, but
     // for those of "&", "<" and ">" (and quotes inside a tag), which keep
@@ -127,7 +130,15 @@ private:
                                            const QString &items) const;
     QString journalAbbreviationsJson(const QList<QSharedPointer<CitationCluster>> &clusters) const;
     QString localesJson();
+    // Makes the processor's page and loads it, in place of the one there was.
+    void openPage();
+    // The page's render process is gone (QWebEnginePage's termination status).
+    void renderProcessEnded(int status, int exitCode);
     void failRequest();
+    // Ends the awaited request without a result, with the error message set.
+    void endPendingRequestWithError(const QString &message);
+    // Hands the request to the page; m_pendingRequest is its number.
+    void sendRequest(const QList<QSharedPointer<CitationCluster>> &clusters, OutputOptions options);
     void finishApplyStyle(const QStringList &list);
     QString formattedItem(const Document::Pointer &document) const;
 
@@ -162,6 +173,20 @@ private:
     // Whose result goes to the apply-style queue rather than to a caller.
     int m_applyStyleRequest = 0;
     QWebChannel *m_channel = nullptr;
+    QString m_pageHtml;
+    QList<QWebEngineScript> m_pageScripts;
+    int m_pageGeneration = 0;
+    // A request made while the page loads: a script run in a page still
+    // loading may be lost with it, so it goes once the processor is ready.
+    struct WaitingRequest
+    {
+        QList<QSharedPointer<CitationCluster>> clusters;
+        OutputOptions options;
+    };
+    std::optional<WaitingRequest> m_waitingRequest;
+    // Page losses since the processor was last ready; a page that keeps
+    // dying is given up.
+    int m_restarts = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(CslEngine::OutputOptions)

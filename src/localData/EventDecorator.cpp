@@ -2,12 +2,17 @@
 
 EventDecorator::EventDecorator(EventLog *log, QObject *parent)
     : EventLog(parent)
-    , m_log(log ? log : noOpLog())
+    , m_log(log)
 { }
 
 void EventDecorator::setLog(EventLog *log)
 {
-    m_log = log ? log : noOpLog();
+    m_log = log;
+}
+
+EventLog *EventDecorator::log() const
+{
+    return m_log ? m_log.data() : noOpLog();
 }
 
 void EventDecorator::addAttribute(Event::Attribute attribute, const QVariant &value)
@@ -25,15 +30,15 @@ void EventDecorator::recordEvent(const Event &event)
 {
     Event decorated = event;
     decorateEvent(decorated);
-    m_log->recordEvent(decorated);
+    log()->recordEvent(decorated);
 }
 
 int EventDecorator::count() const
 {
-    return m_log->count();
+    return log()->count();
 }
 
 Event EventDecorator::fetchEvent(int index) const
 {
-    return m_log->fetchEvent(index);
+    return log()->fetchEvent(index);
 }

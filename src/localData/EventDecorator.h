@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "localData/EventLog.h"
 
 // Adds fixed attributes to every event before passing it to the wrapped log;
@@ -11,7 +13,8 @@ public:
     explicit EventDecorator(EventLog *log, QObject *parent = nullptr);
 
     void setLog(EventLog *log);
-    EventLog *log() const { return m_log; }
+    // The shared no-op log when none is set or the one set has gone.
+    EventLog *log() const;
     // Appends; of two pairs for one attribute the later wins.
     void addAttribute(Event::Attribute attribute, const QVariant &value);
     virtual void decorateEvent(Event &event);
@@ -21,6 +24,7 @@ public:
     Event fetchEvent(int index) const override;
 
 private:
-    EventLog *m_log;
+    // Guarded: the log belongs to a library, which may close first.
+    QPointer<EventLog> m_log;
     QVector<Event::AttributeValue> m_decoration;
 };

@@ -56,7 +56,11 @@ void EventModel::setEventLog(EventLog *log)
 {
     eventModelConnections().disconnectAll(m_eventLog, this);
     m_eventLog = log;
-    eventModelConnections().connectAll(m_eventLog, this, Qt::AutoConnection);
+    if (!log) {
+        clear();
+        return;
+    }
+    eventModelConnections().connectAll(log, this, Qt::AutoConnection);
     const int total = log->count();
     for (int i = 0; i < total; ++i)
         eventAdded(log->fetchEvent(i));

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 
@@ -25,7 +26,8 @@ class EventModel : public QAbstractTableModel
 public:
     explicit EventModel(QObject *parent = nullptr);
 
-    // Appends the log's events after the rows already present.
+    // Appends the log's events after the rows already present; null empties
+    // the model (the log of a library being closed).
     void setEventLog(EventLog *log);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -43,7 +45,8 @@ private slots:
     void eventAdded(const Event &event);
 
 private:
-    EventLog *m_eventLog = nullptr;
+    // Guarded: the log goes with its library, which may close first.
+    QPointer<EventLog> m_eventLog;
     QVector<Event> m_events;
     QStringList m_headers;
 };

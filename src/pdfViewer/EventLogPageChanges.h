@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include "localData/Event.h"
+#include "localData/EventLog.h"
 
-class EventLog;
 class PdfViewer;
 class QTimer;
 
@@ -28,7 +29,8 @@ private slots:
     void registerPageChanged();
 
 private:
-    EventLog *m_eventLog = nullptr;
+    // Guarded: the log belongs to a library, which may close first.
+    QPointer<EventLog> m_eventLog;
     QTimer *m_quietTimer = nullptr;
     Event m_pendingEvent;
     PdfViewer *m_viewer;

@@ -22,17 +22,22 @@ QDir writerResourceDir()
 }
 
 // The password of a file locked by its user password, asked for as the
-// viewer asks; empty when none is needed or the user gave none.
+// viewer asks; empty when none is needed. Throws when the file stays locked
+// (no password given, or asked off the GUI thread where no prompt can show).
 QString writerSourcePassword(const QFileInfo &file)
 {
+    PdfnetDocument::OpenError error = PdfnetDocument::NoError;
+    std::unique_ptr<PdfnetDocument> document;
     try {
         InputDialogPasswordProvider provider(nullptr);
-        const std::unique_ptr<PdfnetDocument> document(
-                PdfnetDocument::openFile(file.absoluteFilePath(), &provider, nullptr));
-        return document->password();
+        document.reset(PdfnetDocument::openFile(file.absoluteFilePath(), &provider, &error));
     } catch (const PdfnetException &) {
         return QString(); // the writer reports what is wrong with the file
     }
+    if (error == PdfnetDocument::PasswordError)
+        PDFNET_THROW(QStringLiteral("The PDF is protected with a password: %1")
+                             .arg(file.absoluteFilePath()));
+    return document->password();
 }
 
 } // namespace

@@ -59,7 +59,8 @@ public:
 
     // A writer over a copy of the file's pages; the file itself is only read.
     // The password of a file locked by its user password is asked for as
-    // the viewer asks, and the copy keeps the file's passwords.
+    // the viewer asks, and the copy keeps the file's passwords; a file left
+    // locked (cancelled, or called off the GUI thread) throws.
     static QExplicitlySharedDataPointer<PdfWriterFacade> getFilledWith(const QFileInfo &file);
     // A writer over a new document without pages.
     static QExplicitlySharedDataPointer<PdfWriterFacade> getWithNewFile();

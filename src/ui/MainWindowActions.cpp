@@ -615,6 +615,11 @@ void MainWindow::showDebugDialog()
 
 void MainWindow::dataStoreChanged(RemoteDataStore *store)
 {
+    // A viewer tab shows a document of the store and keeps its event log,
+    // reading places and annotation service: the tabs close while the store
+    // still lives, each keeping its place.
+    if (!store && m_tabViewController)
+        m_tabViewController->closeAllViewerTabs();
     // None when the store goes: nothing may keep the event log of a store
     // that is about to be deleted.
     EventLog *log = store && m_store ? m_store->eventLog() : nullptr;

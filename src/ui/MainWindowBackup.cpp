@@ -18,17 +18,17 @@ void MainWindow::showRestoreBackupMenu()
     BackupService::instance()->suspendAutoBackups();
     const BackupMetaDatas backups = BackupService::instance()->listBackups();
     QMenu *menu = m_helpMenuController->restoreBackupMenu();
-    // The removed entries stay children of the window.
+    // The entries belong to the menu, so clear() deletes the previous ones.
     menu->clear();
     for (int i = 0; i < backups.size(); ++i) {
         if (i == backups.size() - 1)
             menu->addSeparator();
-        auto *action = new QAction(backups.at(i).toDisplayString(), this);
+        auto *action = new QAction(backups.at(i).toDisplayString(), menu);
         action->setData(QVariant::fromValue(backups.at(i)));
         menu->addAction(action);
     }
     menu->addSeparator();
-    m_otherBackupAction = new QAction(tr("Other..."), this);
+    m_otherBackupAction = new QAction(tr("Other..."), menu);
     menu->addAction(m_otherBackupAction);
 }
 

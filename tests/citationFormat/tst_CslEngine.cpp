@@ -22,9 +22,12 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QtTest>
 
 #include <memory>
+
+#include <signal.h>
 
 using StyleFixtures::clusterOf;
 
@@ -463,6 +466,49 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QFETCH(QString, bibliography);
         QFETCH(QString, finished);
         QCOMPARE(CslEngine::finishHtmlBibliography(bibliography), finished);
+    }
+
+    // The page's render process dies: the request it was running fails once
+    // with the engine's text, the page is loaded again, and the next request
+    // formats as before.
+    void survivesItsRenderProcessDying()
+    {
+        CslEngine engine(nullptr);
+        engine.loadStyle(style("apa"));
+        engine.setLocaleCode(QStringLiteral("en-US"));
+        QVERIFY(waitUntilSettled(engine));
+        QCOMPARE(engine.engineLoadedStatus(), int(CslEngine::Ready));
+        const Document::Pointer document
+                = journalArticle("Deep sea vents", {{"Ana", "Lopes"}, {"Bola", "Okafor"}}, 2019);
+        const QStringList before = engine.formattedCitationsAndBibliography(
+                {clusterOf(document)}, CslEngine::NoOutputOption);
+        QVERIFY(!before.isEmpty());
+        QVERIFY2(before.first().contains(QLatin1String("Lopes")), qPrintable(before.first()));
+
+        auto *page = engine.findChild<QWebEnginePage *>();
+        QVERIFY(page);
+        const qint64 pid = page->renderProcessPid();
+        QVERIFY(pid > 0);
+        QVERIFY(pid != QCoreApplication::applicationPid());
+        QSignalSpy results(&engine, SIGNAL(formattedCitationsAndBibliography(QStringList)));
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        engine.formatCitationsAndBibliographyAsync({clusterOf(document)},
+                                                   CslEngine::NoOutputOption);
+        QVERIFY(results.wait(20000));
+        QCOMPARE(results.at(0).at(0).toStringList(), QStringList());
+        QCOMPARE(engine.errorMessage(), CslEngine::processorStoppedMessage());
+
+        const QStringList after = engine.formattedCitationsAndBibliography(
+                {clusterOf(document)}, CslEngine::NoOutputOption);
+        QCOMPARE(after, before);
+        QCOMPARE(engine.engineLoadedStatus(), int(CslEngine::Ready));
+        // The failure was told once; the second answer is the new request's.
+        QTest::qWait(200);
+        QCOMPARE(results.count(), 2);
+        QCOMPARE(results.at(1).at(0).toStringList(), before);
+        auto *newPage = engine.findChild<QWebEnginePage *>();
+        QVERIFY(newPage->renderProcessPid() > 0);
+        QVERIFY(newPage->renderProcessPid() != pid);
     }
 
     void applyStyleQueue()

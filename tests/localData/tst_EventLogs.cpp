@@ -83,6 +83,16 @@ private slots:
         QCOMPARE(second.fetchEvent(0).type(), Event::CopyCitations);
         decorator.setLog(nullptr);
         QCOMPARE(decorator.log(), EventLog::noOpLog());
+
+        // A log that goes (its library closed) is not reached again.
+        auto *closing = new FakeEventLog;
+        decorator.setLog(closing);
+        decorator.recordEvent(Event(Event::Import));
+        QCOMPARE(closing->count(), 1);
+        delete closing;
+        QCOMPARE(decorator.log(), EventLog::noOpLog());
+        decorator.recordEvent(Event(Event::Import));
+        QCOMPARE(decorator.count(), 0);
     }
 
     void decoratorDoesNotPassAttributeAdditions()

@@ -83,6 +83,37 @@ private slots:
         QCOMPARE(removed.count(), 1);
     }
 
+    // A library being closed takes its log along: the model lets go of it.
+    void noLogEmptiesTheModel()
+    {
+        EventModel model;
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        model.setEventLog(nullptr);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(removed.count(), 0);
+
+        QScopedPointer<InMemoryEventLog> log(new InMemoryEventLog);
+        log->recordEvent(eventModelTestEvent(Event::Import, 1));
+        log->recordEvent(eventModelTestEvent(Event::Import, 2));
+        model.setEventLog(log.data());
+        QCOMPARE(model.rowCount(), 2);
+        model.setEventLog(nullptr);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(removed.count(), 1);
+        log->recordEvent(eventModelTestEvent(Event::Import, 3));
+        QCOMPARE(model.rowCount(), 0);
+
+        // A log deleted while the model follows it is not reached again.
+        model.setEventLog(log.data());
+        QCOMPARE(model.rowCount(), 3);
+        log.reset();
+        FakeEventLog next;
+        next.recordEvent(eventModelTestEvent(Event::SyncCompleted, 1));
+        model.setEventLog(&next);
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.index(3, 0).data().toString(), QStringLiteral("SyncCompleted"));
+    }
+
     void cellTexts()
     {
         FakeEventLog log;

@@ -210,6 +210,18 @@ private slots:
             QVERIFY(!service->isAutoBackupSuspended());
         }
         QCOMPARE(menu->actions().at(0)->data().value<BackupMetaData>().path, backups.at(0).path);
+
+        // Each opening rebuilds the entries: the old ones go, none pile up
+        // anywhere under the window.
+        const int actions = window->findChildren<QAction *>().size();
+        const int children = window->findChildren<QObject *>().size();
+        for (int opening = 0; opening < 10; ++opening) {
+            menu->popup(QPoint(10, 10));
+            QCOMPARE(entries(menu), expected);
+            menu->hide();
+        }
+        QCOMPARE(window->findChildren<QAction *>().size(), actions);
+        QCOMPARE(window->findChildren<QObject *>().size(), children);
     }
 
     void fileThatIsNoBackupIsRefused()

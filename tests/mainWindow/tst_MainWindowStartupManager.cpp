@@ -6,6 +6,9 @@
 #include "data/Group.h"
 #include "data/RemoteDataStore.h"
 #include "libCorvanta/Uuid.h"
+#include "localData/EventLog.h"
+#include "pdfViewer/PdfViewer.h"
+#include "pdfViewer/PdfWidget.h"
 #include "remote/ApplicationOAuth2.h"
 #include "services/backup/BackupService.h"
 #include "shared/account/OAuth2Session.h"
@@ -15,10 +18,16 @@
 #include "ui/CommandLineOptions.h"
 #include "ui/ProgramStartup.h"
 #include "ui/SplashScreen.h"
+#include "ui/DetailsNotesPane.h"
+#include "ui/MainWindowTabViewController.h"
+#include "ui/PdfViewerTab.h"
 #include "ui/StartupManager.h"
 #include "ui/dialogs/RestoreBackupDialog.h"
 #include "ui/widgets/CustomLabelCheckBox.h"
 
+#include <QCryptographicHash>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QtTest>
 
@@ -67,6 +76,58 @@ private:
         m_surroundings->storeCredentials(QStringLiteral("stored-refresh"));
         m_manager->start(CommandLineOptions());
         return qobject_cast<MainWindow *>(m_manager->mainWindow());
+    }
+
+    // Two library documents with the same two-page PDF, each open in a
+    // viewer tab of the window; the first tab is scrolled and annotated, the
+    // second is current with the details pane beside it (closing the window
+    // closes only the current tab). Watches the store's event log: *viewersGone
+    // tells, when the log is deleted, whether both viewers had gone before.
+    // The first viewer, or null when something did not open as it should.
+    PdfViewer *openAnnotatedTabs(MainWindow *window, bool *viewersGone)
+    {
+        const QString path = m_scratch.filePath(QStringLiteral("tab.pdf"));
+        {
+            QPdfWriter writer(path);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(500, 500), QStringLiteral("page one"));
+            writer.newPage();
+            painter.drawText(QPointF(500, 500), QStringLiteral("page two"));
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        const QString hash = QString::fromLatin1(
+                QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
+        QList<QPointer<PdfViewer>> viewers;
+        for (const QString &title : {QStringLiteral("Read in a tab"), QStringLiteral("Beside")}) {
+            Document::Pointer document = Document::create();
+            document->setFieldValue(DocumentEnums::TitleField, title);
+            document->setFiles({DocumentFile(hash, QUrl::fromLocalFile(path))});
+            window->dataStore()->groupFromId(0)->addDocuments({document});
+            window->openViewerTabFromUuid(document->fieldValue<QString>(DocumentEnums::UuidField));
+            viewers.append(window->tabViewController()->currentViewerTab());
+            if (!viewers.last())
+                return nullptr;
+            if (viewers.size() == 1) {
+                viewers.first()->pdfWidget()->goToPage(2);
+                if (!viewers.first()->createNote(PdfPoint(2, QPointF(100, 100)),
+                                                 QStringLiteral("noted")))
+                    return nullptr;
+            }
+        }
+        // The pane sits in the current tab's page beside its viewer.
+        auto *pane = window->findChild<DetailsNotesPane *>(QStringLiteral("detailsNotesPane"));
+        PdfViewerTab *page = nullptr;
+        for (QWidget *up = viewers.last(); up && !page; up = up->parentWidget())
+            page = qobject_cast<PdfViewerTab *>(up);
+        if (!pane || !page || !page->isAncestorOf(pane) || !pane->isVisible())
+            return nullptr;
+        *viewersGone = false;
+        QObject::connect(window->eventLog(), &QObject::destroyed, [viewersGone, viewers] {
+            *viewersGone = viewers.first().isNull() && viewers.last().isNull();
+        });
+        return viewers.first();
     }
 
     static void addDocument(RemoteDataStore *store, const QString &title)
@@ -131,11 +192,19 @@ private slots:
         Settings::global()->setValue(Settings::CorvantaWeb_OAuth2AccessToken,
                                      QStringLiteral("old-access"));
 
+        // Viewer tabs, the details pane beside one, go before the library
+        // they show.
+        bool viewerGone = false;
+        QPointer<PdfViewer> viewer = openAnnotatedTabs(window, &viewerGone);
+        QVERIFY(viewer);
+
         // What the window's sign-out command calls.
         IStartupManager::instance()->signOutAndRestart(false);
         QVERIFY(QTest::qWaitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 10000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window);
+        QVERIFY(!viewer);
+        QVERIFY(viewerGone);
         QCOMPARE(m_manager->mainWindow(), nullptr);
         QVERIFY(m_manager->onBoardingDialog()->isVisible());
         QCOMPARE(startupSignInLeftovers(identifier), QStringList());
@@ -176,6 +245,9 @@ private slots:
 
         QPointer<MainWindow> window = startSignedIn();
         QVERIFY(window);
+        bool viewerGone = false;
+        QPointer<PdfViewer> viewer = openAnnotatedTabs(window, &viewerGone);
+        QVERIFY(viewer);
         QPointer<RestoreBackupDialog> dialog
                 = new RestoreBackupDialog(BackupMetaData::forFileOrPath(backup));
         dialog->show();
@@ -189,6 +261,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 30000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window);
+        QVERIFY(!viewer);
+        QVERIFY(viewerGone);
         OnBoardingDialog *wizard = m_manager->onBoardingDialog();
         QVERIFY(wizard->isVisible());
         QCOMPARE(startupWizardMessage(wizard),

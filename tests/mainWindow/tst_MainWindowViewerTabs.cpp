@@ -2,14 +2,17 @@
 #include "common/TestRegistry.h"
 #include "mainWindow/MainWindowFixture.h"
 
+#include "localData/EventLog.h"
 #include "localData/PdfHighlight.h"
 #include "localData/PdfLinkTarget.h"
 #include "pdfViewer/PdfPrinter.h"
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidget.h"
 #include "pdfViewer/PdfWidgetImpl.h"
+#include "ui/DetailsNotesPane.h"
 #include "ui/MainWindowTabViewController.h"
 #include "ui/MainWindowViewerActionsController.h"
+#include "ui/NotesWidgetBase.h"
 #include "ui/dialogs/PrintDialog.h"
 #include "ui/MainTabBar.h"
 #include "ui/NoteEditor.h"
@@ -22,6 +25,8 @@
 #include <QDialog>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -320,6 +325,51 @@ private slots:
         f.find<QAction>("actionViewerPrint")->trigger();
         PdfPrinter::setOverwritten({});
         QCOMPARE(dialogsWhileShown, 1);
+    }
+
+    // The window lets its library go (as before a restore or a sign-out
+    // deletes it): the viewer tabs close first, each keeping what was done
+    // in it, no pane keeps the store's log or annotation service, and a file
+    // opened afterwards scrolls without a library and takes no annotation.
+    void lettingTheStoreGoClosesTheViewerTabs()
+    {
+        const QString path = writePdf(QStringLiteral("leaving.pdf"), 3);
+        MainWindowFixture f;
+        const Document::Pointer one = f.addDocument(f.personal(), QStringLiteral("One"));
+        one->setFiles({fileOf(path)});
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->openViewerTabFromUuid(uuidOf(one));
+        QPointer<PdfViewer> viewer = window->tabViewController()->currentViewerTab();
+        QVERIFY(viewer);
+        viewer->pdfWidget()->goToPage(3);
+        QVERIFY(viewer->createNote(PdfPoint(3, QPointF(100, 100)), QStringLiteral("kept")));
+        auto *pane = f.find<DetailsNotesPane>("detailsNotesPane");
+        QVERIFY(pane->eventLog());
+        QSignalSpy closed(window->eventLog(), &EventLog::eventAdded);
+
+        window->dataStoreChanged(nullptr);
+        QVERIFY(!viewer);
+        QCOMPARE(window->tabViewController()->pdfTabCount(), 0);
+        QCOMPARE(window->tabViewController()->tabCount(), 1);
+        QVERIFY(!pane->eventLog());
+        QVERIFY(!pane->notesWidget()->annotationService());
+        // The tab's close was recorded while the log was still the store's.
+        int closes = 0;
+        for (const QList<QVariant> &arguments : qAsConst(closed))
+            closes += arguments.first().value<Event>().type() == Event::ClosePdfInternalViewer;
+        QCOMPARE(closes, 1);
+
+        window->openViewerTab(path);
+        PdfViewer *outside = window->tabViewController()->currentViewerTab();
+        QVERIFY(outside);
+        QScrollBar *scrollBar = outside->pdfWidget()->verticalScrollBar();
+        scrollBar->setValue(scrollBar->maximum());
+        QTRY_COMPARE(outside->pdfWidget()->pageNumber(), 3);
+        QVERIFY(!outside->canAnnotateDocument());
+        f.close();
+        QCOMPARE(f.library.one(QStringLiteral("SELECT note FROM FileNotes")).toString(),
+                 QStringLiteral("kept"));
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -336,6 +337,62 @@ private slots:
             QCOMPARE(typer.prompts, 1);
         }
         QVERIFY(opensWithAndShows(scaledFile, QByteArray(), 2, QStringLiteral("Two")));
+    }
+
+    // Off the GUI thread no prompt can be shown: the locked file fails at
+    // once with the locked-PDF error, as a cancelled prompt does, and no
+    // widget is made there.
+    void lockedSourceFromAWorkerThreadFails()
+    {
+        const QString plain = writeTextPdf(m_dir.filePath(QStringLiteral("plain.pdf")),
+                                           {QStringLiteral("One")});
+        const QString source = qpdfCopy(plain, m_dir.filePath(QStringLiteral("locked.pdf")),
+                                        {"--encrypt", "secret", "owner", "256", "--"});
+        QVERIFY(!source.isEmpty());
+        const QString scaled = m_dir.filePath(QStringLiteral("worker-scaled.pdf"));
+
+        QString writerError = QStringLiteral("no error");
+        bool writerMade = false;
+        bool scaledMade = true;
+        {
+            WriterPasswordTyper typer(QStringLiteral("secret"));
+            QThread *worker = QThread::create([&] {
+                try {
+                    writerMade = bool(PdfWriterFacade::getFilledWith(QFileInfo(source)));
+                } catch (const PdfnetException &exception) {
+                    writerError = exception.message();
+                }
+                scaledMade = PdfAugmenter::scaleDocument(source, scaled);
+            });
+            worker->start();
+            // The GUI thread keeps its events going, so a prompt would be answered.
+            QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
+            delete worker;
+            QCOMPARE(typer.prompts, 0);
+        }
+        QVERIFY(!writerMade);
+        QCOMPARE(writerError, QStringLiteral("The PDF is protected with a password: ") + source);
+        QVERIFY(!scaledMade);
+        QVERIFY(!QFile::exists(scaled));
+
+        // On the GUI thread a cancelled prompt ends the same way.
+        auto cancel = [] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QInputDialog *>(widget);
+                    dialog && dialog->isVisible())
+                    dialog->reject();
+            }
+        };
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, this, cancel);
+        canceller.start(10);
+        try {
+            PdfWriterFacade::getFilledWith(QFileInfo(source));
+            QFAIL("a locked file gave a writer");
+        } catch (const PdfnetException &exception) {
+            QCOMPARE(exception.message(),
+                     QStringLiteral("The PDF is protected with a password: ") + source);
+        }
     }
 
     void unicodeFont()

@@ -142,6 +142,38 @@ private slots:
                  QStringLiteral("changed"));
     }
 
+    // A change or removal that arrives once the holder has let the library's
+    // connection go is dropped with one line in the log.
+    void changesWithoutALibraryAreDropped()
+    {
+        AnnotationLibrary library;
+        library.open();
+        QSignalSpy modified(service().data(), &AnnotationsService::annotationModified);
+        QSignalSpy removed(service().data(), &AnnotationsService::annotationRemoved);
+        const Annotation::Pointer note
+                = AnnotationLibrary::tracked(QStringLiteral("note-a")).value().annotation;
+        IDatabaseService::instance()->setDatabase({});
+
+        LogCapture log;
+        note->setNote(QStringLiteral("changed"));
+        QTest::qWait(50); // the service takes changes queued
+        AnnotationLibrary::tracked(QStringLiteral("highlight-a")).value().annotation->unlink();
+        QCOMPARE(modified.count(), 0);
+        QCOMPARE(removed.count(), 0);
+        const QString text = log.text();
+        QCOMPARE(text.count(QStringLiteral("No library is open")), 2);
+        QCOMPARE(text.count(QStringLiteral("the change of annotation")), 1);
+        QCOMPARE(text.count(QStringLiteral("the removal of annotation")), 1);
+        QCOMPARE(library.one(QStringLiteral("SELECT note FROM FileNotes WHERE uuid = 'note-a'"))
+                         .toString(),
+                 QStringLiteral("a note"));
+        QCOMPARE(library
+                         .one(QStringLiteral(
+                                 "SELECT COUNT(*) FROM FileHighlights WHERE uuid = 'highlight-a'"))
+                         .toInt(),
+                 1);
+    }
+
     void removalDeletesTheRows()
     {
         AnnotationLibrary library;

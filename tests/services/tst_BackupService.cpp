@@ -9,6 +9,7 @@
 #include "services/database/IDatabaseService.h"
 #include "shared/account/Account.h"
 #include "shared/settings/Locations.h"
+#include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
 #include "shared/sqlite/SqlDatabaseKey.h"
 #include "shared/sqlite/SqliteUtils.h"
 
@@ -324,6 +325,34 @@ private slots:
         QVERIFY(text.indexOf(QStringLiteral("Backed up database to ") + zipPath())
                 < text.indexOf(QStringLiteral("Triggering auto backup")));
         QCOMPARE(observer.failed, 0);
+    }
+
+    // Signed in from an earlier start (no session): the hourly backup names
+    // the account of its start, read on this thread, while this thread keeps
+    // writing the sign-in store as the backup copies.
+    void hourlyBackupNamesTheAccountOfItsStart()
+    {
+        openLibrary(600);
+        Account::deleteSession();
+        const QString user = m_user.toString(Corvanta::Uuid::WithoutCurlyBrackets);
+        DatabaseSettingStoreEncrypted signIn;
+        signIn.writeEmail(QStringLiteral("ada@example.org"));
+        signIn.writeUserUuid(user);
+        QVERIFY(signIn.sync());
+        BackupService::Pointer service = BackupService::instance();
+        QVERIFY(service->createInternalBackup(false));
+        int writes = 0;
+        while (service->isBackupRunning()) {
+            signIn.writeUserUuid(QStringLiteral("someone-else-%1").arg(++writes));
+            signIn.sync();
+            QTest::qWait(2);
+        }
+        signIn.deleteAllFromDatabase();
+        QVERIFY(writes > 1);
+        const QJsonObject info
+                = QJsonDocument::fromJson(readFile(QDir(slot(1)).filePath("info.json"))).object();
+        QCOMPARE(info.value("uuid").toString(), user);
+        verifyLibraryCopy(QDir(slot(1)).filePath("database.sqlite"), 600);
     }
 
     void userBackupWaitsForARunningAutomaticBackup()

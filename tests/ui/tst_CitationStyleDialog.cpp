@@ -195,6 +195,46 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
+    // The window hands its abbreviation lists to the styles only once it has
+    // them: until then the dialog works with its abbreviations tab off.
+    void worksBeforeTheAbbreviationsStoreIsSet()
+    {
+        CslStyles::instance()->setAbbreviationsStore(nullptr);
+        auto dialog = makeDialog();
+        dialog->show(CitationStyleDialog::AbbreviationsTab);
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QCOMPARE(tabs->currentIndex(), int(CitationStyleDialog::InstalledTab));
+        QVERIFY(!tabs->isTabEnabled(CitationStyleDialog::AbbreviationsTab));
+        QVERIFY(!dialog->findChild<QComboBox *>(QStringLiteral("citeUsingCombo")));
+        dialog->grab().save(QDir::temp().filePath(QStringLiteral("citation-styles-no-lists.png")));
+
+        QListView *list = installedList(*dialog);
+        QCOMPARE(list->currentIndex().row(), rowOf(list, apa()));
+        QSignalSpy changed(dialog.get(),
+                           qOverload<CslStyles::StyleConfig, CslStyles::ActionPostSelect>(
+                                   &CitationStyleDialog::styleChanged));
+        QTest::keyClick(dialog->installedSearchField(), Qt::Key_Down);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("doneButton")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(changed.count(), 1);
+        QVERIFY(!dialog->isVisible());
+
+        // The lists arrive: the next opening has the tab, and its choice works.
+        CslStyles::instance()->setAbbreviationsStore(m_abbreviations.get());
+        dialog->show(CitationStyleDialog::AbbreviationsTab);
+        QCOMPARE(tabs->currentIndex(), int(CitationStyleDialog::AbbreviationsTab));
+        QVERIFY(tabs->isTabEnabled(CitationStyleDialog::AbbreviationsTab));
+        auto *citeUsing = dialog->findChild<QComboBox *>(QStringLiteral("citeUsingCombo"));
+        QVERIFY(citeUsing);
+        QVERIFY(citeUsing->isVisible());
+        QCOMPARE(citeUsing->itemText(0), QStringLiteral("Full Journal Name"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("doneButton")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(changed.count(), 2);
+    }
+
     void storedLocale_data()
     {
         QTest::addColumn<bool>("installed");

@@ -33,10 +33,15 @@ RemoteDataStore *syncedStore()
     return holder ? qobject_cast<RemoteDataStore *>(holder->dataStore().data()) : nullptr;
 }
 
-// The annotation tables of the library open in the holder.
-std::unique_ptr<AnnotationMapper> currentAnnotationMapper()
+// The annotation tables of the library open in the holder; null, and one
+// line in the log saying what was not written, while no library is open.
+std::unique_ptr<AnnotationMapper> currentAnnotationMapper(const char *what, const QString &uuid)
 {
     const IDatabaseService::Pointer holder = IDatabaseService::instance();
+    if (!holder || !holder->database()) {
+        LOG << "No library is open: the" << what << "of annotation" << uuid << "is not saved";
+        return {};
+    }
     return std::make_unique<AnnotationMapper>(holder->database(), holder->errorHandler());
 }
 
@@ -221,10 +226,13 @@ void AnnotationsService::onAnnotationModified(const Annotation::Pointer &annotat
     const auto it = m_annotations.find(uuid);
     if (it == m_annotations.end() || annotation->isUnlinked())
         return;
+    const std::unique_ptr<AnnotationMapper> mapper = currentAnnotationMapper("change", uuid);
+    if (!mapper)
+        return;
     it->annotation = annotation;
     if (annotation->type() == Annotation::HighlightType
         || annotation->type() == Annotation::NoteType)
-        currentAnnotationMapper()->saveUpdatedNote(annotation);
+        mapper->saveUpdatedNote(annotation);
     emit annotationModified(uuid);
 }
 
@@ -237,7 +245,9 @@ void AnnotationsService::onAnnotationRemoved(const Annotation::Pointer &annotati
         LOG << QStringLiteral("Failed to find annotation (id: %1) for removal.").arg(uuid);
         return;
     }
-    const std::unique_ptr<AnnotationMapper> mapper = currentAnnotationMapper();
+    const std::unique_ptr<AnnotationMapper> mapper = currentAnnotationMapper("removal", uuid);
+    if (!mapper)
+        return;
     SqlTransaction transaction(IDatabaseService::instance()->database());
     disconnect(annotation.data(), &Annotation::annotationModified, this,
                &AnnotationsService::onAnnotationModified);

@@ -244,7 +244,7 @@ QByteArray BackupCreator::createInfoFile()
             account.setProfileUuid(user.toString(Corvanta::Uuid::WithoutCurlyBrackets));
         metaData = BackupMetaData::forDatabase(m_library, account);
     } else {
-        metaData = BackupMetaData::forCurrentDatabase();
+        metaData = BackupMetaData::forDatabase(library(), m_account);
     }
     return metaData.timestamp.isNull() ? QByteArray() : metaData.toJson();
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "services/backup/BackupServiceJob.h"
+#include "shared/account/Account.h"
 #include "shared/sqlite/SqliteDatabase.h"
 
 class QIODevice;
@@ -31,6 +32,10 @@ public:
     // The library to copy instead of the one the database service holds: an
     // upgrade during a load backs up a library nothing holds yet.
     void setLibrary(const SqliteDatabase::Pointer &library) { m_library = library; }
+    // The signed-in account the backup's description names, read by the
+    // caller before the job starts: the job's thread never opens the
+    // sign-in store, which the GUI thread may be writing.
+    void setAccount(const Account &account) { m_account = account; }
 
 signals:
     void failed();
@@ -50,4 +55,5 @@ private:
 
     QString m_path;
     SqliteDatabase::Pointer m_library;
+    Account m_account;
 };

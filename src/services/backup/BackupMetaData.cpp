@@ -11,7 +11,6 @@
 #include "data/DataCleaner.h"
 #include "libCorvanta/QZipReader.h"
 #include "services/backup/Backups.h"
-#include "services/database/IDatabaseService.h"
 #include "shared/account/Account.h"
 #include "shared/application/BuildConfiguration.h"
 #include "shared/log/ApplicationLog.h"
@@ -111,14 +110,6 @@ QByteArray BackupMetaData::toJson() const
     object.insert(QLatin1String(META_KEY_SERVER), server);
     object.insert(QLatin1String(META_KEY_FORMAT), QString::number(format));
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
-}
-
-BackupMetaData BackupMetaData::forCurrentDatabase()
-{
-    const SqliteDatabase::Pointer database = IDatabaseService::instance()->database();
-    if (!database || !database->isOpen())
-        return BackupMetaData();
-    return forDatabase(database, Account::fromSettings());
 }
 
 BackupMetaData BackupMetaData::forDatabase(const SqliteDatabase::Pointer &database,

@@ -43,8 +43,6 @@ public:
     // empty filter keeps all.
     static QVector<BackupMetaData> scanForBackups(const QString &folder,
                                                   const Filter &filter = Filter());
-    // The library that is open now; a null value when none is.
-    static BackupMetaData forCurrentDatabase();
     // The given library of the given account; a null value when it is not
     // open.
     static BackupMetaData forDatabase(const SqliteDatabase::Pointer &database,

@@ -10,6 +10,7 @@
 #include "services/backup/CompressedBackupCreator.h"
 #include "services/backup/RestoreJob.h"
 #include "services/backup/UncompressedBackupCreator.h"
+#include "shared/account/Account.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -93,6 +94,10 @@ bool BackupService::startInternalBackup(bool retryWhenBusy, const SqliteDatabase
     }
     QSharedPointer<UncompressedBackupCreator> creator(new UncompressedBackupCreator(QString()));
     creator->setLibrary(library);
+    // Read here, not on the backup's thread; a library handed over names its
+    // own account.
+    if (!library)
+        creator->setAccount(Account::fromSettings());
     if (m_defaultObserver)
         m_defaultObserver->connect(creator.data());
     return startBackup(creator);
@@ -200,6 +205,7 @@ bool BackupService::createUserBackup(const QString &zipPath,
     if (isBackupRunning())
         return false;
     QSharedPointer<CompressedBackupCreator> creator(new CompressedBackupCreator(zipPath));
+    creator->setAccount(Account::fromSettings());
     observer.connect(creator.data());
     return startBackup(creator);
 }

@@ -56,9 +56,7 @@ CitationStyleDialog::CitationStyleDialog(ServiceScheduler *scheduler, EventLog *
     connect(styles, &CslStyles::styleChanged, this,
             &CitationStyleDialog::selectCurrentStyleIfVisible);
 
-    m_abbreviations = new PublicationAbbreviationsWidget(styles->abbreviationsStore(), m_scheduler,
-                                                         m_eventLog, this);
-    m_ui->abbreviationsLayout->addWidget(m_abbreviations);
+    setUpAbbreviationsTab();
 }
 
 CitationStyleDialog::~CitationStyleDialog()
@@ -108,6 +106,20 @@ void CitationStyleDialog::setUpInstalledTab()
     // opening slide starts no new slide, and the other tab would keep it.
     connect(m_ui->notificationBar, &NotificationBar::closed, this,
             &CitationStyleDialog::moreStyles_closeNotificationBar);
+}
+
+void CitationStyleDialog::setUpAbbreviationsTab()
+{
+    // The lists belong to the window, which may not have handed them to the
+    // styles yet: the tab stays off until it has.
+    AbbreviationsStore *store = CslStyles::instance()->abbreviationsStore();
+    m_ui->tabWidget->setTabEnabled(AbbreviationsTab, m_abbreviations || store);
+    if (m_abbreviations || !store)
+        return;
+    m_abbreviations = new PublicationAbbreviationsWidget(store, m_scheduler, m_eventLog, this);
+    m_ui->abbreviationsLayout->addWidget(m_abbreviations);
+    if (m_publications)
+        m_abbreviations->setPublicationList(m_publications);
 }
 
 void CitationStyleDialog::setUpMoreStylesTab()
@@ -175,7 +187,8 @@ void CitationStyleDialog::show(CitationStyleDialog::Tab tab)
     m_searchField->setText(QString());
     m_moreSearchField->setText(QString());
     selectCurrentStyle();
-    if (tab >= InstalledTab && tab <= AboutTab)
+    setUpAbbreviationsTab();
+    if (tab >= InstalledTab && tab <= AboutTab && m_ui->tabWidget->isTabEnabled(tab))
         m_ui->tabWidget->setCurrentIndex(tab);
     QDialog::show();
 }
@@ -206,7 +219,9 @@ void CitationStyleDialog::setFocusCheckForPlugin()
 
 void CitationStyleDialog::setPublicationList(PublicationList *publications)
 {
-    m_abbreviations->setPublicationList(publications);
+    m_publications = publications;
+    if (m_abbreviations)
+        m_abbreviations->setPublicationList(publications);
 }
 
 void CitationStyleDialog::currentTabChanged(int index)
@@ -223,7 +238,8 @@ void CitationStyleDialog::finishDialog()
 {
     disconnect(m_focusCheck);
     m_focusCheck = QMetaObject::Connection();
-    m_abbreviations->saveChanges();
+    if (m_abbreviations)
+        m_abbreviations->saveChanges();
     emitStyleChanged(CslStyles::CommitSelection);
     QDialog::accept();
 }

@@ -85,6 +85,8 @@ private:
     void setUpSearchField(SearchLineEdit *field, const QString &hint);
     void setUpInstalledTab();
     void setUpMoreStylesTab();
+    // Builds the abbreviations tab once the styles have a store for it.
+    void setUpAbbreviationsTab();
     void setUpLanguages();
     void selectCurrentStyle();
     void emitStyleChanged(CslStyles::ActionPostSelect action);
@@ -107,6 +109,7 @@ private:
     MoreCslStyles *m_moreStyles = nullptr;
     StylesFetcher *m_urlFetcher = nullptr;
     PublicationAbbreviationsWidget *m_abbreviations = nullptr;
+    PublicationList *m_publications = nullptr;
     bool m_defaultShowAccess = true;
     int m_pendingSearches = 0;
     QString m_lastSearchText;
