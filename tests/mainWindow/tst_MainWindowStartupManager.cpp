@@ -119,7 +119,7 @@ private slots:
         QVERIFY(QFile::exists(libraryPath()));
         // The splash says what happens until the window reports ready.
         QCOMPARE(m_manager->splashScreen()->statusText(), QStringLiteral("Loading main window..."));
-        QVERIFY(QTest::qWaitFor([&] { return !m_manager->splashScreen()->isVisible(); }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return !m_manager->splashScreen()->isVisible(); }, 10000));
     }
 
     void signOutFromTheWindowEndsInTheWizard()
@@ -133,7 +133,7 @@ private slots:
 
         // What the window's sign-out command calls.
         IStartupManager::instance()->signOutAndRestart(false);
-        QVERIFY(QTest::qWaitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 10000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window);
         QCOMPARE(m_manager->mainWindow(), nullptr);
@@ -144,7 +144,7 @@ private slots:
 
         // Signing in again opens a new window over the same library.
         startupSignIn(m_manager->onBoardingDialog());
-        QVERIFY(QTest::qWaitFor([&] { return m_manager->mainWindow() != nullptr; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return m_manager->mainWindow() != nullptr; }, 15000));
         auto *again = qobject_cast<MainWindow *>(m_manager->mainWindow());
         QVERIFY(again && again->isVisible());
         QCOMPARE(again->dataStore()->account().profileUuid(), startupProfile);
@@ -165,8 +165,8 @@ private slots:
             addDocument(store.data(), QStringLiteral("Backed up"));
             QVERIFY(BackupService::instance()->createUserBackup(backup,
                                                                 BackupProgressObserverInfo()));
-            QVERIFY(QTest::qWaitFor([] { return !BackupService::instance()->isBackupRunning(); },
-                                    15000));
+            QVERIFY(TestTime::waitFor([] { return !BackupService::instance()->isBackupRunning(); },
+                                      15000));
             addDocument(store.data(), QStringLiteral("After the backup"));
             IDatabaseService::instance()->setDataStore({});
         }
@@ -186,7 +186,7 @@ private slots:
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")),
                           Qt::LeftButton);
 
-        QVERIFY(QTest::qWaitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 30000));
+        QVERIFY(TestTime::waitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 30000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window);
         OnBoardingDialog *wizard = m_manager->onBoardingDialog();
@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(credentials.readUserUuid(), QString());
         // The backup's library, without what came after it.
         QCOMPARE(libraryTitles(), QStringList {"Backed up"});
-        QVERIFY(QTest::qWaitFor([&] { return dialog.isNull(); }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return dialog.isNull(); }, 10000));
     }
 };
 
