@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the whole test suite the way `make test` does, several times in a row,
 # first while a busy loop keeps every core of the machine occupied, then on
-# two cores only; prints the wall and CPU time of each run. The suite should
-# pass in both: no test may depend on how fast the machine is.
+# two cores only; prints the wall and CPU time of each run and its slowest
+# tests. The suite should pass in both (no test may depend on how fast the
+# machine is), and on two cores no test may take more than half its limit.
 #
 # Settings (environment):
 #   BUILD_DIR    the build folder (default "build"), built beforehand
@@ -28,7 +29,12 @@ if [[ ! -f "$build_dir/CTestTestfile.cmake" ]]; then
     exit 1
 fi
 log_dir="$build_dir/test-under-load"
+# The time limit CTest gives each test: "name seconds" a line.
+limits="$log_dir/limits.txt"
 mkdir -p "$log_dir"
+grep -o 'set_tests_properties([^ ]* PROPERTIES.*TIMEOUT "[0-9]*"' "$build_dir/tests/CTestTestfile.cmake" \
+    | sed -E 's/set_tests_properties\(\[=\[([^]]*)\]=\] PROPERTIES.*TIMEOUT "([0-9]+)"/\1 \2/' \
+    >"$limits"
 
 hog_pids=()
 stop_hogs() {
@@ -86,6 +92,22 @@ run_suite() {
     if [[ $status -ne 0 ]]; then
         grep -E '^(FAIL!|QFATAL)|Received signal|\*\*\*Timeout|\*\*\*Failed|tests failed' \
             "$log" | head -n 20
+    fi
+    # The slowest tests of the run; on two cores none may take more than
+    # half of its time limit, so a slower machine still passes.
+    sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$log" \
+        | sort -rn >"$log_dir/$phase-$run.tests"
+    head -n 5 "$log_dir/$phase-$run.tests" | awk '{ printf "    %8.1f s  %s\n", $1, $2 }'
+    if [[ "$phase" == two-cores ]]; then
+        local over
+        over="$(awk 'NR == FNR { limit[$1] = $2; next }
+                     ($2 in limit) && $1 > limit[$2] / 2 { print $2 " " $1 " s of " limit[$2] }' \
+            "$limits" "$log_dir/$phase-$run.tests")"
+        if [[ -n "$over" ]]; then
+            echo "    over half of the time limit: $over" \
+                | tee -a "$log_dir/summary.txt"
+            failures=$((failures + 1))
+        fi
     fi
 }
 
