@@ -89,9 +89,9 @@ bool tokenizeForSearch(DuplicateDocumentsFinder &finder, int searchId,
     timer.start();
     while (finder.addDocumentsProgress(searchId).first
            != finder.addDocumentsProgress(searchId).second) {
-        if (timer.hasExpired(20000))
+        if (timer.hasExpired(TestTime::scaled(20000)))
             return false;
-        finished.wait(TestTime::scaled(100));
+        finished.wait(100);
     }
     return true;
 }

@@ -219,7 +219,7 @@ private slots:
         AccountValidator validator;
         ValidatorOutcomes outcomes(&validator);
         validator.validate(credentials);
-        QVERIFY(outcomes.wait(TestTime::scaled(2)));
+        QVERIFY(outcomes.wait(2));
 
         QSignalSpy renewed(tokenClient(), &OAuth2Authentication::validCredentials);
         tokenClient()->renewAccessToken();
@@ -244,7 +244,7 @@ private slots:
                                           QStringLiteral("secret")};
         validator.validate(credentials);
         validator.validate(other);
-        QVERIFY(outcomes.wait(TestTime::scaled(2)));
+        QVERIFY(outcomes.wait(2));
         QTest::qWait(200);
         QCOMPARE(outcomes.valid.size(), 1);
         QCOMPARE(outcomes.valid.first().at(0).value<Account::Credentials>(), other);

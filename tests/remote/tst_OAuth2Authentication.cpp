@@ -252,7 +252,7 @@ private slots:
         client()->renewAccessToken();
         QVERIFY(outcomes.wait());
         client()->renewAccessToken(); // idle again: a new request
-        QVERIFY(outcomes.wait(TestTime::scaled(2)));
+        QVERIFY(outcomes.wait(2));
         QCOMPARE(api.server.requestsTo(ApiTestEnvironment::tokenPath()).size(), 2);
         QCOMPARE(outcomes.valid.count(), 2);
     }
@@ -369,7 +369,7 @@ private slots:
         QVERIFY(outcomes.wait());
         QCOMPARE(api.session().accessToken(), access);
         client()->renewAccessToken();
-        QVERIFY(outcomes.wait(TestTime::scaled(2)));
+        QVERIFY(outcomes.wait(2));
         QCOMPARE(outcomes.invalid.count(), 1);
 
         RecordingApiRequest request;
