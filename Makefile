@@ -47,7 +47,7 @@ FUZZ_TARGETS := bibtex metadata ris nbib ovid endnote_xml zotero_rules citation_
 RUN_PORT ?= 8923
 RUN_ARGS ?=
 
-.PHONY: all deps configure build run test bench tsan asan fuzz extraction-data pictures libreoffice-test clean
+.PHONY: all deps configure build run test test-under-load bench tsan asan fuzz extraction-data pictures libreoffice-test clean
 
 all: build
 
@@ -69,6 +69,13 @@ run: configure
 
 test: build
 	cd $(BUILD_DIR) && { ctest --output-on-failure -j $(JOBS) || { bash $(CURDIR)/tools/print-test-failures.sh Testing/Temporary/LastTest.log; exit 1; }; }
+
+# The whole suite three times while busy loops occupy every core, then three
+# times on two cores; prints each run's wall and CPU time (tools/ script says
+# more). TEST_LOAD_RUNS sets the runs per phase; TEST_REGEX picks some tests.
+TEST_LOAD_RUNS ?= 3
+test-under-load: build
+	BUILD_DIR=$(BUILD_DIR) RUNS=$(TEST_LOAD_RUNS) TEST_REGEX="$(TEST_REGEX)" bash tools/test-under-load.sh
 
 # Regenerates the committed extraction data (word lists, journals, reference
 # models) and its manifest; installs its own packages. Never part of `test`.

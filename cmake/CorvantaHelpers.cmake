@@ -42,6 +42,9 @@ function(corvanta_add_test_area area)
     set(target "tst_${area}")
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE corvanta_testlib ${ARG_LIBRARIES})
+    # The QTRY_ macros' limits grow with the machine's load (TestTime).
+    target_compile_options(${target} PRIVATE
+        "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/tests/common/ScaledTryMacros.h>")
     corvanta_track_sources(${target})
     # A large area runs as several tests side by side, each taking every
     # n-th test class.

@@ -118,7 +118,7 @@ class CitationStyleDelegateTest : public QObject
     {
         m_view->edit(m_model->index(row, 0));
         auto *editor = m_view->findChild<EditDelegateWidget *>();
-        if (editor && !QTest::qWaitFor([editor] { return editor->isVisible(); }))
+        if (editor && !TestTime::waitFor([editor] { return editor->isVisible(); }))
             return nullptr;
         return editor;
     }

@@ -335,7 +335,7 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QSignalSpy results(&engine, SIGNAL(formattedCitationsAndBibliography(QStringList)));
         engine.formatCitationsAndBibliographyAsync({clusterOf(document)},
                                                    CslEngine::NoOutputOption);
-        QVERIFY(results.wait(10000));
+        QVERIFY(results.wait(TestTime::scaled(10000)));
         QCOMPARE(results.at(0).at(0).toStringList(), (QStringList {"answer 2", "answer 2"}));
         // Nothing more comes: the first answer was not taken for the second.
         QTest::qWait(300);

@@ -539,7 +539,7 @@ private slots:
         timer.start();
         CslStyles::waitForDocumentsToHaveCitation({document});
         store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
-        QVERIFY(timer.elapsed() < 10000);
+        QVERIFY(timer.elapsed() < TestTime::scaled(10000));
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::CitationField),
                  QStringLiteral("Error: The citation processor did not answer within 300 ms"));
         QVERIFY(CslStyles::allDocumentsWithCitations({document}));

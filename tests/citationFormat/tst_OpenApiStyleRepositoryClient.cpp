@@ -61,7 +61,7 @@ private slots:
                                 {QStringLiteral("ieee"), localTime},
                                 {QStringLiteral("undated"), localTime}});
         QCOMPARE(success.count(), 0);
-        QVERIFY(success.wait(15000));
+        QVERIFY(success.wait(TestTime::scaled(15000)));
         QCOMPARE(success.at(0).at(0).toStringList(), QStringList {QStringLiteral("apa")});
         const QList<TestHttpServer::Request> sent = api.server.requestsTo("/styles/");
         QCOMPARE(sent.size(), 1);
@@ -76,7 +76,7 @@ private slots:
         OpenApiStyleRepositoryClient client;
         QSignalSpy success(&client, &StyleRepositoryClient::updateCheckSuccess);
         client.checkForUpdates({});
-        QVERIFY(success.wait(15000));
+        QVERIFY(success.wait(TestTime::scaled(15000)));
         QVERIFY(success.at(0).at(0).toStringList().isEmpty());
         const QList<TestHttpServer::Request> sent = api.server.requestsTo("/styles/");
         QCOMPARE(sent.size(), 1);
@@ -110,7 +110,7 @@ private slots:
         OpenApiStyleRepositoryClient client;
         QSignalSpy failed(&client, &StyleRepositoryClient::updateCheckFailed);
         client.checkForUpdates({{QStringLiteral("apa"), localTime}});
-        QVERIFY(failed.wait(15000));
+        QVERIFY(failed.wait(TestTime::scaled(15000)));
         QVERIFY(failed.at(0).at(0).toString().startsWith(
                 QStringLiteral("Checking for style updates failed: ")));
     }
@@ -127,7 +127,7 @@ private slots:
         QSignalSpy fetched(&client, &StyleRepositoryClient::fetchedStyle);
         QSignalSpy failed(&client, &StyleRepositoryClient::fetchFailed);
         client.fetchStyle(id);
-        QVERIFY(fetched.wait(15000));
+        QVERIFY(fetched.wait(TestTime::scaled(15000)));
         QCOMPARE(fetched.at(0).at(0).toByteArray(), QByteArray("<style>apa</style>"));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(api.server.requestsTo(path).size(), 1);
@@ -152,7 +152,7 @@ private slots:
 
         api.server.script("/styles/gone", {TestHttpServer::text(404, "")});
         client.fetchStyle(QStringLiteral("gone"));
-        QVERIFY(failed.wait(15000));
+        QVERIFY(failed.wait(TestTime::scaled(15000)));
         QVERIFY(failed.at(1).at(0).toString().startsWith(
                 QStringLiteral("Fetching style failed: ")));
     }
@@ -170,7 +170,7 @@ private slots:
         OpenApiStyleRepositoryClient client;
         QSignalSpy found(&client, &StyleRepositoryClient::searchSuccess);
         client.searchStyles(QStringLiteral("geo"), 20, 10);
-        QVERIFY(found.wait(15000));
+        QVERIFY(found.wait(TestTime::scaled(15000)));
 
         const auto results = found.at(0).at(0).value<StyleRepositoryClient::SearchResults>();
         QCOMPARE(results.query, QStringLiteral("geo"));
@@ -211,7 +211,7 @@ private slots:
         client.searchStyles(QStringLiteral("apa"), 0, 20);
         client.searchStyles(QStringLiteral("chicago"), 0, 20);
         QCOMPARE(canceled.count(), 1);
-        QVERIFY(found.wait(15000));
+        QVERIFY(found.wait(TestTime::scaled(15000)));
         QTest::qWait(500);
         QCOMPARE(found.count(), 1);
         QCOMPARE(found.at(0).at(0).value<StyleRepositoryClient::SearchResults>().query,
@@ -237,7 +237,7 @@ private slots:
         QSignalSpy failed(&client, &StyleRepositoryClient::searchFailed);
         QSignalSpy canceled(&client, &StyleRepositoryClient::searchCanceled);
         client.searchStyles(QStringLiteral("geo"), 0, 20);
-        QVERIFY(failed.wait(15000));
+        QVERIFY(failed.wait(TestTime::scaled(15000)));
         QVERIFY(failed.at(0).at(0).toString().startsWith(QStringLiteral("Style search failed: ")));
         // The failed search is no longer outstanding.
         client.searchStyles(QStringLiteral("bio"), 0, 20);

@@ -69,7 +69,7 @@ bool prepare(StyleContextMenu &menu, const QModelIndex &index)
 {
     menu.setModelIndex(index);
     emit menu.aboutToShow();
-    return QTest::qWaitFor([&menu] { return action(menu, "updateStyle") != nullptr; }, 1000);
+    return TestTime::waitFor([&menu] { return action(menu, "updateStyle") != nullptr; }, 1000);
 }
 
 QModelIndex registryRow(const QString &id)

@@ -90,7 +90,7 @@ class StylesFetcherTest : public QObject
     {
         QSignalSpy installed(m_fetcher, &StylesFetcher::styleInstalled);
         QSignalSpy failed(m_fetcher, &StylesFetcher::downloadCslFromUrlError);
-        if (!QTest::qWaitFor([&] { return installed.count() + failed.count() > 0; }, 20000))
+        if (!TestTime::waitFor([&] { return installed.count() + failed.count() > 0; }, 20000))
             return Outcome();
         // Nothing else follows.
         QTest::qWait(settleMs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TestHttpServer.h"
+#include "common/TestTime.h"
 #include "libCorvanta/JsonUtils.h"
 #include "remote/ApplicationOAuth2.h"
 #include "remote/OpenApiRequest.h"
@@ -125,7 +126,7 @@ public:
 
     bool waitForOutcomes(int count, int timeoutMs = 15000)
     {
-        return QTest::qWaitFor([&] { return outcomes.size() >= count; }, timeoutMs);
+        return TestTime::waitFor([&] { return outcomes.size() >= count; }, timeoutMs);
     }
 
     void processCallResult(const QUrl &url, const QVariant &result,

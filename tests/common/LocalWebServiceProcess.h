@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TestTime.h"
 #include "libCorvanta/JsonUtils.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
-        const bool listening = QTest::qWaitFor(
+        const bool listening = TestTime::waitFor(
                 [&] {
                     m_output += m_process.readAllStandardOutput();
                     return m_output.contains('\n') || m_process.state() == QProcess::NotRunning;
@@ -127,7 +128,7 @@ localWebServiceRequest(quint16 port, const QByteArray &method, const QByteArray 
     socket.write(request);
     socket.write(body);
     QByteArray answer;
-    const bool whole = QTest::qWaitFor(
+    const bool whole = TestTime::waitFor(
             [&] {
                 socket.waitForReadyRead(50);
                 answer += socket.readAll();

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+#include "common/TestTime.h"
+
 namespace {
 
 const char childEnvironmentVariable[] = "CORVANTA_TEST_CHILD";
@@ -62,7 +64,7 @@ int TestRegistry::runChild(const QString &name, QByteArray *standardError,
 {
     QProcess process;
     startChild(name, &process);
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(TestTime::scaled(60000))) {
         process.kill();
         process.waitForFinished();
         return -1;
@@ -89,6 +91,11 @@ int TestRegistry::runAll(int argc, char **argv)
         const auto it = children().find(child);
         return it == children().end() ? 127 : it->second();
     }
+
+    // Qt Test ends a test function after five minutes; a busy machine gets
+    // that limit stretched like every other (TestTime).
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(TestTime::scaled(5 * 60 * 1000)));
 
     QApplication application(argc, argv);
     const QList<QByteArray> only = qgetenv("CORVANTA_TEST_CLASSES").split(',');

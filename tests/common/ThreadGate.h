@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TestTime.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -18,9 +20,12 @@ public:
         m_condition.notify_all();
     }
 
-    // False when the gate stayed shut for the whole time-out.
-    bool wait(int timeoutMs = 10000)
+    // False when the gate stayed shut for the whole time-out (by default ten
+    // seconds on a quiet machine, more on a busy one).
+    bool wait(int timeoutMs = -1)
     {
+        if (timeoutMs < 0)
+            timeoutMs = TestTime::scaled(10000);
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_condition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                     [this] { return m_open; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TestTime.h"
 #include "common/ThreadGate.h"
 
 #include <QtGlobal>
@@ -9,12 +10,13 @@
 // Ends the test process with a message when a step that should take moments
 // is still running after the time-out, so a deadlock fails the test within
 // seconds instead of waiting for the CTest time-out. Guards the steps from
-// its construction to its destruction.
+// its construction to its destruction; the time-out is stretched for a busy
+// machine (TestTime).
 class Watchdog
 {
 public:
     explicit Watchdog(const char *step, int timeoutMs = 10000)
-        : m_thread([this, step, timeoutMs] {
+        : m_thread([this, step, timeoutMs = TestTime::scaled(timeoutMs)] {
             if (!m_finished.wait(timeoutMs))
                 qFatal("Watchdog: \"%s\" did not finish within %d ms", step, timeoutMs);
         })

@@ -48,7 +48,7 @@ LoadResult runLoad(DatabaseLoaderImpl &loader, const QString &directory, const A
     LoadResult result;
     result.returned = loader.load(directory, account, name);
     if (result.returned && finished.isEmpty())
-        finished.wait(30000);
+        finished.wait(TestTime::scaled(30000));
     result.finishedCount = finished.count();
     result.error = loader.error();
     result.database = loader.takeDatabase();

@@ -83,7 +83,7 @@ class DocumentFileFetcherTest : public QObject
 private slots:
     void cleanup()
     {
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000));
     }
 
@@ -290,8 +290,8 @@ private slots:
         QCOMPARE(spies.started.size(), 1);
         QVERIFY(fetcher.isFetching());
         QSignalSpy jobFinished(spies.job(0).data(), &WorkerJob::finished);
-        QVERIFY(QTest::qWaitFor([&] { return spies.finished.size() + spies.failed.size() > 0; },
-                                15000));
+        QVERIFY(TestTime::waitFor([&] { return spies.finished.size() + spies.failed.size() > 0; },
+                                  15000));
         QCOMPARE(spies.failed.size(), 0);
         QCOMPARE(jobFinished.size(), 1);
 
@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(progress.size(), 1);
         QCOMPARE(progress.first().at(0).toInt(), completed);
         QCOMPARE(progress.first().at(1).toInt(), steps);
-        QVERIFY(QTest::qWaitFor([&] { return !fetcher.isFetching(); }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return !fetcher.isFetching(); }, 15000));
     }
 
     // A fetch attaches and stops there; a cancelled download is attached
@@ -410,7 +410,7 @@ private slots:
             QCOMPARE(canceled.size(), 1);
         }
 
-        QVERIFY(QTest::qWaitFor([&] { return !fetcher.isFetching(); }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return !fetcher.isFetching(); }, 15000));
         QTest::qWait(100);
         QCOMPARE(document->files().size(), 1);
         QCOMPARE(document->files().first().localFileState(), DocumentFile::Set);
@@ -470,7 +470,7 @@ private slots:
         QSignalSpy firstEnded(spies.job(0).data(), &WorkerJob::finished);
         QSignalSpy secondEnded(spies.job(1).data(), &WorkerJob::finished);
 
-        QVERIFY(QTest::qWaitFor([&] { return secondEnded.size() > 0; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return secondEnded.size() > 0; }, 15000));
         QCOMPARE(firstEnded.size(), 0);
         QVERIFY(fetcher.isFetching());
         QCOMPARE(spies.finished.size(), 0);
@@ -483,7 +483,7 @@ private slots:
             QVERIFY(notification->text() != FetcherTesting::arrowMessage);
         }
 
-        QVERIFY(QTest::qWaitFor([&] { return spies.finished.size() > 0; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return spies.finished.size() > 0; }, 15000));
         QCOMPARE(firstEnded.size(), 1);
         QCOMPARE(spies.failed.size(), secondFails ? 1 : 0);
         QCOMPARE(contentOf(source, first), first);
@@ -550,7 +550,7 @@ private slots:
         FetcherTesting::FetcherSpies spies(fetcher);
         fetcher.copyFiles(source, target);
         QCOMPARE(spies.started.size(), 1);
-        QVERIFY(QTest::qWaitFor([&] { return spies.finished.size() > 0; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return spies.finished.size() > 0; }, 15000));
 
         QCOMPARE(source->files().first().localFileState(), DocumentFile::Set);
         QCOMPARE(target->files(), before);

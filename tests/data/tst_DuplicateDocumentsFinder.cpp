@@ -89,7 +89,7 @@ bool tokenizeForSearch(DuplicateDocumentsFinder &finder, int searchId,
     timer.start();
     while (finder.addDocumentsProgress(searchId).first
            != finder.addDocumentsProgress(searchId).second) {
-        if (timer.hasExpired(20000))
+        if (timer.hasExpired(TestTime::scaled(20000)))
             return false;
         finished.wait(100);
     }
@@ -105,7 +105,7 @@ Groups findFinderGroups(DuplicateDocumentsFinder &finder, int searchId,
     QSignalSpy results(&finder, &DuplicateDocumentsFinder::findDuplicatesResults);
     finder.findDuplicates(searchId, restrictTo);
     // The spy records on the pool thread: the signal may be in before wait().
-    if (!QTest::qWaitFor([&results] { return !results.isEmpty(); }, 20000))
+    if (!TestTime::waitFor([&results] { return !results.isEmpty(); }, 20000))
         return {{-1}};
     QStringList uuids;
     for (const Document::Pointer &document : documents)

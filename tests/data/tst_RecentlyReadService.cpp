@@ -139,7 +139,7 @@ private:
 private slots:
     void cleanup()
     {
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000));
     }
 
@@ -262,7 +262,7 @@ private slots:
         RecentlyReadRoute route(api);
         QSignalSpy sent(service, &RecentlyReadService::clientUpdatesSent);
         service->sync();
-        QVERIFY(QTest::qWaitFor([&] { return sent.size() == 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return sent.size() == 2; }, 15000));
         QCOMPARE(route.posted.size(), 2);
         // Sent side by side, so they may arrive in either order.
         const QVariantMap sentA = route.postedFor(bare(a.serverId));
@@ -294,7 +294,7 @@ private slots:
         m_now = 10000;
         tick(timer, 5000);
         QCOMPARE(submittedAt, (QVector<qint64> {10000, 10000}));
-        QVERIFY(QTest::qWaitFor([&] { return service->pendingUpdates() == 0; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return service->pendingUpdates() == 0; }, 15000));
         QCOMPARE(route.posted.size(), 2);
 
         // A position every 3 s for a minute: one submit about every 20 s.
@@ -326,7 +326,7 @@ private slots:
             QVERIFY2(gap >= 18000 && gap <= 23000, qPrintable(QString::number(gap)));
         }
         // The last submit carried the last position: nothing is left over.
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [&] {
                     return route.posted.size() == 2 + submittedAt.size()
                             && service->pendingUpdates() == 0;
@@ -353,7 +353,7 @@ private slots:
         service->sync();
         // Read on before the server has answered.
         service->record(position(a.documentId, a.hash, 2, 0, 10));
-        QVERIFY(QTest::qWaitFor([&] { return sent.size() == 1 && updated.size() == 3; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return sent.size() == 1 && updated.size() == 3; }, 15000));
         const PdfViewState newest
                 = service->findByFileId(DocumentFile::Id(a.documentId, a.hash)).value();
         QCOMPARE(int(newest.position().pageNumber()), 2);
@@ -361,7 +361,7 @@ private slots:
         QCOMPARE(service->pendingUpdates(), 1);
 
         service->sync();
-        QVERIFY(QTest::qWaitFor([&] { return sent.size() == 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return sent.size() == 2; }, 15000));
         QCOMPARE(route.posted.size(), 2);
         QCOMPARE(route.posted.last().value(QStringLiteral("page")).toInt(), 2);
         QCOMPARE(service->pendingUpdates(), 0);
@@ -380,12 +380,12 @@ private slots:
 
         service->record(position(a.documentId, a.hash, 3, 0, 10));
         service->sync();
-        QVERIFY(QTest::qWaitFor([&] { return route.posted.size() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return route.posted.size() == 1; }, 15000));
         // Syncs while the server has not answered yet: the position is on
         // its way already.
         service->sync();
         service->sync();
-        QVERIFY(QTest::qWaitFor([&] { return sent.size() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return sent.size() == 1; }, 15000));
         QTest::qWait(300);
         QCOMPARE(route.posted.size(), 1);
         QCOMPARE(submitted.size(), 1);
@@ -400,9 +400,9 @@ private slots:
         QSignalSpy failed(service, &RecentlyReadService::clientUpdateError);
         service->record(position(a.documentId, a.hash, 4, 0, 10));
         service->sync();
-        QVERIFY(QTest::qWaitFor([&] { return failed.size() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return failed.size() == 1; }, 15000));
         service->sync();
-        QVERIFY(QTest::qWaitFor([&] { return sent.size() == 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return sent.size() == 2; }, 15000));
         QCOMPARE(route.posted.size(), 3);
         QCOMPARE(route.posted.last().value(QStringLiteral("page")).toInt(), 4);
     }
@@ -444,7 +444,7 @@ private slots:
         QSignalSpy sent(service, &RecentlyReadService::clientUpdatesSent);
         QSignalSpy errors(service, &RecentlyReadService::clientUpdateError);
         service->sync();
-        QVERIFY(QTest::qWaitFor([&] { return updated.size() == 1 && sent.size() == 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return updated.size() == 1 && sent.size() == 2; }, 15000));
         QCOMPARE(errors.size(), 0);
         // The attachment that never reached the server is not sent.
         QCOMPARE(route.posted.size(), 2);
@@ -463,7 +463,7 @@ private slots:
 
         // Confirmed positions are not sent again; the list reached the table.
         service->sync();
-        QVERIFY(QTest::qWaitFor([&] { return updated.size() == 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return updated.size() == 2; }, 15000));
         QCOMPARE(route.posted.size(), 2);
         library.reopen();
         const Option<PdfViewState> kept
@@ -486,12 +486,13 @@ private slots:
 
         service->record(position(a.documentId, a.hash, 4, 0, 20));
         service->sync();
-        QVERIFY(QTest::qWaitFor([&] { return errors.size() == 1 && updated.size() == 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return errors.size() == 1 && updated.size() == 2; },
+                                  15000));
         QCOMPARE(service->pendingUpdates(), 1);
         QCOMPARE(service->recentActivities().first().status(), QStringLiteral("ObjectCreated"));
 
         service->sync();
-        QVERIFY(QTest::qWaitFor([&] { return sent.size() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return sent.size() == 1; }, 15000));
         QCOMPARE(route.posted.size(), 2);
         QCOMPARE(route.posted.at(1).value(QStringLiteral("page")).toInt(), 4);
         QCOMPARE(service->pendingUpdates(), 0);
@@ -511,7 +512,7 @@ private slots:
         QSignalSpy failed(service, &RecentlyReadService::updateError);
         QSignalSpy sent(service, &RecentlyReadService::clientUpdatesSent);
         service->sync();
-        QVERIFY(QTest::qWaitFor([&] { return failed.size() == 1 && sent.size() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return failed.size() == 1 && sent.size() == 1; }, 15000));
         QCOMPARE(service->recentActivities().size(), 1);
         QCOMPARE(int(service->recentActivities().first().position().pageNumber()), 4);
     }

@@ -182,7 +182,7 @@ private slots:
         QVERIFY(store->isSyncing());
         QCOMPARE(DataCleaner::getSchemaVersion(library.connection(), DataCleaner::NEEDS_REPAIR_KEY),
                  1);
-        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.wait(TestTime::scaled(15000)));
         QCOMPARE(DataCleaner::getSchemaVersion(library.connection(), DataCleaner::NEEDS_REPAIR_KEY),
                  fails ? 1 : 0);
         QVERIFY(factory->log.contains(QStringLiteral("0")));
@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(firstErrors.count(), 1);
         QVERIFY(firstErrors.at(0).at(0).value<QSharedPointer<SyncNotification>>()->text().contains(
                 QStringLiteral("failure during a sync")));
-        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.wait(TestTime::scaled(15000)));
 
         EventLog *log = store->eventLog();
         QVERIFY(log);
@@ -243,7 +243,7 @@ private slots:
         QSignalSpy finished(store, &RemoteDataStore::syncFinished);
         store->syncAll();
         QVERIFY(!store->autoSyncTimer()->isActive());
-        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.wait(TestTime::scaled(15000)));
         QVERIFY(store->autoSyncTimer()->isActive());
         QCOMPARE(store->autoSyncTimer()->interval(), 3600000);
         Settings::global()->remove(Settings::Feature_SyncEveryHour);
@@ -263,10 +263,10 @@ private slots:
         QVERIFY(!store->isSyncing());
 
         store->syncAll();
-        QVERIFY(QTest::qWaitFor([&] { return factory->log.size() >= 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return factory->log.size() >= 2; }, 15000));
         QVERIFY(store->isSyncing());
         store->cancelSync();
-        QVERIFY(finished.count() == 1 || finished.wait(15000));
+        QVERIFY(finished.count() == 1 || finished.wait(TestTime::scaled(15000)));
         QVERIFY(!store->isSyncing());
         // Left marked: the sync did not succeed.
         QCOMPARE(DataCleaner::getSchemaVersion(library.connection(), DataCleaner::NEEDS_REPAIR_KEY),
@@ -280,7 +280,7 @@ private slots:
         RemoteDataStore *store = library.open(factory);
         QVERIFY(store->syncManager());
         store->syncAll();
-        QVERIFY(QTest::qWaitFor([&] { return factory->log.size() >= 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return factory->log.size() >= 2; }, 15000));
         QVERIFY(store->isSyncing());
         QSignalSpy finished(store, &RemoteDataStore::syncFinished);
         LogCapture log;
@@ -311,7 +311,7 @@ private slots:
         RemoteDataStore *store = library.open(factory);
         QVERIFY(store->groupFromRemoteUuid(QStringLiteral("g1")));
         store->syncAll();
-        QVERIFY(QTest::qWaitFor([&] { return factory->log.size() >= 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return factory->log.size() >= 2; }, 15000));
 
         // One deletion under way in each group's files proxy.
         QList<QSharedPointer<RemoteFilesProxy>> proxies;
@@ -332,7 +332,7 @@ private slots:
             proxy->unlink(file);
             proxies.append(proxy);
         }
-        QVERIFY(QTest::qWaitFor([&] { return api.server.requests().size() >= 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return api.server.requests().size() >= 2; }, 15000));
 
         store->cancelSync();
         QTest::qWait(2500);
@@ -380,7 +380,7 @@ private slots:
         store->clearPersonal();
         QCOMPARE(store->clearingPersonalStatus(), 0);
         if (cancel) {
-            QVERIFY(QTest::qWaitFor(
+            QVERIFY(TestTime::waitFor(
                     [&] {
                         for (const TestHttpServer::Request &request : api.server.requests()) {
                             if (request.method == "DELETE")
@@ -391,7 +391,7 @@ private slots:
                     15000));
             store->cancelClearPersonal();
         }
-        QVERIFY(QTest::qWaitFor([&] { return store->clearingPersonalStatus() != 0; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return store->clearingPersonalStatus() != 0; }, 15000));
         QCOMPARE(store->clearingPersonalStatus(), status);
         QCOMPARE(cleared.count(), status == 1 ? 1 : 0);
         QCOMPARE(canceled.count(), cancel ? 1 : 0);

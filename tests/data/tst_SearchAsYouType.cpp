@@ -134,7 +134,7 @@ private:
         QSignalSpy finished(filter, &SearchFilter::searchFinished);
         filter->setFilterFixedString(text);
         while (filter->searchInProgress()) {
-            if (!finished.wait(10000))
+            if (!finished.wait(TestTime::scaled(10000)))
                 return false;
         }
         return true;
@@ -157,7 +157,7 @@ private:
             filter->data(filter->index(row, SearchFilter::SearchResultColumn));
         QSignalSpy changed(filter, &QAbstractItemModel::dataChanged);
         while (anyPending(*filter, rows)) {
-            if (!changed.wait(10000))
+            if (!changed.wait(TestTime::scaled(10000)))
                 return false;
         }
         return true;
@@ -189,7 +189,7 @@ private:
             return result;
         QSignalSpy made(job.data(), &SearchJob::snippetsReady);
         job->makeSnippets(result.uuids());
-        if (!made.wait(10000))
+        if (!made.wait(TestTime::scaled(10000)))
             return SearchResult();
         const SearchResult snippets = made.first().first().value<SearchResult>();
         for (const QString &uuid : snippets.uuids()) {
@@ -341,7 +341,7 @@ private slots:
         for (int row = 3; row < 6; ++row)
             filter.data(filter.index(row, SearchFilter::SearchResultColumn));
         QSignalSpy changed(&filter, &QAbstractItemModel::dataChanged);
-        QVERIFY(changed.wait(10000));
+        QVERIFY(changed.wait(TestTime::scaled(10000)));
         for (int row = 0; row < rows; ++row)
             QCOMPARE(filter.snippetsPending(filter.index(row, 0)), row >= 6);
     }
@@ -573,7 +573,7 @@ private slots:
             filter.setFilterFixedString(text);
         }
         while (filter.searchInProgress())
-            QVERIFY(filterFinished.wait(10000));
+            QVERIFY(filterFinished.wait(TestTime::scaled(10000)));
         library.fixture.engine.waitForFinished();
         QCoreApplication::processEvents();
 

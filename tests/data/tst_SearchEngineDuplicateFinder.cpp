@@ -183,7 +183,7 @@ private slots:
         QSignalSpy finished(job.data(), &WorkerJob::finished);
         QSignalSpy progress(job.data(), &WorkerJob::progressChanged);
         job->start();
-        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QVERIFY(finished.count() == 1 || finished.wait(TestTime::scaled(10000)));
 
         const QVector<DuplicateFinderJob::DuplicateResult> results = job->results();
         QCOMPARE(results.size(), 3);
@@ -213,7 +213,7 @@ private slots:
         const DuplicateFinderJob::Pointer job = finder.findDuplicates({synced});
         QSignalSpy finished(job.data(), &WorkerJob::finished);
         job->start();
-        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QVERIFY(finished.count() == 1 || finished.wait(TestTime::scaled(10000)));
         QCOMPARE(job->results().size(), 1);
         QCOMPARE(job->results().first().duplicates, QList<Document::Pointer> {twin});
         // The same record under a copy of its uuid is still itself.

@@ -101,7 +101,7 @@ private:
 
         bool waitForIdle(QSignalSpy &finished)
         {
-            if (filter.searchInProgress() && !finished.wait(10000))
+            if (filter.searchInProgress() && !finished.wait(TestTime::scaled(10000)))
                 return false;
             return !filter.searchInProgress();
         }

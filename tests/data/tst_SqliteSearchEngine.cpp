@@ -309,7 +309,7 @@ private slots:
 
         QSignalSpy made(job.data(), &SearchJob::snippetsReady);
         job->makeSnippets({uuid});
-        QVERIFY(made.wait(10000));
+        QVERIFY(made.wait(TestTime::scaled(10000)));
         const QString snippet = made.first().first().value<SearchResult>().fullTextSnippet(uuid);
         QVERIFY2(snippet.contains(QStringLiteral("after")), qPrintable(snippet));
         QVERIFY2(!snippet.contains(QStringLiteral("before")), qPrintable(snippet));

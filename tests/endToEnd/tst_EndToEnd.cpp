@@ -129,7 +129,7 @@ private:
     qulonglong waitForWindow(const QString &title, QProcess &program, int timeoutMs = 60000) const
     {
         qulonglong window = 0;
-        const bool ended = QTest::qWaitFor(
+        const bool ended = TestTime::waitFor(
                 [&] {
                     const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                    QStringLiteral("--name"),
@@ -144,7 +144,7 @@ private:
 
     bool windowGone(qulonglong window, int timeoutMs = 30000) const
     {
-        return QTest::qWaitFor(
+        return TestTime::waitFor(
                 [&] {
                     bool ok = false;
                     xdotool({QStringLiteral("getwindowname"), QString::number(window)}, &ok);
@@ -490,7 +490,7 @@ private slots:
                          QStringLiteral("-noreset")});
         QVERIFY(m_display.waitForStarted(10000));
         bool answers = false;
-        QVERIFY2(QTest::qWaitFor(
+        QVERIFY2(TestTime::waitFor(
                          [&] {
                              xdotool({QStringLiteral("getmouselocation")}, &answers);
                              return answers || m_display.state() == QProcess::NotRunning;
@@ -551,7 +551,7 @@ private slots:
         QVERIFY(windowGone(fileDialog));
 
         QStringList titles;
-        const bool listed = QTest::qWaitFor(
+        const bool listed = TestTime::waitFor(
                 [&] {
                     sync(window);
                     QTest::qWait(2000);
@@ -587,7 +587,8 @@ private slots:
         // A sync that ends after the restart, against the restarted service.
         const int before = finishedSyncs(QStringLiteral("first"));
         sync(window);
-        QVERIFY2(QTest::qWaitFor([&] { return finishedSyncs(QStringLiteral("first")) > before; }, 60000),
+        QVERIFY2(TestTime::waitFor([&] { return finishedSyncs(QStringLiteral("first")) > before; },
+                                   60000),
                  qPrintable(programOutput(QStringLiteral("first"))));
         QCOMPARE(quit(program, window), 0);
         QCOMPARE(serviceTitles(m_password).size(), 1);
@@ -731,7 +732,7 @@ private slots:
         const qulonglong wizard = waitForWindow(QStringLiteral("Welcome to Corvanta Dorazer"), program);
         QVERIFY2(wizard, qPrintable(programOutput(QStringLiteral("third"))));
         signIn(wizard, QStringLiteral("not the password"), false);
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [&] {
                     return programOutput(QStringLiteral("third"))
                             .contains(QStringLiteral("Incorrect E-mail address or password"));

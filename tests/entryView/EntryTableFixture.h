@@ -28,7 +28,7 @@ struct EntryTableFixture
         if (!QTest::qWaitForWindowExposed(&window))
             return false;
         controller->setProvider(&provider);
-        return QTest::qWaitFor(
+        return TestTime::waitFor(
                 [this] { return controller->model()->rowCount() == provider.entries().size(); });
     }
 

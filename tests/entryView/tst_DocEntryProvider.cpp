@@ -79,7 +79,7 @@ struct DocumentList
     {
         if (!QTest::qWaitForWindowExposed(&window))
             return false;
-        const bool ok = QTest::qWaitFor(
+        const bool ok = TestTime::waitFor(
                 [this] { return controller->model()->rowCount() == filter.rowCount(); });
         if (!ok)
             qWarning() << "rows" << controller->model()->rowCount() << filter.rowCount();

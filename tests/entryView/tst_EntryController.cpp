@@ -106,7 +106,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(provider.queries.size(), afterSet + 5, 2000);
         const qint64 waited = elapsed.elapsed();
         QVERIFY2(waited >= 90, qPrintable(QString::number(waited)));
-        QVERIFY2(waited <= 1000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited <= TestTime::scaled(1000), qPrintable(QString::number(waited)));
         // Both changes travel in one query.
         const QueryRecord &coalesced = provider.queries.last();
         QVERIFY(coalesced.hasScroll && coalesced.hasSort);

@@ -30,7 +30,7 @@ bool showProviderRows(EntryModel &model, TestEntryProvider &provider)
     model.setProvider(&provider);
     EntryQuery query;
     provider.processQuery(&query);
-    return QTest::qWaitFor([&] { return model.rowCount() == provider.entries().size(); });
+    return TestTime::waitFor([&] { return model.rowCount() == provider.entries().size(); });
 }
 
 } // namespace

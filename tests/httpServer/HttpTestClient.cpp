@@ -19,7 +19,7 @@ int HttpTestClient::Response::status() const
 bool HttpTestClient::connectTo(quint16 port, const QString &host)
 {
     m_socket.connectToHost(host, port);
-    return QTest::qWaitFor(
+    return TestTime::waitFor(
                    [this] {
                        return m_socket.state() == QAbstractSocket::ConnectedState
                                || m_socket.state() == QAbstractSocket::UnconnectedState;
@@ -59,7 +59,7 @@ bool HttpTestClient::takeResponse(Response *response)
 HttpTestClient::Response HttpTestClient::readResponse(int timeoutMsecs)
 {
     Response response;
-    const bool complete = QTest::qWaitFor(
+    const bool complete = TestTime::waitFor(
             [&] {
                 m_buffer.append(m_socket.readAll());
                 return takeResponse(&response);
@@ -71,8 +71,8 @@ HttpTestClient::Response HttpTestClient::readResponse(int timeoutMsecs)
 
 bool HttpTestClient::waitForDisconnected(int timeoutMsecs)
 {
-    return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; },
-                           timeoutMsecs);
+    return TestTime::waitFor(
+            [this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMsecs);
 }
 
 QByteArray HttpTestClient::request(const QByteArray &method, const QByteArray &path, quint16 port,

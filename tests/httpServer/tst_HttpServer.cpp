@@ -116,7 +116,7 @@ private:
         process.start(QStringLiteral("curl"),
                       QStringList {"-s", "--noproxy", "*", "-o", "-", "-w", "\n%{http_code}"}
                               + arguments);
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
+        if (!TestTime::waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
             return QByteArray("curl did not finish");
         if (exitCode)
             *exitCode = process.exitCode();
@@ -380,7 +380,7 @@ private slots:
         HttpTestClient client;
         QVERIFY(client.connectTo(m_port));
         client.send(HttpTestClient::request("GET", "/later", m_port));
-        QVERIFY(QTest::qWaitFor([this] { return m_command->pending != nullptr; }, 5000));
+        QVERIFY(TestTime::waitFor([this] { return m_command->pending != nullptr; }, 5000));
         QTest::qWait(100);
         QVERIFY(client.socket().bytesAvailable() == 0);
         QCOMPARE(idle.count(), 0);
@@ -401,7 +401,7 @@ private slots:
             HttpTestClient client;
             QVERIFY(client.connectTo(m_port));
             client.send(HttpTestClient::request("GET", "/later", m_port));
-            QVERIFY(QTest::qWaitFor([this] { return m_command->pending != nullptr; }, 5000));
+            QVERIFY(TestTime::waitFor([this] { return m_command->pending != nullptr; }, 5000));
             client.socket().disconnectFromHost();
             QVERIFY(client.waitForDisconnected());
         }
@@ -605,7 +605,7 @@ private slots:
         HttpTestClient waiting;
         QVERIFY(waiting.connectTo(m_port));
         waiting.send(HttpTestClient::request("GET", "/later", m_port));
-        QVERIFY(QTest::qWaitFor([this] { return m_command->pending != nullptr; }, 5000));
+        QVERIFY(TestTime::waitFor([this] { return m_command->pending != nullptr; }, 5000));
         QTest::qWait(1200);
         QVERIFY(waiting.isConnected());
         m_command->pending->replyWithHtml(200, "late");

@@ -399,7 +399,7 @@ private slots:
         timer.start();
         QVERIFY(client.get("/corvantaDorazerInfo").isEmpty());
         QVERIFY(timer.elapsed() >= 250);
-        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(timer.elapsed() < TestTime::scaled(5000));
     }
 
     void clientIgnoresOtherStatus()

@@ -193,11 +193,11 @@ public:
     // the clock past the quiet time until the run it scheduled has ended.
     bool settle()
     {
-        if (!QTest::qWaitFor([this] { return scheduler->pendingChangeCount() == 0; }, 10000))
+        if (!TestTime::waitFor([this] { return scheduler->pendingChangeCount() == 0; }, 10000))
             return false;
         for (int attempt = 0; attempt < 40; ++attempt) {
             now += 1000;
-            if (QTest::qWaitFor([this] { return service->isIdle(); }, 300))
+            if (TestTime::waitFor([this] { return service->isIdle(); }, 300))
                 return true;
         }
         return false;
@@ -206,7 +206,7 @@ public:
     // Only lets the notifications arrive; the clock stands still.
     bool deliver()
     {
-        return QTest::qWaitFor([this] { return scheduler->pendingChangeCount() == 0; }, 10000);
+        return TestTime::waitFor([this] { return scheduler->pendingChangeCount() == 0; }, 10000);
     }
 
     // Names from outside may start with a dot.

@@ -219,7 +219,7 @@ private slots:
         connect(job.data(), QOverload<QStringList>::of(&ScanFolderJob::foundFiles), this,
                 [&](const QStringList &paths) { found = paths; });
         QSignalSpy finished(job.data(), &WorkerJob::finished);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
         QTRY_VERIFY(!found.isEmpty());
         QVERIFY(scanThread);
         QVERIFY(scanThread != QThread::currentThread());
@@ -282,7 +282,7 @@ private slots:
         ScanFolderJobRecorder recorder(job.data());
         QSignalSpy finished(job.data(), &WorkerJob::finished);
         job->asyncRun();
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
 
         QCOMPARE(entered.size(), 3);
         const QString firstFolderName = QFileInfo(entered.at(1)).fileName();

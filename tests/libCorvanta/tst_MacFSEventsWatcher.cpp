@@ -32,7 +32,7 @@ private slots:
         QFile file(dir.filePath(QStringLiteral("a/b/new.pdf")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QVERIFY(changed.wait(10000));
+        QVERIFY(changed.wait(TestTime::scaled(10000)));
 
         // A folder made again is watched again.
         QVERIFY(QDir(dir.filePath(QStringLiteral("a/b"))).removeRecursively());

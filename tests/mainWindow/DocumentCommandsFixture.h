@@ -241,7 +241,7 @@ struct DocumentCommandsLibrary
         view->setLocalDataStore(qobject_cast<LocalDataStore *>(fixture.window->dataStore()));
         QSignalSpy finished(view, &DeduplicationView::findDuplicatesFinished);
         view->searchDuplicates(documents);
-        if (finished.isEmpty() && !finished.wait(20000))
+        if (finished.isEmpty() && !finished.wait(TestTime::scaled(20000)))
             return false;
         view->show();
         fixture.window->documentsView()->setVisible(false);

@@ -105,7 +105,7 @@ public:
     bool waitForImports(int timeoutMs = 60000)
     {
         QTest::qWait(50);
-        return QTest::qWaitFor(
+        return TestTime::waitFor(
                 [this] {
                     return fixture.window->jobTracker()->activeJobs() == 0
                             && fixture.window->findChildren<ImportJobCollection *>().isEmpty();

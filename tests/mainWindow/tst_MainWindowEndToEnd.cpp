@@ -58,7 +58,7 @@ class MainWindowEndToEndTest : public QObject
     static QToolButton *toolBarButton(MainWindow *window, const QString &actionName)
     {
         QToolButton *found = nullptr;
-        QTest::qWaitFor(
+        TestTime::waitFor(
                 [&] {
                     for (QToolButton *button : window->findChildren<QToolButton *>()) {
                         if (button->isVisible() && button->defaultAction()
@@ -81,15 +81,14 @@ class MainWindowEndToEndTest : public QObject
         QToolButton *sync = toolBarButton(window, QStringLiteral("synchronizeAction"));
         if (!store || !sync)
             return QStringLiteral("no synced store or no sync button");
-        if (!QTest::qWaitFor([sync] { return sync->isEnabled(); }, 30000))
+        if (!TestTime::waitFor([sync] { return sync->isEnabled(); }, 30000))
             return QStringLiteral("the sync button stays disabled");
         QSignalSpy running(store, &RemoteDataStore::synchronising);
         QTest::mouseClick(sync, Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return !running.isEmpty(); }, 30000))
+        if (!TestTime::waitFor([&] { return !running.isEmpty(); }, 30000))
             return QStringLiteral("no sync started");
-        if (!QTest::qWaitFor(
-                    [&] { return !running.last().first().toBool() && !store->isSyncing(); },
-                    30000))
+        if (!TestTime::waitFor(
+                    [&] { return !running.last().first().toBool() && !store->isSyncing(); }, 30000))
             return QStringLiteral("the sync did not end");
         return QString();
     }
@@ -116,7 +115,7 @@ class MainWindowEndToEndTest : public QObject
         request.setRawHeader("Authorization", "Bearer access-1");
         QNetworkReply *reply = network.get(request);
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        if (!reply->isFinished() && !finished.wait(15000))
+        if (!reply->isFinished() && !finished.wait(TestTime::scaled(15000)))
             return {QStringLiteral("no answer")};
         const QByteArray body = reply->readAll();
         reply->deleteLater();

@@ -379,8 +379,7 @@ private slots:
             window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
         }
         QVERIFY(f.waitForImports());
-        QTest::qWait(100);
-        QCOMPARE(statusBar->message(), message);
+        QTRY_COMPARE(statusBar->message(), message);
     }
 
     void newDocumentForm_data()

@@ -199,7 +199,7 @@ private slots:
         });
         manager.createAndShowMainWindow(false);
         const bool waited
-                = QTest::qWaitFor([&] { return manager.onBoardingDialog() != nullptr; }, 30000);
+                = TestTime::waitFor([&] { return manager.onBoardingDialog() != nullptr; }, 30000);
 
         if (lock)
             SqliteUtils::exec(lock, QStringLiteral("ROLLBACK"));

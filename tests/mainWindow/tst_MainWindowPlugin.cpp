@@ -116,7 +116,7 @@ public:
         if (!posted)
             return false;
         PluginServer *server = f.window->pluginServer();
-        if (!QTest::qWaitFor([server] {
+        if (!TestTime::waitFor([server] {
                 return server->citationEditorWidget() && server->citationEditorWidget()->isVisible();
             }))
             return false;

@@ -180,7 +180,7 @@ public:
         for (const QString &text : shown) {
             QModelIndex index;
             // The values are gathered a moment after the list changes.
-            QTest::qWaitFor([&] {
+            TestTime::waitFor([&] {
                 for (int row = 0; row < view->model()->rowCount(); ++row) {
                     // "*": the first value after "All".
                     if (view->model()->index(row, 0).data().toString() == text
@@ -216,9 +216,12 @@ public:
 
     bool searchesSettled() const
     {
-        return QTest::qWaitFor([this] {
-            return !fieldValueFilter()->searchInProgress() && !searchFilter()->searchInProgress();
-        }, 15000);
+        return TestTime::waitFor(
+                [this] {
+                    return !fieldValueFilter()->searchInProgress()
+                            && !searchFilter()->searchInProgress();
+                },
+                15000);
     }
 
     int filterEvents() const

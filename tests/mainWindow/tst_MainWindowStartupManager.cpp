@@ -180,7 +180,7 @@ private slots:
         QVERIFY(QFile::exists(libraryPath()));
         // The splash says what happens until the window reports ready.
         QCOMPARE(m_manager->splashScreen()->statusText(), QStringLiteral("Loading main window..."));
-        QVERIFY(QTest::qWaitFor([&] { return !m_manager->splashScreen()->isVisible(); }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return !m_manager->splashScreen()->isVisible(); }, 10000));
     }
 
     void signOutFromTheWindowEndsInTheWizard()
@@ -200,7 +200,7 @@ private slots:
 
         // What the window's sign-out command calls.
         IStartupManager::instance()->signOutAndRestart(false);
-        QVERIFY(QTest::qWaitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 10000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window);
         QVERIFY(!viewer);
@@ -213,7 +213,7 @@ private slots:
 
         // Signing in again opens a new window over the same library.
         startupSignIn(m_manager->onBoardingDialog());
-        QVERIFY(QTest::qWaitFor([&] { return m_manager->mainWindow() != nullptr; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return m_manager->mainWindow() != nullptr; }, 15000));
         auto *again = qobject_cast<MainWindow *>(m_manager->mainWindow());
         QVERIFY(again && again->isVisible());
         QCOMPARE(again->dataStore()->account().profileUuid(), startupProfile);
@@ -234,8 +234,8 @@ private slots:
             addDocument(store.data(), QStringLiteral("Backed up"));
             QVERIFY(BackupService::instance()->createUserBackup(backup,
                                                                 BackupProgressObserverInfo()));
-            QVERIFY(QTest::qWaitFor([] { return !BackupService::instance()->isBackupRunning(); },
-                                    15000));
+            QVERIFY(TestTime::waitFor([] { return !BackupService::instance()->isBackupRunning(); },
+                                      15000));
             addDocument(store.data(), QStringLiteral("After the backup"));
             IDatabaseService::instance()->setDataStore({});
         }
@@ -258,7 +258,7 @@ private slots:
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")),
                           Qt::LeftButton);
 
-        QVERIFY(QTest::qWaitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 30000));
+        QVERIFY(TestTime::waitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 30000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window);
         QVERIFY(!viewer);
@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(credentials.readUserUuid(), QString());
         // The backup's library, without what came after it.
         QCOMPARE(libraryTitles(), QStringList {"Backed up"});
-        QVERIFY(QTest::qWaitFor([&] { return dialog.isNull(); }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return dialog.isNull(); }, 10000));
     }
 };
 

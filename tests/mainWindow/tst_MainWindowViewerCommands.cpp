@@ -407,7 +407,7 @@ private slots:
         const ImportJob::Pointer job = manager.importFromFile(imported, false);
         QVERIFY(job);
         QSignalSpy finished(job.data(), &WorkerJob::finished);
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(TestTime::scaled(30000)));
         QCOMPARE(job->documents().size(), 1);
         const Document::Pointer document = job->documents().first();
         window->libraryGroup()->addDocuments({document});

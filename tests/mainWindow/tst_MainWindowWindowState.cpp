@@ -63,7 +63,9 @@ public:
 };
 
 // Shows a window in an application started with "--quit" and reports
-// whether the event loop ended by itself, and how soon after the show.
+// whether the event loop ended by itself, and whether the quit was asked for
+// right after the show: before the loop had done more than what the show
+// left pending, however long that took on a busy machine.
 int runWindowStateQuitChild(int &argc, char **argv)
 {
     QVector<char *> arguments(argv, argv + argc);
@@ -74,21 +76,28 @@ int runWindowStateQuitChild(int &argc, char **argv)
     QApplication application(count, arguments.data());
     bool quitBySafetyTimer = false;
     int readySignals = 0;
-    QElapsedTimer clock;
+    bool quitAskedAtTheShow = false;
     {
         MainWindowFixture fixture;
         MainWindow *window = fixture.open();
         QObject::connect(window, &MainWindow::mainWindowBecameReady, [&] { ++readySignals; });
-        QTimer::singleShot(10000, [&] {
+        QEventLoop loop;
+        QTimer::singleShot(TestTime::scaled(10000), &loop, [&] {
             quitBySafetyTimer = true;
             QCoreApplication::quit();
         });
         window->show();
-        clock.start();
-        QApplication::exec();
+        // Runs after what the show queued (a quit asked for at once
+        // included), before any of the work the show delays by seconds.
+        QTimer afterTheShow;
+        afterTheShow.setSingleShot(true);
+        QObject::connect(&afterTheShow, &QTimer::timeout,
+                         [&] { quitAskedAtTheShow = !loop.isRunning(); });
+        afterTheShow.start(0);
+        loop.exec();
     }
-    std::printf("ready=%d\nsafetyTimer=%d\nquitWithin3s=%d\n", readySignals,
-                int(quitBySafetyTimer), int(clock.elapsed() < 3000));
+    std::printf("ready=%d\nsafetyTimer=%d\nquitAskedAtTheShow=%d\n", readySignals,
+                int(quitBySafetyTimer), int(quitAskedAtTheShow));
     std::fflush(stdout);
     return 0;
 }
@@ -132,7 +141,7 @@ class MainWindowWindowStateTest : public QObject
         fixture.window->propertiesContextMapper()->setDocuments(0, {shown});
         pane->setSelectedDocuments({shown});
         QWidget *title = pane->documentEditor()->fieldEditor(DocumentEnums::TitleField);
-        if (!title || !QTest::qWaitFor([title] { return title->isVisible(); }))
+        if (!title || !TestTime::waitFor([title] { return title->isVisible(); }))
             return false;
         title->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
@@ -223,7 +232,8 @@ private slots:
     {
         QByteArray output;
         QCOMPARE(TestRegistry::runChild(QStringLiteral("windowStateQuitChild"), nullptr, &output), 0);
-        QVERIFY2(output.contains("ready=1\nsafetyTimer=0\nquitWithin3s=1"), output.constData());
+        QVERIFY2(output.contains("ready=1\nsafetyTimer=0\nquitAskedAtTheShow=1"),
+                 output.constData());
     }
 
     void defaultGeometry_data()

@@ -167,7 +167,7 @@ private slots:
         NetworkReply::Pointer reply
                 = NetworkReply::create(access.get(QNetworkRequest(server.url())));
         QSignalSpy finished(reply.data(), &NetworkReply::finished);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
         const NetworkError error(reply);
         QVERIFY(error.isSslError());
         QVERIFY(error.isConnectionError());

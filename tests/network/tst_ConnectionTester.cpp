@@ -15,7 +15,7 @@ ConnectionTester::TestResult runAndWait(ConnectionTester &tester,
 {
     QSignalSpy finished(&tester, &ConnectionTester::testFinished);
     tester.startTest(proxy, timeoutMs);
-    finished.wait(20000);
+    finished.wait(TestTime::scaled(20000));
     return finished.isEmpty() ? ConnectionTester::TestResult()
                               : finished.at(0).at(0).value<ConnectionTester::TestResult>();
 }
@@ -141,7 +141,7 @@ private slots:
         QSignalSpy finished(&tester, &ConnectionTester::testFinished);
         tester.startTest(noProxy(QStringLiteral("first")), 5000);
         tester.startTest(noProxy(QStringLiteral("second")), 5000);
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::scaled(20000)));
         QTest::qWait(300);
         QThreadPool::globalInstance()->waitForDone(10000);
         QCoreApplication::processEvents();

@@ -82,7 +82,7 @@ private slots:
         QSignalSpy completed(&downloader, &FileDownloader::downloadCompleted);
         QSignalSpy finished(&downloader, &FileDownloader::finished);
         downloader.download(server.url(path));
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
         QCOMPARE(completed.count(), 1);
         const FileDownloader::FileInfo info = downloader.fileInfo();
         const QString hash = SecureHash(QCryptographicHash::Sha1).hash(body);
@@ -109,7 +109,7 @@ private slots:
             FileDownloader downloader(&access);
             QSignalSpy completed(&downloader, &FileDownloader::downloadCompleted);
             downloader.download(server.url(QStringLiteral("/doc")));
-            QVERIFY(completed.wait(10000));
+            QVERIFY(completed.wait(TestTime::scaled(10000)));
             paths.append(completed.at(0).at(0).value<FileDownloader::FileInfo>().filePath);
         }
         QCOMPARE(paths.at(0), paths.at(1));
@@ -188,7 +188,7 @@ private slots:
             downloader.addHeaders(headers);
             QSignalSpy completed(&downloader, &FileDownloader::downloadCompleted);
             downloader.download(server.url(path));
-            QVERIFY(completed.wait(10000));
+            QVERIFY(completed.wait(TestTime::scaled(10000)));
             QCOMPARE(readFile(downloader.fileInfo().filePath), QByteArray("content"));
         }
         QCOMPARE(other.requestCount(), 1);
@@ -213,7 +213,7 @@ private slots:
         FileDownloader downloader(&access);
         QSignalSpy completed(&downloader, &FileDownloader::downloadCompleted);
         downloader.download(server.url(QStringLiteral("/big")));
-        QVERIFY(completed.wait(10000));
+        QVERIFY(completed.wait(TestTime::scaled(10000)));
         QCOMPARE(readFile(downloader.fileInfo().filePath), body);
         QCOMPARE(downloader.fileInfo().hash, SecureHash(QCryptographicHash::Sha1).hash(body));
         QFile::remove(downloader.fileInfo().filePath);
@@ -234,7 +234,7 @@ private slots:
         QSignalSpy finished(&downloader, &FilesDownloader::finished);
         downloader.download({server.url(QStringLiteral("/one")), server.url(QStringLiteral("/two")),
                              server.url(QStringLiteral("/three"))});
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
         QTest::qWait(200);
         QCOMPARE(completed.count(), 1);
         QCOMPARE(completed.at(0).at(0).value<FileDownloader::FileInfo>().url,

@@ -74,7 +74,7 @@ private slots:
         NetworkReply::Pointer reply = NetworkReply::create(
                 access.get(QNetworkRequest(QUrl(QStringLiteral("chrome://app/missing.txt")))));
         QSignalSpy finished(reply.data(), &NetworkReply::finished);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
         QCOMPARE(reply->httpStatus(), 404);
         QCOMPARE(reply->internalReply()->error(), QNetworkReply::ContentNotFoundError);
     }
@@ -91,7 +91,7 @@ private slots:
         QSignalSpy finished(reply.data(), &NetworkReply::finished);
         QVERIFY(fetcher.started.wait());
         reply->cancel();
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
         fetcher.gate.open();
         QThreadPool::globalInstance()->waitForDone(10000);
         QTest::qWait(50);

@@ -37,7 +37,7 @@ NetworkReply::Pointer finishedReply(QNetworkReply *reply)
 {
     NetworkReply::Pointer wrapper = NetworkReply::create(reply);
     QSignalSpy finished(wrapper.data(), &NetworkReply::finished);
-    finished.wait(10000);
+    finished.wait(TestTime::scaled(10000));
     return wrapper;
 }
 

@@ -41,7 +41,7 @@ void waitFor(const NetworkReply::Pointer &reply)
 {
     QSignalSpy finished(reply.data(), &NetworkReply::finished);
     if (reply->isRunning())
-        finished.wait(10000);
+        finished.wait(TestTime::scaled(10000));
 }
 
 QString cell(QAbstractItemModel *model, int row, int column)

@@ -19,7 +19,7 @@ NetworkReply::Pointer loggedReply(QNetworkReply *reply)
 {
     NetworkReply::Pointer wrapper = NetworkReply::create(reply);
     QSignalSpy finished(wrapper.data(), &NetworkReply::finished);
-    finished.wait(10000);
+    finished.wait(TestTime::scaled(10000));
     return wrapper;
 }
 
@@ -147,7 +147,7 @@ private slots:
         logger.clear();
         QCOMPARE(cleared.count(), 1);
         QSignalSpy replyFinished(reply.data(), &NetworkReply::finished);
-        QVERIFY(replyFinished.wait(10000));
+        QVERIFY(replyFinished.wait(TestTime::scaled(10000)));
         QCOMPARE(finished.count(), 0);
         QCOMPARE(logger.entryCount(), 0);
     }

@@ -19,7 +19,7 @@ private:
     static int waitForFinished(const NetworkReply::Pointer &reply, QSignalSpy &spy)
     {
         if (spy.isEmpty())
-            spy.wait(10000);
+            spy.wait(TestTime::scaled(10000));
         QTest::qWait(50); // a second finished() would come within a turn or two
         Q_UNUSED(reply)
         return spy.count();
@@ -137,7 +137,7 @@ private slots:
         connect(reply->internalReply(), &QNetworkReply::finished, this,
                 [&sinceUnderlyingFinished] { sinceUnderlyingFinished.start(); });
         QSignalSpy finished(reply.data(), &NetworkReply::finished);
-        const bool arrived = finished.wait(10000);
+        const bool arrived = finished.wait(TestTime::scaled(10000));
         Settings::global()->remove(Settings::Debug_NetworkResponseDelay);
         QVERIFY(arrived);
         QVERIFY(sinceUnderlyingFinished.isValid());

@@ -91,7 +91,7 @@ private:
         QNetworkReply *reply = access.post(
                 QNetworkRequest(server.url(QStringLiteral("/oauth/request"))), QByteArray());
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
         handler->networkReplyFinished(reply);
         delete reply;
     }
@@ -183,7 +183,7 @@ private slots:
         NetworkReply::Pointer reply = NetworkReply::create(
                 access.get(QNetworkRequest(QUrl(QStringLiteral("http://service.invalid/data")))));
         QSignalSpy finished(reply.data(), &NetworkReply::finished);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
 
         QCOMPARE(reply->internalReply()->error(), QNetworkReply::ProxyAuthenticationRequiredError);
         QVERIFY(asked.count() >= 1);

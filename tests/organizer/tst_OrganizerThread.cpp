@@ -206,11 +206,11 @@ private slots:
         qint64 committedAfter = -1;
         connect(thread.updateTimer(), &UpdateTimer::update, this,
                 [&] { committedAfter = sinceFirst.elapsed(); });
-        while (committedAfter < 0 && sinceFirst.elapsed() < 8000) {
+        while (committedAfter < 0 && sinceFirst.elapsed() < 5000 + TestTime::scaled(3000)) {
             deliver(thread, uuidOf(document), {hash, test.user("a.pdf"), test.organised("a.pdf")});
             QTest::qWait(100);
         }
-        QVERIFY2(committedAfter >= 4500 && committedAfter <= 6000,
+        QVERIFY2(committedAfter >= 4500 && committedAfter <= 5000 + TestTime::scaled(1000),
                  qPrintable(QString::number(committedAfter)));
         QCOMPARE(pathOf(document), test.organised("a.pdf"));
     }

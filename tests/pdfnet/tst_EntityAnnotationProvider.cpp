@@ -107,7 +107,7 @@ class EntityAnnotationProviderTest : public QObject
     // Waits for the end of the whole fetch.
     static bool waitForFetch(const EntityAnnotationProvider &provider)
     {
-        return QTest::qWaitFor([&provider] { return !provider.isFetching(); }, 15000);
+        return TestTime::waitFor([&provider] { return !provider.isFetching(); }, 15000);
     }
 
 private slots:

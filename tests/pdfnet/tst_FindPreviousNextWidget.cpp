@@ -44,7 +44,8 @@ class FindPreviousNextWidgetTest : public QObject
         {
             QSignalSpy finished(bar, &SlidingContainerWidget::slideFinished);
             bar->slideDown();
-            return finished.wait(20000) && QTest::qWaitFor([this] { return bar->height() > 0; });
+            return finished.wait(TestTime::scaled(20000))
+                    && TestTime::waitFor([this] { return bar->height() > 0; });
         }
     };
 
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(f.bar->isCollapsing());
         QCOMPARE(f.bar->height(), openHeight);
 
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::scaled(20000)));
         QCOMPARE(f.bar->expansionProportion(), 0.0);
         QTRY_COMPARE(f.bar->height(), 0);
         QCOMPARE(closeClicked.count(), 1);

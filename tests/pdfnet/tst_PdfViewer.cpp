@@ -713,7 +713,7 @@ private slots:
             viewer->pdfWidget()->goToPage(i % 2 ? 5 : 4);
             QTest::qWait(50);
         }
-        QVERIFY(burst.elapsed() < 1500);
+        QVERIFY(burst.elapsed() < TestTime::scaled(1500));
         QVERIFY(f.events.eventsOfType(Event::PdfPageChanged).isEmpty());
 
         QTRY_COMPARE_WITH_TIMEOUT(f.events.eventsOfType(Event::PdfPageChanged).size(), 1, 5000);

@@ -136,8 +136,9 @@ struct PdfWidgetFixture
         QTest::qWait(1);
         for (const auto &region : regions) {
             const int page = region.first;
-            if (!QTest::qWaitFor(
-                        [&] { return hasImage(page) || renderer()->failedPages().contains(page); })) {
+            if (!TestTime::waitFor([&] {
+                    return hasImage(page) || renderer()->failedPages().contains(page);
+                })) {
                 QTest::qFail("The page was not rendered", __FILE__, __LINE__);
                 return QImage();
             }
@@ -498,7 +499,7 @@ private slots:
             QTest::qWait(50);
         }
         QCOMPARE(changes.count(), 0);
-        QVERIFY(changes.wait(1000));
+        QVERIFY(changes.wait(TestTime::scaled(1000)));
         QVERIFY2(sinceLast.elapsed() >= 195, QByteArray::number(sinceLast.elapsed()));
         QTest::qWait(400);
         QCOMPARE(changes.count(), 1);

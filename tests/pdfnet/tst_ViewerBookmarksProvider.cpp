@@ -102,7 +102,7 @@ class ViewerBookmarksProviderTest : public QObject
 
     static bool waitForSuccess(const BookmarksProvider &provider)
     {
-        return QTest::qWaitFor(
+        return TestTime::waitFor(
                 [&provider] { return provider.fetchStatus() == BookmarksProvider::FetchSuccess; },
                 15000);
     }

@@ -29,7 +29,7 @@ public:
     {
         const int before = endings();
         start(action);
-        return QTest::qWaitFor([&] { return endings() > before; }, timeoutMs);
+        return TestTime::waitFor([&] { return endings() > before; }, timeoutMs);
     }
 
     int endings() const { return done.size() + failed.size() + restarted.size(); }

@@ -36,7 +36,7 @@ struct ValidatorOutcomes
     int total() const { return valid.count() + invalid.count() + cannot.count() + profile.count(); }
     bool wait(int count) const
     {
-        return QTest::qWaitFor([&] { return total() >= count; }, 15000);
+        return TestTime::waitFor([&] { return total() >= count; }, 15000);
     }
     // Exactly this many signals, none following soon after.
     bool settle(int count) const
@@ -71,7 +71,7 @@ private slots:
     void cleanup()
     {
         NetworkAccess::sharedNetworkAccess()->setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
-        QVERIFY(QTest::qWaitFor([] { return !tokenClient()->isRunning(); }, 10000));
+        QVERIFY(TestTime::waitFor([] { return !tokenClient()->isRunning(); }, 10000));
     }
 
     void goodCredentials()
@@ -223,7 +223,7 @@ private slots:
 
         QSignalSpy renewed(tokenClient(), &OAuth2Authentication::validCredentials);
         tokenClient()->renewAccessToken();
-        QVERIFY(renewed.wait(15000));
+        QVERIFY(renewed.wait(TestTime::scaled(15000)));
         QTest::qWait(100);
         QCOMPARE(outcomes.total(), 2);
         QCOMPARE(api.server.requestsTo("/profiles/me/").size(), 1);

@@ -79,7 +79,7 @@ struct ClearingLog
 
     bool waitForEnd(int timeoutMs = 30000)
     {
-        return QTest::qWaitFor(
+        return TestTime::waitFor(
                 [this] { return cleared.count() + failed.count() + canceled.count() > 0; },
                 timeoutMs);
     }
@@ -172,7 +172,7 @@ private slots:
         connect(&sampler, &QTimer::timeout, this, [&] { peak = qMax(peak, runningDeletions()); });
         sampler.start(1);
         tasklet->run();
-        QVERIFY(success.wait(60000));
+        QVERIFY(success.wait(TestTime::scaled(60000)));
         sampler.stop();
 
         QCOMPARE(success.count(), 1);
@@ -221,7 +221,7 @@ private slots:
                 new ApiClearPersonalGroupTasklet(nullptr), &QObject::deleteLater);
         ClearingLog log(*tasklet);
         tasklet->run();
-        QVERIFY(QTest::qWaitFor([&] { return !deletions(api.server).isEmpty(); }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return !deletions(api.server).isEmpty(); }, 15000));
         tasklet->cancel();
         QCOMPARE(log.statuses.last(), QStringLiteral("Operation was canceled by user."));
         QCOMPARE(log.canceled.count(), 1);

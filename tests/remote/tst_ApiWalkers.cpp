@@ -22,7 +22,7 @@ struct WalkLog
 
     bool wait(int timeoutMs = 15000)
     {
-        return QTest::qWaitFor([this] { return finished || failed; }, timeoutMs);
+        return TestTime::waitFor([this] { return finished || failed; }, timeoutMs);
     }
 };
 
@@ -177,7 +177,7 @@ private slots:
                               walker.cancel();
                       });
         QVERIFY(!walker.isCanceled());
-        QVERIFY(QTest::qWaitFor([&] { return !log.ids.isEmpty(); }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return !log.ids.isEmpty(); }, 15000));
         QTest::qWait(200);
         QCOMPARE(log.ids.size(), 5);
         QVERIFY(!log.finished);
@@ -193,7 +193,7 @@ private slots:
                           if (document.id() == QLatin1String("doc-2"))
                               walker.cancel();
                       });
-        QVERIFY(QTest::qWaitFor([&] { return atEnd.ids.size() >= 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return atEnd.ids.size() >= 2; }, 15000));
         QTest::qWait(200);
         QCOMPARE(atEnd.ids, (QStringList {QStringLiteral("doc-1"), QStringLiteral("doc-2")}));
         QVERIFY(!atEnd.finished);
@@ -214,7 +214,7 @@ private slots:
         QSignalSpy canceled(&walker, &ApiProcessFolders::canceled);
         WalkLog log;
         walkFolders(walker, log);
-        QVERIFY(QTest::qWaitFor([&] { return api.server.requestCount() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return api.server.requestCount() == 1; }, 15000));
         walker.cancel();
         walker.cancel(); // a second cancel says nothing more
         QTest::qWait(800);
@@ -377,7 +377,7 @@ private slots:
         QSignalSpy ids(&documents, &OpenApiGetDocuments::gotDocumentsUuids);
         QSignalSpy failed(&documents, &OpenApiGetDocuments::gotDocumentsFailed);
         documents.run();
-        QVERIFY(ids.wait(15000));
+        QVERIFY(ids.wait(TestTime::scaled(15000)));
         QCOMPARE(failed.count(), 0);
         QStringList expected;
         for (int i = 1; i <= 250; ++i)
@@ -398,7 +398,7 @@ private slots:
         api.server.setHandler(
                 [](const TestHttpServer::Request &) { return TestHttpServer::text(500, ""); });
         documents.run();
-        QVERIFY(failed.wait(15000));
+        QVERIFY(failed.wait(TestTime::scaled(15000)));
         QCOMPARE(ids.count(), 1);
     }
 };

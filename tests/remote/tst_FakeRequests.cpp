@@ -112,7 +112,7 @@ private slots:
         QSignalSpy completed(&service, &IdConverterService::migrationCompleted);
         QSignalSpy failed(&service, &IdConverterService::migrationFailed);
         service.migrateIds();
-        QVERIFY(completed.count() == 1 || completed.wait());
+        QVERIFY(completed.count() == 1 || completed.wait(TestTime::defaultLimit()));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(mapper.remoteUuid(12, IdConverterMapper::DocumentEntity),
                  FakeOApiRequestIds::uuidForKey("u12"));

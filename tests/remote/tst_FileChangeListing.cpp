@@ -66,7 +66,7 @@ struct Listing
         QSignalSpy failure(&proxy, &RemoteFilesProxy::getFilesAddedSinceFailed);
         proxy.getFilesAddedSince(groups.remoteGroupFromGroup(collections.library), known, store(),
                                  processor, &groups, tokens);
-        if (!QTest::qWaitFor([&] { return success.size() + failure.size() > 0; }, 20000))
+        if (!TestTime::waitFor([&] { return success.size() + failure.size() > 0; }, 20000))
             return false;
         if (!failure.isEmpty())
             lastError = failure.first().at(0).value<ApiError>();
@@ -79,7 +79,7 @@ struct Listing
         QSignalSpy failure(&proxy, &RemoteFilesProxy::getFilesDeletedSinceFailed);
         proxy.getFilesDeletedSince(groups.remoteGroupFromGroup(collections.library), store(),
                                    processor, tokens);
-        if (!QTest::qWaitFor([&] { return success.size() + failure.size() > 0; }, 20000))
+        if (!TestTime::waitFor([&] { return success.size() + failure.size() > 0; }, 20000))
             return false;
         if (!failure.isEmpty())
             lastError = failure.first().at(0).value<ApiError>();
@@ -109,7 +109,7 @@ class FileChangeListingTest : public QObject
 private slots:
     void cleanup()
     {
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000));
     }
 

@@ -106,7 +106,7 @@ class FileTransferActionsTest : public QObject
 private slots:
     void cleanup()
     {
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000));
     }
 
@@ -320,9 +320,9 @@ private slots:
 
         DownloadFilesSyncAction *action = transfers.download();
         transfers.driver.start(action);
-        QVERIFY(QTest::qWaitFor([&] { return transfers.api.server.requestCount() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return transfers.api.server.requestCount() == 1; }, 15000));
         transfers.driver.syncJob()->cancel();
-        QVERIFY(QTest::qWaitFor([&] { return transfers.driver.done.size() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return transfers.driver.done.size() == 1; }, 15000));
         QVERIFY(transfers.processor->filesToDownload().isEmpty());
         QTest::qWait(200);
         QCOMPARE(transfers.api.server.requestCount(), 1);
@@ -426,9 +426,9 @@ private slots:
         transfers.api.server.setHandler([slow](const TestHttpServer::Request &) { return slow; });
 
         transfers.driver.start(transfers.download());
-        QVERIFY(QTest::qWaitFor([&] { return transfers.api.server.requestCount() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return transfers.api.server.requestCount() == 1; }, 15000));
         paper->setFiles({other});
-        QVERIFY(QTest::qWaitFor([&] { return transfers.driver.done.size() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return transfers.driver.done.size() == 1; }, 15000));
         const QList<DocumentFile> files = paper->files();
         QCOMPARE(files.size(), 1);
         QCOMPARE(files.first().hash(), other.hash());

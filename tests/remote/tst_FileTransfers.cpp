@@ -72,7 +72,7 @@ struct Download
 
     bool wait()
     {
-        return QTest::qWaitFor([this] { return got.size() + failed.size() > 0; }, 15000);
+        return TestTime::waitFor([this] { return got.size() + failed.size() > 0; }, 15000);
     }
     QString path() const
     {
@@ -96,7 +96,7 @@ class FileTransfersTest : public QObject
 private slots:
     void cleanup()
     {
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000));
     }
 
@@ -485,7 +485,7 @@ private slots:
         RemoteFilesProxy proxy;
         QSignalSpy failed(&proxy, qOverload<RemoteFile, ApiError>(&RemoteFilesProxy::uploadFailed));
         proxy.upload(file);
-        QVERIFY(failed.wait(30000));
+        QVERIFY(failed.wait(TestTime::scaled(30000)));
         const ApiError error = failed.first().at(1).value<ApiError>();
         QCOMPARE(int(error.errorType()), errorType);
         QCOMPARE(failed.first().at(0).value<RemoteFile>().url, file.url);
@@ -553,7 +553,7 @@ private slots:
         QSignalSpy uploaded(&proxy, &RemoteFilesProxy::uploaded);
         QSignalSpy failed(&proxy, qOverload<RemoteFile, ApiError>(&RemoteFilesProxy::uploadFailed));
         proxy.upload(file);
-        QVERIFY(QTest::qWaitFor([&] { return uploaded.size() + failed.size() > 0; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return uploaded.size() + failed.size() > 0; }, 15000));
         QCOMPARE(failed.size(), 0);
         const RemoteFile result = uploaded.first().at(0).value<RemoteFile>();
         QCOMPARE(result.remoteFileUuid(), QStringLiteral("fi-new"));
@@ -583,7 +583,7 @@ private slots:
         RemoteFilesProxy proxy;
         QSignalSpy failed(&proxy, qOverload<RemoteFile, ApiError>(&RemoteFilesProxy::uploadFailed));
         proxy.upload(file);
-        QVERIFY(failed.wait(15000));
+        QVERIFY(failed.wait(TestTime::scaled(15000)));
         const QString message = failed.first().at(1).value<ApiError>().errorMessage();
         QVERIFY2(message.startsWith(QStringLiteral("Quota - upload progress: ")),
                  qPrintable(message));
@@ -610,7 +610,7 @@ private slots:
         QSignalSpy done(&proxy, &RemoteFilesProxy::unlinked);
         QSignalSpy failed(&proxy, qOverload<RemoteFile, ApiError>(&RemoteFilesProxy::unlinkFailed));
         proxy.unlink(fileWithId(QStringLiteral("fi-1")));
-        QVERIFY(QTest::qWaitFor([&] { return done.size() + failed.size() > 0; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return done.size() + failed.size() > 0; }, 15000));
         QCOMPARE(done.size(), unlinked ? 1 : 0);
         QCOMPARE(failed.size(), unlinked ? 0 : 1);
         const QVariantList arguments = unlinked ? done.first() : failed.first();
@@ -636,7 +636,7 @@ private slots:
 
         // Cancelled while out: it stops without a result.
         proxy.unlink(fileWithId(QStringLiteral("fi-3")));
-        QVERIFY(QTest::qWaitFor([&] { return api.server.requestCount() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return api.server.requestCount() == 1; }, 15000));
         proxy.cancel();
         QTest::qWait(300);
         QCOMPARE(done.size(), 0);

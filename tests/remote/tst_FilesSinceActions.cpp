@@ -81,7 +81,7 @@ class FilesSinceActionsTest : public QObject
 private slots:
     void cleanup()
     {
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000));
     }
 

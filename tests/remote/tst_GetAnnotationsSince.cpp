@@ -144,7 +144,7 @@ private slots:
         QSignalSpy failed(walk.data(), &GetAnnotationsSince::annotationsFromServerFailed);
         QSignalSpy progress(walk.data(), &GetAnnotationsSince::progressChanged);
         walk->start();
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(TestTime::scaled(20000)));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(done.first().first().value<QList<OApiAnnotationResult>>().size(), 450);
         QCOMPARE(progress.last().at(0).toInt(), 450);
@@ -186,7 +186,7 @@ private slots:
                 {QStringLiteral("g1")}, m_tokens, GetAnnotationsSince::Deleted);
         QSignalSpy deletedDone(deleted.data(), &GetAnnotationsSince::annotationsFromServer);
         deleted->start();
-        QVERIFY(deletedDone.wait(20000));
+        QVERIFY(deletedDone.wait(TestTime::scaled(20000)));
         const QUrlQuery query = AnnotationPageServer::query(server.listings().first());
         QCOMPARE(query.queryItemValue(QStringLiteral("deleted_since")),
                  QStringLiteral("2025-01-01T00:00:00.000Z"));
@@ -198,7 +198,7 @@ private slots:
                 {QStringLiteral("g1")}, m_tokens, GetAnnotationsSince::Modified);
         QSignalSpy modifiedDone(modified.data(), &GetAnnotationsSince::annotationsFromServer);
         modified->start();
-        QVERIFY(modifiedDone.wait(20000));
+        QVERIFY(modifiedDone.wait(TestTime::scaled(20000)));
         modified->saveAllTokens();
         QCOMPARE(token(QStringLiteral("g1"), SyncTokenMapper::AnnotationsModified),
                  QString::fromLatin1(AnnotationPageServer::DateToken));
@@ -213,7 +213,7 @@ private slots:
         QSignalSpy done(walk.data(), &GetAnnotationsSince::annotationsFromServer);
         walk->start();
         QCOMPARE(done.count(), 0); // the next turn of the event loop
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(TestTime::scaled(5000)));
         QVERIFY(done.first().first().value<QList<OApiAnnotationResult>>().isEmpty());
     }
 
@@ -231,7 +231,7 @@ private slots:
         QSignalSpy done(walk.data(), &GetAnnotationsSince::annotationsFromServer);
         QSignalSpy failed(walk.data(), &GetAnnotationsSince::annotationsFromServerFailed);
         walk->start();
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(TestTime::scaled(20000)));
         QTest::qWait(200);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().value<ApiError>().errorMessage(),
@@ -255,7 +255,7 @@ private slots:
         QSignalSpy done(walk.data(), &GetAnnotationsSince::annotationsFromServer);
         QSignalSpy failed(walk.data(), &GetAnnotationsSince::annotationsFromServerFailed);
         walk->start();
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(TestTime::scaled(20000)));
         QTest::qWait(200);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(done.count(), 0);

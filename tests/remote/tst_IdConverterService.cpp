@@ -77,7 +77,7 @@ private slots:
         QSignalSpy completed(&service, &IdConverterService::migrationCompleted);
         QSignalSpy failed(&service, &IdConverterService::migrationFailed);
         service.migrateIds();
-        QVERIFY(completed.wait(30000));
+        QVERIFY(completed.wait(TestTime::scaled(30000)));
         QCOMPARE(completed.count(), 1);
         QCOMPARE(failed.count(), 0);
 
@@ -152,7 +152,7 @@ private slots:
         IdConverterServiceImpl service(&mapper, &ids);
         QSignalSpy completed(&service, &IdConverterService::migrationCompleted);
         service.migrateIds();
-        QVERIFY(completed.wait(15000));
+        QVERIFY(completed.wait(TestTime::scaled(15000)));
 
         QCOMPARE(mapper.saved.size(), 2);
         const QHash<quint64, QString> documents {{12, QStringLiteral("uuid-u12")},
@@ -186,7 +186,7 @@ private slots:
         QSignalSpy completed(&service, &IdConverterService::migrationCompleted);
         QSignalSpy failed(&service, &IdConverterService::migrationFailed);
         service.migrateIds();
-        QVERIFY(failed.wait(15000));
+        QVERIFY(failed.wait(TestTime::scaled(15000)));
         QTest::qWait(50);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(completed.count(), 0);
@@ -199,7 +199,7 @@ private slots:
 
         // A later run starts again from the mapper's list.
         service.migrateIds();
-        QVERIFY(completed.wait(15000));
+        QVERIFY(completed.wait(TestTime::scaled(15000)));
         QVERIFY(mapper.fetchIdsToMigrate(IdConverterMapper::DocumentEntity).isEmpty());
     }
 

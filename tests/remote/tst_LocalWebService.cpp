@@ -109,7 +109,7 @@ struct LocalServiceLibrary
         for (int pass = 0; pass < 4 && succeededInARow < 2; ++pass) {
             QSignalSpy finished(store.data(), &RemoteDataStore::syncFinished);
             store->sync(SyncManager::FullSync);
-            if (finished.isEmpty() && !finished.wait(60000))
+            if (finished.isEmpty() && !finished.wait(TestTime::scaled(60000)))
                 return false;
             succeededInARow = store->syncManager()->syncSucceeded() ? succeededInARow + 1 : 0;
         }
@@ -181,7 +181,7 @@ private slots:
         const Account::Credentials credentials {QStringLiteral("ada@example.org"),
                                                 QStringLiteral("p&ss=word")};
         validator.validate(credentials);
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [&] { return profile.count() == 1 || invalid.count() + cannot.count() > 0; },
                 20000));
         QVERIFY2(cannot.isEmpty(), qPrintable(cannot.value(0).value(2).toString()));
@@ -194,13 +194,13 @@ private slots:
 
         // The same address signs in to the same account.
         validator.validate(credentials);
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [&] { return profile.count() == 2 || invalid.count() + cannot.count() > 0; },
                 20000));
         QCOMPARE(profile.last().at(0).toString(), profileId);
 
         validator.validate({credentials.email, QStringLiteral("another")});
-        QVERIFY(QTest::qWaitFor([&] { return invalid.count() == 1; }, 20000));
+        QVERIFY(TestTime::waitFor([&] { return invalid.count() == 1; }, 20000));
         // No description: the client shows its own words for it.
         QCOMPARE(invalid.first().at(1).toString(), QString());
         QCOMPARE(valid.count(), 2);
@@ -222,7 +222,7 @@ private slots:
         AccountValidator validator;
         QSignalSpy profile(&validator, &AccountValidator::accountAndProfileValid);
         validator.validate({QStringLiteral("fay@example.org"), QStringLiteral("pw")});
-        QVERIFY(profile.wait(20000));
+        QVERIFY(profile.wait(TestTime::scaled(20000)));
         const QString profileUuid = profile.first().at(0).toString();
 
         QStringList expected;
@@ -261,7 +261,7 @@ private slots:
         QSignalSpy uploaded(&files, &OApiRequestFiles::uploadFileResult);
         files.uploadFile(content, keptId, QStringLiteral("attachment; filename=\"paper.pdf\""),
                          QStringLiteral("application/pdf"));
-        QVERIFY(uploaded.wait(20000));
+        QVERIFY(uploaded.wait(TestTime::scaled(20000)));
         const OApiFileMetadata file = uploaded.first().at(0).value<OApiFileMetadata>();
         QCOMPARE(file.documentId(), keptId);
         QCOMPARE(file.fileName(), QStringLiteral("paper.pdf"));
@@ -274,28 +274,28 @@ private slots:
         position.setFileId(file.id());
         position.setPage(3);
         positions.saveRecentlyRead(position);
-        QVERIFY(saved.wait(20000));
+        QVERIFY(saved.wait(TestTime::scaled(20000)));
 
         OApiRequestApplicationFeatures features;
         QSignalSpy featuresListed(&features,
                                   &OApiRequestApplicationFeatures::getApplicationFeaturesResult);
         features.getApplicationFeatures();
-        QVERIFY(featuresListed.wait(20000));
+        QVERIFY(featuresListed.wait(TestTime::scaled(20000)));
         OApiRequestServiceStatus status;
         QSignalSpy statusListed(&status, &OApiRequestServiceStatus::statusResult);
         status.status();
-        QVERIFY(statusListed.wait(20000));
+        QVERIFY(statusListed.wait(TestTime::scaled(20000)));
         OApiRequestEvents events;
         QSignalSpy eventsSent(&events, &OApiRequestEvents::sendResult);
         events.send(OApiEventList({OApiEvent(), OApiEvent()}));
-        QVERIFY(eventsSent.wait(20000));
+        QVERIFY(eventsSent.wait(TestTime::scaled(20000)));
         OApiRequestIds ids;
         QSignalSpy converted(&ids, &OApiRequestIds::convertIdsToUuidsResult);
         OApiIdToUuid legacyId;
         legacyId.setType(QStringLiteral("document"));
         legacyId.setId(12);
         ids.convertIdsToUuids(OApiIdToUuidList({legacyId}));
-        QVERIFY(converted.wait(20000));
+        QVERIFY(converted.wait(TestTime::scaled(20000)));
         QCOMPARE(converted.first().at(0).value<OApiIdToUuidMap>().value(QStringLiteral("u12")).id(),
                  FakeOApiRequestIds::uuidForKey(QStringLiteral("u12")));
 
@@ -314,7 +314,7 @@ private slots:
 
         QSignalSpy listed(&files, &OApiRequestFiles::getFilesListResult);
         files.getFilesList(keptId, {}, {}, {}, {}, {}, {}, {});
-        QVERIFY(listed.wait(20000));
+        QVERIFY(listed.wait(TestTime::scaled(20000)));
         const OApiFilesMetadataResultList listing
                 = listed.first().at(0).value<OApiFilesMetadataResultList>();
         QCOMPARE(listing.size(), 1);
@@ -322,13 +322,13 @@ private slots:
         QSignalSpy downloaded(&files, &OApiRequestFiles::downloadFileSaved);
         files.downloadFile(file.id(), QDir::temp().filePath(QStringLiteral("downloaded")),
                            ApiFilesTasklet::FileSizeLimit);
-        QVERIFY(downloaded.wait(20000));
+        QVERIFY(downloaded.wait(TestTime::scaled(20000)));
         QFile downloadedFile(downloaded.first().at(0).toString());
         QVERIFY(downloadedFile.open(QIODevice::ReadOnly));
         QCOMPARE(downloadedFile.readAll(), content);
         QSignalSpy read(&positions, &OApiRequestRecentlyRead::getRecentlyReadResult);
         positions.getRecentlyRead();
-        QVERIFY(read.wait(20000));
+        QVERIFY(read.wait(TestTime::scaled(20000)));
         const OApiRecentlyReadList readList = read.first().at(0).value<OApiRecentlyReadList>();
         QCOMPARE(readList.size(), 1);
         QCOMPARE(readList.first().fileId(), file.id());
@@ -581,7 +581,7 @@ private slots:
         QCOMPARE(unserved.status, 404);
         QCOMPARE(unserved.json().value(QStringLiteral("error")).toString(),
                  QStringLiteral("not_served"));
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [&] { return service.errorOutput().contains("GET /catalog_widgets/"); }, 5000));
     }
 

@@ -80,7 +80,7 @@ public:
 
     bool waitForFinish()
     {
-        return QTest::qWaitFor([this] { return events.contains("finished"); }, 15000);
+        return TestTime::waitFor([this] { return events.contains("finished"); }, 15000);
     }
 
     QStringList events;

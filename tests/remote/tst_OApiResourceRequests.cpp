@@ -1026,8 +1026,8 @@ const QList<QPair<const char *, std::function<OpenApiRequest *()>>> &requestKind
 
 bool tokenClientIdle()
 {
-    return QTest::qWaitFor([] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); },
-                           10000);
+    return TestTime::waitFor(
+            [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000);
 }
 
 // Every operation: what goes out, what comes back on the accepted status,
@@ -1046,7 +1046,7 @@ void checkResourceRequest(const Case &c)
     QSignalSpy failures(request.get(), signalText(c.failedSignal).constData());
     QVERIFY(results.isValid());
     QVERIFY(failures.isValid());
-    QVERIFY(QTest::qWaitFor([&] { return results.size() + failures.size() > 0; }, 15000));
+    QVERIFY(TestTime::waitFor([&] { return results.size() + failures.size() > 0; }, 15000));
     QCOMPARE(failures.size(), 0);
     QCOMPARE(results.size(), 1);
 
@@ -1083,7 +1083,7 @@ void checkResourceRequest(const Case &c)
         std::unique_ptr<OpenApiRequest> alsoAccepted(c.start());
         QSignalSpy otherResults(alsoAccepted.get(), signalText(c.resultSignal).constData());
         QSignalSpy otherFailures(alsoAccepted.get(), signalText(c.failedSignal).constData());
-        QVERIFY(otherResults.wait(15000));
+        QVERIFY(otherResults.wait(TestTime::scaled(15000)));
         QCOMPARE(otherFailures.size(), 0);
     }
 
@@ -1092,7 +1092,7 @@ void checkResourceRequest(const Case &c)
     std::unique_ptr<OpenApiRequest> refused(c.start());
     QSignalSpy refusedResults(refused.get(), signalText(c.resultSignal).constData());
     QSignalSpy refusedFailures(refused.get(), signalText(c.failedSignal).constData());
-    QVERIFY(refusedFailures.wait(15000));
+    QVERIFY(refusedFailures.wait(TestTime::scaled(15000)));
     QCOMPARE(refusedResults.size(), 0);
 
     if (c.badAnswer.isEmpty())
@@ -1104,7 +1104,7 @@ void checkResourceRequest(const Case &c)
     QSignalSpy badResults(unreadable.get(), signalText(c.resultSignal).constData());
     QSignalSpy badFailures(unreadable.get(), signalText(c.failedSignal).constData());
     QSignalSpy finished(unreadable.get(), &ApiRequest::finished);
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(TestTime::scaled(15000)));
     QCOMPARE(badResults.size(), 0);
     QCOMPARE(badFailures.size(), 1);
     const auto error = badFailures.first().at(0).value<ApiError>();
@@ -1183,7 +1183,7 @@ private slots:
         QSignalSpy results(&request, &OApiRequestDocument::downloadUrlResult);
         QSignalSpy failures(&request, &OApiRequestDocument::downloadUrlFailed);
         request.downloadUrl(QStringLiteral("f00d"));
-        QVERIFY(results.wait(15000));
+        QVERIFY(results.wait(TestTime::scaled(15000)));
         QCOMPARE(failures.size(), 0);
         QCOMPARE(results.first().at(0).toByteArray(), body);
         const auto headers = results.first().at(1).value<ApiRequest::ReplyHeaders>();
@@ -1226,7 +1226,7 @@ private slots:
                                QStringLiteral("Tue, 01 Dec 2026 10:00:00 GMT"));
         request.updateDocument(documentWithTitle(), QStringLiteral("abc"), {});
         request.updateDocument(documentWithTitle(), QStringLiteral("abc"));
-        QVERIFY(QTest::qWaitFor([&] { return results.size() == 3; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return results.size() == 3; }, 15000));
 
         const QList<TestHttpServer::Request> sent = api.server.requestsTo("/documents/abc/");
         QCOMPARE(sent.size(), 3);
@@ -1265,7 +1265,7 @@ private slots:
         QSignalSpy trashFailures(&request, &OApiRequestDocuments::trashDocumentFailed);
         request.getDocument(QStringLiteral("doc-1"));
         request.trashDocument(QStringLiteral("abc"));
-        QVERIFY(QTest::qWaitFor([&] { return order.size() == 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return order.size() == 2; }, 15000));
         QCOMPARE(order, QStringList({QStringLiteral("trashed"), QStringLiteral("doc-1")}));
         QCOMPARE(readFailures.size(), 0);
         QCOMPARE(trashFailures.size(), 0);
@@ -1326,9 +1326,9 @@ private slots:
         QSignalSpy results(&request, &OApiRequestFiles::uploadFileResult);
         request.uploadFile("bytes", QStringLiteral("doc-1"),
                            QStringLiteral("attachment; filename*=UTF-8''caf%C3%A9.pdf"), {});
-        QVERIFY(results.wait(15000));
+        QVERIFY(results.wait(TestTime::scaled(15000)));
         request.uploadFile("bytes", {}, {}, QStringLiteral("text/plain"));
-        QVERIFY(results.wait(15000));
+        QVERIFY(results.wait(TestTime::scaled(15000)));
 
         const QList<TestHttpServer::Request> sent = api.server.requestsTo("/files/");
         QCOMPARE(sent.size(), 2);
@@ -1366,7 +1366,7 @@ private slots:
         QSignalSpy failures(&request, &OApiRequestFiles::downloadFileFailed);
         request.downloadFile(QStringLiteral("fi-1"), downloadTarget(),
                              ApiFilesTasklet::FileSizeLimit);
-        QVERIFY(results.wait(15000));
+        QVERIFY(results.wait(TestTime::scaled(15000)));
         QCOMPARE(failures.size(), 0);
         QFile saved(results.first().at(0).toString());
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -1385,7 +1385,7 @@ private slots:
         QSignalSpy results(&request, &OApiRequestDocuments::updateDocumentResult);
         QSignalSpy failures(&request, &OApiRequestDocuments::updateDocumentFailed);
         request.updateDocument(documentWithTitle(), QStringLiteral("abc"));
-        QVERIFY(results.wait(15000));
+        QVERIFY(results.wait(TestTime::scaled(15000)));
         QCOMPARE(failures.size(), 0);
         QCOMPARE(results.first().at(0).value<OApiUserDocument>().title(),
                  QStringLiteral("A title"));

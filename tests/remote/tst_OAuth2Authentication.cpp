@@ -31,7 +31,7 @@ struct TokenOutcomes
     int total() const { return valid.count() + invalid.count() + problem.count(); }
     bool wait(int count = 1) const
     {
-        return QTest::qWaitFor([&] { return total() >= count; }, 15000);
+        return TestTime::waitFor([&] { return total() >= count; }, 15000);
     }
 
     QSignalSpy valid;
@@ -62,7 +62,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(QTest::qWaitFor([] { return !client()->isRunning(); }, 10000));
+        QVERIFY(TestTime::waitFor([] { return !client()->isRunning(); }, 10000));
         Settings::global()->remove(Settings::CorvantaWeb_OAuth2ClientId);
         Settings::global()->remove(Settings::CorvantaWeb_OAuth2ClientSecret);
         applicationDebugLog()->setLogLevel(DebugLog::Standard);
@@ -269,7 +269,7 @@ private slots:
         TokenOutcomes outcomes;
         RecordingApiRequest waiting; // waits for the renewal it started
         waiting.send(QStringLiteral("get"), QStringLiteral("abc"));
-        QVERIFY(QTest::qWaitFor([&] { return api.server.requestCount() == 1; }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return api.server.requestCount() == 1; }, 10000));
         QVERIFY(client()->isRunning());
 
         client()->validate(QStringLiteral("user@example.org"), QStringLiteral("pw"));

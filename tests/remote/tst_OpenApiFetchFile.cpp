@@ -61,7 +61,7 @@ private slots:
         QSignalSpy failed(&fetch, &OpenApiFetchFile::downloadFailed);
         const QString url = fetch.fetchPath(QStringLiteral("/styles/apa/"));
         QCOMPARE(url, api.server.url(QStringLiteral("/styles/apa/")).toString());
-        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.wait(TestTime::scaled(15000)));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toString(), url);
@@ -81,7 +81,7 @@ private slots:
         QSignalSpy finished(&fetch, &OpenApiFetchFile::downloadFinished);
         QSignalSpy failed(&fetch, &OpenApiFetchFile::downloadFailed);
         const QString url = fetch.fetchPath(QStringLiteral("/styles/gone/"));
-        QVERIFY(failed.wait(15000));
+        QVERIFY(failed.wait(TestTime::scaled(15000)));
         QCOMPARE(finished.count(), 0);
         QCOMPARE(failed.at(0).at(0).toString(), url);
         QCOMPARE(failed.at(0).at(1).value<ApiError>().networkError().httpStatus(), 404);

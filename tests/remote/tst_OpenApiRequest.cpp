@@ -21,8 +21,8 @@ TestHttpServer::Response status(int code, const QByteArray &body = QByteArray(),
 
 bool tokenClientIdle()
 {
-    return QTest::qWaitFor([] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); },
-                           10000);
+    return TestTime::waitFor(
+            [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000);
 }
 
 } // namespace
@@ -458,7 +458,7 @@ private slots:
         RecordingApiRequest request;
         QSignalSpy canceled(&request, &ApiRequest::canceled);
         request.send(QStringLiteral("get"), QStringLiteral("slow"));
-        QVERIFY(QTest::qWaitFor([&] { return api.server.requestCount() == 1; }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return api.server.requestCount() == 1; }, 10000));
         QVERIFY(request.isRunning());
 
         request.cancel();

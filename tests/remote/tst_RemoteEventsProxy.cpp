@@ -62,10 +62,10 @@ private slots:
         QSignalSpy succeeded(&proxy, &RemoteEventsProxy::eventsSendSucceeded);
         QSignalSpy failed(&proxy, &RemoteEventsProxy::eventsSendFailed);
         proxy.sendEvents(numberedEvents(1, 320));
-        QVERIFY(QTest::qWaitFor([&] { return environment.server.requestCount() == 1; }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return environment.server.requestCount() == 1; }, 10000));
         // A batch is in flight: this send changes nothing.
         proxy.sendEvents(numberedEvents(1000, 5));
-        QVERIFY(QTest::qWaitFor([&] { return succeeded.count() == 3; }, 20000));
+        QVERIFY(TestTime::waitFor([&] { return succeeded.count() == 3; }, 20000));
         QTest::qWait(300);
 
         QCOMPARE(uploads(environment.server),
@@ -90,13 +90,13 @@ private slots:
         QSignalSpy succeeded(&proxy, &RemoteEventsProxy::eventsSendSucceeded);
         QSignalSpy failed(&proxy, &RemoteEventsProxy::eventsSendFailed);
         proxy.sendEvents(numberedEvents(1, 200));
-        QVERIFY(failed.wait(10000));
+        QVERIFY(failed.wait(TestTime::scaled(10000)));
         QTest::qWait(300);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(environment.server.requestCount(), 1);
 
         proxy.sendEvents(numberedEvents(201, 1));
-        QVERIFY(QTest::qWaitFor([&] { return succeeded.count() == 1; }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return succeeded.count() == 1; }, 10000));
         QCOMPARE(uploads(environment.server).value(1), range(151, 201));
         QCOMPARE(succeeded.first().first().toULongLong(), 201ull);
     }

@@ -53,7 +53,7 @@ struct Check
         });
         QObject::connect(request, &ServiceStatusRequest::finished, request, &QObject::deleteLater);
         request->checkStatus();
-        done = QTest::qWaitFor([this] { return done; }, 15000);
+        done = TestTime::waitFor([this] { return done; }, 15000);
     }
 
     QStringList texts() const

@@ -103,7 +103,7 @@ private slots:
                                   annotationBy(QStringLiteral("me"), QStringLiteral("me")),
                                   annotationBy(QStringLiteral("ada"), QStringLiteral("ada")),
                                   annotationBy(QStringLiteral("bob"), QStringLiteral("bob"))});
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(TestTime::scaled(5000)));
         QCOMPARE(m_profiles->requested, QStringList({"ada", "bob"}));
         const QString unknown = CorvantaWebProfile::create()->lastName();
         QCOMPARE(authorsOf(done.first().first().value<QList<RemoteAnnotation>>()),
@@ -119,7 +119,7 @@ private slots:
         update.setMyUserId(QStringLiteral("me"));
         QSignalSpy done(&update, &UpdateAuthorsAnnotations::annotationsWithAuthors);
         update.updateAnnotations({annotationBy(QStringLiteral("gone"), QStringLiteral("gone"))});
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(TestTime::scaled(5000)));
         QCOMPARE(authorsOf(done.first().first().value<QList<RemoteAnnotation>>()),
                  QStringList({"Deleted User/gone"}));
         QVERIFY(log.text().contains(QStringLiteral("Tried to get the profile of a deleted user")));
@@ -138,7 +138,7 @@ private slots:
         QSignalSpy failed(&update, &UpdateAuthorsAnnotations::annotationsWithAuthorsFailed);
         update.updateAnnotations({annotationBy(QStringLiteral("ada"), QStringLiteral("ada")),
                                   annotationBy(QStringLiteral("bob"), QStringLiteral("bob"))});
-        QVERIFY(failed.wait(5000));
+        QVERIFY(failed.wait(TestTime::scaled(5000)));
         QTest::qWait(100);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().value<ApiError>().httpStatus().value(), 500);
@@ -163,7 +163,7 @@ private slots:
         QSignalSpy done(&update, &UpdateAuthorsAnnotations::annotationsWithAuthors);
         QSignalSpy failed(&update, &UpdateAuthorsAnnotations::annotationsWithAuthorsFailed);
         update.updateAnnotations({annotationBy(QStringLiteral("ada"), QStringLiteral("ada"))});
-        QVERIFY(failed.wait(5000));
+        QVERIFY(failed.wait(TestTime::scaled(5000)));
         QTest::qWait(100);
         QCOMPARE(m_profiles->requested, QStringList({"ada", "ada", "ada"}));
         QCOMPARE(failed.count(), 1);

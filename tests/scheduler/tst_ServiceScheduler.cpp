@@ -455,7 +455,7 @@ private slots:
         const qint64 delay = store.m_lastCommitMs - lastRequestMs;
         QVERIFY2(delay > 200, qPrintable(QString::number(delay)));
         // 400 ms at most by the timer; the rest allows for a busy machine.
-        QVERIFY2(delay <= 400 + 300, qPrintable(QString::number(delay)));
+        QVERIFY2(delay <= 400 + TestTime::scaled(300), qPrintable(QString::number(delay)));
         scheduler.cancelAll();
     }
 
@@ -498,7 +498,7 @@ private slots:
         QCOMPARE(store.m_transactions - transactionsBefore, 1);
         // Qt's coarse timers may fire up to 5 % early.
         QVERIFY2(delay >= 5000 * 95 / 100, qPrintable(QString::number(delay)));
-        QVERIFY2(delay <= 5000 + 400, qPrintable(QString::number(delay)));
+        QVERIFY2(delay <= 5000 + TestTime::scaled(400), qPrintable(QString::number(delay)));
         QVERIFY(document->fieldValue<QString>(DocumentEnums::NoteField)
                         .startsWith(QStringLiteral("note ")));
         scheduler.cancelAll();

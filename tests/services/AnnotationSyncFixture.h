@@ -76,7 +76,7 @@ struct AnnotationSyncFixture
             return false;
         start(action);
         const QString done = QStringLiteral("done ") + step->name();
-        return QTest::qWaitFor(
+        return TestTime::waitFor(
                 [&] {
                     return driver.saw(done) || driver.saw(QStringLiteral("restart"))
                             || driver.saw(QStringLiteral("abort"));
@@ -93,7 +93,7 @@ struct AnnotationSyncFixture
 
     bool waitUntilDone()
     {
-        return QTest::qWaitFor([&] { return driver.saw(QStringLiteral("done")); }, 15000);
+        return TestTime::waitFor([&] { return driver.saw(QStringLiteral("done")); }, 15000);
     }
 
     Annotation::Pointer fetch(const QString &uuid) const { return annotations()->fetch(uuid); }

@@ -51,7 +51,7 @@ private slots:
         QSignalSpy completed(batch.data(), &AnnotationsPageBatch::batchCompleted);
         QSignalSpy finished(batch.data(), &ServiceBatch::finished);
         batch->start();
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
         QCOMPARE(completed.count(), 1);
         QVERIFY(completed.first().at(1).value<QList<OApiAnnotationResult>>().isEmpty());
 
@@ -86,7 +86,7 @@ private slots:
         QSignalSpy completed(batch.data(), &AnnotationsPageBatch::batchCompleted);
         QSignalSpy pages(batch.data(), &AnnotationsPageBatch::pageCompleted);
         batch->start();
-        QVERIFY(completed.wait(10000));
+        QVERIFY(completed.wait(TestTime::scaled(10000)));
         QCOMPARE(completed.first().at(1).value<QList<OApiAnnotationResult>>().size(), 200);
         QCOMPARE(pages.count(), 2);
         const QList<TestHttpServer::Request> requests = server.listings();
@@ -116,7 +116,7 @@ private slots:
         QSignalSpy failed(batch.data(), &AnnotationsPageBatch::pageFailed);
         QSignalSpy finished(batch.data(), &ServiceBatch::finished);
         batch->start();
-        QVERIFY(failed.wait(10000));
+        QVERIFY(failed.wait(TestTime::scaled(10000)));
         QCOMPARE(failed.first().at(0).toString(), QStringLiteral("g1"));
         QCOMPARE(finished.count(), 0);
         batch->saveSyncToken();
@@ -138,7 +138,7 @@ private slots:
         QSignalSpy pages(batch.data(), &AnnotationsPageBatch::pageCompleted);
         QSignalSpy completed(batch.data(), &AnnotationsPageBatch::batchCompleted);
         batch->start();
-        QVERIFY(failed.wait(10000));
+        QVERIFY(failed.wait(TestTime::scaled(10000)));
         QTest::qWait(100);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().at(1).value<ApiError>().errorMessage(),
@@ -185,8 +185,8 @@ private slots:
         QSignalSpy finished(batch.data(), &ServiceBatch::finished);
         batch->start();
         // Both creates are on their way before any answer.
-        QVERIFY(QTest::qWaitFor([&] { return environment.server.requestCount() >= 2; }, 10000));
-        QVERIFY(finished.wait(10000));
+        QVERIFY(TestTime::waitFor([&] { return environment.server.requestCount() >= 2; }, 10000));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
         QCOMPARE(completed.count(), 1);
         QCOMPARE(finished.count(), 1);
         const Completed succeeded = completed.first().at(0).value<Completed>();
@@ -245,7 +245,7 @@ private slots:
         QSignalSpy completed(batch.data(), &AnnotationsRemoveBatch::batchCompleted);
         QSignalSpy finished(batch.data(), &ServiceBatch::finished);
         batch->start();
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
         QCOMPARE(completed.first().at(0).value<QList<QString>>(), QList<QString>({"one"}));
         const Failures failures = completed.first().at(1).value<Failures>();
         QCOMPARE(failures.value(QStringLiteral("two")).httpStatus().value(), 403);

@@ -135,7 +135,7 @@ private slots:
         const Annotation::Pointer note
                 = AnnotationLibrary::tracked(QStringLiteral("note-a")).value().annotation;
         note->setNote(QStringLiteral("changed"));
-        QVERIFY(modified.wait(5000));
+        QVERIFY(modified.wait(TestTime::scaled(5000)));
         QCOMPARE(modified.first().first().toString(), QStringLiteral("note-a"));
         QCOMPARE(library.one(QStringLiteral("SELECT note FROM FileNotes WHERE uuid = 'note-a'"))
                          .toString(),
@@ -235,7 +235,7 @@ private slots:
         record.groupUuid = QString();
         record.annotation = AnnotationLibrary::note(QStringLiteral("local-1"));
         service()->createAnnotationOnServer(record);
-        QVERIFY(createResult.wait(10000));
+        QVERIFY(createResult.wait(TestTime::scaled(10000)));
         QCOMPARE(createResult.first().at(0).toString(), QStringLiteral("local-1"));
         const RemoteAnnotation answer = createResult.first().at(1).value<RemoteAnnotation>();
         QCOMPARE(answer.annotation->uuid(), QStringLiteral("server-9"));
@@ -245,7 +245,7 @@ private slots:
 
         record.annotation = AnnotationLibrary::highlight(QStringLiteral("local-2"));
         service()->modifyAnnotationOnServer(record);
-        QVERIFY(modifyResult.wait(10000));
+        QVERIFY(modifyResult.wait(TestTime::scaled(10000)));
         QCOMPARE(modifyResult.first().at(0).toString(), QStringLiteral("local-2"));
         QVERIFY(modifyResult.first().at(1).value<RemoteAnnotation>().sentUuid.isEmpty());
     }
@@ -270,7 +270,7 @@ private slots:
             record.annotation = AnnotationLibrary::note(QString::fromLatin1(uuid));
             service()->removeAnnotationOnServer(record);
         }
-        QVERIFY(QTest::qWaitFor([&] { return result.count() + failed.count() >= 3; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return result.count() + failed.count() >= 3; }, 15000));
         QStringList answered;
         for (const QList<QVariant> &arguments : qAsConst(result))
             answered << arguments.first().toString();
@@ -301,7 +301,7 @@ private slots:
         QSignalSpy deleted(service().data(),
                            &AnnotationsService::getAnnotationsDeletedOnServerForGroupResult);
         service()->getAnnotationsOnServerForGroup(QStringLiteral("g1"));
-        QVERIFY(modified.wait(10000));
+        QVERIFY(modified.wait(TestTime::scaled(10000)));
         QCOMPARE(modified.first().at(0).toString(), QStringLiteral("g1"));
         const auto records = modified.first().at(1).value<QList<RemoteAnnotation>>();
         QCOMPARE(records.size(), 2);
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(records.at(1).annotation->uuid(), QStringLiteral("g1-1"));
 
         service()->getAnnotationsDeletedOnServerForGroup(QStringLiteral("g1"));
-        QVERIFY(deleted.wait(10000));
+        QVERIFY(deleted.wait(TestTime::scaled(10000)));
         QCOMPARE(deleted.first().at(1).value<QList<QString>>(),
                  QList<QString>({"g1-0", "g1-1", "g1-2"}));
     }
@@ -329,7 +329,7 @@ private slots:
         QSignalSpy modified(service().data(),
                             &AnnotationsService::getAnnotationsOnServerForGroupResult);
         service()->getAnnotationsOnServerForGroup(QStringLiteral("g1"));
-        QVERIFY(modified.wait(10000));
+        QVERIFY(modified.wait(TestTime::scaled(10000)));
         QCOMPARE(token(SyncTokenMapper::AnnotationsModified), unset);
         // The other kind's listing, or another group, moves nothing.
         service()->saveSyncTokens(SyncTokenMapper::AnnotationsDeleted, {QStringLiteral("g1")});
@@ -341,7 +341,7 @@ private slots:
                  QString::fromLatin1(AnnotationPageServer::DateToken));
         // The next listing asks from there.
         service()->getAnnotationsOnServerForGroup(QStringLiteral("g1"));
-        QVERIFY(modified.wait(10000));
+        QVERIFY(modified.wait(TestTime::scaled(10000)));
         QCOMPARE(AnnotationPageServer::query(server.listings().last())
                          .queryItemValue(QStringLiteral("modified_since")),
                  QString::fromLatin1(AnnotationPageServer::DateToken));

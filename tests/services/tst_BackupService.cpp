@@ -235,7 +235,7 @@ private slots:
         timer.start();
         LogCapture log;
         QVERIFY(!service->createInternalBackupNow(true));
-        QVERIFY(timer.elapsed() < 1000);
+        QVERIFY(timer.elapsed() < TestTime::scaled(1000));
         QVERIFY(log.text().contains(
                 QStringLiteral("Failed to create backup - a backup is already in progress")));
         QVERIFY(service->waitForBackupDone());

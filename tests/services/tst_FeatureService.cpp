@@ -70,7 +70,7 @@ private slots:
         FeatureSpies spies(&service);
 
         service.sync();
-        QVERIFY(QTest::qWaitFor([&] { return spies.events.size() == 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return spies.events.size() == 2; }, 15000));
         QCOMPARE(spies.events, QStringList({QStringLiteral("result"), QStringLiteral("complete")}));
         QCOMPARE(spies.results.first(), names);
 
@@ -92,10 +92,10 @@ private slots:
         FeatureSpies spies(&service);
 
         service.sync();
-        QVERIFY(QTest::qWaitFor([&] { return api.server.requestsTo(featuresPath).size() == 1; },
-                                15000));
+        QVERIFY(TestTime::waitFor([&] { return api.server.requestsTo(featuresPath).size() == 1; },
+                                  15000));
         service.sync();
-        QVERIFY(QTest::qWaitFor([&] { return spies.events.size() == 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return spies.events.size() == 2; }, 15000));
         QTest::qWait(300);
         QCOMPARE(spies.events, QStringList({QStringLiteral("result"), QStringLiteral("complete")}));
         QCOMPARE(api.server.requestsTo(featuresPath).size(), 1);
@@ -119,7 +119,7 @@ private slots:
         FeatureSpies spies(&service);
 
         service.sync();
-        QVERIFY(QTest::qWaitFor([&] { return spies.events.size() == 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return spies.events.size() == 2; }, 15000));
         QTest::qWait(100);
         QCOMPARE(spies.events,
                  QStringList({QStringLiteral("failed"), QStringLiteral("incomplete")}));
@@ -140,8 +140,8 @@ private slots:
         QCOMPARE(spies.events, QStringList({QStringLiteral("cancelled")}));
 
         service.sync();
-        QVERIFY(QTest::qWaitFor([&] { return api.server.requestsTo(featuresPath).size() == 1; },
-                                15000));
+        QVERIFY(TestTime::waitFor([&] { return api.server.requestsTo(featuresPath).size() == 1; },
+                                  15000));
         service.cancel();
         QTest::qWait(200);
         QCOMPARE(spies.events,
@@ -150,7 +150,7 @@ private slots:
         // Nothing runs any more: the next sync asks again.
         api.server.script(featuresPath, {TestHttpServer::text(200, "[]", "application/json")});
         service.sync();
-        QVERIFY(QTest::qWaitFor([&] { return spies.events.size() == 4; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return spies.events.size() == 4; }, 15000));
         QCOMPARE(spies.events.mid(2),
                  QStringList({QStringLiteral("result"), QStringLiteral("complete")}));
     }

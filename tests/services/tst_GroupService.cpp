@@ -130,7 +130,7 @@ public:
 
     bool waitFor(int count)
     {
-        return QTest::qWaitFor([&] { return events.size() >= count; }, 20000);
+        return TestTime::waitFor([&] { return events.size() >= count; }, 20000);
     }
 
     QStringList events;
@@ -180,7 +180,7 @@ private slots:
         QSignalSpy pageSpy(paging, &GroupPageBatch::pageCompleted);
         QSignalSpy completed(paging, &GroupPageBatch::batchCompleted);
         QSignalSpy finished(paging, &ServiceBatch::finished);
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::scaled(20000)));
         QCOMPARE(completed.count(), 1);
         QCOMPARE(completed.first().first().value<QList<OApiGroup>>().size(), total);
         QList<int> sizes;
@@ -211,7 +211,7 @@ private slots:
         QSignalSpy pageSpy(paging, &GroupPageBatch::pageCompleted);
         QSignalSpy completed(paging, &GroupPageBatch::batchCompleted);
         QSignalSpy failed(paging, &GroupPageBatch::pageFailed);
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(TestTime::scaled(20000)));
         QTest::qWait(100);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().value<ApiError>().errorMessage(),
@@ -432,7 +432,7 @@ private slots:
         GroupEvents events(&service);
 
         service.sync();
-        QVERIFY(QTest::qWaitFor([&] { return api.server.requestCount() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return api.server.requestCount() == 1; }, 15000));
         service.cancel();
         QCOMPARE(events.events, QStringList({QStringLiteral("cancelled")}));
         QVERIFY(events.waitFor(2));

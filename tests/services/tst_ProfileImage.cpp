@@ -53,7 +53,7 @@ private slots:
         const ProfileImage::Pointer image
                 = ProfileImage::create(profileWithPhoto(QStringLiteral("p"), QUrl()));
         ImageSpies spies(image);
-        QVERIFY(spies.failure.wait(5000));
+        QVERIFY(spies.failure.wait(TestTime::scaled(5000)));
         QCOMPARE(spies.failure.at(0).at(0).toString(), QStringLiteral("p"));
         QCOMPARE(spies.error().errorType(), ApiError::UnknownError);
         QCOMPARE(spies.error().errorMessage(), QStringLiteral("Profile doesn't contain Image Url"));
@@ -83,7 +83,7 @@ private slots:
         const CorvantaWebProfile::Pointer profile = profileWithPhoto(QStringLiteral("p"), url);
         const ProfileImage::Pointer image = ProfileImage::create(profile);
         ImageSpies spies(image);
-        QVERIFY(spies.failure.wait(5000));
+        QVERIFY(spies.failure.wait(TestTime::scaled(5000)));
         QCOMPARE(spies.error().errorMessage(), QStringLiteral("Unsupported Image Url"));
         QTest::qWait(100);
         QCOMPARE(spies.success.count(), 0);
@@ -107,7 +107,7 @@ private slots:
         const ProfileImage::Pointer blueImage = ProfileImage::create(blue);
         ImageSpies blueSpies(blueImage);
 
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [&] { return redSpies.success.count() + blueSpies.success.count() == 2; }, 10000));
         QTest::qWait(100);
         QCOMPARE(redSpies.success.count(), 1);
@@ -129,7 +129,7 @@ private slots:
                 = profileWithPhoto(QStringLiteral("p"), server.url(QStringLiteral("/p.png")));
         const ProfileImage::Pointer image = ProfileImage::create(profile);
         ImageSpies spies(image);
-        QVERIFY(spies.success.wait(5000));
+        QVERIFY(spies.success.wait(TestTime::scaled(5000)));
         QCOMPARE(server.requestCount(), 1);
 
         image->refreshPixelMap();
@@ -150,12 +150,12 @@ private slots:
         stored->setPhoto(QPixmap::fromImage(QImage::fromData(pngOf(Qt::red))));
         const ProfileImage::Pointer image = ProfileImage::create(stored);
         ImageSpies spies(image);
-        QVERIFY(spies.failure.wait(5000));
+        QVERIFY(spies.failure.wait(TestTime::scaled(5000)));
         QCOMPARE(colourOf(stored->photo()), QColor(Qt::red).rgb());
 
         image->refreshPixelMap();
         QCOMPARE(spies.success.count(), 0);
-        QVERIFY(spies.success.wait(5000));
+        QVERIFY(spies.success.wait(TestTime::scaled(5000)));
         QCOMPARE(server.requestCount(), 2);
         QCOMPARE(colourOf(stored->photo()), QColor(Qt::green).rgb());
     }
@@ -186,10 +186,10 @@ private slots:
                 = profileWithPhoto(QStringLiteral("p"), server.url(QStringLiteral("/p.png")));
         const ProfileImage::Pointer image = ProfileImage::create(profile);
         ImageSpies spies(image);
-        QVERIFY(spies.success.wait(5000));
+        QVERIFY(spies.success.wait(TestTime::scaled(5000)));
 
         image->refreshImage();
-        QVERIFY(spies.failure.wait(5000));
+        QVERIFY(spies.failure.wait(TestTime::scaled(5000)));
         QCOMPARE(spies.failure.at(0).at(0).toString(), QStringLiteral("p"));
         QCOMPARE(int(spies.error().errorType()), errorType);
         if (!message.isEmpty())
@@ -210,10 +210,10 @@ private slots:
         const ProfileImage::Pointer image = ProfileImage::create(
                 profileWithPhoto(QStringLiteral("p"), server.url(QStringLiteral("/p.png"))));
         ImageSpies spies(image);
-        QVERIFY(QTest::qWaitFor([&] { return server.requestCount() == 1; }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return server.requestCount() == 1; }, 5000));
 
         image->cancel();
-        QVERIFY(spies.failure.wait(5000));
+        QVERIFY(spies.failure.wait(TestTime::scaled(5000)));
         QTest::qWait(100);
         QCOMPARE(spies.failure.count(), 1);
         QCOMPARE(spies.error().errorType(), ApiError::ServerError);

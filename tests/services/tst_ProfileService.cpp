@@ -77,7 +77,7 @@ public:
 
     bool waitFor(int count)
     {
-        return QTest::qWaitFor([&] { return events.size() >= count; }, 15000);
+        return TestTime::waitFor([&] { return events.size() >= count; }, 15000);
     }
 
     QStringList events;
@@ -298,7 +298,7 @@ private slots:
         for (int sync = 1; sync <= 2; ++sync) {
             events.events.clear();
             service->sync();
-            QVERIFY(QTest::qWaitFor(
+            QVERIFY(TestTime::waitFor(
                     [&] { return events.events.contains("complete:") || amendments() > sync; },
                     10000));
             QCOMPARE(amendments(), sync);
@@ -371,7 +371,7 @@ private slots:
         ProfileEvents events(service.data());
 
         service->sync();
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [&] { return events.events.contains(QStringLiteral("profile:p1")); }, 15000));
         const CorvantaWebProfile::Pointer announced = events.profiles.last();
         QCOMPARE(announced->displayName(), QStringLiteral("One"));
@@ -394,7 +394,7 @@ private slots:
         ProfileEvents events(service.data());
 
         service->sync();
-        QVERIFY(QTest::qWaitFor([&] { return api.server.requestCount() == 2; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return api.server.requestCount() == 2; }, 15000));
         service->cancel();
         QCOMPARE(events.events, QStringList({QStringLiteral("cancelled:")}));
 

@@ -403,7 +403,7 @@ private slots:
         tracker.cancelJobs();
         thread.cancel();
         gate.open();
-        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.wait(TestTime::scaled(10000)));
         QCOMPARE(static_cast<TrackedJob *>(queued.data())->runs(), 1);
         QCOMPARE(queued->completedSteps(), 0);
 

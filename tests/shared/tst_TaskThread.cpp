@@ -240,7 +240,7 @@ private slots:
         thread.cancel();
         QVERIFY(busy->isCanceled());
         gate.open();
-        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.wait(TestTime::scaled(10000)));
 
         QCOMPARE(finished.load(), 4);
         const QStringList entries = journal.entries();
@@ -263,7 +263,7 @@ private slots:
         thread.start();
         QTest::qWait(20);
         thread.cancel();
-        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.wait(TestTime::scaled(10000)));
         QVERIFY(!thread.isCanceled());
     }
 
@@ -334,12 +334,12 @@ private slots:
         for (int round = 0; round < 200; ++round) {
             TaskThreadJournal journal;
             thread.start();
-            QVERIFY(QTest::qWaitFor([&thread] { return thread.isRunning(); }, 5000));
+            QVERIFY(TestTime::waitFor([&thread] { return thread.isRunning(); }, 5000));
             thread.cancel();
             // The loop clears the flag as it ends; cancel again right then.
             while (thread.isCanceled()) { }
             thread.cancel();
-            QVERIFY(thread.wait(5000));
+            QVERIFY(thread.wait(TestTime::scaled(5000)));
             QVERIFY2(!thread.isCanceled(), qPrintable(QString::number(round)));
 
             QSharedPointer<JournalTask> next(new JournalTask(&journal, QStringLiteral("next")));
@@ -352,7 +352,7 @@ private slots:
                      qPrintable(QString::number(round)));
             QCOMPARE(next->runThread(), static_cast<QThread *>(&thread));
             thread.cancel();
-            QVERIFY(thread.wait(5000));
+            QVERIFY(thread.wait(TestTime::scaled(5000)));
         }
     }
 
@@ -466,7 +466,7 @@ private slots:
         thread.cancel();
         QVERIFY(job->isCanceled());
         release.open();
-        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.wait(TestTime::scaled(10000)));
     }
 };
 

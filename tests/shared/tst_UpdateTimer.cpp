@@ -195,7 +195,7 @@ private slots:
         QElapsedTimer sinceRequest;
         sinceRequest.start();
         timer.scheduleUpdate();
-        QVERIFY(updates.wait(10000));
+        QVERIFY(updates.wait(TestTime::scaled(10000)));
         QVERIFY(sinceRequest.elapsed() > timer.minimumDelay());
         QTest::qWait(50);
         QCOMPARE(updates.count(), 1);

@@ -76,7 +76,7 @@ public:
         VncKeyboard keyboard;
         bool connected = false;
         int pressed = 0;
-        const bool ended = QTest::qWaitFor(
+        const bool ended = TestTime::waitFor(
                 [&] {
                     if (process.state() == QProcess::NotRunning)
                         return true;
@@ -110,13 +110,14 @@ public:
     {
         start(process, arguments);
         m_standardError.clear();
-        return QTest::qWaitFor(
-                [&] {
-                    m_standardError += process.readAllStandardError();
-                    return log().count(text) >= occurrences || m_standardError.contains(text.toUtf8())
-                            || process.state() == QProcess::NotRunning;
-                },
-                60000)
+        return TestTime::waitFor(
+                       [&] {
+                           m_standardError += process.readAllStandardError();
+                           return log().count(text) >= occurrences
+                                   || m_standardError.contains(text.toUtf8())
+                                   || process.state() == QProcess::NotRunning;
+                       },
+                       60000)
                 && process.state() == QProcess::Running;
     }
 
@@ -126,7 +127,7 @@ public:
     {
         VncKeyboard keyboard;
         bool connected = false;
-        const bool ended = QTest::qWaitFor(
+        const bool ended = TestTime::waitFor(
                 [&] {
                     if (process.state() == QProcess::NotRunning)
                         return true;

@@ -102,7 +102,7 @@ struct DeduplicationViewFixture
     {
         QSignalSpy finished(&view, &DeduplicationView::findDuplicatesFinished);
         view.searchDuplicates(documents);
-        return !finished.isEmpty() || finished.wait(20000);
+        return !finished.isEmpty() || finished.wait(TestTime::scaled(20000));
     }
 
     // The details pane beside the view while duplicates are reviewed: the

@@ -211,7 +211,7 @@ public:
     ~StartupSurroundings()
     {
         // A sign-in still running would outlive the service it talks to.
-        const bool idle = QTest::qWaitFor(
+        const bool idle = TestTime::waitFor(
                 [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000);
         if (!idle)
             qWarning("A sign-in was still running after the test");

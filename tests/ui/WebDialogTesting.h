@@ -33,7 +33,7 @@ inline QVariant evaluate(QWebEngineView *view, const QString &script, int timeou
 {
     auto result = std::make_shared<std::optional<QVariant>>();
     view->page()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, timeoutMs))
+    if (!TestTime::waitFor([&] { return result->has_value(); }, timeoutMs))
         return QVariant();
     return **result;
 }
@@ -87,7 +87,7 @@ public:
     {
         Settings::global()->remove(Settings::CorvantaWeb_Server);
         OAuth2Authentication *authentication = Singleton<OAuth2Authentication>::instance();
-        if (!QTest::qWaitFor([&] { return !authentication->isRunning(); }, 10000))
+        if (!TestTime::waitFor([&] { return !authentication->isRunning(); }, 10000))
             qWarning("A token renewal of the test did not end");
     }
 

@@ -119,7 +119,7 @@ struct CatalogSearchFixture
     // Waits until the presenter has taken in n more answers (or failures).
     bool waitForAnswers(QSignalSpy &spy, int count = 1)
     {
-        const bool arrived = QTest::qWaitFor([&] { return spy.count() >= count; }, 10000);
+        const bool arrived = TestTime::waitFor([&] { return spy.count() >= count; }, 10000);
         fixture.documents.ensureUpToDate();
         QCoreApplication::processEvents();
         return arrived;
@@ -269,7 +269,7 @@ private slots:
         f.pages = {failing};
         QSignalSpy ended(f.presenter.data(), &CustomDocumentsViewPresenter::endBusy);
         f.search(QStringLiteral("graphene"));
-        QVERIFY(QTest::qWaitFor([&] { return f.bar.currentNotification(); }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return f.bar.currentNotification(); }, 10000));
         QVERIFY(f.bar.currentNotification()->text().startsWith(QStringLiteral(
                 "There was an error during the search, please try again. Detail: ")));
         QVERIFY(f.bar.isVisible());
@@ -324,7 +324,7 @@ private slots:
 
         f.fixture.clickRow(1);
         f.fixture.clickRow(2, Qt::ShiftModifier);
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [&] { return f.fixture.documentsView.selectedDocuments().count() == 1; }, 2000));
         QCOMPARE(f.fixture.documentsView.selectedDocuments().first()->fieldValue<int>(
                          DocumentEnums::ExternalSortOrderField),
@@ -343,7 +343,7 @@ private slots:
         f.pages = {slow, CatalogPage {2}};
         QSignalSpy answers(f.presenter.data(), &CustomDocumentsViewPresenter::viewUpdated);
         f.search(QStringLiteral("first"));
-        QVERIFY(QTest::qWaitFor([&] { return f.requests.count() == 1; }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return f.requests.count() == 1; }, 5000));
         f.search(QStringLiteral("second"));
         QVERIFY(f.waitForAnswers(answers));
         QTest::qWait(1200);
@@ -366,8 +366,8 @@ private slots:
         QVERIFY(f.waitForAnswers(answers));
 
         f.fixture.clickRow(1);
-        QVERIFY(QTest::qWaitFor(
-                [&] { return f.fixture.pane.simpleActionPanel()->isVisible(); }, 2000));
+        QVERIFY(TestTime::waitFor([&] { return f.fixture.pane.simpleActionPanel()->isVisible(); },
+                                  2000));
         QPushButton *button = f.fixture.pane.simpleActionPanel()->findChild<QPushButton *>(
                 QStringLiteral("actionButton"));
         QVERIFY(button);

@@ -145,7 +145,7 @@ struct DedupPresenterFixture
     {
         QSignalSpy finished(&dedupView, &DeduplicationView::findDuplicatesFinished);
         presenter.startDeduplication(false);
-        return !finished.isEmpty() || finished.wait(20000);
+        return !finished.isEmpty() || finished.wait(TestTime::scaled(20000));
     }
 
     QString notice() const
@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(fixture.notice(), QStringLiteral("Searching duplicates in 'Reading'"));
         QVERIFY(fixture.throbber()->isVisible());
         QVERIFY(!fixture.folders.header.editSettingsButton()->isEnabled());
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::scaled(20000)));
 
         QCOMPARE(fixture.notice(), found);
         QCOMPARE(fixture.bar.texts, (QStringList {"Searching duplicates in 'Reading'", found}));
@@ -388,7 +388,7 @@ private slots:
 
         fixture.presenter.startDeduplication(true);
         QCOMPARE(fixture.notice(), QStringLiteral("Searching duplicates in 'Reading'"));
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::scaled(20000)));
         QCOMPARE(fixture.notice(), QStringLiteral("2 sets of duplicates found in 'Reading'"));
         QCOMPARE(fixture.dedupView.model()->rowCount(), 2);
         QVERIFY(fixture.duplicatesShown());

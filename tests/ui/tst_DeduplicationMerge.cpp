@@ -91,7 +91,7 @@ private slots:
     void initTestCase() { Document::initClass(); }
     void cleanup()
     {
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000));
     }
 

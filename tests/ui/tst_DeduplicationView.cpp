@@ -114,7 +114,7 @@ private slots:
         // While the finder works there is no count to tell.
         QCOMPARE(fixture.view.statusMessage(), QString());
         QVERIFY(status.isEmpty());
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::scaled(20000)));
         QCOMPARE(loaded.count(), 1);
 
         QCOMPARE(fixture.proxy()->rowCount(), 1);

@@ -334,7 +334,7 @@ private slots:
         }
         Settings::global()->remove(Settings::CorvantaWeb_Server);
         OAuth2Authentication *authentication = Singleton<OAuth2Authentication>::instance();
-        QVERIFY(QTest::qWaitFor([&] { return !authentication->isRunning(); }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return !authentication->isRunning(); }, 10000));
     }
 };
 

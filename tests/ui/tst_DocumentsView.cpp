@@ -86,7 +86,7 @@ public:
             if (!QTest::qWaitForWindowExposed(&table))
                 return false;
         }
-        return !controller || QTest::qWaitFor([this] {
+        return !controller || TestTime::waitFor([this] {
             return controller->model()->rowCount() == searchFilter.rowCount();
         });
     }

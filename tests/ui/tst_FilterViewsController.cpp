@@ -335,7 +335,7 @@ private slots:
             QVERIFY(f.controller->offline.isEmpty());
         }
         OAuth2Authentication *authentication = Singleton<OAuth2Authentication>::instance();
-        QVERIFY(QTest::qWaitFor([&] { return !authentication->isRunning(); }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return !authentication->isRunning(); }, 10000));
     }
 
     void aFailedLoadReportsTheViewOffline()

@@ -104,7 +104,7 @@ public:
         // Clicks apart, so the second is no double click.
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         click(index);
-        if (!QTest::qWaitFor([this] { return view.viewport()->findChild<FilterNameEdit *>(); }))
+        if (!TestTime::waitFor([this] { return view.viewport()->findChild<FilterNameEdit *>(); }))
             return nullptr;
         return view.viewport()->findChild<FilterNameEdit *>();
     }

@@ -130,7 +130,7 @@ class ImportExportDialogProviderTest : public QObject
     {
         QStringList titles;
         for (const ImportJob::Pointer &job : jobs) {
-            if (!QTest::qWaitFor([&] { return finished(job); }, 10000))
+            if (!TestTime::waitFor([&] { return finished(job); }, 10000))
                 titles << QStringLiteral("(unfinished)");
             for (const Document::Pointer &document : job->documents())
                 titles << document->fieldValue<QString>(Document::TitleField);

@@ -57,7 +57,7 @@ private:
         if (!response)
             return nullptr;
         QSignalSpy finished(response, &JSNetworkResponse::finished);
-        if (!response->isFinished() && !finished.wait(10000))
+        if (!response->isFinished() && !finished.wait(TestTime::scaled(10000)))
             return nullptr;
         return response;
     }
@@ -126,7 +126,10 @@ private slots:
         echo->setHeader(QStringLiteral("X-Page"), QStringLiteral("two"));
         if (!sent) {
             QCOMPARE(network.fetch(echo), nullptr);
-            QTest::qWait(100);
+            // A request made after it reaches the server; the refused one
+            // never does.
+            QVERIFY(fetchAndWait(network, request(network, "/zero")));
+            QCOMPARE(m_server->requestsTo("/zero").size(), 1);
             QVERIFY(m_server->requestsTo("/echo").isEmpty());
             return;
         }

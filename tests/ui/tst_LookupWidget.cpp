@@ -150,10 +150,10 @@ private slots:
         QTimeLine *timeLine = form.lookup->findChild<QTimeLine *>();
         QVERIFY(timeLine);
         QSignalSpy frames(timeLine, &QTimeLine::frameChanged);
-        QVERIFY(frames.wait(1000));
+        QVERIFY(frames.wait(TestTime::scaled(1000)));
         const QImage first = form.lookup->grab().toImage();
         QVERIFY(darkPixelCount(first) > 0);
-        QVERIFY(frames.wait(1000));
+        QVERIFY(frames.wait(TestTime::scaled(1000)));
         QVERIFY(form.lookup->grab().toImage() != first);
 
         form.lookup->setState(LookupWidget::Idle);

@@ -94,7 +94,7 @@ struct ControllerWindow
     {
         QSignalSpy finished(store.data(), &RemoteDataStore::syncFinished);
         store->syncAll();
-        return finished.wait(30000);
+        return finished.wait(TestTime::scaled(30000));
     }
 
     static QString newId()
@@ -161,7 +161,7 @@ private slots:
         w.controller->selectDocumentById(id, QString(), QString());
         QVERIFY(w.calls.isEmpty());
         QVERIFY(w.store->isSyncing());
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(TestTime::scaled(30000)));
         QTest::qWait(100);
 
         QCOMPARE(finished.count(), 1);
@@ -207,7 +207,7 @@ private slots:
         QSignalSpy finished(w.store.data(), &RemoteDataStore::syncFinished);
         w.controller->selectGroupById(second, QStringLiteral("members"));
         w.controller->selectGroupById(first, QStringLiteral("overview"));
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(TestTime::scaled(30000)));
         QTest::qWait(100);
         QCOMPARE(startingWith(w.calls, "select:"), QStringList({"select:Reading", "select:Lab"}));
     }
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(w.highlightTimes.size(), 1);
         QTest::qWait(300);
         QCOMPARE(w.highlightTimes.size(), 1);
-        QVERIFY(QTest::qWaitFor([&] { return w.highlightTimes.size() == 2; }, 3000));
+        QVERIFY(TestTime::waitFor([&] { return w.highlightTimes.size() == 2; }, 3000));
         QVERIFY(w.highlightTimes.at(1) - w.highlightTimes.at(0) >= 480);
         QTest::qWait(1200);
         QCOMPARE(w.highlightTimes.size(), 2);
@@ -284,7 +284,7 @@ private slots:
         QVERIFY(w.calls.isEmpty());
         QTest::qWait(250);
         QVERIFY(w.calls.isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return !w.calls.isEmpty(); }, 2000));
+        QVERIFY(TestTime::waitFor([&] { return !w.calls.isEmpty(); }, 2000));
         QCOMPARE(w.calls, QStringList({"viewMode", "select:All Documents"}));
     }
 
@@ -337,7 +337,7 @@ private slots:
         links.setMainWindowController(w.controller);
         links.setUseQueue(false);
         QCOMPARE(links.handle("corvanta://csl://" + id), GenericLinkHandler::Handled);
-        QVERIFY(QTest::qWaitFor([&] { return bool(w.topBar->currentNotification()); }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return bool(w.topBar->currentNotification()); }, 15000));
         QCOMPARE(w.topBar->currentNotification()->text(), notice);
         QCOMPARE(asked, QStringList {id});
         QCOMPARE(CslStyles::instance()->selectedStyleId() == id, isStyle);

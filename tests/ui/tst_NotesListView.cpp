@@ -71,7 +71,7 @@ class NotesListViewTest : public QObject
         if (!showList(widget))
             return false;
         widget->setDocument(document, hash, 1);
-        return QTest::qWaitFor([widget, count] { return editors(widget).count() == count; });
+        return TestTime::waitFor([widget, count] { return editors(widget).count() == count; });
     }
     static bool showList(QWidget *view)
     {

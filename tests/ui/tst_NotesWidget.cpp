@@ -81,7 +81,7 @@ class NotesWidgetTest : public QObject
     static bool focusText(NotesWidget *widget)
     {
         text(widget)->setFocus();
-        return QTest::qWaitFor([widget] { return edit(widget)->hasFocus(); }, 1000);
+        return TestTime::waitFor([widget] { return edit(widget)->hasFocus(); }, 1000);
     }
 
 private slots:

@@ -79,7 +79,8 @@ class NotificationBarTest : public QObject
         {
             QSignalSpy finished(bar, &SlidingContainerWidget::slideFinished);
             bar->addNotification(notification);
-            return finished.wait(20000) && QTest::qWaitFor([this] { return bar->height() > 0; });
+            return finished.wait(TestTime::scaled(20000))
+                    && TestTime::waitFor([this] { return bar->height() > 0; });
         }
     };
 
@@ -199,10 +200,10 @@ private slots:
         QTimer::singleShot(3500, Qt::PreciseTimer, f.bar,
                            [&] { openAt3500 = f.bar->contentsVisible(); });
 
-        QVERIFY(barClosed.wait(6000));
+        QVERIFY(barClosed.wait(TestTime::scaled(6000)));
         const qint64 closedAt = clock.elapsed();
         // The bar's coarse timer may run 5 % early, and late on a busy machine.
-        QVERIFY2(closedAt >= 4840 && closedAt < 5700,
+        QVERIFY2(closedAt >= 4840 && closedAt < 4840 + TestTime::scaled(860),
                  qPrintable(QStringLiteral("closed at %1 ms").arg(closedAt)));
         QVERIFY(openAt3500);
         QCOMPARE(firstClosed.count(), 0);
@@ -256,7 +257,7 @@ private slots:
         QCOMPARE(closed.first().first().value<Notification::CloseReason>(),
                  Notification::CloseButtonClicked);
         QVERIFY(f.bar->isCollapsing());
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::scaled(20000)));
         QTRY_COMPARE(f.bar->height(), 0);
         QCOMPARE(f.below->y(), 0);
         // The text stays for the slide up.

@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(result, expected);
         QCOMPARE(text, QStringLiteral("Installing"));
         QVERIFY(spinning);
-        QVERIFY(clock.elapsed() < 2500);
+        QVERIFY(clock.elapsed() < TestTime::scaled(2500));
         QVERIFY(!QApplication::activeModalWidget());
     }
 

@@ -225,7 +225,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000));
         Settings::global()->remove(Settings::General_UserDataPath);
         Settings::global()->remove(Settings::Feature_UsePlatformNetworkLib);
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(!wizard.registerButton()->isEnabled());
         QVERIFY(!onBoardingPart<QWidget>(wizard.dialog, "buttonThrobber")->isHidden());
 
-        QVERIFY(QTest::qWaitFor([&] { return accepted.count() == 1; }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return accepted.count() == 1; }, 15000));
         QVERIFY(onBoardingPart<QWidget>(wizard.dialog, "buttonThrobber")->isHidden());
         QCOMPARE(Account::profileUuidSession(), QStringLiteral("p-1"));
         QCOMPARE(Account::emailSession(), signInEmail);
@@ -314,7 +314,7 @@ private slots:
         SignInWizard wizard;
         wizard.type(signInEmail, QStringLiteral("wrong"));
         QTest::mouseClick(wizard.signIn(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return wizard.email()->isEnabled(); }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return wizard.email()->isEnabled(); }, 15000));
 
         QCOMPARE(wizard.errorText(), QStringLiteral("Incorrect E-mail address or password"));
         QCOMPARE(wizard.email()->text(), signInEmail);
@@ -345,7 +345,7 @@ private slots:
         SignInWizard wizard;
         wizard.type(signInEmail, QStringLiteral("wrong"));
         QTest::mouseClick(wizard.signIn(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return wizard.email()->isEnabled(); }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return wizard.email()->isEnabled(); }, 15000));
         QCOMPARE(wizard.errorText(), service.refusal);
         QCOMPARE(wizard.link(QStringLiteral("unlock")), QString());
     }
@@ -386,7 +386,7 @@ private slots:
         SignInWizard wizard;
         wizard.type(signInEmail, signInPassword);
         QTest::mouseClick(wizard.signIn(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return wizard.email()->isEnabled(); }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return wizard.email()->isEnabled(); }, 15000));
         // The service's 503 itself: an unknown error.
         QVERIFY2(wizard.errorText().contains(
                          QStringLiteral("An error occurred when contacting Corvanta.")),

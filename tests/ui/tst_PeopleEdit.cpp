@@ -52,13 +52,13 @@ struct PeopleEditWindow
         if (!QTest::qWaitForWindowActive(&window))
             return false;
         editor->setFocus();
-        return QTest::qWaitFor([this] { return editor->hasFocus(); });
+        return TestTime::waitFor([this] { return editor->hasFocus(); });
     }
 
     bool leave()
     {
         other->setFocus();
-        return QTest::qWaitFor([this] { return other->hasFocus(); });
+        return TestTime::waitFor([this] { return other->hasFocus(); });
     }
 
     TestLibraryStore library;

@@ -679,7 +679,7 @@ private slots:
         QCOMPARE(shown->text(), warning);
 
         if (syncing) {
-            QVERIFY(syncEnded.wait(30000));
+            QVERIFY(syncEnded.wait(TestTime::scaled(30000)));
             QTRY_VERIFY(zotero->isEnabled());
             QVERIFY(backups->isBackupRunning());
             QVERIFY(!shown->isVisible());

@@ -15,7 +15,7 @@ private:
     static qint64 msUntilSaved(QUndoStack &stack, const QElapsedTimer &since, int timeoutMs = 8000)
     {
         const int before = stack.count();
-        if (!QTest::qWaitFor([&] { return stack.count() > before; }, timeoutMs))
+        if (!TestTime::waitFor([&] { return stack.count() > before; }, timeoutMs))
             return -1;
         return since.elapsed();
     }
@@ -44,8 +44,9 @@ private slots:
         }
         const qint64 savedAt = msUntilSaved(f.undoStack, clock);
         // The timer looks every 2000 ms (coarse timers may look a little
-        // early, and then wait for the next look).
-        QVERIFY2(savedAt >= 1900 && savedAt <= 4150, qPrintable(QString::number(savedAt)));
+        // early, and then wait for the next look; on a busy machine late).
+        QVERIFY2(savedAt >= 1900 && savedAt <= 1900 + TestTime::scaled(2250),
+                 qPrintable(QString::number(savedAt)));
         QCOMPARE(document->fieldValue<QString>(Document::TitleField),
                  QStringLiteral("A paper of mine"));
         QTest::qWait(2500);
@@ -95,7 +96,9 @@ private slots:
         }
         if (savedAt < 0)
             savedAt = msUntilSaved(f.undoStack, clock);
-        QVERIFY2(savedAt >= earliest && savedAt <= latest, qPrintable(QString::number(savedAt)));
+        // The upper end has more room on a busy machine.
+        QVERIFY2(savedAt >= earliest && savedAt <= earliest + TestTime::scaled(latest - earliest),
+                 qPrintable(QString::number(savedAt)));
         QVERIFY(document->fieldValue<QString>(Document::NoteField).contains(QLatin1String("ww")));
     }
 

@@ -117,7 +117,7 @@ private:
         QSignalSpy status(m_profiles.data(), &IProfileService::gotMigrationStatus);
         QSignalSpy failure(m_profiles.data(), &IProfileService::gotMigrationFailure);
         offer.start();
-        if (!QTest::qWaitFor([&] { return status.count() + failure.count() == 1; }, 10000))
+        if (!TestTime::waitFor([&] { return status.count() + failure.count() == 1; }, 10000))
             return false;
         QTest::qWait(50); // the offer hears of it queued
         return statusRequests() == before + 1;
@@ -125,7 +125,7 @@ private:
 
     static bool waitForRequest(TestHttpServer &server, const QByteArray &path, int count)
     {
-        return QTest::qWaitFor([&] { return server.requestsTo(path).size() >= count; }, 20000);
+        return TestTime::waitFor([&] { return server.requestsTo(path).size() >= count; }, 20000);
     }
 
 private slots:
@@ -156,7 +156,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [] { return !Singleton<OAuth2Authentication>::instance()->isRunning(); }, 10000));
         m_store.reset();
         IProfileService::setOverwritten({});
@@ -273,7 +273,7 @@ private slots:
         }
         QVERIFY(action);
         QTest::mouseClick(action, Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return !title.isEmpty(); }, 20000));
+        QVERIFY(TestTime::waitFor([&] { return !title.isEmpty(); }, 20000));
         QCOMPARE(title, QStringLiteral("Authenticate Account"));
         QVERIFY(offer.dialog());
         QVERIFY(!offer.dialog()->isVisible());
@@ -302,7 +302,7 @@ private slots:
         QJMigrationDialog dialog(settings());
         QSignalSpy failed(dialog.migrationView(), &WebView::pageLoadingFailed);
         dialog.show();
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(TestTime::scaled(20000)));
         QTRY_COMPARE_WITH_TIMEOUT(dialog.migrationView()->url(),
                                   WebView::fromLocalFile(QStringLiteral("offline-no-cancel.html")),
                                   10000);
@@ -316,7 +316,7 @@ private slots:
         const QUuid identifier = m_api->session().identifier();
         QJMigrationDialog dialog(settings());
         dialog.show();
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [&] {
                     return settings()
                             ->value(QStringLiteral("CorvantaWeb/QJAccount"), QVariant())
@@ -341,7 +341,7 @@ private slots:
                 = m_api->server.requestsTo(ApiTestEnvironment::tokenPath()).last().body;
         QVERIFY2(grant.contains("refresh_token=fresh-token-7"), grant.constData());
 
-        QVERIFY(QTest::qWaitFor([&] { return !log.text().isEmpty(); }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return !log.text().isEmpty(); }, 5000));
         QVERIFY2(log.text().contains(QLatin1String("Authentication migration")),
                  qPrintable(log.text()));
         QVERIFY(!log.text().contains(QLatin1String("fresh-token-7")));

@@ -144,7 +144,7 @@ struct RecommenderFixture
 
     bool waitForResult()
     {
-        const bool ok = QTest::qWaitFor(
+        const bool ok = TestTime::waitFor(
                 [this] {
                     return bar.currentNotification()
                             && bar.currentNotification()->text().contains(QLatin1String("based on"));

@@ -130,9 +130,11 @@ struct FilterPaneWindow
     // Waits until both filters have finished searching.
     bool settled()
     {
-        return QTest::qWaitFor([this] {
-            return !fieldFilter.searchInProgress() && !searchFilter.searchInProgress();
-        }, 15000);
+        return TestTime::waitFor(
+                [this] {
+                    return !fieldFilter.searchInProgress() && !searchFilter.searchInProgress();
+                },
+                15000);
     }
 
     QStringList shownTitles() const

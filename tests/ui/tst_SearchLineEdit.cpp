@@ -2,6 +2,7 @@
 
 #include "ui/HintProbe.h"
 
+#include "shared/eventloop/UpdateTimer.h"
 #include "shared/system/Platform.h"
 #include "ui/widgets/SearchLineEdit.h"
 
@@ -50,8 +51,17 @@ class SearchLineEditTest : public QObject
 
     HintProbe m_hintProbe;
 
-    // Slack for a loaded machine on the upper end of the timer's windows.
-    static constexpr int timerSlack = 250;
+    // Slack on the upper end of the timer's windows: timers fire late on a
+    // loaded machine, never early.
+    static int timerSlack() { return TestTime::scaled(250); }
+
+    // Whether the edit still has a report to make: once nothing is pending,
+    // no more reports come without more typing.
+    static bool reportPending(SearchLineEdit *edit)
+    {
+        const auto *timer = edit->findChild<UpdateTimer *>();
+        return !timer || timer->isUpdatePending();
+    }
 
     struct Window
     {
@@ -109,10 +119,10 @@ private slots:
         QTest::keyClicks(w.edit, QStringLiteral("abc"), Qt::NoModifier, 10);
         const qint64 lastKey = recorder.lastKeyPress;
         QTRY_COMPARE(recorder.texts.size(), 1);
-        QTest::qWait(3 * quiet);
+        QVERIFY(!reportPending(w.edit));
         QCOMPARE(recorder.texts, QStringList {QStringLiteral("abc")});
         const qint64 after = recorder.times.first() - lastKey;
-        QVERIFY2(after >= quiet - 5 && after <= 2 * quiet + timerSlack,
+        QVERIFY2(after >= quiet - 5 && after <= 2 * quiet + timerSlack(),
                  qPrintable(QStringLiteral("reported %1 ms after the last key").arg(after)));
     }
 
@@ -136,7 +146,7 @@ private slots:
         QVERIFY2(recorder.texts.size() >= 3, qPrintable(recorder.texts.join(QLatin1Char(','))));
         qint64 previous = start;
         for (int i = 0; i < recorder.times.size() && recorder.times.at(i) <= end; ++i) {
-            QVERIFY2(recorder.times.at(i) - previous <= 500 + timerSlack,
+            QVERIFY2(recorder.times.at(i) - previous <= 500 + timerSlack(),
                      qPrintable(QStringLiteral("%1 ms without a report")
                                         .arg(recorder.times.at(i) - previous)));
             previous = recorder.times.at(i);
@@ -170,7 +180,7 @@ private slots:
         QTRY_COMPARE(recorder.texts.size(), 2);
         QCOMPARE(recorder.texts.last(), QStringLiteral("ab"));
         const qint64 after = recorder.times.last() - lastKey;
-        QVERIFY2(after >= 95 && after <= 200 + timerSlack,
+        QVERIFY2(after >= 95 && after <= 200 + timerSlack(),
                  qPrintable(QStringLiteral("timer reported %1 ms after the last key").arg(after)));
     }
 
@@ -182,12 +192,14 @@ private slots:
         w.edit->setUpdateOnTextChange(false);
 
         QTest::keyClicks(w.edit, QStringLiteral("abc"));
-        QTest::qWait(700);
+        QCoreApplication::processEvents();
+        QVERIFY(!reportPending(w.edit));
         QVERIFY(recorder.texts.isEmpty());
         QTest::keyClick(w.edit, Qt::Key_Enter);
         QTest::keyClicks(w.edit, QStringLiteral("d"));
         QTest::keyClick(w.edit, Qt::Key_Return);
-        QTest::qWait(400);
+        QCoreApplication::processEvents();
+        QVERIFY(!reportPending(w.edit));
         QCOMPARE(recorder.texts, (QStringList {QStringLiteral("abc"), QStringLiteral("abcd")}));
 
         // Switched on twice: typing reports again, once.
@@ -195,7 +207,7 @@ private slots:
         w.edit->setUpdateOnTextChange(true);
         QTest::keyClicks(w.edit, QStringLiteral("e"));
         QTRY_COMPARE(recorder.texts.size(), 3);
-        QTest::qWait(400);
+        QVERIFY(!reportPending(w.edit));
         QCOMPARE(recorder.texts.last(), QStringLiteral("abcde"));
         QCOMPARE(recorder.texts.size(), 3);
     }
@@ -235,7 +247,8 @@ private slots:
             QTRY_COMPARE(recorder.texts, QStringList {QString()});
             QVERIFY(w.edit->grab().toImage().pixelColor(discPoint) != QColor(186, 186, 186));
         } else {
-            QTest::qWait(300);
+            QCoreApplication::processEvents();
+            QVERIFY(!reportPending(w.edit));
             QVERIFY(recorder.texts.isEmpty());
         }
     }

@@ -94,7 +94,7 @@ private:
                 timeoutMsecs > 0 ? QByteArray::number(timeoutMsecs) : QByteArray());
         QProcess process;
         TestRegistry::startChild("singleInstanceSecondStart", &process);
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
+        if (!TestTime::waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
             process.kill();
             process.waitForFinished();
             return -1;

@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(f.below->y(), 0);
         QSignalSpy finished(f.container, &SlidingContainerWidget::slideFinished);
         f.container->slideDown();
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::scaled(20000)));
         QCOMPARE(f.container->expansionProportion(), 1.0);
         QTRY_COMPARE(f.container->height(), 40);
         QCOMPARE(f.below->y(), 40);
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy finished(container, &SlidingContainerWidget::slideFinished);
         container->slideDown();
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::scaled(20000)));
         const int needed = label->heightForWidth(150);
         QVERIFY(needed > 3 * label->fontMetrics().height());
         QTRY_COMPARE(container->height(), needed);
@@ -166,11 +166,11 @@ private slots:
         QSignalSpy finished(container, &SlidingContainerWidget::slideFinished);
         container->setSlideDuration(100);
         container->slideDown();
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::scaled(20000)));
         QTRY_COMPARE(container->height(), 30);
         QCOMPARE(container->width(), 120);
         container->rollUp();
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::scaled(20000)));
         QTRY_COMPARE(container->height(), 0);
     }
 };

@@ -127,7 +127,7 @@ private slots:
         // Delivered through the event loop, not at once.
         QCOMPARE(splash.statusText(), QString());
         QCOMPARE(countSplashPixels(splash.grab().toImage(), statusArea, isStatusWhite), 0);
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [&] { return splash.statusText() == QLatin1String("Loading main window..."); }));
         QVERIFY(countSplashPixels(splash.grab().toImage(), statusArea, isStatusWhite) > 20);
         StatusHandler::pop();

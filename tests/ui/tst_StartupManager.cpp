@@ -181,13 +181,13 @@ int startupLinksChild(int &argc, char **argv)
         out << "first: " << windows.last()->links.join(QLatin1Char(' ')) << '\n';
 
         manager.signOutAndRestart(false);
-        if (!QTest::qWaitFor([&] { return manager.onBoardingDialog() != nullptr; }, 5000))
+        if (!TestTime::waitFor([&] { return manager.onBoardingDialog() != nullptr; }, 5000))
             return 3;
         QFileOpenEvent whileSigningIn(QUrl(QStringLiteral("corvanta://open/while-signing-in")));
         QCoreApplication::sendEvent(application.get(), &whileSigningIn);
         QTest::qWait(100);
         startupSignIn(manager.onBoardingDialog());
-        if (!QTest::qWaitFor([&] { return windows.made.size() == 2 && windows.last(); }, 15000))
+        if (!TestTime::waitFor([&] { return windows.made.size() == 2 && windows.last(); }, 15000))
             return 4;
         QFileOpenEvent whileShown(QUrl(QStringLiteral("corvanta://open/while-shown")));
         QCoreApplication::sendEvent(application.get(), &whileShown);
@@ -297,7 +297,7 @@ private slots:
         QVERIFY(m_manager->splashScreen()->isVisible());
         QCOMPARE(m_manager->splashScreen()->statusText(), QStringLiteral("Loading main window..."));
         QCOMPARE(m_windows.last()->readyReports, 0);
-        QVERIFY(QTest::qWaitFor([&] { return m_windows.last()->readyReports == 1; }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return m_windows.last()->readyReports == 1; }, 5000));
         QVERIFY(!m_manager->splashScreen()->isVisible());
     }
 
@@ -328,7 +328,7 @@ private slots:
         QPointer<OnBoardingDialog> wizard = m_manager->onBoardingDialog();
         QVERIFY(wizard);
         startupSignIn(wizard);
-        QVERIFY(QTest::qWaitFor([&] { return !m_windows.made.isEmpty(); }, 15000));
+        QVERIFY(TestTime::waitFor([&] { return !m_windows.made.isEmpty(); }, 15000));
         StartupTestWindow *window = m_windows.last();
         QCOMPARE(m_manager->mainWindow(), window);
         QVERIFY(window->isVisible());
@@ -344,11 +344,11 @@ private slots:
                          .get(Event::Page)
                          .toString(),
                  QStringLiteral("OnBoardingLoginStep"));
-        QVERIFY(QTest::qWaitFor([&] { return window->onboardingCompletions == 1; }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return window->onboardingCompletions == 1; }, 5000));
         // Only the program's start attaches the plug-in dialog.
         QCOMPARE(window->wordPluginAttachments, 0);
         QCOMPARE(ApplicationOAuth2::session().refreshToken(), QStringLiteral("refresh-9"));
-        QVERIFY(QTest::qWaitFor([&] { return !m_manager->splashScreen()->isVisible(); }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return !m_manager->splashScreen()->isVisible(); }, 5000));
     }
 
     void signOutForgetsTheAccount()
@@ -367,7 +367,7 @@ private slots:
         m_manager->signOutAndRestart(false);
         // Queued: the window's own slot that asked returns first.
         QVERIFY(window);
-        QVERIFY(QTest::qWaitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 5000));
         QVERIFY(!window);
         QCOMPARE(m_manager->mainWindow(), nullptr);
         QVERIFY(m_manager->onBoardingDialog()->isVisible());
@@ -410,7 +410,7 @@ private slots:
         QVERIFY(window);
 
         m_manager->signOutAndRestart(true);
-        QVERIFY(QTest::qWaitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 5000));
         QVERIFY(!window);
         QCOMPARE(settings->value(Settings::CorvantaWeb_OpenApiServer).toString(),
                  QStringLiteral("api.example.org"));
@@ -569,7 +569,7 @@ private:
     {
         QElapsedTimer timer;
         timer.start();
-        if (!QTest::qWaitFor([&] { return dialog.isNull(); }, timeoutMs))
+        if (!TestTime::waitFor([&] { return dialog.isNull(); }, timeoutMs))
             return -1;
         return timer.elapsed();
     }
@@ -596,8 +596,8 @@ private slots:
         m_backup = m_scratch.filePath(QStringLiteral("backup.zip"));
         QFile::remove(m_backup);
         QVERIFY(BackupService::instance()->createUserBackup(m_backup, BackupProgressObserverInfo()));
-        QVERIFY(QTest::qWaitFor([] { return !BackupService::instance()->isBackupRunning(); },
-                                15000));
+        QVERIFY(TestTime::waitFor([] { return !BackupService::instance()->isBackupRunning(); },
+                                  15000));
         QVERIFY(!BackupMetaData::forFile(m_backup).timestamp.isNull());
         addDocument(QStringLiteral("After the backup"));
         m_windows = StartupWindows();
@@ -739,14 +739,14 @@ private slots:
         QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("progressWidget"))->isVisible());
         QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("confirmWidget"))->isVisible());
         if (cancel) {
-            QVERIFY(QTest::qWaitFor([&] { return m_service->deleteRequests() > 0; }, 15000));
+            QVERIFY(TestTime::waitFor([&] { return m_service->deleteRequests() > 0; }, 15000));
             QTest::mouseClick(button(dialog, "cancelRestoreButton"), Qt::LeftButton);
-            QVERIFY(QTest::qWaitFor(
+            QVERIFY(TestTime::waitFor(
                     [&] { return progressText(dialog) == "Canceled deleting web library."; },
                     15000));
         } else {
             // The service's own words, as the error tells them.
-            QVERIFY(QTest::qWaitFor(
+            QVERIFY(TestTime::waitFor(
                     [&] {
                         return !dialog
                                 || progressText(dialog).contains(
@@ -775,7 +775,7 @@ private slots:
         });
         tickBoth(dialog);
         QTest::mouseClick(button(dialog, "applyButton"), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return !shownWhenAccepted.isEmpty(); }, 30000));
+        QVERIFY(TestTime::waitFor([&] { return !shownWhenAccepted.isEmpty(); }, 30000));
         QCOMPARE(shownWhenAccepted.last(), QStringLiteral("Web Library deleted successfully."));
         QVERIFY(shownWhenAccepted.contains(QStringLiteral("Checking backup...")));
         QCOMPARE(m_service->documentsKept(), 0);
@@ -802,12 +802,13 @@ private slots:
         StartupBoxAnswer box {QMessageBox::Ok};
         tickBoth(dialog);
         QTest::mouseClick(button(dialog, "applyButton"), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return box.count == 1; }, 30000));
+        QVERIFY(TestTime::waitFor([&] { return box.count == 1; }, 30000));
         QCOMPARE(box.title, QStringLiteral("Unable to close Corvanta Dorazer"));
         QCOMPARE(box.text, QStringLiteral("Restore backup could not exit Corvanta Dorazer\n"
                                           "Please exit Corvanta Dorazer and try again."));
-        QVERIFY(QTest::qWaitFor(
-                [&] { return progressText(dialog) == "Failed to restart Corvanta Dorazer"; }, 5000));
+        QVERIFY(TestTime::waitFor(
+                [&] { return progressText(dialog) == "Failed to restart Corvanta Dorazer"; },
+                5000));
         const qint64 closedAfter = millisecondsUntilGone(dialog, 9000);
         QVERIFY(closedAfter >= 4000);
         QVERIFY(window && window->isVisible());
@@ -854,15 +855,15 @@ private slots:
                                                    SLOT(finishedBackup())};
         BackupService::instance()->createUserBackup(scratch.filePath(QStringLiteral("user.zip")),
                                                     observer);
-        QVERIFY(QTest::qWaitFor([] { return !BackupService::instance()->isBackupRunning(); },
-                                15000));
+        QVERIFY(TestTime::waitFor([] { return !BackupService::instance()->isBackupRunning(); },
+                                  15000));
         QElapsedTimer sinceEnd;
         sinceEnd.start();
-        QVERIFY(QTest::qWaitFor([&] { return !label->text().isEmpty(); }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return !label->text().isEmpty(); }, 5000));
         QCOMPARE(label->text().contains(QStringLiteral("Failed")), !withLibrary);
         QTest::qWait(1000);
         QVERIFY(dialog && dialog->isVisible());
-        QVERIFY(QTest::qWaitFor([&] { return dialog.isNull(); }, 8000));
+        QVERIFY(TestTime::waitFor([&] { return dialog.isNull(); }, 8000));
         QVERIFY(sinceEnd.elapsed() >= 4500);
         store.reset();
     }

@@ -10,6 +10,7 @@
 #include "ui/WidgetSelectorBar.h"
 #include "ui/jobs/JobTracker.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -128,11 +129,19 @@ private slots:
         FooterWindow footer;
         if (besidePdf)
             footer.controller->setViewMode(MainWindow::PdfViewerMode);
+        QElapsedTimer clock;
+        clock.start();
         footer.statusBar->showMessage(QStringLiteral("Saved"), 5000);
-        QTest::qWait(4500);
         QCOMPARE(footer.statusBar->message(), QStringLiteral("Saved"));
-        QTest::qWait(1000);
-        QCOMPARE(footer.statusBar->message(), besidePdf ? QStringLiteral("Saved") : QString());
+        if (besidePdf) {
+            // Past the time-out: beside a PDF it stays.
+            QTest::qWait(5500);
+            QCOMPARE(footer.statusBar->message(), QStringLiteral("Saved"));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(footer.statusBar->message(), QString(), 10000);
+        // Not before its time (a coarse timer may fire 5 % early).
+        QVERIFY2(clock.elapsed() >= 4750, qPrintable(QString::number(clock.elapsed())));
     }
 
     void modeFollowsTheViewAndTheJobs()

@@ -75,7 +75,7 @@ class SuggestImportFolderPdfsTest : public QObject
         QPointer<SuggestImportFolderPdfs> alive(suggester);
         QSignalSpy raised(suggester, &SuggestImportFolderPdfs::suggestImportNotification);
         suggester->start();
-        if (!QTest::qWaitFor([&] { return !raised.isEmpty() || alive.isNull(); }, 10000))
+        if (!TestTime::waitFor([&] { return !raised.isEmpty() || alive.isNull(); }, 10000))
             return Notification::Pointer();
         return raised.isEmpty() ? Notification::Pointer()
                                 : raised.first().first().value<Notification::Pointer>();

@@ -76,7 +76,7 @@ private:
         page.loadSettings(filter);
         if (page.isEnabled())
             return false;
-        if (!QTest::qWaitFor([&] { return page.isEnabled(); }, 15000))
+        if (!TestTime::waitFor([&] { return page.isEnabled(); }, 15000))
             return false;
         // The filled page's own queued reactions run before the user acts.
         QTest::qWait(20);

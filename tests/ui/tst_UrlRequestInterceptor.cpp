@@ -90,7 +90,7 @@ private:
         if (method == "POST")
             request.setPostData("field=value");
         page.load(request);
-        return finished.wait(20000) && finished.last().at(0).toBool();
+        return finished.wait(TestTime::scaled(20000)) && finished.last().at(0).toBool();
     }
 
     std::unique_ptr<ThreadRecordingSession> m_session;

@@ -32,7 +32,7 @@ struct UserEditDetectorForm
     bool activate()
     {
         return QTest::qWaitForWindowActive(&window)
-                && QTest::qWaitFor([this] { return other->hasFocus(); });
+                && TestTime::waitFor([this] { return other->hasFocus(); });
     }
 
     QWidget window;

@@ -206,7 +206,8 @@ private slots:
         dialog.exec();
         // The page would keep it waiting for the view's 20 s time-out.
         QVERIFY(shownAfter >= 0);
-        QVERIFY2(shownAfter < 5000, qPrintable(QString::number(shownAfter)));
+        QVERIFY2(shownAfter < qMin(TestTime::scaled(5000), 15000),
+                 qPrintable(QString::number(shownAfter)));
         QCOMPARE(dialog.webView()->size(), QSize(300, 200));
         dialog.webView()->stop();
     }

@@ -49,7 +49,7 @@ private:
     {
         QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
         page.load(url);
-        return finished.wait(20000) && finished.last().at(0).toBool();
+        return finished.wait(TestTime::scaled(20000)) && finished.last().at(0).toBool();
     }
 
     static QVariant evaluate(QWebEnginePage &page, const QString &script)
@@ -57,7 +57,7 @@ private:
         // Shared with the callback, which may come after a time-out.
         auto result = std::make_shared<std::optional<QVariant>>();
         page.runJavaScript(script, [result](const QVariant &value) { *result = value; });
-        if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000))
+        if (!TestTime::waitFor([&] { return result->has_value(); }, 10000))
             return QVariant();
         return **result;
     }
@@ -196,7 +196,7 @@ private slots:
         else
             page.triggerAction(QWebEnginePage::Back);
 
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::scaled(20000)));
         QVERIFY(finished.last().at(0).toBool());
         QCOMPARE(page.url().path(), expectedPath);
         QCOMPARE(server.requestsTo(expectedPath.toUtf8()).size(), before + 1);

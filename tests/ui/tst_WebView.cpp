@@ -132,7 +132,7 @@ private:
     {
         auto result = std::make_shared<std::optional<QVariant>>();
         view.page()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-        if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000))
+        if (!TestTime::waitFor([&] { return result->has_value(); }, 10000))
             return QVariant();
         return **result;
     }
@@ -203,7 +203,7 @@ private slots:
     {
         Settings::global()->remove(Settings::CorvantaWeb_Server);
         OAuth2Authentication *authentication = Singleton<OAuth2Authentication>::instance();
-        QVERIFY(QTest::qWaitFor([&] { return !authentication->isRunning(); }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return !authentication->isRunning(); }, 10000));
         m_foreign.reset();
         m_api.reset();
     }
@@ -421,7 +421,7 @@ private slots:
         // A posted form starts no time-out of its own.
         view->load(QStringLiteral("/form"), QMap<QString, QVariant> {{"a", "b"}},
                    QMap<QString, QVariant>());
-        QVERIFY(failed.wait(10000));
+        QVERIFY(failed.wait(TestTime::scaled(10000)));
         QTRY_COMPARE_WITH_TIMEOUT(view->url(),
                                   WebView::fromLocalFile(QStringLiteral("offline.html")), 10000);
         QCOMPARE(m_api->server.requestsTo("/form").size(), 0);
@@ -449,7 +449,7 @@ private slots:
         QUrl closed(QStringLiteral("http://127.0.0.1/page"));
         closed.setPort(TestHttpServer::closedPort());
         view->load(closed);
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(TestTime::scaled(20000)));
         QTRY_COMPARE_WITH_TIMEOUT(bodyText(*view).trimmed(), expected, 10000);
         QCOMPARE(view->offlinePage(), WebView::Message);
     }
@@ -485,7 +485,7 @@ private slots:
         QUrl other = closed;
         other.setPath(QStringLiteral("/other"));
         view->load(other);
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(TestTime::scaled(20000)));
         QTest::qWait(500);
         QVERIFY(bodyText(*view).contains(QLatin1String("Failed to load fallback URL")));
         QVERIFY(!view->url().isLocalFile());
@@ -630,7 +630,7 @@ private slots:
         view->setHtml(QStringLiteral(
                 "<!DOCTYPE html><html><body style=\"margin:0;position:absolute;width:0;"
                 "height:0\"></body></html>"));
-        QVERIFY(adjusted.wait(20000));
+        QVERIFY(adjusted.wait(TestTime::scaled(20000)));
         QCOMPARE(view->sizeHint(), QSize(0, 0));
 
         adjust.detach();

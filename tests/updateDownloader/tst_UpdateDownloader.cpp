@@ -110,7 +110,7 @@ private slots:
                                          UpdateDownloader::UpdateCheckMode(mode));
         QSignalSpy found(downloader.get(), &UpdateDownloader::changelogFound);
         downloader->checkForUpdate();
-        QVERIFY(found.wait(10000));
+        QVERIFY(found.wait(TestTime::scaled(10000)));
         QCOMPARE(found.first().at(1).toByteArray(), QByteArray("<html>news</html>"));
 
         QCOMPARE(server.requestCount(), 1);
@@ -220,7 +220,7 @@ private slots:
         QSignalSpy completed(downloader.get(), &UpdateDownloader::downloadCompleted);
         QSignalSpy failed(downloader.get(), &UpdateDownloader::downloadFailed);
         downloader->downloadUpdate();
-        QVERIFY(completed.wait(10000));
+        QVERIFY(completed.wait(TestTime::scaled(10000)));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(completed.first().at(0).toString(), QDir(folder).absolutePath());
         QCOMPARE(downloader->state(), UpdateDownloader::FilesComplete);
@@ -275,7 +275,7 @@ private slots:
         QSignalSpy completed(downloader.get(), &UpdateDownloader::downloadCompleted);
         QSignalSpy failed(downloader.get(), &UpdateDownloader::downloadFailed);
         downloader->downloadUpdate();
-        QVERIFY(failed.wait(10000));
+        QVERIFY(failed.wait(TestTime::scaled(10000)));
         QVERIFY2(failed.first().at(0).toString().startsWith(messageStart),
                  qPrintable(failed.first().at(0).toString()));
         QTest::qWait(200);
@@ -317,7 +317,7 @@ private slots:
         QSignalSpy completed(downloader.get(), &UpdateDownloader::downloadCompleted);
         QSignalSpy failed(downloader.get(), &UpdateDownloader::downloadFailed);
         downloader->downloadUpdate();
-        QVERIFY(failed.wait(10000));
+        QVERIFY(failed.wait(TestTime::scaled(10000)));
         QCOMPARE(failed.first().at(0).toString(),
                  QStringLiteral("Downloaded file hash does not match for file f.bin"));
         QCOMPARE(completed.count(), 0);
@@ -418,7 +418,7 @@ private slots:
         QSignalSpy progress(downloader.get(), &UpdateDownloader::downloadProgress);
         QSignalSpy completed(downloader.get(), &UpdateDownloader::downloadCompleted);
         downloader->downloadUpdate();
-        QVERIFY(completed.wait(10000));
+        QVERIFY(completed.wait(TestTime::scaled(10000)));
         QVERIFY(!progress.isEmpty());
         // The first report comes before the other file has answered.
         QCOMPARE(progress.first().at(1).value<size_t>(), size_t(400));

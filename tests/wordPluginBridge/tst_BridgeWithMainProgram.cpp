@@ -82,7 +82,7 @@ struct BridgeMainProgram
         }
         for (const QString &search : searches) {
             QTest::keyClicks(field(), search);
-            if (!QTest::qWaitFor([this] {
+            if (!TestTime::waitFor([this] {
                     return results()->isVisible() && results()->model()->rowCount() > 0;
                 }))
                 return false;

@@ -142,7 +142,7 @@ private slots:
         timer.start();
         QVariantMap result {{"left", "over"}};
         QCOMPARE(client.postRequest("/citation/choose/interactive", {}, &result), 0);
-        QVERIFY2(timer.elapsed() >= 300 && timer.elapsed() < 10000,
+        QVERIFY2(timer.elapsed() >= 300 && timer.elapsed() < TestTime::scaled(10000),
                  qPrintable(QString::number(timer.elapsed())));
         QVERIFY(result.isEmpty());
         QVERIFY(!client.lastError().isEmpty());

@@ -59,7 +59,7 @@ private slots:
         QVERIFY(thread.availableOpenOfficeVersions().isEmpty());
         QVERIFY(!thread.installPossible().hasValue());
         thread.start();
-        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.wait(TestTime::scaled(10000)));
         QCoreApplication::processEvents();
         QCOMPARE(thread.installPossible().valueOr(true), false);
         QCOMPARE(thread.uninstallPossible().valueOr(true), false);
@@ -329,7 +329,7 @@ private slots:
                 });
         thread.start();
         QTRY_COMPARE(heard.size(), 1);
-        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.wait(TestTime::scaled(10000)));
         QCOMPARE(heardOn.first(), QCoreApplication::instance()->thread());
         QCOMPARE(heard.first(), (QVariantList {int(Libre), install, uninstall}));
         QCOMPARE(thread.installPossible().valueOr(!install), install);
@@ -367,7 +367,7 @@ private slots:
 
         heard.clear();
         office.setMode("libreoffice", "stuck");
-        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.wait(TestTime::scaled(10000)));
         thread.setAction(Libre, IOpenOfficePluginInstallerThread::Uninstall);
         thread.start();
         QTRY_COMPARE(openOfficeShownBoxes().size(), 1);
@@ -388,7 +388,7 @@ private slots:
 
         heard.clear();
         office.setMode("libreoffice", "");
-        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.wait(TestTime::scaled(10000)));
         thread.setAction(Libre, IOpenOfficePluginInstallerThread::Uninstall);
         thread.start();
         QTRY_COMPARE(heard.size(), 1);
@@ -397,7 +397,7 @@ private slots:
         QCOMPARE(openOfficeShownBoxes().first()->icon(), QMessageBox::Information);
         QCOMPARE(openOfficeShownBoxes().first()->text(),
                  QStringLiteral("The LibreOffice Plugin was uninstalled."));
-        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.wait(TestTime::scaled(10000)));
     }
 };
 

@@ -180,8 +180,8 @@ struct FormatterFixture
 
     bool finished(int timeoutMs = 30000) const
     {
-        return QTest::qWaitFor([this] { return complete->count() + failed->count() > 0; },
-                               timeoutMs);
+        return TestTime::waitFor([this] { return complete->count() + failed->count() > 0; },
+                                 timeoutMs);
     }
 
     QVector<WordProcessorFormatter::FormattedCitation> results() const

@@ -163,7 +163,7 @@ private:
         bool typeAndWaitForResults(const QString &text)
         {
             QTest::keyClicks(field(), text);
-            return QTest::qWaitFor([this] {
+            return TestTime::waitFor([this] {
                 return results()->isVisible() && results()->model()->rowCount() > 0;
             });
         }

@@ -152,7 +152,7 @@ private:
         bool typeAndTakeFirstResult(const QString &text)
         {
             QTest::keyClicks(field(), text);
-            if (!QTest::qWaitFor([this] {
+            if (!TestTime::waitFor([this] {
                     return results()->isVisible() && results()->model()->rowCount() > 0;
                 }))
                 return false;

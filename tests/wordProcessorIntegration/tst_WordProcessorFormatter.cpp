@@ -408,7 +408,7 @@ private slots:
             Watchdog watchdog("style download", 15000);
             run.formatter->startFormatting({cluster});
         }
-        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(clock.elapsed() < TestTime::scaled(10000));
         QCOMPARE(run.handler->missingStyles, QStringList {missing});
         QCOMPARE(requested.count(), 1);
         QCOMPARE(requested.first().first().toString(), missing);

@@ -48,7 +48,7 @@ public:
     // Waits for the first report, then a little longer for a second one.
     bool waitForReport()
     {
-        if (!QTest::qWaitFor([this] { return !reports.isEmpty(); }, 30000))
+        if (!TestTime::waitFor([this] { return !reports.isEmpty(); }, 30000))
             return false;
         QTest::qWait(50);
         return true;

@@ -136,7 +136,7 @@ struct Library
         step->start();
         // Errors that let the step go on come first; then the step ends,
         // a conflict report followed by the abort.
-        if (!QTest::qWaitFor(
+        if (!TestTime::waitFor(
                     [&] {
                         for (const QString &report : qAsConst(driver.reports))
                             if (!report.startsWith(QLatin1String("error:")))
@@ -176,7 +176,7 @@ struct Library
         QSignalSpy finished(store.data(), &RemoteDataStore::syncFinished);
         store->sync(type);
         // A run whose steps have nothing to send may end within the call.
-        if (finished.isEmpty() && !finished.wait(30000))
+        if (finished.isEmpty() && !finished.wait(TestTime::scaled(30000)))
             return false;
         QTest::qWait(30);
         return store->syncManager()->syncSucceeded();

@@ -257,7 +257,7 @@ struct FolderLibrary
     {
         QSignalSpy finished(store.data(), &RemoteDataStore::syncFinished);
         store->sync(SyncManager::FullSync);
-        if (finished.isEmpty() && !finished.wait(60000))
+        if (finished.isEmpty() && !finished.wait(TestTime::scaled(60000)))
             return false;
         QTest::qWait(30);
         return store->syncManager()->syncSucceeded();
@@ -1312,7 +1312,7 @@ private slots:
         Folder *local = l.add("Local");
         QSignalSpy finished(l.store.data(), &RemoteDataStore::syncFinished);
         l.store->syncGroups();
-        const bool ended = finished.wait(60000);
+        const bool ended = finished.wait(TestTime::scaled(60000));
         Group *lab = l.store->groupFromRemoteUuid("g1");
         const bool labHasItsFolder = lab && lab->allFolders().size() == 1
                 && lab->allFolders().first()->name() == QLatin1String("Lab folder")
@@ -1513,7 +1513,7 @@ private slots:
         QTest::qWait(3000);
         const bool quietWhileApplying = steps->log.isEmpty();
         folder->setName("Mine");
-        const bool pushed = QTest::qWaitFor([&] { return !steps->log.isEmpty(); }, 15000);
+        const bool pushed = TestTime::waitFor([&] { return !steps->log.isEmpty(); }, 15000);
         Settings::global()->remove(Settings::Feature_PushSync);
         QVERIFY(quietWhileApplying);
         QVERIFY(pushed);

@@ -77,7 +77,7 @@ private slots:
         auto *action = new GetGroupsSyncAction(&store, &driver, &store);
 
         action->start();
-        QVERIFY(QTest::qWaitFor([&] { return !driver.reports.isEmpty(); }, 20000));
+        QVERIFY(TestTime::waitFor([&] { return !driver.reports.isEmpty(); }, 20000));
         QTest::qWait(100);
         QVERIFY2(driver.errors.isEmpty(), qPrintable(driver.errors.value(0).toString()));
         QCOMPARE(driver.reports, QStringList {QStringLiteral("done")});
@@ -117,7 +117,7 @@ private slots:
         auto *action = new GetGroupsSyncAction(&store, &driver, &store);
 
         action->start();
-        QVERIFY(QTest::qWaitFor([&] { return !driver.reports.isEmpty(); }, 20000));
+        QVERIFY(TestTime::waitFor([&] { return !driver.reports.isEmpty(); }, 20000));
         QTest::qWait(200);
         QCOMPARE(driver.reports, QStringList {QStringLiteral("failed")});
         QVERIFY2(driver.errors.first().httpStatus().hasValue(),
@@ -136,7 +136,7 @@ private slots:
         auto *action = new GetGroupsSyncAction(&store, &driver, &store);
 
         action->start();
-        QVERIFY(QTest::qWaitFor([&] { return !driver.reports.isEmpty(); }, 20000));
+        QVERIFY(TestTime::waitFor([&] { return !driver.reports.isEmpty(); }, 20000));
         QCOMPARE(driver.reports, QStringList {QStringLiteral("done")});
         QVERIFY(store.flags.isEmpty());
         QCOMPARE(store.lists.size(), 1);
@@ -156,7 +156,7 @@ private slots:
         auto *action = new GetGroupsSyncAction(&store, &driver, &store);
 
         action->start();
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [&] {
                     return !service.api.server.requestsTo(StatefulWebService::selfProfilePath())
                                     .isEmpty();
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(driver.reports.isEmpty());
         QVERIFY(store.lists.isEmpty());
 
-        QVERIFY(QTest::qWaitFor([&] { return !driver.reports.isEmpty(); }, 20000));
+        QVERIFY(TestTime::waitFor([&] { return !driver.reports.isEmpty(); }, 20000));
         emit IProfileService::instance()->gotSelfProfileFailed(ApiError());
         emit GroupService::instance()->getGroupsSuccess({});
         QTest::qWait(100);
@@ -187,8 +187,11 @@ private slots:
         auto *action = new GetGroupsSyncAction(&store, &driver, &store);
 
         action->start();
-        QVERIFY(QTest::qWaitFor(
-                [&] { return !service.api.server.requestsTo(StatefulWebService::groupsPath()).isEmpty(); },
+        QVERIFY(TestTime::waitFor(
+                [&] {
+                    return !service.api.server.requestsTo(StatefulWebService::groupsPath())
+                                    .isEmpty();
+                },
                 20000));
         emit GroupService::instance()->getGroupsSuccess({});
         action->abandon();

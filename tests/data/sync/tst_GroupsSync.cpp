@@ -82,7 +82,7 @@ struct GroupsLibrary
         StepReportDriver driver;
         auto *step = new GetGroupsSyncAction(groups.data(), &driver, groups.data());
         step->start();
-        if (!QTest::qWaitFor([&] { return !driver.reports.isEmpty(); }, 30000))
+        if (!TestTime::waitFor([&] { return !driver.reports.isEmpty(); }, 30000))
             return {"no report"};
         QTest::qWait(20);
         return driver.reports;
@@ -210,7 +210,7 @@ private slots:
 
         l.store->groupFromRemoteUuid("g2")->setName("Mine now");
         l.store->groupFromRemoteUuid("g1")->setName("Lab notes");
-        QVERIFY(QTest::qWaitFor([&] { return !l.service.groupChanges.isEmpty(); }, 20000));
+        QVERIFY(TestTime::waitFor([&] { return !l.service.groupChanges.isEmpty(); }, 20000));
         QTest::qWait(200);
         QCOMPARE(l.service.groupChanges.size(), 1);
         QCOMPARE(l.service.groupChanges.first().first, QStringLiteral("g1"));

@@ -66,7 +66,7 @@ private slots:
 
         QSignalSpy updated(positions.data(), &RecentlyReadService::updated);
         QVERIFY(l.sync(SyncManager::FullSync));
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(TestTime::waitFor(
                 [&] { return l.service.recentlyRead.contains(readHere) && !updated.isEmpty(); },
                 15000));
         QCOMPARE(l.service.recentlyRead.value(readHere).value(QStringLiteral("page")).toInt(), 7);

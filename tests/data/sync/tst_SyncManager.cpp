@@ -62,7 +62,7 @@ struct ManagedSync
 
     bool waitForFinished(int count)
     {
-        return QTest::qWaitFor([&] { return finished.count() >= count; }, 10000);
+        return TestTime::waitFor([&] { return finished.count() >= count; }, 10000);
     }
 
     // The steps of each run, a run starting with a started step after an end.
@@ -222,7 +222,7 @@ private slots:
     {
         ManagedSync sync(30);
         sync.manager.sync();
-        QVERIFY(QTest::qWaitFor([&] { return !sync.synchronising.isEmpty(); }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return !sync.synchronising.isEmpty(); }, 5000));
         sync.synchronising.first().at(1).value<SynchronizeJob::Pointer>()->cancel();
         QTest::qWait(150);
         QCOMPARE(sync.factory->log, QStringList {"0"});
@@ -235,7 +235,7 @@ private slots:
     {
         ManagedSync sync(20);
         sync.manager.sync(SyncManager::GroupsAndFoldersSync);
-        QVERIFY(QTest::qWaitFor([&] { return sync.factory->log.contains("A20"); }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return sync.factory->log.contains("A20"); }, 5000));
         sync.manager.abortSync(QStringLiteral("data store closed"));
         QVERIFY(sync.waitForFinished(1));
         QTest::qWait(60);
@@ -253,7 +253,7 @@ private slots:
     {
         ManagedSync sync(600);
         sync.manager.sync(SyncManager::FullSync);
-        QVERIFY(QTest::qWaitFor([&] { return sync.factory->log.contains("0"); }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return sync.factory->log.contains("0"); }, 5000));
         QVERIFY(sync.manager.isSyncing());
         sync.manager.abortSync(QStringLiteral("data store closed"));
         QVERIFY(!sync.manager.isSyncing());
@@ -268,7 +268,7 @@ private slots:
     {
         ManagedSync sync(5);
         sync.manager.sync(SyncManager::GroupsAndFoldersSync);
-        QVERIFY(QTest::qWaitFor([&] { return sync.factory->log.contains("B20"); }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return sync.factory->log.contains("B20"); }, 5000));
         QPointer<ScriptedAction> running = sync.factory->actions.last();
         for (int i = 0; i < 3; ++i)
             sync.manager.sync(SyncManager::PushSync);
@@ -293,7 +293,7 @@ private slots:
     {
         ManagedSync sync(5);
         sync.manager.sync(SyncManager::GroupsAndFoldersSync);
-        QVERIFY(QTest::qWaitFor([&] { return sync.factory->log.contains("A21"); }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return sync.factory->log.contains("A21"); }, 5000));
         sync.manager.sync(SyncManager::FullSync);
         sync.manager.sync(SyncManager::GroupsAndFoldersSync);
         sync.manager.sync(SyncManager::PushSync);
@@ -377,7 +377,7 @@ private slots:
         call();
         ticks.start();
 
-        QVERIFY(QTest::qWaitFor([&] { return !pushes.isEmpty(); }, 30000));
+        QVERIFY(TestTime::waitFor([&] { return !pushes.isEmpty(); }, 30000));
         ticks.stop();
         if (fromLastCall)
             QCOMPARE(made, calls);

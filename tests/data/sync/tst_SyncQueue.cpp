@@ -42,7 +42,7 @@ struct QueueRun
     // Waits for the end of the run and a little longer, so late reports land.
     bool waitForEnd(int settleMs = 60)
     {
-        const bool ended = QTest::qWaitFor(
+        const bool ended = TestTime::waitFor(
                 [&] { return !synchronising.isEmpty() && !synchronising.last().at(0).toBool(); },
                 5000);
         QTest::qWait(settleMs);

@@ -970,7 +970,7 @@ private slots:
             TestRegistry::startChild(QStringLiteral("syncKillWorker"), &child);
             // The child's syncs need this process's event loop to be served.
             QByteArray output;
-            QVERIFY2(QTest::qWaitFor(
+            QVERIFY2(TestTime::waitFor(
                              [&] {
                                  output += child.readAllStandardOutput();
                                  return output.startsWith("ready\n")
@@ -1103,7 +1103,7 @@ private slots:
         for (int pass = 0; pass < 4 && succeededInARow < 2; ++pass) {
             QSignalSpy finished(store.data(), &RemoteDataStore::syncFinished);
             store->sync(SyncManager::FullSync);
-            QVERIFY(finished.wait(60000));
+            QVERIFY(finished.wait(TestTime::scaled(60000)));
             succeededInARow = store->syncManager()->syncSucceeded() ? succeededInARow + 1 : 0;
         }
         QVERIFY2(succeededInARow == 2, qPrintable(errors.join('\n')));

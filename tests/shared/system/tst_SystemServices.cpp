@@ -114,7 +114,7 @@ private slots:
         script.run(QStringLiteral("return true"));
         QCOMPARE(finished.count(), 0);
         QVERIFY(script.waitForFinished(-1));
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(TestTime::scaled(5000)));
         QCOMPARE(finished.count(), 1);
         QVERIFY(!script.result().isValid());
         QCOMPARE(script.errorInfo().code, int(AppleScript::ApiError::NotSupported));
