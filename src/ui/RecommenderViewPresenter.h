@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "data/CanonicalDocument.h"
+#include "localData/EventLog.h"
 #include "remote/ApiError.h"
 #include "ui/CustomDocumentsViewPresenter.h"
 #include "ui/Notification.h"
@@ -14,7 +15,6 @@ class CatalogLinkBadge;
 class CatalogSearchGroup;
 class CanonicalDocumentCache;
 class DocumentRemoteIdMapper;
-class EventLog;
 class MetadataLookupService;
 class OApiCanonicalDocument;
 class OApiCanonicalDocumentIds;

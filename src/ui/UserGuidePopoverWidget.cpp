@@ -517,4 +517,9 @@ void UserGuidePopoverWidget::page0AltContentRISButtonClicked()
     emit importRequested(QStringLiteral("ris"));
 }
 
+void UserGuidePopoverWidget::setEventLog(EventLog *eventLog)
+{
+    m_eventLog = eventLog;
+}
+
 #include "moc_UserGuidePopoverWidget.cpp"

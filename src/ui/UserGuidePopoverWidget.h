@@ -25,7 +25,7 @@ public:
     UserGuidePopoverWidget(QWidget *mainWindow, QWidget *addAnchor, QWidget *storageAnchor,
                            QWidget *helpAnchor, QWidget *parent = nullptr);
 
-    void setEventLog(EventLog *eventLog) { m_eventLog = eventLog; }
+    void setEventLog(EventLog *eventLog);
     int currentPage() const { return m_currentPage; }
     PopoverWidget *popover() const { return m_popover; }
     void setCurrentPage(int step);
