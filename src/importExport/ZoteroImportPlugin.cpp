@@ -56,14 +56,20 @@ const char attachmentKeysCurrent[]
 const char attachmentKeysLegacy[]
         = "SELECT itemID,itemID as key FROM items LEFT JOIN itemTypes ON "
           "items.itemTypeID=itemTypes.itemTypeID WHERE typeName=\"attachment\"";
-const char files[] = "SELECT itemAttachments.itemID as itemAttachmentID,linkMode,path FROM "
-                     "itemAttachments LEFT JOIN items ON itemAttachments.%1=items.itemID WHERE "
-                     "linkMode in (0,1,2) AND %1=:itemId";
-const char childNotes[] = "SELECT note FROM itemNotes WHERE %1=:itemId";
+// The per-item statements below read for all items at once: grouped by
+// parent, in the order the parent's index gives each parent's rows.
+const char files[] = "SELECT %1,itemID,linkMode,path FROM itemAttachments WHERE "
+                     "linkMode in (0,1,2) AND %1 IS NOT NULL ORDER BY %1,rowid";
+const char childNotes[] = "SELECT %1,note FROM itemNotes WHERE %1 IS NOT NULL ORDER BY %1,rowid";
 // Zotero 5 and later may give an attachment's own note row the attachment's
 // parent: those notes belong to the attachment notes only.
-const char childNotesOfNotes[] = "SELECT note FROM itemNotes WHERE %1=:itemId AND itemID NOT IN "
-                                 "(SELECT itemID FROM itemAttachments)";
+const char childNotesOfNotes[] = "SELECT %1,note FROM itemNotes WHERE %1 IS NOT NULL AND itemID "
+                                 "NOT IN (SELECT itemID FROM itemAttachments) ORDER BY %1,rowid";
+// Parents with at least one attachment that has a note: only those can give
+// attachment notes.
+const char parentsWithAttachmentNotes[]
+        = "SELECT DISTINCT itemAttachments.%1 FROM itemAttachments JOIN itemNotes ON "
+          "itemAttachments.itemID=itemNotes.itemID WHERE itemNotes.note IS NOT NULL";
 const char attachmentNotes[]
         = "SELECT path,linkMode,note,%2 FROM itemAttachments LEFT JOIN items ON "
           "itemAttachments.%1=items.itemID LEFT JOIN itemNotes on "
@@ -76,11 +82,12 @@ const char attachmentNotes[]
           "itemAttachments.itemID=itemNotes.itemID WHERE fieldName=\"url\" and "
           "itemAttachments.%1=:itemId";
 const char attachmentUrls[]
-        = "SELECT value FROM itemAttachments LEFT JOIN items ON "
+        = "SELECT itemAttachments.%1,value FROM itemAttachments LEFT JOIN items ON "
           "itemAttachments.itemID=items.itemID "
           "LEFT JOIN itemData ON items.itemID=itemData.itemID LEFT JOIN itemDataValues on "
           "itemData.valueID=itemDataValues.valueID LEFT JOIN fields ON "
-          "itemData.fieldID=fields.fieldID WHERE fieldName=\"url\" and %1=:itemId ORDER BY value";
+          "itemData.fieldID=fields.fieldID WHERE fieldName=\"url\" AND itemAttachments.%1 IS "
+          "NOT NULL ORDER BY itemAttachments.%1,value";
 
 // A stored "yyyy-MM-dd hh:mm:ss" text in the given time spec. Every item has
 // two of them: the fixed form is read by hand, the format parser only
@@ -306,6 +313,11 @@ void ZoteroImportPlugin::closeDatabase()
     m_itemCreators.clear();
     m_itemCollections.clear();
     m_itemTags.clear();
+    m_items.clear();
+    m_itemNotes.clear();
+    m_itemFiles.clear();
+    m_attachmentUrls.clear();
+    m_parentsWithAttachmentNotes.clear();
     m_itemRowsRead = false;
 }
 
@@ -484,14 +496,6 @@ void ZoteroImportPlugin::prepareToReadDocuments()
         while (query->next())
             m_attachmentKeys.insert(query->value(0).toInt(), query->value(1).toString());
     }
-    // Most items have no attachments: their three attachment statements
-    // would find no rows.
-    m_parentsWithAttachments.clear();
-    if (SqlQuery *query
-        = run(QStringLiteral("SELECT DISTINCT %1 FROM itemAttachments").arg(m_parentColumn))) {
-        while (query->next())
-            m_parentsWithAttachments.insert(query->value(0).toInt());
-    }
 }
 
 const QHash<int, QString> &ZoteroImportPlugin::valueIdToValue()
@@ -527,15 +531,11 @@ ZoteroImportPlugin::getDocumentProperties(int zoteroId, const Document::Pointer 
                             QVariant::fromValue(people.translators));
     document->setFieldValue(DocumentEnums::EditorsField, QVariant::fromValue(people.editors));
 
-    if (SqlQuery *query
-        = run(QStringLiteral("SELECT dateAdded,itemTypeID from items where itemID=:itemId"),
-              ZoteroReader::itemIdName, zoteroId)) {
-        if (query->next()) {
-            document->setFieldValue(DocumentEnums::AddedField,
-                                    ZoteroReader::storedUtcDateTime(query->value(0)));
-            document->setType(documentType(m_itemTypeNames.value(query->value(1).toInt())));
-        }
-        query->reset();
+    const auto item = m_items.constFind(zoteroId);
+    if (item != m_items.constEnd()) {
+        document->setFieldValue(DocumentEnums::AddedField,
+                                ZoteroReader::storedUtcDateTime(item.value().first));
+        document->setType(documentType(m_itemTypeNames.value(item.value().second)));
     }
 
     document->setFiles(getDocumentFiles(zoteroId));
@@ -547,12 +547,11 @@ ZoteroImportPlugin::getDocumentProperties(int zoteroId, const Document::Pointer 
     document->setTags(getDocumentTags(zoteroId) + collectionTags);
 
     QList<QUrl> urls = document->urls();
-    SqlQuery *attachmentUrls = m_parentsWithAttachments.contains(zoteroId)
-            ? run(QString::fromLatin1(ZoteroReader::attachmentUrls).arg(m_parentColumn),
-                  ZoteroReader::itemIdName, zoteroId)
-            : nullptr;
-    while (attachmentUrls && attachmentUrls->next())
-        urls.append(QUrl(attachmentUrls->value(0).toString(), QUrl::TolerantMode));
+    const auto attachmentUrls = m_attachmentUrls.constFind(zoteroId);
+    if (attachmentUrls != m_attachmentUrls.constEnd()) {
+        for (const QString &url : attachmentUrls.value())
+            urls.append(QUrl(url, QUrl::TolerantMode));
+    }
     document->setUrls(urls);
 
     DocumentZotero record;
@@ -610,23 +609,11 @@ ZoteroImportPlugin::DocumentContributors ZoteroImportPlugin::getDocumentContribu
 
 QList<DocumentFile> ZoteroImportPlugin::getDocumentFiles(int zoteroId)
 {
-    if (!m_parentsWithAttachments.contains(zoteroId))
+    const auto attachments = m_itemFiles.constFind(zoteroId);
+    if (attachments == m_itemFiles.constEnd())
         return {};
-    struct Attachment
-    {
-        int id;
-        int linkMode;
-        QString path;
-    };
-    QVector<Attachment> attachments;
-    if (SqlQuery *query = run(QString::fromLatin1(ZoteroReader::files).arg(m_parentColumn),
-                              ZoteroReader::itemIdName, zoteroId)) {
-        while (query->next())
-            attachments.append(
-                    {query->value(0).toInt(), query->value(1).toInt(), query->value(2).toString()});
-    }
     QList<DocumentFile> files;
-    for (const Attachment &attachment : qAsConst(attachments)) {
+    for (const StoredAttachment &attachment : attachments.value()) {
         const QString key = m_attachmentKeys.value(attachment.id);
         const QString file = storedFile(key, attachment.path, attachment.linkMode);
         if (file.isEmpty())
@@ -698,13 +685,10 @@ QString ZoteroImportPlugin::storedFile(const QString &key, const QString &stored
 QString ZoteroImportPlugin::getDocumentNote(int zoteroId)
 {
     QString text;
-    const char *form = m_parentColumn == QLatin1String("parentItemID")
-            ? ZoteroReader::childNotesOfNotes
-            : ZoteroReader::childNotes;
-    if (SqlQuery *query
-        = run(QString::fromLatin1(form).arg(m_parentColumn), ZoteroReader::itemIdName, zoteroId)) {
-        while (query->next())
-            appendNotePart(&text, prepareNote(query->value(0).toString()));
+    const auto notes = m_itemNotes.constFind(zoteroId);
+    if (notes != m_itemNotes.constEnd()) {
+        for (const QString &note : notes.value())
+            appendNotePart(&text, prepareNote(note));
     }
     return text;
 }
@@ -712,7 +696,7 @@ QString ZoteroImportPlugin::getDocumentNote(int zoteroId)
 QString ZoteroImportPlugin::getAttachmentsNote(int zoteroId)
 {
     QString text;
-    if (!m_parentsWithAttachments.contains(zoteroId))
+    if (!m_parentsWithAttachmentNotes.contains(zoteroId))
         return text;
     const QString sql
             = QString::fromLatin1(ZoteroReader::attachmentNotes)
@@ -776,6 +760,36 @@ void ZoteroImportPlugin::readItemRows()
     if (SqlQuery *query = run(tags)) {
         while (query->next())
             m_itemTags[query->intValue(0)].append(query->stringValue(1));
+    }
+    if (SqlQuery *query = run(QStringLiteral("SELECT itemID,dateAdded,itemTypeID FROM items"))) {
+        while (query->next())
+            m_items.insert(query->intValue(0),
+                           qMakePair(query->value(1), query->value(2).toInt()));
+    }
+    // The child notes, attachments and attachment links: the statements
+    // each item ran, run once for all parents.
+    const char *notesForm = m_parentColumn == QLatin1String("parentItemID")
+            ? ZoteroReader::childNotesOfNotes
+            : ZoteroReader::childNotes;
+    if (SqlQuery *query = run(QString::fromLatin1(notesForm).arg(m_parentColumn))) {
+        while (query->next())
+            m_itemNotes[query->intValue(0)].append(query->value(1).toString());
+    }
+    if (SqlQuery *query = run(QString::fromLatin1(ZoteroReader::files).arg(m_parentColumn))) {
+        while (query->next())
+            m_itemFiles[query->intValue(0)].append({query->value(1).toInt(),
+                                                    query->value(2).toInt(),
+                                                    query->value(3).toString()});
+    }
+    if (SqlQuery *query
+        = run(QString::fromLatin1(ZoteroReader::attachmentUrls).arg(m_parentColumn))) {
+        while (query->next())
+            m_attachmentUrls[query->intValue(0)].append(query->value(1).toString());
+    }
+    if (SqlQuery *query = run(
+                QString::fromLatin1(ZoteroReader::parentsWithAttachmentNotes).arg(m_parentColumn))) {
+        while (query->next())
+            m_parentsWithAttachmentNotes.insert(query->intValue(0));
     }
 }
 
@@ -953,8 +967,11 @@ QString ZoteroImportPlugin::prepareNote(QString note)
     // after the ones that make them.
     static const QRegularExpression headingEnd(QStringLiteral("</h[0-6]>"));
     static const QRegularExpression headingStart(QStringLiteral("<h[0-6]>"));
-    note.replace(headingEnd, QStringLiteral("</b></p>"));
-    note.replace(headingStart, QStringLiteral("<p><b>"));
+    // Most notes have no headings: the expressions run only where one may be.
+    if (note.contains(QLatin1String("</h")))
+        note.replace(headingEnd, QStringLiteral("</b></p>"));
+    if (note.contains(QLatin1String("<h")))
+        note.replace(headingStart, QStringLiteral("<p><b>"));
     static const std::pair<const char *, const char *> literalRules[] = {
             {"<li>", "* "},
             {"</li>\n", "<m:linebreak/>"},

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <map>
@@ -119,7 +120,6 @@ private:
     QHash<int, QString> m_creatorTypeNames;
     QHash<int, QString> m_attachmentKeys;
     QHash<int, QString> m_values;
-    QSet<int> m_parentsWithAttachments;
     int m_schema = UnsupportedSchema;
     bool m_importSuccess = true;
     int m_errorStatus = -3;
@@ -142,5 +142,19 @@ private:
     QHash<int, QVector<QPair<int, int>>> m_itemCreators;
     QHash<int, QVector<int>> m_itemCollections;
     QHash<int, QStringList> m_itemTags;
+    // Per item, read once per opening as well: dateAdded and itemTypeID, the
+    // child notes' texts, the stored or linked attachments, the attachments'
+    // links, and whether any attachment has a note.
+    struct StoredAttachment
+    {
+        int id;
+        int linkMode;
+        QString path;
+    };
+    QHash<int, QPair<QVariant, int>> m_items;
+    QHash<int, QStringList> m_itemNotes;
+    QHash<int, QVector<StoredAttachment>> m_itemFiles;
+    QHash<int, QStringList> m_attachmentUrls;
+    QSet<int> m_parentsWithAttachmentNotes;
     bool m_itemRowsRead = false;
 };
