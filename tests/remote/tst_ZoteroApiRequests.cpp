@@ -344,7 +344,8 @@ private slots:
         QTest::newRow("an object") << object << false << 7 << "ZoteroApiCollectionList.Not-a-List";
         TestHttpServer::Response broken = ZoteroWebLibrary::withVersion(200, "3");
         broken.body = "[{";
-        QTest::newRow("broken JSON") << broken << false << 7 << "";
+        QTest::newRow("broken JSON") << broken << false << 7
+                                     << "unterminated object at offset 2";
         TestHttpServer::Response text = ZoteroWebLibrary::withVersion(200, "3");
         text.headers.first().second = "text/plain";
         QTest::newRow("not JSON") << text << false << 7 << "ZoteroApiCollectionList.Not-a-List";
