@@ -14,6 +14,18 @@ class PluginApiClientTest : public QObject
 {
     Q_OBJECT
 
+    // A request to a peer that did not prove itself fails as "not running",
+    // with nothing of the peer's answer handed on.
+    static void expectPeerRefused(PluginApiClient &client)
+    {
+        QVariantMap result {{"left", "over"}};
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not this user's running"));
+        QCOMPARE(client.getRequest("/userUuid", &result), 0);
+        QVERIFY(result.isEmpty());
+        QVERIFY2(client.lastError().contains("Corvanta Dorazer is not running"),
+                 qPrintable(client.lastError()));
+    }
+
 private slots:
     void failedRepliesSetTheLastError_data()
     {
@@ -180,12 +192,9 @@ private slots:
             owner.command()->get("/userUuid", {BridgeScriptedCommand::json(200, {{"uuid", "u"}})});
 
         PluginApiClient client(port);
-        QVariantMap result {{"left", "over"}};
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not this user's running"));
-        QCOMPARE(client.getRequest("/userUuid", &result), 0);
-        QVERIFY(result.isEmpty());
-        QVERIFY2(client.lastError().contains("Corvanta Dorazer is not running"),
-                 qPrintable(client.lastError()));
+        expectPeerRefused(client);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(owner.command()->receivedAt("/userUuid").isEmpty());
         for (const TestHttpServer::Request &request : impostor.requests())
             QCOMPARE(request.path(), QByteArray("/corvantaDorazerInfo"));
@@ -220,13 +229,11 @@ private slots:
         }
 
         PluginApiClient client(peer.port());
-        QVariantMap result {{"left", "over"}};
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not this user's running"));
-        QCOMPARE(client.getRequest("/userUuid", &result), 0);
-        QVERIFY(result.isEmpty());
-        QVERIFY2(client.lastError().contains("Corvanta Dorazer is not running"),
-                 qPrintable(client.lastError()));
+        expectPeerRefused(client);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(peer.command()->receivedAt("/userUuid").isEmpty());
+        QVariantMap result;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not this user's running"));
         QCOMPARE(client.postRequest("/userUuid", {{"fieldCode", "x"}}, &result), 0);
         QCOMPARE(peer.command()->received().size(),
