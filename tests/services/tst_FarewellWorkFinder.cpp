@@ -13,6 +13,7 @@
 #include "remote/ZoteroApiRequestTypes.h"
 #include "services/farewell/FarewellWorkFinderJob.h"
 #include "services/farewell/WorkPlan.h"
+#include "shared/jobs/HandOverOrder.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -420,6 +421,7 @@ private slots:
                     return;
                 *plan = std::move(*roundPlan);
             }
+            HandOverOrder::sent(plan.get());
         }));
         thread->start();
         int edits = 0;
@@ -437,6 +439,7 @@ private slots:
             QCoreApplication::processEvents();
         }
         QVERIFY(thread->wait(TestTime::scaled(60000)));
+        HandOverOrder::received(plan.get());
         QVERIFY(result);
         QVERIFY(edits > 0);
         QCOMPARE(documentItemCount(*plan), documents.size());
@@ -456,12 +459,16 @@ private slots:
         auto plan = std::make_shared<WorkPlan>();
         FarewellWorkFinderJob finder(plan);
         bool result = true;
-        std::unique_ptr<QThread> thread(QThread::create([&] { result = finder.run(); }));
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            result = finder.run();
+            HandOverOrder::sent(&finder);
+        }));
         thread->start();
         // The GUI thread serves no events: the request stays queued.
         QThread::msleep(50);
         thread->quit();
         QVERIFY(thread->wait(TestTime::scaled(10000)));
+        HandOverOrder::received(&finder);
         QVERIFY(!result);
         QVERIFY(!finder.failureText().isEmpty());
         QVERIFY(plan->allItems.empty());
