@@ -11,7 +11,7 @@ namespace {
 using FarewellRow = FarewellQrvToZoteroMappingsUtil::StockPropertyMapping;
 using FarewellDoc = DocumentEnums;
 
-const std::vector<FarewellRow> &zoteroTypeRows(DocumentEnums::Type type, bool *known)
+const std::vector<FarewellRow> &farewellTypeRows(DocumentEnums::Type type, bool *known)
 {
     static const std::vector<FarewellRow> generic {
             {FarewellDoc::YearField, false, "date"},
@@ -197,13 +197,13 @@ const std::vector<FarewellRow> &zoteroTypeRows(DocumentEnums::Type type, bool *k
 
 // The roles the type gives its authors and its editors; an empty role is
 // not exported.
-struct ZoteroCreatorRoles
+struct FarewellCreatorRoles
 {
     const char *author;
     const char *editor;
 };
 
-ZoteroCreatorRoles zoteroCreatorRolesOf(DocumentEnums::Type type)
+FarewellCreatorRoles farewellCreatorRolesOf(DocumentEnums::Type type)
 {
     switch (type) {
     case FarewellDoc::NewspaperArticle:
@@ -220,13 +220,13 @@ ZoteroCreatorRoles zoteroCreatorRolesOf(DocumentEnums::Type type)
 }
 
 // A piece of the extra text: the label and the field it is followed by.
-struct ZoteroExtraPiece
+struct FarewellExtraPiece
 {
     const char *label;
     DocumentEnums::Field field;
 };
 
-std::vector<ZoteroExtraPiece> zoteroExtraPiecesOf(DocumentEnums::Type type, bool *withYear)
+std::vector<FarewellExtraPiece> farewellExtraPiecesOf(DocumentEnums::Type type, bool *withYear)
 {
     *withYear = false;
     switch (type) {
@@ -281,14 +281,14 @@ std::vector<ZoteroExtraPiece> zoteroExtraPiecesOf(DocumentEnums::Type type, bool
 
 // A stored value as the text the service's item JSON holds: every field is
 // a string there, the year too.
-QString zoteroFieldText(const QVariant &value)
+QString farewellFieldText(const QVariant &value)
 {
     if (value.userType() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1String(", "));
     return value.toString();
 }
 
-QVariantMap zoteroCreator(const char *role, const QStringList &person)
+QVariantMap farewellCreatorOf(const char *role, const QStringList &person)
 {
     QStringList parts;
     for (const QString &part : person) {
@@ -305,7 +305,7 @@ QVariantMap zoteroCreator(const char *role, const QStringList &person)
 
 // What the service keeps beside an item type's fields: never checked
 // against the type's field list.
-bool isZoteroStructuralProperty(const QString &name)
+bool isFarewellStructuralProperty(const QString &name)
 {
     static const QStringList structural {
             QStringLiteral("itemType"),   QStringLiteral("creators"),
@@ -335,7 +335,7 @@ void FarewellQrvToZoteroMappingsUtil::buildTypeSpecificProperties(
         const Document::Pointer &document, std::vector<StockPropertyMapping> &rows)
 {
     bool known = false;
-    const std::vector<StockPropertyMapping> &typeRows = zoteroTypeRows(document->type(), &known);
+    const std::vector<StockPropertyMapping> &typeRows = farewellTypeRows(document->type(), &known);
     if (!known)
         LOG << "Unknown document type";
     rows.insert(rows.end(), typeRows.begin(), typeRows.end());
@@ -378,7 +378,7 @@ FarewellQrvToZoteroMappingsUtil::populateResultMap(const Document::Pointer &docu
             value = urlsListMapping(document);
             break;
         default:
-            value = zoteroFieldText(document->fieldValue<QVariant>(row.libraryField));
+            value = farewellFieldText(document->fieldValue<QVariant>(row.libraryField));
             break;
         }
         if (value.userType() == QMetaType::QVariantList ? value.toList().isEmpty()
@@ -438,14 +438,14 @@ QString FarewellQrvToZoteroMappingsUtil::docTypeMapping(const Document::Pointer 
 
 QVariantList FarewellQrvToZoteroMappingsUtil::creatorListMapping(const Document::Pointer &document)
 {
-    const ZoteroCreatorRoles roles = zoteroCreatorRolesOf(document->type());
+    const FarewellCreatorRoles roles = farewellCreatorRolesOf(document->type());
     QVariantList creators;
     const auto append = [&](const char *role, FarewellDoc::Field field) {
         if (!role)
             return;
         const auto people = document->fieldValue<QList<QStringList>>(field);
         for (const QStringList &person : people) {
-            const QVariantMap creator = zoteroCreator(role, person);
+            const QVariantMap creator = farewellCreatorOf(role, person);
             if (!creator.isEmpty())
                 creators.append(creator);
         }
@@ -476,15 +476,15 @@ void FarewellQrvToZoteroMappingsUtil::addExtraFields(const Document::Pointer &do
 {
     const FarewellDoc::Type type = document->type();
     bool withYear = false;
-    const std::vector<ZoteroExtraPiece> pieces = zoteroExtraPiecesOf(type, &withYear);
+    const std::vector<FarewellExtraPiece> pieces = farewellExtraPiecesOf(type, &withYear);
     QStringList extra;
     const int year = document->fieldValue<int>(FarewellDoc::YearField);
     if (withYear && year > 0)
         extra.append(QStringLiteral("Year: ") + QString::number(year));
-    for (const ZoteroExtraPiece &piece : pieces) {
+    for (const FarewellExtraPiece &piece : pieces) {
         const QString text = piece.field == FarewellDoc::SourceTypeField
                 ? document->sourceType()
-                : zoteroFieldText(document->fieldValue<QVariant>(piece.field));
+                : farewellFieldText(document->fieldValue<QVariant>(piece.field));
         if (!text.isEmpty())
             extra.append(QString::fromLatin1(piece.label) + text);
     }
@@ -512,7 +512,7 @@ void FarewellQrvToZoteroMappingsUtil::restrictToItemType(QVariantMap &properties
                                                          const QString &label)
 {
     for (auto it = properties.begin(); it != properties.end();) {
-        if (isZoteroStructuralProperty(it.key()) || itemType.hasField(it.key())) {
+        if (isFarewellStructuralProperty(it.key()) || itemType.hasField(it.key())) {
             ++it;
             continue;
         }
