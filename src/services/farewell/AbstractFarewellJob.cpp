@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "data/LocalDataStore.h"
+#include "localData/EventUtils.h"
 #include "remote/ApiError.h"
 #include "services/database/IDatabaseService.h"
 #include "services/farewell/FarewellJobSchedulerCallbacks.h"
@@ -148,6 +149,39 @@ QString AbstractFarewellJob::describeApiError(const ApiError &apiError)
     if (apiError.httpStatus().hasValue())
         text += QStringLiteral(" (HTTP status %1)").arg(apiError.httpStatus().value());
     return text;
+}
+
+QString AbstractFarewellJob::failedCallMessage(const ApiError &apiError)
+{
+    return apiError.errorMessage() + QStringLiteral(". ") + apiError.networkError().errorString();
+}
+
+void AbstractFarewellJob::recordFailedCall(const ApiError &apiError, int expectedStatus,
+                                           const QString &address, const QString &message)
+{
+    if (EventLog *log = eventLog())
+        EventUtils::recordZoteroApiCallFailed(
+                log, apiError.httpStatus().hasValue() ? apiError.httpStatus().value() : 0,
+                expectedStatus, address, message);
+}
+
+bool AbstractFarewellJob::reportRefusedObjects(const ZoteroApiMultiCreateFailedList &failed,
+                                               const QString &address, const QString &batchList)
+{
+    for (auto it = failed.constBegin(); it != failed.constEnd(); ++it) {
+        if (EventLog *log = eventLog())
+            EventUtils::recordZoteroApiCallFailed(log, it.value().code(), 200, address,
+                                                  it.value().message());
+        setError(QStringLiteral("Zotero export encountered errors: ") + it.value().message()
+                 + QStringLiteral(". Error code: ") + QString::number(it.value().code())
+                 + batchList);
+    }
+    return failed.isEmpty();
+}
+
+void AbstractFarewellJob::logStrayPosition(const QString &position)
+{
+    LOG << "Zotero answered with a position outside the posted objects:" << position;
 }
 
 std::string AbstractFarewellJob::zoteroUserId() const

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "openapi/ZoteroApiMultiCreateFailedList.h"
+#include "openapi/ZoteroApiMultiCreateSuccessList.h"
 #include "services/farewell/FarewellJobState.h"
 
 class ApiError;
@@ -57,6 +59,34 @@ public:
     // error's text and the HTTP status when there is one.
     static QString describeApiError(const ApiError &apiError);
 
+    // The technical message of a failed call and its network error's text.
+    static QString failedCallMessage(const ApiError &apiError);
+    // Records the failed call of the address as a usage event.
+    void recordFailedCall(const ApiError &apiError, int expectedStatus, const QString &address,
+                          const QString &message);
+    // Reports every object a multi-object write refused, each followed by
+    // the list of the batch's objects; false when there was one.
+    bool reportRefusedObjects(const ZoteroApiMultiCreateFailedList &failed, const QString &address,
+                              const QString &batchList);
+
+    // Gives each object that a multi-object write stored its new key; the
+    // answer names objects by their position in what was posted.
+    template<typename ObjectT>
+    static void writeCreatedKeys(const ZoteroApiMultiCreateSuccessList &success,
+                                 const std::vector<std::shared_ptr<ObjectT>> &posted)
+    {
+        for (auto it = success.constBegin(); it != success.constEnd(); ++it) {
+            bool ok = false;
+            const int position = it.key().toInt(&ok);
+            // A position outside what was posted cannot come from a correct answer.
+            if (!ok || position < 0 || position >= int(posted.size())) {
+                logStrayPosition(it.key());
+                continue;
+            }
+            posted[std::size_t(position)]->setKey(it.value());
+        }
+    }
+
     std::string zoteroUserId() const;
     void setZoteroUserId(const std::string &userId);
 
@@ -69,6 +99,7 @@ private:
     };
 
     FarewellJobSchedulerCallbacks &callbacks() const;
+    static void logStrayPosition(const QString &position);
 
     Data m_data;
     std::string m_zoteroUserId;
