@@ -323,6 +323,17 @@ QList<Annotation::Pointer> AnnotationMapper::fetchNotesForFile(const QString &fi
     return result;
 }
 
+QHash<QString, QStringList> AnnotationMapper::fetchNoteTextsByFile()
+{
+    QHash<QString, QStringList> texts;
+    SqlQuery query(database(), nullptr);
+    if (!query.exec(QStringLiteral("SELECT fileHash, note FROM FileNotes ORDER BY id")))
+        return texts;
+    while (query.next())
+        texts[query.value(0).toString()].append(query.value(1).toString());
+    return texts;
+}
+
 QList<Annotation::Pointer> AnnotationMapper::fetchHighlightsForFile(const QString &fileHash)
 {
     QList<Annotation::Pointer> result;

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "localData/Annotation.h"
 #include "localData/MapperBase.h"
@@ -42,6 +43,9 @@ public:
     fetchAllHighlights(QHash<QString, int> *documentIds,
                        QHash<QString, PdfHighlight::Pointer> *highlights);
     QList<Annotation::Pointer> fetchNotesForFile(const QString &fileHash);
+    // The text of every sticky note by file hash, each file's notes in the
+    // order fetchNotesForFile gives them: one read for a whole library.
+    QHash<QString, QStringList> fetchNoteTextsByFile();
     QList<Annotation::Pointer> fetchHighlightsForFile(const QString &fileHash);
     // Rewrites what can change of a stored note or highlight, a highlight's
     // rectangles included.

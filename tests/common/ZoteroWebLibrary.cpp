@@ -1,5 +1,7 @@
 #include "ZoteroWebLibrary.h"
 
+#include "ZoteroPublishedSchema.h"
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -173,6 +175,28 @@ TestHttpServer::Response ZoteroWebLibrary::listing(const TestHttpServer::Request
     return response;
 }
 
+TestHttpServer::Response ZoteroWebLibrary::publishedSchemaAnswer(const QString &path,
+                                                                 const QString &itemType) const
+{
+    QVariantList answer;
+    for (const ZoteroPublishedItemType &type : zoteroPublishedSchema()) {
+        if (path == QLatin1String("/itemTypes")) {
+            answer.append(QVariantMap {{"itemType", type.itemType}, {"localized", type.itemType}});
+            continue;
+        }
+        if (type.itemType != itemType)
+            continue;
+        const bool fields = path == QLatin1String("/itemTypeFields");
+        for (const QString &name : fields ? type.fields : type.creatorTypes)
+            answer.append(
+                    QVariantMap {{fields ? "field" : "creatorType", name}, {"localized", name}});
+        return json(200, answer);
+    }
+    if (path == QLatin1String("/itemTypes"))
+        return json(200, answer);
+    return TestHttpServer::text(400, "Invalid item type");
+}
+
 TestHttpServer::Response ZoteroWebLibrary::route(const TestHttpServer::Request &request)
 {
     const QString path = QString::fromUtf8(request.path());
@@ -182,6 +206,10 @@ TestHttpServer::Response ZoteroWebLibrary::route(const TestHttpServer::Request &
     const bool get = request.method == "GET";
     const bool post = request.method == "POST";
 
+    if (m_publishedSchema && get
+        && (path == QLatin1String("/itemTypes") || path == QLatin1String("/itemTypeFields")
+            || path == QLatin1String("/itemTypeCreatorTypes")))
+        return publishedSchemaAnswer(path, query.queryItemValue("itemType"));
     if (get && path == QLatin1String("/itemTypes")) {
         return json(200,
                     QVariantList {QVariantMap {{"itemType", "book"}, {"localized", "Book"}},

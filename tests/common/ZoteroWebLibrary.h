@@ -54,6 +54,11 @@ public:
     // The next answer from the handler carries "Backoff: seconds".
     void sendBackoffOnce(int seconds) { m_backoffOnce = seconds; }
 
+    // The schema routes answer with the item types of the published schema
+    // that the export writes (ZoteroPublishedSchema) instead of the three
+    // types they give by default.
+    void servePublishedSchema() { m_publishedSchema = true; }
+
     // Answers to script on `api`.
     static TestHttpServer::Response retryAfter(int status, int seconds);
     static TestHttpServer::Response withVersion(int status, const QByteArray &version);
@@ -64,6 +69,8 @@ public:
 private:
     TestHttpServer::Response answer(const TestHttpServer::Request &request);
     TestHttpServer::Response route(const TestHttpServer::Request &request);
+    TestHttpServer::Response publishedSchemaAnswer(const QString &path,
+                                                   const QString &itemType) const;
     TestHttpServer::Response listing(const TestHttpServer::Request &request,
                                      const QList<QVariantMap> &objects);
     TestHttpServer::Response write(const TestHttpServer::Request &request, bool collections);
@@ -79,6 +86,7 @@ private:
     int m_libraryVersion = 1;
     int m_nextKey = 0;
     int m_backoffOnce = 0;
+    bool m_publishedSchema = false;
     QPair<int, int> m_lostWriteAnswer {0, 0};
     QMap<QString, QVariantMap> m_collections; // key -> data
     QMap<QString, QVariantMap> m_items; // key -> data

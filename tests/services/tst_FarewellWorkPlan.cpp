@@ -74,8 +74,7 @@ private slots:
         ZoteroItem item(Document::create(), QVariantMap {{"title", "Old"}});
         item.addData(QStringLiteral("title"), QStringLiteral("New"));
         item.addData(QStringLiteral("itemType"), QStringLiteral("book"));
-        QCOMPARE(item.propertyMap(),
-                 (QVariantMap {{"title", "New"}, {"itemType", "book"}}));
+        QCOMPARE(item.propertyMap(), (QVariantMap {{"title", "New"}, {"itemType", "book"}}));
         QVERIFY(item.key().isEmpty());
         item.setKey(QStringLiteral("ABCD2345"));
         QCOMPARE(item.key(), QStringLiteral("ABCD2345"));
@@ -142,8 +141,8 @@ private slots:
         book->addField(QStringLiteral("title"));
         book->addField(QStringLiteral("ISBN"));
         book->addField(QStringLiteral("title"));
-        book->setCreatorTypes({QVariantMap {{"creatorType", "author"}},
-                               QVariantMap {{"creatorType", "editor"}}});
+        book->setCreatorTypes(
+                {QVariantMap {{"creatorType", "author"}}, QVariantMap {{"creatorType", "editor"}}});
         plan.itemTypes.push_back(book);
         QCOMPARE(plan.itemType(QStringLiteral("book")), book);
         QVERIFY(!plan.itemType(QStringLiteral("Book")));

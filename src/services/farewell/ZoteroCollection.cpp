@@ -13,8 +13,7 @@ struct ZoteroCollection::Data
 
 ZoteroCollection::ZoteroCollection(Folder *folder)
     : ZoteroCollection(folder, std::weak_ptr<ZoteroCollection>())
-{
-}
+{ }
 
 ZoteroCollection::ZoteroCollection(Folder *folder, std::weak_ptr<ZoteroCollection> parent)
     : m_data(std::make_unique<Data>())
@@ -57,7 +56,8 @@ const std::set<std::shared_ptr<ZoteroCollection>> &ZoteroCollection::childrenRef
 
 std::shared_ptr<ZoteroCollection> ZoteroCollection::createChild(Folder *folder)
 {
-    auto child = std::make_shared<ZoteroCollection>(folder, std::weak_ptr<ZoteroCollection>(shared_from_this()));
+    auto child = std::make_shared<ZoteroCollection>(
+            folder, std::weak_ptr<ZoteroCollection>(shared_from_this()));
     m_data->children.insert(child);
     return child;
 }

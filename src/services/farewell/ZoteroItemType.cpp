@@ -4,8 +4,7 @@
 
 ZoteroItemType::ZoteroItemType(const QString &itemType)
     : m_itemType(itemType)
-{
-}
+{ }
 
 QString ZoteroItemType::itemType() const
 {

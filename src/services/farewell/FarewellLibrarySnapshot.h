@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "data/Document.h"
+
+class Folder;
+
+// What the export to Zotero reads of the personal library, copied on the
+// GUI thread in one go, so that the export thread never reads folders,
+// documents or the annotation table while the user changes them. The
+// folder pointers are only names of folders here: nobody follows them.
+class FarewellLibrarySnapshot
+{
+public:
+    struct FolderEntry
+    {
+        Folder *folder = nullptr;
+        QString name;
+        std::vector<FolderEntry> children;
+    };
+
+    struct DocumentEntry
+    {
+        // A record of its own with the library record's values (its type
+        // too, or its lack of one), seen by nobody else.
+        Document::Pointer document;
+        QList<Folder *> folders;
+        // The values as copied; take() makes the record from them on the
+        // thread that asked, so the GUI thread only copies.
+        QHash<DocumentEnums::Field, QVariant> fields;
+    };
+
+    // Takes the snapshot on the GUI thread: at once when called there,
+    // otherwise by a queued call while this thread goes on with its own
+    // events. Null when this thread was told to quit before the snapshot
+    // arrived.
+    static std::shared_ptr<const FarewellLibrarySnapshot> take();
+
+    // In the order Group::topLevelFolders and Folder::childFolders give.
+    std::vector<FolderEntry> topLevelFolders;
+    // In the order of the group's document set, the Trash left out.
+    std::vector<DocumentEntry> documents;
+    // Sticky note texts by file hash.
+    QHash<QString, QStringList> stickyNotes;
+    // How long the copy held the GUI thread.
+    qint64 guiThreadMilliseconds = 0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <utility>
+#include <vector>
+
+#include "data/Document.h"
+
+class ZoteroItemType;
+
+// Turns one library document into the JSON properties of a Zotero item:
+// item type, the fields the type has, creators, tags, URL and the "extra"
+// text for what the type has no field of its own for. Static and
+// stateless; reads the document only.
+class FarewellQrvToZoteroMappingsUtil
+{
+public:
+    // One row of the property table: a library field and the Zotero
+    // property its value goes to.
+    struct StockPropertyMapping
+    {
+        DocumentEnums::Field libraryField;
+        bool isMandatory;
+        const char *zoteroName;
+    };
+
+    // The flag is false when a mandatory field (the type) is missing.
+    static std::pair<bool, QVariantMap> buildDocumentPropertyMap(const Document::Pointer &document);
+    static void buildTypeSpecificProperties(const Document::Pointer &document,
+                                            std::vector<StockPropertyMapping> &rows);
+    static std::pair<bool, QVariantMap> populateResultMap(const Document::Pointer &document,
+                                                          std::vector<StockPropertyMapping> &rows);
+    static QString docTypeMapping(const Document::Pointer &document);
+
+    static QVariantList creatorListMapping(const Document::Pointer &document);
+    static QVariantList tagsMapping(const Document::Pointer &document);
+    static QString urlsListMapping(const Document::Pointer &document);
+    static void addExtraFields(const Document::Pointer &document, QVariantMap &properties);
+
+    // Leaves out, and logs, every property and creator type the service's
+    // schema does not allow for the item type, so that the service takes
+    // the item. label names the item in the log.
+    static void restrictToItemType(QVariantMap &properties, const ZoteroItemType &itemType,
+                                   const QString &label);
+    // A library note (plain text with "<m:linebreak/>" marks, or a sticky
+    // note's lines) as the HTML of a Zotero note, its text escaped.
+    static QString noteHtml(const QString &note);
+};

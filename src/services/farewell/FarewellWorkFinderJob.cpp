@@ -1,0 +1,182 @@
+#include "services/farewell/FarewellWorkFinderJob.h"
+
+#include <QDateTime>
+#include <QMimeDatabase>
+#include <QObject>
+#include <QUrl>
+
+#include <deque>
+#include <utility>
+
+#include "services/farewell/FarewellConstant.h"
+#include "services/farewell/FarewellLibrarySnapshot.h"
+#include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
+#include "services/farewell/WorkPlan.h"
+#include "shared/log/ApplicationLog.h"
+
+namespace {
+
+// The media type the service stores the file under: the file's own, by its
+// name, as the file may not be on this machine.
+QString farewellContentType(const QString &fileName)
+{
+    static const QMimeDatabase mimeTypes;
+    const QMimeType type = mimeTypes.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    return type.isValid() && !type.isDefault() ? type.name()
+                                               : QStringLiteral("application/octet-stream");
+}
+
+// Keeps what the service's schema allows for the item's type. Without a
+// schema (none was fetched) the map goes as it is.
+void restrictFarewellItem(const WorkPlan &plan, QVariantMap *properties, const QString &label)
+{
+    if (plan.itemTypes.empty())
+        return;
+    const QString typeName = properties->value(QStringLiteral("itemType")).toString();
+    std::shared_ptr<ZoteroItemType> type = plan.itemType(typeName);
+    if (!type) {
+        LOG << QStringLiteral("Zotero export: the service has no item type \"%1\"; %2 goes as a "
+                              "document")
+                        .arg(typeName, label);
+        properties->insert(QStringLiteral("itemType"), QStringLiteral("document"));
+        type = plan.itemType(QStringLiteral("document"));
+        if (!type)
+            return;
+    }
+    FarewellQrvToZoteroMappingsUtil::restrictToItemType(*properties, *type, label);
+}
+
+} // namespace
+
+FarewellWorkFinderJob::FarewellWorkFinderJob(std::shared_ptr<WorkPlan> plan)
+    : m_plan(std::move(plan))
+{ }
+
+FarewellWorkFinderJob::~FarewellWorkFinderJob() = default;
+
+std::string FarewellWorkFinderJob::name() const
+{
+    return "FarewellWorkFinderJob";
+}
+
+int FarewellWorkFinderJob::priority() const
+{
+    return 0;
+}
+
+bool FarewellWorkFinderJob::run()
+{
+    m_failureText.clear();
+    if (!ensureSnapshot())
+        return false;
+    createRootCollection();
+    createCollections();
+    return createItems();
+}
+
+bool FarewellWorkFinderJob::ensureSnapshot()
+{
+    if (!m_snapshot)
+        m_snapshot = FarewellLibrarySnapshot::take();
+    if (!m_snapshot) {
+        m_failureText = QObject::tr("The export stopped before the library could be read.");
+        return false;
+    }
+    return true;
+}
+
+bool FarewellWorkFinderJob::createRootCollection()
+{
+    auto root = std::make_shared<ZoteroCollection>(nullptr);
+    root->setName(QString::fromLatin1(FarewellConstant::rootNameTemplate)
+                          .arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
+    m_plan->allCollections.insert(root);
+    m_plan->rootCollection = root;
+    return true;
+}
+
+bool FarewellWorkFinderJob::createCollections()
+{
+    if (!ensureSnapshot())
+        return false;
+    using Level = std::pair<const std::vector<FarewellLibrarySnapshot::FolderEntry> *,
+                            std::shared_ptr<ZoteroCollection>>;
+    std::deque<Level> queue {{&m_snapshot->topLevelFolders, m_plan->rootCollection}};
+    while (!queue.empty()) {
+        const Level level = queue.front();
+        queue.pop_front();
+        for (const FarewellLibrarySnapshot::FolderEntry &folder : *level.first) {
+            const auto child = level.second->createChild(folder.folder);
+            child->setName(folder.name);
+            m_plan->allCollections.insert(child);
+            m_plan->folderCollections[folder.folder] = child;
+            if (!folder.children.empty())
+                queue.emplace_back(&folder.children, child);
+        }
+    }
+    return true;
+}
+
+bool FarewellWorkFinderJob::createItems()
+{
+    if (!ensureSnapshot())
+        return false;
+    for (const FarewellLibrarySnapshot::DocumentEntry &entry : m_snapshot->documents) {
+        const Document::Pointer &document = entry.document;
+        if (document->fieldValue<bool>(DocumentEnums::DeletionPendingField))
+            continue;
+        auto mapped = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document);
+        const QString title = document->fieldValue<QString>(DocumentEnums::TitleField);
+        if (!mapped.first) {
+            m_failureText = QObject::tr("The document \"%1\" has no document type, so it "
+                                        "cannot be exported to Zotero. Nothing was sent.")
+                                    .arg(title);
+            return false;
+        }
+        restrictFarewellItem(*m_plan, &mapped.second, QLatin1Char('"') + title + QLatin1Char('"'));
+        auto item = std::make_shared<ZoteroItem>(document, std::move(mapped.second));
+        m_plan->allItems.insert(item);
+        item->addToCollection(m_plan->rootCollection);
+        for (Folder *folder : entry.folders) {
+            const auto found = m_plan->folderCollections.find(folder);
+            if (found == m_plan->folderCollections.end() || !item->addToCollection(found->second))
+                break;
+        }
+        const QString note = document->fieldValue<QString>(DocumentEnums::NoteField);
+        if (!note.isEmpty())
+            addNoteItem(note, item);
+        for (const DocumentFile &file : document->files()) {
+            addFileItem(file, item);
+            for (const QString &stickyNote : m_snapshot->stickyNotes.value(file.hash()))
+                addNoteItem(stickyNote, item);
+        }
+    }
+    return true;
+}
+
+void FarewellWorkFinderJob::addNoteItem(const QString &text, std::shared_ptr<ZoteroItem> parent)
+{
+    const auto note = parent->createChild();
+    note->addData(QStringLiteral("itemType"), QStringLiteral("note"));
+    note->addData(QStringLiteral("note"), FarewellQrvToZoteroMappingsUtil::noteHtml(text));
+    note->setAsNote();
+    m_plan->allItems.insert(note);
+}
+
+void FarewellWorkFinderJob::addFileItem(const DocumentFile &file,
+                                        std::shared_ptr<ZoteroItem> parent)
+{
+    const QString fileName = file.localFile().fileName(QUrl::FullyDecoded);
+    const auto item = parent->createChild();
+    item->addData(QStringLiteral("itemType"), QStringLiteral("attachment"));
+    item->addData(QStringLiteral("linkMode"), QStringLiteral("imported_file"));
+    item->addData(QStringLiteral("contentType"), farewellContentType(fileName));
+    item->addData(QStringLiteral("filename"), fileName);
+    item->addData(QStringLiteral("title"), fileName);
+    item->addData(QStringLiteral("tags"),
+                  QVariantList {QVariantMap {{QStringLiteral("tag"), fileName}}});
+    item->setAsFile();
+    item->setFilePath(file.localFile());
+    m_plan->fileItems.insert(item);
+    m_plan->allItems.insert(item);
+}

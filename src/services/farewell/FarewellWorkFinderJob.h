@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "data/DocumentFile.h"
+
+class FarewellLibrarySnapshot;
+class ZoteroCollection;
+class ZoteroItem;
+struct WorkPlan;
+
+// The export job that decides what the export to Zotero creates: a root
+// collection, a collection per library folder, and an item per document,
+// document note, attached file and sticky note. It reads a snapshot of the
+// personal library taken on the GUI thread and sends nothing.
+class FarewellWorkFinderJob
+{
+public:
+    explicit FarewellWorkFinderJob(std::shared_ptr<WorkPlan> plan);
+    virtual ~FarewellWorkFinderJob();
+
+    virtual std::string name() const;
+    virtual int priority() const;
+    virtual bool run();
+
+    bool createRootCollection();
+    bool createCollections();
+    bool createItems();
+    void addNoteItem(const QString &text, std::shared_ptr<ZoteroItem> parent);
+    void addFileItem(const DocumentFile &file, std::shared_ptr<ZoteroItem> parent);
+
+    // Why the last run failed, for the user; empty after a run that succeeded.
+    QString failureText() const { return m_failureText; }
+
+private:
+    // Takes the snapshot once; false when it could not be taken.
+    bool ensureSnapshot();
+
+    std::shared_ptr<WorkPlan> m_plan;
+    std::shared_ptr<const FarewellLibrarySnapshot> m_snapshot;
+    QString m_failureText;
+};

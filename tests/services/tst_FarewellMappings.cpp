@@ -1,0 +1,383 @@
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+
+#include "data/Document.h"
+#include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
+#include "services/farewell/ZoteroItemType.h"
+
+#include <QtTest>
+
+namespace {
+
+using Field = DocumentEnums::Field;
+using FieldValues = QList<QPair<DocumentEnums::Field, QVariant>>;
+
+QVariant farewellPeople(const QList<QStringList> &people)
+{
+    return QVariant::fromValue(people);
+}
+
+// A record of the type with these values on top of a new record's own.
+Document::Pointer farewellDocument(int type, const FieldValues &values)
+{
+    Document::Pointer document = Document::create();
+    document->setFieldValue(DocumentEnums::TypeField,
+                            QVariant::fromValue(DocumentEnums::Type(type)));
+    for (const auto &value : values) {
+        if (value.first == DocumentEnums::TagsField)
+            document->setTags(value.second.toStringList());
+        else if (value.first == DocumentEnums::KeywordsField)
+            document->setKeywords(value.second.toStringList());
+        else
+            document->setFieldValue(value.first, value.second);
+    }
+    return document;
+}
+
+QVariantMap farewellCreator(const QString &role, const QString &last, const QString &first)
+{
+    return {{"creatorType", role}, {"lastName", last}, {"firstName", first}};
+}
+
+QVariantMap farewellTag(const QString &tag)
+{
+    return {{"tag", tag}};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FieldValues)
+
+// The Zotero properties of library documents, type by type.
+class FarewellMappingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void itemTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("itemType");
+        const QList<QPair<int, QString>> rows {
+                {DocumentEnums::Generic, "document"},
+                {DocumentEnums::Bill, "bill"},
+                {DocumentEnums::Book, "book"},
+                {DocumentEnums::BookSection, "bookSection"},
+                {DocumentEnums::Case, "case"},
+                {DocumentEnums::ComputerProgram, "computerProgram"},
+                {DocumentEnums::ConferenceProceedings, "conferencePaper"},
+                {DocumentEnums::EncyclopediaArticle, "encyclopediaArticle"},
+                {DocumentEnums::Film, "film"},
+                {DocumentEnums::Hearing, "hearing"},
+                {DocumentEnums::JournalArticle, "journalArticle"},
+                {DocumentEnums::MagazineArticle, "magazineArticle"},
+                // The service refuses "newsPaperArticle", and with it the batch.
+                {DocumentEnums::NewspaperArticle, "newspaperArticle"},
+                {DocumentEnums::Patent, "patent"},
+                {DocumentEnums::Report, "report"},
+                {DocumentEnums::Statute, "statute"},
+                {DocumentEnums::Thesis, "thesis"},
+                {DocumentEnums::TelevisionBroadcast, "tvBroadcast"},
+                {DocumentEnums::WebPage, "webpage"},
+                {DocumentEnums::WorkingPaper, "document"},
+                {1001, "document"},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(qPrintable(row.second + QString::number(row.first)))
+                    << row.first << row.second;
+    }
+
+    void itemTypes()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, itemType);
+        const Document::Pointer document = farewellDocument(type, {});
+        QCOMPARE(FarewellQrvToZoteroMappingsUtil::docTypeMapping(document), itemType);
+        const auto mapped = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document);
+        QVERIFY(mapped.first);
+        QCOMPARE(mapped.second.value("itemType").toString(), itemType);
+    }
+
+    void propertyMaps_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<FieldValues>("values");
+        QTest::addColumn<QVariantMap>("expected");
+        using D = DocumentEnums;
+
+        QTest::newRow("journal article: values as text, no extra")
+                << int(D::JournalArticle)
+                << FieldValues {{D::TitleField, "Grasses"},
+                                {D::YearField, 2004},
+                                {D::VolumeField, "12"},
+                                {D::DoiField, "10.1000/xyz"},
+                                {D::CityField, "Leeds"},
+                                {D::AuthorsField, farewellPeople({{"Ann", "Holloway"}, {"Kingsley"}})}}
+                << QVariantMap {{"itemType", "journalArticle"},
+                                {"title", "Grasses"},
+                                {"date", "2004"},
+                                {"volume", "12"},
+                                {"DOI", "10.1000/xyz"},
+                                {"creators",
+                                 QVariantList {farewellCreator("author", "Holloway", "Ann"),
+                                               farewellCreator("author", "Kingsley", "")}}};
+        QTest::newRow("present but empty title gives no title")
+                << int(D::Book) << FieldValues {{D::TitleField, ""}, {D::IsbnField, "123"}}
+                << QVariantMap {{"itemType", "book"}, {"ISBN", "123"}};
+        QTest::newRow("case") << int(D::Case)
+                              << FieldValues {{D::TitleField, "Roe"},
+                                              {D::YearField, 1973},
+                                              {D::PagesField, "113"},
+                                              {D::DoiField, "10.1/c"}}
+                              << QVariantMap {{"itemType", "case"},
+                                              {"caseName", "Roe"},
+                                              {"dateDecided", "1973"},
+                                              {"firstPage", "113"},
+                                              {"extra", "DOI: 10.1/c"}};
+        QTest::newRow("statute") << int(D::Statute)
+                                 << FieldValues {{D::TitleField, "Clean Air Act"},
+                                                 {D::YearField, 1970},
+                                                 {D::CityField, "Washington"},
+                                                 {D::RevisionNumberField, "88-206"}}
+                                 << QVariantMap {
+                                            {"itemType", "statute"},
+                                            {"nameOfAct", "Clean Air Act"},
+                                            {"dateEnacted", "1970"},
+                                            {"extra", "City: Washington; Statute Number: 88-206"}};
+        QTest::newRow("working paper") << int(D::WorkingPaper)
+                                       << FieldValues {{D::TitleField, "Draft"},
+                                                       {D::CityField, "Oslo"},
+                                                       {D::RevisionNumberField, "7"}}
+                                       << QVariantMap {{"itemType", "document"},
+                                                       {"title", "Draft"},
+                                                       {"extra", "City: Oslo; Number: 7"}};
+        QTest::newRow("generic with only a DOI")
+                << int(D::Generic) << FieldValues {{D::TitleField, "Note"}, {D::DoiField, "10.9/g"}}
+                << QVariantMap {
+                           {"itemType", "document"}, {"title", "Note"}, {"extra", "DOI: 10.9/g"}};
+        QTest::newRow("computer program: programmers, no editor")
+                << int(D::ComputerProgram)
+                << FieldValues {{D::TitleField, "Tool"},
+                                {D::AuthorsField,
+                                 farewellPeople({{"Ada", "Byron"}, {"Alan", "Turing"}})},
+                                {D::EditorsField, farewellPeople({{"Grace", "Hopper"}})},
+                                {D::PagesField, "12"}}
+                << QVariantMap {{"itemType", "computerProgram"},
+                                {"title", "Tool"},
+                                {"creators",
+                                 QVariantList {farewellCreator("programmer", "Byron", "Ada"),
+                                               farewellCreator("programmer", "Turing", "Alan")}},
+                                {"extra", "Pages: 12"}};
+        QTest::newRow("one author, two editors, three-part name")
+                << int(D::JournalArticle)
+                << FieldValues {{D::TitleField, "T"},
+                                {D::AuthorsField, farewellPeople({{"Mary", "Ann", "Evans"}})},
+                                {D::EditorsField, farewellPeople({{"Eve", "Ng"}, {"Li"}})}}
+                << QVariantMap {{"itemType", "journalArticle"},
+                                {"title", "T"},
+                                {"creators",
+                                 QVariantList {farewellCreator("author", "Evans", "Mary Ann"),
+                                               farewellCreator("editor", "Ng", "Eve"),
+                                               farewellCreator("editor", "Li", "")}}};
+        QTest::newRow("editors without authors are exported")
+                << int(D::Book)
+                << FieldValues {{D::TitleField, "Collected"},
+                                {D::EditorsField, farewellPeople({{"Eve", "Ng"}})}}
+                << QVariantMap {
+                           {"itemType", "book"},
+                           {"title", "Collected"},
+                           {"creators", QVariantList {farewellCreator("editor", "Ng", "Eve")}}};
+        QTest::newRow("thesis: no editors, one language")
+                << int(D::Thesis)
+                << FieldValues {{D::TitleField, "Th"},
+                                {D::LanguageField, "en"},
+                                {D::EditorsField, farewellPeople({{"Eve", "Ng"}})},
+                                {D::DepartmentField, "Botany"}}
+                << QVariantMap {{"itemType", "thesis"},
+                                {"title", "Th"},
+                                {"language", "en"},
+                                {"extra", "Department: Botany"}};
+        QTest::newRow("tags without keywords are exported")
+                << int(D::Report)
+                << FieldValues {{D::TitleField, "R"}, {D::TagsField, QStringList {"b", "a"}}}
+                << QVariantMap {{"itemType", "report"},
+                                {"title", "R"},
+                                {"tags", QVariantList {farewellTag("a"), farewellTag("b")}}};
+        QTest::newRow("tags then keywords, repeats kept")
+                << int(D::Report)
+                << FieldValues {{D::TitleField, "R"},
+                                {D::TagsField, QStringList {"a", "b"}},
+                                {D::KeywordsField, QStringList {"a"}}}
+                << QVariantMap {
+                           {"itemType", "report"},
+                           {"title", "R"},
+                           {"tags",
+                            QVariantList {farewellTag("a"), farewellTag("b"), farewellTag("a")}}};
+        QTest::newRow("film extra, first of two links")
+                << int(D::Film)
+                << FieldValues {{D::TitleField, "F"},
+                                {D::CityField, "Paris"},
+                                {D::PagesField, "90"},
+                                {D::CountryField, "France"},
+                                {D::UrlsField,
+                                 QVariant::fromValue(QList<QUrl> {QUrl("https://a.example/1"),
+                                                                  QUrl("https://b.example/2")})}}
+                << QVariantMap {{"itemType", "film"},
+                                {"title", "F"},
+                                {"url", "https://a.example/1"},
+                                {"extra", "City: Paris; Pages: 90; Country: France"}};
+        QTest::newRow("type outside the table") << 1001
+                                                << FieldValues {{D::TitleField, "Odd"},
+                                                                {D::YearField, 1999},
+                                                                {D::PublisherField, "P"},
+                                                                {D::PagesField, "4"}}
+                                                << QVariantMap {{"itemType", "document"},
+                                                                {"title", "Odd"},
+                                                                {"extra", "Year: 1999; Pages: 4"}};
+    }
+
+    void propertyMaps()
+    {
+        QFETCH(int, type);
+        QFETCH(FieldValues, values);
+        QFETCH(QVariantMap, expected);
+        Document::Pointer document = farewellDocument(type, values);
+        for (const auto &value : values) {
+            // A title the editor would refuse, present but empty.
+            if (value.first == DocumentEnums::TitleField && value.second.toString().isEmpty()) {
+                QHash<Field, QVariant> fields = document->fields();
+                fields.insert(DocumentEnums::TitleField, QString());
+                document->setFields(fields);
+            }
+        }
+        const auto mapped = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document);
+        QVERIFY(mapped.first);
+        QCOMPARE(mapped.second, expected);
+        // Every value is text or a list: the item JSON holds fields as strings.
+        for (auto it = mapped.second.constBegin(); it != mapped.second.constEnd(); ++it) {
+            QVERIFY2(it.value().userType() == QMetaType::QString
+                             || it.value().userType() == QMetaType::QVariantList,
+                     qPrintable(it.key()));
+        }
+    }
+
+    void newspaperDates_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("date"); // null: no "date"
+        QTest::newRow("full") << 2004 << 5 << 17 << "2004-5-17";
+        QTest::newRow("no day") << 2004 << 5 << 0 << "2004-5";
+        QTest::newRow("year alone") << 2004 << 0 << 0 << "2004- ";
+        QTest::newRow("month alone") << 0 << 3 << 0 << " -3";
+        QTest::newRow("day alone") << 0 << 0 << 12 << " - -12";
+        QTest::newRow("day out of range alone") << 0 << 0 << 40 << QString();
+        QTest::newRow("year and day out of range") << 2004 << 0 << 40 << "2004- -40";
+        QTest::newRow("nothing") << 0 << 0 << 0 << QString();
+    }
+
+    void newspaperDates()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(QString, date);
+        const Document::Pointer document = farewellDocument(DocumentEnums::NewspaperArticle,
+                                                            {{DocumentEnums::TitleField, "News"},
+                                                             {DocumentEnums::YearField, year},
+                                                             {DocumentEnums::MonthField, month},
+                                                             {DocumentEnums::DayField, day},
+                                                             {DocumentEnums::DoiField, "10.5/n"}});
+        const QVariantMap map
+                = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document).second;
+        QCOMPARE(map.value("itemType").toString(), QStringLiteral("newspaperArticle"));
+        QCOMPARE(map.contains("date"), !date.isNull());
+        QCOMPARE(map.value("date").toString(), date);
+        QVERIFY(!map.contains("extra"));
+    }
+
+    void missingTypeFailsAndIsLogged()
+    {
+        LogCapture log;
+        Document::Pointer document = farewellDocument(
+                DocumentEnums::Book,
+                {{DocumentEnums::TitleField, "Typeless"}, {DocumentEnums::IsbnField, "978"}});
+        document->setFieldValue(DocumentEnums::TypeField, QVariant());
+        QVERIFY(!document->fieldHasValue(DocumentEnums::TypeField));
+        const auto mapped = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document);
+        QVERIFY(!mapped.first);
+        QVERIFY(!mapped.second.contains("itemType"));
+        QCOMPARE(mapped.second.value("title").toString(), QStringLiteral("Typeless"));
+        QVERIFY(log.text().contains(
+                "Madatory fields missing for Corvanta-Zotero item mapping: Typeless"));
+    }
+
+    void unknownTypeIsLogged()
+    {
+        LogCapture log;
+        FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(farewellDocument(1001, {}));
+        QVERIFY(log.text().contains("Unknown document type"));
+    }
+
+    void schemaLeavesOutWhatTheTypeHasNot()
+    {
+        LogCapture log;
+        ZoteroItemType program(QStringLiteral("computerProgram"));
+        for (const char *field : {"title", "extra", "company"})
+            program.addField(QString::fromLatin1(field));
+        program.setCreatorTypes({QVariantMap {{"creatorType", "programmer"}}});
+        QVariantMap properties {{"itemType", "computerProgram"},
+                                {"title", "Tool"},
+                                {"language", "en"},
+                                {"extra", "Pages: 3"},
+                                {"tags", QVariantList {farewellTag("x")}},
+                                {"creators",
+                                 QVariantList {farewellCreator("programmer", "Byron", "Ada"),
+                                               farewellCreator("author", "Smith", "Al")}}};
+        FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, program, "\"Tool\"");
+        QCOMPARE(properties,
+                 (QVariantMap {{"itemType", "computerProgram"},
+                               {"title", "Tool"},
+                               {"extra", "Pages: 3"},
+                               {"tags", QVariantList {farewellTag("x")}},
+                               {"creators",
+                                QVariantList {farewellCreator("programmer", "Byron", "Ada")}}}));
+        const QString text = log.text();
+        QVERIFY(text.contains("has no field \"language\""));
+        QVERIFY(text.contains("has no creator type \"author\""));
+
+        // No creator left: no "creators" at all.
+        ZoteroItemType hearing(QStringLiteral("hearing"));
+        hearing.setCreatorTypes({QVariantMap {{"creatorType", "contributor"}}});
+        QVariantMap heard {{"itemType", "hearing"},
+                           {"creators", QVariantList {farewellCreator("author", "A", "B")}}};
+        FarewellQrvToZoteroMappingsUtil::restrictToItemType(heard, hearing, "\"H\"");
+        QCOMPARE(heard, (QVariantMap {{"itemType", "hearing"}}));
+    }
+
+    void notesBecomeEscapedHtml_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("plain") << "Read again"
+                               << "<p>Read again</p>";
+        QTest::newRow("line breaks") << "one<m:linebreak/>two<m:linebreak/>"
+                                     << "<p>one<br/>two<br/></p>";
+        QTest::newRow("markup escaped first")
+                << "<b>x</b> & <script>y</script><m:linebreak/>z"
+                << "<p>&lt;b&gt;x&lt;/b&gt; &amp; &lt;script&gt;y&lt;/script&gt;<br/>z</p>";
+        QTest::newRow("sticky note lines") << "a\nb"
+                                           << "<p>a<br/>b</p>";
+    }
+
+    void notesBecomeEscapedHtml()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, html);
+        QCOMPARE(FarewellQrvToZoteroMappingsUtil::noteHtml(note), html);
+    }
+};
+
+CORVANTA_TEST_CLASS(FarewellMappingsTest)
+#include "tst_FarewellMappings.moc"

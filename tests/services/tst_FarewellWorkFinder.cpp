@@ -1,0 +1,473 @@
+#include "FarewellLibrary.h"
+
+#include "common/LogCapture.h"
+#include "common/TestRegistry.h"
+#include "common/TestTime.h"
+#include "common/ZoteroApiHost.h"
+#include "common/ZoteroPublishedSchema.h"
+
+#include "network/NetworkAccess.h"
+#include "openapi/ZoteroApiCreatorList.h"
+#include "openapi/ZoteroApiItemTypeFieldList.h"
+#include "openapi/ZoteroApiItemTypeList.h"
+#include "remote/ZoteroApiRequestTypes.h"
+#include "services/farewell/FarewellWorkFinderJob.h"
+#include "services/farewell/WorkPlan.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+QVariant farewellFinderPeople(const QList<QStringList> &people)
+{
+    return QVariant::fromValue(people);
+}
+
+std::shared_ptr<ZoteroItem> documentItemTitled(const WorkPlan &plan, const QString &title)
+{
+    for (const auto &item : plan.allItems) {
+        const QVariantMap properties = item->propertyMap();
+        if (!item->parent()
+            && (properties.value("title") == title || properties.value("caseName") == title
+                || properties.value("nameOfAct") == title))
+            return item;
+    }
+    return nullptr;
+}
+
+int documentItemCount(const WorkPlan &plan)
+{
+    int count = 0;
+    for (const auto &item : plan.allItems)
+        count += item->parent() ? 0 : 1;
+    return count;
+}
+
+std::shared_ptr<ZoteroCollection> collectionNamed(const WorkPlan &plan, const QString &name,
+                                                  const std::shared_ptr<ZoteroCollection> &parent)
+{
+    for (const auto &collection : plan.allCollections) {
+        if (collection->name() == name && collection->parent() == parent)
+            return collection;
+    }
+    return nullptr;
+}
+
+// The schema as the export's check fetches it from the service: the item
+// types, then each type's fields and creator types.
+bool fetchFarewellSchema(const ZoteroWebLibrary &library, WorkPlan *plan)
+{
+    NetworkAccess access;
+    ZoteroApiRequestTypes types(&access);
+    types.setApiKey(library.apiKey());
+    QSignalSpy listed(&types, &ZoteroApiRequestTypes::getItemTypesResult);
+    types.getItemTypes();
+    if (!listed.wait(TestTime::scaled(10000)))
+        return false;
+    for (const ZoteroApiItemType &type : listed.at(0).at(0).value<ZoteroApiItemTypeList>()) {
+        auto itemType = std::make_shared<ZoteroItemType>(type.itemtype());
+        QSignalSpy fields(&types, &ZoteroApiRequestTypes::getItemTypeFieldsResult);
+        types.getItemTypeFields(type.itemtype());
+        if (!fields.wait(TestTime::scaled(10000)))
+            return false;
+        for (const ZoteroApiItemTypeField &field :
+             fields.at(0).at(0).value<ZoteroApiItemTypeFieldList>())
+            itemType->addField(field.field());
+        if (type.itemtype() != QLatin1String("note")) {
+            QSignalSpy creators(&types, &ZoteroApiRequestTypes::getItemTypeCreatorTypesResult);
+            types.getItemTypeCreatorTypes(type.itemtype());
+            if (!creators.wait(TestTime::scaled(10000)))
+                return false;
+            QList<QVariant> creatorTypes;
+            for (const ZoteroApiCreator &creator :
+                 creators.at(0).at(0).value<ZoteroApiCreatorList>())
+                creatorTypes.append(QVariantMap {{"creatorType", creator.creatortype()}});
+            itemType->setCreatorTypes(creatorTypes);
+        }
+        plan->itemTypes.push_back(itemType);
+    }
+    return true;
+}
+
+const QStringList farewellStructuralKeys {"itemType",    "creators",    "tags",
+                                          "collections", "parentItem",  "note",
+                                          "linkMode",    "contentType", "filename"};
+
+} // namespace
+
+// The plan of an export drawn from a real library store: collections for
+// folders, items for documents, notes, files and sticky notes.
+class FarewellWorkFinderTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyLibraryGivesOnlyTheRoot()
+    {
+        FarewellLibrary library;
+        auto plan = std::make_shared<WorkPlan>();
+        FarewellWorkFinderJob finder(plan);
+        QCOMPARE(finder.name(), std::string("FarewellWorkFinderJob"));
+        QCOMPARE(finder.priority(), 0);
+        QVERIFY(finder.run());
+        QCOMPARE(plan->allCollections.size(), size_t(1));
+        QVERIFY(plan->rootCollection);
+        QCOMPARE(*plan->allCollections.begin(), plan->rootCollection);
+        QVERIFY(!plan->rootCollection->parent());
+        QVERIFY(!plan->rootCollection->corvantaFolder());
+        const QString prefix = QStringLiteral("Corvanta Library Export - ");
+        QVERIFY(plan->rootCollection->name().startsWith(prefix));
+        const QDateTime stamp = QDateTime::fromString(
+                plan->rootCollection->name().mid(prefix.size()), Qt::TextDate);
+        QVERIFY(stamp.isValid());
+        QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 600);
+        QVERIFY(plan->allItems.empty());
+        QVERIFY(plan->fileItems.empty());
+        QVERIFY(plan->folderCollections.empty());
+    }
+
+    void collectionsMirrorTheFolderTree()
+    {
+        FarewellLibrary library;
+        Folder *a = library.addFolder("A");
+        Folder *b = library.addFolder("B", a);
+        Folder *c = library.addFolder("C", b);
+        Folder *x = library.addFolder("X");
+        Folder *sameUnderA = library.addFolder("Same", a);
+        Folder *sameUnderX = library.addFolder("Same", x);
+        auto plan = std::make_shared<WorkPlan>();
+        QVERIFY(FarewellWorkFinderJob(plan).run());
+
+        QCOMPARE(plan->allCollections.size(), size_t(7));
+        QCOMPARE(plan->folderCollections.size(), size_t(6));
+        const auto collectionA = collectionNamed(*plan, "A", plan->rootCollection);
+        const auto collectionB = collectionNamed(*plan, "B", collectionA);
+        const auto collectionC = collectionNamed(*plan, "C", collectionB);
+        const auto collectionX = collectionNamed(*plan, "X", plan->rootCollection);
+        QVERIFY(collectionA && collectionB && collectionC && collectionX);
+        QCOMPARE(plan->folderCollections.at(a), collectionA);
+        QCOMPARE(plan->folderCollections.at(b), collectionB);
+        QCOMPARE(plan->folderCollections.at(c), collectionC);
+        QCOMPARE(collectionC->corvantaFolder(), c);
+        QCOMPARE(collectionC->parent()->parent()->parent(), plan->rootCollection);
+        QVERIFY(collectionA->childrenRef().count(collectionB));
+        QCOMPARE(plan->rootCollection->childrenRef().size(), size_t(2));
+        // One name under two parents: two collections.
+        const auto sameA = plan->folderCollections.at(sameUnderA);
+        const auto sameX = plan->folderCollections.at(sameUnderX);
+        QVERIFY(sameA != sameX);
+        QCOMPARE(sameA->name(), QStringLiteral("Same"));
+        QCOMPARE(sameX->name(), QStringLiteral("Same"));
+        QCOMPARE(sameA->parent(), collectionA);
+        QCOMPARE(sameX->parent(), collectionX);
+        for (const auto &collection : plan->allCollections)
+            QVERIFY(collection->key().isEmpty());
+    }
+
+    void documentsNotesFilesAndStickyNotes()
+    {
+        FarewellLibrary library;
+        Folder *first = library.addFolder("First");
+        Folder *second = library.addFolder("Second");
+
+        const Document::Pointer filed = library.addDocument("Filed");
+        filed->addToFolder(second);
+        filed->addToFolder(first);
+        const QList<Folder *> order = filed->folders();
+        QCOMPARE(order.size(), 2);
+
+        const Document::Pointer loose = library.addDocument("Loose", DocumentEnums::Book);
+        loose->setFieldValue(DocumentEnums::NoteField, QString());
+
+        const Document::Pointer annotated = library.addDocument("Annotated");
+        annotated->setFieldValue(DocumentEnums::NoteField, QStringLiteral("Check <b>this</b>"));
+        annotated->setFiles({FarewellLibrary::file("aaaa", "/data/paper one.pdf"),
+                             FarewellLibrary::file("bbbb", "/data/draft.docx"),
+                             FarewellLibrary::file("cccc", "/data/book.epub"),
+                             FarewellLibrary::file("dddd", QString())});
+        library.addStickyNote(annotated, "aaaa", "first sticky");
+        library.addStickyNote(annotated, "aaaa", QString());
+
+        const Document::Pointer trashed = library.addDocument("Trashed");
+        trashed->setFieldValue(DocumentEnums::NoteField, QStringLiteral("gone"));
+        trashed->setFiles({FarewellLibrary::file("eeee", "/data/gone.pdf")});
+        library.addStickyNote(trashed, "eeee", "gone too");
+        trashed->setFieldValue(DocumentEnums::DeletionPendingField, true);
+
+        auto plan = std::make_shared<WorkPlan>();
+        QVERIFY(FarewellWorkFinderJob(plan).run());
+
+        QCOMPARE(documentItemCount(*plan), 3);
+        QVERIFY(!documentItemTitled(*plan, "Trashed"));
+        for (const auto &item : plan->allItems) {
+            const QVariantMap properties = item->propertyMap();
+            QVERIFY(!properties.value("note").toString().contains("gone"));
+            QVERIFY(properties.value("filename") != QStringLiteral("gone.pdf"));
+        }
+
+        const auto filedItem = documentItemTitled(*plan, "Filed");
+        QCOMPARE(filedItem->collections(),
+                 (std::vector<std::shared_ptr<ZoteroCollection>> {
+                         plan->rootCollection, plan->folderCollections.at(order.at(0)),
+                         plan->folderCollections.at(order.at(1))}));
+        QVERIFY(filedItem->childrenRef().empty());
+        const auto looseItem = documentItemTitled(*plan, "Loose");
+        QCOMPARE(looseItem->collections(),
+                 std::vector<std::shared_ptr<ZoteroCollection>> {plan->rootCollection});
+        QVERIFY(looseItem->childrenRef().empty());
+
+        const auto annotatedItem = documentItemTitled(*plan, "Annotated");
+        QCOMPARE(annotatedItem->childrenRef().size(), size_t(7));
+        QStringList notes;
+        QMap<QString, QVariantMap> files;
+        for (const auto &child : annotatedItem->childrenRef()) {
+            QCOMPARE(child->parent(), annotatedItem);
+            QVERIFY(child->collections().empty());
+            QVERIFY(plan->allItems.count(child));
+            QVERIFY(child->isNote() != child->isFile());
+            if (child->isNote()) {
+                QCOMPARE(child->propertyMap().value("itemType").toString(), QStringLiteral("note"));
+                notes.append(child->propertyMap().value("note").toString());
+            } else {
+                QVERIFY(plan->fileItems.count(child));
+                files.insert(child->propertyMap().value("filename").toString(),
+                             child->propertyMap());
+                QCOMPARE(child->filePath().isEmpty(),
+                         child->propertyMap().value("filename").toString().isEmpty());
+            }
+        }
+        notes.sort();
+        QCOMPARE(notes,
+                 (QStringList {"<p></p>", "<p>Check &lt;b&gt;this&lt;/b&gt;</p>",
+                               "<p>first sticky</p>"}));
+        QCOMPARE(plan->fileItems.size(), size_t(4));
+        QCOMPARE(files.value("paper one.pdf"),
+                 (QVariantMap {{"itemType", "attachment"},
+                               {"linkMode", "imported_file"},
+                               {"contentType", "application/pdf"},
+                               {"filename", "paper one.pdf"},
+                               {"title", "paper one.pdf"},
+                               {"tags", QVariantList {QVariantMap {{"tag", "paper one.pdf"}}}}}));
+        QCOMPARE(
+                files.value("draft.docx").value("contentType").toString(),
+                QStringLiteral(
+                        "application/vnd.openxmlformats-officedocument.wordprocessingml.document"));
+        QCOMPARE(files.value("book.epub").value("contentType").toString(),
+                 QStringLiteral("application/epub+zip"));
+        QVERIFY(files.contains(QString()));
+        for (const auto &item : plan->fileItems) {
+            if (item->propertyMap().value("filename") == QStringLiteral("paper one.pdf"))
+                QCOMPARE(item->filePath(), QStringLiteral("/data/paper one.pdf"));
+        }
+    }
+
+    void missingTypeStopsTheFinder()
+    {
+        LogCapture log;
+        FarewellLibrary library;
+        for (int i = 0; i < 6; ++i)
+            library.addDocument(QStringLiteral("Paper %1").arg(i));
+        const Document::Pointer typeless = library.addDocument("Typeless");
+        typeless->setFieldValue(DocumentEnums::TypeField, QVariant());
+        QVERIFY(!typeless->fieldHasValue(DocumentEnums::TypeField));
+        // The documents the finder reaches before the one without type.
+        int before = 0;
+        for (const Document::Pointer &document : library.library()->documents()) {
+            if (document == typeless)
+                break;
+            ++before;
+        }
+
+        auto plan = std::make_shared<WorkPlan>();
+        FarewellWorkFinderJob finder(plan);
+        QVERIFY(!finder.run());
+        QVERIFY(log.text().contains(
+                "Madatory fields missing for Corvanta-Zotero item mapping: Typeless"));
+        QVERIFY(finder.failureText().contains("\"Typeless\""));
+        QCOMPARE(documentItemCount(*plan), before);
+        QVERIFY(!documentItemTitled(*plan, "Typeless"));
+    }
+
+    // Every property and creator type sent is one the service's schema has
+    // for the item's type; the rest is left out and logged.
+    void itemsKeepToTheFetchedSchema()
+    {
+        ZoteroWebLibrary zotero;
+        zotero.servePublishedSchema();
+        ZoteroApiHost host(zotero);
+        auto plan = std::make_shared<WorkPlan>();
+        QVERIFY(fetchFarewellSchema(zotero, plan.get()));
+        QCOMPARE(int(plan->itemTypes.size()), zoteroPublishedSchema().size());
+
+        LogCapture log;
+        FarewellLibrary library;
+        using D = DocumentEnums;
+        const QList<int> types {D::Generic,
+                                D::Bill,
+                                D::Book,
+                                D::BookSection,
+                                D::Case,
+                                D::ComputerProgram,
+                                D::ConferenceProceedings,
+                                D::EncyclopediaArticle,
+                                D::Film,
+                                D::Hearing,
+                                D::JournalArticle,
+                                D::MagazineArticle,
+                                D::NewspaperArticle,
+                                D::Patent,
+                                D::Report,
+                                D::Statute,
+                                D::Thesis,
+                                D::TelevisionBroadcast,
+                                D::WebPage,
+                                D::WorkingPaper,
+                                1001};
+        // Every field any row of the tables reads.
+        const QList<D::Field> textFields {D::AbstractField,     D::LanguageField,
+                                          D::PublisherField,    D::CodeNumberField,
+                                          D::CodeField,         D::PagesField,
+                                          D::CodeVolumeField,   D::EditionField,
+                                          D::IsbnField,         D::CityField,
+                                          D::SeriesField,       D::PublicationField,
+                                          D::VolumeField,       D::RevisionNumberField,
+                                          D::DoiField,          D::IssnField,
+                                          D::IssueField,        D::ShortTitleField,
+                                          D::OwnerField,        D::InstitutionField,
+                                          D::CountryField,      D::PublicLawNumberField,
+                                          D::UserTypeField,     D::LengthField,
+                                          D::DateAccessedField, D::ChapterField,
+                                          D::DepartmentField};
+        for (int type : types) {
+            const Document::Pointer document = library.addDocument(
+                    QStringLiteral("Every field %1").arg(type), D::Type(type));
+            for (D::Field field : textFields)
+                document->setFieldValue(field, QStringLiteral("v%1").arg(int(field)));
+            document->setFieldValue(D::YearField, 2001);
+            document->setFieldValue(D::MonthField, 2);
+            document->setFieldValue(D::DayField, 3);
+            document->setFieldValue(D::AuthorsField, farewellFinderPeople({{"Ann", "Author"}}));
+            document->setFieldValue(D::EditorsField, farewellFinderPeople({{"Ed", "Editor"}}));
+            document->setTags({"tag"});
+            document->setUrls({QUrl("https://example.org/x")});
+        }
+
+        QVERIFY(FarewellWorkFinderJob(plan).run());
+        QCOMPARE(documentItemCount(*plan), types.size());
+        int creators = 0;
+        for (const auto &item : plan->allItems) {
+            if (item->parent())
+                continue;
+            const QVariantMap properties = item->propertyMap();
+            const auto type = plan->itemType(properties.value("itemType").toString());
+            QVERIFY2(type, qPrintable(properties.value("itemType").toString()));
+            for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+                QVERIFY2(farewellStructuralKeys.contains(it.key()) || type->hasField(it.key()),
+                         qPrintable(type->itemType() + " " + it.key()));
+            }
+            for (const QVariant &creator : properties.value("creators").toList()) {
+                ++creators;
+                QVERIFY(type->allowsCreatorType(creator.toMap().value("creatorType").toString()));
+            }
+            QVERIFY(properties.contains("title") || properties.contains("caseName")
+                    || properties.contains("nameOfAct"));
+            QVERIFY(properties.contains("tags"));
+            QVERIFY(properties.contains("extra") || type->itemType() == "journalArticle"
+                    || type->itemType() == "conferencePaper"
+                    || type->itemType() == "newspaperArticle");
+        }
+        QVERIFY(creators > types.size());
+        const QString text = log.text();
+        QVERIFY(text.contains(
+                "item type \"computerProgram\" has no field \"language\"; left out of "
+                "\"Every field 4\""));
+        QVERIFY(text.contains(
+                "item type \"hearing\" has no creator type \"author\"; a creator left out of "
+                "\"Every field 8\""));
+        // What the type has stays.
+        const auto journal = documentItemTitled(*plan, "Every field 9")->propertyMap();
+        QCOMPARE(journal.value("DOI").toString(), QStringLiteral("v%1").arg(int(D::DoiField)));
+        QCOMPARE(journal.value("date").toString(), QStringLiteral("2001"));
+        QCOMPARE(journal.value("creators").toList().size(), 2);
+        const auto news = documentItemTitled(*plan, "Every field 11")->propertyMap();
+        QCOMPARE(news.value("itemType").toString(), QStringLiteral("newspaperArticle"));
+        QCOMPARE(news.value("date").toString(), QStringLiteral("2001-2-3"));
+    }
+
+    // The finder reads a copy taken on the GUI thread while the user goes
+    // on changing documents and folders there.
+    void runsBesideEditsOnTheGuiThread()
+    {
+        FarewellLibrary library;
+        Folder *folder = library.addFolder("Busy");
+        QList<Document::Pointer> documents;
+        for (int i = 0; i < 300; ++i) {
+            const Document::Pointer document = library.addDocument(QStringLiteral("Doc %1").arg(i));
+            document->setFieldValue(DocumentEnums::AuthorsField,
+                                    farewellFinderPeople({{"Ann", QStringLiteral("A%1").arg(i)}}));
+            documents.append(document);
+        }
+
+        auto plan = std::make_shared<WorkPlan>();
+        bool result = false;
+        std::unique_ptr<QThread> thread(QThread::create([plan, &result] {
+            for (int round = 0; round < 5; ++round) {
+                auto roundPlan = std::make_shared<WorkPlan>();
+                result = FarewellWorkFinderJob(roundPlan).run();
+                if (!result)
+                    return;
+                *plan = std::move(*roundPlan);
+            }
+        }));
+        thread->start();
+        int edits = 0;
+        while (!thread->isFinished()) {
+            const Document::Pointer &document = documents.at(edits % documents.size());
+            document->setFieldValue(DocumentEnums::TitleField,
+                                    QStringLiteral("Edit %1").arg(edits));
+            document->setTags({QStringLiteral("t%1").arg(edits)});
+            if (edits % 2)
+                document->addToFolder(folder);
+            else
+                document->removeFromFolder(folder);
+            folder->setName(QStringLiteral("Busy %1").arg(edits));
+            ++edits;
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(thread->wait(TestTime::scaled(60000)));
+        QVERIFY(result);
+        QVERIFY(edits > 0);
+        QCOMPARE(documentItemCount(*plan), documents.size());
+        QCOMPARE(plan->allCollections.size(), size_t(2));
+        for (const auto &item : plan->allItems) {
+            QVERIFY(item->propertyMap().value("title").toString().startsWith("Edit ")
+                    || item->propertyMap().value("title").toString().startsWith("Doc "));
+        }
+    }
+
+    // A thread told to quit while it waits for the GUI thread gives up the
+    // library instead of waiting for a GUI thread that waits for it.
+    void quitWhileWaitingForTheGuiThread()
+    {
+        FarewellLibrary library;
+        library.addDocument("Waiting");
+        auto plan = std::make_shared<WorkPlan>();
+        FarewellWorkFinderJob finder(plan);
+        bool result = true;
+        std::unique_ptr<QThread> thread(QThread::create([&] { result = finder.run(); }));
+        thread->start();
+        // The GUI thread serves no events: the request stays queued.
+        QThread::msleep(50);
+        thread->quit();
+        QVERIFY(thread->wait(TestTime::scaled(10000)));
+        QVERIFY(!result);
+        QVERIFY(!finder.failureText().isEmpty());
+        QVERIFY(plan->allItems.empty());
+        QCoreApplication::processEvents(); // the late request finds nobody waiting
+    }
+};
+
+CORVANTA_TEST_CLASS(FarewellWorkFinderTest)
+#include "tst_FarewellWorkFinder.moc"
