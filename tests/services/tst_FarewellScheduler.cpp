@@ -167,6 +167,28 @@ private slots:
         QVERIFY_EXCEPTION_THROWN(scheduler.push(late), std::logic_error);
     }
 
+    void anExportStartsWithTheSchemaCheck()
+    {
+        FarewellNotifierInternal notifier;
+        FarewellJobScheduler scheduler(&notifier);
+        scheduler.makeFirstJobs();
+        const FarewellJobScheduler::Internal &internal = *scheduler.internal();
+        QCOMPARE(farewellJobNames(internal.readyJobs()), QStringList {"FarewellSanityCheckJob"});
+        QCOMPARE(farewellJobNames(internal.waitingJobs()),
+                 (QStringList {"FarewellWorkFinderJob", "FarewellWorkCompactorJob"}));
+        const auto &jobs = internal.allJobs();
+        QCOMPARE(jobs.size(), std::size_t(3));
+        const auto &check = jobs[0];
+        const auto &compactor = jobs[1];
+        const auto &finder = jobs[2];
+        QVERIFY(finder->waitList() == std::vector<std::shared_ptr<AbstractFarewellJob>> {check});
+        QVERIFY(compactor->waitList()
+                == std::vector<std::shared_ptr<AbstractFarewellJob>> {finder});
+        QCOMPARE(check->priority(), 0);
+        QCOMPARE(finder->priority(), 0);
+        QCOMPARE(compactor->priority(), 1);
+    }
+
     void failuresStopTheRun_data()
     {
         QTest::addColumn<QString>("how");

@@ -14,10 +14,7 @@
 #include "services/farewell/FarewellSanityCheckJob.h"
 #include "services/farewell/FarewellWorkCompactorJob.h"
 #include "services/farewell/WorkPlan.h"
-#if __has_include("services/farewell/FarewellWorkFinderJob.h")
 #include "services/farewell/FarewellWorkFinderJob.h"
-#define CORVANTA_FAREWELL_HAS_FINDER 1
-#endif
 #if __has_include("importExport/ZoteroAuthenticator.h")
 #include "importExport/ZoteroAuthenticator.h"
 #define CORVANTA_FAREWELL_HAS_AUTHENTICATOR 1
@@ -309,8 +306,13 @@ void FarewellJobScheduler::Internal::setupApiRequest(ZoteroApiRequest *request) 
 #endif
 }
 
-#ifdef CORVANTA_FAREWELL_HAS_FINDER
 bool FarewellJobScheduler::execute()
+{
+    makeFirstJobs();
+    return m_internal->runAllAndReport();
+}
+
+void FarewellJobScheduler::makeFirstJobs()
 {
     std::shared_ptr<WorkPlan> plan = std::make_shared<WorkPlan>();
     const auto sanityCheck = makeJob<FarewellSanityCheckJob>(plan);
@@ -318,7 +320,6 @@ bool FarewellJobScheduler::execute()
     const auto finder = makeJob<FarewellWorkFinderJob>(plan);
     finder->waitForOne(sanityCheck);
     compactor->waitForOne(finder);
+    // The jobs hold the plan from here on.
     plan.reset();
-    return m_internal->runAllAndReport();
 }
-#endif

@@ -31,6 +31,9 @@ public:
 
     // One whole export; true when no job was left in the queues.
     bool execute();
+    // The schema check, the finder waiting for it and the compactor waiting
+    // for the finder, sharing one new plan.
+    void makeFirstJobs();
 
     template<typename T>
     std::shared_ptr<T> makeJob(std::shared_ptr<WorkPlan> &plan)
