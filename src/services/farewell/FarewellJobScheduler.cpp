@@ -15,10 +15,7 @@
 #include "services/farewell/FarewellWorkCompactorJob.h"
 #include "services/farewell/WorkPlan.h"
 #include "services/farewell/FarewellWorkFinderJob.h"
-#if __has_include("importExport/ZoteroAuthenticator.h")
 #include "importExport/ZoteroAuthenticator.h"
-#define CORVANTA_FAREWELL_HAS_AUTHENTICATOR 1
-#endif
 #include "services/farewell/FarewellNotifierInternal.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
@@ -270,18 +267,14 @@ bool FarewellJobScheduler::Internal::runAllAndReport()
 
 void FarewellJobScheduler::Internal::manageNetwork(bool on)
 {
-#ifdef CORVANTA_FAREWELL_HAS_AUTHENTICATOR
     delete m_authenticator;
-#endif
     m_authenticator = nullptr;
     delete m_network;
     m_network = nullptr;
     if (!on)
         return;
     m_network = new NetworkAccess(nullptr, NetworkAccess::DefaultBackend);
-#ifdef CORVANTA_FAREWELL_HAS_AUTHENTICATOR
     m_authenticator = new ZoteroAuthenticator(m_network, nullptr);
-#endif
     // A trace of the export's requests only when the user asked for verbose
     // logs: it goes to the private network log of the log folder, with
     // credentials hidden.
@@ -293,7 +286,6 @@ void FarewellJobScheduler::Internal::manageNetwork(bool on)
 
 void FarewellJobScheduler::Internal::setupApiRequest(ZoteroApiRequest *request) const
 {
-#ifdef CORVANTA_FAREWELL_HAS_AUTHENTICATOR
     if (!m_authenticator)
         return;
     const QByteArray apiKey = m_authenticator->apiKey();
@@ -301,9 +293,6 @@ void FarewellJobScheduler::Internal::setupApiRequest(ZoteroApiRequest *request) 
                                          int(qstrnlen(apiKey.constData(), uint(apiKey.size())))));
     if (request->isUserRequest())
         static_cast<ZoteroApiUserRequest *>(request)->setUserId(m_authenticator->userId());
-#else
-    Q_UNUSED(request)
-#endif
 }
 
 bool FarewellJobScheduler::execute()
