@@ -14,6 +14,7 @@
 #include "services/farewell/ZoteroCollection.h"
 #include "services/farewell/ZoteroItem.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <iostream>
@@ -190,6 +191,28 @@ private slots:
             QVERIFY(maker.helper().pairs().empty());
         }
         QVERIFY(scheduler.allJobs().empty());
+    }
+
+    void compactorThatCannotArrangeSaysSo()
+    {
+        FarewellNotifierInternal notifier;
+        QSignalSpy errors(&notifier, &FarewellNotifier::error);
+        FarewellJobScheduler::Internal scheduler(&notifier);
+        auto plan = std::make_shared<WorkPlan>();
+        const auto root = std::make_shared<ZoteroCollection>(nullptr);
+        plan->allCollections = {root};
+        // A note whose document the plan does not hold.
+        const auto document = farewellDocumentItem(QStringLiteral("elsewhere"));
+        const auto note = document->createChild();
+        note->setAsNote();
+        plan->allItems = {note};
+        const auto compactor = std::make_shared<FarewellWorkCompactorJob>(plan);
+        scheduler.push(compactor);
+        FarewellStandardOutput output;
+        QVERIFY(!scheduler.runOne());
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(errors.at(0).at(0).toString().contains(QStringLiteral("could not arrange")));
+        QVERIFY(plan->itemJobs.empty());
     }
 
     void createJobsWaitForWhatTheyReferTo()

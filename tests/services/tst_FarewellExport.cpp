@@ -262,6 +262,31 @@ private slots:
         QVERIFY(log.text().contains(QStringLiteral("Zotero export completed with errors.")));
     }
 
+    void wholeRunSaysSuccessBeforeDone()
+    {
+        LogCapture log;
+        ZoteroWebLibrary zotero;
+        zotero.servePublishedSchema();
+        ZoteroApiHost host(zotero);
+        FarewellLinkedLibrary library(zotero);
+        std::shared_ptr<Fareweller> worker = FarewellService::instance()->createWorker();
+        FarewellRecorder recorder(worker->notifier());
+        worker->start();
+        worker.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.said.contains(QStringLiteral("done")),
+                                 TestTime::scaled(30000));
+        QCOMPARE(recorder.said,
+                 (QStringList {"success: Zotero export completed successfully.", "done"}));
+        QCOMPARE(recorder.doneEmitted.load(), 1);
+        // An empty library: the export's root collection and nothing else.
+        QCOMPARE(zotero.collections().size(), 1);
+        QVERIFY(zotero.collections().first().value("name").toString().startsWith(
+                QStringLiteral("Corvanta Library Export - ")));
+        QVERIFY(zotero.items().isEmpty());
+        QVERIFY(log.text().contains(QStringLiteral("Zotero export completed successfully.")));
+        QVERIFY(!log.text().contains(zotero.apiKey()));
+    }
+
     void quitDuringAnExportEndsIt()
     {
         // A program of its own that quits while its export waits for a reply.
