@@ -193,6 +193,42 @@ private slots:
         QVERIFY(!job->willCreate(farewellCollection(QStringLiteral("Alpha"), root)));
     }
 
+    void writesHappenOnce_data()
+    {
+        QTest::addColumn<bool>("answerLost");
+        QTest::newRow("paced before applying") << false;
+        QTest::newRow("applied, answer lost") << true;
+    }
+
+    void writesHappenOnce()
+    {
+        QFETCH(bool, answerLost);
+        FarewellCreateRig rig;
+        if (answerLost)
+            rig.zotero.loseNextWriteAnswer(503, 1);
+        else
+            rig.zotero.api.script("/users/77/collections", {ZoteroWebLibrary::retryAfter(429, 1)});
+        const auto root = farewellCollection(QStringLiteral("Export root"));
+        const bool created = rig.run(std::make_shared<FarewellCreateCollectionsJob>(
+                rig.plan, std::set<std::shared_ptr<ZoteroCollection>> {root}));
+        // Sent twice with one token; the library holds the collection once.
+        const QList<TestHttpServer::Request> writes
+                = rig.zotero.api.requestsTo("/users/77/collections");
+        QCOMPARE(writes.size(), 2);
+        QVERIFY(!writes.at(0).header("Zotero-Write-Token").isEmpty());
+        QCOMPARE(writes.at(1).header("Zotero-Write-Token"), writes.at(0).header("Zotero-Write-Token"));
+        QCOMPARE(rig.zotero.collections().size(), 1);
+        if (answerLost) {
+            // The token was used: the job fails with the refusal, creating nothing twice.
+            QVERIFY(!created);
+            QCOMPARE(rig.errors.count(), 1);
+            QVERIFY2(rig.errorText().contains(QStringLiteral("412")), qPrintable(rig.errorText()));
+        } else {
+            QVERIFY2(created, qPrintable(rig.allErrors()));
+            QCOMPARE(root->key(), rig.zotero.collections().firstKey());
+        }
+    }
+
     void itemsGoWithTheirLinks()
     {
         LogCapture log;

@@ -153,7 +153,12 @@ QString AbstractFarewellJob::describeApiError(const ApiError &apiError)
 
 QString AbstractFarewellJob::failedCallMessage(const ApiError &apiError)
 {
-    return apiError.errorMessage() + QStringLiteral(". ") + apiError.networkError().errorString();
+    QString message
+            = apiError.errorMessage() + QStringLiteral(". ") + apiError.networkError().errorString();
+    // The status says what the service refused (a used write token, a quota).
+    if (apiError.httpStatus().hasValue())
+        message += QStringLiteral(" (HTTP status %1)").arg(apiError.httpStatus().value());
+    return message;
 }
 
 void AbstractFarewellJob::recordFailedCall(const ApiError &apiError, int expectedStatus,

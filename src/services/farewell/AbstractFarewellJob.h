@@ -59,7 +59,8 @@ public:
     // error's text and the HTTP status when there is one.
     static QString describeApiError(const ApiError &apiError);
 
-    // The technical message of a failed call and its network error's text.
+    // The technical message of a failed call, its network error's text and
+    // the HTTP status when there is one.
     static QString failedCallMessage(const ApiError &apiError);
     // Records the failed call of the address as a usage event.
     void recordFailedCall(const ApiError &apiError, int expectedStatus, const QString &address,
