@@ -8,6 +8,8 @@
 #include "localData/EventLog.h"
 #include "network/NetworkAccess.h"
 #include "shared/settings/Settings.h"
+#include "shared/sqlite/DatabaseSettingStore.h"
+#include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
 
 #include <QNetworkReply>
 #include <QOAuth1>
@@ -57,6 +59,11 @@ struct ZoteroGrant
         // The library's log records from the program's start on.
         library->eventLog()->recordEvent(Event(Event::StartApplication));
     }
+    // The API key lives in the credential store of the data folder, which
+    // outlives the library.
+    ~ZoteroGrant() { library->writeSetting(Settings::Zotero_ApiKey, QVariant()); }
+    ZoteroGrant(const ZoteroGrant &) = delete;
+    ZoteroGrant &operator=(const ZoteroGrant &) = delete;
 
     int events(Event::Type type) const { return library->eventLog()->eventsOfType(type).size(); }
     int successEvents() const { return events(Event::ZoteroApiAuthorizationSucceded); }
@@ -183,6 +190,17 @@ private slots:
         QCOMPARE(grant.authenticator.userId(), grant.site.userId());
         QCOMPARE(grant.authenticator.apiKey(), grant.site.apiKey().toLatin1());
         QVERIFY(grant.authenticator.settingsHaveCredentials());
+        // The key is kept in the encrypted credential store, not the library's
+        // plain settings.
+        QCOMPARE(DatabaseSettingStoreEncrypted().readSecret(Settings::Zotero_ApiKey).toString(),
+                 grant.site.apiKey());
+        QVERIFY(!grant.library->settingStore()
+                         ->value(QStringLiteral("ZoteroSync/apiKey"), QVariant())
+                         .isValid());
+        QCOMPARE(grant.library->settingStore()
+                         ->value(QStringLiteral("ZoteroSync/apiUserId"), QVariant())
+                         .toString(),
+                 grant.site.userId());
         QCOMPARE(grant.successEvents(), 1);
         QCOMPARE(grant.failureEvents(), 0);
         QCOMPARE(grant.failed.count(), 0);

@@ -9,8 +9,7 @@
 
 namespace {
 
-using Field = DocumentEnums::Field;
-using FieldValues = QList<QPair<DocumentEnums::Field, QVariant>>;
+using FarewellFieldValues = QList<QPair<DocumentEnums::Field, QVariant>>;
 
 QVariant farewellPeople(const QList<QStringList> &people)
 {
@@ -18,7 +17,7 @@ QVariant farewellPeople(const QList<QStringList> &people)
 }
 
 // A record of the type with these values on top of a new record's own.
-Document::Pointer farewellDocument(int type, const FieldValues &values)
+Document::Pointer farewellDocument(int type, const FarewellFieldValues &values)
 {
     Document::Pointer document = Document::create();
     document->setFieldValue(DocumentEnums::TypeField,
@@ -46,7 +45,7 @@ QVariantMap farewellTag(const QString &tag)
 
 } // namespace
 
-Q_DECLARE_METATYPE(FieldValues)
+Q_DECLARE_METATYPE(FarewellFieldValues)
 
 // The Zotero properties of library documents, type by type.
 class FarewellMappingsTest : public QObject
@@ -101,18 +100,18 @@ private slots:
     void propertyMaps_data()
     {
         QTest::addColumn<int>("type");
-        QTest::addColumn<FieldValues>("values");
+        QTest::addColumn<FarewellFieldValues>("values");
         QTest::addColumn<QVariantMap>("expected");
         using D = DocumentEnums;
 
         QTest::newRow("journal article: values as text, no extra")
                 << int(D::JournalArticle)
-                << FieldValues {{D::TitleField, "Grasses"},
-                                {D::YearField, 2004},
-                                {D::VolumeField, "12"},
-                                {D::DoiField, "10.1000/xyz"},
-                                {D::CityField, "Leeds"},
-                                {D::AuthorsField, farewellPeople({{"Ann", "Holloway"}, {"Kingsley"}})}}
+                << FarewellFieldValues {{D::TitleField, "Grasses"},
+                                        {D::YearField, 2004},
+                                        {D::VolumeField, "12"},
+                                        {D::DoiField, "10.1000/xyz"},
+                                        {D::CityField, "Leeds"},
+                                        {D::AuthorsField, farewellPeople({{"Ann", "Holloway"}, {"Kingsley"}})}}
                 << QVariantMap {{"itemType", "journalArticle"},
                                 {"title", "Grasses"},
                                 {"date", "2004"},
@@ -122,46 +121,47 @@ private slots:
                                  QVariantList {farewellCreator("author", "Holloway", "Ann"),
                                                farewellCreator("author", "Kingsley", "")}}};
         QTest::newRow("present but empty title gives no title")
-                << int(D::Book) << FieldValues {{D::TitleField, ""}, {D::IsbnField, "123"}}
+                << int(D::Book) << FarewellFieldValues {{D::TitleField, ""}, {D::IsbnField, "123"}}
                 << QVariantMap {{"itemType", "book"}, {"ISBN", "123"}};
         QTest::newRow("case") << int(D::Case)
-                              << FieldValues {{D::TitleField, "Roe"},
-                                              {D::YearField, 1973},
-                                              {D::PagesField, "113"},
-                                              {D::DoiField, "10.1/c"}}
+                              << FarewellFieldValues {{D::TitleField, "Roe"},
+                                                      {D::YearField, 1973},
+                                                      {D::PagesField, "113"},
+                                                      {D::DoiField, "10.1/c"}}
                               << QVariantMap {{"itemType", "case"},
                                               {"caseName", "Roe"},
                                               {"dateDecided", "1973"},
                                               {"firstPage", "113"},
                                               {"extra", "DOI: 10.1/c"}};
         QTest::newRow("statute") << int(D::Statute)
-                                 << FieldValues {{D::TitleField, "Clean Air Act"},
-                                                 {D::YearField, 1970},
-                                                 {D::CityField, "Washington"},
-                                                 {D::RevisionNumberField, "88-206"}}
+                                 << FarewellFieldValues {{D::TitleField, "Clean Air Act"},
+                                                         {D::YearField, 1970},
+                                                         {D::CityField, "Washington"},
+                                                         {D::RevisionNumberField, "88-206"}}
                                  << QVariantMap {
                                             {"itemType", "statute"},
                                             {"nameOfAct", "Clean Air Act"},
                                             {"dateEnacted", "1970"},
                                             {"extra", "City: Washington; Statute Number: 88-206"}};
         QTest::newRow("working paper") << int(D::WorkingPaper)
-                                       << FieldValues {{D::TitleField, "Draft"},
-                                                       {D::CityField, "Oslo"},
-                                                       {D::RevisionNumberField, "7"}}
+                                       << FarewellFieldValues {{D::TitleField, "Draft"},
+                                                               {D::CityField, "Oslo"},
+                                                               {D::RevisionNumberField, "7"}}
                                        << QVariantMap {{"itemType", "document"},
                                                        {"title", "Draft"},
                                                        {"extra", "City: Oslo; Number: 7"}};
         QTest::newRow("generic with only a DOI")
-                << int(D::Generic) << FieldValues {{D::TitleField, "Note"}, {D::DoiField, "10.9/g"}}
+                << int(D::Generic)
+                << FarewellFieldValues {{D::TitleField, "Note"}, {D::DoiField, "10.9/g"}}
                 << QVariantMap {
                            {"itemType", "document"}, {"title", "Note"}, {"extra", "DOI: 10.9/g"}};
         QTest::newRow("computer program: programmers, no editor")
                 << int(D::ComputerProgram)
-                << FieldValues {{D::TitleField, "Tool"},
-                                {D::AuthorsField,
-                                 farewellPeople({{"Ada", "Byron"}, {"Alan", "Turing"}})},
-                                {D::EditorsField, farewellPeople({{"Grace", "Hopper"}})},
-                                {D::PagesField, "12"}}
+                << FarewellFieldValues {{D::TitleField, "Tool"},
+                                        {D::AuthorsField,
+                                         farewellPeople({{"Ada", "Byron"}, {"Alan", "Turing"}})},
+                                        {D::EditorsField, farewellPeople({{"Grace", "Hopper"}})},
+                                        {D::PagesField, "12"}}
                 << QVariantMap {{"itemType", "computerProgram"},
                                 {"title", "Tool"},
                                 {"creators",
@@ -170,9 +170,10 @@ private slots:
                                 {"extra", "Pages: 12"}};
         QTest::newRow("one author, two editors, three-part name")
                 << int(D::JournalArticle)
-                << FieldValues {{D::TitleField, "T"},
-                                {D::AuthorsField, farewellPeople({{"Mary", "Ann", "Evans"}})},
-                                {D::EditorsField, farewellPeople({{"Eve", "Ng"}, {"Li"}})}}
+                << FarewellFieldValues {{D::TitleField, "T"},
+                                        {D::AuthorsField,
+                                         farewellPeople({{"Mary", "Ann", "Evans"}})},
+                                        {D::EditorsField, farewellPeople({{"Eve", "Ng"}, {"Li"}})}}
                 << QVariantMap {{"itemType", "journalArticle"},
                                 {"title", "T"},
                                 {"creators",
@@ -181,33 +182,34 @@ private slots:
                                                farewellCreator("editor", "Li", "")}}};
         QTest::newRow("editors without authors are exported")
                 << int(D::Book)
-                << FieldValues {{D::TitleField, "Collected"},
-                                {D::EditorsField, farewellPeople({{"Eve", "Ng"}})}}
+                << FarewellFieldValues {{D::TitleField, "Collected"},
+                                        {D::EditorsField, farewellPeople({{"Eve", "Ng"}})}}
                 << QVariantMap {
                            {"itemType", "book"},
                            {"title", "Collected"},
                            {"creators", QVariantList {farewellCreator("editor", "Ng", "Eve")}}};
         QTest::newRow("thesis: no editors, one language")
                 << int(D::Thesis)
-                << FieldValues {{D::TitleField, "Th"},
-                                {D::LanguageField, "en"},
-                                {D::EditorsField, farewellPeople({{"Eve", "Ng"}})},
-                                {D::DepartmentField, "Botany"}}
+                << FarewellFieldValues {{D::TitleField, "Th"},
+                                        {D::LanguageField, "en"},
+                                        {D::EditorsField, farewellPeople({{"Eve", "Ng"}})},
+                                        {D::DepartmentField, "Botany"}}
                 << QVariantMap {{"itemType", "thesis"},
                                 {"title", "Th"},
                                 {"language", "en"},
                                 {"extra", "Department: Botany"}};
         QTest::newRow("tags without keywords are exported")
                 << int(D::Report)
-                << FieldValues {{D::TitleField, "R"}, {D::TagsField, QStringList {"b", "a"}}}
+                << FarewellFieldValues {{D::TitleField, "R"},
+                                        {D::TagsField, QStringList {"b", "a"}}}
                 << QVariantMap {{"itemType", "report"},
                                 {"title", "R"},
                                 {"tags", QVariantList {farewellTag("a"), farewellTag("b")}}};
         QTest::newRow("tags then keywords, repeats kept")
                 << int(D::Report)
-                << FieldValues {{D::TitleField, "R"},
-                                {D::TagsField, QStringList {"a", "b"}},
-                                {D::KeywordsField, QStringList {"a"}}}
+                << FarewellFieldValues {{D::TitleField, "R"},
+                                        {D::TagsField, QStringList {"a", "b"}},
+                                        {D::KeywordsField, QStringList {"a"}}}
                 << QVariantMap {
                            {"itemType", "report"},
                            {"title", "R"},
@@ -215,22 +217,23 @@ private slots:
                             QVariantList {farewellTag("a"), farewellTag("b"), farewellTag("a")}}};
         QTest::newRow("film extra, first of two links")
                 << int(D::Film)
-                << FieldValues {{D::TitleField, "F"},
-                                {D::CityField, "Paris"},
-                                {D::PagesField, "90"},
-                                {D::CountryField, "France"},
-                                {D::UrlsField,
-                                 QVariant::fromValue(QList<QUrl> {QUrl("https://a.example/1"),
-                                                                  QUrl("https://b.example/2")})}}
+                << FarewellFieldValues {{D::TitleField, "F"},
+                                        {D::CityField, "Paris"},
+                                        {D::PagesField, "90"},
+                                        {D::CountryField, "France"},
+                                        {D::UrlsField,
+                                         QVariant::fromValue(
+                                                 QList<QUrl> {QUrl("https://a.example/1"),
+                                                              QUrl("https://b.example/2")})}}
                 << QVariantMap {{"itemType", "film"},
                                 {"title", "F"},
                                 {"url", "https://a.example/1"},
                                 {"extra", "City: Paris; Pages: 90; Country: France"}};
         QTest::newRow("type outside the table") << 1001
-                                                << FieldValues {{D::TitleField, "Odd"},
-                                                                {D::YearField, 1999},
-                                                                {D::PublisherField, "P"},
-                                                                {D::PagesField, "4"}}
+                                                << FarewellFieldValues {{D::TitleField, "Odd"},
+                                                                        {D::YearField, 1999},
+                                                                        {D::PublisherField, "P"},
+                                                                        {D::PagesField, "4"}}
                                                 << QVariantMap {{"itemType", "document"},
                                                                 {"title", "Odd"},
                                                                 {"extra", "Year: 1999; Pages: 4"}};
@@ -239,13 +242,13 @@ private slots:
     void propertyMaps()
     {
         QFETCH(int, type);
-        QFETCH(FieldValues, values);
+        QFETCH(FarewellFieldValues, values);
         QFETCH(QVariantMap, expected);
         Document::Pointer document = farewellDocument(type, values);
         for (const auto &value : values) {
             // A title the editor would refuse, present but empty.
             if (value.first == DocumentEnums::TitleField && value.second.toString().isEmpty()) {
-                QHash<Field, QVariant> fields = document->fields();
+                QHash<DocumentEnums::Field, QVariant> fields = document->fields();
                 fields.insert(DocumentEnums::TitleField, QString());
                 document->setFields(fields);
             }

@@ -13,6 +13,7 @@
 #include "remote/ZoteroApiRequestTypes.h"
 #include "services/farewell/FarewellWorkFinderJob.h"
 #include "services/farewell/WorkPlan.h"
+#include "shared/jobs/HandOverOrder.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -25,7 +26,7 @@ QVariant farewellFinderPeople(const QList<QStringList> &people)
     return QVariant::fromValue(people);
 }
 
-std::shared_ptr<ZoteroItem> documentItemTitled(const WorkPlan &plan, const QString &title)
+std::shared_ptr<ZoteroItem> farewellItemTitled(const WorkPlan &plan, const QString &title)
 {
     for (const auto &item : plan.allItems) {
         const QVariantMap properties = item->propertyMap();
@@ -37,7 +38,7 @@ std::shared_ptr<ZoteroItem> documentItemTitled(const WorkPlan &plan, const QStri
     return nullptr;
 }
 
-int documentItemCount(const WorkPlan &plan)
+int farewellDocumentItemCount(const WorkPlan &plan)
 {
     int count = 0;
     for (const auto &item : plan.allItems)
@@ -45,8 +46,9 @@ int documentItemCount(const WorkPlan &plan)
     return count;
 }
 
-std::shared_ptr<ZoteroCollection> collectionNamed(const WorkPlan &plan, const QString &name,
-                                                  const std::shared_ptr<ZoteroCollection> &parent)
+std::shared_ptr<ZoteroCollection>
+farewellCollectionNamed(const WorkPlan &plan, const QString &name,
+                        const std::shared_ptr<ZoteroCollection> &parent)
 {
     for (const auto &collection : plan.allCollections) {
         if (collection->name() == name && collection->parent() == parent)
@@ -142,10 +144,10 @@ private slots:
 
         QCOMPARE(plan->allCollections.size(), size_t(7));
         QCOMPARE(plan->folderCollections.size(), size_t(6));
-        const auto collectionA = collectionNamed(*plan, "A", plan->rootCollection);
-        const auto collectionB = collectionNamed(*plan, "B", collectionA);
-        const auto collectionC = collectionNamed(*plan, "C", collectionB);
-        const auto collectionX = collectionNamed(*plan, "X", plan->rootCollection);
+        const auto collectionA = farewellCollectionNamed(*plan, "A", plan->rootCollection);
+        const auto collectionB = farewellCollectionNamed(*plan, "B", collectionA);
+        const auto collectionC = farewellCollectionNamed(*plan, "C", collectionB);
+        const auto collectionX = farewellCollectionNamed(*plan, "X", plan->rootCollection);
         QVERIFY(collectionA && collectionB && collectionC && collectionX);
         QCOMPARE(plan->folderCollections.at(a), collectionA);
         QCOMPARE(plan->folderCollections.at(b), collectionB);
@@ -199,26 +201,26 @@ private slots:
         auto plan = std::make_shared<WorkPlan>();
         QVERIFY(FarewellWorkFinderJob(plan).run());
 
-        QCOMPARE(documentItemCount(*plan), 3);
-        QVERIFY(!documentItemTitled(*plan, "Trashed"));
+        QCOMPARE(farewellDocumentItemCount(*plan), 3);
+        QVERIFY(!farewellItemTitled(*plan, "Trashed"));
         for (const auto &item : plan->allItems) {
             const QVariantMap properties = item->propertyMap();
             QVERIFY(!properties.value("note").toString().contains("gone"));
             QVERIFY(properties.value("filename") != QStringLiteral("gone.pdf"));
         }
 
-        const auto filedItem = documentItemTitled(*plan, "Filed");
+        const auto filedItem = farewellItemTitled(*plan, "Filed");
         QCOMPARE(filedItem->collections(),
                  (std::vector<std::shared_ptr<ZoteroCollection>> {
                          plan->rootCollection, plan->folderCollections.at(order.at(0)),
                          plan->folderCollections.at(order.at(1))}));
         QVERIFY(filedItem->childrenRef().empty());
-        const auto looseItem = documentItemTitled(*plan, "Loose");
+        const auto looseItem = farewellItemTitled(*plan, "Loose");
         QCOMPARE(looseItem->collections(),
                  std::vector<std::shared_ptr<ZoteroCollection>> {plan->rootCollection});
         QVERIFY(looseItem->childrenRef().empty());
 
-        const auto annotatedItem = documentItemTitled(*plan, "Annotated");
+        const auto annotatedItem = farewellItemTitled(*plan, "Annotated");
         QCOMPARE(annotatedItem->childrenRef().size(), size_t(7));
         QStringList notes;
         QMap<QString, QVariantMap> files;
@@ -286,8 +288,8 @@ private slots:
         QVERIFY(log.text().contains(
                 "Madatory fields missing for Corvanta-Zotero item mapping: Typeless"));
         QVERIFY(finder.failureText().contains("\"Typeless\""));
-        QCOMPARE(documentItemCount(*plan), before);
-        QVERIFY(!documentItemTitled(*plan, "Typeless"));
+        QCOMPARE(farewellDocumentItemCount(*plan), before);
+        QVERIFY(!farewellItemTitled(*plan, "Typeless"));
     }
 
     // Every property and creator type sent is one the service's schema has
@@ -355,7 +357,7 @@ private slots:
         }
 
         QVERIFY(FarewellWorkFinderJob(plan).run());
-        QCOMPARE(documentItemCount(*plan), types.size());
+        QCOMPARE(farewellDocumentItemCount(*plan), types.size());
         int creators = 0;
         for (const auto &item : plan->allItems) {
             if (item->parent())
@@ -387,11 +389,11 @@ private slots:
                 "item type \"hearing\" has no creator type \"author\"; a creator left out of "
                 "\"Every field 8\""));
         // What the type has stays.
-        const auto journal = documentItemTitled(*plan, "Every field 9")->propertyMap();
+        const auto journal = farewellItemTitled(*plan, "Every field 9")->propertyMap();
         QCOMPARE(journal.value("DOI").toString(), QStringLiteral("v%1").arg(int(D::DoiField)));
         QCOMPARE(journal.value("date").toString(), QStringLiteral("2001"));
         QCOMPARE(journal.value("creators").toList().size(), 2);
-        const auto news = documentItemTitled(*plan, "Every field 11")->propertyMap();
+        const auto news = farewellItemTitled(*plan, "Every field 11")->propertyMap();
         QCOMPARE(news.value("itemType").toString(), QStringLiteral("newspaperArticle"));
         QCOMPARE(news.value("date").toString(), QStringLiteral("2001-2-3"));
     }
@@ -420,6 +422,7 @@ private slots:
                     return;
                 *plan = std::move(*roundPlan);
             }
+            HandOverOrder::sent(plan.get());
         }));
         thread->start();
         int edits = 0;
@@ -437,9 +440,10 @@ private slots:
             QCoreApplication::processEvents();
         }
         QVERIFY(thread->wait(TestTime::scaled(60000)));
+        HandOverOrder::received(plan.get());
         QVERIFY(result);
         QVERIFY(edits > 0);
-        QCOMPARE(documentItemCount(*plan), documents.size());
+        QCOMPARE(farewellDocumentItemCount(*plan), documents.size());
         QCOMPARE(plan->allCollections.size(), size_t(2));
         for (const auto &item : plan->allItems) {
             QVERIFY(item->propertyMap().value("title").toString().startsWith("Edit ")
@@ -456,12 +460,16 @@ private slots:
         auto plan = std::make_shared<WorkPlan>();
         FarewellWorkFinderJob finder(plan);
         bool result = true;
-        std::unique_ptr<QThread> thread(QThread::create([&] { result = finder.run(); }));
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            result = finder.run();
+            HandOverOrder::sent(&finder);
+        }));
         thread->start();
         // The GUI thread serves no events: the request stays queued.
         QThread::msleep(50);
         thread->quit();
         QVERIFY(thread->wait(TestTime::scaled(10000)));
+        HandOverOrder::received(&finder);
         QVERIFY(!result);
         QVERIFY(!finder.failureText().isEmpty());
         QVERIFY(plan->allItems.empty());

@@ -3,15 +3,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
+
+#include <mutex>
 
 #include "data/AnnotationMapper.h"
 #include "data/DataStore.h"
 #include "data/Folder.h"
 #include "data/Group.h"
 #include "services/database/IDatabaseService.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 
 namespace {
@@ -48,7 +49,7 @@ void makeFarewellRecords(FarewellLibrarySnapshot *snapshot)
 // The hand-over between the asking thread and the GUI thread.
 struct FarewellSnapshotHandOver
 {
-    QMutex mutex;
+    std::mutex mutex;
     std::shared_ptr<FarewellLibrarySnapshot> snapshot;
     QEventLoop *waiting = nullptr;
 };
@@ -112,25 +113,30 @@ std::shared_ptr<const FarewellLibrarySnapshot> FarewellLibrarySnapshot::take()
     auto handOver = std::make_shared<FarewellSnapshotHandOver>();
     QEventLoop loop;
     {
-        QMutexLocker locker(&handOver->mutex);
+        std::lock_guard<std::mutex> locker(handOver->mutex);
         handOver->waiting = &loop;
     }
-    QMetaObject::invokeMethod(
-            application,
-            [handOver] {
-                auto snapshot = copyFarewellLibrary();
-                QMutexLocker locker(&handOver->mutex);
-                handOver->snapshot = std::move(snapshot);
-                if (handOver->waiting)
-                    QMetaObject::invokeMethod(handOver->waiting, "quit", Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
+    HandOverOrder::post(application, [&] {
+        QMetaObject::invokeMethod(
+                application,
+                [handOver] {
+                    auto snapshot = copyFarewellLibrary();
+                    std::lock_guard<std::mutex> locker(handOver->mutex);
+                    handOver->snapshot = std::move(snapshot);
+                    if (QEventLoop *waiting = handOver->waiting) {
+                        HandOverOrder::post(waiting, [waiting] {
+                            QMetaObject::invokeMethod(waiting, "quit", Qt::QueuedConnection);
+                        });
+                    }
+                },
+                Qt::QueuedConnection);
+    });
     // Ends with the GUI thread's answer, or at once when this thread is
     // told to quit (which ends every loop of the thread).
     loop.exec();
     std::shared_ptr<FarewellLibrarySnapshot> snapshot;
     {
-        QMutexLocker locker(&handOver->mutex);
+        std::lock_guard<std::mutex> locker(handOver->mutex);
         handOver->waiting = nullptr;
         snapshot = std::move(handOver->snapshot);
     }

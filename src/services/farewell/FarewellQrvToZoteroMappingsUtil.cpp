@@ -8,164 +8,185 @@
 
 namespace {
 
-using Mapping = FarewellQrvToZoteroMappingsUtil::StockPropertyMapping;
-using Doc = DocumentEnums;
+using FarewellRow = FarewellQrvToZoteroMappingsUtil::StockPropertyMapping;
+using FarewellDoc = DocumentEnums;
 
-const std::vector<Mapping> &zoteroTypeRows(DocumentEnums::Type type, bool *known)
+const std::vector<FarewellRow> &farewellTypeRows(DocumentEnums::Type type, bool *known)
 {
-    static const std::vector<Mapping> generic {{Doc::YearField, false, "date"},
-                                               {Doc::LanguageField, false, "language"},
-                                               {Doc::PublisherField, false, "publisher"},
-                                               {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> bill {{Doc::CodeNumberField, false, "billNumber"},
-                                            {Doc::CodeField, false, "code"},
-                                            {Doc::PagesField, false, "codePages"},
-                                            {Doc::CodeVolumeField, false, "codeVolume"},
-                                            {Doc::PublisherField, false, "legislativeBody"},
-                                            {Doc::YearField, false, "date"},
-                                            {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> book {
-            {Doc::YearField, false, "date"},     {Doc::EditionField, false, "edition"},
-            {Doc::IsbnField, false, "ISBN"},     {Doc::PagesField, false, "numPages"},
-            {Doc::CityField, false, "place"},    {Doc::PublisherField, false, "publisher"},
-            {Doc::SeriesField, false, "series"}, {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> bookSection {{Doc::PublicationField, false, "bookTitle"},
-                                                   {Doc::YearField, false, "date"},
-                                                   {Doc::EditionField, false, "edition"},
-                                                   {Doc::IsbnField, false, "ISBN"},
-                                                   {Doc::PagesField, false, "pages"},
-                                                   {Doc::CityField, false, "place"},
-                                                   {Doc::PublisherField, false, "publisher"},
-                                                   {Doc::SeriesField, false, "series"},
-                                                   {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> legalCase {{Doc::TitleField, false, "caseName"},
-                                                 {Doc::YearField, false, "dateDecided"},
-                                                 {Doc::PagesField, false, "firstPage"},
-                                                 {Doc::VolumeField, false, "reporterVolume"}};
-    static const std::vector<Mapping> program {{Doc::PublisherField, false, "company"},
-                                               {Doc::YearField, false, "date"},
-                                               {Doc::CityField, false, "place"},
-                                               {Doc::TitleField, false, "title"},
-                                               {Doc::RevisionNumberField, false, "versionNumber"}};
-    static const std::vector<Mapping> proceedings {
-            {Doc::YearField, false, "date"},
-            {Doc::DoiField, false, "DOI"},
-            {Doc::PagesField, false, "pages"},
-            {Doc::CityField, false, "place"},
-            {Doc::PublicationField, false, "proceedingsTitle"},
-            {Doc::PublisherField, false, "publisher"},
-            {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> encyclopedia {
-            {Doc::YearField, false, "date"},
-            {Doc::EditionField, false, "edition"},
-            {Doc::PublicationField, false, "encyclopediaTitle"},
-            {Doc::PagesField, false, "pages"},
-            {Doc::CityField, false, "place"},
-            {Doc::PublisherField, false, "publisher"},
-            {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> film {{Doc::YearField, false, "date"},
-                                            {Doc::PublisherField, false, "distributor"},
-                                            {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> hearing {{Doc::YearField, false, "date"},
-                                               {Doc::PagesField, false, "pages"},
-                                               {Doc::CityField, false, "place"},
-                                               {Doc::PublisherField, false, "publisher"},
-                                               {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> journal {
-            {Doc::YearField, false, "date"},     {Doc::DoiField, false, "DOI"},
-            {Doc::IssnField, false, "ISSN"},     {Doc::IssueField, false, "issue"},
-            {Doc::PagesField, false, "pages"},   {Doc::PublicationField, false, "publicationTitle"},
-            {Doc::SeriesField, false, "series"}, {Doc::ShortTitleField, false, "shortTitle"},
-            {Doc::TitleField, false, "title"},   {Doc::VolumeField, false, "volume"}};
-    static const std::vector<Mapping> magazine {{Doc::YearField, false, "date"},
-                                                {Doc::IssueField, false, "issue"},
-                                                {Doc::PagesField, false, "pages"},
-                                                {Doc::PublicationField, false, "publicationTitle"},
-                                                {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> newspaper {{Doc::PagesField, false, "pages"},
-                                                 {Doc::CityField, false, "place"},
-                                                 {Doc::PublicationField, false, "publicationTitle"},
-                                                 {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> patent {{Doc::OwnerField, false, "assignee"},
-                                              {Doc::PublisherField, false, "issuingAuthority"},
-                                              {Doc::YearField, false, "issueDate"},
-                                              {Doc::PagesField, false, "pages"},
-                                              {Doc::RevisionNumberField, false, "patentNumber"},
-                                              {Doc::InstitutionField, false, "place"},
-                                              {Doc::CountryField, false, "country"},
-                                              {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> report {{Doc::YearField, false, "date"},
-                                              {Doc::InstitutionField, false, "institution"},
-                                              {Doc::PagesField, false, "pages"},
-                                              {Doc::CityField, false, "place"},
-                                              {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> statute {
-            {Doc::CodeField, false, "code"},
-            {Doc::CodeNumberField, false, "codeNumber"},
-            {Doc::YearField, false, "dateEnacted"},
-            {Doc::TitleField, false, "nameOfAct"},
-            {Doc::PagesField, false, "pages"},
-            {Doc::PublicLawNumberField, false, "publicLawNumber"}};
-    static const std::vector<Mapping> thesis {{Doc::YearField, false, "date"},
-                                              {Doc::LanguageField, false, "language"},
-                                              {Doc::PagesField, false, "numPages"},
-                                              {Doc::TitleField, false, "title"},
-                                              {Doc::UserTypeField, false, "thesisType"},
-                                              {Doc::InstitutionField, false, "university"}};
-    static const std::vector<Mapping> broadcast {{Doc::YearField, false, "date"},
-                                                 {Doc::CountryField, false, "place"},
-                                                 {Doc::PublisherField, false, "network"},
-                                                 {Doc::LengthField, false, "runningTime"},
-                                                 {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> webPage {{Doc::DateAccessedField, false, "accessDate"},
-                                               {Doc::YearField, false, "date"},
-                                               {Doc::TitleField, false, "title"},
-                                               {Doc::PublicationField, false, "websiteTitle"}};
-    static const std::vector<Mapping> workingPaper {{Doc::YearField, false, "date"},
-                                                    {Doc::TitleField, false, "title"}};
-    static const std::vector<Mapping> other {{Doc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> generic {
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::LanguageField, false, "language"},
+            {FarewellDoc::PublisherField, false, "publisher"},
+            {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> bill {
+            {FarewellDoc::CodeNumberField, false, "billNumber"},
+            {FarewellDoc::CodeField, false, "code"},
+            {FarewellDoc::PagesField, false, "codePages"},
+            {FarewellDoc::CodeVolumeField, false, "codeVolume"},
+            {FarewellDoc::PublisherField, false, "legislativeBody"},
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> book {{FarewellDoc::YearField, false, "date"},
+                                                {FarewellDoc::EditionField, false, "edition"},
+                                                {FarewellDoc::IsbnField, false, "ISBN"},
+                                                {FarewellDoc::PagesField, false, "numPages"},
+                                                {FarewellDoc::CityField, false, "place"},
+                                                {FarewellDoc::PublisherField, false, "publisher"},
+                                                {FarewellDoc::SeriesField, false, "series"},
+                                                {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> bookSection {
+            {FarewellDoc::PublicationField, false, "bookTitle"},
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::EditionField, false, "edition"},
+            {FarewellDoc::IsbnField, false, "ISBN"},
+            {FarewellDoc::PagesField, false, "pages"},
+            {FarewellDoc::CityField, false, "place"},
+            {FarewellDoc::PublisherField, false, "publisher"},
+            {FarewellDoc::SeriesField, false, "series"},
+            {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> legalCase {
+            {FarewellDoc::TitleField, false, "caseName"},
+            {FarewellDoc::YearField, false, "dateDecided"},
+            {FarewellDoc::PagesField, false, "firstPage"},
+            {FarewellDoc::VolumeField, false, "reporterVolume"}};
+    static const std::vector<FarewellRow> program {
+            {FarewellDoc::PublisherField, false, "company"},
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::CityField, false, "place"},
+            {FarewellDoc::TitleField, false, "title"},
+            {FarewellDoc::RevisionNumberField, false, "versionNumber"}};
+    static const std::vector<FarewellRow> proceedings {
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::DoiField, false, "DOI"},
+            {FarewellDoc::PagesField, false, "pages"},
+            {FarewellDoc::CityField, false, "place"},
+            {FarewellDoc::PublicationField, false, "proceedingsTitle"},
+            {FarewellDoc::PublisherField, false, "publisher"},
+            {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> encyclopedia {
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::EditionField, false, "edition"},
+            {FarewellDoc::PublicationField, false, "encyclopediaTitle"},
+            {FarewellDoc::PagesField, false, "pages"},
+            {FarewellDoc::CityField, false, "place"},
+            {FarewellDoc::PublisherField, false, "publisher"},
+            {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> film {{FarewellDoc::YearField, false, "date"},
+                                                {FarewellDoc::PublisherField, false, "distributor"},
+                                                {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> hearing {
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::PagesField, false, "pages"},
+            {FarewellDoc::CityField, false, "place"},
+            {FarewellDoc::PublisherField, false, "publisher"},
+            {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> journal {
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::DoiField, false, "DOI"},
+            {FarewellDoc::IssnField, false, "ISSN"},
+            {FarewellDoc::IssueField, false, "issue"},
+            {FarewellDoc::PagesField, false, "pages"},
+            {FarewellDoc::PublicationField, false, "publicationTitle"},
+            {FarewellDoc::SeriesField, false, "series"},
+            {FarewellDoc::ShortTitleField, false, "shortTitle"},
+            {FarewellDoc::TitleField, false, "title"},
+            {FarewellDoc::VolumeField, false, "volume"}};
+    static const std::vector<FarewellRow> magazine {
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::IssueField, false, "issue"},
+            {FarewellDoc::PagesField, false, "pages"},
+            {FarewellDoc::PublicationField, false, "publicationTitle"},
+            {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> newspaper {
+            {FarewellDoc::PagesField, false, "pages"},
+            {FarewellDoc::CityField, false, "place"},
+            {FarewellDoc::PublicationField, false, "publicationTitle"},
+            {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> patent {
+            {FarewellDoc::OwnerField, false, "assignee"},
+            {FarewellDoc::PublisherField, false, "issuingAuthority"},
+            {FarewellDoc::YearField, false, "issueDate"},
+            {FarewellDoc::PagesField, false, "pages"},
+            {FarewellDoc::RevisionNumberField, false, "patentNumber"},
+            {FarewellDoc::InstitutionField, false, "place"},
+            {FarewellDoc::CountryField, false, "country"},
+            {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> report {
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::InstitutionField, false, "institution"},
+            {FarewellDoc::PagesField, false, "pages"},
+            {FarewellDoc::CityField, false, "place"},
+            {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> statute {
+            {FarewellDoc::CodeField, false, "code"},
+            {FarewellDoc::CodeNumberField, false, "codeNumber"},
+            {FarewellDoc::YearField, false, "dateEnacted"},
+            {FarewellDoc::TitleField, false, "nameOfAct"},
+            {FarewellDoc::PagesField, false, "pages"},
+            {FarewellDoc::PublicLawNumberField, false, "publicLawNumber"}};
+    static const std::vector<FarewellRow> thesis {
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::LanguageField, false, "language"},
+            {FarewellDoc::PagesField, false, "numPages"},
+            {FarewellDoc::TitleField, false, "title"},
+            {FarewellDoc::UserTypeField, false, "thesisType"},
+            {FarewellDoc::InstitutionField, false, "university"}};
+    static const std::vector<FarewellRow> broadcast {
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::CountryField, false, "place"},
+            {FarewellDoc::PublisherField, false, "network"},
+            {FarewellDoc::LengthField, false, "runningTime"},
+            {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> webPage {
+            {FarewellDoc::DateAccessedField, false, "accessDate"},
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::TitleField, false, "title"},
+            {FarewellDoc::PublicationField, false, "websiteTitle"}};
+    static const std::vector<FarewellRow> workingPaper {{FarewellDoc::YearField, false, "date"},
+                                                        {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> other {{FarewellDoc::TitleField, false, "title"}};
 
     *known = true;
     switch (type) {
-    case Doc::Generic:
+    case FarewellDoc::Generic:
         return generic;
-    case Doc::Bill:
+    case FarewellDoc::Bill:
         return bill;
-    case Doc::Book:
+    case FarewellDoc::Book:
         return book;
-    case Doc::BookSection:
+    case FarewellDoc::BookSection:
         return bookSection;
-    case Doc::Case:
+    case FarewellDoc::Case:
         return legalCase;
-    case Doc::ComputerProgram:
+    case FarewellDoc::ComputerProgram:
         return program;
-    case Doc::ConferenceProceedings:
+    case FarewellDoc::ConferenceProceedings:
         return proceedings;
-    case Doc::EncyclopediaArticle:
+    case FarewellDoc::EncyclopediaArticle:
         return encyclopedia;
-    case Doc::Film:
+    case FarewellDoc::Film:
         return film;
-    case Doc::Hearing:
+    case FarewellDoc::Hearing:
         return hearing;
-    case Doc::JournalArticle:
+    case FarewellDoc::JournalArticle:
         return journal;
-    case Doc::MagazineArticle:
+    case FarewellDoc::MagazineArticle:
         return magazine;
-    case Doc::NewspaperArticle:
+    case FarewellDoc::NewspaperArticle:
         return newspaper;
-    case Doc::Patent:
+    case FarewellDoc::Patent:
         return patent;
-    case Doc::Report:
+    case FarewellDoc::Report:
         return report;
-    case Doc::Statute:
+    case FarewellDoc::Statute:
         return statute;
-    case Doc::Thesis:
+    case FarewellDoc::Thesis:
         return thesis;
-    case Doc::TelevisionBroadcast:
+    case FarewellDoc::TelevisionBroadcast:
         return broadcast;
-    case Doc::WebPage:
+    case FarewellDoc::WebPage:
         return webPage;
-    case Doc::WorkingPaper:
+    case FarewellDoc::WorkingPaper:
         return workingPaper;
     default:
         break;
@@ -176,22 +197,22 @@ const std::vector<Mapping> &zoteroTypeRows(DocumentEnums::Type type, bool *known
 
 // The roles the type gives its authors and its editors; an empty role is
 // not exported.
-struct ZoteroCreatorRoles
+struct FarewellCreatorRoles
 {
     const char *author;
     const char *editor;
 };
 
-ZoteroCreatorRoles zoteroCreatorRolesOf(DocumentEnums::Type type)
+FarewellCreatorRoles farewellCreatorRolesOf(DocumentEnums::Type type)
 {
     switch (type) {
-    case Doc::NewspaperArticle:
-    case Doc::Thesis:
+    case FarewellDoc::NewspaperArticle:
+    case FarewellDoc::Thesis:
         return {"author", nullptr};
-    case Doc::ComputerProgram:
+    case FarewellDoc::ComputerProgram:
         return {"programmer", nullptr};
-    case Doc::Film:
-    case Doc::TelevisionBroadcast:
+    case FarewellDoc::Film:
+    case FarewellDoc::TelevisionBroadcast:
         return {"director", nullptr};
     default:
         return {"author", "editor"};
@@ -199,75 +220,75 @@ ZoteroCreatorRoles zoteroCreatorRolesOf(DocumentEnums::Type type)
 }
 
 // A piece of the extra text: the label and the field it is followed by.
-struct ZoteroExtraPiece
+struct FarewellExtraPiece
 {
     const char *label;
     DocumentEnums::Field field;
 };
 
-std::vector<ZoteroExtraPiece> zoteroExtraPiecesOf(DocumentEnums::Type type, bool *withYear)
+std::vector<FarewellExtraPiece> farewellExtraPiecesOf(DocumentEnums::Type type, bool *withYear)
 {
     *withYear = false;
     switch (type) {
-    case Doc::Generic:
-        return {{"Type of Work: ", Doc::SourceTypeField},
-                {"City: ", Doc::CityField},
-                {"DOI: ", Doc::DoiField}};
-    case Doc::Bill:
-        return {{"City: ", Doc::CityField}};
-    case Doc::Book:
-    case Doc::Case:
-    case Doc::EncyclopediaArticle:
-    case Doc::Hearing:
-    case Doc::Patent:
-    case Doc::Report:
-        return {{"DOI: ", Doc::DoiField}};
-    case Doc::BookSection:
-        return {{"DOI: ", Doc::DoiField}, {"Chapter ", Doc::ChapterField}};
-    case Doc::ComputerProgram:
-    case Doc::TelevisionBroadcast:
-    case Doc::WebPage:
-        return {{"DOI: ", Doc::DoiField}, {"Pages: ", Doc::PagesField}};
-    case Doc::ConferenceProceedings:
-    case Doc::JournalArticle:
-    case Doc::NewspaperArticle:
+    case FarewellDoc::Generic:
+        return {{"Type of Work: ", FarewellDoc::SourceTypeField},
+                {"City: ", FarewellDoc::CityField},
+                {"DOI: ", FarewellDoc::DoiField}};
+    case FarewellDoc::Bill:
+        return {{"City: ", FarewellDoc::CityField}};
+    case FarewellDoc::Book:
+    case FarewellDoc::Case:
+    case FarewellDoc::EncyclopediaArticle:
+    case FarewellDoc::Hearing:
+    case FarewellDoc::Patent:
+    case FarewellDoc::Report:
+        return {{"DOI: ", FarewellDoc::DoiField}};
+    case FarewellDoc::BookSection:
+        return {{"DOI: ", FarewellDoc::DoiField}, {"Chapter ", FarewellDoc::ChapterField}};
+    case FarewellDoc::ComputerProgram:
+    case FarewellDoc::TelevisionBroadcast:
+    case FarewellDoc::WebPage:
+        return {{"DOI: ", FarewellDoc::DoiField}, {"Pages: ", FarewellDoc::PagesField}};
+    case FarewellDoc::ConferenceProceedings:
+    case FarewellDoc::JournalArticle:
+    case FarewellDoc::NewspaperArticle:
         return {};
-    case Doc::Film:
-        return {{"City: ", Doc::CityField},
-                {"DOI: ", Doc::DoiField},
-                {"Pages: ", Doc::PagesField},
-                {"Country: ", Doc::CountryField}};
-    case Doc::MagazineArticle:
-        return {{"City: ", Doc::CityField}, {"DOI: ", Doc::DoiField}};
-    case Doc::Statute:
-        return {{"City: ", Doc::CityField},
-                {"Publisher: ", Doc::PublisherField},
-                {"Statute Number: ", Doc::RevisionNumberField}};
-    case Doc::Thesis:
-        return {{"DOI: ", Doc::DoiField}, {"Department: ", Doc::DepartmentField}};
-    case Doc::WorkingPaper:
-        return {{"City: ", Doc::CityField},
-                {"Pages: ", Doc::PagesField},
-                {"Number: ", Doc::RevisionNumberField}};
+    case FarewellDoc::Film:
+        return {{"City: ", FarewellDoc::CityField},
+                {"DOI: ", FarewellDoc::DoiField},
+                {"Pages: ", FarewellDoc::PagesField},
+                {"Country: ", FarewellDoc::CountryField}};
+    case FarewellDoc::MagazineArticle:
+        return {{"City: ", FarewellDoc::CityField}, {"DOI: ", FarewellDoc::DoiField}};
+    case FarewellDoc::Statute:
+        return {{"City: ", FarewellDoc::CityField},
+                {"Publisher: ", FarewellDoc::PublisherField},
+                {"Statute Number: ", FarewellDoc::RevisionNumberField}};
+    case FarewellDoc::Thesis:
+        return {{"DOI: ", FarewellDoc::DoiField}, {"Department: ", FarewellDoc::DepartmentField}};
+    case FarewellDoc::WorkingPaper:
+        return {{"City: ", FarewellDoc::CityField},
+                {"Pages: ", FarewellDoc::PagesField},
+                {"Number: ", FarewellDoc::RevisionNumberField}};
     default:
         *withYear = true;
-        return {{"City: ", Doc::CityField},
-                {"DOI: ", Doc::DoiField},
-                {"Pages: ", Doc::PagesField},
-                {"Number: ", Doc::RevisionNumberField}};
+        return {{"City: ", FarewellDoc::CityField},
+                {"DOI: ", FarewellDoc::DoiField},
+                {"Pages: ", FarewellDoc::PagesField},
+                {"Number: ", FarewellDoc::RevisionNumberField}};
     }
 }
 
 // A stored value as the text the service's item JSON holds: every field is
 // a string there, the year too.
-QString zoteroFieldText(const QVariant &value)
+QString farewellFieldText(const QVariant &value)
 {
     if (value.userType() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1String(", "));
     return value.toString();
 }
 
-QVariantMap zoteroCreator(const char *role, const QStringList &person)
+QVariantMap farewellCreatorOf(const char *role, const QStringList &person)
 {
     QStringList parts;
     for (const QString &part : person) {
@@ -284,7 +305,7 @@ QVariantMap zoteroCreator(const char *role, const QStringList &person)
 
 // What the service keeps beside an item type's fields: never checked
 // against the type's field list.
-bool isZoteroStructuralProperty(const QString &name)
+bool isFarewellStructuralProperty(const QString &name)
 {
     static const QStringList structural {
             QStringLiteral("itemType"),   QStringLiteral("creators"),
@@ -300,10 +321,12 @@ bool isZoteroStructuralProperty(const QString &name)
 std::pair<bool, QVariantMap>
 FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(const Document::Pointer &document)
 {
-    std::vector<StockPropertyMapping> rows {
-            {Doc::TypeField, true, "itemType"},     {Doc::AbstractField, false, "abstractNote"},
-            {Doc::AuthorsField, false, "creators"}, {Doc::KeywordsField, false, "tags"},
-            {Doc::UrlsField, false, "url"},         {Doc::LanguageField, false, "language"}};
+    std::vector<StockPropertyMapping> rows {{FarewellDoc::TypeField, true, "itemType"},
+                                            {FarewellDoc::AbstractField, false, "abstractNote"},
+                                            {FarewellDoc::AuthorsField, false, "creators"},
+                                            {FarewellDoc::KeywordsField, false, "tags"},
+                                            {FarewellDoc::UrlsField, false, "url"},
+                                            {FarewellDoc::LanguageField, false, "language"}};
     buildTypeSpecificProperties(document, rows);
     return populateResultMap(document, rows);
 }
@@ -312,7 +335,7 @@ void FarewellQrvToZoteroMappingsUtil::buildTypeSpecificProperties(
         const Document::Pointer &document, std::vector<StockPropertyMapping> &rows)
 {
     bool known = false;
-    const std::vector<StockPropertyMapping> &typeRows = zoteroTypeRows(document->type(), &known);
+    const std::vector<StockPropertyMapping> &typeRows = farewellTypeRows(document->type(), &known);
     if (!known)
         LOG << "Unknown document type";
     rows.insert(rows.end(), typeRows.begin(), typeRows.end());
@@ -328,34 +351,34 @@ FarewellQrvToZoteroMappingsUtil::populateResultMap(const Document::Pointer &docu
         bool present = document->fieldHasValue(row.libraryField);
         // Tags count as much as keywords, and editors are people too: a
         // document with either alone still exports them.
-        if (row.libraryField == Doc::KeywordsField)
-            present = present || document->fieldHasValue(Doc::TagsField);
-        else if (row.libraryField == Doc::AuthorsField)
-            present = present || document->fieldHasValue(Doc::EditorsField);
+        if (row.libraryField == FarewellDoc::KeywordsField)
+            present = present || document->fieldHasValue(FarewellDoc::TagsField);
+        else if (row.libraryField == FarewellDoc::AuthorsField)
+            present = present || document->fieldHasValue(FarewellDoc::EditorsField);
         if (!present) {
             if (row.isMandatory) {
                 LOG << QStringLiteral("Madatory fields missing for Corvanta-Zotero item mapping: ")
-                                + document->fieldValue<QString>(Doc::TitleField);
+                                + document->fieldValue<QString>(FarewellDoc::TitleField);
                 complete = false;
             }
             continue;
         }
         QVariant value;
         switch (row.libraryField) {
-        case Doc::TypeField:
+        case FarewellDoc::TypeField:
             value = docTypeMapping(document);
             break;
-        case Doc::AuthorsField:
+        case FarewellDoc::AuthorsField:
             value = creatorListMapping(document);
             break;
-        case Doc::KeywordsField:
+        case FarewellDoc::KeywordsField:
             value = tagsMapping(document);
             break;
-        case Doc::UrlsField:
+        case FarewellDoc::UrlsField:
             value = urlsListMapping(document);
             break;
         default:
-            value = zoteroFieldText(document->fieldValue<QVariant>(row.libraryField));
+            value = farewellFieldText(document->fieldValue<QVariant>(row.libraryField));
             break;
         }
         if (value.userType() == QMetaType::QVariantList ? value.toList().isEmpty()
@@ -370,43 +393,43 @@ FarewellQrvToZoteroMappingsUtil::populateResultMap(const Document::Pointer &docu
 QString FarewellQrvToZoteroMappingsUtil::docTypeMapping(const Document::Pointer &document)
 {
     switch (document->type()) {
-    case Doc::Bill:
+    case FarewellDoc::Bill:
         return QStringLiteral("bill");
-    case Doc::Book:
+    case FarewellDoc::Book:
         return QStringLiteral("book");
-    case Doc::BookSection:
+    case FarewellDoc::BookSection:
         return QStringLiteral("bookSection");
-    case Doc::Case:
+    case FarewellDoc::Case:
         return QStringLiteral("case");
-    case Doc::ComputerProgram:
+    case FarewellDoc::ComputerProgram:
         return QStringLiteral("computerProgram");
-    case Doc::ConferenceProceedings:
+    case FarewellDoc::ConferenceProceedings:
         return QStringLiteral("conferencePaper");
-    case Doc::EncyclopediaArticle:
+    case FarewellDoc::EncyclopediaArticle:
         return QStringLiteral("encyclopediaArticle");
-    case Doc::Film:
+    case FarewellDoc::Film:
         return QStringLiteral("film");
-    case Doc::Hearing:
+    case FarewellDoc::Hearing:
         return QStringLiteral("hearing");
-    case Doc::JournalArticle:
+    case FarewellDoc::JournalArticle:
         return QStringLiteral("journalArticle");
-    case Doc::MagazineArticle:
+    case FarewellDoc::MagazineArticle:
         return QStringLiteral("magazineArticle");
     // The service knows this type only in this spelling; any other fails
     // the whole batch the item is sent in.
-    case Doc::NewspaperArticle:
+    case FarewellDoc::NewspaperArticle:
         return QStringLiteral("newspaperArticle");
-    case Doc::Patent:
+    case FarewellDoc::Patent:
         return QStringLiteral("patent");
-    case Doc::Report:
+    case FarewellDoc::Report:
         return QStringLiteral("report");
-    case Doc::Statute:
+    case FarewellDoc::Statute:
         return QStringLiteral("statute");
-    case Doc::Thesis:
+    case FarewellDoc::Thesis:
         return QStringLiteral("thesis");
-    case Doc::TelevisionBroadcast:
+    case FarewellDoc::TelevisionBroadcast:
         return QStringLiteral("tvBroadcast");
-    case Doc::WebPage:
+    case FarewellDoc::WebPage:
         return QStringLiteral("webpage");
     default:
         return QStringLiteral("document");
@@ -415,20 +438,20 @@ QString FarewellQrvToZoteroMappingsUtil::docTypeMapping(const Document::Pointer 
 
 QVariantList FarewellQrvToZoteroMappingsUtil::creatorListMapping(const Document::Pointer &document)
 {
-    const ZoteroCreatorRoles roles = zoteroCreatorRolesOf(document->type());
+    const FarewellCreatorRoles roles = farewellCreatorRolesOf(document->type());
     QVariantList creators;
-    const auto append = [&](const char *role, Doc::Field field) {
+    const auto append = [&](const char *role, FarewellDoc::Field field) {
         if (!role)
             return;
         const auto people = document->fieldValue<QList<QStringList>>(field);
         for (const QStringList &person : people) {
-            const QVariantMap creator = zoteroCreator(role, person);
+            const QVariantMap creator = farewellCreatorOf(role, person);
             if (!creator.isEmpty())
                 creators.append(creator);
         }
     };
-    append(roles.author, Doc::AuthorsField);
-    append(roles.editor, Doc::EditorsField);
+    append(roles.author, FarewellDoc::AuthorsField);
+    append(roles.editor, FarewellDoc::EditorsField);
     return creators;
 }
 
@@ -451,27 +474,27 @@ QString FarewellQrvToZoteroMappingsUtil::urlsListMapping(const Document::Pointer
 void FarewellQrvToZoteroMappingsUtil::addExtraFields(const Document::Pointer &document,
                                                      QVariantMap &properties)
 {
-    const Doc::Type type = document->type();
+    const FarewellDoc::Type type = document->type();
     bool withYear = false;
-    const std::vector<ZoteroExtraPiece> pieces = zoteroExtraPiecesOf(type, &withYear);
+    const std::vector<FarewellExtraPiece> pieces = farewellExtraPiecesOf(type, &withYear);
     QStringList extra;
-    const int year = document->fieldValue<int>(Doc::YearField);
+    const int year = document->fieldValue<int>(FarewellDoc::YearField);
     if (withYear && year > 0)
         extra.append(QStringLiteral("Year: ") + QString::number(year));
-    for (const ZoteroExtraPiece &piece : pieces) {
-        const QString text = piece.field == Doc::SourceTypeField
+    for (const FarewellExtraPiece &piece : pieces) {
+        const QString text = piece.field == FarewellDoc::SourceTypeField
                 ? document->sourceType()
-                : zoteroFieldText(document->fieldValue<QVariant>(piece.field));
+                : farewellFieldText(document->fieldValue<QVariant>(piece.field));
         if (!text.isEmpty())
             extra.append(QString::fromLatin1(piece.label) + text);
     }
     if (!extra.isEmpty())
         properties.insert(QStringLiteral("extra"), extra.join(QLatin1String("; ")));
 
-    if (type != Doc::NewspaperArticle)
+    if (type != FarewellDoc::NewspaperArticle)
         return;
-    const int month = document->fieldValue<int>(Doc::MonthField);
-    const int day = document->fieldValue<int>(Doc::DayField);
+    const int month = document->fieldValue<int>(FarewellDoc::MonthField);
+    const int day = document->fieldValue<int>(FarewellDoc::DayField);
     if (!(year > 0 || month > 0 || (day >= 1 && day <= 31)))
         return;
     QString date;
@@ -489,7 +512,7 @@ void FarewellQrvToZoteroMappingsUtil::restrictToItemType(QVariantMap &properties
                                                          const QString &label)
 {
     for (auto it = properties.begin(); it != properties.end();) {
-        if (isZoteroStructuralProperty(it.key()) || itemType.hasField(it.key())) {
+        if (isFarewellStructuralProperty(it.key()) || itemType.hasField(it.key())) {
             ++it;
             continue;
         }

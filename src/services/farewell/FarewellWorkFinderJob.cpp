@@ -1,6 +1,7 @@
 #include "services/farewell/FarewellWorkFinderJob.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QObject>
 #include <QUrl>
@@ -17,13 +18,22 @@
 namespace {
 
 // The media type the service stores the file under: the file's own, by its
-// name, as the file may not be on this machine.
-QString farewellContentType(const QString &fileName)
+// name, as the file may not be on this machine. The look-up is slow next to
+// the rest of the plan, and a library holds few kinds of file: one look-up
+// per ending.
+QString farewellContentType(const QString &fileName, QHash<QString, QString> *known)
 {
-    static const QMimeDatabase mimeTypes;
-    const QMimeType type = mimeTypes.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-    return type.isValid() && !type.isDefault() ? type.name()
-                                               : QStringLiteral("application/octet-stream");
+    const int dot = fileName.indexOf(QLatin1Char('.'));
+    const QString ending = dot < 0 ? QString() : fileName.mid(dot).toLower();
+    const auto found = known->constFind(ending);
+    if (found != known->constEnd())
+        return found.value();
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    const QString name = type.isValid() && !type.isDefault()
+            ? type.name()
+            : QStringLiteral("application/octet-stream");
+    known->insert(ending, name);
+    return name;
 }
 
 // Keeps what the service's schema allows for the item's type. Without a
@@ -175,7 +185,7 @@ void FarewellWorkFinderJob::addFileItem(const DocumentFile &file,
     const auto item = parent->createChild();
     item->addData(QStringLiteral("itemType"), QStringLiteral("attachment"));
     item->addData(QStringLiteral("linkMode"), QStringLiteral("imported_file"));
-    item->addData(QStringLiteral("contentType"), farewellContentType(fileName));
+    item->addData(QStringLiteral("contentType"), farewellContentType(fileName, &m_contentTypes));
     item->addData(QStringLiteral("filename"), fileName);
     item->addData(QStringLiteral("title"), fileName);
     item->addData(QStringLiteral("tags"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -43,4 +44,6 @@ private:
     std::shared_ptr<WorkPlan> m_plan;
     std::shared_ptr<const FarewellLibrarySnapshot> m_snapshot;
     QString m_failureText;
+    // Media types by file name ending.
+    QHash<QString, QString> m_contentTypes;
 };

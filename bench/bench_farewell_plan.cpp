@@ -1,0 +1,185 @@
+// The plan of an export to Zotero for a generated library of 10,000
+// documents (200 folders, 3,000 document notes, 4,000 attached files with
+// a sticky note each), next to a plain walk that reads the same fields
+// from the live records, folders and sticky notes; documents per second of
+// both, their ratio, and how long the snapshot holds the GUI thread. The
+// plan should stay within 3 times the walk, the snapshot under 200 ms.
+
+#include "LibraryLoadFixture.h"
+
+#include "data/AnnotationMapper.h"
+#include "data/Folder.h"
+#include "data/Group.h"
+#include "data/RemoteDataStore.h"
+#include "libCorvanta/Uuid.h"
+#include "localData/PdfNote.h"
+#include "services/database/IDatabaseService.h"
+#include "services/farewell/FarewellLibrarySnapshot.h"
+#include "services/farewell/FarewellWorkFinderJob.h"
+#include "services/farewell/WorkPlan.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const int farewellDocumentCount = 10000;
+const int farewellTopFolderCount = 20;
+const int farewellChildFolderCount = 9; // under each top folder: 200 folders in all
+const int farewellNoteCount = 3000;
+const int farewellFileCount = 4000;
+
+// The synced library a signed-in user exports, open as the program has it.
+struct FarewellBenchLibrary
+{
+    FarewellBenchLibrary()
+    {
+        account.setProfileUuid(
+                Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
+        store = QSharedPointer<RemoteDataStore>(new RemoteDataStore(dir.path(), account));
+        store->suspendAutoHourlySync();
+        IDatabaseService::instance()->setDataStore(store);
+        Group *library = store->groupFromId(0);
+        QList<Folder *> folders;
+        for (int i = 0; i < farewellTopFolderCount; ++i) {
+            auto *top = new Folder(QStringLiteral("Topic %1").arg(i), nullptr, library,
+                                   store.data(), false);
+            library->addFolders({top});
+            folders.append(top);
+            for (int j = 0; j < farewellChildFolderCount; ++j) {
+                auto *child = new Folder(QStringLiteral("Part %1").arg(j), top, library,
+                                         store.data(), false);
+                library->addFolders({child});
+                folders.append(child);
+            }
+        }
+        QList<Document::Pointer> documents;
+        documents.reserve(farewellDocumentCount);
+        for (int i = 0; i < farewellDocumentCount; ++i) {
+            Document::Pointer document = LibraryLoadFixture::libraryLoadDocument(i);
+            if (i >= farewellFileCount)
+                document->setFiles({});
+            if (i % 10 < 3)
+                document->setFieldValue(
+                        DocumentEnums::NoteField,
+                        QStringLiteral("Read section %1 again<m:linebreak/>then compare").arg(i));
+            document->setKeywords({QStringLiteral("keyword %1").arg(i % 30)});
+            documents.append(document);
+        }
+        store->startTransaction();
+        library->addDocuments(documents);
+        for (int i = 0; i < documents.size(); ++i)
+            folders.at(i % folders.size())->addDocument(documents.at(i));
+        AnnotationMapper mapper(IDatabaseService::instance()->database(), store.data());
+        for (int i = 0; i < farewellFileCount; ++i) {
+            const Document::Pointer &document = documents.at(i);
+            const Annotation::Pointer note = PdfNote::create(
+                    PdfPoint(1, QPointF(10, 20)), document->files().first().hash(), QString(),
+                    QDateTime(), QDateTime(), Corvanta::Uuid::createUuid().toString(),
+                    QStringLiteral("Sticky note %1").arg(i), QColor(), Annotation::Linked);
+            mapper.save(note, document->id());
+        }
+        store->endTransaction();
+    }
+
+    QTemporaryDir dir;
+    Account account;
+    QSharedPointer<RemoteDataStore> store;
+};
+
+const FarewellBenchLibrary &farewellBenchLibrary()
+{
+    LibraryLoadFixture::ensureApplication();
+    static const FarewellBenchLibrary library;
+    return library;
+}
+
+// What the plan reads, read straight from the live library: every field
+// of the mapping rows, folders, note, files and their sticky notes.
+qint64 farewellPlainWalk(const FarewellBenchLibrary &library)
+{
+    static const QList<DocumentEnums::Field> fields {
+            DocumentEnums::TypeField,     DocumentEnums::AbstractField,
+            DocumentEnums::AuthorsField,  DocumentEnums::EditorsField,
+            DocumentEnums::KeywordsField, DocumentEnums::TagsField,
+            DocumentEnums::UrlsField,     DocumentEnums::LanguageField,
+            DocumentEnums::YearField,     DocumentEnums::DoiField,
+            DocumentEnums::IssnField,     DocumentEnums::IssueField,
+            DocumentEnums::PagesField,    DocumentEnums::PublicationField,
+            DocumentEnums::SeriesField,   DocumentEnums::ShortTitleField,
+            DocumentEnums::TitleField,    DocumentEnums::VolumeField,
+            DocumentEnums::NoteField,     DocumentEnums::DeletionPendingField};
+    qint64 read = 0;
+    Group *group = library.store->groupFromId(0);
+    std::function<void(const QList<Folder *> &)> walkFolders = [&](const QList<Folder *> &list) {
+        for (Folder *folder : list) {
+            read += folder->name().size();
+            walkFolders(folder->childFolders());
+        }
+    };
+    walkFolders(group->topLevelFolders());
+    AnnotationMapper mapper(IDatabaseService::instance()->database(),
+                            IDatabaseService::instance()->errorHandler());
+    const QHash<QString, QStringList> stickyNotes = mapper.fetchNoteTextsByFile();
+    for (const Document::Pointer &document : group->documents()) {
+        for (DocumentEnums::Field field : fields)
+            read += document->fieldValue<QVariant>(field).toString().size();
+        read += document->folders().size();
+        for (const DocumentFile &file : document->files()) {
+            read += file.localFile().fileName().size();
+            read += stickyNotes.value(file.hash()).size();
+        }
+    }
+    return read;
+}
+
+void BM_FarewellPlan(benchmark::State &state)
+{
+    const FarewellBenchLibrary &library = farewellBenchLibrary();
+    double planSeconds = 0;
+    double walkSeconds = 0;
+    double takeSeconds = 0;
+    double longestHold = 0;
+    size_t items = 0;
+    for (auto _ : state) {
+        QElapsedTimer walkTimer;
+        walkTimer.start();
+        benchmark::DoNotOptimize(farewellPlainWalk(library));
+        walkSeconds += walkTimer.nsecsElapsed() / 1e9;
+
+        QElapsedTimer planTimer;
+        planTimer.start();
+        auto plan = std::make_shared<WorkPlan>();
+        if (!FarewellWorkFinderJob(plan).run())
+            state.SkipWithError("the finder failed");
+        const double seconds = planTimer.nsecsElapsed() / 1e9;
+        planSeconds += seconds;
+        state.SetIterationTime(seconds);
+        items = plan->allItems.size();
+
+        // The copy alone, as the export thread has the GUI thread make it.
+        QElapsedTimer takeTimer;
+        takeTimer.start();
+        const auto snapshot = FarewellLibrarySnapshot::take();
+        takeSeconds += takeTimer.nsecsElapsed() / 1e9;
+        longestHold = qMax(longestHold, double(snapshot->guiThreadMilliseconds));
+    }
+    const double iterations = double(state.iterations());
+    state.counters["plan_ms"] = planSeconds / iterations * 1000;
+    state.counters["walk_ms"] = walkSeconds / iterations * 1000;
+    state.counters["plan_to_walk_ratio"] = planSeconds / walkSeconds;
+    state.counters["plan_documents_per_s"] = farewellDocumentCount * iterations / planSeconds;
+    state.counters["walk_documents_per_s"] = farewellDocumentCount * iterations / walkSeconds;
+    state.counters["snapshot_ms"] = takeSeconds / iterations * 1000;
+    state.counters["gui_hold_ms"] = longestHold;
+    state.counters["items"] = double(items);
+}
+
+} // namespace
+
+BENCHMARK(BM_FarewellPlan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
