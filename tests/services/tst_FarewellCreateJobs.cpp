@@ -4,6 +4,7 @@
 #include "common/ZoteroWebLibrary.h"
 #include "services/FarewellLinkedLibrary.h"
 
+#include "network/NetworkFileLogger.h"
 #include "services/farewell/FarewellCreateCollectionsJob.h"
 #include "services/farewell/FarewellCreateFileJob.h"
 #include "services/farewell/FarewellCreateItemsJob.h"
@@ -347,6 +348,39 @@ private slots:
         QVERIFY(uploads.first().header("Zotero-API-Key").isEmpty());
         QVERIFY(uploads.first().body.endsWith(contents + "\r\n--zotero-boundary--"));
         QVERIFY(uploads.first().body.startsWith("--zotero-boundary\r\n"));
+    }
+
+    void traceGivesUploadsByLengthOnly()
+    {
+        const QString tracePath = NetworkFileLogger::defaultLogPath();
+        QFile::remove(tracePath);
+        Settings::global()->setValue(Settings::General_VerboseLogging, true);
+        QString key;
+        QString apiKey;
+        {
+            FarewellCreateRig rig;
+            apiKey = rig.zotero.apiKey();
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("diary.txt"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("PRIVATE-DIARY-TEXT");
+            file.close();
+            key = rig.storedAttachment();
+            QVERIFY2(rig.run(std::make_shared<FarewellCreateFileJob>(rig.plan,
+                                                                     farewellAttachment(path, key))),
+                     qPrintable(rig.allErrors()));
+        }
+        Settings::global()->remove(Settings::General_VerboseLogging);
+        QFile trace(tracePath);
+        QVERIFY(trace.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(trace.readAll());
+        QVERIFY2(text.contains(QStringLiteral("/users/77/items/") + key + QStringLiteral("/file")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("PRIVATE-DIARY-TEXT")));
+        QVERIFY2(text.contains(QStringLiteral("Body (")), qPrintable(text));
+        QVERIFY(!text.contains(apiKey));
+        QVERIFY(!text.contains(QStringLiteral("upload") + key)); // no upload key in the clear
     }
 
     void storedFileIsNotSentAgain()

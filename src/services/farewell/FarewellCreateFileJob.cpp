@@ -12,6 +12,7 @@
 
 #include "network/NetworkAccess.h"
 #include "network/NetworkLogger.h"
+#include "network/NetworkReply.h"
 #include "remote/ZoteroApiQueryFactory.h"
 #include "remote/ZoteroApiRequestItems.h"
 #include "services/farewell/FarewellCreateFileJobResponseReceiver.h"
@@ -173,6 +174,9 @@ void FarewellCreateFileJob::postFile()
     m_uploadFailed = false;
     m_uploadReply = schedulerCallbacks()->network()->post(upload, temporary);
     temporary->setParent(m_uploadReply);
+    // Wrapped so that the export's network trace sees the upload; the
+    // wrapper lets the reply go when the upload step ends.
+    const NetworkReply::Pointer traced = NetworkReply::create(m_uploadReply);
     LOG << "Zotero file upload. Content size: " << temporary->size();
     QObject::connect(m_uploadReply, &QNetworkReply::finished, m_receiver.get(),
                      &FarewellCreateFileJobResponseReceiver::onFileUploadFinished,
@@ -183,10 +187,7 @@ void FarewellCreateFileJob::postFile()
     yield();
     QNetworkReply *reply = m_uploadReply;
     m_uploadReply = nullptr;
-    if (reply->isFinished()) {
-        QObject::disconnect(reply, nullptr, m_receiver.get(), nullptr);
-        reply->deleteLater();
-    }
+    QObject::disconnect(reply, nullptr, m_receiver.get(), nullptr);
     if (!m_success && !m_uploadFailed)
         m_uploadFailed = true;
     if (m_uploadFailed) {
