@@ -125,6 +125,13 @@ std::shared_ptr<ZoteroItem> farewellAttachment(const QString &path, const QStrin
     return item;
 }
 
+// A file of the test's folder with these bytes.
+bool farewellWriteFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
 QUrlQuery farewellForm(const TestHttpServer::Request &request)
 {
     return QUrlQuery(QString::fromUtf8(QByteArray(request.body).replace('+', ' ')));
@@ -316,10 +323,7 @@ private slots:
         FarewellCreateRig rig;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Field notes 2020.pdf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(contents);
-        file.close();
+        QVERIFY(farewellWriteFile(path, contents));
         const QString key = rig.storedAttachment();
         const QByteArray fileRoute = "/users/77/items/" + key.toLatin1() + "/file";
         QVERIFY2(rig.run(std::make_shared<FarewellCreateFileJob>(
@@ -362,10 +366,7 @@ private slots:
             apiKey = rig.zotero.apiKey();
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("diary.txt"));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("PRIVATE-DIARY-TEXT");
-            file.close();
+            QVERIFY(farewellWriteFile(path, "PRIVATE-DIARY-TEXT"));
             key = rig.storedAttachment();
             QVERIFY2(rig.run(std::make_shared<FarewellCreateFileJob>(rig.plan,
                                                                      farewellAttachment(path, key))),
@@ -389,10 +390,7 @@ private slots:
         FarewellCreateRig rig;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("same.pdf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("already there");
-        file.close();
+        QVERIFY(farewellWriteFile(path, "already there"));
         rig.zotero.addFile(QStringLiteral("OTHER234"), "already there");
         const QString key = rig.storedAttachment();
         QVERIFY2(rig.run(std::make_shared<FarewellCreateFileJob>(
@@ -432,10 +430,7 @@ private slots:
         QFETCH(QString, errorPart);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("paper.pdf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("some bytes");
-        file.close();
+        QVERIFY(farewellWriteFile(path, "some bytes"));
 
         const TestHttpServer::Handler api = rig.zotero.api.handler();
         rig.zotero.api.setHandler([&](const TestHttpServer::Request &request) {
