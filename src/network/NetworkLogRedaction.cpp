@@ -40,7 +40,8 @@ bool NetworkLogRedaction::isSecretName(const QString &name)
 {
     static const QRegularExpression secret(
             QStringLiteral("token|secret|passw(or)?d|api[-_]?key|authori[sz]ation|cookie|"
-                           "credential|verifier|signature|session|^key$|^code$|[-_]key$"),
+                           "credential|verifier|signature|session|^key$|^code$|[-_]key$|"
+                           "^upload(key)?$"),
             QRegularExpression::CaseInsensitiveOption);
     // "token_type" and the like name a kind, not a credential.
     static const QRegularExpression kind(QStringLiteral("[-_]type$"),

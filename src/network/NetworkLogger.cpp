@@ -69,7 +69,10 @@ QString NetworkLogger::requestToString(const Entry &entry, const QString &indent
                                                NetworkLogRedaction::redactUrl(entry.request.url()));
     head += QLatin1Char('\n') + headerList(QString(), requestHeaders(entry));
     QString text = indentHead(head, indent);
-    if (entry.requestBody.hasValue()) {
+    if (entry.requestBody.hasValue()
+        && entry.request.attribute(BodyByLengthOnlyAttribute).toBool()) {
+        text += QStringLiteral("\n\nBody (%1 bytes)").arg(entry.requestBody.value().size());
+    } else if (entry.requestBody.hasValue()) {
         text += QStringLiteral("\n\n")
                 + formatResponseBody(entry.request.header(QNetworkRequest::ContentTypeHeader)
                                              .toString()

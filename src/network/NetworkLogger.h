@@ -37,6 +37,11 @@ public:
 
     explicit NetworkLogger(QObject *parent = nullptr);
 
+    // Set to true on a request whose body is the user's own data (an
+    // uploaded file): the log gives its length only.
+    static constexpr QNetworkRequest::Attribute BodyByLengthOnlyAttribute
+            = static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 2);
+
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
 

@@ -49,7 +49,15 @@ ApiRequest::ApiRequest(QNetworkAccessManager *manager)
     Q_UNUSED(registered)
 }
 
-ApiRequest::~ApiRequest() = default;
+ApiRequest::~ApiRequest()
+{
+    // Replies of calls still running go with this object; they must not
+    // report their end into a request that is half destroyed.
+    for (const QList<QMetaObject::Connection> &connections : qAsConst(m_replyConnections)) {
+        for (const QMetaObject::Connection &connection : connections)
+            disconnect(connection);
+    }
+}
 
 void ApiRequest::call(const QString &method, const QString &path,
                       const CallDetails::Attributes &attributes)

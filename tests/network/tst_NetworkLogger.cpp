@@ -54,6 +54,33 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("\"name\": \"ann\"")));
     }
 
+    void userDataAndUploadKeysStayOutOfTheText()
+    {
+        NetworkLogger::Entry entry;
+        entry.operation = QStringLiteral("POST");
+        entry.request.setUrl(QUrl(QStringLiteral("https://storage.example/upload")));
+        entry.request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+        entry.requestBody = QByteArray("prefix PRIVATE-NOTES suffix");
+        // An uploaded file is given by its length only.
+        entry.request.setAttribute(NetworkLogger::BodyByLengthOnlyAttribute, true);
+        QString text = NetworkLogger::requestToString(entry, QString());
+        QVERIFY2(!text.contains(QStringLiteral("PRIVATE")), qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("\n\nBody (27 bytes)")));
+
+        // The one-time key of a file upload is a credential too.
+        entry.request.setAttribute(NetworkLogger::BodyByLengthOnlyAttribute, QVariant());
+        entry.request.setHeader(QNetworkRequest::ContentTypeHeader,
+                                QStringLiteral("application/x-www-form-urlencoded"));
+        entry.requestBody = QByteArray("upload=SECRET-U&md5=abc");
+        text = NetworkLogger::requestToString(entry, QString());
+        QVERIFY2(!text.contains(QStringLiteral("SECRET")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("md5=abc")));
+        entry.responseBody = QByteArray("{\"url\":\"https:\\/\\/s.example\\/\",\"uploadKey\":\"SECRET-K\"}");
+        entry.status = 200;
+        text = NetworkLogger::responseToString(entry, QString());
+        QVERIFY2(!text.contains(QStringLiteral("SECRET")), qPrintable(text));
+    }
+
     void responseText()
     {
         NetworkLogger::Entry entry;

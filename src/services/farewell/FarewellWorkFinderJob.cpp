@@ -77,11 +77,16 @@ int FarewellWorkFinderJob::priority() const
 bool FarewellWorkFinderJob::run()
 {
     m_failureText.clear();
-    if (!ensureSnapshot())
-        return false;
-    createRootCollection();
-    createCollections();
-    return createItems();
+    bool planned = ensureSnapshot();
+    if (planned) {
+        createRootCollection();
+        createCollections();
+        planned = createItems();
+    }
+    // The export stops here: the user learns why.
+    if (!planned && schedulerCallbacks() && !m_failureText.isEmpty())
+        setError(m_failureText);
+    return planned;
 }
 
 bool FarewellWorkFinderJob::ensureSnapshot()

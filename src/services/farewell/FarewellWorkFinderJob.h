@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/DocumentFile.h"
+#include "services/farewell/AbstractFarewellJob.h"
 
 class FarewellLibrarySnapshot;
 class ZoteroCollection;
@@ -17,15 +18,15 @@ struct WorkPlan;
 // collection, a collection per library folder, and an item per document,
 // document note, attached file and sticky note. It reads a snapshot of the
 // personal library taken on the GUI thread and sends nothing.
-class FarewellWorkFinderJob
+class FarewellWorkFinderJob : public AbstractFarewellJob
 {
 public:
     explicit FarewellWorkFinderJob(std::shared_ptr<WorkPlan> plan);
-    virtual ~FarewellWorkFinderJob();
+    ~FarewellWorkFinderJob() override;
 
-    virtual std::string name() const;
-    virtual int priority() const;
-    virtual bool run();
+    std::string name() const override;
+    int priority() const override;
+    bool run() override;
 
     bool createRootCollection();
     bool createCollections();

@@ -1,0 +1,3 @@
+#include "services/farewell/FarewellJobSchedulerCallbacks.h"
+
+FarewellJobSchedulerCallbacks::~FarewellJobSchedulerCallbacks() = default;

@@ -1,0 +1,5 @@
+#include "services/farewell/FarewellNotifier.h"
+
+FarewellNotifier::~FarewellNotifier() = default;
+
+#include "moc_FarewellNotifier.cpp"

@@ -1,0 +1,44 @@
+#include "services/farewell/Fareweller.h"
+
+#include "services/farewell/FarewellNotifierInternal.h"
+#include "services/farewell/FarewellThread.h"
+
+Fareweller::Data::Data()
+    : notifier(new FarewellNotifierInternal)
+{ }
+
+Fareweller::Data::~Data()
+{
+    notifier->disconnect();
+    delete notifier;
+}
+
+void Fareweller::Data::emitProgress(int minimum, int maximum, int value)
+{
+    emit notifier->progressRange(minimum, maximum);
+    emit notifier->progressValue(value);
+}
+
+Fareweller::Fareweller()
+    : m_data(new Data)
+{ }
+
+Fareweller::~Fareweller() = default;
+
+FarewellNotifier *Fareweller::notifier() const
+{
+    return m_data->notifier;
+}
+
+FarewellNotifierInternal *Fareweller::internalNotifier() const
+{
+    return m_data->notifier;
+}
+
+void Fareweller::start()
+{
+    std::shared_ptr<Fareweller> self = shared_from_this();
+    auto *thread = new FarewellThread(std::move(self));
+    m_data->thread = thread;
+    thread->start(QThread::InheritPriority);
+}
