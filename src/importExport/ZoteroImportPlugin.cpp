@@ -236,6 +236,9 @@ QVector<ZoteroLibrary::DocumentZotero>
 ZoteroImportPlugin::openAndImportDocuments(const QString &sqlitePath, const QDateTime &addedSince,
                                            const CancelCallback &cancel)
 {
+    // Each sync run says afresh whether its reading succeeded: one failed
+    // run must not stand for every later one.
+    m_importSuccess = true;
     QFile file(sqlitePath);
     if (!file.open(QIODevice::ReadOnly)) {
         m_importSuccess = false;
@@ -589,6 +592,9 @@ void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folde
             path.prepend(collection.first);
             id = collection.second;
         }
+        if (id != 0)
+            LOG << "collection" << id << "is its own ancestor; the path of item" << zoteroId
+                << "ends at" << path.value(0);
         paths.append(path);
     }
     foldersAndTags(paths, folders, tags);
