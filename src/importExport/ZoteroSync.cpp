@@ -293,8 +293,7 @@ void ZoteroSync::newDocumentsFinished()
     LOG << "found" << documents.size()
         << "new documents in Zotero. Searching for duplicates in Corvanta";
     if (!m_duplicateFinder) {
-        addDocuments(m_newRecords, {});
-        startExistingDocuments();
+        addNewDocuments({});
         return;
     }
     const DuplicateFinderJob::Pointer job = m_duplicateFinder->findDuplicates(documents);
@@ -327,6 +326,11 @@ void ZoteroSync::newDocumentsDuplicateSearchFinished()
         if (!result.duplicates.isEmpty() && result.duplicates.first()->group() == m_group)
             duplicates.insert(result.document, result.duplicates.first());
     }
+    addNewDocuments(duplicates);
+}
+
+void ZoteroSync::addNewDocuments(const QHash<Document::Pointer, Document::Pointer> &duplicates)
+{
     addDocuments(m_newRecords, duplicates);
     for (const ZoteroLibrary::DocumentZotero &record : qAsConst(m_newRecords)) {
         if (!m_latestZoteroDateAdded.isValid() || record.dateAdded > m_latestZoteroDateAdded)
@@ -403,18 +407,18 @@ void ZoteroSync::startExistingDocuments()
                 QtConcurrent::run([] { return QList<DocumentUpdate>(); }));
         return;
     }
-    // The store is read here, on its own thread; the pool reads Zotero only.
-    const QList<LocalDataStore::ZoteroCorvanta> links = m_store->getZoteroNotModified();
-    LOG << "looking for updates for" << links.size()
-        << "synced documents not modified in Corvanta since last sync";
+    // The store outlives every pass: its owner deletes this object first.
+    LocalDataStore *store = m_store.data();
     m_existingDocumentsWatcher.setFuture(
-            QtConcurrent::run([this, links] { return syncExistingDocuments(links); }));
+            QtConcurrent::run([this, store] { return syncExistingDocuments(store); }));
 }
 
-QList<ZoteroSync::DocumentUpdate>
-ZoteroSync::syncExistingDocuments(const QList<LocalDataStore::ZoteroCorvanta> &links)
+QList<ZoteroSync::DocumentUpdate> ZoteroSync::syncExistingDocuments(LocalDataStore *store)
 {
     QList<DocumentUpdate> updates;
+    const QList<LocalDataStore::ZoteroCorvanta> links = store->getZoteroNotModified();
+    LOG << "looking for updates for" << links.size()
+        << "synced documents not modified in Corvanta since last sync";
     for (const LocalDataStore::ZoteroCorvanta &link : links) {
         if (isCanceled())
             break;
@@ -481,15 +485,16 @@ void ZoteroSync::startDeletedDocuments()
         m_deletedDocumentsWatcher.setFuture(QtConcurrent::run([] { return DeletionRead(); }));
         return;
     }
-    const QHash<int, QString> links = m_store->getAllCorvantaZoteroIds();
-    LOG << "looking for deletions for" << links.size() << "synced documents";
+    LocalDataStore *store = m_store.data();
     m_deletedDocumentsWatcher.setFuture(
-            QtConcurrent::run([this, links] { return syncDeletedDocuments(links); }));
+            QtConcurrent::run([this, store] { return syncDeletedDocuments(store); }));
 }
 
-ZoteroSync::DeletionRead ZoteroSync::syncDeletedDocuments(const QHash<int, QString> &links)
+ZoteroSync::DeletionRead ZoteroSync::syncDeletedDocuments(LocalDataStore *store)
 {
     DeletionRead read;
+    const QHash<int, QString> links = store->getAllCorvantaZoteroIds();
+    LOG << "looking for deletions for" << links.size() << "synced documents";
     const QSet<int> ids = m_library->getAllZoteroIds();
     if (ids.isEmpty() && !links.isEmpty()) {
         // A library that reads empty while documents are linked to it is a

@@ -121,9 +121,13 @@ private:
     };
 
     NewItemsRead syncNewDocuments(const QString &path, const QDateTime &lastSync);
-    QList<DocumentUpdate> syncExistingDocuments(const QList<LocalDataStore::ZoteroCorvanta> &links);
-    DeletionRead syncDeletedDocuments(const QHash<int, QString> &links);
+    // These two read the store's links on the pool thread too: the store's
+    // connection serialises its statements.
+    QList<DocumentUpdate> syncExistingDocuments(LocalDataStore *store);
+    DeletionRead syncDeletedDocuments(LocalDataStore *store);
 
+    // The records of the pass added, then the update read started.
+    void addNewDocuments(const QHash<Document::Pointer, Document::Pointer> &duplicates);
     void addDocuments(const QVector<ZoteroLibrary::DocumentZotero> &records,
                       const QHash<Document::Pointer, Document::Pointer> &duplicates);
     void updateDocuments(const QList<DocumentUpdate> &updates);

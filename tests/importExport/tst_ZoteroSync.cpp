@@ -518,6 +518,21 @@ private slots:
         QCOMPARE(fixture.libraryDocuments().size(), 1);
     }
 
+    // Without a search engine no duplicates are looked for; the pass still
+    // moves the last sync time on.
+    void passWithoutSearchEngineMovesTheLastSyncTime()
+    {
+        ZoteroSyncFixture fixture;
+        fixture.write({},
+                      {zoteroSyncItem(1, "Quiet lakes of the north", {},
+                                      QStringLiteral("2021-02-03 04:05:06"))});
+        fixture.sync.reset(new ZoteroSync(fixture.library, fixture.store.store.data(), nullptr,
+                                          QSharedPointer<ZoteroLibrary>()));
+        QCOMPARE(fixture.enable(), 1);
+        QCOMPARE(fixture.store->getZoteroLastSync(), QDateTime(QDate(2021, 2, 3), QTime(4, 5, 6)));
+        QCOMPARE(fixture.linkedTitles(), QStringList {"Quiet lakes of the north"});
+    }
+
     void badReadsLoseNothing_data()
     {
         QTest::addColumn<QString>("damage");
