@@ -322,6 +322,8 @@ void ZoteroImportPlugin::closeDatabase()
     m_attachmentUrls.clear();
     m_parentsWithAttachmentNotes.clear();
     m_itemRowsRead = false;
+    m_itemModified.clear();
+    m_itemModifiedRead = false;
 }
 
 Option<ZoteroLibrary::DocumentZotero> ZoteroImportPlugin::readDocument(int zoteroId,
@@ -801,15 +803,19 @@ void ZoteroImportPlugin::readItemRows()
 
 QDateTime ZoteroImportPlugin::modifiedDateTime(int zoteroId)
 {
-    QDateTime modified;
-    if (SqlQuery *query
-        = run(QStringLiteral("SELECT dateModified FROM items WHERE itemID=:zoteroId"), ":zoteroId",
-              zoteroId)) {
-        if (query->next())
-            modified = ZoteroReader::storedUtcDateTime(query->value(0));
-        query->reset();
+    if (!m_itemModifiedRead) {
+        m_itemModifiedRead = true;
+        if (SqlQuery *query = run(QStringLiteral("SELECT itemID,dateModified FROM items"))) {
+            while (query->next())
+                m_itemModified.insert(query->value(0).toInt(), query->value(1).toString());
+        }
     }
-    return modified;
+    const auto found = m_itemModified.constFind(zoteroId);
+    // Compared as UTC: the same instant as in local time, without the
+    // conversion for every item.
+    return found == m_itemModified.constEnd()
+            ? QDateTime()
+            : ZoteroReader::storedDateTime(found.value(), Qt::UTC);
 }
 
 const QHash<QString, DocumentEnums::Type> &ZoteroImportPlugin::zoteroToDocumentType()
