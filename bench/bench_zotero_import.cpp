@@ -8,6 +8,7 @@
 #include "importExport/ZoteroImportPlugin.h"
 #include "importExport/ZoteroTestDatabase.h"
 #include "ImportPluginBenchRun.h"
+#include "ZoteroPlainRead.h"
 #include "shared/sqlite/SqliteQuery.h"
 
 #include <QDir>
@@ -131,31 +132,11 @@ void zoteroBenchCounters(benchmark::State &state)
 void BM_ReadZoteroDatabasePlain(benchmark::State &state)
 {
     const QString &path = zoteroBenchDatabase();
-    const QStringList tables {
-            "version",        "itemTypes",       "fields",       "creators",
-            "creatorTypes",   "items",           "deletedItems", "itemData",
-            "itemDataValues", "itemCreators",    "collections",  "collectionItems",
-            "itemNotes",      "itemAttachments", "tags",         "itemTags"};
     for (auto _ : state) {
-        const SqliteDatabase::Pointer database
-                = SqliteDatabase::create(path, SqliteDatabase::ReadOnly, nullptr);
-        if (!database->isReallyOpen()) {
-            state.SkipWithError("the database does not open");
+        const qint64 values = readZoteroTablesPlain(path);
+        if (values < 0) {
+            state.SkipWithError("the database does not read");
             return;
-        }
-        qint64 values = 0;
-        for (const QString &table : tables) {
-            SqliteQuery query(database);
-            if (!query.exec(QStringLiteral("SELECT * FROM ") + table)) {
-                state.SkipWithError("a table does not read");
-                return;
-            }
-            const int columns = query.columnCount();
-            while (query.next()) {
-                for (int column = 0; column < columns; ++column)
-                    benchmark::DoNotOptimize(query.value(column));
-                values += columns;
-            }
         }
         benchmark::DoNotOptimize(values);
     }

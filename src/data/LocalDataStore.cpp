@@ -1172,9 +1172,11 @@ QList<LocalDataStore::ZoteroCorvanta> readZoteroRows(SqliteDatabase::Pointer dat
     SqlQuery query(database, nullptr);
     if (!query.prepare(sql) || !query.exec())
         return rows;
+    // In UTC, the same instant: the times are only compared, and a local
+    // time costs a conversion for each of a large library's rows.
     while (query.next())
         rows.append({query.value(0).toInt(), query.value(1).toString(),
-                     dateTimeFromStoredMSecs(query.value(2))});
+                     QDateTime::fromMSecsSinceEpoch(query.value(2).toLongLong(), Qt::UTC)});
     return rows;
 }
 

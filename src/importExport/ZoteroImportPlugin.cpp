@@ -236,6 +236,9 @@ QVector<ZoteroLibrary::DocumentZotero>
 ZoteroImportPlugin::openAndImportDocuments(const QString &sqlitePath, const QDateTime &addedSince,
                                            const CancelCallback &cancel)
 {
+    // Each sync run says afresh whether its reading succeeded: one failed
+    // run must not stand for every later one.
+    m_importSuccess = true;
     QFile file(sqlitePath);
     if (!file.open(QIODevice::ReadOnly)) {
         m_importSuccess = false;
@@ -319,6 +322,8 @@ void ZoteroImportPlugin::closeDatabase()
     m_attachmentUrls.clear();
     m_parentsWithAttachmentNotes.clear();
     m_itemRowsRead = false;
+    m_itemModified.clear();
+    m_itemModifiedRead = false;
 }
 
 Option<ZoteroLibrary::DocumentZotero> ZoteroImportPlugin::readDocument(int zoteroId,
@@ -589,6 +594,9 @@ void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folde
             path.prepend(collection.first);
             id = collection.second;
         }
+        if (id != 0)
+            LOG << "collection" << id << "is its own ancestor; the path of item" << zoteroId
+                << "ends at" << path.value(0);
         paths.append(path);
     }
     foldersAndTags(paths, folders, tags);
@@ -795,15 +803,19 @@ void ZoteroImportPlugin::readItemRows()
 
 QDateTime ZoteroImportPlugin::modifiedDateTime(int zoteroId)
 {
-    QDateTime modified;
-    if (SqlQuery *query
-        = run(QStringLiteral("SELECT dateModified FROM items WHERE itemID=:zoteroId"), ":zoteroId",
-              zoteroId)) {
-        if (query->next())
-            modified = ZoteroReader::storedUtcDateTime(query->value(0));
-        query->reset();
+    if (!m_itemModifiedRead) {
+        m_itemModifiedRead = true;
+        if (SqlQuery *query = run(QStringLiteral("SELECT itemID,dateModified FROM items"))) {
+            while (query->next())
+                m_itemModified.insert(query->value(0).toInt(), query->value(1).toString());
+        }
     }
-    return modified;
+    const auto found = m_itemModified.constFind(zoteroId);
+    // Compared as UTC: the same instant as in local time, without the
+    // conversion for every item.
+    return found == m_itemModified.constEnd()
+            ? QDateTime()
+            : ZoteroReader::storedDateTime(found.value(), Qt::UTC);
 }
 
 const QHash<QString, DocumentEnums::Type> &ZoteroImportPlugin::zoteroToDocumentType()

@@ -157,4 +157,8 @@ private:
     QHash<int, QStringList> m_attachmentUrls;
     QSet<int> m_parentsWithAttachmentNotes;
     bool m_itemRowsRead = false;
+    // Every item's modification time as Zotero wrote it (UTC), read once
+    // per opening: the sync asks for each linked item in turn.
+    QHash<int, QString> m_itemModified;
+    bool m_itemModifiedRead = false;
 };

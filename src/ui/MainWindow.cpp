@@ -38,6 +38,7 @@
 #include "httpServer/HttpServerController.h"
 #include "importExport/ImportJobCollection.h"
 #include "importExport/MetadataFetcherImpl.h"
+#include "importExport/ZoteroSync.h"
 #include "localData/AbbreviationsStore.h"
 #include "localData/ActionEventLogger.h"
 #include "localData/EventLog.h"
@@ -199,6 +200,16 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     connectViewerCommands();
     setupWindowCommands();
 
+    if (auto *store = qobject_cast<LocalDataStore *>(m_store.data())) {
+        m_zoteroSync = new ZoteroSync(libraryGroup(), store,
+                                      m_searchFilter ? m_searchFilter->searchEngine() : nullptr,
+                                      QSharedPointer<ZoteroLibrary>());
+        m_zoteroSync->setSqlitePath(
+                Settings::global()->value(Settings::Zotero_SqliteFilePath).toString());
+        m_zoteroSync->setEnabledStartup(
+                Settings::global()->value(Settings::Zotero_SyncEnabled).toBool());
+    }
+
     BackupService::instance()->startAutoBackups();
 
     ui->libraryMessage->hide();
@@ -276,6 +287,9 @@ MainWindow::~MainWindow()
         cancelSendCitationToPlugin();
 
     m_httpServerController.reset();
+
+    // Stops a running pass at its next item, before the store it writes goes.
+    delete m_zoteroSync.data();
 
     // Guarded: a collection may hold another, which goes with it.
     QList<QPointer<ImportJobCollection>> importCollections;

@@ -115,6 +115,7 @@ class UpdateCheckController;
 class UrlRequestInterceptor;
 class WidgetFactory;
 class WordMenus;
+class ZoteroSync;
 
 // Presenters of the store wiring and window commands
 class CatalogSearchViewPresenter;
@@ -558,6 +559,9 @@ public:
     PreferencesDialog *preferencesDialog() const;
     CitationStyleDialog *citationStyleDialog() const { return m_citationStyleDialog; }
     FolderManagerImport *folderManagerImport() const;
+    // Follows the local Zotero database the settings name; null before the
+    // store is set up and after teardown.
+    ZoteroSync *zoteroSync() const;
     OpenOfficePluginInstallerThread *openOfficePluginInstallerThread() const
     {
         return m_openOfficePluginInstallerThread.data();
@@ -573,6 +577,7 @@ public slots:
     void showSyncErrorHelp(const QString &summary, const QString &details,
                            const Option<SyncError> &error);
     void updateProxySettings();
+    void updateZoteroDbSyncSettings();
     void signOut();
     void showRestoreBackupMenu();
     void hideRestoreBackupMenu();
@@ -599,6 +604,7 @@ private:
     QPointer<PreferencesDialog> m_preferencesDialog;
     QPointer<CitationStyleDialog> m_citationStyleDialog;
     QPointer<FolderManagerImport> m_folderManagerImport;
+    QPointer<ZoteroSync> m_zoteroSync;
     QAction *m_otherBackupAction = nullptr;
     QMetaObject::Connection m_welcomeDialogWaitConnection;
     // Store wiring and window commands

@@ -10,6 +10,7 @@
 #include "data/RemoteDataStore.h"
 #include "importExport/FolderManagerImport.h"
 #include "importExport/ImportExportManager.h"
+#include "importExport/ZoteroSync.h"
 #include "localData/EventLog.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/log/ApplicationLog.h"
@@ -53,6 +54,11 @@ FolderManagerImport *MainWindow::folderManagerImport() const
     return m_folderManagerImport.data();
 }
 
+ZoteroSync *MainWindow::zoteroSync() const
+{
+    return m_zoteroSync.data();
+}
+
 // Preferences
 
 void MainWindow::setupPreferencesDialog()
@@ -66,6 +72,8 @@ void MainWindow::setupPreferencesDialog()
         PreferencesDialog *dialog = m_preferencesDialog;
         connect(dialog, &PreferencesDialog::proxySettingsChanged, this,
                 &MainWindow::updateProxySettings);
+        connect(dialog, &PreferencesDialog::zoteroDbSyncSettingsChanged, this,
+                &MainWindow::updateZoteroDbSyncSettings);
         // By name: these slots belong to the document and link commands.
         connect(dialog, SIGNAL(organizerSettingsChanged()), this, SLOT(organizeAllDocuments()));
         connect(dialog, SIGNAL(showJoinCorvantaForm(QString)), this,
@@ -87,6 +95,7 @@ void MainWindow::showPreferencesDialog(int tabPage)
     setupPreferencesDialog();
     m_preferencesDialog->selectTab(PreferencesDialog::Tab(tabPage));
     m_preferencesDialog->exec();
+    updateZoteroDbSyncSettings();
 }
 
 void MainWindow::showProxySettings()

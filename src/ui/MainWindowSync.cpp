@@ -8,6 +8,7 @@
 #include "data/FiltersModel.h"
 #include "data/RemoteDataStore.h"
 #include "data/sync/StickyNoteConflictResolver.h"
+#include "importExport/ZoteroSync.h"
 #include "shared/settings/Settings.h"
 #include "ui/DocumentConflictResolutionDialog.h"
 #include "ui/ErrorDialog.h"
@@ -108,6 +109,17 @@ void MainWindow::updateProxySettings()
     ProxySettingsForm::setApplicationProxy();
     if (m_store)
         m_store->syncAll();
+}
+
+void MainWindow::updateZoteroDbSyncSettings()
+{
+    // The window makes its Zotero database sync with the store; without a
+    // store there is nothing to follow the database into.
+    if (!m_zoteroSync)
+        return;
+    m_zoteroSync->setSqlitePath(
+            Settings::global()->value(Settings::Zotero_SqliteFilePath).toString());
+    m_zoteroSync->setEnabled(Settings::global()->value(Settings::Zotero_SyncEnabled).toBool());
 }
 
 void MainWindow::signOut()

@@ -11,13 +11,14 @@ UpdateTimer::UpdateTimer(QObject *parent)
 
 void UpdateTimer::setClock(const Clock &clock)
 {
-    if (clock) {
-        m_clock = clock;
-        return;
-    }
+    m_clock = clock ? clock : monotonicClock();
+}
+
+UpdateTimer::Clock UpdateTimer::monotonicClock()
+{
     QElapsedTimer monotonic;
     monotonic.start();
-    m_clock = [monotonic] { return monotonic.elapsed(); };
+    return [monotonic] { return monotonic.elapsed(); };
 }
 
 bool UpdateTimer::isUpdatePending() const

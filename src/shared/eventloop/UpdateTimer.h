@@ -33,6 +33,8 @@ public:
     bool isEnabled() const { return m_enabled; }
 
     void setClock(const Clock &clock);
+    // Milliseconds since the call, on the monotonic clock.
+    static Clock monotonicClock();
 
 public slots:
     void scheduleUpdate();
