@@ -291,6 +291,7 @@ bool isSecretSetting(Settings::Key key)
     case Settings::CorvantaWeb_ProxyPassword:
     case Settings::Zotero_ApiKey:
     case Settings::CorvantaWeb_OAuth2ClientSecret:
+    case Settings::Zotero_OAuthClientSecret:
         return true;
     default:
         return false;

@@ -2,8 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +30,69 @@ QHash<QString, QString> zoteroStandInForm(const QByteArray &body)
                     QUrl::fromPercentEncoding(QByteArray(pair.mid(equals + 1)).replace('+', ' ')));
     }
     return form;
+}
+
+// The parameters of an "Authorization: OAuth ..." header, decoded.
+QMultiMap<QString, QString> zoteroStandInOAuthHeader(const QByteArray &header)
+{
+    QMultiMap<QString, QString> parameters;
+    if (!header.startsWith("OAuth "))
+        return parameters;
+    for (const QByteArray &part : header.mid(6).split(',')) {
+        const QByteArray pair = part.trimmed();
+        const int equals = pair.indexOf('=');
+        if (equals < 0)
+            continue;
+        QByteArray value = pair.mid(equals + 1);
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        parameters.insert(QUrl::fromPercentEncoding(pair.left(equals)),
+                          QUrl::fromPercentEncoding(value));
+    }
+    return parameters;
+}
+
+// Whether the request carries the HMAC-SHA1 signature of RFC 5849 made
+// with these secrets: over the method, the address the client used and
+// every parameter of the query, the header and a form body.
+bool zoteroStandInSignatureHolds(const TestHttpServer::Request &request,
+                                 const QMultiMap<QString, QString> &oauth,
+                                 const QString &clientSecret, const QString &tokenSecret)
+{
+    if (oauth.value(QStringLiteral("oauth_signature_method")) != QLatin1String("HMAC-SHA1"))
+        return false;
+    QList<QPair<QByteArray, QByteArray>> parameters;
+    const auto add = [&parameters](const QString &name, const QString &value) {
+        parameters.append({name.toUtf8().toPercentEncoding(), value.toUtf8().toPercentEncoding()});
+    };
+    for (auto it = oauth.constBegin(); it != oauth.constEnd(); ++it) {
+        if (it.key() != QLatin1String("oauth_signature") && it.key() != QLatin1String("realm"))
+            add(it.key(), it.value());
+    }
+    for (const auto &item : zoteroStandInQuery(request).queryItems(QUrl::FullyDecoded))
+        add(item.first, item.second);
+    if (request.header("Content-Type").startsWith("application/x-www-form-urlencoded")) {
+        const QHash<QString, QString> form = zoteroStandInForm(request.body);
+        for (auto it = form.constBegin(); it != form.constEnd(); ++it)
+            add(it.key(), it.value());
+    }
+    std::sort(parameters.begin(), parameters.end());
+    QByteArrayList normalized;
+    for (const auto &parameter : parameters)
+        normalized.append(parameter.first + '=' + parameter.second);
+    const QByteArray address = "https://" + request.header("Host").toLower() + request.path();
+    const QByteArray base = request.method.toUpper() + '&' + address.toPercentEncoding() + '&'
+            + normalized.join('&').toPercentEncoding();
+    const QByteArray key = clientSecret.toUtf8().toPercentEncoding() + '&'
+            + tokenSecret.toUtf8().toPercentEncoding();
+    const QByteArray expected
+            = QMessageAuthenticationCode::hash(base, key, QCryptographicHash::Sha1).toBase64();
+    return oauth.value(QStringLiteral("oauth_signature")).toLatin1() == expected;
+}
+
+TestHttpServer::Response zoteroStandInFormAnswer(int status, const QByteArray &body)
+{
+    return TestHttpServer::text(status, body, "application/x-www-form-urlencoded");
 }
 
 } // namespace
@@ -120,6 +186,8 @@ TestHttpServer::Response ZoteroWebLibrary::json(int status, const QVariant &valu
 
 TestHttpServer::Response ZoteroWebLibrary::answer(const TestHttpServer::Request &request)
 {
+    if (request.path().startsWith("/oauth/"))
+        return oauthAnswer(request);
     TestHttpServer::Response response;
     if (request.header("Zotero-API-Key") != m_apiKey.toUtf8())
         response = TestHttpServer::text(403, "Forbidden");
@@ -400,6 +468,62 @@ TestHttpServer::Response ZoteroWebLibrary::storageAnswer(const TestHttpServer::R
             return response;
         }
         return TestHttpServer::text(400, "No upload matches");
+    }
+    return TestHttpServer::text(404, "Not found");
+}
+
+TestHttpServer::Response ZoteroWebLibrary::oauthAnswer(const TestHttpServer::Request &request)
+{
+    const QString path = QString::fromUtf8(request.path());
+    const QMultiMap<QString, QString> oauth
+            = zoteroStandInOAuthHeader(request.header("Authorization"));
+    const QString token = oauth.value(QStringLiteral("oauth_token"));
+    if (request.method == "GET" && path == QLatin1String("/oauth/authorize")) {
+        // The user signs in and allows access: back to the client's callback.
+        const QString temporary = zoteroStandInQuery(request).queryItemValue(
+                QStringLiteral("oauth_token"), QUrl::FullyDecoded);
+        if (!m_oauthGrants.contains(temporary))
+            return TestHttpServer::text(400, "Unknown request token");
+        OAuthGrant &grant = m_oauthGrants[temporary];
+        grant.verifier = QStringLiteral("verifier") + newKey();
+        QUrl callback(grant.callback);
+        QUrlQuery back;
+        back.addQueryItem(QStringLiteral("oauth_token"), temporary);
+        back.addQueryItem(QStringLiteral("oauth_verifier"), grant.verifier);
+        callback.setQuery(back);
+        return TestHttpServer::redirect(302, callback.toEncoded());
+    }
+    if (request.method != "POST")
+        return TestHttpServer::text(405, "Method not allowed");
+    if (oauth.value(QStringLiteral("oauth_consumer_key")) != oauthClientId())
+        return zoteroStandInFormAnswer(401, "oauth_problem=consumer_key_unknown");
+    if (path == QLatin1String("/oauth/request")) {
+        const QString callback = oauth.value(QStringLiteral("oauth_callback"));
+        if (callback.isEmpty())
+            return zoteroStandInFormAnswer(400, "oauth_problem=parameter_absent");
+        if (!zoteroStandInSignatureHolds(request, oauth, oauthClientSecret(), QString()))
+            return zoteroStandInFormAnswer(401, "oauth_problem=signature_invalid");
+        const QString temporary = QStringLiteral("request") + newKey();
+        const QString secret = QStringLiteral("secret") + newKey();
+        m_oauthGrants.insert(temporary, {secret, callback, QString()});
+        return zoteroStandInFormAnswer(200,
+                                 "oauth_token=" + temporary.toUtf8() + "&oauth_token_secret="
+                                         + secret.toUtf8() + "&oauth_callback_confirmed=true");
+    }
+    if (path == QLatin1String("/oauth/access")) {
+        const OAuthGrant grant = m_oauthGrants.value(token);
+        if (!m_oauthGrants.contains(token) || grant.verifier.isEmpty()
+            || oauth.value(QStringLiteral("oauth_verifier")) != grant.verifier)
+            return zoteroStandInFormAnswer(401, "oauth_problem=permission_denied");
+        if (!zoteroStandInSignatureHolds(request, oauth, oauthClientSecret(), grant.secret))
+            return zoteroStandInFormAnswer(401, "oauth_problem=signature_invalid");
+        m_oauthGrants.remove(token);
+        // The web site's API key is both the token and its secret.
+        const QByteArray key = QUrl::toPercentEncoding(m_apiKey);
+        return zoteroStandInFormAnswer(200,
+                                 "oauth_token=" + key + "&oauth_token_secret=" + key
+                                         + "&userID=" + QUrl::toPercentEncoding(m_userId)
+                                         + "&username=reader");
     }
     return TestHttpServer::text(404, "Not found");
 }

@@ -17,6 +17,9 @@
 // a second host. Every answer carries Zotero-Api-Version and
 // Last-Modified-Version; a wrong key gets 403. Faults are scripted on
 // `api` with TestHttpServer::script and the answer helpers below.
+// The same host serves the web site's OAuth 1.0a routes ("/oauth/request",
+// "/oauth/authorize", "/oauth/access"), which check the client's HMAC-SHA1
+// signatures and hand out this library's user id and API key.
 class ZoteroWebLibrary
 {
 public:
@@ -28,6 +31,12 @@ public:
 
     // "https://127.0.0.1:<port>" of `api` (see ZoteroApiHost).
     QString apiServer() const { return api.url(QString()).toString(); }
+
+    // The web site's OAuth routes live on the API host here.
+    QString oauthServer() const { return apiServer(); }
+    // The one client the OAuth routes know.
+    static QString oauthClientId() { return QStringLiteral("4f0c9a1be27d6c3058aa"); }
+    static QString oauthClientSecret() { return QStringLiteral("9d27e1c4b06fa3587e12"); }
 
     QString apiKey() const { return m_apiKey; }
     QString userId() const { return m_userId; }
@@ -70,6 +79,7 @@ private:
     TestHttpServer::Response fileCall(const TestHttpServer::Request &request,
                                       const QString &itemKey);
     TestHttpServer::Response storageAnswer(const TestHttpServer::Request &request);
+    TestHttpServer::Response oauthAnswer(const TestHttpServer::Request &request);
     QVariantMap wrap(const QString &key, const QVariantMap &data) const;
     QString newKey();
     TestHttpServer::Response json(int status, const QVariant &value) const;
@@ -97,6 +107,13 @@ private:
         bool uploaded = false;
     };
     QHash<QString, PendingUpload> m_uploads; // upload key -> upload
+    struct OAuthGrant
+    {
+        QString secret;
+        QString callback;
+        QString verifier; // set once the user has allowed access
+    };
+    QHash<QString, OAuthGrant> m_oauthGrants; // temporary token -> grant
 };
 
 Q_DECLARE_METATYPE(TestHttpServer::Response)

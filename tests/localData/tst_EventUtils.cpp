@@ -416,6 +416,7 @@ private slots:
                 << int(Settings::CorvantaWeb_OAuth2RefreshTokenCommandLine);
         QTest::newRow("zotero API key") << int(Settings::Zotero_ApiKey);
         QTest::newRow("OAuth 2 client secret") << int(Settings::CorvantaWeb_OAuth2ClientSecret);
+        QTest::newRow("zotero OAuth client secret") << int(Settings::Zotero_OAuthClientSecret);
     }
 
     void secretSettingsAreNeverRecorded()

@@ -56,7 +56,8 @@ QString unscrambleProxyPassword(const QByteArray &scrambled)
 bool isSecretSetting(Settings::Key key)
 {
     return key == Settings::CorvantaWeb_ProxyPassword || key == Settings::Zotero_ApiKey
-            || key == Settings::CorvantaWeb_OAuth2ClientSecret;
+            || key == Settings::CorvantaWeb_OAuth2ClientSecret
+            || key == Settings::Zotero_OAuthClientSecret;
 }
 
 // A value an earlier version left in the plain settings file, as text.
@@ -629,6 +630,15 @@ void Settings::registerDefaultKeys()
              QMetaType::Bool, nullptr},
             // Where the Zotero web API lives (https, host and port).
             {Zotero_ApiServer, "Zotero/apiServer", QVariant(QStringLiteral("https://api.zotero.org")),
+             QMetaType::QString, nullptr},
+            // Where the Zotero web site grants access (https, host and port),
+            // and this program's registration with it: none is registered, so
+            // connecting fails until both are set.
+            {Zotero_OAuthServer, "Zotero/oauthServer",
+             QVariant(QStringLiteral("https://www.zotero.org")), QMetaType::QString, nullptr},
+            {Zotero_OAuthClientId, "Zotero/oauthClientId", QVariant(QString()), QMetaType::QString,
+             nullptr},
+            {Zotero_OAuthClientSecret, "Zotero/oauthClientSecret", QVariant(QString()),
              QMetaType::QString, nullptr},
     };
     for (const Entry &entry : entries)

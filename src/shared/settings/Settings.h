@@ -139,6 +139,9 @@ public:
         CorvantaWeb_OAuth2ClientId = 113,
         CorvantaWeb_OAuth2ClientSecret = 114,
         Zotero_ApiServer = 115,
+        Zotero_OAuthServer = 116,
+        Zotero_OAuthClientId = 117,
+        Zotero_OAuthClientSecret = 118,
     };
     Q_ENUM(Key)
 

@@ -200,6 +200,8 @@ private slots:
                 << Settings::CorvantaWeb_ProxyPassword << Settings::RunOnlyStorage;
         QTest::newRow("API key") << Settings::Zotero_ApiKey << Settings::PersistentStorage;
         QTest::newRow("API key, run only") << Settings::Zotero_ApiKey << Settings::RunOnlyStorage;
+        QTest::newRow("Zotero client secret")
+                << Settings::Zotero_OAuthClientSecret << Settings::PersistentStorage;
     }
 
     void secretsLiveInTheCredentialStore()

@@ -67,11 +67,11 @@ private slots:
     {
         const QMetaEnum keys = QMetaEnum::fromType<Settings::Key>();
         QCOMPARE(QByteArray(keys.name()), QByteArray("Key"));
-        QCOMPARE(keys.keyCount(), 117);
+        QCOMPARE(keys.keyCount(), 120);
         QCOMPARE(keys.keyToValue("Invalid"), -1);
-        for (int key = 0; key <= 115; ++key)
+        for (int key = 0; key <= 118; ++key)
             QVERIFY2(Settings::keyInfo(key).keyName, qPrintable(QString::number(key)));
-        for (const int unregistered : {-1, 116, 1000}) {
+        for (const int unregistered : {-1, 119, 1000}) {
             const Settings::KeyInfo info = Settings::keyInfo(unregistered);
             QVERIFY(!info.keyName);
             QVERIFY(!info.defaultValue.isValid());
@@ -502,6 +502,18 @@ private slots:
                 << 115 << QByteArray("Zotero_ApiServer") << QStringLiteral("Zotero/apiServer")
                 << int(QMetaType::QString) << QVariant(QStringLiteral("https://api.zotero.org"))
                 << false;
+        QTest::newRow("116 Zotero/oauthServer")
+                << 116 << QByteArray("Zotero_OAuthServer") << QStringLiteral("Zotero/oauthServer")
+                << int(QMetaType::QString) << QVariant(QStringLiteral("https://www.zotero.org"))
+                << false;
+        QTest::newRow("117 Zotero/oauthClientId")
+                << 117 << QByteArray("Zotero_OAuthClientId")
+                << QStringLiteral("Zotero/oauthClientId") << int(QMetaType::QString)
+                << QVariant(QString()) << false;
+        QTest::newRow("118 Zotero/oauthClientSecret")
+                << 118 << QByteArray("Zotero_OAuthClientSecret")
+                << QStringLiteral("Zotero/oauthClientSecret") << int(QMetaType::QString)
+                << QVariant(QString()) << false;
     }
 
     void keys()
