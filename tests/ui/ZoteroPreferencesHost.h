@@ -41,8 +41,7 @@ public:
 
     PreferencesDialog *open()
     {
-        dialog.reset(new PreferencesDialog(&importer, nullptr, &organizer,
-                                           library->eventLog()));
+        dialog.reset(new PreferencesDialog(&importer, nullptr, &organizer, library->eventLog()));
         dialog->setZoteroApiConfigurationPane();
         dialog->open();
         if (!QTest::qWaitForWindowExposed(dialog.data()))

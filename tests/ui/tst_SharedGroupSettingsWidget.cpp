@@ -102,20 +102,20 @@ private slots:
         QTest::addColumn<int>("group");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("checked");
-        QTest::newRow("library syncs, group all") << int(SyncedFilter::SyncAllFiles)
-                                                  << int(SyncedFilter::SyncAllFiles) << true
-                                                  << true;
-        QTest::newRow("library syncs, group none") << int(SyncedFilter::SyncAllFiles)
-                                                   << int(SyncedFilter::SyncNoFiles) << true
-                                                   << false;
+        QTest::newRow("library syncs, group all")
+                << int(SyncedFilter::SyncAllFiles) << int(SyncedFilter::SyncAllFiles) << true
+                << true;
+        QTest::newRow("library syncs, group none")
+                << int(SyncedFilter::SyncAllFiles) << int(SyncedFilter::SyncNoFiles) << true
+                << false;
         QTest::newRow("library selected, group selected")
                 << int(SyncedFilter::SyncFilesInSelectedCollections)
                 << int(SyncedFilter::SyncFilesInSelectedCollections) << true << true;
         QTest::newRow("library off, group all") << int(SyncedFilter::SyncNoFiles)
                                                 << int(SyncedFilter::SyncAllFiles) << false << true;
-        QTest::newRow("library off, group none") << int(SyncedFilter::SyncNoFiles)
-                                                 << int(SyncedFilter::SyncNoFiles) << false
-                                                 << false;
+        QTest::newRow("library off, group none")
+                << int(SyncedFilter::SyncNoFiles) << int(SyncedFilter::SyncNoFiles) << false
+                << false;
         QTest::newRow("library off, group not set")
                 << int(SyncedFilter::SyncNoFiles) << int(SyncedFilter::SyncPolicyNotSet) << false
                 << true;
@@ -208,18 +208,17 @@ private slots:
         QTest::addColumn<int>("stored");
         QTest::addColumn<int>("clicks");
         QTest::addColumn<int>("saved");
-        QTest::newRow("none, checked") << int(SyncedFilter::SyncNoFiles) << 1
-                                       << int(SyncedFilter::SyncAllFiles);
-        QTest::newRow("all, unchecked") << int(SyncedFilter::SyncAllFiles) << 1
-                                        << int(SyncedFilter::SyncNoFiles);
-        QTest::newRow("selected, unchecked")
-                << int(SyncedFilter::SyncFilesInSelectedCollections) << 1
-                << int(SyncedFilter::SyncNoFiles);
+        QTest::newRow("none, checked")
+                << int(SyncedFilter::SyncNoFiles) << 1 << int(SyncedFilter::SyncAllFiles);
+        QTest::newRow("all, unchecked")
+                << int(SyncedFilter::SyncAllFiles) << 1 << int(SyncedFilter::SyncNoFiles);
+        QTest::newRow("selected, unchecked") << int(SyncedFilter::SyncFilesInSelectedCollections)
+                                             << 1 << int(SyncedFilter::SyncNoFiles);
         QTest::newRow("selected, unchecked and checked again")
                 << int(SyncedFilter::SyncFilesInSelectedCollections) << 2
                 << int(SyncedFilter::SyncAllFiles);
-        QTest::newRow("not set, unchecked") << int(SyncedFilter::SyncPolicyNotSet) << 1
-                                            << int(SyncedFilter::SyncNoFiles);
+        QTest::newRow("not set, unchecked")
+                << int(SyncedFilter::SyncPolicyNotSet) << 1 << int(SyncedFilter::SyncNoFiles);
     }
 
     void saveAndSyncSetsTheGroupsPolicy()

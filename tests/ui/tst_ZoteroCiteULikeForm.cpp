@@ -109,7 +109,9 @@ private slots:
         ini.write("[Profile0]\nName=default\nIsRelative=1\nPath=ab12.default\nDefault=1\n");
         ini.close();
         const QString proposed = firefox + QStringLiteral("/ab12.default/zotero/zotero.sqlite");
-        { ZoteroTestDatabase database(proposed, ZoteroTestDatabase::ParentItemForm); }
+        {
+            ZoteroTestDatabase database(proposed, ZoteroTestDatabase::ParentItemForm);
+        }
 
         ZoteroPreferencesHost host(false);
         host.open();
@@ -172,7 +174,8 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing") << "missing" << "Selected Zotero file is not readable";
+        QTest::newRow("missing") << "missing"
+                                 << "Selected Zotero file is not readable";
         QTest::newRow("old version")
                 << "version 50"
                 << "The selected file was created by a version of Zotero which is not currently "

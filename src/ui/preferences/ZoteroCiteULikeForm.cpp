@@ -45,10 +45,10 @@ void ZoteroCiteULikeForm::initialize()
     // A portable installation moves between machines: a database path of
     // one of them means nothing on the next.
     const bool available = !Locations::portableMode();
-    for (QWidget *control : {static_cast<QWidget *>(m_ui->zoteroSync),
-                             static_cast<QWidget *>(m_ui->zoteroPath),
-                             static_cast<QWidget *>(m_ui->browseZoteroFile),
-                             static_cast<QWidget *>(m_ui->zoteroLabel)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(m_ui->zoteroSync), static_cast<QWidget *>(m_ui->zoteroPath),
+          static_cast<QWidget *>(m_ui->browseZoteroFile),
+          static_cast<QWidget *>(m_ui->zoteroLabel)})
         control->setEnabled(available);
     connect(m_ui->zoteroPath, &QLineEdit::textChanged, this, &ZoteroCiteULikeForm::changed);
     connect(m_ui->zoteroSync, &QGroupBox::clicked, this, &ZoteroCiteULikeForm::changed);
