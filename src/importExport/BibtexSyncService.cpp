@@ -448,8 +448,8 @@ QString BibtexSyncService::bibtexFilePath(const QString &folder, const QString &
     // A file someone else put under the name (the user's own thesis.bib)
     // stays: ours takes the first numbered name that is free or ours.
     for (int n = 1; n <= 99; ++n) {
-        const QString path = folder + name
-                + (n == 1 ? QString() : QStringLiteral("(%1)").arg(n)) + QStringLiteral(".bib");
+        const QString path = folder + name + (n == 1 ? QString() : QStringLiteral("(%1)").arg(n))
+                + QStringLiteral(".bib");
         struct stat info = {};
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || isOwnBibtexFile(path))
             return path;

@@ -183,9 +183,8 @@ QByteArray QZipReader::fileData(const QString &name) const
 
 bool QZipReader::extractEntry(const QString &name, QIODevice *out) const
 {
-    return d->streamEntry(name, [out](const char *piece, int size) {
-        return out->write(piece, size) == size;
-    });
+    return d->streamEntry(
+            name, [out](const char *piece, int size) { return out->write(piece, size) == size; });
 }
 
 bool QZipReader::extractAll(const QString &directory) const

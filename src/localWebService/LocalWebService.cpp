@@ -392,9 +392,9 @@ WebServiceAnswer LocalWebService::issueTokens(const QString &accountId, const QS
 {
     const QString refresh = refreshToken.isEmpty() ? newToken(accountId, QStringLiteral("refresh"))
                                                    : refreshToken;
-    const QString access = refresh.isEmpty() ? QString()
-                                             : newToken(accountId, QStringLiteral("access"),
-                                                        tokenDigest(refresh));
+    const QString access = refresh.isEmpty()
+            ? QString()
+            : newToken(accountId, QStringLiteral("access"), tokenDigest(refresh));
     if (access.isEmpty() || refresh.isEmpty())
         return error(503, QStringLiteral("storage_failed"));
     return WebServiceAnswer::json(

@@ -169,8 +169,7 @@ void OrganizerJob::organizeFiles(Document::Pointer document, QList<FilePathUpdat
             if (destinationExists)
                 destination = FileNameGenerator::generateUniqueFilePath(destination, QString());
             LOG << "Renaming from" << sourcePath << "to" << destination;
-            done = !destination.isEmpty()
-                    && SafeFileOps::renameNoReplace(sourcePath, destination);
+            done = !destination.isEmpty() && SafeFileOps::renameNoReplace(sourcePath, destination);
         } else if (destinationExists) {
             LOG << "Copying" << sourcePath << "to" << destination << ": destination already exists";
             done = true;

@@ -170,8 +170,8 @@ void UpdateDownloader::getFinished()
             if (m_log)
                 m_log->log(DebugLog::Verbose)
                         << "Changelog request answered with" << status << "from" << reply->url();
-            emit changelogCheckFailed(tr("Unexpected answer to the update check (HTTP status %1)")
-                                              .arg(status));
+            emit changelogCheckFailed(
+                    tr("Unexpected answer to the update check (HTTP status %1)").arg(status));
             break;
         }
         if (m_log)

@@ -26,9 +26,8 @@ bool isPrivateExchangeFolder(const QString &folder)
 {
     struct stat info = {};
     const QByteArray native = QFile::encodeName(folder);
-    return !native.isEmpty() && !native.contains('\0')
-            && ::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode)
-            && info.st_uid == ::geteuid() && (info.st_mode & 0022) == 0;
+    return !native.isEmpty() && !native.contains('\0') && ::lstat(native.constData(), &info) == 0
+            && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0022) == 0;
 }
 
 QStringList readArgsFile(const QString &path, bool *ok)
@@ -38,8 +37,8 @@ QStringList readArgsFile(const QString &path, bool *ok)
     // file of this account's that no one else can write, never through a link.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info = {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || info.st_uid != ::geteuid() || (info.st_mode & 0022) != 0) {
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & 0022) != 0) {
         if (fd >= 0)
             ::close(fd);
         qWarning() << "Unable to open args file" << path;

@@ -660,10 +660,10 @@ private slots:
     // they are read once they would pass what all requests may hold.
     void bodiesCountTogether()
     {
-        const QByteArray head = "POST /raw HTTP/1.1\r\nHost: 127.0.0.1:"
-                + QByteArray::number(m_port) + "\r\nContent-Length: "
-                + QByteArray::number(QHttpConnection::MaxBodySize - 1) + "\r\n\r\n"
-                + QByteArray(1000, 'x');
+        const QByteArray head
+                = "POST /raw HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+                + "\r\nContent-Length: " + QByteArray::number(QHttpConnection::MaxBodySize - 1)
+                + "\r\n\r\n" + QByteArray(1000, 'x');
         std::vector<std::unique_ptr<HttpTestClient>> clients;
         int refusedAt = -1;
         for (int i = 0; i < 24 && refusedAt < 0; ++i) {

@@ -86,7 +86,8 @@ private slots:
         QCOMPARE(moves.size(), 2);
         const QString part = moves.first().mid(QStringLiteral("moved from ").size());
         QVERIFY2(part.startsWith(QStringLiteral(".bibtex-sync-")), qPrintable(part));
-        QCOMPARE(moves, (QStringList {"moved from " + part, QStringLiteral("moved to library.bib")}));
+        QCOMPARE(moves,
+                 (QStringList {"moved from " + part, QStringLiteral("moved to library.bib")}));
         QCOMPARE(f.files(), QStringList {QStringLiteral("library.bib")});
         const QString text = f.read(QStringLiteral("library.bib"));
         QVERIFY2(text.startsWith(QStringLiteral(
@@ -479,15 +480,16 @@ private slots:
         QFETCH(QString, mode);
         BibtexSyncFixture f;
         SharedGroup *group = f.addGroup(QStringLiteral("thesis"));
-        const Document::Pointer document = BibtexSyncFixture::add(
-                group, QStringLiteral("Chapter"), QStringLiteral("thesis"));
+        const Document::Pointer document = BibtexSyncFixture::add(group, QStringLiteral("Chapter"),
+                                                                  QStringLiteral("thesis"));
         QVERIFY(QDir().mkpath(f.syncFolder));
         const QString thesis = f.syncFolder + QStringLiteral("/thesis.bib");
         QVERIFY(writeFile(thesis, "@book{mine, title={My own}}\n"));
 
         f.configure(mode);
         QVERIFY(f.settle());
-        QCOMPARE(f.read(QStringLiteral("thesis.bib")), QStringLiteral("@book{mine, title={My own}}\n"));
+        QCOMPARE(f.read(QStringLiteral("thesis.bib")),
+                 QStringLiteral("@book{mine, title={My own}}\n"));
         QVERIFY(f.read(QStringLiteral("thesis(2).bib")).contains(QStringLiteral("{Chapter}")));
 
         // Our own file is found again and replaced in place.
@@ -503,7 +505,8 @@ private slots:
             QVERIFY(f.settle());
             QVERIFY(!f.files().contains(QStringLiteral("thesis(2).bib")));
         }
-        QCOMPARE(f.read(QStringLiteral("thesis.bib")), QStringLiteral("@book{mine, title={My own}}\n"));
+        QCOMPARE(f.read(QStringLiteral("thesis.bib")),
+                 QStringLiteral("@book{mine, title={My own}}\n"));
     }
 
     void keysThatSanitiseAlikeGetTwoFiles()

@@ -77,7 +77,7 @@ private slots:
         const Document::Pointer document = test.add(test.paper(title, 2010, {source}));
 
         const QString moved = OrganizerHostileTests::runOn(
-                test, {document}, OrganizerJob::OrganizeOperationType(type))
+                                      test, {document}, OrganizerJob::OrganizeOperationType(type))
                                       .value(OrganizerHostileTests::uuid(document));
 
         QCOMPARE(test.read(victim), QByteArray("another document's"));
@@ -120,7 +120,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(from));
         // A NUL would let the system see a shorter, taken name.
         QVERIFY(!SafeFileOps::renameNoReplace(dir.filePath("free"),
-                                                  dir.filePath("taken") + QChar(0) + "x"));
+                                              dir.filePath("taken") + QChar(0) + "x"));
         QVERIFY(!FileSystemUtils::rename(dir.filePath("free"),
                                          dir.filePath("taken") + QChar(0) + "x"));
         QCOMPARE(OrganizerTestLibrary::read(taken), QByteArray("taken"));
@@ -164,15 +164,18 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("surname");
-        QTest::newRow("rename, surname of dots and blanks")
-                << int(OrganizerJob::Rename) << "%a/%t" << ".. .";
+        QTest::newRow("rename, surname of dots and blanks") << int(OrganizerJob::Rename) << "%a/%t"
+                                                            << ".. .";
         QTest::newRow("rename, surname climbing to the root")
-                << int(OrganizerJob::Rename) << "%a/%a/%a/%t" << ".. .";
-        QTest::newRow("rename, surname of a dot") << int(OrganizerJob::Rename) << "%a/%t" << ". .";
+                << int(OrganizerJob::Rename) << "%a/%a/%a/%t"
+                << ".. .";
+        QTest::newRow("rename, surname of a dot") << int(OrganizerJob::Rename) << "%a/%t"
+                                                  << ". .";
         QTest::newRow("rename, pattern going up") << int(OrganizerJob::Rename) << "../../%t"
                                                   << "Smith";
         QTest::newRow("organise, surname of dots and blanks")
-                << int(OrganizerJob::Organize) << "%a/%t" << ". . ";
+                << int(OrganizerJob::Organize) << "%a/%t"
+                << ". . ";
     }
 
     void namesNeverLeaveTheirFolder()
@@ -184,8 +187,8 @@ private slots:
         test.organizer.setRenameEnabled(true);
         test.organizer.setOrganizeFileFormat(pattern);
         test.organizer.setRenameFileFormat(pattern);
-        const QString folder = type == OrganizerJob::Rename ? test.user("deep/er")
-                                                            : test.organizerFolder;
+        const QString folder
+                = type == OrganizerJob::Rename ? test.user("deep/er") : test.organizerFolder;
         const QString source = test.write(folder + "/paper.pdf", "content");
         Document::Pointer document = test.paper("Title", 2010, {source});
         document->setFieldValue(DocumentEnums::AuthorsField,
@@ -193,7 +196,7 @@ private slots:
         test.add(document);
 
         const QString moved = OrganizerHostileTests::runOn(
-                test, {document}, OrganizerJob::OrganizeOperationType(type))
+                                      test, {document}, OrganizerJob::OrganizeOperationType(type))
                                       .value(OrganizerHostileTests::uuid(document));
 
         QCOMPARE(moved, folder + "/Title.pdf");

@@ -524,11 +524,12 @@ private slots:
         }
         ::chmod(native.constData(), 0777);
         Routes routes;
-        const HttpTestClient::Response formatted = routes.post(
-                "/formattedCitationsAndBibliography/interactive",
-                {{"citationStyleUrl", routesTestApaId},
-                 {"citationClusters", QVariantList {routes.citationOf(routes.kim)}}});
-        const QString bibliography = PluginStandIn::json(formatted).value("bibliography").toString();
+        const HttpTestClient::Response formatted
+                = routes.post("/formattedCitationsAndBibliography/interactive",
+                              {{"citationStyleUrl", routesTestApaId},
+                               {"citationClusters", QVariantList {routes.citationOf(routes.kim)}}});
+        const QString bibliography
+                = PluginStandIn::json(formatted).value("bibliography").toString();
         const bool plantedEmpty = QDir(planted).isEmpty();
         const uint plantedOwner = QFileInfo(planted).ownerId();
         QDir(planted).removeRecursively();

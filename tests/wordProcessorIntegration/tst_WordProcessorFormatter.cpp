@@ -588,7 +588,8 @@ private slots:
         QCOMPARE(run.complete->count(), 1);
         const QString folder = QFileInfo(run.bibliographyPath()).absolutePath();
         QVERIFY(folder.startsWith(QDir::tempPath() + "/corvanta-bibliographies-"));
-        QCOMPARE(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+        QCOMPARE(QFile::permissions(folder)
+                         & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(QFile::remove(formatterTestPrivateFolder()));
     }
