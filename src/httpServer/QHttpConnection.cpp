@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
 
 #include <sys/socket.h>
@@ -21,6 +22,7 @@ const qint64 httpConnectionReadChunk = 81920;
 // connection is closed anyway.
 const int httpConnectionRefusalLingerMs = 2000;
 QAtomicInt httpConnectionIdleTimeoutMs(QHttpConnection::DefaultIdleTimeoutMs);
+QAtomicInteger<qint64> httpConnectionHeldBodyBytes(0);
 } // namespace
 
 QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
@@ -70,6 +72,31 @@ int QHttpConnection::idleTimeout()
     return httpConnectionIdleTimeoutMs.loadRelaxed();
 }
 
+qint64 QHttpConnection::heldBodyBytes()
+{
+    return httpConnectionHeldBodyBytes.loadRelaxed();
+}
+
+void QHttpConnection::releaseHeldBodyBytes(qint64 bytes)
+{
+    if (bytes > 0)
+        httpConnectionHeldBodyBytes.fetchAndSubOrdered(bytes);
+}
+
+bool QHttpConnection::holdBodyBytes(QHttpRequest *request, qint64 bytes)
+{
+    if (bytes <= 0)
+        return true;
+    qint64 held = httpConnectionHeldBodyBytes.loadRelaxed();
+    do {
+        if (held + bytes > MaxHeldBodyBytes)
+            return false;
+    } while (!httpConnectionHeldBodyBytes.testAndSetOrdered(held, held + bytes, held));
+    // Given back when the request (and the body the server keeps) goes.
+    request->m_heldBodyBytes += bytes;
+    return true;
+}
+
 void QHttpConnection::updateIdleTimer()
 {
     // Only the client can be slow while no answer of ours is outstanding;
@@ -91,8 +118,9 @@ void QHttpConnection::closeIdle()
 
 void QHttpConnection::parseRequest()
 {
-    if (m_socket->bytesAvailable() > 0 && !m_stopped)
-        updateIdleTimer();
+    // Bytes arriving do not renew the time-out: a request must arrive whole
+    // within it, or a client sending a byte now and then would hold the
+    // connection for ever.
     while (m_socket->bytesAvailable() > 0) {
         const QByteArray data = m_socket->read(httpConnectionReadChunk);
         if (m_stopped)
@@ -280,7 +308,14 @@ int QHttpConnection::onHeadersComplete(http_parser *parser)
     request->m_remotePort = connection->m_socket->peerPort();
 
     auto *response = new QHttpResponse(connection, request);
-    if (parser->http_major == 0 || parser->http_minor == 0)
+    const QStringList connectionOptions
+            = connection->m_currentHeaders.value(QStringLiteral("connection"))
+                      .toLower()
+                      .split(QLatin1Char(','));
+    const bool closeAsked = std::any_of(
+            connectionOptions.cbegin(), connectionOptions.cend(),
+            [](const QString &option) { return option.trimmed() == QLatin1String("close"); });
+    if (parser->http_major == 0 || parser->http_minor == 0 || closeAsked)
         response->setKeepAlive(false);
     connect(response, &QHttpResponse::done, connection, &QHttpConnection::responseDone);
     connection->m_currentResponse = response;
@@ -297,6 +332,13 @@ int QHttpConnection::onHeadersComplete(http_parser *parser)
         connection->refuse(response, 413);
         return 0;
     }
+    // The declared body counts before a byte of it is read.
+    if (!chunked && parser->content_length != ULLONG_MAX
+        && !connection->holdBodyBytes(request, static_cast<qint64>(parser->content_length))) {
+        RefusedRequestLog::log(request->path(), QStringLiteral("Too many bodies at once"));
+        connection->refuse(response, 503);
+        return 0;
+    }
 
     emit connection->newRequest(request, response);
     return 0;
@@ -311,6 +353,14 @@ int QHttpConnection::onBody(http_parser *parser, const char *at, size_t length)
     if (connection->m_bodySize > connection->m_maxBodySize) {
         RefusedRequestLog::log(connection->m_request->path(), QStringLiteral("Body too large"));
         connection->refuse(connection->m_currentResponse, 413);
+        return 0;
+    }
+    // A chunked body counts as it grows.
+    QHttpRequest *request = connection->m_request;
+    if (connection->m_bodySize > request->m_heldBodyBytes
+        && !connection->holdBodyBytes(request, connection->m_bodySize - request->m_heldBodyBytes)) {
+        RefusedRequestLog::log(request->path(), QStringLiteral("Too many bodies at once"));
+        connection->refuse(connection->m_currentResponse, 503);
         return 0;
     }
     emit connection->m_request->data(QByteArray(at, static_cast<int>(length)));

@@ -28,6 +28,10 @@ public:
     // the connection is closed.
     static const qint64 MaxBodySize = qint64(32) * 1024 * 1024;
 
+    // What the bodies of all open requests together may hold; a request
+    // whose declared or growing body would pass it is answered with 503.
+    static const qint64 MaxHeldBodyBytes = 2 * MaxBodySize;
+
     static const int DefaultIdleTimeoutMs = 30000;
 
     QHttpConnection(QTcpSocket *socket, QObject *parent);
@@ -38,6 +42,10 @@ public:
     // The idle time-out of connections accepted from now on.
     static void setIdleTimeout(int milliseconds);
     static int idleTimeout();
+    // The body bytes the open requests of all connections hold or announced.
+    static qint64 heldBodyBytes();
+    // Gives a gone request's body bytes back to that budget.
+    static void releaseHeldBodyBytes(qint64 bytes);
 
     bool write(const QByteArray &data);
     bool writeHeader(const QByteArray &field, const QByteArray &value);
@@ -69,6 +77,8 @@ private:
     // Frees a request once it was both read whole and answered.
     void releaseIfFinished(QHttpRequest *request);
     void updateIdleTimer();
+    // Counts body bytes against the shared budget; false when they do not fit.
+    bool holdBodyBytes(QHttpRequest *request, qint64 bytes);
 
     QTcpSocket *m_socket;
     // Waits for a refusal's answer to be written before writing stops.

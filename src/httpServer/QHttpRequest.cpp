@@ -19,6 +19,7 @@ QHttpRequest::QHttpRequest(QHttpConnection *connection)
 QHttpRequest::~QHttpRequest()
 {
     liveConnectionRequests.deref();
+    QHttpConnection::releaseHeldBodyBytes(m_heldBodyBytes);
 }
 
 int QHttpRequest::liveCount()

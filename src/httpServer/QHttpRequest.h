@@ -54,4 +54,6 @@ private:
     quint16 m_remotePort = 0;
     bool m_complete = false; // the whole message was read
     bool m_answered = false; // its response was written
+    // Its share of the bodies all connections may hold together.
+    qint64 m_heldBodyBytes = 0;
 };

@@ -25,7 +25,7 @@ void RequestLogger::requestReceived(HttpRequest *request)
     event.path = request->path();
     event.body = request->body();
     event.serial = request->serial();
-    m_events.append(event);
+    record(event);
 }
 
 void RequestLogger::responseSent(HttpResponseData *response)
@@ -48,5 +48,14 @@ void RequestLogger::responseSent(HttpResponseData *response)
             break;
         }
     }
+    record(event);
+}
+
+void RequestLogger::record(Event event)
+{
+    if (event.body.size() > MaxBodyBytes)
+        event.body.truncate(MaxBodyBytes);
     m_events.append(event);
+    if (m_events.size() > MaxEvents)
+        m_events.remove(0, m_events.size() - MaxEvents);
 }

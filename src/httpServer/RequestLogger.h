@@ -8,7 +8,8 @@
 #include "httpServer/Monitor.h"
 
 // Records the requests and responses of the local HTTP server for the log
-// page, without a size limit, until cleared. Requests for "/log" itself are
+// page until cleared: the latest MaxEvents, each body cut to MaxBodyBytes, so
+// logging left on never grows without bound. Requests for "/log" itself are
 // left out.
 class RequestLogger : public Monitor
 {
@@ -29,6 +30,9 @@ public:
         int duration = 0;
     };
 
+    static const int MaxEvents = 400;
+    static const int MaxBodyBytes = 4096;
+
     explicit RequestLogger(QObject *parent = nullptr);
 
     void requestReceived(HttpRequest *request) override;
@@ -39,5 +43,7 @@ public:
     void clear() { m_events.clear(); }
 
 private:
+    void record(Event event);
+
     QVector<Event> m_events;
 };

@@ -48,6 +48,9 @@ RootCommand::RootCommand(HttpServer *server, QWidget *window)
     addGetRoute(QStringLiteral("/run"), "run");
     addGetRoute(QStringLiteral("/corvantaDorazerInfo"), "corvantaDorazerInfo");
     addGetRoute(QStringLiteral("/log"), "log");
+    // Only a POST switches logging: a web page can make the browser GET any
+    // local address (an image), but its POSTs carry an Origin we refuse.
+    addPostRoute(QStringLiteral("/log"), "logSwitch", Route::AnyMimeType);
     addPostRoute(QStringLiteral("/open"), "open", Route::JsonMimeType);
 }
 
@@ -123,22 +126,25 @@ void RootCommand::open(HttpRequest *, HttpResponseData *response)
     response->replyWithHtml(200, QString());
 }
 
-void RootCommand::log(HttpRequest *request, HttpResponseData *response)
+void RootCommand::logSwitch(HttpRequest *request, HttpResponseData *response)
 {
     const QString enable = rootCommandQueryValue(request, QStringLiteral("enable"));
     if (!enable.isEmpty())
         setLoggingEnabled(QVariant(enable).toBool());
+    log(request, response);
+}
 
+void RootCommand::log(HttpRequest *, HttpResponseData *response)
+{
     if (!m_requestLogger) {
-        response->replyWithHtml(
-                200,
-                QStringLiteral(
-                        "Logging is disabled. <a href=\"/log?enable=1\">Enable Logging</a>"));
+        response->replyWithHtml(200,
+                                QStringLiteral("Logging is disabled. To enable it, send a POST "
+                                               "request to /log?enable=1."));
         return;
     }
 
-    QString page
-            = QStringLiteral("Logging is enabled. <a href=\"/log?enable=0\">Disable Logging</a>.");
+    QString page = QStringLiteral(
+            "Logging is enabled. To disable it, send a POST request to /log?enable=0.");
     const QVector<RequestLogger::Event> events = m_requestLogger->events();
     if (!events.isEmpty())
         page += QLatin1String("<hr>");

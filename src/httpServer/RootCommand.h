@@ -28,6 +28,7 @@ public slots:
     void corvantaDorazerInfo(HttpRequest *request, HttpResponseData *response);
     void open(HttpRequest *request, HttpResponseData *response);
     void log(HttpRequest *request, HttpResponseData *response);
+    void logSwitch(HttpRequest *request, HttpResponseData *response);
 
 private:
     HttpServer *m_server;

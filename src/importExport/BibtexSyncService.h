@@ -61,6 +61,16 @@ private:
     void writeBibtexFile(const QList<Document::Pointer> &documents, const WorkerJob::Pointer &job,
                          const QString &name);
     QString createBibtexFilePath(const QList<Document::Pointer> &documents, const QString &name);
+    // The file name (no suffix) for a key or collection name: sanitised, and
+    // told apart when another counted name sanitises the same way.
+    QString bibtexFileName(const QString &raw) const;
+    // Counts the distinct names by the file name they sanitise to.
+    void countFileNames(const QList<QString> &raws);
+    // The path for the named file: the plain name unless a file this
+    // service did not write is there, then the first numbered one free or ours.
+    QString bibtexFilePath(const QString &folder, const QString &name) const;
+    // A regular file of this account that starts with our header.
+    bool isOwnBibtexFile(const QString &path) const;
     void generateCitationKey(const Document::Pointer &document);
     void fillCitationKeys();
     bool usePublicationAbbreviations() const;
@@ -75,5 +85,7 @@ private:
     BibtexExportPlugin *m_exportPlugin;
     UpdateTimer *m_updateTimer;
     QSet<QString> m_citationKeys;
+    QHash<QString, int> m_fileNameUses;
+    QByteArray m_headerMark;
     bool m_citationKeysFilled = false;
 };

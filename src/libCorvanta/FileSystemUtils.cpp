@@ -32,8 +32,14 @@ bool FileSystemUtils::copy(const QString &source, const QString &destination)
 
 bool FileSystemUtils::rename(const QString &source, const QString &destination)
 {
-    return std::rename(QFile::encodeName(source).constData(),
-                       QFile::encodeName(destination).constData()) == 0;
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(destination);
+    // A NUL inside a name would make the system act on a shorter one.
+    if (from.contains('\0') || to.contains('\0')) {
+        errno = EINVAL;
+        return false;
+    }
+    return std::rename(from.constData(), to.constData()) == 0;
 }
 
 OsError FileSystemUtils::removeFile(const QString &path)

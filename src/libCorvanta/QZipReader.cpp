@@ -8,6 +8,8 @@
 
 #include <minizip/unzip.h>
 
+#include <functional>
+
 namespace Corvanta {
 
 class QZipReader::Private
@@ -52,6 +54,7 @@ public:
             entry.isDir = entry.filePath.endsWith(QLatin1Char('/'));
             entry.isFile = !entry.isDir;
             entry.size = static_cast<qint64>(info.uncompressed_size);
+            entry.compressedSize = static_cast<qint64>(info.compressed_size);
             entry.crc = static_cast<quint32>(info.crc);
             const tm_unz &t = info.tmu_date;
             entry.lastModified = QDateTime(QDate(int(t.tm_year), int(t.tm_mon) + 1, int(t.tm_mday)),
@@ -60,11 +63,13 @@ public:
         }
     }
 
-    QByteArray readEntry(const QString &name, bool *ok) const
+    // Calls the sink with each piece of the entry. Reading stops as soon as
+    // the entry gives more than it declares: a size written small in the
+    // directory must not let an entry grow without bound.
+    bool streamEntry(const QString &name, const std::function<bool(const char *, int)> &sink) const
     {
-        *ok = false;
         if (!archive)
-            return QByteArray();
+            return false;
         // Locate by our decoded list, so UTF-8 and legacy names both match.
         int index = -1;
         for (int i = 0; i < entries.size(); ++i) {
@@ -74,24 +79,36 @@ public:
             }
         }
         if (index < 0)
-            return QByteArray();
+            return false;
         if (unzGoToFirstFile(archive) != UNZ_OK)
-            return QByteArray();
+            return false;
         for (int i = 0; i < index; ++i) {
             if (unzGoToNextFile(archive) != UNZ_OK)
-                return QByteArray();
+                return false;
         }
         if (unzOpenCurrentFile(archive) != UNZ_OK)
-            return QByteArray();
-        QByteArray data;
-        data.reserve(static_cast<int>(qMin<qint64>(entries.at(index).size, 1 << 30)));
+            return false;
+        const qint64 declared = entries.at(index).size;
+        qint64 total = 0;
         char buffer[65536];
         int n = 0;
-        while ((n = unzReadCurrentFile(archive, buffer, sizeof(buffer))) > 0)
-            data.append(buffer, n);
+        bool ok = true;
+        while (ok && (n = unzReadCurrentFile(archive, buffer, sizeof(buffer))) > 0) {
+            total += n;
+            ok = total <= declared && sink(buffer, n);
+        }
         // unzCloseCurrentFile checks the CRC of what was read.
         const int closed = unzCloseCurrentFile(archive);
-        *ok = n == 0 && closed == UNZ_OK;
+        return ok && n == 0 && total == declared && closed == UNZ_OK;
+    }
+
+    QByteArray readEntry(const QString &name, bool *ok) const
+    {
+        QByteArray data;
+        *ok = streamEntry(name, [&data](const char *piece, int size) {
+            data.append(piece, size);
+            return true;
+        });
         return *ok ? data : QByteArray();
     }
 
@@ -164,6 +181,12 @@ QByteArray QZipReader::fileData(const QString &name) const
     return d->readEntry(name, &ok);
 }
 
+bool QZipReader::extractEntry(const QString &name, QIODevice *out) const
+{
+    return d->streamEntry(
+            name, [out](const char *piece, int size) { return out->write(piece, size) == size; });
+}
+
 bool QZipReader::extractAll(const QString &directory) const
 {
     if (!isReadable())
@@ -200,11 +223,9 @@ bool QZipReader::extractAll(const QString &directory) const
             ok = false;
             continue;
         }
-        bool read = false;
-        const QByteArray data = d->readEntry(entry.filePath, &read);
         QFile file(target);
-        if (!read || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(data) != data.size()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || !extractEntry(entry.filePath, &file)) {
             ok = false;
         }
     }

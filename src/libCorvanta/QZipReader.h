@@ -22,6 +22,8 @@ public:
         bool isDir = false;
         bool isFile = false;
         qint64 size = 0;
+        // The stored (compressed) size.
+        qint64 compressedSize = 0;
         quint32 crc = 0;
         QDateTime lastModified;
     };
@@ -40,6 +42,10 @@ public:
     QList<FileInfo> fileInfoList() const;
     // An entry's bytes; empty when there is no such entry.
     QByteArray fileData(const QString &name) const;
+    // Streams an entry into the open device, never holding it whole. False
+    // when there is no such entry, when it gives more or fewer bytes than it
+    // declares, when its check sum is wrong or when a write fails.
+    bool extractEntry(const QString &name, QIODevice *out) const;
     // Writes every entry below the folder. Entries whose names would land
     // outside it (absolute, or climbing with "..") are refused, and make the
     // result false like any failed write.

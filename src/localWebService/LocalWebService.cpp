@@ -1,6 +1,7 @@
 #include "localWebService/LocalWebService.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +61,23 @@ void logLine(const QString &line)
     qInfo("%s", qPrintable(line));
 }
 
+// Files written before tokens expired lack the column: added, their old
+// access tokens read as expired, their refresh tokens still work.
+bool addTokenColumn(const SqliteDatabase::Pointer &database, const char *name, const char *type)
+{
+    SqliteQuery columns(database);
+    if (!columns.exec(QStringLiteral("PRAGMA table_info(tokens)")))
+        return false;
+    while (columns.next()) {
+        if (columns.value(1).toString() == QLatin1String(name))
+            return true;
+    }
+    columns.finish();
+    SqliteQuery alter(database);
+    return alter.exec(QStringLiteral("ALTER TABLE tokens ADD COLUMN %1 %2")
+                              .arg(QLatin1String(name), QLatin1String(type)));
+}
+
 } // namespace LocalWebServiceDetail
 
 LocalWebService::LocalWebService() = default;
@@ -101,6 +119,9 @@ bool LocalWebService::createSchema()
             && query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tokens ("
                                          "digest BLOB PRIMARY KEY, account TEXT NOT NULL, "
                                          "kind TEXT NOT NULL)"))
+            && LocalWebServiceDetail::addTokenColumn(m_database, "expires",
+                                                     "INTEGER NOT NULL DEFAULT 0")
+            && LocalWebServiceDetail::addTokenColumn(m_database, "parent", "BLOB")
             && query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS records ("
                                          "account TEXT NOT NULL, kind TEXT NOT NULL, "
                                          "id TEXT NOT NULL, body TEXT NOT NULL, "
@@ -121,11 +142,12 @@ bool LocalWebService::loadAccounts()
             return false;
     }
     SqliteQuery tokens(m_database);
-    if (!tokens.exec(QStringLiteral("SELECT digest, account, kind FROM tokens")))
+    if (!tokens.exec(QStringLiteral("SELECT digest, account, kind, expires, parent FROM tokens")))
         return false;
     while (tokens.next())
         m_tokens.insert(tokens.value(0).toByteArray(),
-                        {tokens.value(1).toString(), tokens.value(2).toString()});
+                        {tokens.value(1).toString(), tokens.value(2).toString(),
+                         tokens.value(3).toLongLong(), tokens.value(4).toByteArray()});
     return true;
 }
 
@@ -146,20 +168,52 @@ QByteArray LocalWebService::tokenDigest(const QString &token)
     return QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256);
 }
 
-QString LocalWebService::newToken(const QString &accountId, const QString &kind)
+QString LocalWebService::newToken(const QString &accountId, const QString &kind,
+                                  const QByteArray &parent)
 {
     QString token = QString::fromLatin1(LocalWebServiceDetail::randomBytes(32).toBase64(
             QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     // Only a digest is kept: the file alone signs nobody in.
     const QByteArray digest = tokenDigest(token);
+    // Access tokens live as long as expires_in says; refresh tokens until
+    // they are used for new access tokens no more.
+    const qint64 expires = kind == QLatin1String("access")
+            ? QDateTime::currentSecsSinceEpoch() + m_accessTokenLifetime
+            : 0;
     SqliteQuery query(m_database);
-    if (!query.prepare(QStringLiteral(
-                "INSERT INTO tokens (digest, account, kind) VALUES (:digest, :account, :kind)"))
+    if (!query.prepare(QStringLiteral("INSERT INTO tokens (digest, account, kind, expires, parent) "
+                                      "VALUES (:digest, :account, :kind, :expires, :parent)"))
         || !query.bindValue(":digest", digest) || !query.bindValue(":account", accountId)
-        || !query.bindValue(":kind", kind) || !query.exec())
+        || !query.bindValue(":kind", kind) || !query.bindValue(":expires", expires)
+        || !query.bindValue(":parent", parent) || !query.exec())
         return QString();
-    m_tokens.insert(digest, {accountId, kind});
+    m_tokens.insert(digest, {accountId, kind, expires, parent});
     return token;
+}
+
+bool LocalWebService::retireAccessTokens(const QByteArray &refreshDigest)
+{
+    SqliteQuery query(m_database);
+    if (!query.prepare(QStringLiteral("DELETE FROM tokens WHERE kind = 'access' AND parent = :p"))
+        || !query.bindValue(":p", refreshDigest) || !query.exec())
+        return false;
+    for (auto it = m_tokens.begin(); it != m_tokens.end();) {
+        if (it->kind == QLatin1String("access") && it->parent == refreshDigest)
+            it = m_tokens.erase(it);
+        else
+            ++it;
+    }
+    return true;
+}
+
+bool LocalWebService::refusesBeforeBody(const WebServiceCall &call, WebServiceAnswer *refusal) const
+{
+    const QByteArray path = call.path();
+    if (path == "/oauth/token/" || path == "/oauth/token" || accountOf(call))
+        return false;
+    *refusal = error(401, QStringLiteral("invalid_token"),
+                     QStringLiteral("A valid access token is needed"));
+    return true;
 }
 
 qint64 LocalWebService::bodyLimit(const QByteArray &path)
@@ -182,9 +236,10 @@ LocalWebServiceAccount *LocalWebService::accountOf(const WebServiceCall &call) c
         return nullptr;
     const auto token
             = m_tokens.constFind(tokenDigest(QString::fromLatin1(authorization.mid(7).trimmed())));
-    if (token == m_tokens.cend() || token->second != QLatin1String("access"))
+    if (token == m_tokens.cend() || token->kind != QLatin1String("access")
+        || token->expires <= QDateTime::currentSecsSinceEpoch())
         return nullptr;
-    return m_accounts.value(token->first).get();
+    return m_accounts.value(token->account).get();
 }
 
 WebServiceAnswer LocalWebService::answer(const WebServiceCall &call)
@@ -271,10 +326,15 @@ WebServiceAnswer LocalWebService::signIn(const WebServiceCall &call)
     const QString grant = value("grant_type");
     if (grant == QLatin1String("refresh_token")) {
         const QString refreshToken = value("refresh_token");
-        const auto token = m_tokens.constFind(tokenDigest(refreshToken));
-        if (token == m_tokens.cend() || token->second != QLatin1String("refresh"))
+        const QByteArray digest = tokenDigest(refreshToken);
+        const auto token = m_tokens.constFind(digest);
+        if (token == m_tokens.cend() || token->kind != QLatin1String("refresh"))
             return error(400, QStringLiteral("invalid_grant"), QString());
-        return issueTokens(token->first, refreshToken);
+        // The access tokens it gave out before end with the new one.
+        const QString account = token->account;
+        if (!retireAccessTokens(digest))
+            return error(503, QStringLiteral("storage_failed"));
+        return issueTokens(account, refreshToken);
     }
     if (grant != QLatin1String("password"))
         return error(400, QStringLiteral("unsupported_grant_type"), QString());
@@ -330,9 +390,11 @@ WebServiceAnswer LocalWebService::signIn(const WebServiceCall &call)
 
 WebServiceAnswer LocalWebService::issueTokens(const QString &accountId, const QString &refreshToken)
 {
-    const QString access = newToken(accountId, QStringLiteral("access"));
     const QString refresh = refreshToken.isEmpty() ? newToken(accountId, QStringLiteral("refresh"))
                                                    : refreshToken;
+    const QString access = refresh.isEmpty()
+            ? QString()
+            : newToken(accountId, QStringLiteral("access"), tokenDigest(refresh));
     if (access.isEmpty() || refresh.isEmpty())
         return error(503, QStringLiteral("storage_failed"));
     return WebServiceAnswer::json(
@@ -340,5 +402,5 @@ WebServiceAnswer LocalWebService::issueTokens(const QString &accountId, const QS
             QVariantMap {{QStringLiteral("access_token"), access},
                          {QStringLiteral("refresh_token"), refresh},
                          {QStringLiteral("token_type"), QStringLiteral("bearer")},
-                         {QStringLiteral("expires_in"), 3600}});
+                         {QStringLiteral("expires_in"), m_accessTokenLifetime}});
 }

@@ -39,7 +39,22 @@ public:
     static WebServiceAnswer error(int status, const QString &error,
                                   const QString &description = QString());
 
+    // How long an access token lives, in seconds (its expires_in).
+    void setAccessTokenLifetime(int seconds) { m_accessTokenLifetime = seconds; }
+    // The refusal of a call whose headers already show it cannot be served
+    // (no valid access token), given before its body is read; false when
+    // the call may go on.
+    bool refusesBeforeBody(const WebServiceCall &call, WebServiceAnswer *refusal) const;
+
 private:
+    struct Token
+    {
+        QString account;
+        QString kind; // "access" or "refresh"
+        qint64 expires = 0; // seconds since the epoch; 0 for refresh tokens
+        QByteArray parent; // an access token's refresh token digest
+    };
+
     WebServiceAnswer signIn(const WebServiceCall &call);
     WebServiceAnswer serveAccount(LocalWebServiceAccount *account, const WebServiceCall &call);
     WebServiceAnswer issueTokens(const QString &accountId, const QString &refreshToken);
@@ -48,7 +63,10 @@ private:
     bool loadAccounts();
     LocalWebServiceAccount *loadAccount(const QString &id, const QString &email);
     LocalWebServiceAccount *accountOf(const WebServiceCall &call) const;
-    QString newToken(const QString &accountId, const QString &kind);
+    QString newToken(const QString &accountId, const QString &kind,
+                     const QByteArray &parent = QByteArray());
+    // Drops the access tokens a refresh token gave out before.
+    bool retireAccessTokens(const QByteArray &refreshDigest);
     static QByteArray tokenDigest(const QString &token);
 
     SqliteDatabase::Pointer m_database;
@@ -56,6 +74,7 @@ private:
     QString m_folder;
     QHash<QString, std::shared_ptr<LocalWebServiceAccount>> m_accounts; // by account id
     QHash<QString, QString> m_accountIdsByEmail;
-    // Token digests: the account and the kind ("access", "refresh").
-    QHash<QByteArray, QPair<QString, QString>> m_tokens;
+    // By token digest.
+    QHash<QByteArray, Token> m_tokens;
+    int m_accessTokenLifetime = 3600;
 };

@@ -30,7 +30,18 @@ int main(int argc, char *argv[])
             QStringLiteral("The port to listen on (0: any free port, printed at the start)."),
             QStringLiteral("port"));
     parser.addOption(portOption);
+    const QCommandLineOption lifetimeOption(
+            QStringLiteral("access-token-lifetime"),
+            QStringLiteral("Seconds an access token is valid (default 3600)."),
+            QStringLiteral("seconds"), QStringLiteral("3600"));
+    parser.addOption(lifetimeOption);
     parser.process(application);
+    bool lifetimeValid = false;
+    const int lifetime = parser.value(lifetimeOption).toInt(&lifetimeValid);
+    if (!lifetimeValid || lifetime < 1) {
+        std::fprintf(stderr, "Give the access token lifetime in seconds, at least 1.\n");
+        return 1;
+    }
 
     bool portValid = false;
     const uint port = parser.value(portOption).toUInt(&portValid);
@@ -41,6 +52,7 @@ int main(int argc, char *argv[])
 
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     LocalWebService service;
+    service.setAccessTokenLifetime(lifetime);
     QString error;
     if (!service.open(folder, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "libCorvanta/FileSystemUtils.h"
+#include "libCorvanta/SafeFileOps.h"
 #include "organizer/Organizer.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -119,6 +120,14 @@ void OrganizerJob::organizeFiles(Document::Pointer document, QList<FilePathUpdat
             emit failedToOrganize(uuid);
             continue;
         }
+        // A renamed file stays in its folder or below it, whatever the
+        // pattern and the document's fields say.
+        if (m_operationType == Rename && !isBelowFolder(folder, source.absolutePath())) {
+            LOG << "Not renaming file" << sourcePath << "into" << folder
+                << "because it is outside of the file's folder";
+            emit failedToOrganize(uuid);
+            continue;
+        }
         if (!QDir(folder).exists()) {
             if (!QDir().mkpath(folder)) {
                 LOG << "Failed to create new folder" << folder;
@@ -155,8 +164,12 @@ void OrganizerJob::organizeFiles(Document::Pointer document, QList<FilePathUpdat
 
         bool done = false;
         if (rename) {
+            // A file under the name, even one with the same bytes, is
+            // someone's: the moved file takes the next free number instead.
+            if (destinationExists)
+                destination = FileNameGenerator::generateUniqueFilePath(destination, QString());
             LOG << "Renaming from" << sourcePath << "to" << destination;
-            done = FileSystemUtils::rename(sourcePath, destination);
+            done = !destination.isEmpty() && SafeFileOps::renameNoReplace(sourcePath, destination);
         } else if (destinationExists) {
             LOG << "Copying" << sourcePath << "to" << destination << ": destination already exists";
             done = true;
@@ -274,6 +287,11 @@ QString OrganizerJob::trimmedSubFolderPath(const QString &base, const QString &f
 
 bool OrganizerJob::isOrganizerDestination(const QString &folder) const
 {
+    return isBelowFolder(folder, m_organizer->organizerLocation());
+}
+
+bool OrganizerJob::isBelowFolder(const QString &folder, const QString &root)
+{
     // The deepest folder that exists decides: whatever is made below it
     // lands where it really is.
     QString existing = QDir::cleanPath(folder);
@@ -283,9 +301,10 @@ bool OrganizerJob::isOrganizerDestination(const QString &folder) const
             return false;
         existing = parent;
     }
-    const QString root = FileSystemUtils::canonicalPath(m_organizer->organizerLocation());
+    const QString canonicalRoot = FileSystemUtils::canonicalPath(root);
     const QString real = FileSystemUtils::canonicalPath(existing);
-    return !root.isEmpty() && (real == root || Organizer::isInsideFolder(real, root));
+    return !canonicalRoot.isEmpty()
+            && (real == canonicalRoot || Organizer::isInsideFolder(real, canonicalRoot));
 }
 
 bool OrganizerJob::archiveFile(const QString &source, const QString &archiveDir) const

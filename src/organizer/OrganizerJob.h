@@ -98,6 +98,8 @@ private:
     // The folder that the organiser may write into, checked before a new
     // sub-folder is made: a link inside it must not lead the copy elsewhere.
     bool isOrganizerDestination(const QString &folder) const;
+    // Whether the folder, once made, would be the root or lie below it.
+    static bool isBelowFolder(const QString &folder, const QString &root);
 
     Organizer *m_organizer;
     OrganizeOperationType m_operationType = Organize;

@@ -102,6 +102,15 @@ void WebServiceFiles::remove(const QString &id)
     stored.deleted = true;
     stored.changedMs = m_lastChangeMs;
     noteFile(id);
+    // A deleted file's bytes leave the disk once no other file holds them.
+    const QString hash = stored.record.value(QStringLiteral("filehash")).toString();
+    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
+        if (!it->deleted && it->record.value(QStringLiteral("filehash")).toString() == hash)
+            return;
+    }
+    const QString path = contentPath(hash);
+    if (!path.isEmpty())
+        QFile::remove(path);
 }
 
 void WebServiceFiles::removeFilesOf(const QString &documentId)

@@ -161,11 +161,24 @@ void UpdateDownloader::getFinished()
     }
 
     switch (m_state) {
-    case CheckingChangelog:
+    case CheckingChangelog: {
+        // Only the changelog itself means an update: a redirect (to a login
+        // page, say) or any other answer is a failed check.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool moved = reply->url().path() != reply->request().url().path();
+        if (status != 200 || moved) {
+            if (m_log)
+                m_log->log(DebugLog::Verbose)
+                        << "Changelog request answered with" << status << "from" << reply->url();
+            emit changelogCheckFailed(
+                    tr("Unexpected answer to the update check (HTTP status %1)").arg(status));
+            break;
+        }
         if (m_log)
             m_log->log(DebugLog::Verbose) << "Found changelog" << reply->url();
         emit changelogFound(reply->url(), reply->readAll());
         break;
+    }
     case FetchingFileList:
         if (m_log)
             m_log->log(DebugLog::Verbose) << "Received update file list" << reply->url();
@@ -194,7 +207,11 @@ static bool updateDownloaderIsSafeFileName(const QString &name)
     if (name.isEmpty() || QDir::isAbsolutePath(name) || name.startsWith(QLatin1Char('~')))
         return false;
     const QStringList parts = name.split(QLatin1Char('/'));
-    return !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."));
+    // The list is saved in the same folder and read again once the files
+    // are in: an entry of its own name would replace the checked list.
+    return !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."))
+            && !parts.contains(QString())
+            && QDir::cleanPath(name) != QLatin1String("file_list.xml");
 }
 
 void UpdateDownloader::downloadFiles(const QByteArray &fileList)

@@ -2,9 +2,15 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTextCodec>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const QChar argsFileSeparator(0x0001);
 
@@ -16,11 +22,31 @@ QTextCodec *argsFileCodec()
     return codec;
 }
 
+bool isPrivateExchangeFolder(const QString &folder)
+{
+    struct stat info = {};
+    const QByteArray native = QFile::encodeName(folder);
+    return !native.isEmpty() && !native.contains('\0') && ::lstat(native.constData(), &info) == 0
+            && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0022) == 0;
+}
+
 QStringList readArgsFile(const QString &path, bool *ok)
 {
     *ok = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Arguments (a port that is stored for good, say) are taken only from a
+    // file of this account's that no one else can write, never through a link.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info = {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & 0022) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        qWarning() << "Unable to open args file" << path;
+        return QStringList();
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         qWarning() << "Unable to open args file" << path;
         return QStringList();
     }
@@ -43,12 +69,14 @@ QStringList readArgsFile(const QString &path, bool *ok)
 int writeFile(const QString &path, const QString &text, bool *ok)
 {
     *ok = false;
-    const QString tempPath = path + QLatin1String(".temp");
-    QFile file(tempPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A new private file of a random name (created exclusively, so a link
+    // planted under a name is never followed), then moved over the path.
+    QTemporaryFile file(path + QLatin1String(".XXXXXX.temp"));
+    if (!file.open()) {
         qWarning() << "Unable to write args file" << path;
         return -1;
     }
+    const QString tempPath = file.fileName();
     QTextCodec *codec = argsFileCodec();
     if (!codec)
         return -1;
@@ -67,6 +95,7 @@ int writeFile(const QString &path, const QString &text, bool *ok)
         qWarning() << "Unable to write args file" << path;
         return -1;
     }
+    file.setAutoRemove(false);
     *ok = true;
     return bytes.size();
 }

@@ -16,11 +16,16 @@ extern const QChar argsFileSeparator;
 // Qt lacks it.
 QTextCodec *argsFileCodec();
 
-// The file's fields, empty ones kept; an empty list when it cannot be read.
+// Whether the exchange folder is this account's own real folder that no
+// other account can write into (no links or files planted by others).
+bool isPrivateExchangeFolder(const QString &folder);
+
+// The file's fields, empty ones kept; an empty list when it cannot be read,
+// is a link, or is not this account's file closed to others' writes.
 QStringList readArgsFile(const QString &path, bool *ok);
 
-// Writes the text to a ".temp" file beside the path and renames it over the
-// path, so the path always holds a whole file. Returns the bytes written, or
+// Writes the text to a new private temporary file beside the path and
+// renames it over the path, so the path always holds a whole file. Returns the bytes written, or
 // -1 when the file was not replaced.
 int writeFile(const QString &path, const QString &text, bool *ok);
 

@@ -22,6 +22,12 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const QString command = QString::fromUtf8(argv[1]);
     const QString folder = QString::fromUtf8(argv[2]);
+    // Files another account could plant there would be read as commands and
+    // followed as links: such a folder is not used at all.
+    if (!isPrivateExchangeFolder(folder)) {
+        qWarning() << "Refusing exchange folder that is not private to this account:" << folder;
+        return 1;
+    }
 
     {
         PluginComServer server;

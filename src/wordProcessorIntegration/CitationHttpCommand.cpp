@@ -10,6 +10,10 @@
 #include "wordProcessorIntegration/FormattingErrorHandler.h"
 #include "wordProcessorIntegration/PluginServer.h"
 
+namespace {
+bool citationHttpTestRoutes = false;
+} // namespace
+
 CitationHttpCommand::CitationHttpCommand(
         PluginServer *pluginServer, const QSharedPointer<FormattingErrorHandler> &errorHandler,
         const QSharedPointer<DuplicateDocumentsFinder> &duplicateFinder,
@@ -45,8 +49,10 @@ CitationHttpCommand::CitationHttpCommand(
     addGetRoute(QStringLiteral("/userAccount"), "getUserAccount");
     addGetRoute(QStringLiteral("/userUuid"), "getUserUuid");
     addPostRoute(QStringLiteral("/wordProcessor/set"), "setWordProcessor", Route::JsonMimeType);
-    addPostRoute(QStringLiteral("/testMethods/citationCluster/getFromUuid"),
-                 "testGetCitationClusterFromUuid", Route::JsonMimeType);
+    // Gives a document's citation without any check: for the tests only.
+    if (citationHttpTestRoutes)
+        addPostRoute(QStringLiteral("/testMethods/citationCluster/getFromUuid"),
+                     "testGetCitationClusterFromUuid", Route::JsonMimeType);
 
     connect(m_pluginServer, &PluginServerBase::citationStyleSelected, this,
             &CitationHttpCommand::citationStyleSelected);
@@ -54,6 +60,11 @@ CitationHttpCommand::CitationHttpCommand(
             &CitationHttpCommand::citationStylePresentationType);
     connect(m_pluginServer, &PluginServerBase::citationClusterUpdated, this,
             &CitationHttpCommand::citationClusterUpdated);
+}
+
+void CitationHttpCommand::setTestRoutesEnabled(bool enabled)
+{
+    citationHttpTestRoutes = enabled;
 }
 
 CitationHttpCommand::~CitationHttpCommand()

@@ -31,6 +31,10 @@ public:
                         StylesFetcher *stylesFetcher, EventLog *eventLog);
     ~CitationHttpCommand() override;
 
+    // Whether commands made from now on answer the routes under
+    // "/testMethods/"; off unless a test turns it on.
+    static void setTestRoutesEnabled(bool enabled);
+
     // False, with 503 given, while another request waits.
     bool beginAsyncResponse(HttpResponseData *response);
     HttpResponseData *asyncResponse() const { return m_asyncResponse; }

@@ -21,6 +21,7 @@
 #include "data/Filter.h"
 #include "data/Group.h"
 #include "data/LibraryGroup.h"
+#include "libCorvanta/SafeFileOps.h"
 #include "localData/EventUtils.h"
 #include "shared/log/ApplicationLog.h"
 #include "wordProcessorIntegration/MessageBoxErrorHandler.h"
@@ -549,20 +550,20 @@ void WordProcessorFormatter::replaceDocuments(
 
 QString WordProcessorFormatter::bibliographyDirectory() const
 {
-    // Any local client names the folder: only a folder of the user's own
-    // takes the file, else the program's private one does.
-    if (!m_bibliographyDirectoryPath.isEmpty()) {
-        const QFileInfo requested(QFileInfo(m_bibliographyDirectoryPath).canonicalFilePath());
-        if (requested.exists() && requested.isDir() && requested.ownerId() == ::getuid())
-            return requested.filePath();
-    }
+    // Any local client could name a folder (the plug-in sends one), and any
+    // folder of the user's own would take a file that way (autostart, say):
+    // the file goes to the program's private runtime folder only, checked to
+    // be this account's own and closed to others.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString folder = QDir(runtime.isEmpty() ? QDir::tempPath() : runtime)
-                                   .filePath(QStringLiteral("corvanta-bibliographies"));
-    if (QDir().mkpath(folder))
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                              | QFileDevice::ExeOwner);
-    return folder;
+    const QString folder = SafeFileOps::ownedPrivateFolder(
+            QDir(runtime.isEmpty() ? QDir::tempPath() : runtime)
+                    .filePath(QStringLiteral("corvanta-bibliographies")));
+    if (!folder.isEmpty())
+        return folder;
+    // The name is taken by another account: a fresh folder of our own.
+    static const QString fresh = SafeFileOps::newPrivateFolder(
+            QDir::temp().filePath(QStringLiteral("corvanta-bibliographies-XXXXXX")));
+    return fresh;
 }
 
 QString WordProcessorFormatter::saveBibliography(const QString &text) const

@@ -4,6 +4,7 @@
 #include "libCorvanta/JsonUtils.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpSocket>
@@ -31,14 +32,16 @@ public:
     QString folder() const { return m_dataHome + QStringLiteral("/Corvanta/local-web-service"); }
     QString databasePath() const { return folder() + QStringLiteral("/service.sqlite"); }
 
-    // Starts on the port (0: any free one); true once it listens.
-    bool start(quint16 port = 0)
+    // Starts on the port (0: any free one), with any further options; true
+    // once it listens.
+    bool start(quint16 port = 0, const QStringList &options = QStringList())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome);
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(program());
-        m_process.setArguments({QStringLiteral("--port"), QString::number(port)});
+        m_process.setArguments(QStringList {QStringLiteral("--port"), QString::number(port)}
+                               + options);
         m_output.clear();
         m_process.start();
         if (!m_process.waitForStarted(10000))
@@ -69,6 +72,19 @@ public:
         }
         *errorOutput = m_process.readAllStandardError();
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    // The resident memory of the running service, in bytes; 0 when unknown.
+    qint64 residentBytes() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+        return 0;
     }
 
     // SIGKILL: nothing of the service runs after it.

@@ -17,6 +17,7 @@
 #include "shared/log/FileDebugLog.h"
 #include "shared/settings/Settings.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -589,7 +590,7 @@ private slots:
     // of ours is not cut off either.
     void busyConnectionsStayOpen()
     {
-        QHttpConnection::setIdleTimeout(600);
+        QHttpConnection::setIdleTimeout(1500);
         m_server.reset();
         init();
         HttpTestClient slow;
@@ -612,6 +613,77 @@ private slots:
         m_command->pending->notifyComplete();
         m_command->pending = nullptr;
         QCOMPARE(waiting.readResponse().status(), 200);
+    }
+
+    // Each byte does not buy a slow client more time: the whole request must
+    // arrive within the time-out.
+    void dribblingClientsAreCutAtTheDeadline()
+    {
+        QHttpConnection::setIdleTimeout(500);
+        m_server.reset();
+        init();
+        HttpTestClient slow;
+        QVERIFY(slow.connectTo(m_port));
+        const QByteArray request = "GET /echo HTTP/1.1\r\nHost: 127.0.0.1:"
+                + QByteArray::number(m_port) + "\r\nX-Slow: " + QByteArray(40, 'a');
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < request.size() && slow.isConnected(); ++i) {
+            slow.send(request.mid(i, 1));
+            QTest::qWait(100);
+        }
+        QVERIFY(slow.waitForDisconnected(500));
+        QVERIFY2(timer.elapsed() < 2500, QByteArray::number(timer.elapsed()).constData());
+
+        // After an answer the next request has its own time again.
+        HttpTestClient kept;
+        QVERIFY(kept.connectTo(m_port));
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(300);
+            kept.send(HttpTestClient::request("GET", "/echo", m_port));
+            QCOMPARE(kept.readResponse().status(), 200);
+        }
+    }
+
+    void connectionCloseIsHonoured()
+    {
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        client.send(HttpTestClient::request("GET", "/echo", m_port, "Connection: close\r\n"));
+        const HttpTestClient::Response response = client.readResponse();
+        QCOMPARE(response.status(), 200);
+        QCOMPARE(response.header("Connection").toLower(), QByteArray("close"));
+        QVERIFY(client.waitForDisconnected(2000));
+    }
+
+    // Bodies just under the limit, held open together, are refused before
+    // they are read once they would pass what all requests may hold.
+    void bodiesCountTogether()
+    {
+        const QByteArray head
+                = "POST /raw HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+                + "\r\nContent-Length: " + QByteArray::number(QHttpConnection::MaxBodySize - 1)
+                + "\r\n\r\n" + QByteArray(1000, 'x');
+        std::vector<std::unique_ptr<HttpTestClient>> clients;
+        int refusedAt = -1;
+        for (int i = 0; i < 24 && refusedAt < 0; ++i) {
+            clients.emplace_back(new HttpTestClient);
+            QVERIFY(clients.back()->connectTo(m_port));
+            clients.back()->send(head);
+            const HttpTestClient::Response answer = clients.back()->readResponse(300);
+            if (answer.complete) {
+                QCOMPARE(answer.status(), 503);
+                refusedAt = i;
+            }
+        }
+        QVERIFY2(refusedAt >= 1 && refusedAt <= 3, QByteArray::number(refusedAt).constData());
+        // The bodies held go with their connections; room comes back.
+        clients.clear();
+        QTRY_VERIFY(nothingLeftOpen());
+        HttpTestClient again;
+        QVERIFY(again.connectTo(m_port));
+        again.send(head);
+        QVERIFY(!again.readResponse(300).complete);
     }
 
     // Uploads that never finish, a chunked body over the limit and malformed

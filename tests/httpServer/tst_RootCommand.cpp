@@ -60,16 +60,28 @@ private:
         return client.readResponse();
     }
 
+    // Switching the log takes a POST, which no image or link of a page sends.
+    HttpTestClient::Response post(const QByteArray &path)
+    {
+        HttpTestClient client;
+        if (!client.connectTo(m_port))
+            return HttpTestClient::Response();
+        client.send(HttpTestClient::request("POST", path, m_port));
+        return client.readResponse();
+    }
+
     static QString runPagePath() { return Locations::documentsLocation() + "/run.html"; }
 
     static QString enabledPage()
     {
-        return QStringLiteral("Logging is enabled. <a href=\"/log?enable=0\">Disable Logging</a>.");
+        return QStringLiteral("Logging is enabled. To disable it, send a POST request to "
+                              "/log?enable=0.");
     }
 
     static QString disabledPage()
     {
-        return QStringLiteral("Logging is disabled. <a href=\"/log?enable=1\">Enable Logging</a>");
+        return QStringLiteral("Logging is disabled. To enable it, send a POST request to "
+                              "/log?enable=1.");
     }
 
     static QString eventBody(const QString &escapedText)
@@ -119,6 +131,7 @@ private slots:
                                  "<br /><a href=\"/run?command=/corvantaDorazerInfo&method=GET\">"
                                  "/corvantaDorazerInfo</a>"
                                  "<br /><a href=\"/run?command=/log&method=GET\">/log</a>"
+                                 "<br /><a href=\"/run?command=/log&method=POST\">/log</a>"
                                  "<br /><a href=\"/run?command=/open&method=POST\">/open</a>"
                                  "<br /><a href=\"/run?command=/serial&method=GET\">/serial</a>"
                                  "<br /><a href=\"/run?command=/posted&method=POST\">/posted</a>"
@@ -207,7 +220,7 @@ private slots:
 
         const int serialBefore = get("/serial").body.toInt();
         QVERIFY(serialBefore > 0);
-        QCOMPARE(QString::fromUtf8(get("/log?enable=1").body), enabledPage());
+        QCOMPARE(QString::fromUtf8(post("/log?enable=1").body), enabledPage());
 
         const HttpTestClient::Response info = get("/corvantaDorazerInfo");
         QCOMPARE(info.status(), 200);
@@ -242,13 +255,13 @@ private slots:
         QCOMPARE(page.count("<p><b>Response: "), 3);
 
         // An empty value changes nothing.
-        QCOMPARE(QString::fromUtf8(get("/log?enable=").body), page);
+        QCOMPARE(QString::fromUtf8(post("/log?enable=").body), page);
 
-        QCOMPARE(QString::fromUtf8(get("/log?enable=false").body), disabledPage());
+        QCOMPARE(QString::fromUtf8(post("/log?enable=false").body), disabledPage());
         get("/serial");
         QCOMPARE(QString::fromUtf8(get("/log").body), disabledPage());
         // Switched on again, the earlier events are gone.
-        QCOMPARE(QString::fromUtf8(get("/log?enable=1").body), enabledPage());
+        QCOMPARE(QString::fromUtf8(post("/log?enable=1").body), enabledPage());
     }
 
     void logSwitch_data()
@@ -271,16 +284,50 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(bool, enabled);
         QFETCH(bool, eventsKept);
-        get("/log?enable=1");
+        post("/log?enable=1");
         get("/corvantaDorazerInfo");
         const QByteArray path = value.isNull() ? QByteArray("/log") : "/log?enable=" + value;
-        const QString page = QString::fromUtf8(get(path).body);
+        const QString page = QString::fromUtf8(post(path).body);
         QCOMPARE(page.startsWith(enabled ? enabledPage() : disabledPage()), true);
         QCOMPARE(page.contains(": /corvantaDorazerInfo</b>"), eventsKept);
         if (!enabled) {
             QCOMPARE(page, disabledPage());
-            QCOMPARE(QString::fromUtf8(get("/log?enable=1").body), enabledPage());
+            QCOMPARE(QString::fromUtf8(post("/log?enable=1").body), enabledPage());
         }
+    }
+
+    // A page can make the browser GET any local address (an image); that
+    // must not switch the log on.
+    void logIsNotSwitchedByAGet()
+    {
+        QCOMPARE(QString::fromUtf8(get("/log?enable=1").body), disabledPage());
+        get("/corvantaDorazerInfo");
+        QCOMPARE(QString::fromUtf8(get("/log").body), disabledPage());
+        QCOMPARE(QString::fromUtf8(post("/log?enable=1").body), enabledPage());
+        QCOMPARE(QString::fromUtf8(get("/log?enable=0").body).left(enabledPage().size()),
+                 enabledPage());
+    }
+
+    // However long logging stays on, the log keeps only the latest events,
+    // each cut to a bounded size.
+    void logIsBounded()
+    {
+        m_server->addCommand(new RootCommandTestRoutes);
+        QCOMPARE(QString::fromUtf8(post("/log?enable=1").body), enabledPage());
+        const QByteArray big(1024 * 1024, 'b');
+        for (int i = 0; i < 40; ++i) {
+            HttpTestClient client;
+            QVERIFY(client.connectTo(m_port));
+            client.send(HttpTestClient::request("POST", "/posted", m_port, {}, big));
+            QCOMPARE(client.readResponse().status(), 200);
+        }
+        for (int i = 0; i < 600; ++i)
+            get("/serial");
+        const QByteArray page = get("/log").body;
+        QVERIFY2(page.size() < 4 * 1024 * 1024, QByteArray::number(page.size()).constData());
+        QVERIFY(page.count("<p><b>Request #") <= 500);
+        // The latest requests are the ones kept.
+        QVERIFY(page.contains(": /serial</b>"));
     }
 
     // The log and try-out pages sit behind the server's own checks.
@@ -299,6 +346,14 @@ private slots:
         for (const QByteArray &path :
              {QByteArray("/log?enable=1"), QByteArray("/run?command=x"), QByteArray("/")}) {
             const HttpTestClient::Response refused = get(path, headers);
+            QCOMPARE(refused.status(), 403);
+            QVERIFY(!refused.body.contains("Logging"));
+        }
+        {
+            HttpTestClient client;
+            QVERIFY(client.connectTo(m_port));
+            client.send(HttpTestClient::request("POST", "/log?enable=1", m_port, headers));
+            const HttpTestClient::Response refused = client.readResponse();
             QCOMPARE(refused.status(), 403);
             QVERIFY(!refused.body.contains("Logging"));
         }

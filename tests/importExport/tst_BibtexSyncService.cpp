@@ -8,6 +8,10 @@
 #include <QDirIterator>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 // The BibTeX files of a real synced library, kept by the sync service on
 // the real scheduler's thread, read back from a temporary sync folder.
 class BibtexSyncServiceTest : public QObject
@@ -76,9 +80,14 @@ private slots:
         // Written aside, then moved over the old file in one step: the old
         // file is never deleted first.
 
-        QCOMPARE(events.take(),
-                 (QStringList {"written library.bib.part", "moved from library.bib.part",
-                               "moved to library.bib"}));
+        const QStringList all = events.take();
+        QVERIFY(all.filter(QStringLiteral("deleted")).isEmpty());
+        const QStringList moves = all.filter(QStringLiteral("moved "));
+        QCOMPARE(moves.size(), 2);
+        const QString part = moves.first().mid(QStringLiteral("moved from ").size());
+        QVERIFY2(part.startsWith(QStringLiteral(".bibtex-sync-")), qPrintable(part));
+        QCOMPARE(moves,
+                 (QStringList {"moved from " + part, QStringLiteral("moved to library.bib")}));
         QCOMPARE(f.files(), QStringList {QStringLiteral("library.bib")});
         const QString text = f.read(QStringLiteral("library.bib"));
         QVERIFY2(text.startsWith(QStringLiteral(
@@ -308,19 +317,19 @@ private slots:
 
         f.configure(QStringLiteral("FilePerGroup"));
         QVERIFY(f.settle());
-        QVERIFY(f.files().contains(QStringLiteral("..x.bib")));
-        QVERIFY(f.files().contains(QStringLiteral("..x-ab.bib")));
+        QVERIFY(f.files().contains(QStringLiteral("x.bib")));
+        QVERIFY(f.files().contains(QStringLiteral("x-ab.bib")));
         f.configure(QStringLiteral("FilePerDocument"));
         QVERIFY(f.settle());
-        QVERIFY(f.files().contains(QStringLiteral("....evil.bib")));
+        QVERIFY(f.files().contains(QStringLiteral("evil.bib")));
 
         // Emptied collections lose their files, only inside the folder.
         // Without a key (and unconfirmed) the document is left out.
         document->setFieldValue(DocumentEnums::CitationKeyField, QString());
         f.configure(QStringLiteral("FilePerGroup"));
         QVERIFY(f.settle());
-        QVERIFY(!f.files().contains(QStringLiteral("..x.bib")));
-        QVERIFY(!f.files().contains(QStringLiteral("..x-ab.bib")));
+        QVERIFY(!f.files().contains(QStringLiteral("x.bib")));
+        QVERIFY(!f.files().contains(QStringLiteral("x-ab.bib")));
 
         QStringList outside;
         QDirIterator it(f.root.path(), QDir::Files | QDir::Hidden | QDir::System,
@@ -350,14 +359,14 @@ private slots:
         QVERIFY(log.text().contains(QStringLiteral("No folder set for the BibTeX files")));
     }
 
-    void aFailedMoveKeepsBothFiles_data()
+    void aFailedWriteKeepsTheOldFile_data()
     {
         QTest::addColumn<bool>("trailingSlash");
         QTest::newRow("folder") << false;
         QTest::newRow("folder ending in /") << true;
     }
 
-    void aFailedMoveKeepsBothFiles()
+    void aFailedWriteKeepsTheOldFile()
     {
         QFETCH(bool, trailingSlash);
         BibtexSyncFixture f;
@@ -367,8 +376,6 @@ private slots:
                     f.syncFolder + (trailingSlash ? QStringLiteral("/") : QString()));
         QVERIFY(f.settle());
         const QString old = f.read(QStringLiteral("library.bib"));
-        const QString partPath = f.syncFolder + QStringLiteral("/library.bib.part");
-        QVERIFY(writeFile(partPath, "stale"));
         QVERIFY(QFile::setPermissions(f.syncFolder, QFile::ReadOwner | QFile::ExeOwner));
 
         // The service's thread is held to the folder's permissions.
@@ -393,11 +400,132 @@ private slots:
         QVERIFY(settled);
 
         QCOMPARE(f.read(QStringLiteral("library.bib")), old);
-        QVERIFY(f.read(QStringLiteral("library.bib.part")).contains(QStringLiteral("{New}")));
+        QCOMPARE(f.files(), QStringList {"library.bib"});
         const QString text = log.text();
-        QVERIFY2(text.contains(QStringLiteral("Unable to move")), qPrintable(text));
-        QVERIFY(text.contains(partPath));
+        QVERIFY2(text.contains(QStringLiteral("Unable to open BibTeX file for writing")),
+                 qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("//library.bib")));
+    }
+
+    // A file limit reached half-way (as a full disk would be) leaves the
+    // old file whole and no part of the new one.
+    void aFullDiskKeepsTheOldFile()
+    {
+        BibtexSyncFixture f;
+        const Document::Pointer document
+                = BibtexSyncFixture::add(f.library, QStringLiteral("Old"), QStringLiteral("K"));
+        f.configure(QStringLiteral("SingleFile"));
+        QVERIFY(f.settle());
+        const QString old = f.read(QStringLiteral("library.bib"));
+        QVERIFY(old.contains(QStringLiteral("{Old}")));
+
+        document->setFieldValue(DocumentEnums::TitleField, QString(20000, QLatin1Char('n')));
+        QVERIFY(f.deliver());
+        // Writes past the limit fail with EFBIG instead of ending the process.
+        struct rlimit saved = {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const sighandler_t previous = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 8192;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        LogCapture log;
+        const bool settled = f.settle();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, previous);
+        QVERIFY(settled);
+
+        QCOMPARE(f.read(QStringLiteral("library.bib")), old);
+        QCOMPARE(f.files(), QStringList {"library.bib"});
+        QVERIFY2(log.text().contains(QStringLiteral("Unable to write BibTeX file")),
+                 qPrintable(log.text()));
+
+        // Room again: the next change is written.
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("New"));
+        QVERIFY(f.settle());
+        QVERIFY(f.read(QStringLiteral("library.bib")).contains(QStringLiteral("{New}")));
+    }
+
+    // Another account may plant links in a folder it can write to; the
+    // service never writes through one.
+    void plantedLinksAreNeverFollowed()
+    {
+        BibtexSyncFixture f;
+        BibtexSyncFixture::add(f.library, QStringLiteral("Mine"), QStringLiteral("K"));
+        QVERIFY(QDir().mkpath(f.syncFolder));
+        const QString victim = f.root.filePath(QStringLiteral("victim.txt"));
+        QVERIFY(writeFile(victim, "the user's file"));
+        for (const char *name : {"library.bib.part", ".library.bib.part", "library.bib.tmp"})
+            QVERIFY(QFile::link(victim, f.syncFolder + QLatin1Char('/') + name));
+
+        f.configure(QStringLiteral("SingleFile"));
+        QVERIFY(f.settle());
+
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's file"));
+        const QFileInfo written(f.syncFolder + QStringLiteral("/library.bib"));
+        QVERIFY(!written.isSymLink());
+        QVERIFY(f.read(QStringLiteral("library.bib")).contains(QStringLiteral("{Mine}")));
+    }
+
+    void aFileTheServiceDidNotWriteStays_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("a group's name") << "FilePerGroup";
+        QTest::newRow("a document's key") << "FilePerDocument";
+    }
+
+    void aFileTheServiceDidNotWriteStays()
+    {
+        QFETCH(QString, mode);
+        BibtexSyncFixture f;
+        SharedGroup *group = f.addGroup(QStringLiteral("thesis"));
+        const Document::Pointer document = BibtexSyncFixture::add(group, QStringLiteral("Chapter"),
+                                                                  QStringLiteral("thesis"));
+        QVERIFY(QDir().mkpath(f.syncFolder));
+        const QString thesis = f.syncFolder + QStringLiteral("/thesis.bib");
+        QVERIFY(writeFile(thesis, "@book{mine, title={My own}}\n"));
+
+        f.configure(mode);
+        QVERIFY(f.settle());
+        QCOMPARE(f.read(QStringLiteral("thesis.bib")),
+                 QStringLiteral("@book{mine, title={My own}}\n"));
+        QVERIFY(f.read(QStringLiteral("thesis(2).bib")).contains(QStringLiteral("{Chapter}")));
+
+        // Our own file is found again and replaced in place.
+        BibtexSyncFolderEvents events(f.syncFolder);
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Revised"));
+        QVERIFY(f.settle());
+        QCOMPARE(events.replaced(), QStringList {"thesis(2).bib"});
+        QVERIFY(f.read(QStringLiteral("thesis(2).bib")).contains(QStringLiteral("{Revised}")));
+
+        // An emptied collection removes only its own file.
+        if (mode == QLatin1String("FilePerGroup")) {
+            document->setFieldValue(DocumentEnums::CitationKeyField, QString());
+            QVERIFY(f.settle());
+            QVERIFY(!f.files().contains(QStringLiteral("thesis(2).bib")));
+        }
+        QCOMPARE(f.read(QStringLiteral("thesis.bib")),
+                 QStringLiteral("@book{mine, title={My own}}\n"));
+    }
+
+    void keysThatSanitiseAlikeGetTwoFiles()
+    {
+        BibtexSyncFixture f;
+        BibtexSyncFixture::add(f.library, QStringLiteral("Colon"), QStringLiteral("smith:2020"));
+        BibtexSyncFixture::add(f.library, QStringLiteral("Plain"), QStringLiteral("smith2020"));
+        BibtexSyncFixture::add(f.library, QStringLiteral("Alone"), QStringLiteral("jones:2019"));
+        f.configure(QStringLiteral("FilePerDocument"));
+        QVERIFY(f.settle());
+
+        const QStringList files = f.files();
+        QCOMPARE(files.size(), 3);
+        // A key alone keeps the name it always had.
+        QCOMPARE(keysIn(f.read(QStringLiteral("jones2019.bib"))), QStringList {"jones:2019"});
+        QCOMPARE(keysIn(f.read(QStringLiteral("smith2020.bib"))), QStringList {"smith2020"});
+        const QStringList colon = files.filter(QRegularExpression("^smith2020-[0-9a-f]{8}\\.bib$"));
+        QCOMPARE(colon.size(), 1);
+        QCOMPARE(keysIn(f.read(colon.first())), QStringList {"smith:2020"});
     }
 
     void cancellingDuringAnExportKeepsTheOldFile()

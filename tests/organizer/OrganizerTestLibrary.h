@@ -84,6 +84,24 @@ public:
         return add(paper(title, year, {write(user(fileName), content)}));
     }
 
+    // A job of the type over the documents, with the map of the documents
+    // sharing their files as the organiser would hand it over.
+    OrganizerJob::Pointer job(const QList<Document::Pointer> &documents,
+                              OrganizerJob::OrganizeOperationType type)
+    {
+        OrganizerJob::Pointer job = OrganizerJob::create(&organizer);
+        job->setOperationType(type);
+        OrganizerJob::FilesToDocumentsMap map;
+        for (const Document::Pointer &document : documents) {
+            const auto part = organizer.findDocumentsForFiles(document->files());
+            for (auto it = part.cbegin(); it != part.cend(); ++it)
+                map[it.key()].append(it.value());
+        }
+        job->setFilesToDocumentsMap(map);
+        job->setDocuments(documents);
+        return job;
+    }
+
     QString organised(const QString &relative) const
     {
         return QDir(organizerFolder).absoluteFilePath(relative);

@@ -39,17 +39,7 @@ JobReport runJob(const OrganizerJob::Pointer &job)
 OrganizerJob::Pointer organizeJob(OrganizerTestLibrary &test, const QList<Document::Pointer> &docs,
                                   OrganizerJob::OrganizeOperationType type = OrganizerJob::Organize)
 {
-    OrganizerJob::Pointer job = OrganizerJob::create(&test.organizer);
-    job->setOperationType(type);
-    OrganizerJob::FilesToDocumentsMap map;
-    for (const Document::Pointer &document : docs) {
-        const auto part = test.organizer.findDocumentsForFiles(document->files());
-        for (auto it = part.cbegin(); it != part.cend(); ++it)
-            map[it.key()].append(it.value());
-    }
-    job->setFilesToDocumentsMap(map);
-    job->setDocuments(docs);
-    return job;
+    return test.job(docs, type);
 }
 
 JobReport organize(OrganizerTestLibrary &test, const QList<Document::Pointer> &docs)

@@ -367,11 +367,15 @@ private slots:
         const QString renewedAccess
                 = renewed.json().value(QStringLiteral("access_token")).toString();
         QVERIFY(!renewedAccess.isEmpty());
-        for (const QString &token : {access, renewedAccess})
-            QCOMPARE(localWebServiceRequest(service.port(), "GET", "/profiles/me/",
-                                            {localWebServiceBearer(token)})
-                             .status,
-                     200);
+        QCOMPARE(localWebServiceRequest(service.port(), "GET", "/profiles/me/",
+                                        {localWebServiceBearer(renewedAccess)})
+                         .status,
+                 200);
+        // The refresh retired the access token it had given out before.
+        QCOMPARE(localWebServiceRequest(service.port(), "GET", "/profiles/me/",
+                                        {localWebServiceBearer(access)})
+                         .status,
+                 401);
 
         const QList<QList<QPair<QByteArray, QByteArray>>> refusedHeaders {
                 {},
@@ -617,6 +621,87 @@ private slots:
                                         {localWebServiceBearer(token)})
                          .status,
                  200);
+    }
+
+    // An access token lives as long as expires_in says, and a refresh ends
+    // the access tokens the refresh token gave out before.
+    void accessTokensExpireAndRefreshRetiresTheOld()
+    {
+        QTemporaryDir home;
+        LocalWebServiceProcess service(home.path());
+        QVERIFY(service.start(0, {QStringLiteral("--access-token-lifetime"), QStringLiteral("2")}));
+        const LocalWebServiceAnswer signedIn = localWebServiceSignIn(
+                service.port(), QStringLiteral("ex@example.org"), QStringLiteral("pw-1"));
+        QCOMPARE(signedIn.status, 200);
+        QCOMPARE(signedIn.json().value(QStringLiteral("expires_in")).toInt(), 2);
+        const QString first = signedIn.json().value(QStringLiteral("access_token")).toString();
+        const QString refresh = signedIn.json().value(QStringLiteral("refresh_token")).toString();
+        const auto me = [&](const QString &token) {
+            return localWebServiceRequest(service.port(), "GET", "/profiles/me/",
+                                          {localWebServiceBearer(token)})
+                    .status;
+        };
+        QCOMPARE(me(first), 200);
+
+        const LocalWebServiceAnswer renewed = localWebServiceRequest(
+                service.port(), "POST", "/oauth/token/", {},
+                localWebServiceForm(
+                        {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                         {QStringLiteral("refresh_token"), refresh}}));
+        QCOMPARE(renewed.status, 200);
+        const QString second = renewed.json().value(QStringLiteral("access_token")).toString();
+        QVERIFY(second != first);
+        QCOMPARE(me(first), 401);
+        QCOMPARE(me(second), 200);
+
+        QTest::qWait(2500);
+        QCOMPARE(me(second), 401);
+    }
+
+    // Bodies are freed once answered: many large posts leave the service
+    // about as large as it was.
+    void bodiesAreNotKept()
+    {
+        QTemporaryDir home;
+        LocalWebServiceProcess service(home.path());
+        QVERIFY(service.start());
+        const QString token
+                = localWebServiceAccessToken(service.port(), QStringLiteral("big@example.org"));
+        const qint64 before = service.residentBytes();
+        QVERIFY(before > 0);
+        const QByteArray body(7 * 1024 * 1024, 'x');
+        for (int i = 0; i < 40; ++i)
+            QCOMPARE(localWebServiceRequest(service.port(), "POST", "/files/",
+                                            {localWebServiceBearer(token)}, body)
+                             .status,
+                     404);
+        const qint64 growth = service.residentBytes() - before;
+        QVERIFY2(growth < 100 * 1024 * 1024, QByteArray::number(growth).constData());
+    }
+
+    // Without a valid token the answer comes at once: no body is waited
+    // for, let alone held.
+    void theTokenIsCheckedBeforeTheBody()
+    {
+        QTemporaryDir home;
+        LocalWebServiceProcess service(home.path());
+        QVERIFY(service.start());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, service.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("POST /documents/ HTTP/1.1\r\nHost: 127.0.0.1:"
+                     + QByteArray::number(service.port())
+                     + "\r\nAuthorization: Bearer made-up\r\nContent-Type: application/json"
+                       "\r\nContent-Length: 5000000\r\n\r\n{");
+        QByteArray answer;
+        QVERIFY(TestTime::waitFor(
+                [&] {
+                    socket.waitForReadyRead(50);
+                    answer += socket.readAll();
+                    return answer.contains("\r\n\r\n");
+                },
+                5000));
+        QVERIFY2(answer.startsWith("HTTP/1.1 401"), answer.constData());
     }
 };
 

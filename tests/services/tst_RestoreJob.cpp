@@ -5,6 +5,7 @@
 #include "libCorvanta/QZipWriter.h"
 #include "libCorvanta/Uuid.h"
 #include "services/backup/BackupService.h"
+#include "services/backup/RestoreJob.h"
 #include "services/backup/RestoreJobCleanupHelper.h"
 #include "shared/account/Account.h"
 #include "shared/settings/Locations.h"
@@ -34,6 +35,82 @@ void restoreTestWrite(const QString &path, const QByteArray &data)
     file.open(QIODevice::WriteOnly);
     file.write(data);
 }
+
+// A sequential source of many bytes without holding them: zeros, or a
+// cheap pseudo-random stream that does not compress.
+class RestoreTestStream : public QIODevice
+{
+public:
+    RestoreTestStream(qint64 size, bool random)
+        : m_left(size)
+        , m_random(random)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        const qint64 n = qMin(max, m_left);
+        if (!m_random) {
+            memset(data, 0, size_t(n));
+        } else {
+            for (qint64 i = 0; i < n; ++i) {
+                m_state ^= m_state << 13;
+                m_state ^= m_state >> 7;
+                m_state ^= m_state << 17;
+                data[i] = char(m_state);
+            }
+        }
+        m_left -= n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 m_left;
+    bool m_random;
+    quint64 m_state = 88172645463325252ull;
+};
+
+// The largest resident size seen while it lives, sampled from /proc.
+class RestoreTestMemoryWatch
+{
+public:
+    RestoreTestMemoryWatch()
+        : m_start(resident())
+        , m_thread(QThread::create([this] {
+            while (!m_stop.loadRelaxed()) {
+                m_peak.storeRelaxed(qMax(m_peak.loadRelaxed(), resident()));
+                QThread::msleep(2);
+            }
+        }))
+    {
+        m_thread->start();
+    }
+    ~RestoreTestMemoryWatch() { stop(); }
+    // Growth over the start, in bytes.
+    qint64 stop()
+    {
+        m_stop.storeRelaxed(1);
+        m_thread->wait();
+        return m_peak.loadRelaxed() - m_start;
+    }
+
+private:
+    static qint64 resident()
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            return 0;
+        return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+    }
+    qint64 m_start;
+    QAtomicInteger<qint64> m_peak {0};
+    QAtomicInt m_stop {0};
+    QScopedPointer<QThread> m_thread;
+};
 
 // Follows a restore as the restore dialog does: messages, then one outcome.
 class RestoreObserverRecorder : public QObject
@@ -343,6 +420,53 @@ private slots:
         QCOMPARE(restoreTestRead(monitorPath()), QByteArray("current monitor"));
         QCOMPARE(QDir(dataDir()).entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden),
                  QStringList());
+    }
+
+    // 2.2 GiB of zeros pack into about 2 MB: refused before anything is
+    // unpacked, with a message that says why.
+    void aZipBombIsRefused()
+    {
+        const QString path = m_scratch.filePath(QStringLiteral("bomb.zip"));
+        {
+            Corvanta::QZipWriter zip(path);
+            zip.addFile(QStringLiteral("info.json"), infoJson(m_account.profileUuid()));
+            RestoreTestStream zeros(qint64(2200) << 20, false);
+            zip.addFile(QStringLiteral("database.sqlite"), &zeros);
+            zip.close();
+        }
+        QVERIFY(QFileInfo(path).size() < (8 << 20));
+        const QByteArray library = restoreTestRead(libraryPath());
+
+        RestoreTestMemoryWatch watch;
+        RestoreObserverRecorder *observer = restore(path);
+        const qint64 growth = watch.stop();
+
+        QCOMPARE(observer->outcomes, QStringList {"failed"});
+        QVERIFY2(observer->messages.last().startsWith(
+                         "This backup cannot be restored: it claims to unpack to"),
+                 qPrintable(observer->messages.join('|')));
+        QVERIFY2(growth < (100 << 20), qPrintable(QString::number(growth)));
+        QCOMPARE(restoreTestRead(libraryPath()), library);
+    }
+
+    // An entry that passes every check is streamed to its file, never held.
+    void aLargeEntryIsStreamed()
+    {
+        const QString path = m_scratch.filePath(QStringLiteral("large.zip"));
+        const qint64 size = qint64(160) << 20;
+        {
+            Corvanta::QZipWriter zip(path);
+            zip.addFile(QStringLiteral("info.json"), infoJson(m_account.profileUuid()));
+            RestoreTestStream noise(size, true);
+            zip.addFile(QStringLiteral("monitor.sqlite"), &noise);
+            zip.close();
+        }
+        RestoreJob job(path, RestoreJob::CheckOnly);
+        RestoreTestMemoryWatch watch;
+        const bool unzipped = job.unzipContent();
+        const qint64 growth = watch.stop();
+        QVERIFY(unzipped);
+        QVERIFY2(growth < (100 << 20), qPrintable(QString::number(growth)));
     }
 
     void restoresUnderTheUuidBasedName()

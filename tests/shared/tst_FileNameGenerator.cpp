@@ -39,6 +39,12 @@ private slots:
         QTest::newRow("only dots") << "..." << "";
         QTest::newRow("parent folder") << ".." << "";
         QTest::newRow("dots around a separator") << "../.." << "";
+        QTest::newRow("NUL and other control characters") << QStringLiteral("victim.pdf") + QChar(0)
+                        + "\t\x01x\x7f" + QChar(0x85) << "victim.pdfx";
+        QTest::newRow("dots and blanks") << ".. ."
+                                         << "";
+        QTest::newRow("leading dots would hide the file") << " ..hidden"
+                                                          << "hidden";
         QTest::newRow("inner blanks and letters stay")
                 << "O'Brien, J. \u00c9tudes (2) \u2014 v2" << "O'Brien, J. \u00c9tudes (2) \u2014 v2";
     }
@@ -90,9 +96,13 @@ private slots:
         QTest::newRow("too large means the default") << x143 << 500 << QString(140, QLatin1Char('x'));
         QTest::newRow("smaller limit") << "a long file name.pdf" << 10 << "a long.pdf";
         QTest::newRow("blank at the cut is trimmed") << "ab cdef.txt" << 7 << "ab.txt";
-        // Two bytes per character, but excess bytes are removed as characters.
-        QTest::newRow("multi-byte characters") << QString(100, QChar(0xe9)) + ".pdf" << -1
-                                               << QString(36, QChar(0xe9)) + ".pdf";
+        // The limit counts bytes; the cut drops whole characters.
+        QTest::newRow("multi-byte characters")
+                << QString(100, QChar(0xe9)) + ".pdf" << -1 << QString(68, QChar(0xe9)) + ".pdf";
+        QTest::newRow("three bytes per character") << QString(100, QChar(0x6587)) + ".pdf" << -1
+                                                   << QString(45, QChar(0x6587)) + ".pdf";
+        QTest::newRow("many multi-byte characters") << QString(300, QChar(0xe9)) + "(2).pdf" << -1
+                                                    << QString(66, QChar(0xe9)) + "(2).pdf";
         // A dot early in a long name leaves no base to shorten: the suffix
         // is cut to the limit, in whole characters.
         QTest::newRow("suffix past the limit")

@@ -141,6 +141,9 @@ private slots:
         QTest::newRow("404") << 404 << true;
         QTest::newRow("500") << 500 << false;
         QTest::newRow("connection refused") << 0 << false;
+        // An answer that sends elsewhere is not the changelog, so no update.
+        QTest::newRow("302 redirect") << 302 << false;
+        QTest::newRow("303 redirect") << 303 << false;
     }
 
     void changelogFailures()
@@ -150,7 +153,10 @@ private slots:
 
         TestHttpServer server(true);
         server.setHandler([status](const TestHttpServer::Request &) {
-            return TestHttpServer::text(status, "no");
+            TestHttpServer::Response answer = TestHttpServer::text(status, "no");
+            if (status / 100 == 3)
+                answer.header("Location", "/login.html");
+            return answer;
         });
         QTemporaryDir dir;
         Account account;
@@ -255,6 +261,10 @@ private slots:
                                      << QStringLiteral("Unable to save downloaded file ../");
         QTest::newRow("parent step inside") << fileEntry("sub/../../escape.bin", "a")
                                             << QStringLiteral("Unable to save downloaded file sub/");
+        // The checked list itself must not be replaced by an entry of it.
+        QTest::newRow("the list's own name")
+                << fileEntry("file_list.xml", "a", "<source>/elsewhere/a.bin</source>")
+                << QStringLiteral("Unable to save downloaded file file_list.xml");
     }
 
     void refusedEntries()

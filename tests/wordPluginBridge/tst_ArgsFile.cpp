@@ -8,6 +8,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "wordPluginBridge/ArgsFile.h"
 
 // The exchange files with the Word plug-in: the bytes written, what reads
@@ -111,15 +114,81 @@ private slots:
         QVERIFY(ok);
     }
 
-    void staleTempFileIsReused()
+    // Whatever lies under a temporary name (a stale file, a link planted
+    // to one of the user's files) is never written through.
+    void tempNamesAreNeverReusedOrFollowed()
     {
         const QString target = path(QStringLiteral("results.txt"));
         put(target + ".temp", QByteArray(100, 'x'));
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath(QStringLiteral("victim.txt"));
+        put(victim, "the user's file");
+        QVERIFY(QFile::link(victim, path(QStringLiteral("marker.txt.temp"))));
         bool ok = false;
         QCOMPARE(writeFile(target, QStringLiteral("ab"), &ok), 4);
         QVERIFY(ok);
+        QCOMPARE(writeFile(path(QStringLiteral("marker.txt")), QStringLiteral("1"), &ok), 2);
+        QVERIFY(ok);
         QCOMPARE(contents(target), QByteArray::fromHex("61006200"));
-        QVERIFY(!QFile::exists(target + ".temp"));
+        QCOMPARE(contents(target + ".temp"), QByteArray(100, 'x'));
+        QCOMPARE(contents(victim), QByteArray("the user's file"));
+        QCOMPARE(int(QFileInfo(target).permissions() & 0x0077), 0);
+        QFile::remove(target + ".temp");
+        QFile::remove(path(QStringLiteral("marker.txt.temp")));
+    }
+
+    // Arguments are taken only from this account's own file, closed to
+    // others' writes, never through a link.
+    void argsFromFilesOthersCouldWriteAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link") << "link";
+        QTest::newRow("writable by others") << "open";
+        QTest::newRow("another account's") << "foreign";
+    }
+
+    void argsFromFilesOthersCouldWriteAreRefused()
+    {
+        QFETCH(QString, kind);
+        const QString own = path(QStringLiteral("own-args.txt"));
+        bool ok = false;
+        QVERIFY(writeArgsFile(own, {"4242"}, &ok) > 0);
+        QCOMPARE(readArgsFile(own, &ok), QStringList {"4242"});
+        const QString planted = path(QStringLiteral("planted-args.txt"));
+        QFile::remove(planted);
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(own, planted));
+        } else {
+            QVERIFY(QFile::copy(own, planted));
+            if (kind == QLatin1String("open"))
+                QVERIFY(::chmod(QFile::encodeName(planted).constData(), 0666) == 0);
+            else if (::chown(QFile::encodeName(planted).constData(), 65534, 65534) != 0)
+                QSKIP("cannot give a file to another account here (not root)");
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Unable to open args file"));
+        QCOMPARE(readArgsFile(planted, &ok), QStringList());
+        QVERIFY(!ok);
+        QFile::remove(planted);
+    }
+
+    void exchangeFolderMustBePrivate()
+    {
+        QTemporaryDir root;
+        QVERIFY(isPrivateExchangeFolder(root.path()));
+        const QString open = root.filePath(QStringLiteral("open"));
+        QVERIFY(QDir().mkpath(open));
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
+        QVERIFY(!isPrivateExchangeFolder(open));
+        const QString link = root.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(root.path(), link));
+        QVERIFY(!isPrivateExchangeFolder(link));
+        QVERIFY(!isPrivateExchangeFolder(root.filePath(QStringLiteral("missing"))));
+        const QString foreign = root.filePath(QStringLiteral("foreign"));
+        QVERIFY(QDir().mkpath(foreign));
+        QVERIFY(::chmod(QFile::encodeName(foreign).constData(), 0700) == 0);
+        if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) != 0)
+            QSKIP("cannot give a folder to another account here (not root)");
+        QVERIFY(!isPrivateExchangeFolder(foreign));
     }
 
     // A reader polling the target while it is rewritten never finds it gone:
@@ -166,17 +235,7 @@ private slots:
 
     void unwritableTempFileKeepsTheOldContent()
     {
-        const QString target = path(QStringLiteral("kept.txt"));
-        put(target, QByteArray::fromHex("6f00"));
-        // Nothing can be written where the ".temp" file should go.
-        QVERIFY(QDir().mkpath(target + ".temp"));
-        QTest::ignoreMessage(
-                QtWarningMsg,
-                qPrintable(QStringLiteral("Unable to write args file \"%1\"").arg(target)));
         bool ok = true;
-        QCOMPARE(writeFile(target, QStringLiteral("new"), &ok), -1);
-        QVERIFY(!ok);
-        QCOMPARE(contents(target), QByteArray::fromHex("6f00"));
 
         const QString inMissingFolder = path(QStringLiteral("no-such-folder/results.txt"));
         QTest::ignoreMessage(

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/TestHttpServer.h"
 #include "wordPluginBridge/BridgeProgramRun.h"
 #include "wordPluginBridge/BridgeTestServer.h"
@@ -141,17 +144,42 @@ private slots:
 
     void unwritableOutputs()
     {
-        // A folder where the marker's ".temp" file should go.
-        QVERIFY(QDir().mkpath(CiteCommandHandler::resultReadyFilePath(folder()) + ".temp"));
+        // A folder where the marker should go.
+        QVERIFY(QDir().mkpath(CiteCommandHandler::resultReadyFilePath(folder()) + "/x"));
         BridgeProgramRun run = runCommand("getUserUuid", {});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.standardOutput, QByteArray("18\n"));
         QCOMPARE(run.results, QStringList {"user-uuid"});
 
-        QVERIFY(QDir().mkpath(CiteCommandHandler::resultsFilePath(folder()) + ".temp"));
+        QVERIFY(QFile::remove(CiteCommandHandler::resultsFilePath(folder())));
+        QVERIFY(QDir().mkpath(CiteCommandHandler::resultsFilePath(folder()) + "/x"));
         run = runCommand("getUserUuid", {});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.standardOutput, QByteArray("-1\n"));
+    }
+
+    // A folder another account made or can write into may hold its files:
+    // the bridge does nothing there, and a planted port is never stored.
+    void foreignExchangeFoldersAreRefused_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::newRow("open to others") << false;
+        QTest::newRow("another account's") << true;
+    }
+
+    void foreignExchangeFoldersAreRefused()
+    {
+        QFETCH(bool, foreign);
+        const QByteArray native = QFile::encodeName(folder());
+        QVERIFY(::chmod(native.constData(), 0777) == 0);
+        if (foreign && ::chown(native.constData(), 65534, 65534) != 0)
+            QSKIP("cannot give a folder to another account here (not root)");
+        const BridgeProgramRun run = runCommand("setPort", {"4242"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.standardError.contains("Refusing exchange folder"));
+        QCOMPARE(storedBridgePort(), int(m_server->port()));
+        QVERIFY(!QFile::exists(CiteCommandHandler::resultsFilePath(folder())));
+        QVERIFY(!QFile::exists(CiteCommandHandler::resultReadyFilePath(folder())));
     }
 
     void dispatch_data()

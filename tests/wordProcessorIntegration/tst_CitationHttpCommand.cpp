@@ -12,9 +12,13 @@
 #include <QApplication>
 #include <QListView>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <iostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -186,6 +190,8 @@ private slots:
         Document::initClass();
         StyleFixtures::clearUserStyles();
         CitationCluster::setSchemaWarningPrompt([](const QString &) { });
+        // These tests read citations back through the test-only route.
+        CitationHttpCommand::setTestRoutesEnabled(true);
     }
 
     void cleanup() { StyleFixtures::clearUserStyles(); }
@@ -487,11 +493,51 @@ private slots:
                              .toMap()
                              .value("uris"));
         }
+        // A folder the request names (here one of the user's own, such as
+        // ~/.config/autostart) never takes the file: the program's private
+        // runtime folder does.
         const QString bibliography = reply.value("bibliography").toString();
-        QCOMPARE(QFileInfo(bibliography).absolutePath(), QFileInfo(folder.path()).canonicalFilePath());
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        QCOMPARE(QFileInfo(bibliography).absolutePath(),
+                 QFileInfo(runtime + "/corvanta-bibliographies").canonicalFilePath());
+        QCOMPARE(int(QFileInfo(QFileInfo(bibliography).absolutePath()).permissions() & 0x7077),
+                 0x7000);
+        QVERIFY(QDir(folder.path()).isEmpty());
         QFile file(bibliography);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), direct.last());
+        QTRY_COMPARE(routes.command->formatter(), nullptr);
+    }
+
+    // Another account may have made the folder's name first (in a shared
+    // temporary folder, say): the file never goes there.
+    void bibliographyNeverInAnotherAccountsFolder()
+    {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        const QString planted = runtime + "/corvanta-bibliographies";
+        QDir(planted).removeRecursively();
+        QVERIFY(QDir().mkpath(planted));
+        const QByteArray native = QFile::encodeName(planted);
+        if (::chown(native.constData(), 65534, 65534) != 0) {
+            QDir(planted).removeRecursively();
+            QSKIP("cannot give a folder to another account here (not root)");
+        }
+        ::chmod(native.constData(), 0777);
+        Routes routes;
+        const HttpTestClient::Response formatted
+                = routes.post("/formattedCitationsAndBibliography/interactive",
+                              {{"citationStyleUrl", routesTestApaId},
+                               {"citationClusters", QVariantList {routes.citationOf(routes.kim)}}});
+        const QString bibliography
+                = PluginStandIn::json(formatted).value("bibliography").toString();
+        const bool plantedEmpty = QDir(planted).isEmpty();
+        const uint plantedOwner = QFileInfo(planted).ownerId();
+        QDir(planted).removeRecursively();
+        QCOMPARE(formatted.status(), 200);
+        QVERIFY(plantedEmpty);
+        QCOMPARE(plantedOwner, 65534u);
+        QVERIFY(QFile::exists(bibliography));
+        QCOMPARE(QFileInfo(QFileInfo(bibliography).absolutePath()).ownerId(), uint(::geteuid()));
         QTRY_COMPARE(routes.command->formatter(), nullptr);
     }
 
@@ -552,9 +598,23 @@ private slots:
 
         const HttpTestClient::Response index = routes.call("GET", "/");
         QCOMPARE(index.status(), 200);
-        QCOMPARE(index.body.count("<a href=\"/run?command="), 22);
+        // The log page's switch is a route of its own.
+        QCOMPARE(index.body.count("<a href=\"/run?command="), 23);
         QVERIFY(index.body.contains("command=/citation/choose/interactive&method=POST"));
         QVERIFY(index.body.contains("command=/citationStyles/default&method=GET"));
+    }
+
+    // A route for tests only gives any local page a document's title
+    // without a token: outside the tests it does not exist.
+    void testRouteIsAbsentOutsideTests()
+    {
+        CitationHttpCommand::setTestRoutesEnabled(false);
+        Routes routes;
+        CitationHttpCommand::setTestRoutesEnabled(true);
+        const HttpTestClient::Response answer = routes.post(
+                "/testMethods/citationCluster/getFromUuid", {{"documentUuid", uuidOf(routes.lee)}});
+        QCOMPARE(answer.status(), 404);
+        QVERIFY(!answer.body.contains("Protein folding"));
     }
 
     void testRouteAndMerge()

@@ -15,6 +15,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -472,8 +475,11 @@ private slots:
         QCOMPARE(run.handler->manualEdits.first().second, QStringLiteral("(Kim, 1999)"));
         QCOMPARE(edited->manualFormatting(), QStringLiteral("Kim's marsh paper"));
 
+        // The folder the plug-in names never takes the file.
         const QString path = run.bibliographyPath();
-        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder.path()).canonicalFilePath());
+        QCOMPARE(QFileInfo(path).absolutePath(),
+                 QFileInfo(formatterTestPrivateFolder()).canonicalFilePath());
+        QVERIFY(QDir(folder.path()).isEmpty());
         QVERIFY(QFileInfo(path).fileName().endsWith(QLatin1String(".rtf")));
         QCOMPARE(QFileInfo(path).fileName().size(), 10);
         QCOMPARE(QString::fromUtf8(formatterTestRead(path)), direct.last());
@@ -499,7 +505,9 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("inRequestedFolder");
-        QTest::newRow("own folder") << "own" << true;
+        // Any local client names the folder: even one of the user's own
+        // (~/.config/autostart, say) must not take a file that way.
+        QTest::newRow("own folder") << "own" << false;
         QTest::newRow("no folder given") << "none" << false;
         QTest::newRow("folder that does not exist") << "absent" << false;
         QTest::newRow("a file, not a folder") << "file" << false;
@@ -545,8 +553,30 @@ private slots:
 
     void failedWriteFailsTheRun()
     {
-        // The private folder's place is taken by a file: nothing can be
-        // created there, whoever runs the test.
+        // No file may grow (as on a full disk), whoever runs the test.
+        FormatterFixture run;
+        run.formatter->setCitationStyle(formatterTestApaId);
+        struct rlimit saved = {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const sighandler_t previous = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 0;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        run.formatter->startFormatting({});
+        const bool finished = run.finished();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, previous);
+        QVERIFY(finished);
+        QCOMPARE(run.complete->count(), 0);
+        QCOMPARE(run.failed->count(), 1);
+        QCOMPARE(run.failed->first().at(0).toInt(), -1);
+        QCOMPARE(run.handler->errors.size(), 1);
+    }
+
+    // The private folder's name taken by something not ours: a fresh
+    // private folder takes the file.
+    void takenPrivateFolderGivesAFreshOne()
+    {
         QVERIFY(QDir(formatterTestPrivateFolder()).removeRecursively());
         QFile blocker(formatterTestPrivateFolder());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -555,10 +585,13 @@ private slots:
         run.formatter->setCitationStyle(formatterTestApaId);
         run.formatter->startFormatting({});
         QVERIFY(run.finished());
-        QCOMPARE(run.complete->count(), 0);
-        QCOMPARE(run.failed->count(), 1);
-        QCOMPARE(run.failed->first().at(0).toInt(), -1);
-        QCOMPARE(run.handler->errors.size(), 1);
+        QCOMPARE(run.complete->count(), 1);
+        const QString folder = QFileInfo(run.bibliographyPath()).absolutePath();
+        QVERIFY(folder.startsWith(QDir::tempPath() + "/corvanta-bibliographies-"));
+        QCOMPARE(QFile::permissions(folder)
+                         & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QFile::remove(formatterTestPrivateFolder()));
     }
 
     void nextRunDeletesTheLastFile()

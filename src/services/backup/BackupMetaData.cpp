@@ -213,6 +213,9 @@ BackupMetaData BackupMetaData::forFile(const QString &file)
     const Account account = Account::fromSettings();
     Corvanta::QZipReader archive(&archiveFile);
     const QList<Corvanta::QZipReader::FileInfo> entries = archive.fileInfoList();
+    // Listing backups must not unpack one made to fill the memory or disk.
+    if (!Backups::unpackProblem(entries, QDir::tempPath()).isEmpty())
+        return BackupMetaData();
     bool oldLayout = false;
     for (const Corvanta::QZipReader::FileInfo &entry : entries) {
         if (entry.filePath == QLatin1String(Backups::NEW_INFORMATION_FILE)) {
@@ -237,7 +240,8 @@ BackupMetaData BackupMetaData::forFile(const QString &file)
         QTemporaryFile copy;
         if (!copy.open())
             continue;
-        copy.write(archive.fileData(entry.filePath));
+        if (!archive.extractEntry(entry.filePath, &copy))
+            continue;
         copy.close();
         BackupMetaData candidate = metaData;
         if (!backupOldDatabaseIsAccounts(entry.filePath, copy.fileName(), account,

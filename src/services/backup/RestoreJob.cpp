@@ -38,7 +38,8 @@ bool RestoreJob::doRestore()
     const QString backupPath = m_path;
     const bool zipped = QFileInfo(m_path).isFile();
     if (zipped && !unzipContent()) {
-        emit message(tr("Failed to extract content of backup file."));
+        emit message(m_unzipProblem.isEmpty() ? tr("Failed to extract content of backup file.")
+                                              : m_unzipProblem);
         return false;
     }
     // A zip file is held to the zip's account check (server and uuid both),
@@ -121,21 +122,29 @@ bool RestoreJob::unzipContent()
     if (!oldDatabase.contains(QLatin1Char('/')) && !oldDatabase.contains(QLatin1Char('\\'))
         && oldDatabase != QLatin1String(".."))
         wanted.append(oldDatabase);
-    const QDir folder(m_extractionFolder->path());
-    bool any = false;
+    QList<Corvanta::QZipReader::FileInfo> entries;
     for (const Corvanta::QZipReader::FileInfo &entry : archive.fileInfoList()) {
-        if (!entry.isFile || !wanted.contains(entry.filePath))
-            continue;
-        const QByteArray data = archive.fileData(entry.filePath);
-        if (data.size() != entry.size || archive.status() != Corvanta::QZipReader::NoError)
-            return false;
+        if (entry.isFile && wanted.contains(entry.filePath))
+            entries.append(entry);
+    }
+    // Sizes and free space are checked before anything is written, and each
+    // entry is streamed to its file: a backup is never held in memory.
+    m_unzipProblem = Backups::unpackProblem(entries, m_extractionFolder->path());
+    if (!m_unzipProblem.isEmpty()) {
+        LOG << "Refused to extract the backup" << m_path << ":" << m_unzipProblem;
+        return false;
+    }
+    const QDir folder(m_extractionFolder->path());
+    for (const Corvanta::QZipReader::FileInfo &entry : qAsConst(entries)) {
         QFile out(folder.filePath(entry.filePath));
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || !archive.extractEntry(entry.filePath, &out) || !out.flush()) {
+            LOG << "Failed to extract" << entry.filePath << "from the backup" << m_path;
             return false;
-        any = true;
+        }
     }
     m_path = m_extractionFolder->path();
-    return any;
+    return !entries.isEmpty();
 }
 
 QString RestoreJob::prepareLibrary(const QString &source, QTemporaryDir *staging)

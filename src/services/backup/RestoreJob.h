@@ -48,4 +48,6 @@ private:
     Mode m_mode;
     std::unique_ptr<QTemporaryDir> m_extractionFolder;
     BackupMetaData m_metaData;
+    // What the user is told when the zip was refused before extraction.
+    QString m_unzipProblem;
 };

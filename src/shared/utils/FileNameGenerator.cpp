@@ -26,15 +26,41 @@ QString withDirectorySeparator(QString dir)
     return dir;
 }
 
+// Keeps the longest start of the text, in whole characters, that fits the bytes.
+void chopToBytes(QString &text, int bytes)
+{
+    int used = 0;
+    int i = 0;
+    while (i < text.size()) {
+        const int width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        used += text.midRef(i, width).toLocal8Bit().size();
+        if (used > bytes)
+            break;
+        i += width;
+    }
+    text.truncate(i);
+}
+
 } // namespace
 
 void FileNameGenerator::sanitizeFileName(QString &fileName)
 {
     static const QRegularExpression unwanted(QStringLiteral("[\\n\\r:/\\\\\\[\\]?+<>;*|^\"]"));
     fileName.remove(unwanted);
-    fileName = fileName.trimmed();
-    while (fileName.endsWith(QLatin1Char('.')))
-        fileName.chop(1);
+    // Control characters (a NUL ends the name the system sees) and line
+    // separators have no place in a name.
+    static const QRegularExpression controls(QStringLiteral("[\\p{Cc}\\x{2028}\\x{2029}]"));
+    fileName.remove(controls);
+    // Dots and blanks at either end go together: ".. ." must not become
+    // ".." once blanks are simplified, and a leading dot would hide the file.
+    int start = 0;
+    int end = fileName.size();
+    const auto edge = [](QChar c) { return c == QLatin1Char('.') || c.isSpace(); };
+    while (start < end && edge(fileName.at(start)))
+        ++start;
+    while (end > start && edge(fileName.at(end - 1)))
+        --end;
+    fileName = fileName.mid(start, end - start);
 }
 
 QString FileNameGenerator::trimFileNameIfNeeded(const QString &fileName, int maxLength)
@@ -42,38 +68,33 @@ QString FileNameGenerator::trimFileNameIfNeeded(const QString &fileName, int max
     const int limit = (maxLength >= 1 && maxLength <= fileNameComponentLimit)
             ? maxLength
             : fileNameComponentLimit;
-    const int size = fileName.toLocal8Bit().size();
-    if (size <= limit)
+    if (fileName.toLocal8Bit().size() <= limit)
         return fileName;
 
+    // A dot that starts the name makes no extension.
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    QString base = dot < 0 ? fileName : fileName.left(dot);
-    const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
+    const QString base = dot <= 0 ? fileName : fileName.left(dot);
+    const QString extension = dot <= 0 ? QString() : QLatin1Char('.') + fileName.mid(dot + 1);
 
     static const QRegularExpression numberSuffix(
-            QRegularExpression::anchoredPattern(QStringLiteral(".*(\\(\\d+\\))")));
+            QRegularExpression::anchoredPattern(QStringLiteral("(.*)(\\(\\d+\\))")));
     const QRegularExpressionMatch match = numberSuffix.match(base);
-    const QString number = match.hasMatch() ? match.captured(1) : QString();
+    QString stem = match.hasMatch() ? match.captured(1) : base;
+    const QString number = match.hasMatch() ? match.captured(2) : QString();
 
-    const int excess = size - limit + number.size();
-    if (!extension.isEmpty() && excess >= base.size()) {
-        // A suffix that leaves no room for the base (a server's name with a
-        // dot early in it) is no extension to keep: the name is cut at its
-        // end, in whole characters, so that it can be created at all.
-        QString cut = fileName;
-        while (cut.toLocal8Bit().size() > limit)
-            cut.chop(cut.size() >= 2 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
-        return cut.trimmed();
-    }
-    base.chop(excess);
-    // Never leave half of a surrogate pair at the cut.
-    if (!base.isEmpty() && base.at(base.size() - 1).isHighSurrogate())
-        base.chop(1);
+    // The limit is in bytes, the cut in whole characters.
+    const int kept = (number + extension).toLocal8Bit().size();
+    chopToBytes(stem, limit - kept);
+    stem = stem.trimmed();
+    if (!stem.isEmpty())
+        return stem + number + extension;
 
-    QString result = (base + number).trimmed();
-    if (!extension.isEmpty())
-        result += QLatin1Char('.') + extension;
-    return result;
+    // A suffix that leaves no room for the base (a server's name with a dot
+    // early in it) is no extension to keep: the name is cut at its end, so
+    // that it can be created at all and is never empty.
+    QString cut = fileName;
+    chopToBytes(cut, limit);
+    return cut.trimmed();
 }
 
 QString FileNameGenerator::trimPathIfNeeded(const QString &path)
