@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QSharedPointer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+#include "network/CallDetails.h"
+#include "remote/ApiRequest.h"
+#include "remote/PageNotifier.h"
+
+// What following the "Link" header of a Zotero listing takes, apart from the
+// request and list types.
+namespace ZoteroApiPaging {
+
+// The https address of the next page; empty when the page is the last.
+QUrl nextPageUrl(const ApiRequest::ReplyHeaders &headers);
+// "Total-Results" of a page; 0 when missing or not a number.
+int totalResults(const ApiRequest::ReplyHeaders &headers);
+// The first call's attributes with the next address's query items put over
+// its parameters: a name the address gives replaces the first call's value
+// or is added; the others stay.
+CallDetails::Attributes nextPageAttributes(const CallDetails::Attributes &first, const QUrl &next);
+// The path of the next address; its host and scheme are never used, so the
+// API key only ever goes to the configured API host.
+QString nextPagePath(const QUrl &next);
+
+} // namespace ZoteroApiPaging
+
+// Collects every page of a Zotero listing: the owner asks for the first page
+// through request(), the paginator asks for the pages the "Link" header
+// names, reports progress after each page that has a successor and
+// finished() after the last. Failures reach the owner through the request's
+// own failure signal.
+template<typename Request, typename List>
+class ZoteroApiRequestPaginator
+{
+public:
+    using ResultSignal = void (Request::*)(const List &, const ApiRequest::ReplyHeaders &);
+
+    ZoteroApiRequestPaginator(QNetworkAccessManager *manager, ResultSignal resultSignal)
+        : m_request(new Request(manager))
+        , m_notifier(new PageNotifier)
+    {
+        m_connection = QObject::connect(
+                m_request.get(), resultSignal, m_request.get(),
+                [this](const List &page, const ApiRequest::ReplyHeaders &headers) {
+                    pageReceived(page, headers);
+                },
+                Qt::DirectConnection);
+    }
+
+    ~ZoteroApiRequestPaginator() { QObject::disconnect(m_connection); }
+
+    ZoteroApiRequestPaginator(const ZoteroApiRequestPaginator &) = delete;
+    ZoteroApiRequestPaginator &operator=(const ZoteroApiRequestPaginator &) = delete;
+
+    void pageReceived(const List &page, const ApiRequest::ReplyHeaders &headers)
+    {
+        m_results += page;
+        const QUrl next = ZoteroApiPaging::nextPageUrl(headers);
+        if (next.isEmpty()) {
+            m_notifier->emitFinished();
+            return;
+        }
+        m_notifier->emitPageProgress(m_results.size(), ZoteroApiPaging::totalResults(headers));
+        const CallDetails::Pointer first = m_request->originalCallDetails();
+        if (!first)
+            return;
+        m_request->call(first->method, ZoteroApiPaging::nextPagePath(next),
+                        ZoteroApiPaging::nextPageAttributes(first->attributes, next));
+    }
+
+    Request *request() const { return m_request.get(); }
+    QSharedPointer<PageNotifier> notifier() const { return m_notifier; }
+    const List &results() const { return m_results; }
+
+private:
+    List m_results;
+    std::unique_ptr<Request> m_request;
+    QSharedPointer<PageNotifier> m_notifier;
+    QMetaObject::Connection m_connection;
+};
