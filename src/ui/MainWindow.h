@@ -115,6 +115,7 @@ class UpdateCheckController;
 class UrlRequestInterceptor;
 class WidgetFactory;
 class WordMenus;
+class ZoteroApiSync;
 
 // Presenters of the store wiring and window commands
 class CatalogSearchViewPresenter;
@@ -218,6 +219,8 @@ public:
     WordMenus *wordMenus() const { return m_wordMenus; }
     MainWindowTabViewController *tabViewController() const { return m_tabViewController; }
     JobTracker *jobTracker() const { return m_jobTracker; }
+    // Copies the user's Zotero web library into the external group.
+    ZoteroApiSync *zoteroApiSync() const;
     FieldsTreeView *fieldsTreeView() const { return m_fieldsTreeView; }
     static QString loadStyleSheet(const QString &path);
 signals:
@@ -597,6 +600,7 @@ private:
     void setupPreferencesDialog();
     void createCitationStyleDialog();
     QPointer<PreferencesDialog> m_preferencesDialog;
+    QPointer<ZoteroApiSync> m_zoteroApiSync;
     QPointer<CitationStyleDialog> m_citationStyleDialog;
     QPointer<FolderManagerImport> m_folderManagerImport;
     QAction *m_otherBackupAction = nullptr;
