@@ -79,6 +79,14 @@ QString ZoteroWebLibrary::addItem(const QVariantMap &data)
 
 void ZoteroWebLibrary::deleteObject(const QString &key)
 {
+    // As the service does, a collection takes its sub-collections with it.
+    QStringList children;
+    for (auto it = m_collections.constBegin(); it != m_collections.constEnd(); ++it) {
+        if (it.value().value("parentCollection").toString() == key && it.key() != key)
+            children.append(it.key());
+    }
+    for (const QString &child : qAsConst(children))
+        deleteObject(child);
     ++m_libraryVersion;
     if (m_collections.remove(key))
         m_deletedCollections.insert(key);
