@@ -18,6 +18,8 @@
 #include "shared/settings/Settings.h"
 
 #include <QCryptographicHash>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -74,21 +76,34 @@ public:
     Group *group() const { return store->groupFromId(-1); }
 
     // Runs one pass to its end: "success", or "error: " and the summary.
+    // Waits in an event loop of its own: QTest::qWaitFor sleeps between its
+    // rounds, which would slow every request of a large library.
     QString pass(int timeoutMs = 60000)
     {
         QSignalSpy succeeded(sync.get(), &ZoteroApiSync::success);
         QSignalSpy failed(sync.get(), &ZoteroApiSync::error);
-        QSignalSpy ended(sync.get(), &ZoteroApiSync::synchronising);
+        QEventLoop loop;
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        bool ended = false;
+        const QMetaObject::Connection end = QObject::connect(
+                sync.get(), &ZoteroApiSync::synchronising, &loop,
+                [&](bool running) {
+                    if (!running) {
+                        ended = true;
+                        loop.quit();
+                    }
+                },
+                Qt::QueuedConnection);
         sync->sync();
-        if (!QTest::qWaitFor([&] { return !succeeded.isEmpty() || !failed.isEmpty(); },
-                             timeoutMs))
+        if (sync->isSyncing())
+            loop.exec();
+        QObject::disconnect(end);
+        if (!ended)
             return QStringLiteral("timeout");
-        // The end reaches the owner through synchronising(false).
-        if (!QTest::qWaitFor([&] { return !ended.isEmpty() && !ended.last().at(0).toBool(); },
-                             2000))
-            return QStringLiteral("no end reported");
         if (!succeeded.isEmpty())
             return QStringLiteral("success");
+        if (failed.isEmpty())
+            return QStringLiteral("no end reported");
         const auto notification = failed.first().at(0).value<QSharedPointer<SyncNotification>>();
         return QStringLiteral("error: ") + notification->text();
     }
