@@ -118,6 +118,7 @@ void ZoteroApiSync::sync()
     m_listedCollectionKeys.clear();
     m_listedDocumentKeys.clear();
     m_attachedMd5s.clear();
+    m_listingVersions.clear();
     m_downloader.reset();
 
     m_collectionsPaginator.reset(
@@ -138,8 +139,17 @@ void ZoteroApiSync::sync()
             },
             Qt::QueuedConnection);
 
+    connect(collections, &ZoteroApiRequestCollections::getCollectionsResult, this,
+            [this](const ZoteroApiCollectionList &, const ApiRequest::ReplyHeaders &headers) {
+                noteListingVersion(headers);
+            });
+
     m_itemsPaginator.reset(new ItemsPaginator(m_manager, &ZoteroApiRequestItems::getItemsResult));
     ZoteroApiRequestItems *items = m_itemsPaginator->request();
+    connect(items, &ZoteroApiRequestItems::getItemsResult, this,
+            [this](const ZoteroApiItemList &, const ApiRequest::ReplyHeaders &headers) {
+                noteListingVersion(headers);
+            });
     items->setUserId(m_userId);
     items->setApiKey(m_apiKey);
     connect(m_itemsPaginator->notifier().data(), &PageNotifier::finished, this,
@@ -160,6 +170,10 @@ void ZoteroApiSync::sync()
     m_deletedRequest.reset(new ZoteroApiRequestDeleteditems(m_manager));
     m_deletedRequest->setUserId(m_userId);
     m_deletedRequest->setApiKey(m_apiKey);
+    connect(m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsResult, this,
+            [this](const ZoteroApiDeleted &, const ApiRequest::ReplyHeaders &headers) {
+                noteListingVersion(headers);
+            });
     connect(m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsResult, this,
             [this, pass](const ZoteroApiDeleted &deleted) {
                 if (pass == m_pass && m_running)
@@ -528,6 +542,13 @@ void ZoteroApiSync::processFilesToDownload(const QList<ZoteroAttachment> &attach
     startDownloads(keyed, true);
 }
 
+void ZoteroApiSync::noteListingVersion(const ApiRequest::ReplyHeaders &headers)
+{
+    m_listingVersions.insert(
+            headers.value(Corvanta::CaseInsensitiveString(QStringLiteral("Last-Modified-Version")))
+                    .toString());
+}
+
 bool ZoteroApiSync::isApiHost(const QUrl &url) const
 {
     const QUrl api = ZoteroApiQueryFactory::createRequestUrl(QStringLiteral("/"));
@@ -630,6 +651,13 @@ void ZoteroApiSync::processDeleted(const ZoteroApiDeleted &deleted)
 
 void ZoteroApiSync::removeWhatTheListingLacks(const ZoteroApiDeleted &deleted)
 {
+    if (m_listingVersions.size() > 1) {
+        // Paging by offset over a library that changed meanwhile can skip
+        // objects; the next pass, over a quiet library, removes what is gone.
+        LOG << "ZoteroApiSync: the Zotero library changed while it was read, removals wait for "
+               "the next pass";
+        return;
+    }
     const DataStore::Transaction transaction(m_store.data());
     const ZoteroApiDeleted::ItemsList items = deleted.items();
     const ZoteroApiDeleted::CollectionsList collections = deleted.collections();

@@ -104,6 +104,8 @@ private:
     bool addFileToDocument(const Document::Pointer &document, const QUrl &localFile,
                            const QString &hash);
     bool isApiHost(const QUrl &url) const;
+    // Notes the library version an answer of the listing was made at.
+    void noteListingVersion(const ApiRequest::ReplyHeaders &headers);
 
     std::unique_ptr<ItemsPaginator> m_itemsPaginator;
     std::unique_ptr<CollectionsPaginator> m_collectionsPaginator;
@@ -129,6 +131,10 @@ private:
     QSet<QString> m_listedCollectionKeys;
     QSet<QString> m_listedDocumentKeys;
     QHash<int, QSet<QString>> m_attachedMd5s;
+    // The library versions the answers of this pass's listing were made at:
+    // more than one means the library changed while it was read, so what
+    // the listing lacks may only have moved between its pages.
+    QSet<QString> m_listingVersions;
 };
 
 Q_DECLARE_METATYPE(ZoteroApiSync::ZoteroAttachment)

@@ -219,6 +219,48 @@ private slots:
         QCOMPARE(after.value(keys.at(0))->fieldValue<QString>(DocumentEnums::NoteField), note);
     }
 
+    // Paging by offset over a library that changes meanwhile skips an item;
+    // the pass must not take the skipped item for deleted.
+    void libraryChangedWhilePagingRemovesNothing()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        QStringList keys;
+        for (int i = 0; i < 30; ++i)
+            keys.append(web.addItem(article(QStringLiteral("Item %1").arg(i))));
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        const QString uuid25 = library.documentsByKey()
+                                       .value(keys.at(25))
+                                       ->fieldValue<QString>(DocumentEnums::UuidField);
+
+        // Another client deletes the first item while the second page is asked for.
+        const TestHttpServer::Handler serve = web.api.handler();
+        bool deleted = false;
+        web.api.setHandler([&](const TestHttpServer::Request &request) {
+            if (!deleted && request.path() == "/users/77/items"
+                && request.target.contains("start=25")) {
+                web.deleteObject(keys.at(0));
+                deleted = true;
+            }
+            return serve(request);
+        });
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QVERIFY(deleted);
+        QCOMPARE(library.documentsByKey().size(), 30);
+        QCOMPARE(library.documentsByKey().value(keys.at(25))->fieldValue<QString>(
+                         DocumentEnums::UuidField),
+                 uuid25);
+
+        // Over a quiet library the next pass removes what is gone, only that.
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(library.documentsByKey().size(), 29);
+        QVERIFY(!library.documentsByKey().contains(keys.at(0)));
+        QCOMPARE(library.documentsByKey().value(keys.at(25))->fieldValue<QString>(
+                         DocumentEnums::UuidField),
+                 uuid25);
+    }
+
     // A failed download ends the pass without a success, and keeps what the
     // pass had attached.
     void failedDownloadStopsThePass()

@@ -280,8 +280,15 @@ private slots:
             QCOMPARE(QSet<QString>(md5s.begin(), md5s.end()).size(), md5s.size());
             if (it.value().value("linkMode") == QLatin1String("imported_file")) {
                 QVERIFY(md5s.contains(it.value().value("md5").toString()));
-                if (attachedDownloads.contains(it.key()))
-                    QCOMPARE(web.downloadsOf(it.key()), attachedDownloads.value(it.key()));
+                if (attachedDownloads.contains(it.key())) {
+                    QStringList paths;
+                    for (const DocumentFile &file : parent->files())
+                        paths.append(file.localFilePath());
+                    QVERIFY2(web.downloadsOf(it.key()) == attachedDownloads.value(it.key()),
+                             qPrintable(it.key() + " parent " + it.value().value("parentItem").toString()
+                                        + " files " + paths.join(',') + " md5s " + md5s.join(',')
+                                        + " wanted " + it.value().value("md5").toString()));
+                }
             }
         }
         qInfo("%d stored files were attached at some kill", int(attachedDownloads.size()));
