@@ -39,12 +39,12 @@ const QList<DocumentEnums::Field> &zoteroConvertedFields()
 {
     using E = DocumentEnums;
     static const QList<E::Field> fields {
-            E::TypeField,         E::TitleField,     E::AbstractField,    E::IsbnField,
-            E::PagesField,        E::LanguageField,  E::EditionField,     E::CityField,
-            E::PublisherField,    E::SeriesField,    E::TagsField,        E::DateAccessedField,
-            E::AuthorsField,      E::EditorsField,   E::TranslatorsField, E::VolumeField,
-            E::ShortTitleField,   E::DoiField,       E::IssnField,        E::PublicationField,
-            E::ImporterField,     E::YearField,      E::MonthField,       E::DayField};
+            E::TypeField,       E::TitleField,    E::AbstractField,    E::IsbnField,
+            E::PagesField,      E::LanguageField, E::EditionField,     E::CityField,
+            E::PublisherField,  E::SeriesField,   E::TagsField,        E::DateAccessedField,
+            E::AuthorsField,    E::EditorsField,  E::TranslatorsField, E::VolumeField,
+            E::ShortTitleField, E::DoiField,      E::IssnField,        E::PublicationField,
+            E::ImporterField,   E::YearField,     E::MonthField,       E::DayField};
     return fields;
 }
 
@@ -107,8 +107,7 @@ void ZoteroApiSync::sync()
     // A job of its own for every pass: a cancelled pass must not cancel the
     // ones after it.
     m_job = ZoteroApiSyncJob::create(zoteroSyncSteps());
-    connect(m_job.data(), &WorkerJob::canceled, this, &ZoteroApiSync::cancel,
-            Qt::QueuedConnection);
+    connect(m_job.data(), &WorkerJob::canceled, this, &ZoteroApiSync::cancel, Qt::QueuedConnection);
     m_job->syncStarts();
 
     m_userId = m_store->readSetting(Settings::Zotero_ApiUserId).toString();
@@ -121,18 +120,20 @@ void ZoteroApiSync::sync()
     m_listingVersions.clear();
     m_downloader.reset();
 
-    m_collectionsPaginator.reset(
-            new CollectionsPaginator(m_manager, &ZoteroApiRequestCollections::getCollectionsResult));
+    m_collectionsPaginator.reset(new CollectionsPaginator(
+            m_manager, &ZoteroApiRequestCollections::getCollectionsResult));
     ZoteroApiRequestCollections *collections = m_collectionsPaginator->request();
     collections->setUserId(m_userId);
     collections->setApiKey(m_apiKey);
-    connect(m_collectionsPaginator->notifier().data(), &PageNotifier::finished, this,
+    connect(
+            m_collectionsPaginator->notifier().data(), &PageNotifier::finished, this,
             [this, pass] {
                 if (pass == m_pass && m_running)
                     processCollections();
             },
             Qt::QueuedConnection);
-    connect(collections, &ZoteroApiRequestCollections::getCollectionsFailed, this,
+    connect(
+            collections, &ZoteroApiRequestCollections::getCollectionsFailed, this,
             [this, pass](const ApiError &apiError) {
                 if (pass == m_pass && m_running)
                     collectionsFailed(apiError);
@@ -152,13 +153,15 @@ void ZoteroApiSync::sync()
             });
     items->setUserId(m_userId);
     items->setApiKey(m_apiKey);
-    connect(m_itemsPaginator->notifier().data(), &PageNotifier::finished, this,
+    connect(
+            m_itemsPaginator->notifier().data(), &PageNotifier::finished, this,
             [this, pass] {
                 if (pass == m_pass && m_running)
                     processItems();
             },
             Qt::QueuedConnection);
-    connect(items, &ZoteroApiRequestItems::getItemsFailed, this,
+    connect(
+            items, &ZoteroApiRequestItems::getItemsFailed, this,
             [this, pass](const ApiError &apiError) {
                 if (pass == m_pass && m_running)
                     itemsFailed(apiError);
@@ -174,13 +177,15 @@ void ZoteroApiSync::sync()
             [this](const ZoteroApiDeleted &, const ApiRequest::ReplyHeaders &headers) {
                 noteListingVersion(headers);
             });
-    connect(m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsResult, this,
+    connect(
+            m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsResult, this,
             [this, pass](const ZoteroApiDeleted &deleted) {
                 if (pass == m_pass && m_running)
                     processDeleted(deleted);
             },
             Qt::QueuedConnection);
-    connect(m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsFailed, this,
+    connect(
+            m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsFailed, this,
             [this, pass](const ApiError &apiError) {
                 if (pass == m_pass && m_running)
                     deletedFailed(apiError);
@@ -206,7 +211,8 @@ Folder *ZoteroApiSync::zoteroLibraryFolder()
     const QString name = QString::fromLatin1(zoteroFilterName);
     for (Filter *child : m_group->childFilters()) {
         auto *folder = qobject_cast<Folder *>(child);
-        if (folder && child->data(Qt::DisplayRole).toString().compare(name, Qt::CaseInsensitive) == 0)
+        if (folder
+            && child->data(Qt::DisplayRole).toString().compare(name, Qt::CaseInsensitive) == 0)
             return folder;
     }
     auto *folder = new Folder(name, m_group, nullptr, nullptr, true);
@@ -241,9 +247,8 @@ void ZoteroApiSync::processCollections()
                 parentKnown = true;
             }
 
-            if (Folder *existing = folderIds.contains(key)
-                        ? m_store->folderFromId(folderIds.value(key))
-                        : nullptr) {
+            if (Folder *existing
+                = folderIds.contains(key) ? m_store->folderFromId(folderIds.value(key)) : nullptr) {
                 existing->setName(data.name());
                 // A collection moved in Zotero moves here too.
                 Folder *currentParent = existing->parentFolder();
@@ -349,8 +354,7 @@ void ZoteroApiSync::processDocuments(const QList<ZoteroApiItem> &items)
         if (!document) {
             if (id > 0)
                 m_mapper->removeDocument(id);
-            converted->setFieldValue(DocumentEnums::AddedField,
-                                     QDateTime::currentDateTimeUtc());
+            converted->setFieldValue(DocumentEnums::AddedField, QDateTime::currentDateTimeUtc());
             policy.addToFilter({converted}, library);
             document = converted;
             id = m_store->idFromDocument(document);
@@ -405,7 +409,8 @@ void ZoteroApiSync::processNotes(const QList<ZoteroApiItem> &notes)
     for (const ZoteroApiItem &note : notes) {
         const ZoteroApiItemData data = note.data();
         const int id = documentIds.value(data.parentitem(), 0);
-        const Document::Pointer document = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
+        const Document::Pointer document
+                = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
         if (!document) {
             LOG << "ZoteroSync: Zotero note for a document that is not in the library";
             continue;
@@ -477,7 +482,8 @@ void ZoteroApiSync::processFilesToCopy(const QList<ZoteroAttachment> &attachment
     const SecureHash sha1(QCryptographicHash::Sha1);
     for (const ZoteroAttachment &attachment : attachments) {
         const int id = documentIds.value(attachment.parentKey, 0);
-        const Document::Pointer document = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
+        const Document::Pointer document
+                = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
         const QString path = attachment.url.toLocalFile();
         if (!document) {
             LOG << "ZoteroApiSync: a local file for a document that no longer exists has been "
@@ -505,7 +511,8 @@ ZoteroApiSync::filesPendingToDownload(const QList<ZoteroAttachment> &attachments
     QList<ZoteroAttachment> pending;
     for (const ZoteroAttachment &attachment : attachments) {
         const int id = documentIds.value(attachment.parentKey, 0);
-        const Document::Pointer document = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
+        const Document::Pointer document
+                = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
         if (!document) {
             LOG << "Skipping to download a zoteroAttachment because the document for this doesn't "
                    "exist";
@@ -565,19 +572,22 @@ void ZoteroApiSync::startDownloads(const QList<QUrl> &urls, bool withApiKey)
         headers.insert(QStringLiteral("Zotero-API-Key"), m_apiKey);
         m_downloader->addHeaders(headers);
     }
-    connect(m_downloader.get(), &FilesDownloader::downloadCompleted, this,
+    connect(
+            m_downloader.get(), &FilesDownloader::downloadCompleted, this,
             [this, pass](const FileDownloader::FileInfo &info) {
                 if (pass == m_pass && m_running)
                     fileDownloadCompleted(info);
             },
             Qt::QueuedConnection);
-    connect(m_downloader.get(), &FilesDownloader::downloadFailed, this,
+    connect(
+            m_downloader.get(), &FilesDownloader::downloadFailed, this,
             [this, pass](const QUrl &url) {
                 if (pass == m_pass && m_running)
                     fileDownloadFailed(url);
             },
             Qt::QueuedConnection);
-    connect(m_downloader.get(), &FilesDownloader::finished, this,
+    connect(
+            m_downloader.get(), &FilesDownloader::finished, this,
             [this, pass] {
                 if (pass == m_pass && m_running)
                     filesDownloadFinished();

@@ -39,7 +39,8 @@ struct ZoteroLargeLibrary
                 parent = collectionKeys.at(top + (i % second));
             else if (i >= top)
                 parent = collectionKeys.at(i % top);
-            collectionKeys.append(web.addCollection(QStringLiteral("Collection %1").arg(i), parent));
+            collectionKeys.append(
+                    web.addCollection(QStringLiteral("Collection %1").arg(i), parent));
         }
         const int firstLeaf = qMin(top + second, collections - 1);
         for (int i = 0; i < items; ++i) {
@@ -51,10 +52,11 @@ struct ZoteroLargeLibrary
                      {"title", QStringLiteral("Item %1").arg(i)},
                      {"date", QStringLiteral("20%1-03-04").arg(10 + i % 10)},
                      {"collections", in},
-                     {"creators", QVariantList {QVariantMap {{"creatorType", "author"},
-                                                             {"firstName", "Ann"},
-                                                             {"lastName", QStringLiteral("Author%1")
-                                                                                  .arg(i % 97)}}}}}));
+                     {"creators",
+                      QVariantList {QVariantMap {
+                              {"creatorType", "author"},
+                              {"firstName", "Ann"},
+                              {"lastName", QStringLiteral("Author%1").arg(i % 97)}}}}}));
         }
         for (int i = 0; i < notes; ++i) {
             web.addItem({{"itemType", "note"},

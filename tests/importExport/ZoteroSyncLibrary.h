@@ -38,8 +38,7 @@ public:
     explicit ZoteroSyncLibrary(const ZoteroWebLibrary &web, const QString &folder = QString(),
                                const QString &profileUuid = QString())
         : ZoteroSyncLibrary(web.userId(), web.apiKey(), folder, profileUuid)
-    {
-    }
+    { }
     // Credentials of a library served elsewhere (by the parent process).
     ZoteroSyncLibrary(const QString &userId, const QString &apiKey, const QString &folder,
                       const QString &profileUuid)
@@ -47,10 +46,9 @@ public:
         , m_apiKey(apiKey)
         , m_folder(folder.isEmpty() ? m_dir.path() : folder)
     {
-        m_account.setProfileUuid(
-                profileUuid.isEmpty() ? Corvanta::Uuid::createUuid().toString(
-                        Corvanta::Uuid::WithoutCurlyBrackets)
-                                      : profileUuid);
+        m_account.setProfileUuid(profileUuid.isEmpty() ? Corvanta::Uuid::createUuid().toString(
+                                         Corvanta::Uuid::WithoutCurlyBrackets)
+                                                       : profileUuid);
         open();
     }
     ~ZoteroSyncLibrary() { close(); }
@@ -151,17 +149,18 @@ public:
         QStringList md5s;
         for (const DocumentFile &file : document->files()) {
             QFile read(file.localFilePath());
-            md5s.append(read.open(QIODevice::ReadOnly)
-                                ? QString::fromLatin1(QCryptographicHash::hash(
-                                          read.readAll(), QCryptographicHash::Md5).toHex())
-                                : QStringLiteral("unreadable"));
+            md5s.append(read.open(QIODevice::ReadOnly) ? QString::fromLatin1(
+                                QCryptographicHash::hash(read.readAll(), QCryptographicHash::Md5)
+                                        .toHex())
+                                                       : QStringLiteral("unreadable"));
         }
         return md5s;
     }
 
     static QString md5(const QByteArray &bytes)
     {
-        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        return QString::fromLatin1(
+                QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
     }
 
     std::unique_ptr<RemoteDataStore> store;

@@ -40,10 +40,12 @@ private slots:
         QTest::addColumn<QString>("itemType");
         QTest::addColumn<int>("expected");
         QTest::newRow("journalArticle") << "journalArticle" << int(DocumentEnums::JournalArticle);
-        QTest::newRow("magazineArticle") << "magazineArticle" << int(DocumentEnums::MagazineArticle);
+        QTest::newRow("magazineArticle")
+                << "magazineArticle" << int(DocumentEnums::MagazineArticle);
         QTest::newRow("capitals") << "MAGAZINEARTICLE" << int(DocumentEnums::MagazineArticle);
         QTest::newRow("statute") << "statute" << int(DocumentEnums::Statute);
-        QTest::newRow("computerProgram") << "computerProgram" << int(DocumentEnums::ComputerProgram);
+        QTest::newRow("computerProgram")
+                << "computerProgram" << int(DocumentEnums::ComputerProgram);
         QTest::newRow("tvBroadcast") << "tvBroadcast" << int(DocumentEnums::Generic);
         QTest::newRow("tvRecording") << "tvRecording" << int(DocumentEnums::TelevisionBroadcast);
         QTest::newRow("conferencePaper")
@@ -88,8 +90,8 @@ private slots:
         QTest::newRow("DOI") << QVariantMap {{"DOI", "10.1000/x1"}} << int(E::DoiField)
                              << "10.1000/x1";
         QTest::newRow("accessDate unchanged")
-                << QVariantMap {{"accessDate", "2019-01-02T03:04:05Z"}}
-                << int(E::DateAccessedField) << "2019-01-02T03:04:05Z";
+                << QVariantMap {{"accessDate", "2019-01-02T03:04:05Z"}} << int(E::DateAccessedField)
+                << "2019-01-02T03:04:05Z";
         QTest::newRow("missing value") << QVariantMap() << int(E::PublisherField) << "";
     }
 
@@ -108,8 +110,7 @@ private slots:
     {
         const QVariantMap data {
                 {"creators",
-                 QVariantList {creator("author", "Jane", "Smith"),
-                               creator("editor", "John", "Doe"),
+                 QVariantList {creator("author", "Jane", "Smith"), creator("editor", "John", "Doe"),
                                creator("contributor", "Ann", "Roe"),
                                // A single-field name: Zotero sends "name" alone.
                                QVariantMap {{"creatorType", "author"}, {"name", "Acme Lab"}},
@@ -152,13 +153,15 @@ private slots:
 
     void addedImporterUuidTagsAndUrl()
     {
-        const ZoteroApiItem item
-                = zoteroItemFrom({{"dateAdded", "2017-05-02T10:11:12Z"},
-                                  {"url", "http://example.org/a b"},
-                                  {"tags", QVariantList {QVariantMap {{"tag", "tides"}},
-                                                         QVariantMap {{"tag", "grass"}}}}});
-        const Document::Pointer first = ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(item);
-        const Document::Pointer second = ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(item);
+        const ZoteroApiItem item = zoteroItemFrom(
+                {{"dateAdded", "2017-05-02T10:11:12Z"},
+                 {"url", "http://example.org/a b"},
+                 {"tags",
+                  QVariantList {QVariantMap {{"tag", "tides"}}, QVariantMap {{"tag", "grass"}}}}});
+        const Document::Pointer first
+                = ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(item);
+        const Document::Pointer second
+                = ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(item);
 
         const QDateTime added = first->fieldValue<QDateTime>(DocumentEnums::AddedField);
         QCOMPARE(added, QDateTime(QDate(2017, 5, 2), QTime(10, 11, 12), Qt::UTC));

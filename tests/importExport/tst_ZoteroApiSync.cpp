@@ -20,9 +20,10 @@ class ZoteroApiSyncTest : public QObject
                 {"title", title},
                 {"collections", collections},
                 {"date", "2012-03-04"},
-                {"creators", QVariantList {QVariantMap {{"creatorType", "author"},
-                                                        {"firstName", "Jane"},
-                                                        {"lastName", "Smith"}}}}};
+                {"creators",
+                 QVariantList {QVariantMap {{"creatorType", "author"},
+                                            {"firstName", "Jane"},
+                                            {"lastName", "Smith"}}}}};
     }
 
     static int highestItemVersion(const ZoteroWebLibrary &web)
@@ -33,10 +34,7 @@ class ZoteroApiSyncTest : public QObject
         return highest;
     }
 
-    static int countOf(const QString &text, const QString &part)
-    {
-        return text.count(part);
-    }
+    static int countOf(const QString &text, const QString &part) { return text.count(part); }
 
 private slots:
     void initTestCase() { QVERIFY(m_files.isValid()); }
@@ -62,7 +60,9 @@ private slots:
         web.addItem({{"itemType", "note"}, {"parentItem", both}, {"note", "first"}});
         web.addItem({{"itemType", "note"}, {"parentItem", both}, {"note", "second"}});
         web.addItem({{"itemType", "note"}, {"parentItem", ""}, {"note", "standalone"}});
-        web.addItem({{"itemType", "attachment"}, {"parentItem", both}, {"linkMode", "linked_url"},
+        web.addItem({{"itemType", "attachment"},
+                     {"parentItem", both},
+                     {"linkMode", "linked_url"},
                      {"url", "http://example.org"}});
         const QByteArray pdf = "%PDF-1.4 stored file";
         web.addStoredFile(both, pdf);
@@ -102,12 +102,12 @@ private slots:
         QVERIFY(documents.value(trashed)->fieldValue<bool>(DocumentEnums::DeletionPendingField));
         QVERIFY(!inTwo->fieldValue<bool>(DocumentEnums::DeletionPendingField));
         // A new document came in now, whatever Zotero's date added.
-        QVERIFY(inTwo->fieldValue<QDateTime>(DocumentEnums::AddedField).secsTo(
-                        QDateTime::currentDateTimeUtc())
+        QVERIFY(inTwo->fieldValue<QDateTime>(DocumentEnums::AddedField)
+                        .secsTo(QDateTime::currentDateTimeUtc())
                 < 120);
 
-        const QString expectedNote = NoteFormatter::format(
-                NoteFormatter::format("first") + "\n-----------------\n" + "second");
+        const QString expectedNote = NoteFormatter::format(NoteFormatter::format("first")
+                                                           + "\n-----------------\n" + "second");
         QCOMPARE(inTwo->fieldValue<QString>(DocumentEnums::NoteField), expectedNote);
         QVERIFY(log.text().contains("Zotero note for a document that is not in the library"));
         QVERIFY(log.text().contains("ignores Zotero file because unknown linkMode: \"linked_url\"")
@@ -248,16 +248,18 @@ private slots:
         QCOMPARE(library.pass(), QStringLiteral("success"));
         QVERIFY(deleted);
         QCOMPARE(library.documentsByKey().size(), 30);
-        QCOMPARE(library.documentsByKey().value(keys.at(25))->fieldValue<QString>(
-                         DocumentEnums::UuidField),
+        QCOMPARE(library.documentsByKey()
+                         .value(keys.at(25))
+                         ->fieldValue<QString>(DocumentEnums::UuidField),
                  uuid25);
 
         // Over a quiet library the next pass removes what is gone, only that.
         QCOMPARE(library.pass(), QStringLiteral("success"));
         QCOMPARE(library.documentsByKey().size(), 29);
         QVERIFY(!library.documentsByKey().contains(keys.at(0)));
-        QCOMPARE(library.documentsByKey().value(keys.at(25))->fieldValue<QString>(
-                         DocumentEnums::UuidField),
+        QCOMPARE(library.documentsByKey()
+                         .value(keys.at(25))
+                         ->fieldValue<QString>(DocumentEnums::UuidField),
                  uuid25);
     }
 
@@ -302,8 +304,7 @@ private slots:
         const QString item = web.addItem(article("Three files"));
         QStringList attachments;
         for (int i = 0; i < 3; ++i)
-            attachments.append(
-                    web.addStoredFile(item, "%PDF-1.4 slow " + QByteArray::number(i)));
+            attachments.append(web.addStoredFile(item, "%PDF-1.4 slow " + QByteArray::number(i)));
         web.setDownloadDelay(300);
 
         ZoteroSyncLibrary library(web);

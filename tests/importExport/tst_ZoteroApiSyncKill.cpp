@@ -79,10 +79,10 @@ class ZoteroApiSyncKillTest : public QObject
                 QStringList in;
                 if (!collections.isEmpty())
                     in.append(collections.at(int(random.bounded(collections.size()))));
-                const QString key = web.addItem(
-                        {{"itemType", "journalArticle"},
-                         {"title", QStringLiteral("Added %1-%2").arg(round).arg(i)},
-                         {"collections", in}});
+                const QString key
+                        = web.addItem({{"itemType", "journalArticle"},
+                                       {"title", QStringLiteral("Added %1-%2").arg(round).arg(i)},
+                                       {"collections", in}});
                 regular.append(key);
                 if (random.bounded(2))
                     web.addStoredFile(key, "%PDF-1.4 added " + key.toLatin1());
@@ -95,11 +95,13 @@ class ZoteroApiSyncKillTest : public QObject
                     web.addLinkedFile(key, path);
                 }
             } else if (kind <= 3) {
-                web.updateItem(any, {{"title", QStringLiteral("Retitled %1-%2").arg(round).arg(i)}});
+                web.updateItem(any,
+                               {{"title", QStringLiteral("Retitled %1-%2").arg(round).arg(i)}});
             } else if (kind == 4 && !collections.isEmpty()) {
-                web.updateItem(any, {{"collections",
-                                      QStringList {collections.at(
-                                              int(random.bounded(collections.size())))}}});
+                web.updateItem(
+                        any,
+                        {{"collections",
+                          QStringList {collections.at(int(random.bounded(collections.size())))}}});
             } else if (kind == 5) {
                 web.deleteObject(any);
                 regular.removeAll(any);
@@ -141,8 +143,7 @@ class ZoteroApiSyncKillTest : public QObject
             const Document::Pointer parent
                     = documents.value(it.value().value("parentItem").toString());
             if (parent
-                && ZoteroSyncLibrary::fileMd5s(parent).contains(
-                        it.value().value("md5").toString()))
+                && ZoteroSyncLibrary::fileMd5s(parent).contains(it.value().value("md5").toString()))
                 attachedDownloads->insert(it.key(), web.downloadsOf(it.key()));
         }
     }
@@ -180,7 +181,8 @@ private slots:
             Group *mine = library.store->groupFromId(0);
             for (int i = 0; i < 5; ++i) {
                 const Document::Pointer document = Document::create();
-                document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Mine %1").arg(i));
+                document->setFieldValue(DocumentEnums::TitleField,
+                                        QStringLiteral("Mine %1").arg(i));
                 mine->addDocuments({document});
                 personal.append(document->fieldValue<QString>(DocumentEnums::UuidField));
             }
@@ -285,9 +287,10 @@ private slots:
                     for (const DocumentFile &file : parent->files())
                         paths.append(file.localFilePath());
                     QVERIFY2(web.downloadsOf(it.key()) == attachedDownloads.value(it.key()),
-                             qPrintable(it.key() + " parent " + it.value().value("parentItem").toString()
-                                        + " files " + paths.join(',') + " md5s " + md5s.join(',')
-                                        + " wanted " + it.value().value("md5").toString()));
+                             qPrintable(it.key() + " parent "
+                                        + it.value().value("parentItem").toString() + " files "
+                                        + paths.join(',') + " md5s " + md5s.join(',') + " wanted "
+                                        + it.value().value("md5").toString()));
                 }
             }
         }
