@@ -21,6 +21,7 @@
 #include "data/DocumentCopyMovePolicy.h"
 #include "data/DuplicateDocumentsFinder.h"
 #include "data/ExternalLibraryGroup.h"
+#include "importExport/ZoteroApiSync.h"
 #include "data/FieldDescriptor.h"
 #include "data/FieldsModel.h"
 #include "data/FiltersModel.h"
@@ -209,6 +210,14 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
         m_zoteroSync->setEnabledStartup(
                 Settings::global()->value(Settings::Zotero_SyncEnabled).toBool());
     }
+    if (m_store && m_store->isOpen()) {
+        m_zoteroApiSync = new ZoteroApiSync(externalGroup(), m_store.data(),
+                                            NetworkAccess::sharedNetworkAccess(), this);
+        connect(m_zoteroApiSync, &ZoteroApiSync::error, this, &MainWindow::showSyncNotification,
+                Qt::QueuedConnection);
+        connect(m_zoteroApiSync, &ZoteroApiSync::synchronising, this,
+                &MainWindow::zoteroApiSynchronising);
+    }
 
     BackupService::instance()->startAutoBackups();
 
@@ -351,6 +360,11 @@ LibraryGroup *MainWindow::libraryGroup() const
 {
     const QSharedPointer<DataStore> store = IDatabaseService::instance()->dataStore();
     return store ? dynamic_cast<LibraryGroup *>(store->groupFromId(0)) : nullptr;
+}
+
+ZoteroApiSync *MainWindow::zoteroApiSync() const
+{
+    return m_zoteroApiSync;
 }
 
 ExternalLibraryGroup *MainWindow::externalGroup()

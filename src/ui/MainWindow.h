@@ -116,6 +116,7 @@ class UrlRequestInterceptor;
 class WidgetFactory;
 class WordMenus;
 class ZoteroSync;
+class ZoteroApiSync;
 
 // Presenters of the store wiring and window commands
 class CatalogSearchViewPresenter;
@@ -219,6 +220,8 @@ public:
     WordMenus *wordMenus() const { return m_wordMenus; }
     MainWindowTabViewController *tabViewController() const { return m_tabViewController; }
     JobTracker *jobTracker() const { return m_jobTracker; }
+    // Copies the user's Zotero web library into the external group.
+    ZoteroApiSync *zoteroApiSync() const;
     FieldsTreeView *fieldsTreeView() const { return m_fieldsTreeView; }
     static QString loadStyleSheet(const QString &path);
 signals:
@@ -602,6 +605,7 @@ private:
     void setupPreferencesDialog();
     void createCitationStyleDialog();
     QPointer<PreferencesDialog> m_preferencesDialog;
+    QPointer<ZoteroApiSync> m_zoteroApiSync;
     QPointer<CitationStyleDialog> m_citationStyleDialog;
     QPointer<FolderManagerImport> m_folderManagerImport;
     QPointer<ZoteroSync> m_zoteroSync;

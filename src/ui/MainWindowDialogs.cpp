@@ -10,6 +10,7 @@
 #include "data/RemoteDataStore.h"
 #include "importExport/FolderManagerImport.h"
 #include "importExport/ImportExportManager.h"
+#include "importExport/ZoteroApiSync.h"
 #include "importExport/ZoteroSync.h"
 #include "localData/EventLog.h"
 #include "services/database/IDatabaseService.h"
@@ -80,6 +81,9 @@ void MainWindow::setupPreferencesDialog()
                 SLOT(showJoinCorvantaForm(QString)));
         connect(dialog, &PreferencesDialog::documentDetailsFieldsChanged,
                 ui->detailsNotesPane->documentEditor(), &DocumentEditor::updateVisibleFields);
+        if (m_zoteroApiSync)
+            connect(dialog, &PreferencesDialog::zoteroImportRequested, m_zoteroApiSync,
+                    &ZoteroApiSync::sync, Qt::QueuedConnection);
     }
     m_preferencesDialog->setZoteroApiConfigurationPane();
 }

@@ -147,6 +147,14 @@ QString ZoteroWebLibrary::addItem(const QVariantMap &data)
 
 void ZoteroWebLibrary::deleteObject(const QString &key)
 {
+    // As the service does, a collection takes its sub-collections with it.
+    QStringList children;
+    for (auto it = m_collections.constBegin(); it != m_collections.constEnd(); ++it) {
+        if (it.value().value("parentCollection").toString() == key && it.key() != key)
+            children.append(it.key());
+    }
+    for (const QString &child : qAsConst(children))
+        deleteObject(child);
     ++m_libraryVersion;
     if (m_collections.remove(key))
         m_deletedCollections.insert(key);
@@ -157,6 +165,55 @@ void ZoteroWebLibrary::deleteObject(const QString &key)
 void ZoteroWebLibrary::addFile(const QString &itemKey, const QByteArray &contents)
 {
     m_files.insert(itemKey, contents);
+}
+
+void ZoteroWebLibrary::updateItem(const QString &key, const QVariantMap &changes)
+{
+    update(m_items, key, changes);
+}
+
+void ZoteroWebLibrary::updateCollection(const QString &key, const QVariantMap &changes)
+{
+    update(m_collections, key, changes);
+}
+
+void ZoteroWebLibrary::update(QMap<QString, QVariantMap> &objects, const QString &key,
+                              const QVariantMap &changes)
+{
+    if (!objects.contains(key))
+        return;
+    ++m_libraryVersion;
+    QVariantMap &object = objects[key];
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
+        object.insert(it.key(), it.value());
+    object.insert("version", m_libraryVersion);
+}
+
+QString ZoteroWebLibrary::addStoredFile(const QString &parentKey, const QByteArray &contents,
+                                        const QString &fileName)
+{
+    const QString key = addItem(
+            {{"itemType", "attachment"},
+             {"parentItem", parentKey},
+             {"linkMode", "imported_file"},
+             {"title", fileName},
+             {"filename", fileName},
+             {"contentType", "application/pdf"},
+             {"md5", QString::fromLatin1(
+                             QCryptographicHash::hash(contents, QCryptographicHash::Md5).toHex())},
+             {"mtime", 1500000000000LL}});
+    m_files.insert(key, contents);
+    return key;
+}
+
+QString ZoteroWebLibrary::addLinkedFile(const QString &parentKey, const QString &path)
+{
+    return addItem({{"itemType", "attachment"},
+                    {"parentItem", parentKey},
+                    {"linkMode", "linked_file"},
+                    {"title", path.section(QLatin1Char('/'), -1)},
+                    {"path", path},
+                    {"contentType", "application/pdf"}});
 }
 
 void ZoteroWebLibrary::refuseInNextWrite(int index, int code, const QString &message)
@@ -207,13 +264,20 @@ TestHttpServer::Response ZoteroWebLibrary::answer(const TestHttpServer::Request 
 QVariantMap ZoteroWebLibrary::wrap(const QString &key, const QVariantMap &data) const
 {
     const QString base = api.url(QString()).toString() + QStringLiteral("/users/") + m_userId;
+    QVariantMap links {
+            {"self", QVariantMap {{"href", base + "/" + key}, {"type", "application/json"}}}};
+    // A stored file is downloaded through its enclosure link.
+    if (data.value("linkMode") == QLatin1String("imported_file") && m_files.contains(key)) {
+        const QUrl href = m_enclosures.value(key, QUrl(base + "/items/" + key + "/file"));
+        links.insert("enclosure", QVariantMap {{"href", href.toString()},
+                                               {"type", data.value("contentType")},
+                                               {"title", data.value("filename")},
+                                               {"length", m_files.value(key).size()}});
+    }
     return {{"key", key},
             {"version", data.value("version")},
             {"library", QVariantMap {{"type", "user"}, {"id", m_userId.toInt()}}},
-            {"links",
-             QVariantMap {
-                     {"self",
-                      QVariantMap {{"href", base + "/" + key}, {"type", "application/json"}}}}},
+            {"links", links},
             {"meta", QVariantMap()},
             {"data", data}};
 }
@@ -221,13 +285,15 @@ QVariantMap ZoteroWebLibrary::wrap(const QString &key, const QVariantMap &data) 
 TestHttpServer::Response ZoteroWebLibrary::listing(const TestHttpServer::Request &request,
                                                    const QList<QVariantMap> &objects)
 {
+    // The objects' data; only the page sent is wrapped, so a large library
+    // stays quick to page through.
     const QUrlQuery query = zoteroStandInQuery(request);
     const int start = qMax(0, query.queryItemValue("start").toInt());
     int limit = query.hasQueryItem("limit") ? query.queryItemValue("limit").toInt() : 25;
     limit = qBound(1, limit, 100);
     QVariantList page;
     for (int i = start; i < objects.size() && i < start + limit; ++i)
-        page.append(objects.at(i));
+        page.append(wrap(objects.at(i).value("key").toString(), objects.at(i)));
     TestHttpServer::Response response = json(200, page);
     response.header("Total-Results", QByteArray::number(objects.size()));
     if (start + limit < objects.size()) {
@@ -306,7 +372,7 @@ TestHttpServer::Response ZoteroWebLibrary::route(const TestHttpServer::Request &
         QList<QVariantMap> objects;
         for (auto it = m_collections.constBegin(); it != m_collections.constEnd(); ++it) {
             if (it.value().value("version").toInt() > since)
-                objects.append(wrap(it.key(), it.value()));
+                objects.append(it.value());
         }
         return listing(request, objects);
     }
@@ -316,7 +382,7 @@ TestHttpServer::Response ZoteroWebLibrary::route(const TestHttpServer::Request &
         for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it) {
             if (it.value().value("version").toInt() > since
                 && (trashed || !it.value().value("deleted").toBool()))
-                objects.append(wrap(it.key(), it.value()));
+                objects.append(it.value());
         }
         return listing(request, objects);
     }
@@ -475,7 +541,13 @@ TestHttpServer::Response ZoteroWebLibrary::storageAnswer(const TestHttpServer::R
         const QString key = path.mid(7);
         if (!m_files.contains(key))
             return TestHttpServer::text(404, "Not found");
-        return TestHttpServer::text(200, m_files.value(key), "application/octet-stream");
+        if (m_failingDownloads.contains(key))
+            return TestHttpServer::text(500, "Storage failure");
+        ++m_downloads[key];
+        TestHttpServer::Response response
+                = TestHttpServer::text(200, m_files.value(key), "application/octet-stream");
+        response.delayMs = m_downloadDelayMs;
+        return response;
     }
     if (request.method == "POST" && path == QLatin1String("/upload")) {
         // The upload is the prefix, the file's bytes and the suffix.

@@ -49,6 +49,30 @@ public:
     void deleteObject(const QString &key);
     // A file the library holds for an attachment item.
     void addFile(const QString &itemKey, const QByteArray &contents);
+    // Changes as another client makes them; each gives a new version.
+    void updateItem(const QString &key, const QVariantMap &changes);
+    void updateCollection(const QString &key, const QVariantMap &changes);
+    // An attachment of the parent item: a file the library stores
+    // ("imported_file", with its MD5 and a download link), or one that lies
+    // on the user's disk ("linked_file"). Returns the attachment's key.
+    QString addStoredFile(const QString &parentKey, const QByteArray &contents,
+                          const QString &fileName = QStringLiteral("file.pdf"));
+    QString addLinkedFile(const QString &parentKey, const QString &path);
+    // The attachment's download link points at this address instead.
+    void setEnclosure(const QString &itemKey, const QUrl &url) { m_enclosures.insert(itemKey, url); }
+    // Downloads of the attachment's file are answered 500 from now on, or
+    // again as usual.
+    void failDownloads(const QString &itemKey, bool fail = true)
+    {
+        if (fail)
+            m_failingDownloads.insert(itemKey);
+        else
+            m_failingDownloads.remove(itemKey);
+    }
+    // The storage host answers file downloads this much later.
+    void setDownloadDelay(int ms) { m_downloadDelayMs = ms; }
+    // Times the storage host sent the attachment's file.
+    int downloadsOf(const QString &itemKey) const { return m_downloads.value(itemKey); }
 
     QMap<QString, QVariantMap> collections() const { return m_collections; }
     QMap<QString, QVariantMap> items() const { return m_items; }
@@ -88,6 +112,8 @@ private:
     TestHttpServer::Response storageAnswer(const TestHttpServer::Request &request);
     TestHttpServer::Response oauthAnswer(const TestHttpServer::Request &request);
     QVariantMap wrap(const QString &key, const QVariantMap &data) const;
+    void update(QMap<QString, QVariantMap> &objects, const QString &key,
+                const QVariantMap &changes);
     QString newKey();
     TestHttpServer::Response json(int status, const QVariant &value) const;
 
@@ -103,6 +129,10 @@ private:
     QMap<QString, int> m_deleted; // key -> library version of the deletion
     QSet<QString> m_deletedCollections;
     QHash<QString, QByteArray> m_files; // item key -> bytes
+    QHash<QString, QUrl> m_enclosures; // item key -> download link given instead
+    QSet<QString> m_failingDownloads;
+    QHash<QString, int> m_downloads; // item key -> files sent
+    int m_downloadDelayMs = 0;
     QHash<int, QPair<int, QString>> m_refusals; // index -> code, message
     QSet<QByteArray> m_usedWriteTokens;
     struct PendingUpload

@@ -1,10 +1,15 @@
 #include "common/TestRegistry.h"
 #include "mainWindow/MainWindowFixture.h"
 #include "mainWindow/MainWindowModalAnswer.h"
+#include "common/ZoteroApiHost.h"
 
 #include "citationFormat/CitationsDocumentsModel.h"
 #include "importExport/FolderManagerImport.h"
 #include "importExport/ImportExportManager.h"
+#include "importExport/ZoteroApiSync.h"
+#include "data/ExternalLibraryGroup.h"
+#include "services/database/IDatabaseService.h"
+#include "ui/preferences/ZoteroApiConfiguration.h"
 #include "shared/account/Account.h"
 #include "shared/settings/Locations.h"
 #include "shared/watchFolders/MonitoredFolders.h"
@@ -219,6 +224,48 @@ private slots:
         QCOMPARE(enable.seen, 1);
         QVERIFY(monitor->isStarted());
         QTRY_COMPARE_WITH_TIMEOUT(imported, QStringList {pdf}, 15000);
+    }
+
+    // The Zotero page's import request starts a pass of the window's web
+    // library sync, which fills the external group.
+    void zoteroImportRequestCopiesTheWebLibrary()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        web.addItem({{"itemType", "book"}, {"title", "From Zotero"}});
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        ZoteroApiSync *sync = window->zoteroApiSync();
+        QVERIFY(sync);
+        const QSharedPointer<DataStore> store = IDatabaseService::instance()->dataStore();
+        store->writeSetting(Settings::Zotero_ApiUserId, web.userId());
+        store->writeSetting(Settings::Zotero_ApiKey, web.apiKey().toUtf8());
+        QSignalSpy passes(sync, &ZoteroApiSync::success);
+        bool running = false;
+        connect(sync, &ZoteroApiSync::synchronising, window,
+                [&running, window](bool on, ZoteroApiSyncJob::Pointer job) {
+                    if (on && job)
+                        running = window->jobTracker()->activeJobs() > 0;
+                });
+
+        MainWindowModalAnswer answer("PreferencesDialog", [&](QWidget *dialog) {
+            auto *page = dialog->findChild<ZoteroApiConfiguration *>();
+            QVERIFY(page);
+            emit page->importRequested();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            // Queued: no pass starts while the dialog runs.
+            QVERIFY(!sync->isSyncing());
+        });
+        window->showPreferencesDialog(PreferencesDialog::ZoteroSettingsTab);
+        QCOMPARE(answer.seen, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 1, 30000);
+        // The tracker listed the pass's job while it ran.
+        QVERIFY(running);
+        QCOMPARE(window->externalGroup()->documents().size(), 1);
+        QCOMPARE((*window->externalGroup()->documents().begin())
+                         ->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("From Zotero"));
     }
 
     void pluginStyleAnswerTakesOnlyTheCommittedChoice()

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "data/Document.h"
+#include "openapi/ZoteroApiItem.h"
+
+// Turns one regular item of a Zotero web library into a new, read-only
+// library document; the item's key and version are the caller's business.
+class ZoteroApiConversionUtils
+{
+public:
+    static Document::Pointer zoteroDocumentItemToCorvanta(const ZoteroApiItem &item);
+};

@@ -1,0 +1,769 @@
+#include "importExport/ZoteroApiSync.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "data/DocumentCopyMovePolicy.h"
+#include "data/DocumentFile.h"
+#include "data/Folder.h"
+#include "data/Group.h"
+#include "data/RemoteDataStore.h"
+#include "data/ZoteroApiMapper.h"
+#include "importExport/ZoteroApiConversionUtils.h"
+#include "localData/EventUtils.h"
+#include "network/FilesDownloader.h"
+#include "remote/ZoteroApiQueryFactory.h"
+#include "services/database/IDatabaseService.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/settings/Settings.h"
+#include "shared/text/NoteFormatter.h"
+#include "shared/utils/SecureHash.h"
+
+const char ZoteroApiSync::zoteroFilterName[] = "My Zotero Library";
+const char ZoteroApiSync::noteSeparator[] = "\n-----------------\n";
+
+namespace {
+
+const QList<ZoteroApiSyncJob::Action> &zoteroSyncSteps()
+{
+    static const QList<ZoteroApiSyncJob::Action> steps {
+            ZoteroApiSyncJob::GetCollections, ZoteroApiSyncJob::GetItems,
+            ZoteroApiSyncJob::CopyFiles, ZoteroApiSyncJob::GetFiles};
+    return steps;
+}
+
+// The fields the conversion fills: a document linked to an item takes
+// these from it and keeps everything else (its notes, files, reading state,
+// citation key and the date it came into the library).
+const QList<DocumentEnums::Field> &zoteroConvertedFields()
+{
+    using E = DocumentEnums;
+    static const QList<E::Field> fields {
+            E::TypeField,       E::TitleField,    E::AbstractField,    E::IsbnField,
+            E::PagesField,      E::LanguageField, E::EditionField,     E::CityField,
+            E::PublisherField,  E::SeriesField,   E::TagsField,        E::DateAccessedField,
+            E::AuthorsField,    E::EditorsField,  E::TranslatorsField, E::VolumeField,
+            E::ShortTitleField, E::DoiField,      E::IssnField,        E::PublicationField,
+            E::ImporterField,   E::YearField,     E::MonthField,       E::DayField};
+    return fields;
+}
+
+EventLog *zoteroSyncEventLog()
+{
+    const QSharedPointer<DataStore> store = IDatabaseService::instance()->dataStore();
+    auto *local = qobject_cast<LocalDataStore *>(store.data());
+    return local ? local->eventLog() : nullptr;
+}
+
+// The stored key as text, up to its first zero byte.
+QString zoteroStoredText(const QVariant &value)
+{
+    QByteArray bytes = value.toByteArray();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+ZoteroApiSync::ZoteroApiSync(Group *group, RemoteDataStore *store, QNetworkAccessManager *manager,
+                             QObject *parent)
+    : QObject(parent)
+    , m_group(group)
+    , m_store(store)
+    , m_mapper(store ? store->zoteroItemApiMapper() : nullptr)
+    , m_manager(manager)
+    , m_job(ZoteroApiSyncJob::create(zoteroSyncSteps()))
+{
+    qRegisterMetaType<ZoteroApiItemList>("ZoteroApiItemList");
+    qRegisterMetaType<ZoteroApiSyncJob::Pointer>("ZoteroApiSyncJob::Pointer");
+    qRegisterMetaType<QSharedPointer<SyncNotification>>("QSharedPointer<SyncNotification>");
+    connect(this, &ZoteroApiSync::error, this, &ZoteroApiSync::syncFinishedError,
+            Qt::DirectConnection);
+    connect(this, &ZoteroApiSync::success, this, &ZoteroApiSync::syncFinishedSuccess,
+            Qt::DirectConnection);
+}
+
+ZoteroApiSync::~ZoteroApiSync() = default;
+
+void ZoteroApiSync::syncIfEnabled()
+{
+    if (m_store && m_store->readSetting(Settings::Zotero_ApiSyncEnabled).toBool())
+        sync();
+}
+
+void ZoteroApiSync::sync()
+{
+    if (m_running)
+        return;
+    if (!m_store || !m_mapper || !m_group) {
+        LOG << "ZoteroApiSync: no library to copy the Zotero library into";
+        return;
+    }
+    m_running = true;
+    const int pass = ++m_pass;
+
+    // A job of its own for every pass: a cancelled pass must not cancel the
+    // ones after it.
+    m_job = ZoteroApiSyncJob::create(zoteroSyncSteps());
+    connect(m_job.data(), &WorkerJob::canceled, this, &ZoteroApiSync::cancel, Qt::QueuedConnection);
+    m_job->syncStarts();
+
+    m_userId = m_store->readSetting(Settings::Zotero_ApiUserId).toString();
+    m_apiKey = zoteroStoredText(m_store->readSetting(Settings::Zotero_ApiKey));
+    m_pendingDownloads.clear();
+    m_keylessDownloads.clear();
+    m_listedCollectionKeys.clear();
+    m_listedDocumentKeys.clear();
+    m_attachedMd5s.clear();
+    m_listingVersions.clear();
+    m_downloader.reset();
+
+    m_collectionsPaginator.reset(new CollectionsPaginator(
+            m_manager, &ZoteroApiRequestCollections::getCollectionsResult));
+    ZoteroApiRequestCollections *collections = m_collectionsPaginator->request();
+    collections->setUserId(m_userId);
+    collections->setApiKey(m_apiKey);
+    connect(
+            m_collectionsPaginator->notifier().data(), &PageNotifier::finished, this,
+            [this, pass] {
+                if (pass == m_pass && m_running)
+                    processCollections();
+            },
+            Qt::QueuedConnection);
+    connect(
+            collections, &ZoteroApiRequestCollections::getCollectionsFailed, this,
+            [this, pass](const ApiError &apiError) {
+                if (pass == m_pass && m_running)
+                    collectionsFailed(apiError);
+            },
+            Qt::QueuedConnection);
+
+    connect(collections, &ZoteroApiRequestCollections::getCollectionsResult, this,
+            [this](const ZoteroApiCollectionList &, const ApiRequest::ReplyHeaders &headers) {
+                noteListingVersion(headers);
+            });
+
+    m_itemsPaginator.reset(new ItemsPaginator(m_manager, &ZoteroApiRequestItems::getItemsResult));
+    ZoteroApiRequestItems *items = m_itemsPaginator->request();
+    connect(items, &ZoteroApiRequestItems::getItemsResult, this,
+            [this](const ZoteroApiItemList &, const ApiRequest::ReplyHeaders &headers) {
+                noteListingVersion(headers);
+            });
+    items->setUserId(m_userId);
+    items->setApiKey(m_apiKey);
+    connect(
+            m_itemsPaginator->notifier().data(), &PageNotifier::finished, this,
+            [this, pass] {
+                if (pass == m_pass && m_running)
+                    processItems();
+            },
+            Qt::QueuedConnection);
+    connect(
+            items, &ZoteroApiRequestItems::getItemsFailed, this,
+            [this, pass](const ApiError &apiError) {
+                if (pass == m_pass && m_running)
+                    itemsFailed(apiError);
+            },
+            Qt::QueuedConnection);
+    connect(m_itemsPaginator->notifier().data(), &PageNotifier::pageProgress, m_job.data(),
+            &ZoteroApiSyncJob::setCurrentActionProgress, Qt::DirectConnection);
+
+    m_deletedRequest.reset(new ZoteroApiRequestDeleteditems(m_manager));
+    m_deletedRequest->setUserId(m_userId);
+    m_deletedRequest->setApiKey(m_apiKey);
+    connect(m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsResult, this,
+            [this](const ZoteroApiDeleted &, const ApiRequest::ReplyHeaders &headers) {
+                noteListingVersion(headers);
+            });
+    connect(
+            m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsResult, this,
+            [this, pass](const ZoteroApiDeleted &deleted) {
+                if (pass == m_pass && m_running)
+                    processDeleted(deleted);
+            },
+            Qt::QueuedConnection);
+    connect(
+            m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsFailed, this,
+            [this, pass](const ApiError &apiError) {
+                if (pass == m_pass && m_running)
+                    deletedFailed(apiError);
+            },
+            Qt::QueuedConnection);
+
+    // The whole listing every pass: the group is reconciled with all of it,
+    // so what it lacks can be told apart from what did not change.
+    m_sinceVersion = 0;
+    m_latestVersion = 0;
+    setCurrentSyncingStep(ZoteroApiSyncJob::GetCollections);
+    collections->getCollections(m_latestVersion);
+}
+
+void ZoteroApiSync::setCurrentSyncingStep(ZoteroApiSyncJob::Action step)
+{
+    m_job->setCurrentAction(step);
+    emit synchronising(true, m_job);
+}
+
+Folder *ZoteroApiSync::zoteroLibraryFolder()
+{
+    const QString name = QString::fromLatin1(zoteroFilterName);
+    for (Filter *child : m_group->childFilters()) {
+        auto *folder = qobject_cast<Folder *>(child);
+        if (folder
+            && child->data(Qt::DisplayRole).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return folder;
+    }
+    auto *folder = new Folder(name, m_group, nullptr, nullptr, true);
+    m_group->addFolder(folder);
+    LOG << "Collection" << name << "added in Zotero";
+    return folder;
+}
+
+void ZoteroApiSync::processCollections()
+{
+    const DataStore::Transaction transaction(m_store.data());
+    QList<ZoteroApiCollection> remaining = m_collectionsPaginator->results().toList();
+    for (const ZoteroApiCollection &collection : remaining)
+        m_listedCollectionKeys.insert(collection.data().key());
+    QHash<QString, int> folderIds = m_mapper->allCorvantaZoteroFolderKeys();
+    Folder *library = zoteroLibraryFolder();
+
+    bool progress = true;
+    while (!remaining.isEmpty() && progress) {
+        progress = false;
+        for (int i = 0; i < remaining.size();) {
+            const ZoteroApiCollectionData data = remaining.at(i).data();
+            const QString key = data.key();
+            const QString parentKey = data.parentcollection();
+            Folder *parent = nullptr;
+            bool parentKnown = false;
+            if (folderIds.contains(parentKey)) {
+                parent = m_store->folderFromId(folderIds.value(parentKey));
+                parentKnown = true;
+            } else if (parentKey.isNull()) {
+                parent = library;
+                parentKnown = true;
+            }
+
+            if (Folder *existing
+                = folderIds.contains(key) ? m_store->folderFromId(folderIds.value(key)) : nullptr) {
+                existing->setName(data.name());
+                // A collection moved in Zotero moves here too.
+                Folder *currentParent = existing->parentFolder();
+                if (parent && parent != existing && currentParent != parent
+                    && !existing->isParentOf(parent))
+                    existing->setParentGroupFilter(parent);
+                m_mapper->insertOrUpdateFolderInformation(folderIds.value(key), key,
+                                                          data.version());
+                remaining.removeAt(i);
+                progress = true;
+                continue;
+            }
+            if (!parentKnown || !parent) {
+                ++i;
+                continue;
+            }
+            auto *folder = new Folder(data.name(), parent, nullptr, nullptr, true);
+            m_group->addFolder(folder);
+            const int id = m_store->idFromFolder(folder);
+            folderIds.insert(key, id);
+            m_mapper->insertOrUpdateFolderInformation(id, key, data.version());
+            remaining.removeAt(i);
+            progress = true;
+        }
+    }
+    if (!remaining.isEmpty())
+        LOG << "ZoteroApiSync: Some Zotero folder from the API can't be processed (e.g. a Folder "
+               "does have a folder parentnot in the database and not retrieved";
+
+    m_sinceVersion = 0;
+    m_latestVersion = 0;
+    setCurrentSyncingStep(ZoteroApiSyncJob::GetItems);
+    m_itemsPaginator->request()->getItems(m_latestVersion, 1);
+}
+
+void ZoteroApiSync::processItems()
+{
+    QList<ZoteroApiItem> documents;
+    QList<ZoteroApiItem> notes;
+    QList<ZoteroAttachment> copies;
+    QList<ZoteroAttachment> downloads;
+    for (const ZoteroApiItem &item : m_itemsPaginator->results()) {
+        if (item.version() > m_latestVersion)
+            m_latestVersion = item.version();
+        if (!item.dataHasValue() || !item.data().itemtypeHasValue())
+            continue;
+        const ZoteroApiItemData data = item.data();
+        const QString type = data.itemtype();
+        if (type == QLatin1String("note")) {
+            notes.append(item);
+        } else if (type == QLatin1String("attachment")) {
+            ZoteroAttachment attachment;
+            attachment.key = data.key();
+            attachment.parentKey = data.parentitem();
+            attachment.md5 = data.md5();
+            attachment.version = data.version();
+            const QString mode = data.linkmode();
+            if (mode == QLatin1String("imported_file")) {
+                attachment.url = QUrl(item.links().enclosure().href());
+                downloads.append(attachment);
+            } else if (mode == QLatin1String("linked_file")) {
+                attachment.url = QUrl::fromLocalFile(data.path());
+                copies.append(attachment);
+            } else {
+                LOG << "Zotero API Sync: ignores Zotero file because unknown linkMode:" << mode;
+            }
+        } else {
+            documents.append(item);
+        }
+    }
+    processDocuments(documents);
+    processNotes(notes);
+    processFilesToCopy(copies);
+    processFilesToDownload(downloads);
+}
+
+void ZoteroApiSync::processDocuments(const QList<ZoteroApiItem> &items)
+{
+    const DataStore::Transaction transaction(m_store.data());
+    QHash<QString, int> documentIds = m_mapper->getZoteroKeysToCorvantaIds();
+    const QHash<QString, int> folderIds = m_mapper->allCorvantaZoteroFolderKeys();
+    // The folders this sync manages; a document leaves those its item left.
+    QSet<Folder *> zoteroFolders;
+    for (int id : folderIds) {
+        if (Folder *folder = m_store->folderFromId(id))
+            zoteroFolders.insert(folder);
+    }
+    Folder *library = zoteroLibraryFolder();
+    const DocumentCopyMovePolicy policy;
+
+    for (const ZoteroApiItem &item : items) {
+        const ZoteroApiItemData data = item.data();
+        const QString key = data.key();
+        m_listedDocumentKeys.insert(key);
+        const Document::Pointer converted
+                = ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(item);
+        int id = documentIds.value(key, -1);
+        Document::Pointer document = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
+        if (document && document->group() != m_group) {
+            // Not ours any more; the item gets a document of its own again.
+            document.reset();
+        }
+        if (!document) {
+            if (id > 0)
+                m_mapper->removeDocument(id);
+            converted->setFieldValue(DocumentEnums::AddedField, QDateTime::currentDateTimeUtc());
+            policy.addToFilter({converted}, library);
+            document = converted;
+            id = m_store->idFromDocument(document);
+            documentIds.insert(key, id);
+        } else {
+            for (DocumentEnums::Field field : zoteroConvertedFields())
+                document->setFieldValue(field, converted->fieldValue<QVariant>(field));
+            if (!converted->urls().isEmpty())
+                document->setUrls(converted->urls());
+        }
+        if (id <= 0) {
+            LOG << "ZoteroApiSync: the library did not take the document of a Zotero item";
+            continue;
+        }
+        m_mapper->insertOrUpdateDocumentInformation(id, key, item.version());
+
+        QSet<Folder *> wanted {library};
+        for (const QString &collection : data.collections()) {
+            if (!folderIds.contains(collection)) {
+                LOG << "ZoteroApiSync: Trying to add a document to non-existing Zotero folder";
+                continue;
+            }
+            Folder *folder = m_store->folderFromId(folderIds.value(collection));
+            if (!folder) {
+                LOG << "ZoteroApiSync: Trying to add document to a Zotero folder that doesn't "
+                       "exist locally";
+                continue;
+            }
+            wanted.insert(folder);
+        }
+        const QList<Folder *> current = document->folders();
+        for (Folder *folder : current) {
+            if (zoteroFolders.contains(folder) && !wanted.contains(folder))
+                document->removeFromFolder(folder);
+        }
+        for (Folder *folder : qAsConst(wanted)) {
+            if (!current.contains(folder))
+                policy.addToFilter({document}, folder);
+        }
+        document->setFieldValue(DocumentEnums::DeletionPendingField, data.deleted() != 0);
+    }
+}
+
+void ZoteroApiSync::processNotes(const QList<ZoteroApiItem> &notes)
+{
+    const DataStore::Transaction transaction(m_store.data());
+    const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
+    // Rebuilt from the listing every pass, each note after a separator line,
+    // in the order of the pages.
+    QHash<int, QString> texts;
+    QList<int> order;
+    for (const ZoteroApiItem &note : notes) {
+        const ZoteroApiItemData data = note.data();
+        const int id = documentIds.value(data.parentitem(), 0);
+        const Document::Pointer document
+                = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
+        if (!document) {
+            LOG << "ZoteroSync: Zotero note for a document that is not in the library";
+            continue;
+        }
+        QString text = texts.value(id);
+        if (!text.isEmpty())
+            text += QLatin1String(noteSeparator);
+        else if (!texts.contains(id))
+            order.append(id);
+        texts.insert(id, NoteFormatter::format(text + data.note()));
+        m_mapper->insertOrUpdateNoteInformation(id, data.key(), note.version());
+    }
+    for (int id : qAsConst(order)) {
+        const Document::Pointer document = m_store->documentFromId(id);
+        document->setFieldValue(DocumentEnums::NoteField, texts.value(id));
+    }
+    // A document whose notes were all deleted in Zotero loses their text.
+    const QHash<QString, int> noteRows = m_mapper->zoteroItemsToCorvanta(ZoteroApiMapper::NoteType);
+    for (auto it = noteRows.constBegin(); it != noteRows.constEnd(); ++it) {
+        if (texts.contains(it.value()))
+            continue;
+        if (const Document::Pointer document = m_store->documentFromId(it.value()))
+            document->setFieldValue(DocumentEnums::NoteField, QString());
+        m_mapper->removeRows(ZoteroApiMapper::NoteType, it.value());
+    }
+}
+
+bool ZoteroApiSync::addFileToDocument(const Document::Pointer &document, const QUrl &localFile,
+                                      const QString &hash)
+{
+    // A file is attached once, however many passes or attachments bring it.
+    const QList<DocumentFile> files = document->files();
+    for (const DocumentFile &file : files) {
+        if (file.localFile() == localFile || (!hash.isEmpty() && file.hash() == hash))
+            return false;
+    }
+    DocumentFile file;
+    file.setLocalFile(localFile);
+    file.setHash(hash);
+    file.updateStatus();
+    document->setFiles(files + QList<DocumentFile> {file});
+    const QString md5 = SecureHash(QCryptographicHash::Md5).fileHash(localFile.toLocalFile());
+    if (!md5.isEmpty())
+        attachedMd5s(document).insert(md5);
+    return true;
+}
+
+QSet<QString> &ZoteroApiSync::attachedMd5s(const Document::Pointer &document)
+{
+    const int id = m_store->idFromDocument(document);
+    auto found = m_attachedMd5s.find(id);
+    if (found != m_attachedMd5s.end())
+        return found.value();
+    QSet<QString> md5s;
+    const SecureHash md5(QCryptographicHash::Md5);
+    for (const DocumentFile &file : document->files()) {
+        const QString digest = md5.fileHash(file.localFilePath());
+        if (!digest.isEmpty())
+            md5s.insert(digest);
+    }
+    return m_attachedMd5s.insert(id, md5s).value();
+}
+
+void ZoteroApiSync::processFilesToCopy(const QList<ZoteroAttachment> &attachments)
+{
+    setCurrentSyncingStep(ZoteroApiSyncJob::CopyFiles);
+    const DataStore::Transaction transaction(m_store.data());
+    const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
+    const SecureHash sha1(QCryptographicHash::Sha1);
+    for (const ZoteroAttachment &attachment : attachments) {
+        const int id = documentIds.value(attachment.parentKey, 0);
+        const Document::Pointer document
+                = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
+        const QString path = attachment.url.toLocalFile();
+        if (!document) {
+            LOG << "ZoteroApiSync: a local file for a document that no longer exists has been "
+                   "tried to be linked"
+                << path;
+            continue;
+        }
+        const QFileInfo info(path);
+        const QString hash = info.isFile() && info.isReadable() ? sha1.fileHash(path) : QString();
+        if (hash.isEmpty()) {
+            LOG << "ZoteroApiSync: a local file referenced by the API can't be read in the local "
+                   "machine, skipping"
+                << path;
+            continue;
+        }
+        addFileToDocument(document, QUrl::fromLocalFile(path), hash);
+    }
+}
+
+QList<ZoteroApiSync::ZoteroAttachment>
+ZoteroApiSync::filesPendingToDownload(const QList<ZoteroAttachment> &attachments)
+{
+    const DataStore::Transaction transaction(m_store.data());
+    const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
+    QList<ZoteroAttachment> pending;
+    for (const ZoteroAttachment &attachment : attachments) {
+        const int id = documentIds.value(attachment.parentKey, 0);
+        const Document::Pointer document
+                = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
+        if (!document) {
+            LOG << "Skipping to download a zoteroAttachment because the document for this doesn't "
+                   "exist";
+            continue;
+        }
+        if (!attachment.md5.isEmpty() && attachedMd5s(document).contains(attachment.md5)) {
+            m_mapper->insertOrUpdateFileInformation(id, attachment.parentKey, attachment.version);
+            continue;
+        }
+        if (!attachment.url.isValid() || attachment.url.isEmpty()) {
+            LOG << "ZoteroApiSync: a Zotero file without a download address, skipping";
+            continue;
+        }
+        pending.append(attachment);
+    }
+    return pending;
+}
+
+void ZoteroApiSync::processFilesToDownload(const QList<ZoteroAttachment> &attachments)
+{
+    setCurrentSyncingStep(ZoteroApiSyncJob::GetFiles);
+    m_job->setCurrentActionProgress(0, attachments.size());
+    m_pendingDownloads = filesPendingToDownload(attachments);
+
+    // The API key goes only to the API host; a file elsewhere is fetched
+    // without it, after the others.
+    QList<QUrl> keyed;
+    m_keylessDownloads.clear();
+    for (const ZoteroAttachment &attachment : qAsConst(m_pendingDownloads)) {
+        QList<QUrl> &urls = isApiHost(attachment.url) ? keyed : m_keylessDownloads;
+        if (!urls.contains(attachment.url))
+            urls.append(attachment.url);
+    }
+    startDownloads(keyed, true);
+}
+
+void ZoteroApiSync::noteListingVersion(const ApiRequest::ReplyHeaders &headers)
+{
+    m_listingVersions.insert(
+            headers.value(Corvanta::CaseInsensitiveString(QStringLiteral("Last-Modified-Version")))
+                    .toString());
+}
+
+bool ZoteroApiSync::isApiHost(const QUrl &url) const
+{
+    const QUrl api = ZoteroApiQueryFactory::createRequestUrl(QStringLiteral("/"));
+    return url.scheme() == api.scheme() && url.host().compare(api.host(), Qt::CaseInsensitive) == 0
+            && url.port(443) == api.port(443);
+}
+
+void ZoteroApiSync::startDownloads(const QList<QUrl> &urls, bool withApiKey)
+{
+    const int pass = m_pass;
+    m_downloader.reset(new FilesDownloader(m_manager));
+    if (withApiKey) {
+        CallDetails::HttpHeaders headers;
+        headers.insert(QStringLiteral("Zotero-API-Key"), m_apiKey);
+        m_downloader->addHeaders(headers);
+    }
+    connect(
+            m_downloader.get(), &FilesDownloader::downloadCompleted, this,
+            [this, pass](const FileDownloader::FileInfo &info) {
+                if (pass == m_pass && m_running)
+                    fileDownloadCompleted(info);
+            },
+            Qt::QueuedConnection);
+    connect(
+            m_downloader.get(), &FilesDownloader::downloadFailed, this,
+            [this, pass](const QUrl &url) {
+                if (pass == m_pass && m_running)
+                    fileDownloadFailed(url);
+            },
+            Qt::QueuedConnection);
+    connect(
+            m_downloader.get(), &FilesDownloader::finished, this,
+            [this, pass] {
+                if (pass == m_pass && m_running)
+                    filesDownloadFinished();
+            },
+            Qt::QueuedConnection);
+    m_downloader->download(urls);
+}
+
+void ZoteroApiSync::fileDownloadCompleted(const FileDownloader::FileInfo &info)
+{
+    {
+        const DataStore::Transaction transaction(m_store.data());
+        const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
+        for (const ZoteroAttachment &attachment : qAsConst(m_pendingDownloads)) {
+            if (attachment.url != info.url)
+                continue;
+            const int id = documentIds.value(attachment.parentKey, 0);
+            const Document::Pointer document
+                    = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
+            if (!document) {
+                LOG << "ZoteroApiSync: a file for a document that no longer exists has been "
+                       "downloaded";
+                continue;
+            }
+            addFileToDocument(document, QUrl::fromLocalFile(info.filePath), info.hash);
+            m_mapper->insertOrUpdateFileInformation(id, attachment.parentKey, attachment.version);
+        }
+    }
+    m_job->incrementCurrentActionProgress(1);
+    if (m_job->isCanceled()) {
+        // Abandons the download under way and those still waiting.
+        m_downloader.reset();
+        m_keylessDownloads.clear();
+        m_running = false;
+        emit error(QSharedPointer<SyncNotification>(new SyncNotification(
+                SyncNotification::Unknown, tr("User Cancelled"), QString(),
+                SyncNotification::UserWarning, SyncNotification::ZoteroProvider)));
+    }
+}
+
+void ZoteroApiSync::fileDownloadFailed(const QUrl &url)
+{
+    LOG << "Error downloading file from Zotero:" << url.toString(QUrl::RemoveQuery);
+    // The pass stops here: without all its files it is no success, and its
+    // version is not stored, so the next pass fetches what is missing.
+    m_downloader.reset();
+    m_keylessDownloads.clear();
+    m_running = false;
+    const ApiError apiError(ApiError::UnknownError, tr("Error downloading file from Zotero API"));
+    emit error(QSharedPointer<SyncNotification>(
+            new SyncNotification(SyncError(apiError), SyncNotification::ZoteroProvider)));
+}
+
+void ZoteroApiSync::filesDownloadFinished()
+{
+    if (!m_keylessDownloads.isEmpty()) {
+        const QList<QUrl> urls = m_keylessDownloads;
+        m_keylessDownloads.clear();
+        startDownloads(urls, false);
+        return;
+    }
+    m_deletedRequest->deletedItems(m_sinceVersion);
+}
+
+void ZoteroApiSync::processDeleted(const ZoteroApiDeleted &deleted)
+{
+    removeWhatTheListingLacks(deleted);
+    m_running = false;
+    emit success();
+}
+
+void ZoteroApiSync::removeWhatTheListingLacks(const ZoteroApiDeleted &deleted)
+{
+    if (m_listingVersions.size() > 1) {
+        // Paging by offset over a library that changed meanwhile can skip
+        // objects; the next pass, over a quiet library, removes what is gone.
+        LOG << "ZoteroApiSync: the Zotero library changed while it was read, removals wait for "
+               "the next pass";
+        return;
+    }
+    const DataStore::Transaction transaction(m_store.data());
+    const ZoteroApiDeleted::ItemsList items = deleted.items();
+    const ZoteroApiDeleted::CollectionsList collections = deleted.collections();
+    const QSet<QString> deletedItems(items.begin(), items.end());
+    const QSet<QString> deletedCollections(collections.begin(), collections.end());
+
+    const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
+    QList<Document::Pointer> documents;
+    for (auto it = documentIds.constBegin(); it != documentIds.constEnd(); ++it) {
+        if (m_listedDocumentKeys.contains(it.key()) && !deletedItems.contains(it.key()))
+            continue;
+        if (const Document::Pointer document = m_store->documentFromId(it.value())) {
+            if (document->group() == m_group)
+                documents.append(document);
+        }
+        m_mapper->removeDocument(it.value());
+    }
+    Group::removeFromParentGroup(documents);
+
+    const QHash<QString, int> folderIds = m_mapper->allCorvantaZoteroFolderKeys();
+    QHash<Folder *, int> idsOfFolders;
+    for (auto it = folderIds.constBegin(); it != folderIds.constEnd(); ++it) {
+        if (Folder *folder = m_store->folderFromId(it.value()))
+            idsOfFolders.insert(folder, it.value());
+    }
+    for (auto it = folderIds.constBegin(); it != folderIds.constEnd(); ++it) {
+        if (m_listedCollectionKeys.contains(it.key()) && !deletedCollections.contains(it.key()))
+            continue;
+        m_mapper->removeFolder(it.value());
+        Folder *folder = m_store->folderFromId(it.value());
+        if (!folder)
+            continue;
+        // Its sub-folders go with it, and their rows with them.
+        QList<Folder *> below {folder};
+        for (int i = 0; i < below.size(); ++i)
+            below += below.at(i)->childFolders();
+        for (Folder *gone : qAsConst(below))
+            m_mapper->removeFolder(idsOfFolders.value(gone));
+        Filter::removeAndDeleteFilter(folder);
+    }
+}
+
+void ZoteroApiSync::cancel()
+{
+    // Acted upon at the next finished download (fileDownloadCompleted).
+}
+
+void ZoteroApiSync::syncFinishedSuccess()
+{
+    m_job->syncFinished();
+    m_mapper->setCurrentVersion(m_latestVersion);
+    if (EventLog *log = zoteroSyncEventLog())
+        EventUtils::recordZoteroImportSucceeded(log);
+    emit synchronising(false, ZoteroApiSyncJob::Pointer());
+}
+
+void ZoteroApiSync::syncFinishedError()
+{
+    m_job->syncFinished();
+    emit synchronising(false, ZoteroApiSyncJob::Pointer());
+}
+
+void ZoteroApiSync::stepFailed(const ApiError &apiError, const QString &message)
+{
+    LOG << message << apiError.toString();
+    m_running = false;
+    emit error(QSharedPointer<SyncNotification>(
+            new SyncNotification(SyncError(apiError), SyncNotification::ZoteroProvider)));
+}
+
+void ZoteroApiSync::callFailed(const ApiError &apiError, const QString &resource,
+                               const QString &message)
+{
+    if (EventLog *log = zoteroSyncEventLog()) {
+        const int status = apiError.httpStatus().hasValue() ? apiError.httpStatus().value() : 0;
+        const QUrl address = ZoteroApiQueryFactory::createRequestUrl(resource.arg(m_userId));
+        EventUtils::recordZoteroApiCallFailed(log, status, 200, address.toString(),
+                                              apiError.errorMessage());
+    }
+    stepFailed(apiError, message);
+}
+
+void ZoteroApiSync::collectionsFailed(const ApiError &apiError)
+{
+    callFailed(apiError, QStringLiteral("/users/%1/collections"),
+               QStringLiteral("Error downloading collections from Zotero"));
+}
+
+void ZoteroApiSync::itemsFailed(const ApiError &apiError)
+{
+    callFailed(apiError, QStringLiteral("/users/%1/items"),
+               QStringLiteral("Error downloading items from Zotero"));
+}
+
+void ZoteroApiSync::deletedFailed(const ApiError &apiError)
+{
+    callFailed(apiError, QStringLiteral("/users/%1/deleted"),
+               QStringLiteral("Error downloading deleted items and collections from Zotero"));
+}

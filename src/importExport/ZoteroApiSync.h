@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSharedPointer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+#include "data/Document.h"
+#include "data/ZoteroApiSyncJob.h"
+#include "data/sync/SyncNotification.h"
+#include "importExport/ZoteroApiRequestPaginator.h"
+#include "network/FileDownloader.h"
+#include "openapi/ZoteroApiCollectionList.h"
+#include "openapi/ZoteroApiDeleted.h"
+#include "openapi/ZoteroApiItemList.h"
+#include "remote/ApiError.h"
+#include "remote/ZoteroApiRequestCollections.h"
+#include "remote/ZoteroApiRequestDeleteditems.h"
+#include "remote/ZoteroApiRequestItems.h"
+
+class FilesDownloader;
+class Folder;
+class Group;
+class QNetworkAccessManager;
+class RemoteDataStore;
+class ZoteroApiMapper;
+
+// Copies a user's Zotero web library, one way, into the external library
+// group. Every pass reads the whole listing and reconciles the group with
+// it by Zotero key: linked documents and folders are updated in place and
+// keep their identity, files already attached are not fetched again, and
+// what the finished listing lacks is removed at its end.
+class ZoteroApiSync : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One attachment item of a pass.
+    struct ZoteroAttachment
+    {
+        QString key;
+        QString parentKey;
+        QString md5;
+        QUrl url;
+        int version = 0;
+    };
+
+    static const char zoteroFilterName[];
+    static const char noteSeparator[];
+
+    ZoteroApiSync(Group *group, RemoteDataStore *store, QNetworkAccessManager *manager,
+                  QObject *parent = nullptr);
+    ~ZoteroApiSync() override;
+
+    bool isSyncing() const { return m_running; }
+
+signals:
+    void error(QSharedPointer<SyncNotification> syncNotification);
+    void success();
+    void synchronising(bool running, ZoteroApiSyncJob::Pointer job);
+
+public slots:
+    void syncIfEnabled();
+    void sync();
+
+private slots:
+    void syncFinishedError();
+    void syncFinishedSuccess();
+    void processItems();
+    void itemsFailed(const ApiError &apiError);
+    void processCollections();
+    void collectionsFailed(const ApiError &apiError);
+    void processDeleted(const ZoteroApiDeleted &deleted);
+    void deletedFailed(const ApiError &apiError);
+    void fileDownloadCompleted(const FileDownloader::FileInfo &info);
+    void fileDownloadFailed(const QUrl &url);
+    void filesDownloadFinished();
+    void cancel();
+
+private:
+    using ItemsPaginator = ZoteroApiRequestPaginator<ZoteroApiRequestItems, ZoteroApiItemList>;
+    using CollectionsPaginator
+            = ZoteroApiRequestPaginator<ZoteroApiRequestCollections, ZoteroApiCollectionList>;
+
+    void setCurrentSyncingStep(ZoteroApiSyncJob::Action step);
+    Folder *zoteroLibraryFolder();
+    void processDocuments(const QList<ZoteroApiItem> &items);
+    void processNotes(const QList<ZoteroApiItem> &notes);
+    void processFilesToCopy(const QList<ZoteroAttachment> &attachments);
+    void processFilesToDownload(const QList<ZoteroAttachment> &attachments);
+    QList<ZoteroAttachment> filesPendingToDownload(const QList<ZoteroAttachment> &attachments);
+    void startDownloads(const QList<QUrl> &urls, bool withApiKey);
+    void stepFailed(const ApiError &apiError, const QString &message);
+    void callFailed(const ApiError &apiError, const QString &resource, const QString &message);
+    void removeWhatTheListingLacks(const ZoteroApiDeleted &deleted);
+    // The MD5 digests of the document's attached files, read once a pass.
+    QSet<QString> &attachedMd5s(const Document::Pointer &document);
+    bool addFileToDocument(const Document::Pointer &document, const QUrl &localFile,
+                           const QString &hash);
+    bool isApiHost(const QUrl &url) const;
+    // Notes the library version an answer of the listing was made at.
+    void noteListingVersion(const ApiRequest::ReplyHeaders &headers);
+
+    std::unique_ptr<ItemsPaginator> m_itemsPaginator;
+    std::unique_ptr<CollectionsPaginator> m_collectionsPaginator;
+    std::unique_ptr<ZoteroApiRequestDeleteditems> m_deletedRequest;
+    Group *m_group;
+    QPointer<RemoteDataStore> m_store;
+    std::unique_ptr<FilesDownloader> m_downloader;
+    QString m_userId;
+    QString m_apiKey;
+    QList<ZoteroAttachment> m_pendingDownloads;
+    // Downloads from another host than the API's: fetched after the others,
+    // without the API key.
+    QList<QUrl> m_keylessDownloads;
+    ZoteroApiMapper *m_mapper;
+    bool m_running = false;
+    QNetworkAccessManager *m_manager;
+    ZoteroApiSyncJob::Pointer m_job;
+    int m_latestVersion = 0;
+    int m_sinceVersion = 0;
+    // Counts the passes; answers carry the pass they belong to.
+    int m_pass = 0;
+    // What the listing of this pass holds, for removing the rest at its end.
+    QSet<QString> m_listedCollectionKeys;
+    QSet<QString> m_listedDocumentKeys;
+    QHash<int, QSet<QString>> m_attachedMd5s;
+    // The library versions the answers of this pass's listing were made at:
+    // more than one means the library changed while it was read, so what
+    // the listing lacks may only have moved between its pages.
+    QSet<QString> m_listingVersions;
+};
+
+Q_DECLARE_METATYPE(ZoteroApiSync::ZoteroAttachment)

@@ -1,0 +1,397 @@
+#include "common/TestRegistry.h"
+#include "importExport/ZoteroSyncLibrary.h"
+
+#include "shared/text/NoteFormatter.h"
+
+#include <QDir>
+#include <QtTest>
+
+// The web library sync against the stand-in Zotero library: what one pass
+// builds, how the next one reconciles, and what failures leave behind.
+class ZoteroApiSyncTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_files;
+
+    static QVariantMap article(const QString &title, const QStringList &collections = {})
+    {
+        return {{"itemType", "journalArticle"},
+                {"title", title},
+                {"collections", collections},
+                {"date", "2012-03-04"},
+                {"creators",
+                 QVariantList {QVariantMap {{"creatorType", "author"},
+                                            {"firstName", "Jane"},
+                                            {"lastName", "Smith"}}}}};
+    }
+
+    static int highestItemVersion(const ZoteroWebLibrary &web)
+    {
+        int highest = 0;
+        for (const QVariantMap &item : web.items())
+            highest = qMax(highest, item.value("version").toInt());
+        return highest;
+    }
+
+    static int countOf(const QString &text, const QString &part) { return text.count(part); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_files.isValid()); }
+
+    // One pass over a small library covers what a pass makes of each kind of
+    // object.
+    void onePassBuildsTheGroup()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        LogCapture log;
+        // B is listed before its parent A: it is made first and moved under A.
+        const QString b = web.addCollection("B");
+        const QString a = web.addCollection("A");
+        web.updateCollection(b, {{"parentCollection", a}});
+        const QString c = web.addCollection("C");
+        web.addCollection("Orphan one", "NOPARENT");
+        web.addCollection("Orphan two", "NOPARENT");
+
+        const QString both = web.addItem(article("In two", {a, c}));
+        const QString trashed = web.addItem(article("Trashed"));
+        web.updateItem(trashed, {{"deleted", 1}});
+        web.addItem({{"itemType", "note"}, {"parentItem", both}, {"note", "first"}});
+        web.addItem({{"itemType", "note"}, {"parentItem", both}, {"note", "second"}});
+        web.addItem({{"itemType", "note"}, {"parentItem", ""}, {"note", "standalone"}});
+        web.addItem({{"itemType", "attachment"},
+                     {"parentItem", both},
+                     {"linkMode", "linked_url"},
+                     {"url", "http://example.org"}});
+        const QByteArray pdf = "%PDF-1.4 stored file";
+        web.addStoredFile(both, pdf);
+        const QString linkedPath = m_files.filePath("linked.pdf");
+        QFile linked(linkedPath);
+        QVERIFY(linked.open(QIODevice::WriteOnly));
+        linked.write("%PDF-1.4 linked file");
+        linked.close();
+        web.addLinkedFile(trashed, linkedPath);
+        web.addLinkedFile(trashed, m_files.filePath("missing.pdf"));
+
+        ZoteroSyncLibrary library(web);
+        // A second request while the pass runs is ignored.
+        QSignalSpy started(library.sync.get(), &ZoteroApiSync::synchronising);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(countOf(log.text(), "Some Zotero folder from the API can't be processed"), 1);
+        library.sync->sync();
+        library.sync->sync();
+        QTRY_VERIFY(!library.sync->isSyncing());
+        QCOMPARE(web.api.requestsTo("/users/77/collections").size(), 2);
+
+        Folder *root = library.libraryFolder();
+        QVERIFY(root);
+        const QHash<QString, Folder *> folders = library.foldersByKey();
+        QCOMPARE(folders.size(), 3);
+        QCOMPARE(folders.value(a)->parentFolder(), root);
+        QCOMPARE(folders.value(b)->parentFolder(), folders.value(a));
+        QCOMPARE(folders.value(b)->name(), QStringLiteral("B"));
+
+        const QHash<QString, Document::Pointer> documents = library.documentsByKey();
+        QCOMPARE(documents.size(), 2);
+        const Document::Pointer inTwo = documents.value(both);
+        QCOMPARE(ZoteroSyncLibrary::folderNames(inTwo),
+                 (QStringList {"A", "C", ZoteroApiSync::zoteroFilterName}));
+        QCOMPARE(inTwo->group(), library.group());
+        QVERIFY(inTwo->isReadOnly());
+        QVERIFY(documents.value(trashed)->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        QVERIFY(!inTwo->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        // A new document came in now, whatever Zotero's date added.
+        QVERIFY(inTwo->fieldValue<QDateTime>(DocumentEnums::AddedField)
+                        .secsTo(QDateTime::currentDateTimeUtc())
+                < 120);
+
+        const QString expectedNote = NoteFormatter::format(NoteFormatter::format("first")
+                                                           + "\n-----------------\n" + "second");
+        QCOMPARE(inTwo->fieldValue<QString>(DocumentEnums::NoteField), expectedNote);
+        QVERIFY(log.text().contains("Zotero note for a document that is not in the library"));
+        QVERIFY(log.text().contains("ignores Zotero file because unknown linkMode: \"linked_url\"")
+                || log.text().contains("ignores Zotero file because unknown linkMode: linked_url"));
+
+        QCOMPARE(ZoteroSyncLibrary::fileMd5s(inTwo), QStringList {ZoteroSyncLibrary::md5(pdf)});
+        const QList<DocumentFile> linkedFiles = documents.value(trashed)->files();
+        QCOMPARE(linkedFiles.size(), 1);
+        QCOMPARE(linkedFiles.first().localFilePath(), linkedPath);
+        QVERIFY(log.text().contains("a local file referenced by the API can't be read"));
+
+        ZoteroApiMapper *mapper = library.store->zoteroItemApiMapper();
+        QCOMPARE(mapper->currentVersion(), highestItemVersion(web));
+        QCOMPARE(mapper->zoteroItemsToCorvanta(ZoteroApiMapper::FileType).size(), 1);
+        QCOMPARE(mapper->zoteroItemsToCorvanta(ZoteroApiMapper::NoteType).size(), 1);
+    }
+
+    // The second pass leaves every document the library did not change as
+    // it was and applies each change once.
+    void nextPassReconcilesByKey()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString top = web.addCollection("Top");
+        const QString gone = web.addCollection("Gone");
+        const QString under = web.addCollection("Under gone", gone);
+        QStringList keys;
+        QHash<QString, QByteArray> files;
+        for (int i = 0; i < 6; ++i) {
+            const QString key = web.addItem(article(QStringLiteral("Item %1").arg(i), {top}));
+            keys.append(key);
+            files.insert(key, "%PDF-1.4 file " + QByteArray::number(i));
+            web.addStoredFile(key, files.value(key));
+        }
+        web.addItem({{"itemType", "note"}, {"parentItem", keys.at(0)}, {"note", "kept note"}});
+        const QString outOfGone = web.addItem(article("In gone", {gone, under}));
+
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QHash<QString, QString> uuids;
+        QHash<QString, int> ids;
+        QHash<QString, QStringList> fileHashes;
+        const QHash<QString, Document::Pointer> before = library.documentsByKey();
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+            const QString key = it.key();
+            const Document::Pointer document = it.value();
+            uuids.insert(key, document->fieldValue<QString>(DocumentEnums::UuidField));
+            ids.insert(key, library.store->idFromDocument(document));
+            QStringList hashes;
+            for (const DocumentFile &file : document->files())
+                hashes.append(file.hash());
+            fileHashes.insert(key, hashes);
+        }
+        const Folder *topFolder = library.foldersByKey().value(top);
+        const QString note = library.documentsByKey()
+                                     .value(keys.at(0))
+                                     ->fieldValue<QString>(DocumentEnums::NoteField);
+        // The user reads a document: that stays.
+        library.documentsByKey().value(keys.at(3))->setFieldValue(DocumentEnums::ReadField, true);
+
+        web.updateCollection(top, {{"name", "Top renamed"}});
+        web.updateItem(keys.at(1), {{"title", "Retitled"}});
+        web.updateItem(keys.at(2), {{"collections", QStringList()}});
+        web.deleteObject(keys.at(4));
+        web.deleteObject(gone);
+        web.deleteObject(under);
+        const QString added1 = web.addItem(article("Added one", {top}));
+        const QString added2 = web.addItem(article("Added two"));
+
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        const QHash<QString, Document::Pointer> after = library.documentsByKey();
+        QCOMPARE(QSet<QString>(after.keyBegin(), after.keyEnd()),
+                 (QSet<QString> {keys.at(0), keys.at(1), keys.at(2), keys.at(3), keys.at(5),
+                                 outOfGone, added1, added2}));
+        for (const QString &key : {keys.at(0), keys.at(1), keys.at(2), keys.at(3), keys.at(5)}) {
+            const Document::Pointer document = after.value(key);
+            QCOMPARE(document->fieldValue<QString>(DocumentEnums::UuidField), uuids.value(key));
+            QCOMPARE(library.store->idFromDocument(document), ids.value(key));
+            QStringList hashes;
+            for (const DocumentFile &file : document->files())
+                hashes.append(file.hash());
+            QCOMPARE(hashes, fileHashes.value(key));
+        }
+        // No file was fetched a second time.
+        for (auto it = web.items().constBegin(); it != web.items().constEnd(); ++it) {
+            if (it.value().value("linkMode") == QLatin1String("imported_file"))
+                QCOMPARE(web.downloadsOf(it.key()), 1);
+        }
+        QCOMPARE(library.store->documentFromId(ids.value(keys.at(4))), Document::Pointer());
+        QCOMPARE(after.value(keys.at(1))->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("Retitled"));
+        QCOMPARE(ZoteroSyncLibrary::folderNames(after.value(keys.at(2))),
+                 QStringList {ZoteroApiSync::zoteroFilterName});
+        QCOMPARE(ZoteroSyncLibrary::folderNames(after.value(keys.at(0))),
+                 (QStringList {ZoteroApiSync::zoteroFilterName, "Top renamed"}));
+        QCOMPARE(library.foldersByKey().value(top), topFolder);
+        QCOMPARE(library.foldersByKey().size(), 1);
+        QCOMPARE(ZoteroSyncLibrary::folderNames(after.value(outOfGone)),
+                 QStringList {ZoteroApiSync::zoteroFilterName});
+        QCOMPARE(ZoteroSyncLibrary::folderNames(after.value(added1)),
+                 (QStringList {ZoteroApiSync::zoteroFilterName, "Top renamed"}));
+        QCOMPARE(after.value(keys.at(0))->fieldValue<QString>(DocumentEnums::NoteField), note);
+        QVERIFY(after.value(keys.at(3))->fieldValue<bool>(DocumentEnums::ReadField));
+        QCOMPARE(library.libraryFolder()->childFolders().size(), 1);
+
+        // The same again: nothing left to change.
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(library.documentsByKey().size(), 8);
+        QCOMPARE(after.value(keys.at(0))->fieldValue<QString>(DocumentEnums::NoteField), note);
+    }
+
+    // Paging by offset over a library that changes meanwhile skips an item;
+    // the pass must not take the skipped item for deleted.
+    void libraryChangedWhilePagingRemovesNothing()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        QStringList keys;
+        for (int i = 0; i < 30; ++i)
+            keys.append(web.addItem(article(QStringLiteral("Item %1").arg(i))));
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        const QString uuid25 = library.documentsByKey()
+                                       .value(keys.at(25))
+                                       ->fieldValue<QString>(DocumentEnums::UuidField);
+
+        // Another client deletes the first item while the second page is asked for.
+        const TestHttpServer::Handler serve = web.api.handler();
+        bool deleted = false;
+        web.api.setHandler([&](const TestHttpServer::Request &request) {
+            if (!deleted && request.path() == "/users/77/items"
+                && request.target.contains("start=25")) {
+                web.deleteObject(keys.at(0));
+                deleted = true;
+            }
+            return serve(request);
+        });
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QVERIFY(deleted);
+        QCOMPARE(library.documentsByKey().size(), 30);
+        QCOMPARE(library.documentsByKey()
+                         .value(keys.at(25))
+                         ->fieldValue<QString>(DocumentEnums::UuidField),
+                 uuid25);
+
+        // Over a quiet library the next pass removes what is gone, only that.
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(library.documentsByKey().size(), 29);
+        QVERIFY(!library.documentsByKey().contains(keys.at(0)));
+        QCOMPARE(library.documentsByKey()
+                         .value(keys.at(25))
+                         ->fieldValue<QString>(DocumentEnums::UuidField),
+                 uuid25);
+    }
+
+    // A failed download ends the pass without a success, and keeps what the
+    // pass had attached.
+    void failedDownloadStopsThePass()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("With files"));
+        const QString good = web.addStoredFile(item, "%PDF-1.4 good");
+        const QString bad = web.addStoredFile(item, "%PDF-1.4 bad");
+        web.failDownloads(bad);
+
+        ZoteroSyncLibrary library(web);
+        QSignalSpy succeeded(library.sync.get(), &ZoteroApiSync::success);
+        const QString result = library.pass();
+        QVERIFY2(result.startsWith("error: ")
+                         && result.endsWith("Error downloading file from Zotero API"),
+                 qPrintable(result));
+        QTest::qWait(300);
+        QVERIFY(succeeded.isEmpty());
+        QVERIFY(!library.sync->isSyncing());
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
+        QCOMPARE(web.api.requestsTo("/users/77/deleted").size(), 0);
+        QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
+                 QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 good")});
+
+        // Once the file can be had, the next pass fetches only what is missing.
+        web.failDownloads(bad, false);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(web.downloadsOf(good), 1);
+        QCOMPARE(web.downloadsOf(bad), 1);
+        QCOMPARE(library.documentsByKey().value(item)->files().size(), 2);
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
+    }
+
+    void cancelDuringDownloadsKeepsTheFinishedFile()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Three files"));
+        QStringList attachments;
+        for (int i = 0; i < 3; ++i)
+            attachments.append(web.addStoredFile(item, "%PDF-1.4 slow " + QByteArray::number(i)));
+        web.setDownloadDelay(300);
+
+        ZoteroSyncLibrary library(web);
+        // The user cancels as soon as the downloads start.
+        QObject::connect(library.sync.get(), &ZoteroApiSync::synchronising, library.sync.get(),
+                         [](bool running, ZoteroApiSyncJob::Pointer job) {
+                             if (running && job
+                                 && job->currentAction() == ZoteroApiSyncJob::GetFiles)
+                                 job->cancel();
+                         });
+        QCOMPARE(library.pass(), QStringLiteral("error: User Cancelled"));
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
+        QCOMPARE(library.documentsByKey().value(item)->files().size(), 1);
+
+        // A later pass is not cancelled by the earlier cancellation.
+        QObject::disconnect(library.sync.get(), &ZoteroApiSync::synchronising, nullptr, nullptr);
+        web.setDownloadDelay(0);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(library.documentsByKey().value(item)->files().size(), 3);
+        int fetched = 0;
+        for (const QString &key : attachments)
+            fetched += web.downloadsOf(key);
+        // The file attached before the cancellation was not fetched again;
+        // the one abandoned under way may have been.
+        QVERIFY2(fetched <= 4, qPrintable(QString::number(fetched)));
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
+    }
+
+    // The API key goes to the API host only.
+    void apiKeyStaysWithTheApiHost()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        TestHttpServer elsewhere(true);
+        elsewhere.setHandler([](const TestHttpServer::Request &) {
+            return TestHttpServer::text(200, "%PDF-1.4 elsewhere", "application/pdf");
+        });
+        const QString item = web.addItem(article("Files"));
+        web.addStoredFile(item, "%PDF-1.4 at home");
+        const QString away = web.addStoredFile(item, "%PDF-1.4 elsewhere");
+        web.setEnclosure(away, elsewhere.url("/away.pdf"));
+
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(library.documentsByKey().value(item)->files().size(), 2);
+        QCOMPARE(elsewhere.requestCount(), 1);
+        QVERIFY(elsewhere.requests().first().header("Zotero-API-Key").isEmpty());
+        QCOMPARE(web.storage.requestCount(), 1);
+        QVERIFY(web.storage.requests().first().header("Zotero-API-Key").isEmpty());
+        bool keyToApi = false;
+        for (const TestHttpServer::Request &request : web.api.requests()) {
+            if (request.path().endsWith("/file"))
+                keyToApi = request.header("Zotero-API-Key") == web.apiKey().toUtf8();
+        }
+        QVERIFY(keyToApi);
+    }
+
+    void failedListingsStopWithTheirMessage_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("collections") << QByteArray("/users/77/collections")
+                                     << "Error downloading collections from Zotero";
+        QTest::newRow("items") << QByteArray("/users/77/items")
+                               << "Error downloading items from Zotero";
+        QTest::newRow("deleted") << QByteArray("/users/77/deleted")
+                                 << "Error downloading deleted items and collections from Zotero";
+    }
+
+    void failedListingsStopWithTheirMessage()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, logged);
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        web.addItem(article("One"));
+        web.api.script(path, {ZoteroWebLibrary::withVersion(500, "3")});
+        LogCapture log;
+        ZoteroSyncLibrary library(web);
+        QVERIFY(library.pass().startsWith("error: "));
+        QVERIFY2(log.text().contains(logged), qPrintable(log.text()));
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
+        // The next pass runs to its end.
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(library.documentsByKey().size(), 1);
+    }
+};
+
+CORVANTA_TEST_CLASS(ZoteroApiSyncTest)
+#include "tst_ZoteroApiSync.moc"
