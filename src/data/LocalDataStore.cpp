@@ -318,8 +318,22 @@ QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const
         // in, which the store, observing them now, writes: one transaction
         // for all of them.
         const Transaction transaction(this);
+        QList<Document::Pointer> marked;
+        for (const auto &folderDocuments : qAsConst(filed)) {
+            if (folderDocuments.first->accessType() != SyncedFilter::PublicAccess)
+                continue;
+            for (const Document::Pointer &document : folderDocuments.second) {
+                if (document->fieldValue<bool>(DocumentEnums::HideFromCorvantaWebIndexField))
+                    marked.append(document);
+            }
+        }
         for (const auto &folderDocuments : qAsConst(filed))
             folderDocuments.first->addLoadedDocuments(folderDocuments.second);
+        for (const Document::Pointer &document : qAsConst(marked)) {
+            if (!document->fieldValue<bool>(DocumentEnums::HideFromCorvantaWebIndexField)
+                && !m_webIndexMarksClearedOnLoad.contains(document))
+                m_webIndexMarksClearedOnLoad.append(document);
+        }
     }
     return documents;
 }

@@ -109,6 +109,7 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
     loadDocumentsSyncStatus();
     loadRemovedUnconfirmedCreations();
     loadUnconfirmedTrashMoves();
+    recordWebIndexMarksClearedOnLoad();
     const QList<Group *> groups = m_groups.values();
     for (Group *group : groups) {
         if (!group) {
@@ -406,6 +407,20 @@ void RemoteDataStore::onDocumentModified(const Document::Pointer &document,
     if (isZoteroApiImport(document))
         return;
     markDocumentAsModified(document);
+}
+
+void RemoteDataStore::recordWebIndexMarksClearedOnLoad()
+{
+    // The library's own load cleared them before this store could track
+    // changes; recorded now, they are sent like any edit of the mark.
+    const Transaction transaction(this);
+    for (const Document::Pointer &document : qAsConst(m_webIndexMarksClearedOnLoad)) {
+        if (isZoteroApiImport(document))
+            continue;
+        documentAboutToBeModified(document, DocumentEnums::HideFromCorvantaWebIndexField, true);
+        markDocumentAsModified(document);
+    }
+    m_webIndexMarksClearedOnLoad.clear();
 }
 
 void RemoteDataStore::markDocumentAsModified(int localId)

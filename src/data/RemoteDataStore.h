@@ -331,6 +331,7 @@ protected:
     bool loadGroups();
     void linkFoldersToGroups();
     void loadDocumentsSyncStatus();
+    void recordWebIndexMarksClearedOnLoad();
     bool groupHasAttachmentChanges(const QString &groupUuid);
 
     QSet<int> m_addedDocumentIds;
