@@ -457,6 +457,9 @@ public:
     QMenu *generalContextMenu() const { return m_generalContextMenu; }
 
 private:
+    // Every document in the trash reads as read-only for being there;
+    // restoring leaves alone what would stay read-only afterwards.
+    static bool staysReadOnlyOnRestore(const Document::Pointer &document);
     void connectDocumentRemoval();
     void connectContextDocuments();
     bool confirmDocumentRemoval(const QList<Document::Pointer> &documents);
