@@ -518,6 +518,8 @@ public slots:
     void addDocumentManually();
     void addDocumentsToCurrentFilter(const QList<Document::Pointer> &documents);
     void showExportDialog();
+    // A notice in the window's bar that an export did not write its file.
+    void showExportFailure(const QStringList &problems);
     void updateStatusMessage();
     void setStatusMessage(const QString &statusMessage);
     void addNotification(const Notification::Pointer &notification);
