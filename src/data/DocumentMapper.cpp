@@ -19,6 +19,7 @@
 #include "libCorvanta/Uuid.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/SqlQuery.h"
+#include "shared/sqlite/SqlSavepoint.h"
 #include "shared/sqlite/SqlTransaction.h"
 #include "shared/sqlite/SqliteQuery.h"
 #include "shared/text/DateUtils.h"
@@ -244,7 +245,7 @@ QVector<DocumentMapper::ContributorField> DocumentMapper::contributorFields()
     };
 }
 
-void DocumentMapper::savePeopleList(const QList<QStringList> &people, SqlQuery *query)
+bool DocumentMapper::savePeopleList(const QList<QStringList> &people, SqlQuery *query)
 {
     for (QStringList person : people) {
         if (person.isEmpty())
@@ -256,8 +257,10 @@ void DocumentMapper::savePeopleList(const QList<QStringList> &people, SqlQuery *
         }
         query->bindValue(":first", person.join(QLatin1Char(' ')));
         query->bindValue(":last", lastName);
-        query->exec();
+        if (!query->exec())
+            return false;
     }
+    return true;
 }
 
 qint64 DocumentMapper::saveNewDocument(const Document::Pointer &document)
@@ -385,44 +388,46 @@ void DocumentMapper::saveField(DocumentEnums::Field field,
             LOG << "ASSERT: (index > 0)";
             return;
         }
+        if (kind == Scalar) {
+            write->bindValue(":documentId", id);
+            write->bindValue(":value", storedValueOfVariant(column, pair.second));
+            write->exec();
+            continue;
+        }
+        // The old rows go only together with the new ones: a refused row
+        // takes the whole list back to what the file had.
+        SqlSavepoint step(database());
+        remove->bindValue(":documentId", id);
+        write->bindValue(":documentId", id);
+        bool written = remove->exec();
         switch (kind) {
         case StringSet: {
-            write->bindValue(":documentId", id);
-            remove->bindValue(":documentId", id);
-            remove->exec();
             const QString parameter = QLatin1Char(':') + setColumn;
-            for (const QString &text : pair.second.toStringList()) {
-                write->bindValue(parameter, text);
-                write->exec();
+            const QStringList texts = pair.second.toStringList();
+            for (int i = 0; written && i < texts.size(); ++i) {
+                write->bindValue(parameter, texts.at(i));
+                written = write->exec();
             }
             break;
         }
         case People:
-            remove->bindValue(":documentId", id);
-            remove->exec();
-            write->bindValue(":documentId", id);
-            savePeopleList(pair.second.value<QList<QStringList>>(), write.get());
+            written = written && savePeopleList(pair.second.value<QList<QStringList>>(), write.get());
             break;
         case UrlList: {
-            remove->bindValue(":documentId", id);
-            remove->exec();
-            write->bindValue(":documentId", id);
             const QList<QUrl> urls = pair.second.value<QList<QUrl>>();
-            for (int position = 0; position < urls.size(); ++position) {
+            for (int position = 0; written && position < urls.size(); ++position) {
                 write->bindValue(":url", urls.at(position).toString());
                 write->bindValue(":position", position);
-                write->exec();
+                written = write->exec();
             }
             break;
         }
         case Scalar:
-            write->bindValue(":documentId", id);
-            write->bindValue(":value", storedValueOfVariant(column, pair.second));
-            write->exec();
-            break;
         case Nothing:
             break;
         }
+        if (!written)
+            step.rollback();
     }
 }
 

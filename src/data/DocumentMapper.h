@@ -70,7 +70,8 @@ public:
     static bool hasCatalogIdsTable(SqliteDatabase::Pointer database);
     static bool createCatalogIdsTable(SqliteDatabase::Pointer database);
     // Writes one row per person through an insert with :first and :last.
-    static void savePeopleList(const QList<QStringList> &people, SqlQuery *query);
+    // False at the first row the file refuses; the rest are not written.
+    static bool savePeopleList(const QList<QStringList> &people, SqlQuery *query);
 
     // The new row id, or 0 when the document could not be inserted (then no
     // detail row is written either).

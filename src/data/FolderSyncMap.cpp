@@ -1,9 +1,8 @@
 #include "data/FolderSyncMap.h"
 
-#include "data/GroupFolderMapper.h"
+#include <QRandomGenerator>
 
-#include <QCryptographicHash>
-#include <QtEndian>
+#include "data/GroupFolderMapper.h"
 
 FolderSyncMap::FolderSyncMap(GroupFolderMapper *mapper)
     : m_mapper(mapper)
@@ -236,13 +235,24 @@ void FolderSyncMap::groupRemoved(int groupId)
     m_mapper->removeFolderSyncDataForGroup(groupId);
 }
 
-quint64 FolderSyncMap::creationFingerprint(const QString &name, const QString &parentUuid)
+quint64 FolderSyncMap::newCreationToken()
 {
-    const QByteArray digest = QCryptographicHash::hash(name.toUtf8() + '\0' + parentUuid.toUtf8(),
-                                                       QCryptographicHash::Sha1);
-    // Kept below 2^62 so that the column's signed integer holds it, and
-    // never 0, which stands for "not sent".
-    return (qFromBigEndian<quint64>(digest.constData()) >> 2) | 1;
+    // Kept below 2^62 so that the column's signed integer holds it beside
+    // the failure mark, and never 0, which stands for "not sent".
+    return (QRandomGenerator::system()->generate64() >> 2) | 1;
+}
+
+quint64 FolderSyncMap::sentCreationToken(int localId) const
+{
+    if (status(localId) != RemoteEnums::ObjectCreated)
+        return 0;
+    return sentFingerprint(data(localId).version);
+}
+
+bool FolderSyncMap::isUnsentCreation(int localId) const
+{
+    return m_folders.contains(localId) && status(localId) == RemoteEnums::ObjectCreated
+            && data(localId).version == 0;
 }
 
 void FolderSyncMap::creationSent(int localId, quint64 fingerprint)

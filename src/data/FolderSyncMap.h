@@ -50,11 +50,17 @@ public:
     void groupRemoved(int groupId);
 
     // Creations whose answer may have been lost. Until the server's uuid is
-    // known, a folder still to be created keeps in its version the
-    // fingerprint of the name and parent its creation went out with, so that
-    // the server's folder made from it is recognised after a crash, also
-    // when the folder was renamed, moved or deleted since.
-    static quint64 creationFingerprint(const QString &name, const QString &parentUuid);
+    // known, a folder still to be created keeps in its version a token of its
+    // own that its creation carries in the folder's client data, so that the
+    // server's folder made from it is recognised after a crash, also when the
+    // folder was renamed, moved or deleted since, and a folder of the same
+    // name and place made elsewhere never is.
+    static quint64 newCreationToken();
+    // The token of the folder's last creation request (a repeated request
+    // carries the same one); 0 when none went out.
+    quint64 sentCreationToken(int localId) const;
+    // Still to be created and never sent.
+    bool isUnsentCreation(int localId) const;
     void creationSent(int localId, quint64 fingerprint);
     // The creation's request failed. Refused (4xx): the server made nothing.
     // Otherwise (5xx, a network error) it may have made the folder, but a
@@ -64,12 +70,12 @@ public:
     // folder). A deleted folder's marker goes in both cases.
     void creationFailed(int localId, bool refused);
     // The folder of the group still to be created whose creation went out
-    // with the fingerprint; 0 when none.
+    // with the token; 0 when none.
     int unconfirmedCreation(int groupId, quint64 fingerprint) const;
     // A deleted folder whose creation went out and got no answer at all (a
     // crash): when the server made it, the server's folder is deleted too.
-    // True when one had the fingerprint; it now waits as the deletion of
-    // the uuid.
+    // True when one had the token; it now waits as the deletion of the
+    // uuid.
     bool takeRemovedUnconfirmedCreation(int groupId, quint64 fingerprint, const QString &uuid);
     // After a full listing of the group: its creations that never reached
     // the server need no deletion.

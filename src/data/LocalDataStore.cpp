@@ -37,6 +37,7 @@
 #include "shared/sqlite/DatabaseSettingStore.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
 #include "shared/sqlite/SqlQuery.h"
+#include "shared/sqlite/SqlSavepoint.h"
 #include "shared/sqlite/SqlTransaction.h"
 #include "shared/sqlite/SqliteUtils.h"
 #include "shared/text/DateUtils.h"
@@ -174,6 +175,9 @@ LocalDataStore::LocalDataStore(const QString &path, const Account &account, QStr
         m_databaseCreated = loaderImpl->actions() & DatabaseLoaderImpl::DatabaseCreated;
 
     m_settings.reset(new Settings(m_settingStore.data(), this));
+    // A write lost at its commit reaches the user as a refused statement does.
+    if (m_database)
+        m_database->setErrorHandler(this);
 
     m_documentMapper.reset(new DocumentMapper(m_database, this));
     m_annotationMapper.reset(new AnnotationMapper(m_database, this));
@@ -232,6 +236,8 @@ LocalDataStore::~LocalDataStore()
     m_documentFolderMapper.reset();
 
     if (m_database) {
+        // Other holders of the connection outlive the store.
+        m_database->setErrorHandler(nullptr);
         m_database->commitAutoTransaction();
         LocalDatabaseHandler::unloadDatabase(m_database);
         m_database.reset();
@@ -312,8 +318,22 @@ QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const
         // in, which the store, observing them now, writes: one transaction
         // for all of them.
         const Transaction transaction(this);
+        QList<Document::Pointer> marked;
+        for (const auto &folderDocuments : qAsConst(filed)) {
+            if (folderDocuments.first->accessType() != SyncedFilter::PublicAccess)
+                continue;
+            for (const Document::Pointer &document : folderDocuments.second) {
+                if (document->fieldValue<bool>(DocumentEnums::HideFromCorvantaWebIndexField))
+                    marked.append(document);
+            }
+        }
         for (const auto &folderDocuments : qAsConst(filed))
             folderDocuments.first->addLoadedDocuments(folderDocuments.second);
+        for (const Document::Pointer &document : qAsConst(marked)) {
+            if (!document->fieldValue<bool>(DocumentEnums::HideFromCorvantaWebIndexField)
+                && !m_webIndexMarksClearedOnLoad.contains(document))
+                m_webIndexMarksClearedOnLoad.append(document);
+        }
     }
     return documents;
 }
@@ -907,8 +927,10 @@ void LocalDataStore::saveDocumentFilesList(const QList<Document::Pointer> &docum
 {
     if (documents.isEmpty())
         return;
-    SqlTransaction transaction(m_database);
-    // A write the file refuses is told to the user, as other field writes are.
+    // The old rows go only together with the new ones: a refused row takes
+    // every list back to what the file had. A write the file refuses is told
+    // to the user, as other field writes are.
+    SqlSavepoint step(m_database);
     SqlQuery deleteRows(m_database, this);
     SqlQuery saveFile(m_database, this);
     SqlQuery saveLink(m_database, this);
@@ -941,38 +963,43 @@ void LocalDataStore::saveDocumentFilesList(const QList<Document::Pointer> &docum
                                       .arg(DocumentMapper::catalogIdsTable()));
     }
 
+    bool written = true;
     for (const Document::Pointer &document : documents) {
         deleteRows.bindValue(":documentId", document->id());
-        deleteRows.exec();
+        written = written && deleteRows.exec();
         if (catalogIds) {
             deleteCatalogIds.bindValue(":documentId", document->id());
-            deleteCatalogIds.exec();
+            written = written && deleteCatalogIds.exec();
         }
     }
-    for (const Document::Pointer &document : documents) {
-        const qint64 documentId = document->id();
-        const QList<DocumentFile> files = document->files();
+    for (int i = 0; written && i < documents.size(); ++i) {
+        const qint64 documentId = documents.at(i)->id();
+        const QList<DocumentFile> files = documents.at(i)->files();
         for (const DocumentFile &file : files) {
             saveFile.bindValue(":hash", file.hash());
             saveFile.bindValue(":localUrl",
                                QString::fromLatin1(file.localFile().toEncoded(QUrl::FullyEncoded)));
-            saveFile.exec();
+            written = written && saveFile.exec();
         }
         for (const DocumentFile &file : files) {
+            if (!written)
+                break;
             saveLink.bindValue(":documentId", documentId);
             saveLink.bindValue(":hash", file.hash());
             saveLink.bindValue(":unlinked", file.isUnlinked());
             saveLink.bindValue(":downloadRestricted", file.isDownloadRestricted());
             saveLink.bindValue(":remoteFileUuid", file.remoteFileUuid());
-            saveLink.exec();
-            if (catalogIds && !file.catalogDocumentId().isEmpty()) {
+            written = saveLink.exec();
+            if (written && catalogIds && !file.catalogDocumentId().isEmpty()) {
                 saveCatalogId.bindValue(":documentId", documentId);
                 saveCatalogId.bindValue(":hash", file.hash());
                 saveCatalogId.bindValue(":catalogDocumentId", file.catalogDocumentId());
-                saveCatalogId.exec();
+                written = saveCatalogId.exec();
             }
         }
     }
+    if (!written)
+        step.rollback();
 }
 
 void LocalDataStore::saveDocumentFiles(Document::Pointer document, int documentId)

@@ -213,6 +213,9 @@ protected:
     DatabaseLoader::OpenError m_openError;
     // The load made the library file (a new library).
     bool m_databaseCreated = false;
+    // Documents whose web-index mark a public folder cleared while the
+    // library loaded, for a synced store to record as changes to send.
+    QList<Document::Pointer> m_webIndexMarksClearedOnLoad;
     QScopedPointer<DocumentMapper> m_documentMapper;
     QScopedPointer<DocumentFolderMapper> m_documentFolderMapper;
     QScopedPointer<AnnotationMapper> m_annotationMapper;

@@ -7,6 +7,7 @@
 #include "data/DocumentFile.h"
 #include "libCorvanta/JsonUtils.h"
 #include "shared/sqlite/SqlQuery.h"
+#include "shared/sqlite/SqlSavepoint.h"
 #include "shared/utils/EnumUtils.h"
 
 namespace {
@@ -365,14 +366,18 @@ void MergeDataMapper::deleteMergeData(int documentId)
 
 void MergeDataMapper::recordBaseFolders(int documentId, const QList<int> &folderIds)
 {
-    clearBaseFolders(documentId);
-    for (int folderId : folderIds) {
+    // The old list goes only together with the new one.
+    SqlSavepoint step(database());
+    bool written = clearBaseFolders(documentId);
+    for (int i = 0; written && i < folderIds.size(); ++i) {
         SqlQuery *query = documentQuery(
                 QStringLiteral("INSERT INTO DocumentFoldersBase VALUES (:documentId,:folderId)"),
                 documentId);
-        query->bindValue(":folderId", folderId);
-        query->exec();
+        query->bindValue(":folderId", folderIds.at(i));
+        written = query->exec();
     }
+    if (!written)
+        step.rollback();
 }
 
 QList<int> MergeDataMapper::fetchBaseFolders(int documentId)
@@ -384,10 +389,11 @@ QList<int> MergeDataMapper::fetchBaseFolders(int documentId)
     return idColumn(query);
 }
 
-void MergeDataMapper::clearBaseFolders(int documentId)
+bool MergeDataMapper::clearBaseFolders(int documentId)
 {
-    documentQuery(QStringLiteral("DELETE FROM DocumentFoldersBase WHERE documentId = :documentId"),
-                  documentId)
+    return documentQuery(
+                   QStringLiteral("DELETE FROM DocumentFoldersBase WHERE documentId = :documentId"),
+                   documentId)
             ->exec();
 }
 

@@ -64,7 +64,7 @@ public:
 
     void recordBaseFolders(int documentId, const QList<int> &folderIds);
     QList<int> fetchBaseFolders(int documentId);
-    void clearBaseFolders(int documentId);
+    bool clearBaseFolders(int documentId);
     void removeBaseFoldersByFolderId(int folderId);
 
     // Adds the field's row on first use; 0 when that failed.

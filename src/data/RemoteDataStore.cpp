@@ -109,6 +109,7 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
     loadDocumentsSyncStatus();
     loadRemovedUnconfirmedCreations();
     loadUnconfirmedTrashMoves();
+    recordWebIndexMarksClearedOnLoad();
     const QList<Group *> groups = m_groups.values();
     for (Group *group : groups) {
         if (!group) {
@@ -406,6 +407,20 @@ void RemoteDataStore::onDocumentModified(const Document::Pointer &document,
     if (isZoteroApiImport(document))
         return;
     markDocumentAsModified(document);
+}
+
+void RemoteDataStore::recordWebIndexMarksClearedOnLoad()
+{
+    // The library's own load cleared them before this store could track
+    // changes; recorded now, they are sent like any edit of the mark.
+    const Transaction transaction(this);
+    for (const Document::Pointer &document : qAsConst(m_webIndexMarksClearedOnLoad)) {
+        if (isZoteroApiImport(document))
+            continue;
+        documentAboutToBeModified(document, DocumentEnums::HideFromCorvantaWebIndexField, true);
+        markDocumentAsModified(document);
+    }
+    m_webIndexMarksClearedOnLoad.clear();
 }
 
 void RemoteDataStore::markDocumentAsModified(int localId)
@@ -996,6 +1011,10 @@ void RemoteDataStore::updateSyncedCreatedFolder(int localId, const QString &remo
                                                 quint64 version)
 {
     m_folderSyncMap->createCommitted(localId, remoteUuid, version);
+    // On disk before a later request changes the server's copy: a change
+    // replaces its client data, and with it the token that alone tells the
+    // creation from a folder of the same name made elsewhere.
+    commitAutoTransaction();
 }
 
 void RemoteDataStore::updateSyncedRemovedFolder(const QString &remoteUuid)
@@ -1014,13 +1033,18 @@ void RemoteDataStore::markFolderAsCreated(int localId, int groupId)
     m_folderSyncMap->updateSyncAsCreated(localId, groupId);
 }
 
-void RemoteDataStore::folderCreationSent(int localId, const QString &name,
-                                         const QString &parentUuid)
+quint64 RemoteDataStore::folderCreationSent(int localId, const QString &, const QString &)
 {
-    m_folderSyncMap->creationSent(localId, FolderSyncMap::creationFingerprint(name, parentUuid));
+    // A creation sent again (after a server error) may meet the first one's
+    // folder on the server: both carry one token.
+    quint64 token = m_folderSyncMap->sentCreationToken(localId);
+    if (token == 0)
+        token = FolderSyncMap::newCreationToken();
+    m_folderSyncMap->creationSent(localId, token);
     // On disk before the server can act on it: a crash that cuts off the
     // answer must not take the mark along.
     commitAutoTransaction();
+    return token;
 }
 
 void RemoteDataStore::folderCreationFailed(int localId, bool refused)
@@ -1216,10 +1240,12 @@ Folder *RemoteDataStore::unconfirmedLocalTwin(Group *group, const RemoteFolder &
     if (!serverFolder.folder)
         return nullptr;
     const QString serverName = serverFolder.folder->name();
-    // The name and parent its creation went out with, whatever they are now.
-    const int sent = m_folderSyncMap->unconfirmedCreation(
-            m_groups.key(group, 0),
-            FolderSyncMap::creationFingerprint(serverName, serverFolder.parentRemoteUuid));
+    // Its own creation, whatever name and place it has now: only the token
+    // tells it from a folder of the same name and place made elsewhere.
+    const int sent = serverFolder.creationToken == 0
+            ? 0
+            : m_folderSyncMap->unconfirmedCreation(m_groups.key(group, 0),
+                                                   serverFolder.creationToken);
     if (Folder *folder = sent != 0 ? folderFromId(sent) : nullptr)
         return folder;
     Folder *serverParent = serverFolder.parentRemoteUuid.isEmpty()
@@ -1228,9 +1254,11 @@ Folder *RemoteDataStore::unconfirmedLocalTwin(Group *group, const RemoteFolder &
     if (!serverFolder.parentRemoteUuid.isEmpty() && !serverParent)
         return nullptr;
     const QList<Folder *> folders = group->allFolders();
+    // A folder whose creation went out waits for its own copy; one never
+    // sent takes a folder of its name and place.
     for (Folder *folder : folders) {
         if (folder->parentFolder() != serverParent
-            || !m_folderSyncMap->isCreated(idFromFolder(folder)))
+            || !m_folderSyncMap->isUnsentCreation(idFromFolder(folder)))
             continue;
         if (folder->name() == serverName
             || ModifyFoldersSyncActionImpl::isTemporaryNameOf(serverName, folder->name()))
@@ -1270,12 +1298,9 @@ bool RemoteDataStore::processNewFolder(Group *group, const RemoteFolder &serverF
     }
     // Deleted here while its creation's answer was lost: it goes on the
     // server too.
-    if (serverFolder.folder
+    if (serverFolder.folder && serverFolder.creationToken != 0
         && m_folderSyncMap->takeRemovedUnconfirmedCreation(
-                m_groups.key(group, 0),
-                FolderSyncMap::creationFingerprint(serverFolder.folder->name(),
-                                                   serverFolder.parentRemoteUuid),
-                serverFolder.remoteUuid)) {
+                m_groups.key(group, 0), serverFolder.creationToken, serverFolder.remoteUuid)) {
         m_foldersPendingUpdate.remove(serverFolder.remoteUuid);
         return true;
     }

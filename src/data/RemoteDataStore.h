@@ -273,7 +273,8 @@ public:
     bool processGotDocumentUuidsForFolder(const QStringList &documentUuids,
                                           const QString &folderUuid) override;
     void markFolderAsCreated(int localId, int groupId) override;
-    void folderCreationSent(int localId, const QString &name, const QString &parentUuid) override;
+    quint64 folderCreationSent(int localId, const QString &name,
+                               const QString &parentUuid) override;
     void folderCreationFailed(int localId, bool refused) override;
     QString remoteIdFromFolder(int localId) override;
     RemoteFolder remoteFolderFromFolder(Folder *folder) const override;
@@ -331,6 +332,7 @@ protected:
     bool loadGroups();
     void linkFoldersToGroups();
     void loadDocumentsSyncStatus();
+    void recordWebIndexMarksClearedOnLoad();
     bool groupHasAttachmentChanges(const QString &groupUuid);
 
     QSet<int> m_addedDocumentIds;

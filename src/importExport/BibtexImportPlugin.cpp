@@ -15,6 +15,7 @@
 #include "importExport/ImportUtilities.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/text/NameParser.h"
+#include "shared/text/NoteFormatter.h"
 
 namespace BibtexImportPluginTables {
 
@@ -233,7 +234,8 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         }
     }
     setText(DocumentEnums::CityField, "address");
-    document->setFieldValue(DocumentEnums::NoteField, entry.note());
+    // The note is plain text: escaped, so nothing in it is read as markup.
+    document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::fromPlainText(entry.note()));
 
     const QStringList keywordValues = entry.fields.values(QStringLiteral("keywords"));
     if (!keywordValues.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "importExport/EndnoteXmlExportPlugin.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,6 @@ void EndnoteXmlExportPlugin::exportDocuments(WorkerJob::Pointer job, QIODevice *
                                              const QList<Document::Pointer> &documents,
                                              const QHash<QString, QString> &options)
 {
-    Q_UNUSED(job)
     Q_UNUSED(options)
 
     const QString destination = url().toLocalFile();
@@ -39,6 +39,16 @@ void EndnoteXmlExportPlugin::exportDocuments(WorkerJob::Pointer job, QIODevice *
         writeRecord(document);
     m_writer.writeEndDocument();
     m_writer.setDevice(nullptr);
+
+    // A file holds back what it was given until it is flushed: a full disk
+    // or a closed pipe shows only then. A file cut short is a failed export.
+    auto *file = qobject_cast<QFileDevice *>(device);
+    const bool flushed = !file || file->flush();
+    if ((m_writer.hasError() || !flushed) && job) {
+        job->addWarning(QCoreApplication::translate("EndnoteXmlExportPlugin",
+                                                    "The exported file could not be written: %1")
+                                .arg(device->errorString()));
+    }
 }
 
 QString EndnoteXmlExportPlugin::createsAttachmentsDirectory(const QUrl &url)

@@ -16,8 +16,9 @@ public:
     EndnoteXmlExportPlugin();
     ~EndnoteXmlExportPlugin() override;
 
-    // The job and the options are not used; the destination URL names the
-    // database and the attachments folder.
+    // The options are not used; the destination URL names the database and
+    // the attachments folder. A device that refuses the text (a full disk, a
+    // closed pipe) gives the job a warning: the export failed.
     void exportDocuments(WorkerJob::Pointer job, QIODevice *device,
                          const QList<Document::Pointer> &documents,
                          const QHash<QString, QString> &options) override;

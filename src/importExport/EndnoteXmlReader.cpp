@@ -14,6 +14,7 @@
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/text/NameParser.h"
+#include "shared/text/NoteFormatter.h"
 #include "shared/utils/FileNameGenerator.h"
 #include "shared/utils/UrlUtils.h"
 
@@ -291,10 +292,11 @@ void EndnoteXmlReader::readRecord(const Document::Pointer &document)
         document->setTags(splitTags(elementText()));
         break;
     case E::Notes:
+        // Notes are plain text: escaped, so nothing in them is read as markup.
         document->setFieldValue(
                 DocumentEnums::NoteField,
                 appendedNote(document->fieldValue<QString>(DocumentEnums::NoteField),
-                             elementText()));
+                             NoteFormatter::fromPlainText(elementText())));
         break;
     case E::Language:
         setText(DocumentEnums::LanguageField);

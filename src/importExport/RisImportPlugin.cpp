@@ -17,6 +17,7 @@
 #include "importExport/ImportUtilities.h"
 #include "importExport/RisTextStream.h"
 #include "shared/text/NameParser.h"
+#include "shared/text/NoteFormatter.h"
 #include "shared/utils/UrlUtils.h"
 
 const char *const RisImportPlugin::RIS_REFERENCE_TYPES[]
@@ -292,7 +293,9 @@ void RisImportPlugin::convertYearNotesAbstractFields(const RisFileParser::Entry 
 
     QStringList notes = entry.fieldValues(QStringLiteral("N1"));
     notes.append(entry.fieldValues(QStringLiteral("RN")));
-    document->setFieldValue(DocumentEnums::NoteField, notes.join(QLatin1String("\n\n")));
+    // Notes are plain text: escaped, so nothing in them is read as markup.
+    document->setFieldValue(DocumentEnums::NoteField,
+                            NoteFormatter::fromPlainText(notes.join(QLatin1String("\n\n"))));
     RisImportPluginTables::setFirst(entry, document, DocumentEnums::AbstractField, "N2");
 }
 

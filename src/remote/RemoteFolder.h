@@ -18,6 +18,9 @@ struct RemoteFolder
     RemoteEnums::RemoteStatusType status = RemoteEnums::ObjectUnchanged;
     int localGroupId = 0;
     quint64 version = 0;
+    // The token this library's own creation of the folder carried in its
+    // client data; 0 for a folder made elsewhere.
+    quint64 creationToken = 0;
 };
 
 QDebug operator<<(QDebug debug, const RemoteFolder &folder);

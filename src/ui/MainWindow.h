@@ -461,6 +461,9 @@ public:
     QMenu *generalContextMenu() const { return m_generalContextMenu; }
 
 private:
+    // Every document in the trash reads as read-only for being there;
+    // restoring leaves alone what would stay read-only afterwards.
+    static bool staysReadOnlyOnRestore(const Document::Pointer &document);
     void connectDocumentRemoval();
     void connectContextDocuments();
     bool confirmDocumentRemoval(const QList<Document::Pointer> &documents);
@@ -519,6 +522,8 @@ public slots:
     void addDocumentManually();
     void addDocumentsToCurrentFilter(const QList<Document::Pointer> &documents);
     void showExportDialog();
+    // A notice in the window's bar that an export did not write its file.
+    void showExportFailure(const QStringList &problems);
     void updateStatusMessage();
     void setStatusMessage(const QString &statusMessage);
     void addNotification(const Notification::Pointer &notification);

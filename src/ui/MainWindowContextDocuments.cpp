@@ -24,16 +24,6 @@
 #include "ui/dialogs/RenameDialog.h"
 #include "ui/jobs/JobTracker.h"
 
-// Every document in the trash reads as read-only for being there; restoring
-// is refused only for what would stay read-only afterwards.
-static bool mainWindowStaysReadOnlyOnRestore(const Document::Pointer &document)
-{
-    const Group *group = document->group();
-    return (group && group->isReadOnly())
-            || document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField)
-            == DocumentEnums::ZoteroApiImporter;
-}
-
 void MainWindow::connectContextDocuments()
 {
     const QList<QPair<ActionFactory::Action, void (MainWindow::*)()>> commands {
@@ -129,7 +119,7 @@ void MainWindow::popupDocumentContextMenu(const QPoint &position, QAbstractItemV
     const bool trash = !duplicates && m_folderPresenter && m_folderPresenter->isTrashSelected();
     setContextMenuEntryVisible(ActionFactory::RemoveDocumentTrashContext, trash);
     setContextMenuEntryVisible(ActionFactory::RestoreDocument,
-                               trash && !mainWindowStaysReadOnlyOnRestore(document));
+                               trash && !staysReadOnlyOnRestore(document));
 
     static const int registered = qRegisterMetaType<Document::Pointer>("Document::Pointer");
     Q_UNUSED(registered)

@@ -198,9 +198,23 @@ void MainWindow::emptyTrash()
     removeDocuments(m_documentsView->selectedDocuments(), false);
 }
 
+bool MainWindow::staysReadOnlyOnRestore(const Document::Pointer &document)
+{
+    const Group *group = document->group();
+    return (group && group->isReadOnly())
+            || document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField)
+            == DocumentEnums::ZoteroApiImporter;
+}
+
 void MainWindow::restoreCurrentDocuments()
 {
-    const QList<Document::Pointer> documents = m_documentsView->selectedDocuments();
+    // The tool bar's button acts on the whole selection, which may hold
+    // documents only their own library may change.
+    QList<Document::Pointer> documents;
+    for (const Document::Pointer &document : m_documentsView->selectedDocuments()) {
+        if (!staysReadOnlyOnRestore(document))
+            documents.append(document);
+    }
     if (documents.isEmpty())
         return;
     const DataStore::Transaction transaction(IDatabaseService::instance()->dataStore().data());

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 
 #include "ui_MainWindow.h"
 
@@ -30,6 +31,7 @@
 #include "ui/ImportDropHandler.h"
 #include "ui/MainWindowController.h"
 #include "ui/MainWindowTabViewController.h"
+#include "ui/Notification.h"
 #include "ui/MyPublicationsImportCollection.h"
 #include "ui/StatusBar.h"
 #include "ui/delegates/FolderItemActionDelegate.h"
@@ -334,6 +336,33 @@ void MainWindow::showExportDialog()
         return;
     const ExportJob::Pointer job = m_importExportDialogProvider->showExportDialog(
             this, m_documentsView->selectedDocuments());
-    if (job)
-        m_jobTracker->addJob(WorkerJob::Pointer(job.data()));
+    if (!job)
+        return;
+    // An exporter that could not write its file says so through the job's
+    // warnings; the export must not look done. The job finishes on the import
+    // thread: its warnings are read there and shown here.
+    ExportJob *running = job.data();
+    QPointer<MainWindow> window(this);
+    connect(
+            running, &WorkerJob::finished, running,
+            [running, window] {
+                const QStringList problems = running->warnings();
+                if (problems.isEmpty())
+                    return;
+                QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [window, problems] {
+                            if (window)
+                                window->showExportFailure(problems);
+                        },
+                        Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+    m_jobTracker->addJob(WorkerJob::Pointer(job.data()));
+}
+
+void MainWindow::showExportFailure(const QStringList &problems)
+{
+    const QString text = tr("The export failed: %1").arg(problems.join(QLatin1Char(' ')));
+    addNotification(Notification::Pointer(new Notification(QIcon(), text, false)));
 }

@@ -128,19 +128,22 @@ private slots:
         QCOMPARE(f.rows(), 1);
     }
 
-    // A creation sent without an answer is found again by the name and
-    // parent it went out with, also after a restart and after the folder was
-    // deleted; a refused one is not looked for.
+    // A creation sent without an answer is found again by the token it went
+    // out with, also after a restart and after the folder was deleted; a
+    // refused one is not looked for.
     void unansweredCreations()
     {
         Fixture f;
-        const quint64 sent = FolderSyncMap::creationFingerprint(QStringLiteral("A"), QString());
+        const quint64 sent = FolderSyncMap::newCreationToken();
         QVERIFY(sent != 0);
-        QVERIFY(sent
-                != FolderSyncMap::creationFingerprint(QStringLiteral("A"), QStringLiteral("p")));
-        QVERIFY(sent != FolderSyncMap::creationFingerprint(QStringLiteral("B"), QString()));
+        QVERIFY(sent < (quint64(1) << 62));
+        QVERIFY(sent != FolderSyncMap::newCreationToken());
         f.map.markAsCreated(1, 3, false);
+        QVERIFY(f.map.isUnsentCreation(1));
+        QCOMPARE(f.map.sentCreationToken(1), quint64(0));
         f.map.creationSent(1, sent);
+        QVERIFY(!f.map.isUnsentCreation(1));
+        QCOMPARE(f.map.sentCreationToken(1), sent);
         f.map.markAsCreated(2, 3, false);
         f.map.creationSent(2, 7);
         f.map.creationSent(2, 0);

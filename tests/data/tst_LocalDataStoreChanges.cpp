@@ -6,8 +6,12 @@
 #include "data/Group.h"
 #include "shared/log/ApplicationLog.h"
 
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -65,7 +69,109 @@ void noteRemovalRequests(Folder *folder, QList<Folder *> *requested)
                      [folder, requested] { requested->append(folder); });
 }
 
+// A list field's value as texts: people as "first|last", links as text,
+// files by their hashes.
+QStringList listTexts(DocumentEnums::Field field, const QVariant &value)
+{
+    QStringList texts;
+    switch (field) {
+    case DocumentEnums::AuthorsField:
+    case DocumentEnums::EditorsField:
+        for (const QStringList &person : value.value<QList<QStringList>>())
+            texts.append(person.join(QLatin1Char('|')));
+        return texts;
+    case DocumentEnums::UrlsField:
+        for (const QUrl &url : value.value<QList<QUrl>>())
+            texts.append(url.toString());
+        return texts;
+    default:
+        return value.toStringList();
+    }
+}
+
+QStringList listValue(const Document::Pointer &document, DocumentEnums::Field field)
+{
+    if (field != DocumentEnums::FilesField)
+        return listTexts(field, document->fieldValue<QVariant>(field));
+    QStringList hashes;
+    for (const DocumentFile &file : document->files())
+        hashes.append(file.hash());
+    return hashes;
+}
+
+void setListValue(const Document::Pointer &document, DocumentEnums::Field field,
+                  const QVariant &value)
+{
+    if (field != DocumentEnums::FilesField) {
+        document->setFieldValue(field, value);
+        return;
+    }
+    QList<DocumentFile> files;
+    for (const QString &hash : value.toStringList())
+        files.append(DocumentFile(
+                hash, QUrl::fromLocalFile(QStringLiteral("/papers/%1.pdf").arg(hash.left(4)))));
+    document->setFiles(files);
+}
+
+const char *const ListLimitDirVariable = "CORVANTA_LIST_LIMIT_DIR";
+const char *const ListLimitProfileVariable = "CORVANTA_LIST_LIMIT_PROFILE";
+const char *const ListLimitUuidVariable = "CORVANTA_LIST_LIMIT_UUID";
+
+// In a child process: opens the library, limits the size of every file it
+// writes to a little more than the library's files hold, and replaces the
+// document's tags with more text than that. Exit code 0: the store told of
+// the failure with the disk-full or disk-write text; 3: it told nothing.
+int listWriteOverFileSizeLimit()
+{
+    Document::initClass();
+    Account account;
+    account.setProfileUuid(QString::fromLocal8Bit(qgetenv(ListLimitProfileVariable)));
+    const QString dir = QString::fromLocal8Bit(qgetenv(ListLimitDirVariable));
+    LocalDataStore store(dir, account, account.newDatabaseKey(), nullptr,
+                         QSharedPointer<DatabaseLoader>(
+                                 new DatabaseLoaderImpl(Notification::Pointer(), {})));
+    const Document::Pointer document
+            = store.documentFromUuid(QString::fromLocal8Bit(qgetenv(ListLimitUuidVariable)));
+    if (!store.isOpen() || !document)
+        return 2;
+    store.commitAutoTransaction();
+    qint64 largest = 0;
+    for (QDirIterator it(dir, QDir::Files); it.hasNext();) {
+        it.next();
+        largest = qMax(largest, it.fileInfo().size());
+    }
+    QStringList tags;
+    for (int i = 0; i < 4000; ++i)
+        tags.append(QStringLiteral("%1 ").arg(i) + QString(400, QLatin1Char('t')));
+
+    QStringList told;
+    QObject::connect(&store, &LocalDataStore::databaseError,
+                     [&told](const Notification::Pointer &notification) {
+                         told.append(notification->text());
+                     });
+    // Writes past the limit fail as on a full disk; the signal that would
+    // end the process is ignored.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(largest + 256 * 1024);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 4;
+    document->setTags(tags);
+    store.commitAutoTransaction();
+    for (const QString &text : qAsConst(told)) {
+        if (text.endsWith(SqlQuery::errorString(SqlQuery::DiskFullError))
+            || text.endsWith(SqlQuery::errorString(SqlQuery::DiskWriteError)))
+            return 0;
+    }
+    for (const QString &text : qAsConst(told))
+        std::fprintf(stderr, "told: %s\n", qPrintable(text));
+    return 3;
+}
+
 } // namespace
+
+CORVANTA_TEST_CHILD(listWriteOverFileSizeLimit, listWriteOverFileSizeLimit)
 
 class LocalDataStoreChangesTest : public QObject
 {
@@ -434,6 +540,106 @@ private slots:
                  QStringLiteral("Before"));
         QCOMPARE(reopened->files().size(), 1);
         QCOMPARE(reopened->files().at(0).hash(), kept.hash());
+    }
+
+    // A list field is written by deleting its rows and inserting the new
+    // ones: a refused insert must take the delete back too, so the file keeps
+    // the whole old list, and the user is told.
+    void aRefusedListRowKeepsTheOldList_data()
+    {
+        QTest::addColumn<DocumentEnums::Field>("field");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QVariant>("after");
+        const QVariant people = QVariant::fromValue(
+                QList<QStringList> {{"Ada", "Lovelace"}, {"Alan", "Turing"}});
+        const QVariant otherPeople
+                = QVariant::fromValue(QList<QStringList> {{"Grace", "Hopper"}});
+        QTest::newRow("tags") << DocumentEnums::TagsField << "DocumentTags"
+                              << QVariant(QStringList {"kept", "old"})
+                              << QVariant(QStringList {"new"});
+        QTest::newRow("keywords") << DocumentEnums::KeywordsField << "DocumentKeywords"
+                                  << QVariant(QStringList {"alpha", "beta"})
+                                  << QVariant(QStringList {"gamma", "delta"});
+        QTest::newRow("authors") << DocumentEnums::AuthorsField << "DocumentContributors"
+                                 << people << otherPeople;
+        QTest::newRow("editors") << DocumentEnums::EditorsField << "DocumentContributors"
+                                 << people << otherPeople;
+        QTest::newRow("urls") << DocumentEnums::UrlsField << "DocumentUrls"
+                              << QVariant::fromValue(QList<QUrl> {QUrl("https://a.example/1"),
+                                                                  QUrl("https://a.example/2")})
+                              << QVariant::fromValue(QList<QUrl> {QUrl("https://b.example/")});
+        QTest::newRow("files") << DocumentEnums::FilesField << "DocumentFiles"
+                               << QVariant(QStringList {changesHash('a'), changesHash('b')})
+                               << QVariant(QStringList {changesHash('a'), changesHash('c')});
+    }
+
+    void aRefusedListRowKeepsTheOldList()
+    {
+        QFETCH(DocumentEnums::Field, field);
+        QFETCH(QString, table);
+        QFETCH(QVariant, before);
+        QFETCH(QVariant, after);
+        TestLibraryStore library;
+        LocalDataStore *store = library.store.data();
+        const Document::Pointer document = changesDocument(QStringLiteral("Listed"));
+        setListValue(document, field, before);
+        store->groupFromId(0)->addDocuments({document});
+        const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+        store->commitAutoTransaction();
+        QVERIFY(SqliteUtils::exec(TestLibraryStoreInternals::database(store),
+                                  QStringLiteral("CREATE TRIGGER RefuseRows BEFORE INSERT ON %1 "
+                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                          .arg(table)));
+        store->commitAutoTransaction();
+
+        QSignalSpy errors(store, &LocalDataStore::databaseError);
+        LogCapture log;
+        // Inside a batch and outside one: both paths write the list.
+        store->startModificationBatch();
+        setListValue(document, field, after);
+        store->endModificationBatch();
+        setListValue(document, field, before);
+        setListValue(document, field, after);
+        store->commitAutoTransaction();
+
+        QVERIFY(errors.count() >= 2);
+        QCOMPARE(errors.count(), log.text().count(QStringLiteral("SQL Error:")));
+        QCOMPARE(errors.last().at(0).value<Notification::Pointer>()->text(),
+                 QStringLiteral("There was a problem saving changes to your local database. ")
+                         + SqlQuery::errorString(SqlQuery::UnknownError));
+
+        library.reopen();
+        const Document::Pointer reopened = library->documentFromUuid(uuid);
+        QVERIFY(reopened);
+        QCOMPARE(listValue(reopened, field), listTexts(field, before));
+    }
+
+    // A list written past the size the process may give its files (a full
+    // disk, to SQLite) is lost whole at its commit: the old list stays, and
+    // the store tells of the failure.
+    void aListWrittenOverAFullDiskKeepsTheOldList()
+    {
+        TestLibraryStore library;
+        const Document::Pointer document = changesDocument(QStringLiteral("Tagged"));
+        document->setTags({QStringLiteral("kept"), QStringLiteral("old")});
+        library->groupFromId(0)->addDocuments({document});
+        const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+        library.close();
+
+        qputenv(ListLimitDirVariable, library.folder().toLocal8Bit());
+        qputenv(ListLimitProfileVariable, library.account().profileUuid().toLocal8Bit());
+        qputenv(ListLimitUuidVariable, uuid.toLocal8Bit());
+        QByteArray standardError;
+        const int code = TestRegistry::runChild(QStringLiteral("listWriteOverFileSizeLimit"),
+                                                &standardError);
+        QVERIFY2(code == 0, qPrintable(QString::number(code) + QLatin1Char(' ')
+                                       + QString::fromLocal8Bit(standardError.right(2000))));
+
+        library.open();
+        const Document::Pointer reopened = library->documentFromUuid(uuid);
+        QVERIFY(reopened);
+        QCOMPARE(reopened->tags(), QStringList({QStringLiteral("kept"), QStringLiteral("old")}));
     }
 
     void zoteroBookkeeping()

@@ -4,12 +4,73 @@
 #include "importExport/ImportJobFixture.h"
 #include "importExport/OpenTestLibrary.h"
 
+#include "importExport/ExportJob.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const EndnoteFailureVariable = "CORVANTA_ENDNOTE_WRITE_FAILURE";
+const char *const EndnoteTargetVariable = "CORVANTA_ENDNOTE_WRITE_TARGET";
+
+// In a child process: exports documents of about 2 MB through an export
+// job into a device that refuses part of it: a file past the size the
+// process may give its files ("full disk"), or a pipe whose reading end is
+// closed ("closed pipe"). Exit code 0: the job holds a warning naming the
+// failure; 3: it holds none.
+int endnoteExportIntoFailingDevice()
+{
+    Document::initClass();
+    const QByteArray failure = qgetenv(EndnoteFailureVariable);
+    const QString target = QString::fromLocal8Bit(qgetenv(EndnoteTargetVariable));
+    QList<Document::Pointer> documents;
+    for (int i = 0; i < 200; ++i) {
+        Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Paper %1").arg(i));
+        document->setFieldValue(DocumentEnums::AbstractField, QString(10000, QLatin1Char('a')));
+        documents.append(document);
+    }
+    EndnoteXmlExportPlugin plugin;
+    auto *file = new QFile(target);
+    if (failure == "full disk") {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64 * 1024;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || !file->open(QIODevice::WriteOnly))
+            return 2;
+    } else {
+        std::signal(SIGPIPE, SIG_IGN);
+        int ends[2];
+        if (pipe(ends) != 0)
+            return 2;
+        ::close(ends[0]);
+        if (!file->open(ends[1], QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+            return 2;
+    }
+    const ExportJob::Pointer job = ExportJob::create(&plugin, file, documents, {});
+    job->setUrl(QUrl::fromLocalFile(target));
+    job->run();
+    const QStringList warnings = job->warnings();
+    if (warnings.size() == 1
+        && warnings.first().startsWith(QStringLiteral("The exported file could not be written: ")))
+        return 0;
+    std::fprintf(stderr, "warnings: %s\n", qPrintable(warnings.join(QLatin1Char('|'))));
+    return 3;
+}
+
+} // namespace
+
+CORVANTA_TEST_CHILD(endnoteExportIntoFailingDevice, endnoteExportIntoFailingDevice)
 
 // What the exporter writes, read as XML by Qt's own reader rather than by the
 // program's importer.
@@ -351,6 +412,27 @@ private slots:
                 {DocumentFile(QStringLiteral("0123456789012345678901234567890123456789"))});
         const QByteArray xml = exportTo(QStringLiteral("bare.xml"), {document});
         QVERIFY2(xml.contains("<pdf-urls><url>internal-pdf://</url></pdf-urls>"), xml.constData());
+    }
+
+    // A device that refuses the text is a failed export, told through the
+    // job, not a success with a file cut short.
+    void aDeviceThatRefusesTheTextFailsTheExport_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("full disk") << "full disk";
+        QTest::newRow("closed pipe") << "closed pipe";
+    }
+
+    void aDeviceThatRefusesTheTextFailsTheExport()
+    {
+        QFETCH(QString, failure);
+        qputenv(EndnoteFailureVariable, failure.toLocal8Bit());
+        qputenv(EndnoteTargetVariable, m_dir.filePath(QStringLiteral("refused.xml")).toLocal8Bit());
+        QByteArray standardError;
+        const int code = TestRegistry::runChild(QStringLiteral("endnoteExportIntoFailingDevice"),
+                                                &standardError);
+        QVERIFY2(code == 0, qPrintable(QString::number(code) + QLatin1Char(' ')
+                                       + QString::fromLocal8Bit(standardError.right(2000))));
     }
 };
 

@@ -93,7 +93,7 @@ private slots:
                 << "2003-5-6" << none;
         QTest::newRow("notes: two N1 then RN, RN last")
                 << QByteArray("TY  - JOUR\nRN  - reprint\nN1  - one\nN1  - two\n") << "note"
-                << "one\n\ntwo\n\nreprint" << none;
+                << "one<br/><br/>two<br/><br/>reprint" << none;
         QTest::newRow("AB longer replaces N2")
                 << QByteArray("TY  - JOUR\nN2  - short\nAB  - much longer\n") << "abstract"
                 << "much longer" << none;

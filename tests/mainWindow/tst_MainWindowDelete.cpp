@@ -2,9 +2,11 @@
 #include "mainWindow/DocumentCommandsFixture.h"
 
 #include "ui/MainTabBar.h"
+#include "ui/MainToolBarBase.h"
 #include "ui/MainWindowTabViewController.h"
 
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
@@ -511,6 +513,43 @@ private slots:
         QCOMPARE(library.folderNames(store->documentFromUuid(library.uuids.value("Restored"))),
                  QStringList {"Reading"});
         QVERIFY(store->documentFromUuid(library.uuids.value("Binned too"))
+                        ->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+    }
+
+    // The tool bar's button restores the whole selection but for documents
+    // only the other reference manager may change, which the context menu
+    // does not offer to restore either.
+    void toolBarRestoreLeavesTheOtherManagersDocumentsInTheTrash()
+    {
+        DeleteLibrary library;
+        library.add(library.fixture.personal(), QStringLiteral("Synced elsewhere"), true)
+                ->setFieldValue(DocumentEnums::ImporterField,
+                                QVariant::fromValue(DocumentEnums::ZoteroApiImporter));
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("Trash")));
+        QTRY_VERIFY(library.listed().contains("Synced elsewhere"));
+        QVERIFY(library.select({"Binned", "Synced elsewhere"}));
+
+        QWidget *widget
+                = window->mainToolBar()->getActionButtonWidget(ActionFactory::RestoreDocument);
+        QVERIFY(widget);
+        QToolButton *button = nullptr;
+        for (QToolButton *candidate : widget->findChildren<QToolButton *>()) {
+            if (candidate->defaultAction()
+                && candidate->defaultAction()->objectName() == QLatin1String("restoreDocumentAction"))
+                button = candidate;
+        }
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible() && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(!library.listed().contains("Binned"));
+        QVERIFY(library.listed().contains("Synced elsewhere"));
+
+        LocalDataStore *store = library.reopen();
+        QVERIFY(!store->documentFromUuid(library.uuids.value("Binned"))
+                         ->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        QVERIFY(store->documentFromUuid(library.uuids.value("Synced elsewhere"))
                         ->fieldValue<bool>(DocumentEnums::DeletionPendingField));
     }
 };

@@ -12,6 +12,7 @@
 #include "ui/DocumentsView.h"
 #include "ui/MainToolBarBase.h"
 #include "ui/MyPublicationsImportCollection.h"
+#include "ui/NotificationBar.h"
 #include "ui/SearchField.h"
 #include "ui/StatusBar.h"
 #include "ui/widgets/LabelWithElide.h"
@@ -24,6 +25,7 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTextEdit>
@@ -346,6 +348,56 @@ private slots:
                                  "SELECT count(*) FROM DocumentTags WHERE tag = 'a-b-c'"))
                          .toInt(),
                  1);
+    }
+
+    // An export whose file cannot be written (the disk full) is reported in
+    // the window's notice bar instead of passing for done.
+    void exportThatCannotWriteItsFileSaysSo()
+    {
+        MainWindowImportFixture f;
+        f.fixture.addDocument(f.fixture.personal(), QStringLiteral("Kept Paper"));
+        const QString target = f.dir.filePath(QStringLiteral("out.xml"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        QVERIFY(list);
+        QTRY_VERIFY(list->model()->rowCount() > 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(list->model()->index(0, 1)).center());
+        QTRY_COMPARE(window->documentsView()->selectedDocuments().size(), 1);
+
+        bool chosen = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                if (chosen)
+                    return;
+                chosen = true;
+                for (const QString &filter : dialog->nameFilters()) {
+                    if (filter.contains(QLatin1String("*.xml")))
+                        dialog->selectNameFilter(filter);
+                }
+                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(target);
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                // The file exists: overwrite it.
+                box->button(QMessageBox::Save)->click();
+            }
+        });
+        answer.start(50);
+        window->windowAction(QStringLiteral("actionExport"))->trigger();
+        answer.stop();
+        QVERIFY(chosen);
+        QVERIFY(f.waitForImports());
+
+        auto *bar = f.fixture.find<NotificationBar>("notificationBar");
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->currentNotification());
+        QVERIFY2(bar->currentNotification()->text().contains(QLatin1String("The export failed")),
+                 qPrintable(bar->currentNotification()->text()));
     }
 
     void completionMessageCountsDocumentsOfAllImports_data()

@@ -285,6 +285,7 @@ private slots:
     {
         QFile::remove(libraryPath());
         QFile::remove(monitorPath());
+        QDir(monitorPath()).removeRecursively();
     }
 
     void checkRunsTheRestoreButReplacesNothing()
@@ -467,6 +468,29 @@ private slots:
         const qint64 growth = watch.stop();
         QVERIFY(unzipped);
         QVERIFY2(growth < (100 << 20), qPrintable(QString::number(growth)));
+    }
+
+    // The library is replaced first; when the watched-folder database cannot
+    // be put in place after it, the library goes back to what it was.
+    void aMonitorThatCannotBeReplacedLeavesTheLibraryAsItWas()
+    {
+        const QByteArray library = restoreTestRead(libraryPath());
+        QVERIFY(QFile::remove(monitorPath()));
+        // A folder in the monitor database's place refuses the rename.
+        QVERIFY(QDir().mkpath(QDir(monitorPath()).filePath("inside")));
+        const QString path = makeZip(
+                {qMakePair(QStringLiteral("monitor.sqlite"), QByteArray("restored")),
+                 qMakePair(QStringLiteral("info.json"), infoJson(m_account.profileUuid())),
+                 qMakePair(QStringLiteral("database.sqlite"), makeLibrary({"restored"}))});
+
+        RestoreObserverRecorder *observer = restore(path);
+        QCOMPARE(observer->outcomes, QStringList {"failed"});
+        QCOMPARE(observer->messages.last(), QStringLiteral("Failed to restore backup"));
+        QCOMPARE(restoreTestRead(libraryPath()), library);
+        QCOMPARE(documentUuids(libraryPath()), QStringList {"current"});
+        QVERIFY(QFileInfo(monitorPath()).isDir());
+        QCOMPARE(QDir(dataDir()).entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
     }
 
     void restoresUnderTheUuidBasedName()

@@ -47,8 +47,10 @@ public:
     // changes are being taken over.
     virtual void markFolderAsModified(Folder *folder) = 0;
     // The creation of the folder goes out with this name and parent (empty
-    // for the top level); recorded on disk before the request leaves.
-    virtual void folderCreationSent(int localId, const QString &name, const QString &parentUuid)
+    // for the top level); recorded on disk before the request leaves. Gives
+    // the token the creation carries in its client data.
+    virtual quint64 folderCreationSent(int localId, const QString &name,
+                                       const QString &parentUuid)
             = 0;
     // The creation's request failed: refused (4xx) when the server made
     // nothing, else (5xx, a network error) with an unknown outcome. The

@@ -2,6 +2,7 @@
 
 #include "data/Folder.h"
 #include "data/sync/FoldersSyncProcessor.h"
+#include "data/sync/ModifyFoldersSyncActionImpl.h"
 #include "data/sync/SyncDriver.h"
 #include "data/sync/SyncError.h"
 #include "libCorvanta/JsonUtils.h"
@@ -84,6 +85,7 @@ RemoteFolder GetFoldersSyncActionImpl::remoteFolderFromOApiFolder(const OApiFold
     const QVariantMap clientData = JsonUtils::parseObject(folder.clientData());
     local->setSyncPolicy(SyncedFilter::syncPolicyFromString(
             clientData.value(QStringLiteral("sync_files")).toString()));
+    remote.creationToken = ModifyFoldersSyncActionImpl::creationTokenOf(clientData);
     return remote;
 }
 

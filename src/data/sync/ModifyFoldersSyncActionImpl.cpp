@@ -149,6 +149,19 @@ OApiFolder ModifyFoldersSyncActionImpl::remoteFolderToOApiFolder(const RemoteFol
     return record;
 }
 
+quint64 ModifyFoldersSyncActionImpl::creationTokenOf(const QVariantMap &clientData)
+{
+    return clientData.value(QStringLiteral("dorazer_creation")).toString().toULongLong();
+}
+
+OApiFolder ModifyFoldersSyncActionImpl::withCreationToken(OApiFolder record, quint64 token)
+{
+    QVariantMap clientData = JsonUtils::parseObject(record.clientData());
+    clientData.insert(QStringLiteral("dorazer_creation"), QString::number(token));
+    record.setClientData(QString::fromUtf8(JsonUtils::formatJson(clientData, false)));
+    return record;
+}
+
 void ModifyFoldersSyncActionImpl::newRequest()
 {
     m_request = QSharedPointer<OApiRequestFolders>(new OApiRequestFolders, &QObject::deleteLater);
@@ -175,8 +188,10 @@ void ModifyFoldersSyncActionImpl::processNextFolder()
         m_sent = remoteFolderToOApiFolder(folder);
         m_sentParentId = folder.parentLocalId;
         m_sentLocalId = folder.localId;
-        m_foldersProcessor->folderCreationSent(folder.localId, m_sent.name(), m_sent.parentId());
-        m_request->createFolder(m_sent);
+        m_request->createFolder(withCreationToken(
+                m_sent,
+                m_foldersProcessor->folderCreationSent(folder.localId, m_sent.name(),
+                                                       m_sent.parentId())));
         break;
     case RemoteEnums::ObjectRemoved:
         connect(m_request.data(), &OApiRequestFolders::removeFolderResult, this,

@@ -50,6 +50,10 @@ public:
     static QString temporaryName(const QString &name, qint64 msecsSinceEpoch);
     // Whether serverName is a temporary name built from name.
     static bool isTemporaryNameOf(const QString &serverName, const QString &name);
+    // The creation token in a folder's client data ("dorazer_creation",
+    // decimal); 0 when it holds none.
+    static quint64 creationTokenOf(const QVariantMap &clientData);
+    static OApiFolder withCreationToken(OApiFolder record, quint64 token);
 
 private slots:
     void folderCreated(const OApiFolder &folder);

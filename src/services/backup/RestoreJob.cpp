@@ -91,8 +91,18 @@ bool RestoreJob::doRestore()
         return false;
     }
 
+    // The library is set aside first, so that a watched-folder database that
+    // cannot be put in place afterwards leaves the library as it was.
+    const QString previousLibrary = staging.filePath(QStringLiteral("previous-library"));
+    const bool hadLibrary = QFileInfo::exists(libraryTarget);
+    if (hadLibrary && !setAsideDatabaseFile(libraryTarget, previousLibrary)) {
+        emit message(tr("Failed to restore backup"));
+        return false;
+    }
     if (!replaceDatabaseFile(library, libraryTarget)
         || (withMonitor && !replaceDatabaseFile(monitor, monitorTarget))) {
+        if (hadLibrary && !putBackDatabaseFile(previousLibrary, libraryTarget))
+            LOG << "The library could not be put back from" << previousLibrary;
         emit message(tr("Failed to restore backup"));
         return false;
     }
@@ -203,6 +213,36 @@ bool RestoreJob::prepareCopy(const QString &copy, const QString &folder)
         return false;
     }
     return true;
+}
+
+bool RestoreJob::setAsideDatabaseFile(const QString &target, const QString &aside)
+{
+    // The write-ahead log may hold committed pages the file lacks: it goes
+    // with the file, and the shared-memory index is rebuilt from it.
+    const QString log = target + QLatin1String("-wal");
+    if (QFileInfo::exists(log) && !FileSystemUtils::rename(log, aside + QLatin1String("-wal"))) {
+        LOG << "Failed to move" << log << "aside";
+        return false;
+    }
+    if (!FileSystemUtils::rename(target, aside)) {
+        LOG << "Failed to move" << target << "aside";
+        FileSystemUtils::rename(aside + QLatin1String("-wal"), log);
+        return false;
+    }
+    FileSystemUtils::removeFileIfExists(target + QLatin1String("-shm"));
+    return true;
+}
+
+bool RestoreJob::putBackDatabaseFile(const QString &aside, const QString &target)
+{
+    // Whatever was put in the target's place goes, its journal files too.
+    FileSystemUtils::removeFileIfExists(target);
+    if (!SqliteDatabase::removeDatabaseUtilityFilesWithForce(target))
+        return false;
+    const QString log = aside + QLatin1String("-wal");
+    if (QFileInfo::exists(log) && !FileSystemUtils::rename(log, target + QLatin1String("-wal")))
+        return false;
+    return FileSystemUtils::rename(aside, target);
 }
 
 bool RestoreJob::replaceDatabaseFile(const QString &prepared, const QString &target)

@@ -43,6 +43,10 @@ private:
     bool prepareCopy(const QString &source, const QString &copy);
     // Puts a prepared file in place of the target, in one rename.
     static bool replaceDatabaseFile(const QString &prepared, const QString &target);
+    // Moves a database file and its write-ahead log out of the target's
+    // place, and back again.
+    static bool setAsideDatabaseFile(const QString &target, const QString &aside);
+    static bool putBackDatabaseFile(const QString &aside, const QString &target);
 
     QString m_path;
     Mode m_mode;

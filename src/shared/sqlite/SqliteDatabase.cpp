@@ -4,6 +4,7 @@
 #include "shared/jobs/LockOrder.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqliteAutoCommitTimer.h"
 #include "shared/sqlite/SqliteQuery.h"
 
@@ -345,7 +346,7 @@ void SqliteDatabase::logError(const char *operation, const QString &message, con
 int SqliteDatabase::startTransaction()
 {
     if (m_transactionDepth == 0) {
-        m_beginFailed = !execTransactionStatement(QStringLiteral("BEGIN"));
+        m_beginFailed = !execTransactionStatement(QStringLiteral("BEGIN"), true);
         if (m_beginFailed)
             logError("begin transaction", errorText(), m_filePath);
         m_rollbackRequested = false;
@@ -372,7 +373,7 @@ bool SqliteDatabase::endTransaction()
             logError("rollback transaction", errorText(), m_filePath);
         return false;
     }
-    if (execTransactionStatement(QStringLiteral("COMMIT")))
+    if (execTransactionStatement(QStringLiteral("COMMIT"), true))
         return true;
 
     // A COMMIT that fails (another connection holding the file, a full disk)
@@ -393,13 +394,17 @@ bool SqliteDatabase::tryWriteLock()
     return execTransactionStatement(QStringLiteral("COMMIT"));
 }
 
-bool SqliteDatabase::execTransactionStatement(const QString &sql)
+bool SqliteDatabase::execTransactionStatement(const QString &sql, bool reported)
 {
     // While the last holder is letting go (an automatic transaction committed
     // by the destructor) no new holder may be made: that would delete the
     // connection a second time.
     if (ref.loadRelaxed() == 0)
         return execWithoutRows("transaction", sql);
+    if (reported && m_errorHandler) {
+        SqlQuery query(Pointer(this), m_errorHandler);
+        return query.exec(sql);
+    }
     SqliteQuery query(Pointer(this));
     return query.exec(sql);
 }

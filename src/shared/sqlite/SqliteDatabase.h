@@ -14,6 +14,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class SqlDatabaseKey;
+class SqlErrorHandler;
 class SqliteAutoCommitTimer;
 class SqliteQuery;
 
@@ -95,6 +96,9 @@ public:
     // back and gives false, as does a requested rollback.
     bool endTransaction();
     void rollbackTransaction() { m_rollbackRequested = true; }
+    // Told when a BEGIN or COMMIT fails, so a write lost at its commit (a
+    // full disk) reaches the user as a failed statement would; null for none.
+    void setErrorHandler(SqlErrorHandler *handler) { m_errorHandler = handler; }
     bool tryWriteLock();
 
     void setAutoTransactionEnabled(bool enabled);
@@ -131,7 +135,8 @@ private:
     void setupDatabase(OpenFlags flags);
     void logOpenQueries() const;
     bool execWithoutRows(const char *operation, const QString &sql);
-    bool execTransactionStatement(const QString &sql);
+    // A reported statement's failure goes to the error handler too.
+    bool execTransactionStatement(const QString &sql, bool reported = false);
     bool exportTo(const QString &path, const SqlDatabaseKey &key);
     bool checkpointWriteAheadLog();
     void reopenAfterFailedSwap(const QString &path);
@@ -148,6 +153,7 @@ private:
     bool m_openedWithKey = false;
     std::unique_ptr<SqlDatabaseKey> m_key; // the key of the last open, for reopening
     SqliteAutoCommitTimer *m_autoCommitTimer = nullptr;
+    SqlErrorHandler *m_errorHandler = nullptr;
     bool m_openCompleted = false;
     int m_openErrorCode = 0;
     int m_busyTimeoutMs;

@@ -139,6 +139,17 @@ QString NoteFormatter::format(const QString &note)
     return format(&document);
 }
 
+QString NoteFormatter::fromPlainText(const QString &text)
+{
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList escaped = lines.split(QLatin1Char('\n'));
+    for (QString &line : escaped)
+        line = StringUtils::xhtmlEscape(line);
+    return escaped.join(QLatin1String("<br/>"));
+}
+
 NoteFormatter::MarkupType NoteFormatter::classifyMarkup(const QString &note)
 {
     // The self-closing breaks and the spelt-out styles are legacy markup too

@@ -18,6 +18,10 @@ public:
     static QString format(const QTextDocument *document);
     static QString format(const QString &note);
 
+    // The stored markup of a plain text: every character escaped, so text
+    // that looks like markup stays text; line breaks become <br/>.
+    static QString fromPlainText(const QString &text);
+
     static MarkupType classifyMarkup(const QString &note);
     static QString legacyMarkupToHtml(const QString &note);
     // Plain text for exports: tags removed, line breaks as line feeds,

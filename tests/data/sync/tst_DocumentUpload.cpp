@@ -375,6 +375,47 @@ private slots:
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::PagesField), QString());
     }
 
+    // A public folder clears the web-index mark of the documents in it. When
+    // the library's own load does that (the folder became public while the
+    // library was closed), the change is sent as the user's edit would be.
+    void aMarkClearedByAPublicFolderAtOpenIsSent()
+    {
+        Library l;
+        QVariantMap record = serverDocument("d1", "Hidden paper");
+        record.insert("hidden", true);
+        l.service.putDocument(record);
+        QCOMPARE(l.download(), allDone(3));
+        Document::Pointer document = l.store->documentFromRemoteUuid("d1");
+        QVERIFY(document);
+        QVERIFY(document->fieldValue<bool>(DocumentEnums::HideFromCorvantaWebIndexField));
+        auto *folder = new Folder(QStringLiteral("Shown"), nullptr, l.store->groupFromId(0),
+                                  nullptr, false);
+        l.store->groupFromId(0)->addFolders({folder});
+        folder->accept({document});
+        QVERIFY(document->fieldValue<bool>(DocumentEnums::HideFromCorvantaWebIndexField));
+        QVERIFY(!l.store->modifiedDocumentIds().contains(l.id(document)));
+        QVERIFY(SqliteUtils::exec(LibraryFile::database(l.store.data()),
+                                  QStringLiteral("UPDATE Folders SET access = 'PublicAccess'")));
+        l.store->commitAutoTransaction();
+
+        l.open();
+        document = l.store->documentFromRemoteUuid("d1");
+        QVERIFY(document);
+        QVERIFY(!document->fieldValue<bool>(DocumentEnums::HideFromCorvantaWebIndexField));
+        QVERIFY(l.store->modifiedDocumentIds().contains(l.id(document)));
+        QCOMPARE(l.run(SynchronizeJob::ModifyDocuments), QStringList {"done"});
+        QCOMPARE(l.service.documentChanges.size(), 1);
+        QCOMPARE(l.service.documentChanges.first().second.keys(), QStringList {"hidden"});
+        QCOMPARE(l.onServer("d1").value("hidden").toBool(), false);
+
+        // Sent once: the next open finds nothing to record.
+        l.open();
+        document = l.store->documentFromRemoteUuid("d1");
+        QVERIFY(!l.store->modifiedDocumentIds().contains(l.id(document)));
+        QCOMPARE(l.upload(), allDone(5));
+        QCOMPARE(l.service.documentChanges.size(), 1);
+    }
+
     // The server refuses a change made against an older copy; the restarted
     // sync merges the server's change and then sends the local one.
     void aRefusedChangeIsMergedThenSent()

@@ -80,6 +80,8 @@ public:
     }
 
     std::vector<std::unique_ptr<QTemporaryDir>> snapshots;
+    // Runs at each commit, after the copy.
+    std::function<void()> onCommit;
 
 private:
     static int committed(void *self, sqlite3 *, const char *, int)
@@ -87,6 +89,8 @@ private:
         auto *commits = static_cast<CommitSnapshots *>(self);
         commits->snapshots.push_back(std::make_unique<QTemporaryDir>());
         copyLibraryFiles(commits->m_libraryDir, commits->snapshots.back()->path());
+        if (commits->onCommit)
+            commits->onCommit();
         return SQLITE_OK;
     }
 
@@ -828,6 +832,140 @@ private slots:
         QCOMPARE(l.service.folders().size(), 3);
     }
 
+    // A kill at any moment of a creation (before its request left, after
+    // the server made the folder but before the answer came, after the
+    // answer but before the library wrote it down), the folder then deleted
+    // here or kept, and another client's folder of the same name and place:
+    // that folder is never deleted nor taken for the lost creation, also
+    // when the next sync is killed at any of its commits.
+    void anotherClientsSameNamedFolderOutlivesEveryKill_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted here") << true;
+        QTest::newRow("kept here") << false;
+    }
+
+    void anotherClientsSameNamedFolderOutlivesEveryKill()
+    {
+        QFETCH(bool, deleted);
+        FolderLibrary l;
+        l.addSynced("Parent", "p1");
+        l.addDocument("d1");
+        l.add("Shared name", l.byUuid("p1"));
+        l.store->commitAutoTransaction();
+        std::vector<std::unique_ptr<QTemporaryDir>> moments;
+        moments.push_back(std::make_unique<QTemporaryDir>());
+        copyLibraryFiles(l.dir.path(), moments.front()->path());
+
+        // The creation's step, with the library file after each commit and
+        // the commit count when the server made the folder.
+        std::size_t madeAt = 0;
+        QVariantMap made;
+        std::unique_ptr<CommitSnapshots> commits(new CommitSnapshots(l.store.data(), l.dir.path()));
+        l.service.intercept = [&](const TestHttpServer::Request &request,
+                                  TestHttpServer::Response *) {
+            if (request.method == "POST" && request.path() == StatefulWebService::foldersPath()) {
+                madeAt = commits->snapshots.size();
+                made = JsonUtils::parseObject(request.body);
+            }
+            return false;
+        };
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        l.service.intercept = {};
+        commits->stop();
+        QVERIFY(!made.isEmpty());
+        const QString ownId = l.service.folderIdsNamed("Shared name").value(0);
+        made = l.service.folders().value(ownId).record;
+        for (auto &snapshot : commits->snapshots)
+            moments.push_back(std::move(snapshot));
+        commits.reset();
+
+        for (std::size_t moment = 0; moment < moments.size(); ++moment) {
+            // The server as it stood at that moment, and another client's
+            // folder of the same name and place with a document in it.
+            for (const QString &id : l.service.folders().keys()) {
+                if (id != QLatin1String("p1"))
+                    l.service.deleteFolder(id);
+            }
+            if (moment > madeAt)
+                l.service.putFolder(made);
+            l.service.putFolder(folderRecord("elsewhere", "Shared name", "p1"), {"d1"});
+            l.reopenFrom(moments.at(moment)->path());
+            Folder *own = l.named("Shared name");
+            QVERIFY(own);
+            // Before its request left, a kept folder takes one of its name
+            // and place, as any folder never sent does.
+            const bool unsent = l.status(own) == RemoteEnums::ObjectCreated
+                    && l.map()->clientVersion(l.id(own)) == 0;
+            if (deleted)
+                own->remove();
+            l.store->commitAutoTransaction();
+            QTemporaryDir beforeSync;
+            copyLibraryFiles(l.dir.path(), beforeSync.path());
+
+            // The next sync, killed after each of its commits in turn (the
+            // server as it stood then), then whole syncs.
+            using ServerFolders = QMap<QString, WebServiceLibrary::StoredFolder>;
+            std::vector<ServerFolders> served;
+            commits.reset(new CommitSnapshots(l.store.data(), l.dir.path()));
+            commits->onCommit = [&] { served.push_back(l.service.folders()); };
+            QCOMPARE(l.syncFoldersAndLinks(),
+                     QStringList({"done", "done", "done", "done", "done"}));
+            commits->stop();
+            std::vector<std::unique_ptr<QTemporaryDir>> syncMoments = std::move(commits->snapshots);
+            commits.reset();
+            for (std::size_t kill = 0; kill <= syncMoments.size(); ++kill) {
+                const QString state = QStringLiteral("moment %1 of %2, next sync killed at %3 of %4")
+                                              .arg(moment)
+                                              .arg(moments.size())
+                                              .arg(kill)
+                                              .arg(syncMoments.size());
+                if (kill < syncMoments.size()) {
+                    for (const QString &id : l.service.folders().keys())
+                        l.service.deleteFolder(id);
+                    for (const auto &stored : served.at(kill))
+                        l.service.putFolder(stored.record, stored.documents);
+                    l.reopenFrom(syncMoments.at(kill)->path());
+                }
+
+                for (int sync = 1; sync <= 2; ++sync)
+                    QVERIFY2(l.syncFoldersAndLinks()
+                                     == QStringList({"done", "done", "done", "done", "done"}),
+                             qPrintable(state));
+                QVERIFY2(l.service.folders().contains("elsewhere"), qPrintable(state));
+                QVERIFY2(l.service.folders().value("elsewhere").documents
+                                 == QStringList {"d1"},
+                         qPrintable(state));
+                Folder *other = l.byUuid("elsewhere");
+                QVERIFY2(other && other->parentFolder() == l.byUuid("p1"), qPrintable(state));
+                // The library's own folder: once on the server while kept
+                // (or the other one, taken before its request left), gone
+                // from it when deleted.
+                // (Its name on the server may still be the temporary one a
+                // killed upload gave it: that is no concern here.)
+                QStringList ownServed = l.service.folders().keys();
+                ownServed.removeOne(QStringLiteral("elsewhere"));
+                ownServed.removeOne(QStringLiteral("p1"));
+                const bool separate = !deleted && !unsent;
+                QStringList held;
+                for (Folder *folder : l.personal()->allFolders())
+                    held.append(folder->name() + QLatin1Char('=')
+                                + l.map()->serverUuid(l.id(folder)));
+                for (auto it = l.service.folders().cbegin(); it != l.service.folders().cend(); ++it)
+                    held.append(QStringLiteral("server:") + it.key() + QLatin1Char('=')
+                                + it->record.value("name").toString());
+                QVERIFY2(ownServed.size() == (separate ? 1 : 0),
+                         qPrintable(state + QStringLiteral(": ") + held.join(' ')));
+                QVERIFY2(l.personal()->allFolders().size() == (separate ? 3 : 2),
+                         qPrintable(state + QStringLiteral(": ") + held.join(' ')));
+                if (separate)
+                    QVERIFY2(l.byUuid(ownServed.value(0)), qPrintable(state));
+            }
+            if (moment + 1 < moments.size())
+                l.reopenFrom(beforeSync.path());
+        }
+    }
+
     // The mark of a creation is in the library file by the time the request
     // leaves the program, so that a kill from then on cannot lose it: the
     // file as it stands when the network layer takes the request and when
@@ -857,11 +995,21 @@ private slots:
                     if (moment == "leaving" && url.path() == StatefulWebService::foldersPath())
                         takeCopy();
                 });
+        quint64 sentToken = 0;
         l.service.intercept
                 = [&](const TestHttpServer::Request &request, TestHttpServer::Response *) {
-                      if (moment == "arriving" && request.method == "POST"
-                          && request.path() == StatefulWebService::foldersPath())
+                      if (request.method != "POST"
+                          || request.path() != StatefulWebService::foldersPath())
+                          return false;
+                      if (moment == "arriving")
                           takeCopy();
+                      // The creation carries the token the library keeps.
+                      sentToken = JsonUtils::parseObject(JsonUtils::parseObject(request.body)
+                                                                 .value("client_data")
+                                                                 .toString())
+                                          .value("dorazer_creation")
+                                          .toString()
+                                          .toULongLong();
                       return false; // the service makes the folder as usual
                   };
         const QStringList reports = l.run(SynchronizeJob::CreateRemoveAndModifyFolders);
@@ -874,8 +1022,8 @@ private slots:
         Folder *folder = l.named("New");
         QVERIFY(folder);
         QCOMPARE(l.status(folder), RemoteEnums::ObjectCreated);
-        QCOMPARE(l.map()->clientVersion(l.id(folder)),
-                 FolderSyncMap::creationFingerprint(QStringLiteral("New"), QStringLiteral("p1")));
+        QVERIFY(sentToken != 0);
+        QCOMPARE(l.map()->clientVersion(l.id(folder)), sentToken);
     }
 
     // A creation the server refused made nothing there: a folder of the
