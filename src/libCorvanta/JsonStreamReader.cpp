@@ -146,8 +146,9 @@ QJsonValue numberValue(double value)
 } // namespace
 
 JsonStreamReader::JsonStreamReader(const QByteArray &json)
-    : m_pos(json.constData())
-    , m_end(json.constData() + json.size())
+    : m_json(json)
+    , m_pos(m_json.constData())
+    , m_end(m_json.constData() + m_json.size())
 { }
 
 bool JsonStreamReader::fail()

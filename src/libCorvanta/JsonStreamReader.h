@@ -13,7 +13,8 @@ class JsonStreamReader
 public:
     enum Token { Invalid, String, Number, True, False, Null, Object, Array };
 
-    // The text must outlive the reader.
+    // Keeps a (shared, not copied) hold on the text, so a temporary may be
+    // handed in.
     explicit JsonStreamReader(const QByteArray &json);
 
     // The kind of the next value, whitespace passed over; nothing is taken.
@@ -56,6 +57,7 @@ private:
     bool scanNumber(QJsonValue *value);
     bool scanLiteral(const char *literal, int size);
 
+    const QByteArray m_json;
     const char *m_pos;
     const char *m_end;
     const char *m_keyBegin = nullptr;

@@ -44,6 +44,9 @@ NotesWidget::~NotesWidget()
 {
     // Before the hand-over goes: no call-back may reach a half-destroyed page.
     unobserveAll();
+    // The note collection is a child and empties itself as it goes, after
+    // this destructor: its removals must not reach the labels deleted here.
+    disconnect(m_noteCollection, nullptr, this, nullptr);
     delete m_ui;
 }
 

@@ -62,9 +62,11 @@ void UiUtilities::deleteLayoutAndContents(QLayout *layout)
         return;
     while (QLayoutItem *item = layout->takeAt(0)) {
         delete item->widget();
-        deleteLayoutAndContents(item->layout());
-        // A nested layout was deleted above; its item is that layout itself.
-        if (!item->layout())
+        // A nested layout is its own item: asked for after it is deleted,
+        // the item would be read from freed memory.
+        if (QLayout *nested = item->layout())
+            deleteLayoutAndContents(nested);
+        else
             delete item;
     }
     delete layout;

@@ -35,6 +35,21 @@
 
 namespace {
 
+// Swallows a timer's own ticks, so that only the steps a test hands it run:
+// a slow machine (a sanitizer build) would otherwise let real ticks in
+// between and the count of steps would no longer be the test's.
+class PdfWidgetTimerTicksBlocked : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::Timer;
+    }
+};
+
 const QString pdfWidgetTestHash = PdfWidgetLibrary::fileHash();
 
 // The tab's part as far as the view needs it: nothing may be annotated.
@@ -201,6 +216,8 @@ private slots:
         QVERIFY(timer);
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 3000);
+        PdfWidgetTimerTicksBlocked ticksBlocked;
+        timer->installEventFilter(&ticksBlocked);
 
         // The message box at the top left: the tool tip base colour.
         const QPoint probe(fixture.widget.style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + 4,
