@@ -24,6 +24,7 @@
 #include "ui/FolderSettingsWidget.h"
 #include "ui/GroupCreateWidget.h"
 #include "ui/GroupRemoveWidget.h"
+#include "ui/SharedGroupSettingsWidget.h"
 #include "ui/widgets/Throbber.h"
 #include "ui_GroupSettingsWidget.h"
 
@@ -46,8 +47,10 @@ GroupSettingsWidget::GroupSettingsWidget(QWidget *parent)
 
     m_folderSettings = new FolderSettingsWidget(this, this);
     m_allDocSettings = new AllDocSettingsWidget(this, this);
+    m_sharedGroupSettings = new SharedGroupSettingsWidget(this, this);
     m_folderSettings->hide();
     m_allDocSettings->hide();
+    m_sharedGroupSettings->hide();
     connect(m_folderSettings, &FolderSettingsWidget::settingsChanged, this,
             &GroupSettingsWidget::onSettingsChanged, Qt::QueuedConnection);
     connect(m_allDocSettings, &AllDocSettingsWidget::settingsChanged, this,
@@ -55,6 +58,10 @@ GroupSettingsWidget::GroupSettingsWidget(QWidget *parent)
     connect(m_folderSettings, &FolderSettingsWidget::synchronizeSettings, this,
             &GroupSettingsWidget::synchronizeSettings, Qt::QueuedConnection);
     connect(m_allDocSettings, &AllDocSettingsWidget::synchronizeSettings, this,
+            &GroupSettingsWidget::synchronizeSettings, Qt::QueuedConnection);
+    connect(m_sharedGroupSettings, &SharedGroupSettingsWidget::settingsChanged, this,
+            &GroupSettingsWidget::onSettingsChanged, Qt::QueuedConnection);
+    connect(m_sharedGroupSettings, &SharedGroupSettingsWidget::synchronizeSettings, this,
             &GroupSettingsWidget::synchronizeSettings, Qt::QueuedConnection);
     ui->editSettingsButton->setEnabled(true);
     ui->throbberWidget->hide();
@@ -108,11 +115,14 @@ void GroupSettingsWidget::setStackedWidget(QStackedWidget *stacked)
     m_stackedWidget = stacked;
     m_stackedWidget->addWidget(m_folderSettings);
     m_stackedWidget->addWidget(m_allDocSettings);
+    m_stackedWidget->addWidget(m_sharedGroupSettings);
     connect(ui->editSettingsButton, &QPushButton::clicked, this,
             &GroupSettingsWidget::toggleEditSettings);
     connect(m_folderSettings, &FolderSettingsWidget::closeSettingsView, this,
             &GroupSettingsWidget::closeSettings, Qt::QueuedConnection);
     connect(m_allDocSettings, &AllDocSettingsWidget::onClickedSaveCancelButtons, this,
+            &GroupSettingsWidget::closeSettings, Qt::QueuedConnection);
+    connect(m_sharedGroupSettings, &SharedGroupSettingsWidget::onClickedSaveCancelButtons, this,
             &GroupSettingsWidget::closeSettings, Qt::QueuedConnection);
 }
 
@@ -186,10 +196,13 @@ void GroupSettingsWidget::showSettings()
     bool inFolder = false;
     bool inLibrary = false;
     bool inMyPublications = false;
+    SharedGroup *sharedGroup = nullptr;
     for (Filter *f = m_filter.data(); f; f = f->parentFilter()) {
         inFolder = inFolder || qobject_cast<Folder *>(f);
         inLibrary = inLibrary || qobject_cast<LibraryGroup *>(f);
         inMyPublications = inMyPublications || qobject_cast<MyPublicationsFilter *>(f);
+        if (!sharedGroup)
+            sharedGroup = qobject_cast<SharedGroup *>(f);
     }
     if (inFolder || inMyPublications) {
         m_folderSettings->loadSettings(m_filter.data());
@@ -197,6 +210,9 @@ void GroupSettingsWidget::showSettings()
     } else if (inLibrary) {
         m_allDocSettings->loadSettings(m_filter.data());
         m_stackedWidget->setCurrentWidget(m_allDocSettings);
+    } else if (sharedGroup) {
+        m_sharedGroupSettings->loadSettings(m_filter.data(), m_account.server());
+        m_stackedWidget->setCurrentWidget(m_sharedGroupSettings);
     }
 }
 
@@ -448,12 +464,15 @@ void GroupSettingsWidget::updateUIonSync(bool syncing)
     }
     m_folderSettings->setIsSyncing(syncing);
     m_allDocSettings->setIsSyncing(syncing);
+    m_sharedGroupSettings->setIsSyncing(syncing);
     if (!m_stackedWidget)
         return;
     if (m_stackedWidget->currentWidget() == m_folderSettings)
         m_folderSettings->updateUI();
     else if (m_stackedWidget->currentWidget() == m_allDocSettings)
         m_allDocSettings->updateUI();
+    else if (m_stackedWidget->currentWidget() == m_sharedGroupSettings)
+        m_sharedGroupSettings->updateUI();
 }
 
 void GroupSettingsWidget::onSettingsChanged(bool changed)

@@ -17,6 +17,7 @@ class MyPublicationsFilter;
 class QPushButton;
 class QStackedWidget;
 class RemoteDataStore;
+class SharedGroupSettingsWidget;
 
 namespace Ui {
 class groupSettingsWidget;
@@ -25,7 +26,7 @@ class groupSettingsWidget;
 // The strip above the documents list: the selected collection's icon, name
 // and creator or owner, its "Edit Settings" button and a spinner. The button
 // swaps the main window's stack between the collection's views and the
-// collection's file-sync page.
+// collection's file-sync page (a folder's, the library's or a shared group's).
 class GroupSettingsWidget : public QWidget
 {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
     bool filterHasSettings(Filter *filter = nullptr) const;
     FolderSettingsWidget *folderSettings() const { return m_folderSettings; }
     AllDocSettingsWidget *allDocSettings() const { return m_allDocSettings; }
+    SharedGroupSettingsWidget *sharedGroupSettings() const { return m_sharedGroupSettings; }
     // The header line as shown.
     QString titleText() const;
 
@@ -113,6 +115,7 @@ private:
     int m_previousIndex = 0;
     FolderSettingsWidget *m_folderSettings;
     AllDocSettingsWidget *m_allDocSettings;
+    SharedGroupSettingsWidget *m_sharedGroupSettings;
     bool m_settingsVisible = true;
     EventLog *m_eventLog = nullptr;
     // The open create or remove panel, at most one.

@@ -35,6 +35,8 @@
 #include "ui/PropertiesContextMapper.h"
 #include "ui/SimpleLinkHandler.h"
 #include "ui/jobs/JobTracker.h"
+#include "ui/preferences/PreferencesDialog.h"
+#include "ui/preferences/ZoteroApiConfiguration.h"
 
 // The status line of the library tab, notifications with working links,
 // what happens once a batch of imports has finished, and links handed to the
@@ -97,6 +99,14 @@ MainWindowController *MainWindow::windowController()
     };
     parts.highlightAndScrollTo = [this](const QList<Document::Pointer> &documents) {
         return m_documentsView->highlightAndScrollTo(documents);
+    };
+    parts.zoteroApiOAuth1Callback = [this](const QString &callback) {
+        ZoteroApiConfiguration *page
+                = m_preferencesDialog ? m_preferencesDialog->zoteroApiConfiguration() : nullptr;
+        if (!page)
+            return false;
+        page->receivedOAuth1Callback(callback);
+        return true;
     };
     m_windowController = new MainWindowController(parts);
     return m_windowController;

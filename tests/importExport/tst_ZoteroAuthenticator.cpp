@@ -1,6 +1,7 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 #include "common/ZoteroApiHost.h"
+#include "common/ZoteroOAuthSite.h"
 #include "common/ZoteroWebLibrary.h"
 #include "importExport/OpenTestLibrary.h"
 
@@ -19,32 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-// Points the authoriser at the stand-in's OAuth routes with the client it
-// knows (run-only settings), for the life of the object.
-class ZoteroOAuthSite
-{
-public:
-    explicit ZoteroOAuthSite(const ZoteroWebLibrary &library,
-                             const QString &clientId = ZoteroWebLibrary::oauthClientId(),
-                             const QString &clientSecret = ZoteroWebLibrary::oauthClientSecret())
-    {
-        Settings *settings = Settings::global();
-        settings->setValue(Settings::Zotero_OAuthServer, library.oauthServer(),
-                           Settings::RunOnlyStorage);
-        settings->setValue(Settings::Zotero_OAuthClientId, clientId, Settings::RunOnlyStorage);
-        settings->setValue(Settings::Zotero_OAuthClientSecret, clientSecret,
-                           Settings::RunOnlyStorage);
-    }
-    ~ZoteroOAuthSite()
-    {
-        for (Settings::Key key : {Settings::Zotero_OAuthServer, Settings::Zotero_OAuthClientId,
-                                  Settings::Zotero_OAuthClientSecret})
-            Settings::global()->remove(key);
-    }
-    ZoteroOAuthSite(const ZoteroOAuthSite &) = delete;
-    ZoteroOAuthSite &operator=(const ZoteroOAuthSite &) = delete;
-};
 
 // The stand-in library and web site, an open library store, the log, and
 // one authoriser with spies on its signals.
@@ -86,18 +61,7 @@ struct ZoteroGrant
 
     // Acts as the browser: opens the address, where the user allows
     // access, and returns the application link the site sends it back to.
-    QString visit(const QUrl &url)
-    {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::ManualRedirectPolicy);
-        QScopedPointer<QNetworkReply> reply(manager.get(request));
-        QSignalSpy finished(reply.data(), &QNetworkReply::finished);
-        if (!finished.wait(TestTime::scaled(10000)))
-            return QString();
-        return QString::fromUtf8(reply->rawHeader("Location"));
-    }
+    static QString visit(const QUrl &url) { return ZoteroOAuthSite::visit(url); }
 
     // What the link handling hands on: the link's text after its host.
     static QString afterHost(const QString &link)

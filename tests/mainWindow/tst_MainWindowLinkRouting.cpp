@@ -1,6 +1,10 @@
 #include "common/MessageBoxWatcher.h"
+#include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
+#include "common/ZoteroApiHost.h"
+#include "common/ZoteroOAuthSite.h"
 #include "mainWindow/MainWindowFixture.h"
+#include "mainWindow/MainWindowModalAnswer.h"
 
 #include "data/LocalFileLinkHandler.h"
 #include "ui/CorvantaLinkHandler.h"
@@ -8,8 +12,11 @@
 #include "ui/FiltersView.h"
 #include "ui/MainWindowLinkHandler.h"
 #include "ui/MainWindowTabViewController.h"
+#include "ui/preferences/PreferencesDialog.h"
+#include "ui/preferences/ZoteroApiConfiguration.h"
 
 #include <QPainter>
+#include <QPushButton>
 #include <QPdfWriter>
 #include <QtTest>
 
@@ -91,6 +98,54 @@ private slots:
         QCOMPARE(current.size(), 1);
         QCOMPARE(current.first().data().toString().remove(QRegularExpression("<[^>]*>")),
                  QStringLiteral("Lab"));
+    }
+
+    // The browser returns from Zotero's authorisation page through a link
+    // of the program's own scheme; the window hands it to the Zotero page
+    // of the open preferences, and drops it when there is none.
+    void zoteroCallbackLinkReachesThePreferencesPage()
+    {
+        ZoteroWebLibrary site;
+        const ZoteroApiHost apiHost(site);
+        const ZoteroOAuthSite oauth(site);
+        RecordingDesktopOpener desktop;
+        MainWindowFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        DataStore *store = IDatabaseService::instance()->dataStore().data();
+        QVERIFY(store);
+
+        window->handleLink(QStringLiteral(
+                "corvanta://zoteroapiauthentication/?oauth_token=t0k3n&oauth_verifier=v3r"));
+        QTest::qWait(50);
+        QVERIFY(!window->preferencesDialog());
+        QVERIFY(!store->readSetting(Settings::Zotero_ApiUserId).isValid());
+
+        QString shown;
+        MainWindowModalAnswer connect("PreferencesDialog", [&](QWidget *dialog) {
+            auto *preferences = static_cast<PreferencesDialog *>(dialog);
+            ZoteroApiConfiguration *page = preferences->zoteroApiConfiguration();
+            auto *button = page ? page->findChild<QPushButton *>(QStringLiteral("leftButton"))
+                                : nullptr;
+            if (button && page->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                if (TestTime::waitFor([&] { return desktop.opened.size() == 1; }, 10000)) {
+                    window->handleLink(ZoteroOAuthSite::visit(desktop.opened.first()));
+                    TestTime::waitFor(
+                            [&] { return button->text() == QLatin1String("DISCONNECT"); },
+                            10000);
+                }
+                shown = button->text();
+            }
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        window->showPreferencesDialog(PreferencesDialog::ZoteroSettingsTab);
+        QCOMPARE(connect.seen, 1);
+        QCOMPARE(shown, QStringLiteral("DISCONNECT"));
+        QCOMPARE(store->readSetting(Settings::Zotero_ApiUserId).toString(), site.userId());
+        QCOMPARE(store->readSetting(Settings::Zotero_ApiKey).toString(), site.apiKey());
+        // Linked through the browser, not by the dialog's OK.
+        store->writeSetting(Settings::Zotero_ApiKey, QVariant());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
 #include "data/CollectionsFixture.h"
+#include "ui/GroupHeaderFixture.h"
 
 #include "data/MyPublicationsFilter.h"
 #include "data/NoOpFilter.h"
@@ -16,46 +17,6 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
-
-// The header above a stack holding the collection's views page, over a real
-// library with a shared group.
-struct HeaderFixture
-{
-    HeaderFixture()
-        : profiles(new ProfileServiceSubstitute)
-    {
-        IProfileService::setOverwritten(profiles);
-        auto *layout = new QVBoxLayout(&window);
-        header = new GroupSettingsWidget(&window);
-        stack = new QStackedWidget(&window);
-        viewsPage = new QWidget;
-        stack->addWidget(viewsPage);
-        layout->addWidget(header);
-        layout->addWidget(stack);
-        header->setStackedWidget(stack);
-        window.resize(700, 300);
-    }
-    ~HeaderFixture() { IProfileService::setOverwritten({}); }
-
-    QLabel *nameLabel() const
-    {
-        return header->findChild<QLabel *>(QStringLiteral("groupNameLabel"));
-    }
-
-    QString shownText() const
-    {
-        QTextDocument document;
-        document.setHtml(header->titleText());
-        return document.toPlainText();
-    }
-
-    IProfileService::Pointer profiles;
-    CollectionsFixture collections;
-    QWidget window;
-    GroupSettingsWidget *header;
-    QStackedWidget *stack;
-    QWidget *viewsPage;
-};
 
 class GroupSettingsWidgetTest : public QObject
 {

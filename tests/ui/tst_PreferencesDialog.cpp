@@ -552,7 +552,8 @@ private slots:
         AbstractPreferencesWidget *zotero = chooseTab(dialog.data(), QStringLiteral("Zotero"));
         QVERIFY(zotero->isEnabled());
         for (QLabel *label : dialog->findChildren<QLabel *>())
-            QVERIFY2(!label->isVisible() || !label->text().contains(QLatin1String("Zotero import")),
+            QVERIFY2(!label->isVisible()
+                             || !label->text().contains(QLatin1String("temporarily disabled")),
                      qPrintable(label->text()));
         QTest::mouseClick(button(dialog.data(), QDialogButtonBox::Cancel), Qt::LeftButton);
         QVERIFY(store->autoSyncTimer()->isActive());

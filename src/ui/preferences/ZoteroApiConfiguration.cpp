@@ -1,13 +1,51 @@
 #include "ui/preferences/ZoteroApiConfiguration.h"
 
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "data/DataStore.h"
+#include "importExport/ZoteroAuthenticator.h"
+#include "network/NetworkAccess.h"
+#include "services/database/IDatabaseService.h"
+#include "shared/settings/Settings.h"
+#include "shared/system/DesktopServices.h"
 #include "ui_ZoteroApiConfiguration.h"
+
+namespace {
+
+// The export to Zotero runs in a service of its own; until that service is
+// part of the program no export can start.
+QObject *startZoteroExport()
+{
+    return nullptr;
+}
+
+ZoteroApiConfiguration::ExportStarter &zoteroExportStarter()
+{
+    static ZoteroApiConfiguration::ExportStarter starter;
+    return starter;
+}
+
+} // namespace
 
 ZoteroApiConfiguration::ZoteroApiConfiguration(QWidget *parent)
     : AbstractPreferencesWidget(parent)
     , m_ui(new Ui_ZoteroApiConfiguration)
 {
     m_ui->setupUi(this);
+    connect(m_ui->leftButton, &QPushButton::clicked, this,
+            &ZoteroApiConfiguration::onConnectDisconnectPressed);
+    connect(m_ui->rightButton, &QPushButton::clicked, this,
+            &ZoteroApiConfiguration::importRequested);
+    connect(m_ui->keepInSyncCheck, &QCheckBox::toggled, this, &ZoteroApiConfiguration::formChanged);
+    connect(m_ui->farRightButton, &QPushButton::clicked, this, &ZoteroApiConfiguration::onExport);
+    m_ui->keepInSyncCheck->hide();
     m_ui->warningLabel->hide();
+    configureAuth();
+    onConfigureUi();
 }
 
 ZoteroApiConfiguration::~ZoteroApiConfiguration()
@@ -17,12 +55,17 @@ ZoteroApiConfiguration::~ZoteroApiConfiguration()
 
 bool ZoteroApiConfiguration::isChanged() const
 {
-    return false;
+    return m_ui->keepInSyncCheck->isChecked() != m_authenticator->readZoteroApiSyncEnabled();
 }
 
 QString ZoteroApiConfiguration::label() const
 {
     return tr("Zotero");
+}
+
+void ZoteroApiConfiguration::receivedOAuth1Callback(const QString &url)
+{
+    m_authenticator->setReceveidOAuth1Callback(url);
 }
 
 void ZoteroApiConfiguration::showWarningMessage(const QString &text)
@@ -36,10 +79,120 @@ void ZoteroApiConfiguration::hideWarningMessage()
     m_ui->warningLabel->hide();
 }
 
-void ZoteroApiConfiguration::loadSettings() { }
+void ZoteroApiConfiguration::writeZoteroApiSyncEnabled(bool enabled)
+{
+    if (const QSharedPointer<DataStore> store = IDatabaseService::instance()->dataStore())
+        store->writeSetting(Settings::Zotero_ApiSyncEnabled, enabled);
+}
+
+void ZoteroApiConfiguration::setExportStarter(const ExportStarter &starter)
+{
+    zoteroExportStarter() = starter;
+}
+
+void ZoteroApiConfiguration::configureAuth()
+{
+    // Every connection starts over: the grant of an earlier one is dropped.
+    delete m_authenticator.data();
+    m_authenticator = new ZoteroAuthenticator(NetworkAccess::sharedNetworkAccess(), this);
+    connect(m_authenticator.data(), &ZoteroAuthenticator::authenticationFailed, this,
+            &ZoteroApiConfiguration::authorizationFailed);
+    connect(m_authenticator.data(), &ZoteroAuthenticator::authorizationSucceeded, this,
+            &ZoteroApiConfiguration::onConfigureUi);
+    connect(m_authenticator.data(), &ZoteroAuthenticator::authorizeWithBrowser, this,
+            &ZoteroApiConfiguration::onAuthorizeWithBrowser);
+}
+
+void ZoteroApiConfiguration::onConfigureUi()
+{
+    const bool connected = m_authenticator->settingsHaveCredentials();
+    m_ui->leftButton->setText(connected ? tr("DISCONNECT") : tr("CONNECT"));
+    m_ui->rightButton->setEnabled(connected);
+    m_ui->farRightButton->setEnabled(connected);
+    m_ui->keepInSyncCheck->setEnabled(connected);
+    m_ui->keepInSyncCheck->setChecked(connected && m_authenticator->readZoteroApiSyncEnabled());
+}
+
+void ZoteroApiConfiguration::onConnectDisconnectPressed()
+{
+    if (m_authenticator->settingsHaveCredentials()) {
+        // Forgetting the account does not wait for the dialog's OK.
+        m_authenticator->deleteCredentialsFromSettings();
+        m_authenticator->forgetCredentials();
+        m_authenticator->writeZoteroApiSyncEnabled(false);
+        onConfigureUi();
+        return;
+    }
+    configureAuth();
+    m_authenticator->getCredentialsFromApiAndSave();
+}
+
+void ZoteroApiConfiguration::authorizationFailed()
+{
+    m_ui->errorDescription->setText(tr("Authorization with Zotero failed. Please try again.\nIf "
+                                       "it keeps failing contact Corvanta Support."));
+    writeZoteroApiSyncEnabled(false);
+    onConfigureUi();
+}
+
+void ZoteroApiConfiguration::onAuthorizeWithBrowser(const QUrl &url)
+{
+    DesktopServices::openUrl(url);
+}
+
+void ZoteroApiConfiguration::onExport()
+{
+    QWidget *owner = parentWidget();
+    while (owner && !qobject_cast<QDialog *>(owner))
+        owner = owner->parentWidget();
+    auto *progressDialog = new QDialog(owner);
+    progressDialog->setModal(true);
+    progressDialog->setWindowTitle(tr("Exporting"));
+    auto *layout = new QVBoxLayout(progressDialog);
+    layout->addWidget(new QLabel(tr("Exporting to Zotero"), progressDialog));
+    auto *progressBar = new QProgressBar(progressDialog);
+    layout->addWidget(progressBar);
+    progressDialog->show();
+
+    const ExportStarter &starter = zoteroExportStarter();
+    QObject *notifier = starter ? starter() : startZoteroExport();
+    if (!notifier) {
+        delete progressDialog;
+        onReportExportError(tr("The export to Zotero could not start."));
+        return;
+    }
+    // The notifier reports from the export's own threads.
+    connect(notifier, SIGNAL(progressRange(int, int)), progressBar, SLOT(setRange(int, int)),
+            Qt::QueuedConnection);
+    connect(notifier, SIGNAL(progressValue(int)), progressBar, SLOT(setValue(int)),
+            Qt::QueuedConnection);
+    connect(notifier, SIGNAL(error(QString)), this, SLOT(onReportExportError(QString)),
+            Qt::QueuedConnection);
+    connect(notifier, SIGNAL(success(QString)), this, SLOT(onExportSuccess(QString)),
+            Qt::QueuedConnection);
+    connect(notifier, SIGNAL(done()), progressDialog, SLOT(deleteLater()), Qt::DirectConnection);
+}
+
+void ZoteroApiConfiguration::onReportExportError(const QString &err)
+{
+    QMessageBox::critical(window(), tr("Error while exporting"), err, QMessageBox::Ok);
+}
+
+void ZoteroApiConfiguration::onExportSuccess(const QString &text)
+{
+    QMessageBox::information(window(), tr("Zotero export success"), text, QMessageBox::Ok);
+}
+
+void ZoteroApiConfiguration::loadSettings()
+{
+    m_ui->keepInSyncCheck->setChecked(m_authenticator->readZoteroApiSyncEnabled());
+    onConfigureUi();
+}
 
 bool ZoteroApiConfiguration::saveSettings()
 {
+    writeZoteroApiSyncEnabled(m_ui->keepInSyncCheck->isChecked());
+    emit formChanged();
     emit settingsSaved();
     return true;
 }

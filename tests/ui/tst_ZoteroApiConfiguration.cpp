@@ -1,0 +1,276 @@
+#include "common/MessageBoxWatcher.h"
+#include "common/RecordingDesktopOpener.h"
+#include "common/TestRegistry.h"
+#include "common/TestTime.h"
+#include "common/ZoteroApiHost.h"
+#include "common/ZoteroOAuthSite.h"
+#include "common/ZoteroWebLibrary.h"
+#include "ui/StoredGlobalSetting.h"
+#include "ui/ZoteroPreferencesHost.h"
+
+#include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
+#include "shared/sqlite/DatabaseSettingStore.h"
+#include "ui/preferences/ZoteroApiConfiguration.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+// Stands for the export's notifier: the test emits what the export reports.
+class ZoteroExportReports : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void progressRange(int minimum, int maximum);
+    void progressValue(int value);
+    void error(const QString &text);
+    void success(const QString &text);
+    void done();
+};
+
+// The Zotero web library page in the real preferences dialog over a real
+// library store, whose settings and the credential store keep the Zotero
+// credentials; CONNECT runs the real authoriser against the stand-in Zotero
+// web site on 127.0.0.1, the test acting as the browser.
+class ZoteroApiConfigurationTest : public QObject
+{
+    Q_OBJECT
+
+    static QPushButton *pageButton(QWidget *page, const char *name)
+    {
+        return formField<QPushButton>(page, name);
+    }
+
+    static QString buttons(QWidget *page)
+    {
+        QStringList shown;
+        for (const char *name : {"leftButton", "rightButton", "farRightButton"}) {
+            QPushButton *button = pageButton(page, name);
+            shown.append(button->text() + (button->isEnabled() ? "" : " (off)"));
+        }
+        return shown.join(QLatin1String(", "));
+    }
+
+    static QVariant storedSetting(ZoteroPreferencesHost &host, Settings::Key key)
+    {
+        host.library->syncSettings();
+        return host.library->settingStore()->value(Settings::keyName(key), QVariant());
+    }
+    static QVariant storedSecret()
+    {
+        return DatabaseSettingStoreEncrypted().readSecret(Settings::Zotero_ApiKey);
+    }
+
+    // Clicks through the window system, where a modal dialog blocks it.
+    static void userClick(QWidget *widget)
+    {
+        QWidget *top = widget->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          widget->mapTo(top, widget->rect().center()));
+    }
+
+private slots:
+    void cleanup()
+    {
+        ZoteroApiConfiguration::setExportStarter({});
+        // The API key is kept in the credential store, outside the library.
+        DatabaseSettingStoreEncrypted credentials;
+        credentials.removeSecret(Settings::Zotero_ApiKey);
+        credentials.sync();
+    }
+
+    void aUserIdAloneIsNotAConnection()
+    {
+        ZoteroPreferencesHost host(true);
+        host.library->writeSetting(Settings::Zotero_ApiUserId, QStringLiteral("77"));
+        host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        QVERIFY(qobject_cast<ZoteroApiConfiguration *>(page));
+        QCOMPARE(buttons(page), QStringLiteral("CONNECT, IMPORT (off), EXPORT (off)"));
+        QVERIFY(!formField<QCheckBox>(page, "keepInSyncCheck")->isVisible());
+        QVERIFY(!page->isChanged());
+    }
+
+    void connectRunsTheGrantInTheBrowser()
+    {
+        ZoteroWebLibrary site;
+        const ZoteroApiHost apiHost(site);
+        const ZoteroOAuthSite oauth(site);
+        RecordingDesktopOpener desktop;
+        ZoteroPreferencesHost host(true);
+        host.open();
+        auto *page
+                = qobject_cast<ZoteroApiConfiguration *>(host.chooseTab(QStringLiteral("Zotero")));
+        QVERIFY(page);
+        QCOMPARE(buttons(page), QStringLiteral("CONNECT, IMPORT (off), EXPORT (off)"));
+
+        QTest::mouseClick(pageButton(page, "leftButton"), Qt::LeftButton);
+        QTRY_COMPARE(desktop.opened.size(), 1);
+        const QUrl authorize = desktop.opened.first();
+        QCOMPARE(authorize.path(), QStringLiteral("/oauth/authorize"));
+        const QString link = ZoteroOAuthSite::visit(authorize);
+        const QString prefix = QStringLiteral("corvanta://zoteroapiauthentication");
+        QVERIFY2(link.startsWith(prefix), qPrintable(link));
+        page->receivedOAuth1Callback(link.mid(prefix.size()));
+        QTRY_COMPARE(buttons(page), QStringLiteral("DISCONNECT, IMPORT, EXPORT"));
+        QCOMPARE(storedSetting(host, Settings::Zotero_ApiUserId).toString(), site.userId());
+        QCOMPARE(storedSecret().toString(), site.apiKey());
+        QVERIFY(formField<QLabel>(page, "errorDescription")->text().isEmpty());
+    }
+
+    void aFailedGrantSaysSoAndSwitchesTheSyncOff()
+    {
+        ZoteroWebLibrary site;
+        const ZoteroApiHost apiHost(site);
+        // A client the site does not know: the first request is refused.
+        const ZoteroOAuthSite oauth(site, QStringLiteral("00000000000000000000"));
+        RecordingDesktopOpener desktop;
+        ZoteroPreferencesHost host(true);
+        host.library->writeSetting(Settings::Zotero_ApiSyncEnabled, true);
+        host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        QTest::mouseClick(pageButton(page, "leftButton"), Qt::LeftButton);
+        auto *error = formField<QLabel>(page, "errorDescription");
+        QTRY_COMPARE(error->text(),
+                     QStringLiteral("Authorization with Zotero failed. Please try again.\nIf it "
+                                    "keeps failing contact Corvanta Support."));
+        QCOMPARE(storedSetting(host, Settings::Zotero_ApiSyncEnabled), QVariant(false));
+        QCOMPARE(buttons(page), QStringLiteral("CONNECT, IMPORT (off), EXPORT (off)"));
+        QVERIFY(desktop.opened.isEmpty());
+        QVERIFY(!storedSecret().isValid());
+    }
+
+    void disconnectTakesEffectAtOnce()
+    {
+        ZoteroPreferencesHost host(true);
+        host.library->writeSetting(Settings::Zotero_ApiUserId, QStringLiteral("77"));
+        host.library->writeSetting(Settings::Zotero_ApiKey, QStringLiteral("k3yOfTheUser"));
+        host.library->writeSetting(Settings::Zotero_ApiSyncEnabled, true);
+        QCOMPARE(storedSecret().toString(), QStringLiteral("k3yOfTheUser"));
+        PreferencesDialog *dialog = host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        QCOMPARE(buttons(page), QStringLiteral("DISCONNECT, IMPORT, EXPORT"));
+        QVERIFY(formField<QCheckBox>(page, "keepInSyncCheck")->isChecked());
+
+        QTest::mouseClick(pageButton(page, "leftButton"), Qt::LeftButton);
+        QCOMPARE(buttons(page), QStringLiteral("CONNECT, IMPORT (off), EXPORT (off)"));
+        QTest::mouseClick(host.button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!storedSetting(host, Settings::Zotero_ApiUserId).isValid());
+        QVERIFY(!storedSecret().isValid());
+        QCOMPARE(storedSetting(host, Settings::Zotero_ApiSyncEnabled), QVariant(false));
+    }
+
+    void aStoredSyncSwitchWithoutCredentialsIsSavedOff()
+    {
+        ZoteroPreferencesHost host(true);
+        host.library->writeSetting(Settings::Zotero_ApiSyncEnabled, true);
+        host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        QVERIFY(page->isChanged());
+        QVERIFY(host.button(QDialogButtonBox::Apply)->isEnabled());
+        QTest::mouseClick(host.button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QCOMPARE(storedSetting(host, Settings::Zotero_ApiSyncEnabled), QVariant(false));
+        QVERIFY(!page->isChanged());
+    }
+
+    void importAsksTheWindowOnce()
+    {
+        ZoteroPreferencesHost host(true);
+        host.library->writeSetting(Settings::Zotero_ApiUserId, QStringLiteral("77"));
+        host.library->writeSetting(Settings::Zotero_ApiKey, QStringLiteral("k3yOfTheUser"));
+        PreferencesDialog *dialog = host.open();
+        QSignalSpy imports(dialog, &PreferencesDialog::zoteroImportRequested);
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        QTest::mouseClick(pageButton(page, "rightButton"), Qt::LeftButton);
+        QTRY_COMPARE(imports.count(), 1);
+        QTest::qWait(20);
+        QCOMPARE(imports.count(), 1);
+    }
+
+    void anExportShowsItsProgressAndOutcome()
+    {
+        ZoteroPreferencesHost host(true);
+        host.library->writeSetting(Settings::Zotero_ApiUserId, QStringLiteral("77"));
+        host.library->writeSetting(Settings::Zotero_ApiKey, QStringLiteral("k3yOfTheUser"));
+        int started = 0;
+        ZoteroExportReports reports;
+        ZoteroApiConfiguration::setExportStarter([&]() -> QObject * {
+            ++started;
+            return &reports;
+        });
+        PreferencesDialog *dialog = host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        userClick(pageButton(page, "farRightButton"));
+        QCOMPARE(started, 1);
+        auto *progress = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(progress);
+        QCOMPARE(progress->windowTitle(), QStringLiteral("Exporting"));
+        QCOMPARE(progress->parentWidget(), static_cast<QWidget *>(dialog));
+        QVERIFY(progress->findChild<QLabel *>()->text() == QLatin1String("Exporting to Zotero"));
+        auto *bar = progress->findChild<QProgressBar *>();
+        QVERIFY(bar);
+        QVERIFY(QTest::qWaitForWindowExposed(progress));
+        const QPointer<QDialog> watched(progress);
+
+        // While it shows, the page cannot start another export.
+        userClick(pageButton(page, "farRightButton"));
+        QCOMPARE(started, 1);
+
+        emit reports.progressRange(0, 8);
+        emit reports.progressValue(3);
+        QTRY_COMPARE(bar->value(), 3);
+        QCOMPARE(bar->maximum(), 8);
+        const QString folder = qEnvironmentVariable("CORVANTA_BUILD_DIR");
+        if (!folder.isEmpty())
+            QVERIFY(progress->grab().save(folder + QStringLiteral("/zotero-exporting.png")));
+
+        MessageBoxWatcher boxes;
+        emit reports.error(QStringLiteral("Zotero refused the items (status 413)."));
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.title(), QStringLiteral("Error while exporting"));
+        QCOMPARE(boxes.text(), QStringLiteral("Zotero refused the items (status 413)."));
+        emit reports.success(QStringLiteral("Zotero export completed successfully."));
+        QTRY_COMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.title(), QStringLiteral("Zotero export success"));
+        QCOMPARE(boxes.text(), QStringLiteral("Zotero export completed successfully."));
+        emit reports.done();
+        QTRY_VERIFY(!watched);
+        QVERIFY(dialog->isVisible());
+    }
+
+    void anExportThatCannotStartSaysSo()
+    {
+        ZoteroPreferencesHost host(true);
+        host.library->writeSetting(Settings::Zotero_ApiUserId, QStringLiteral("77"));
+        host.library->writeSetting(Settings::Zotero_ApiKey, QStringLiteral("k3yOfTheUser"));
+        ZoteroApiConfiguration::setExportStarter([]() -> QObject * { return nullptr; });
+        PreferencesDialog *dialog = host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        MessageBoxWatcher boxes;
+        QTest::mouseClick(pageButton(page, "farRightButton"), Qt::LeftButton);
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.title(), QStringLiteral("Error while exporting"));
+        QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(dialog));
+        QVERIFY(dialog->findChildren<QProgressBar *>().isEmpty());
+    }
+
+    void grabThePage()
+    {
+        ZoteroPreferencesHost host(true);
+        host.library->writeSetting(Settings::Zotero_ApiUserId, QStringLiteral("77"));
+        host.library->writeSetting(Settings::Zotero_ApiKey, QStringLiteral("k3yOfTheUser"));
+        host.open();
+        host.chooseTab(QStringLiteral("Zotero"));
+        const QString folder = qEnvironmentVariable("CORVANTA_BUILD_DIR");
+        if (!folder.isEmpty())
+            QVERIFY(host.dialog->grab().save(folder + QStringLiteral("/zotero-web-page.png")));
+    }
+};
+
+CORVANTA_TEST_CLASS(ZoteroApiConfigurationTest)
+#include "tst_ZoteroApiConfiguration.moc"
