@@ -158,6 +158,24 @@ qint64 LibraryLoadFixture::rawScan() const
     return rows;
 }
 
+QList<Folder *> LibraryLoadFixture::addTopicFolders(Group *group, DataStore *store, int topics,
+                                                   int partsEach)
+{
+    QList<Folder *> folders;
+    for (int i = 0; i < topics; ++i) {
+        auto *top = new Folder(QStringLiteral("Topic %1").arg(i), nullptr, group, store, false);
+        group->addFolders({top});
+        folders.append(top);
+        for (int j = 0; j < partsEach; ++j) {
+            auto *child
+                    = new Folder(QStringLiteral("Part %1").arg(j), top, group, store, false);
+            group->addFolders({child});
+            folders.append(child);
+        }
+    }
+    return folders;
+}
+
 void LibraryLoadFixture::ensureApplication()
 {
     static int argc = 1;

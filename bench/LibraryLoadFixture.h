@@ -7,7 +7,10 @@
 #include "data/Document.h"
 #include "shared/account/Account.h"
 
+class DataStore;
 class DatabaseLoader;
+class Folder;
+class Group;
 class LocalDataStore;
 
 // The generated library of the benchmarks: 100,000 documents (typical
@@ -28,6 +31,10 @@ struct LibraryLoadFixture
     QString name() const { return account.newDatabaseKey(); }
     static QSharedPointer<DatabaseLoader> makeLoader();
     static Document::Pointer libraryLoadDocument(int index);
+    // "Topic <i>" top-level folders with "Part <j>" folders under each, in
+    // the group; returns every folder, each top one before its parts.
+    static QList<Folder *> addTopicFolders(Group *group, DataStore *store, int topics,
+                                           int partsEach);
     static double residentMegabytes();
     // The application object and document types the benchmarks need.
     static void ensureApplication();

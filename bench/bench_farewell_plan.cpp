@@ -45,19 +45,8 @@ struct FarewellBenchLibrary
         store->suspendAutoHourlySync();
         IDatabaseService::instance()->setDataStore(store);
         Group *library = store->groupFromId(0);
-        QList<Folder *> folders;
-        for (int i = 0; i < farewellTopFolderCount; ++i) {
-            auto *top = new Folder(QStringLiteral("Topic %1").arg(i), nullptr, library,
-                                   store.data(), false);
-            library->addFolders({top});
-            folders.append(top);
-            for (int j = 0; j < farewellChildFolderCount; ++j) {
-                auto *child = new Folder(QStringLiteral("Part %1").arg(j), top, library,
-                                         store.data(), false);
-                library->addFolders({child});
-                folders.append(child);
-            }
-        }
+        const QList<Folder *> folders = LibraryLoadFixture::addTopicFolders(
+                library, store.data(), farewellTopFolderCount, farewellChildFolderCount);
         QList<Document::Pointer> documents;
         documents.reserve(farewellDocumentCount);
         for (int i = 0; i < farewellDocumentCount; ++i) {

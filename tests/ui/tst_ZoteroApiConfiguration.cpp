@@ -1,3 +1,4 @@
+#include "common/LogCapture.h"
 #include "common/MessageBoxWatcher.h"
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
@@ -8,6 +9,8 @@
 #include "ui/StoredGlobalSetting.h"
 #include "ui/ZoteroPreferencesHost.h"
 
+#include "data/Folder.h"
+#include "data/Group.h"
 #include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
 #include "shared/sqlite/DatabaseSettingStore.h"
 #include "ui/preferences/ZoteroApiConfiguration.h"
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Stands for the export's notifier: the test emits what the export reports.
@@ -241,6 +245,92 @@ private slots:
         emit reports.done();
         QTRY_VERIFY(!watched);
         QVERIFY(dialog->isVisible());
+    }
+
+    void exportRunsAgainstTheWebLibrary()
+    {
+        LogCapture log;
+        ZoteroWebLibrary site;
+        site.servePublishedSchema();
+        const ZoteroApiHost apiHost(site);
+        ZoteroPreferencesHost host(true);
+        host.library->writeSetting(Settings::Zotero_ApiUserId, site.userId());
+        host.library->writeSetting(Settings::Zotero_ApiKey, site.apiKey().toUtf8());
+        // A folder holding one article with a note and a small attached file.
+        QTemporaryDir files;
+        const QByteArray pdf = "%PDF-1.4\n1 0 obj << >> endobj\n%%EOF\n";
+        const QString pdfPath = files.filePath(QStringLiteral("paper.pdf"));
+        QFile written(pdfPath);
+        QVERIFY(written.open(QIODevice::WriteOnly) && written.write(pdf) == pdf.size());
+        written.close();
+        Group *library = host.library->groupFromId(0);
+        auto *folder = new Folder(QStringLiteral("Reading"), nullptr, library,
+                                  host.library.store.data(), false);
+        library->addFolders({folder});
+        Document::Pointer article = Document::create();
+        article->setType(DocumentEnums::JournalArticle);
+        article->setFieldValue(DocumentEnums::TitleField, QStringLiteral("On export"));
+        article->setFieldValue(DocumentEnums::NoteField, QStringLiteral("Read it twice"));
+        article->setFiles({DocumentFile(QStringLiteral("ab12"), QUrl::fromLocalFile(pdfPath))});
+        library->addDocuments({article});
+        folder->addDocument(article);
+
+        PreferencesDialog *dialog = host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        MessageBoxWatcher boxes;
+        userClick(pageButton(page, "farRightButton"));
+        auto *progress = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(progress);
+        QCOMPARE(progress->windowTitle(), QStringLiteral("Exporting"));
+        const QPointer<QDialog> watched(progress);
+        QTRY_VERIFY_WITH_TIMEOUT(!watched, TestTime::scaled(30000));
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.title(), QStringLiteral("Zotero export success"));
+        QCOMPARE(boxes.text(), QStringLiteral("Zotero export completed successfully."));
+        QVERIFY(dialog->isVisible());
+
+        // The web library holds the export's root, the folder under it, and
+        // the article with its note and its file.
+        const QMap<QString, QVariantMap> collections = site.collections();
+        QCOMPARE(collections.size(), 2);
+        QString rootKey;
+        QString folderKey;
+        for (auto it = collections.cbegin(); it != collections.cend(); ++it) {
+            if (it.value().value("name") == QLatin1String("Reading"))
+                folderKey = it.key();
+            else
+                rootKey = it.key();
+        }
+        QVERIFY(!rootKey.isEmpty() && !folderKey.isEmpty());
+        QCOMPARE(collections.value(folderKey).value("parentCollection").toString(), rootKey);
+        const QMap<QString, QVariantMap> items = site.items();
+        QCOMPARE(items.size(), 3);
+        QString articleKey;
+        QStringList children;
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            const QString type = it.value().value("itemType").toString();
+            if (type == QLatin1String("journalArticle")) {
+                articleKey = it.key();
+                QCOMPARE(it.value().value("title").toString(), QStringLiteral("On export"));
+                QStringList in = it.value().value("collections").toStringList();
+                in.sort();
+                QStringList expected {rootKey, folderKey};
+                expected.sort();
+                QCOMPARE(in, expected);
+            } else {
+                children.append(type);
+            }
+        }
+        children.sort();
+        QCOMPARE(children, (QStringList {"attachment", "note"}));
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            if (it.key() == articleKey)
+                continue;
+            QCOMPARE(it.value().value("parentItem").toString(), articleKey);
+            if (it.value().value("itemType") == QLatin1String("attachment"))
+                QCOMPARE(site.file(it.key()), pdf);
+        }
+        QVERIFY(!log.text().contains(site.apiKey()));
     }
 
     void anExportThatCannotStartSaysSo()

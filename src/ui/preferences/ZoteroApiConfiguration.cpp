@@ -4,23 +4,34 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "data/DataStore.h"
 #include "importExport/ZoteroAuthenticator.h"
 #include "network/NetworkAccess.h"
 #include "services/database/IDatabaseService.h"
+#include "services/farewell/FarewellNotifier.h"
+#include "services/farewell/FarewellService.h"
+#include "services/farewell/Fareweller.h"
 #include "shared/settings/Settings.h"
 #include "shared/system/DesktopServices.h"
 #include "ui_ZoteroApiConfiguration.h"
 
 namespace {
 
-// The export to Zotero runs in a service of its own; until that service is
-// part of the program no export can start.
+// A new export on a thread of its own. It starts once the caller's event
+// loop runs again: the page connects to the notifier first, so that a run
+// that ends at once (no credentials, say) still closes its progress dialog.
+// The deferred call and then the export thread keep the worker alive.
 QObject *startZoteroExport()
 {
-    return nullptr;
+    std::shared_ptr<Fareweller> worker = FarewellService::instance()->createWorker();
+    FarewellNotifier *notifier = worker->notifier();
+    QTimer::singleShot(0, notifier, [worker]() { worker->start(); });
+    return notifier;
 }
 
 ZoteroApiConfiguration::ExportStarter &zoteroExportStarter()
