@@ -312,10 +312,16 @@ QHash<DocumentEnums::Field, QVariant> DocumentFieldTable::toHash() const
 
 void DocumentFieldTable::assign(const QHash<DocumentEnums::Field, QVariant> &fields)
 {
-    clear();
-    reserve(fields.size());
+    // Sorted first, so that the table is filled in one pass under one lock
+    // of the pool instead of one insert, shift and lock per field.
+    std::vector<std::pair<DocumentEnums::Field, QVariant>> sorted;
+    sorted.reserve(size_t(fields.size()));
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
-        insert(it.key(), it.value());
+        sorted.emplace_back(it.key(), it.value());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const std::pair<DocumentEnums::Field, QVariant> &a,
+                 const std::pair<DocumentEnums::Field, QVariant> &b) { return a.first < b.first; });
+    assignSorted(std::move(sorted));
 }
 
 void DocumentFieldTable::assignSorted(

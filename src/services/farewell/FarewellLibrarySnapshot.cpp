@@ -42,7 +42,6 @@ void makeFarewellRecords(FarewellLibrarySnapshot *snapshot)
         // Without observers a plain replacement: a record without a type
         // stays without one.
         entry.document->setFields(entry.fields);
-        entry.fields.clear();
     }
 }
 

@@ -33,7 +33,8 @@ public:
         Document::Pointer document;
         QList<Folder *> folders;
         // The values as copied; take() makes the record from them on the
-        // thread that asked, so the GUI thread only copies.
+        // thread that asked, so the GUI thread only copies. Kept for the
+        // reader that wants all of them, which need not ask the record.
         QHash<DocumentEnums::Field, QVariant> fields;
     };
 

@@ -1,7 +1,10 @@
 #include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "services/farewell/ZoteroItemType.h"
 #include "shared/log/ApplicationLog.h"
@@ -279,120 +282,9 @@ std::vector<FarewellExtraPiece> farewellExtraPiecesOf(DocumentEnums::Type type, 
     }
 }
 
-// A stored value as the text the service's item JSON holds: every field is
-// a string there, the year too.
-QString farewellFieldText(const QVariant &value)
+QString farewellItemTypeName(DocumentEnums::Type type)
 {
-    if (value.userType() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1String(", "));
-    return value.toString();
-}
-
-QVariantMap farewellCreatorOf(const char *role, const QStringList &person)
-{
-    QStringList parts;
-    for (const QString &part : person) {
-        if (!part.trimmed().isEmpty())
-            parts.append(part.trimmed());
-    }
-    if (parts.isEmpty())
-        return {};
-    const QString lastName = parts.takeLast();
-    return {{QStringLiteral("creatorType"), QString::fromLatin1(role)},
-            {QStringLiteral("lastName"), lastName},
-            {QStringLiteral("firstName"), parts.join(QLatin1Char(' '))}};
-}
-
-// What the service keeps beside an item type's fields: never checked
-// against the type's field list.
-bool isFarewellStructuralProperty(const QString &name)
-{
-    static const QStringList structural {
-            QStringLiteral("itemType"),   QStringLiteral("creators"),
-            QStringLiteral("tags"),       QStringLiteral("collections"),
-            QStringLiteral("parentItem"), QStringLiteral("note"),
-            QStringLiteral("linkMode"),   QStringLiteral("contentType"),
-            QStringLiteral("filename")};
-    return structural.contains(name);
-}
-
-} // namespace
-
-std::pair<bool, QVariantMap>
-FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(const Document::Pointer &document)
-{
-    std::vector<StockPropertyMapping> rows {{FarewellDoc::TypeField, true, "itemType"},
-                                            {FarewellDoc::AbstractField, false, "abstractNote"},
-                                            {FarewellDoc::AuthorsField, false, "creators"},
-                                            {FarewellDoc::KeywordsField, false, "tags"},
-                                            {FarewellDoc::UrlsField, false, "url"},
-                                            {FarewellDoc::LanguageField, false, "language"}};
-    buildTypeSpecificProperties(document, rows);
-    return populateResultMap(document, rows);
-}
-
-void FarewellQrvToZoteroMappingsUtil::buildTypeSpecificProperties(
-        const Document::Pointer &document, std::vector<StockPropertyMapping> &rows)
-{
-    bool known = false;
-    const std::vector<StockPropertyMapping> &typeRows = farewellTypeRows(document->type(), &known);
-    if (!known)
-        LOG << "Unknown document type";
-    rows.insert(rows.end(), typeRows.begin(), typeRows.end());
-}
-
-std::pair<bool, QVariantMap>
-FarewellQrvToZoteroMappingsUtil::populateResultMap(const Document::Pointer &document,
-                                                   std::vector<StockPropertyMapping> &rows)
-{
-    bool complete = true;
-    QVariantMap properties;
-    for (const StockPropertyMapping &row : rows) {
-        bool present = document->fieldHasValue(row.libraryField);
-        // Tags count as much as keywords, and editors are people too: a
-        // document with either alone still exports them.
-        if (row.libraryField == FarewellDoc::KeywordsField)
-            present = present || document->fieldHasValue(FarewellDoc::TagsField);
-        else if (row.libraryField == FarewellDoc::AuthorsField)
-            present = present || document->fieldHasValue(FarewellDoc::EditorsField);
-        if (!present) {
-            if (row.isMandatory) {
-                LOG << QStringLiteral("Madatory fields missing for Corvanta-Zotero item mapping: ")
-                                + document->fieldValue<QString>(FarewellDoc::TitleField);
-                complete = false;
-            }
-            continue;
-        }
-        QVariant value;
-        switch (row.libraryField) {
-        case FarewellDoc::TypeField:
-            value = docTypeMapping(document);
-            break;
-        case FarewellDoc::AuthorsField:
-            value = creatorListMapping(document);
-            break;
-        case FarewellDoc::KeywordsField:
-            value = tagsMapping(document);
-            break;
-        case FarewellDoc::UrlsField:
-            value = urlsListMapping(document);
-            break;
-        default:
-            value = farewellFieldText(document->fieldValue<QVariant>(row.libraryField));
-            break;
-        }
-        if (value.userType() == QMetaType::QVariantList ? value.toList().isEmpty()
-                                                        : value.toString().isEmpty())
-            continue;
-        properties.insert(QString::fromLatin1(row.zoteroName), value);
-    }
-    addExtraFields(document, properties);
-    return {complete, properties};
-}
-
-QString FarewellQrvToZoteroMappingsUtil::docTypeMapping(const Document::Pointer &document)
-{
-    switch (document->type()) {
+    switch (type) {
     case FarewellDoc::Bill:
         return QStringLiteral("bill");
     case FarewellDoc::Book:
@@ -436,65 +328,192 @@ QString FarewellQrvToZoteroMappingsUtil::docTypeMapping(const Document::Pointer 
     }
 }
 
-QVariantList FarewellQrvToZoteroMappingsUtil::creatorListMapping(const Document::Pointer &document)
+// A row of the property table with its property name made once.
+struct FarewellKeyedRow
 {
-    const FarewellCreatorRoles roles = farewellCreatorRolesOf(document->type());
+    DocumentEnums::Field field;
+    bool isMandatory;
+    QString key;
+};
+
+struct FarewellKeyedPiece
+{
+    QString label;
+    DocumentEnums::Field field;
+};
+
+// Everything the mapping needs of one document type, made once per type
+// for all the documents of an export: the property rows with their names,
+// the item type, the creator roles and the pieces of the extra text.
+struct FarewellTypeTable
+{
+    bool known = false;
+    std::vector<FarewellKeyedRow> rows;
+    QString itemType;
+    // Null for a role that is not exported.
+    QString authorRole;
+    QString editorRole;
+    std::vector<FarewellKeyedPiece> extraPieces;
+    bool extraWithYear = false;
+};
+
+// The rows every type starts with.
+const std::vector<FarewellRow> &farewellCommonRows()
+{
+    static const std::vector<FarewellRow> rows {{FarewellDoc::TypeField, true, "itemType"},
+                                                {FarewellDoc::AbstractField, false, "abstractNote"},
+                                                {FarewellDoc::AuthorsField, false, "creators"},
+                                                {FarewellDoc::KeywordsField, false, "tags"},
+                                                {FarewellDoc::UrlsField, false, "url"},
+                                                {FarewellDoc::LanguageField, false, "language"}};
+    return rows;
+}
+
+std::vector<FarewellKeyedRow> farewellKeyedRows(const std::vector<FarewellRow> &rows)
+{
+    std::vector<FarewellKeyedRow> keyed;
+    keyed.reserve(rows.size());
+    for (const FarewellRow &row : rows)
+        keyed.push_back({row.libraryField, row.isMandatory, QString::fromLatin1(row.zoteroName)});
+    return keyed;
+}
+
+FarewellTypeTable makeFarewellTypeTable(DocumentEnums::Type type)
+{
+    FarewellTypeTable table;
+    std::vector<FarewellRow> rows = farewellCommonRows();
+    const std::vector<FarewellRow> &typeRows = farewellTypeRows(type, &table.known);
+    rows.insert(rows.end(), typeRows.begin(), typeRows.end());
+    table.rows = farewellKeyedRows(rows);
+    table.itemType = farewellItemTypeName(type);
+    const FarewellCreatorRoles roles = farewellCreatorRolesOf(type);
+    if (roles.author)
+        table.authorRole = QString::fromLatin1(roles.author);
+    if (roles.editor)
+        table.editorRole = QString::fromLatin1(roles.editor);
+    for (const FarewellExtraPiece &piece : farewellExtraPiecesOf(type, &table.extraWithYear))
+        table.extraPieces.push_back({QString::fromLatin1(piece.label), piece.field});
+    return table;
+}
+
+// Known types by number, then the table of every other type.
+const FarewellTypeTable &farewellTypeTable(DocumentEnums::Type type)
+{
+    static const std::vector<FarewellTypeTable> tables = [] {
+        std::vector<FarewellTypeTable> all;
+        for (int number = FarewellDoc::Generic; number <= FarewellDoc::WorkingPaper; ++number)
+            all.push_back(makeFarewellTypeTable(FarewellDoc::Type(number)));
+        all.push_back(makeFarewellTypeTable(FarewellDoc::MaxTypeId));
+        return all;
+    }();
+    const int number = int(type);
+    if (number < FarewellDoc::Generic || number > FarewellDoc::WorkingPaper)
+        return tables.back();
+    return tables[size_t(number - FarewellDoc::Generic)];
+}
+
+// A record's values, read as the record's own accessors read them.
+using FarewellValues = QHash<DocumentEnums::Field, QVariant>;
+
+DocumentEnums::Type farewellTypeOf(const FarewellValues &values)
+{
+    return values.value(FarewellDoc::TypeField).value<DocumentEnums::Type>();
+}
+
+// A stored value as the text the service's item JSON holds: every field is
+// a string there, the year too.
+QString farewellFieldText(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1String(", "));
+    return value.toString();
+}
+
+QVariantMap farewellCreatorOf(const QString &role, const QStringList &person)
+{
+    static const QString creatorTypeKey = QStringLiteral("creatorType");
+    static const QString lastNameKey = QStringLiteral("lastName");
+    static const QString firstNameKey = QStringLiteral("firstName");
+    QStringList parts;
+    parts.reserve(person.size());
+    for (const QString &part : person) {
+        QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty())
+            parts.append(std::move(trimmed));
+    }
+    if (parts.isEmpty())
+        return {};
+    const QString lastName = parts.takeLast();
+    QVariantMap creator;
+    creator.insert(creatorTypeKey, role);
+    creator.insert(lastNameKey, lastName);
+    creator.insert(firstNameKey, parts.join(QLatin1Char(' ')));
+    return creator;
+}
+
+QVariantList farewellCreatorsOf(const FarewellValues &values, const FarewellTypeTable &table)
+{
     QVariantList creators;
-    const auto append = [&](const char *role, FarewellDoc::Field field) {
-        if (!role)
+    const auto append = [&](const QString &role, FarewellDoc::Field field) {
+        if (role.isNull())
             return;
-        const auto people = document->fieldValue<QList<QStringList>>(field);
+        const auto people = values.value(field).value<QList<QStringList>>();
         for (const QStringList &person : people) {
-            const QVariantMap creator = farewellCreatorOf(role, person);
+            QVariantMap creator = farewellCreatorOf(role, person);
             if (!creator.isEmpty())
-                creators.append(creator);
+                creators.append(std::move(creator));
         }
     };
-    append(roles.author, FarewellDoc::AuthorsField);
-    append(roles.editor, FarewellDoc::EditorsField);
+    append(table.authorRole, FarewellDoc::AuthorsField);
+    append(table.editorRole, FarewellDoc::EditorsField);
     return creators;
 }
 
-QVariantList FarewellQrvToZoteroMappingsUtil::tagsMapping(const Document::Pointer &document)
+QVariantList farewellTagsOf(const FarewellValues &values)
 {
-    QVariantList tags;
-    const QStringList words = document->tags() + document->keywords();
-    for (const QString &word : words)
-        tags.append(QVariantMap {{QStringLiteral("tag"), word}});
-    return tags;
+    static const QString tagKey = QStringLiteral("tag");
+    const QStringList tags = values.value(FarewellDoc::TagsField).value<QStringList>();
+    const QStringList keywords = values.value(FarewellDoc::KeywordsField).value<QStringList>();
+    QVariantList list;
+    list.reserve(tags.size() + keywords.size());
+    for (const QStringList *words : {&tags, &keywords}) {
+        for (const QString &word : *words) {
+            QVariantMap tag;
+            tag.insert(tagKey, word);
+            list.append(std::move(tag));
+        }
+    }
+    return list;
 }
 
-QString FarewellQrvToZoteroMappingsUtil::urlsListMapping(const Document::Pointer &document)
+QString farewellUrlOf(const FarewellValues &values)
 {
     // The item has one URL: the document's first.
-    const QList<QUrl> urls = document->urls();
+    const QList<QUrl> urls = values.value(FarewellDoc::UrlsField).value<QList<QUrl>>();
     return urls.isEmpty() ? QString() : urls.first().toString();
 }
 
-void FarewellQrvToZoteroMappingsUtil::addExtraFields(const Document::Pointer &document,
-                                                     QVariantMap &properties)
+void addFarewellExtraFields(const FarewellValues &values, const FarewellTypeTable &table,
+                            DocumentEnums::Type type, QVariantMap &properties)
 {
-    const FarewellDoc::Type type = document->type();
-    bool withYear = false;
-    const std::vector<FarewellExtraPiece> pieces = farewellExtraPiecesOf(type, &withYear);
     QStringList extra;
-    const int year = document->fieldValue<int>(FarewellDoc::YearField);
-    if (withYear && year > 0)
+    const int year = values.value(FarewellDoc::YearField).value<int>();
+    if (table.extraWithYear && year > 0)
         extra.append(QStringLiteral("Year: ") + QString::number(year));
-    for (const FarewellExtraPiece &piece : pieces) {
+    for (const FarewellKeyedPiece &piece : table.extraPieces) {
         const QString text = piece.field == FarewellDoc::SourceTypeField
-                ? document->sourceType()
-                : farewellFieldText(document->fieldValue<QVariant>(piece.field));
+                ? values.value(FarewellDoc::SourceTypeField).value<QString>()
+                : farewellFieldText(values.value(piece.field));
         if (!text.isEmpty())
-            extra.append(QString::fromLatin1(piece.label) + text);
+            extra.append(piece.label + text);
     }
     if (!extra.isEmpty())
         properties.insert(QStringLiteral("extra"), extra.join(QLatin1String("; ")));
 
     if (type != FarewellDoc::NewspaperArticle)
         return;
-    const int month = document->fieldValue<int>(FarewellDoc::MonthField);
-    const int day = document->fieldValue<int>(FarewellDoc::DayField);
+    const int month = values.value(FarewellDoc::MonthField).value<int>();
+    const int day = values.value(FarewellDoc::DayField).value<int>();
     if (!(year > 0 || month > 0 || (day >= 1 && day <= 31)))
         return;
     QString date;
@@ -505,6 +524,133 @@ void FarewellQrvToZoteroMappingsUtil::addExtraFields(const Document::Pointer &do
     if (date.endsWith(QLatin1Char('-')))
         date.chop(1);
     properties.insert(QStringLiteral("date"), date);
+}
+
+std::pair<bool, QVariantMap> farewellPropertiesOf(const FarewellValues &values,
+                                                  const std::vector<FarewellKeyedRow> &rows)
+{
+    const DocumentEnums::Type type = farewellTypeOf(values);
+    const FarewellTypeTable &table = farewellTypeTable(type);
+    bool complete = true;
+    QVariantMap properties;
+    for (const FarewellKeyedRow &row : rows) {
+        bool present = values.contains(row.field);
+        // Tags count as much as keywords, and editors are people too: a
+        // document with either alone still exports them.
+        if (row.field == FarewellDoc::KeywordsField)
+            present = present || values.contains(FarewellDoc::TagsField);
+        else if (row.field == FarewellDoc::AuthorsField)
+            present = present || values.contains(FarewellDoc::EditorsField);
+        if (!present) {
+            if (row.isMandatory) {
+                LOG << QStringLiteral("Madatory fields missing for Corvanta-Zotero item mapping: ")
+                                + values.value(FarewellDoc::TitleField).value<QString>();
+                complete = false;
+            }
+            continue;
+        }
+        switch (row.field) {
+        case FarewellDoc::AuthorsField:
+        case FarewellDoc::KeywordsField: {
+            QVariantList list = row.field == FarewellDoc::AuthorsField
+                    ? farewellCreatorsOf(values, table)
+                    : farewellTagsOf(values);
+            if (!list.isEmpty())
+                properties.insert(row.key, std::move(list));
+            break;
+        }
+        default: {
+            QString text;
+            if (row.field == FarewellDoc::TypeField)
+                text = table.itemType;
+            else if (row.field == FarewellDoc::UrlsField)
+                text = farewellUrlOf(values);
+            else
+                text = farewellFieldText(values.value(row.field));
+            if (!text.isEmpty())
+                properties.insert(row.key, std::move(text));
+            break;
+        }
+        }
+    }
+    addFarewellExtraFields(values, table, type, properties);
+    return {complete, properties};
+}
+
+// What the service keeps beside an item type's fields: never checked
+// against the type's field list.
+bool isFarewellStructuralProperty(const QString &name)
+{
+    static const QSet<QString> structural {
+            QStringLiteral("itemType"),   QStringLiteral("creators"),
+            QStringLiteral("tags"),       QStringLiteral("collections"),
+            QStringLiteral("parentItem"), QStringLiteral("note"),
+            QStringLiteral("linkMode"),   QStringLiteral("contentType"),
+            QStringLiteral("filename")};
+    return structural.contains(name);
+}
+
+} // namespace
+
+std::pair<bool, QVariantMap>
+FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(const Document::Pointer &document)
+{
+    return buildPropertyMap(document->fields());
+}
+
+std::pair<bool, QVariantMap>
+FarewellQrvToZoteroMappingsUtil::buildPropertyMap(const QHash<DocumentEnums::Field, QVariant> &values)
+{
+    const FarewellTypeTable &table = farewellTypeTable(farewellTypeOf(values));
+    if (!table.known)
+        LOG << "Unknown document type";
+    return farewellPropertiesOf(values, table.rows);
+}
+
+void FarewellQrvToZoteroMappingsUtil::buildTypeSpecificProperties(
+        const Document::Pointer &document, std::vector<StockPropertyMapping> &rows)
+{
+    bool known = false;
+    const std::vector<StockPropertyMapping> &typeRows = farewellTypeRows(document->type(), &known);
+    if (!known)
+        LOG << "Unknown document type";
+    rows.insert(rows.end(), typeRows.begin(), typeRows.end());
+}
+
+std::pair<bool, QVariantMap>
+FarewellQrvToZoteroMappingsUtil::populateResultMap(const Document::Pointer &document,
+                                                   std::vector<StockPropertyMapping> &rows)
+{
+    return farewellPropertiesOf(document->fields(), farewellKeyedRows(rows));
+}
+
+QString FarewellQrvToZoteroMappingsUtil::docTypeMapping(const Document::Pointer &document)
+{
+    return farewellItemTypeName(document->type());
+}
+
+QVariantList FarewellQrvToZoteroMappingsUtil::creatorListMapping(const Document::Pointer &document)
+{
+    const QHash<DocumentEnums::Field, QVariant> values = document->fields();
+    return farewellCreatorsOf(values, farewellTypeTable(farewellTypeOf(values)));
+}
+
+QVariantList FarewellQrvToZoteroMappingsUtil::tagsMapping(const Document::Pointer &document)
+{
+    return farewellTagsOf(document->fields());
+}
+
+QString FarewellQrvToZoteroMappingsUtil::urlsListMapping(const Document::Pointer &document)
+{
+    return farewellUrlOf(document->fields());
+}
+
+void FarewellQrvToZoteroMappingsUtil::addExtraFields(const Document::Pointer &document,
+                                                     QVariantMap &properties)
+{
+    const QHash<DocumentEnums::Field, QVariant> values = document->fields();
+    const DocumentEnums::Type type = farewellTypeOf(values);
+    addFarewellExtraFields(values, farewellTypeTable(type), type, properties);
 }
 
 void FarewellQrvToZoteroMappingsUtil::restrictToItemType(QVariantMap &properties,
@@ -543,6 +689,13 @@ void FarewellQrvToZoteroMappingsUtil::restrictToItemType(QVariantMap &properties
 
 QString FarewellQrvToZoteroMappingsUtil::noteHtml(const QString &note)
 {
+    // Most notes are one line with nothing to escape: they need no split.
+    const auto plain = std::none_of(note.cbegin(), note.cend(), [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('<')
+                || c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char('"');
+    });
+    if (plain)
+        return QStringLiteral("<p>") + note + QStringLiteral("</p>");
     QString text = note;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1String("<m:linebreak/>"), QLatin1String("\n"));

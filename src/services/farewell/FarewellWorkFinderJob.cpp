@@ -137,11 +137,13 @@ bool FarewellWorkFinderJob::createItems()
     if (!ensureSnapshot())
         return false;
     for (const FarewellLibrarySnapshot::DocumentEntry &entry : m_snapshot->documents) {
-        const Document::Pointer &document = entry.document;
-        if (document->fieldValue<bool>(DocumentEnums::DeletionPendingField))
+        // The record's values as copied: read without asking the record
+        // for each field.
+        const QHash<DocumentEnums::Field, QVariant> &values = entry.fields;
+        if (values.value(DocumentEnums::DeletionPendingField).value<bool>())
             continue;
-        auto mapped = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document);
-        const QString title = document->fieldValue<QString>(DocumentEnums::TitleField);
+        auto mapped = FarewellQrvToZoteroMappingsUtil::buildPropertyMap(values);
+        const QString title = values.value(DocumentEnums::TitleField).value<QString>();
         if (!mapped.first) {
             m_failureText = QObject::tr("The document \"%1\" has no document type, so it "
                                         "cannot be exported to Zotero. Nothing was sent.")
@@ -149,7 +151,7 @@ bool FarewellWorkFinderJob::createItems()
             return false;
         }
         restrictFarewellItem(*m_plan, &mapped.second, QLatin1Char('"') + title + QLatin1Char('"'));
-        auto item = std::make_shared<ZoteroItem>(document, std::move(mapped.second));
+        auto item = std::make_shared<ZoteroItem>(entry.document, std::move(mapped.second));
         m_plan->allItems.insert(item);
         item->addToCollection(m_plan->rootCollection);
         for (Folder *folder : entry.folders) {
@@ -157,12 +159,16 @@ bool FarewellWorkFinderJob::createItems()
             if (found == m_plan->folderCollections.end() || !item->addToCollection(found->second))
                 break;
         }
-        const QString note = document->fieldValue<QString>(DocumentEnums::NoteField);
+        const QString note = values.value(DocumentEnums::NoteField).value<QString>();
         if (!note.isEmpty())
             addNoteItem(note, item);
-        for (const DocumentFile &file : document->files()) {
+        const auto files = values.value(DocumentEnums::FilesField).value<QList<DocumentFile>>();
+        for (const DocumentFile &file : files) {
             addFileItem(file, item);
-            for (const QString &stickyNote : m_snapshot->stickyNotes.value(file.hash()))
+            const auto stickyNotes = m_snapshot->stickyNotes.constFind(file.hash());
+            if (stickyNotes == m_snapshot->stickyNotes.constEnd())
+                continue;
+            for (const QString &stickyNote : stickyNotes.value())
                 addNoteItem(stickyNote, item);
         }
     }
