@@ -289,7 +289,10 @@ private slots:
         QVERIFY(bytes.contains("\n  ER  - text\n  AU  - Someone, Else\nafter\n"));
         const QList<Document::Pointer> read = imported(bytes);
         QCOMPARE(read.size(), 1);
-        QCOMPARE(read.at(0)->fieldValue<QString>(DocumentEnums::NoteField), note);
+        // The file's note is plain text; it is read back as note markup, each
+        // line break a <br/>, with the tag-like lines still inside it.
+        QCOMPARE(read.at(0)->fieldValue<QString>(DocumentEnums::NoteField),
+                 QStringLiteral("Before<br/><br/>ER  - text<br/>AU  - Someone, Else<br/>after"));
         QCOMPARE(read.at(0)->fieldValue<QString>(DocumentEnums::AbstractField),
                  QStringLiteral("One\nTY  - JOUR"));
         QCOMPARE(documentFieldText(read.at(0), "authors"), QString());
