@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "common/ZoteroApiHost.h"
 #include "common/ZoteroWebLibrary.h"
 
@@ -182,7 +183,9 @@ private slots:
         clock.start();
         other.getItemTypes();
         QTRY_COMPARE(otherFinished.count(), 1);
-        QVERIFY(clock.elapsed() < 1500);
+        // Well inside the held key's two seconds on a machine at speed; what
+        // holds everywhere is that it finished while that key still waits.
+        QVERIFY(clock.elapsed() < TestTime::scaled(1500));
         QCOMPARE(finished.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
         const QList<qint64> times = zoteroArrivals(library.api.requestsTo("/itemTypes"));
