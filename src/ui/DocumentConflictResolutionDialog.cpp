@@ -240,6 +240,11 @@ void DocumentConflictResolutionDialog::useServerVersionForAll()
     accept();
 }
 
+void DocumentConflictResolutionDialog::reject()
+{
+    close();
+}
+
 void DocumentConflictResolutionDialog::closeEvent(QCloseEvent *event)
 {
     const int remaining = m_resolver ? m_resolver->countDocumentsWithConflicts() : 0;

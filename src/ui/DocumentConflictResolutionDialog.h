@@ -44,6 +44,10 @@ public slots:
     void useClientVersionForAll();
     void useServerVersionForAll();
 
+    // Escape asks, as closing the window does, before the local versions
+    // are kept.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -214,6 +214,11 @@ void StickyNoteConflictResolutionDialog::keepRemaining(bool fromCloud)
     accept();
 }
 
+void StickyNoteConflictResolutionDialog::reject()
+{
+    close();
+}
+
 void StickyNoteConflictResolutionDialog::closeEvent(QCloseEvent *event)
 {
     const int unresolved = m_resolver ? m_resolver->unresolvedConflicts() : 0;

@@ -30,6 +30,9 @@ public:
 public slots:
     // Runs the dialog modally; returns at once when there is no conflict.
     void resolve(StickyNoteConflictResolver *resolver);
+    // Escape asks, as closing the window does, before the local versions
+    // are kept.
+    void reject() override;
 
 private slots:
     void showNextAnnotation();

@@ -326,15 +326,27 @@ private slots:
                  QString());
     }
 
+    // The window's close button and Escape ask the same question.
+    void closingWithUnresolvedDocumentsAsks_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close button") << false;
+        QTest::newRow("Escape") << true;
+    }
+
     void closingWithUnresolvedDocumentsAsks()
     {
+        QFETCH(bool, escape);
         ConflictDialogLibrary conflicted(2);
         QVERIFY(conflicted.download());
         ConflictDialogUi ui(conflicted);
         QVERIFY(QTest::qWaitForWindowExposed(&ui.dialog));
         {
             ConflictDialogBoxAnswer answer(QMessageBox::No);
-            ui.dialog.close();
+            if (escape)
+                QTest::keyClick(&ui.dialog, Qt::Key_Escape);
+            else
+                ui.dialog.close();
             QCOMPARE(answer.count, 1);
             QCOMPARE(answer.text,
                      QStringLiteral("Closing the conflicts dialog will automatically keep<br/>"
@@ -346,7 +358,10 @@ private slots:
         QCOMPARE(conflicted.conflicts(), 2);
 
         ConflictDialogBoxAnswer answer(QMessageBox::Yes);
-        ui.dialog.close();
+        if (escape)
+            QTest::keyClick(&ui.dialog, Qt::Key_Escape);
+        else
+            ui.dialog.close();
         QCOMPARE(answer.count, 1);
         QVERIFY(!ui.dialog.isVisible());
         QCOMPARE(conflicted.conflicts(), 0);

@@ -244,13 +244,18 @@ private slots:
     void closingKeepsTheLocalVersionsAfterAsking_data()
     {
         QTest::addColumn<bool>("confirm");
-        QTest::newRow("yes") << true;
-        QTest::newRow("no") << false;
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("yes") << true << false;
+        QTest::newRow("no") << false << false;
+        // Escape asks the same question as the close button.
+        QTest::newRow("Escape, yes") << true << true;
+        QTest::newRow("Escape, no") << false << true;
     }
 
     void closingKeepsTheLocalVersionsAfterAsking()
     {
         QFETCH(bool, confirm);
+        QFETCH(bool, escape);
         Conflicts conflicts;
         StickyNoteConflictResolutionDialog dialog;
         QString question;
@@ -267,7 +272,10 @@ private slots:
                         question = box->text() + QLatin1Char('|') + box->informativeText();
                         box->button(confirm ? QMessageBox::Yes : QMessageBox::No)->click();
                     });
-                    dialog.close();
+                    if (escape)
+                        QTest::keyClick(&dialog, Qt::Key_Escape);
+                    else
+                        dialog.close();
                 },
                 &stillOpen);
         QCOMPARE(
