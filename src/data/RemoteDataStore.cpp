@@ -16,6 +16,8 @@
 #include "data/LibraryGroup.h"
 #include "data/MergeDataMapper.h"
 #include "data/MyPublicationsFilter.h"
+#include "data/NotificationTemplateMap.h"
+#include "data/ResourceMapper.h"
 #include "data/SharedGroup.h"
 #include "data/SimpleGroup.h"
 #include "data/SyncedEventLog.h"
@@ -36,6 +38,7 @@
 #include "libCorvanta/Uuid.h"
 #include "localData/EventLog.h"
 #include "localData/PdfViewStateMapperImpl.h"
+#include "organizer/Organizer.h"
 #include "remote/ApiClearPersonalGroupTasklet.h"
 #include "remote/InstantIdConverter.h"
 #include "remote/OpenApiConversionUtils.h"
@@ -100,6 +103,8 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
     annotationService()->setSyncEngine(
             new AnnotationSyncEngine(m_annotationMapper.data(), m_syncTokenMapper, this, this));
     m_mergeDataMapper.reset(new MergeDataMapper(m_database, this));
+    m_organizer = QSharedPointer<Organizer>(new Organizer(settings()), &QObject::deleteLater);
+    m_organizer->setDataStore(this);
     m_filesSyncProcessor = QSharedPointer<FilesSyncProcessorPerGroup>(
             new FilesSyncProcessorPerGroup(this, this));
     m_syncManager = createSyncManager(factory);
@@ -122,6 +127,9 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
         connect(annotationService()->syncEngine(), SIGNAL(requestPushSync()), m_syncManager.data(),
                 SLOT(scheduleSync()));
     initRecentlyReadService();
+    // The pictures of the server's messages are kept in the library.
+    if (isOpen())
+        NotificationTemplateMap::setMessagesResources(ResourceMapper(m_database, this).fetchAll());
     m_autoSyncTimer = new QTimer(this);
     m_autoSyncTimer->setSingleShot(true);
     // What is left of a suspended hour is taken up exactly.
@@ -141,6 +149,10 @@ RemoteDataStore::~RemoteDataStore()
     m_recentlyReadService.reset();
     m_filesSyncProcessor.reset();
     m_syncManager.reset();
+    // Whoever still holds the organiser must find it detached: its settings
+    // and its store go with this object.
+    m_organizer->waitForFinished();
+    m_organizer->setDataStore(nullptr);
 }
 
 CanonicalDocumentCache *RemoteDataStore::canonicalDocumentCache()
@@ -160,7 +172,7 @@ RemoteDataStore::createSyncManager(QSharedPointer<SyncActionFactory> factory)
     GroupsSyncProcessor *groups = this;
     factory->setParameters(m_syncTokenMapper, dynamic_cast<DocumentsSyncProcessor *>(this), groups,
                            dynamic_cast<FoldersSyncProcessor *>(this), m_filesSyncProcessor, this,
-                           this, {}, annotationService()->syncEngine(), this, this);
+                           this, m_organizer, annotationService()->syncEngine(), this, this);
     QSharedPointer<SyncManager> manager(
             new SyncManager(factory, groups, eventLog(), this, nullptr));
     connect(manager.data(), &SyncManager::synchronising, this, &RemoteDataStore::synchronising);

@@ -32,6 +32,7 @@ class SyncActionFactory;
 class CanonicalDocumentCache;
 class CanonicalDocumentMapper;
 class MergeDataMapper;
+class Organizer;
 class RecentlyReadService;
 class SharedGroup;
 class SqlQuery;
@@ -156,6 +157,8 @@ public:
     // Aborts a running sync and stops the file transfers of every group.
     void cancelSync();
     SyncManager *syncManager() const { return m_syncManager.data(); }
+    // The file organiser of this library, over its settings and hooked to it.
+    QSharedPointer<Organizer> organizer() const { return m_organizer; }
     // 0 while running or never started, 1 cleared, 2 failed or cancelled.
     int clearingPersonalStatus() const { return m_clearingPersonalStatus; }
     void suspendAutoHourlySync();
@@ -345,6 +348,7 @@ protected:
     QScopedPointer<MergeDataMapper> m_mergeDataMapper;
     QScopedPointer<CanonicalDocumentMapper> m_canonicalDocumentMapper;
     QScopedPointer<CanonicalDocumentCache> m_canonicalDocumentCache;
+    QSharedPointer<Organizer> m_organizer;
     QExplicitlySharedDataPointer<SyncTokenMapper> m_syncTokenMapper;
     int m_clearingPersonalStatus = 0;
     QSharedPointer<ApiClearPersonalGroupTasklet> m_clearPersonalTasklet;

@@ -11,6 +11,8 @@
 #include <QStandardItemModel>
 #include <QUndoStack>
 
+#include <memory>
+
 #include "ui_MainWindow.h"
 
 #include "citationFormat/CitationsDocumentsModel.h"
@@ -30,6 +32,7 @@
 #include "data/LibraryGroup.h"
 #include "data/RecentlyReadFilter.h"
 #include "data/RemoteDataStore.h"
+#include "importExport/ImportExportManager.h"
 #include "data/ServiceScheduler.h"
 #include "data/search/SearchFilter.h"
 #include "data/search/SqliteSearchEngine.h"
@@ -52,6 +55,7 @@
 #include "shared/eventloop/StatusMessage.h"
 #include "shared/settings/Locations.h"
 #include "shared/sqlite/DatabaseSettingStore.h"
+#include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
 #include "shared/system/Platform.h"
 #include "shared/watchFolders/MonitoredFolders.h"
@@ -72,6 +76,7 @@
 #include "ui/LoadDataStoreNotification.h"
 #include "ui/MainToolBar.h"
 #include "ui/MainWindowTabViewController.h"
+#include "ui/MainWindowViewerActionsController.h"
 #include "ui/NotificationDialog.h"
 #include "ui/PropertiesContextMapper.h"
 #include "ui/QJMigrationDialog.h"
@@ -91,6 +96,8 @@
 #include "ui/menus/CitationStylesMenuController.h"
 #include "ui/menus/GoMenuController.h"
 #include "ui/menus/HelpMenuController.h"
+#include "ui/menus/PdfWidgetPageNavigation.h"
+#include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/ProxySettingsForm.h"
 #include "ui/widgets/ComboBoxNoWheel.h"
 #include "ui/widgets/ComboHeaderView.h"
@@ -230,9 +237,16 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     m_citationStylesMenuController.reset(
             new CitationStylesMenuController(ui->menuCitationStyle, m_documentsModel));
     m_helpMenuController.reset(new HelpMenuController(ui->helpMenu, this));
-    // Page commands reach a PDF only once viewer tabs can show one.
+    // The page commands go to the PDF of the current viewer tab.
+    const auto pages = std::make_shared<PdfWidgetPageNavigation>([this]() -> PdfWidget * {
+        return m_viewerActionsController ? m_viewerActionsController->currentPdfWidget() : nullptr;
+    });
     m_goMenuController.reset(new GoMenuController(
-            ui->menuGo, []() -> ViewerPageNavigation * { return nullptr; }, this));
+            ui->menuGo,
+            [pages]() -> ViewerPageNavigation * {
+                return pages->hasWidget() ? pages.get() : nullptr;
+            },
+            this));
 
     QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (EventLog *log = eventLog())
@@ -263,6 +277,7 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     connectObjects();
     connectWidgets();
     connectHelpCommands();
+    connectProgramParts();
 }
 
 MainWindow::~MainWindow()
@@ -294,11 +309,15 @@ MainWindow::~MainWindow()
 
     if (m_actionStateManager.stateEnabled(ActionStateManager::PluginActionsVisible))
         cancelSendCitationToPlugin();
+    if (m_citationStyleDialog && m_citationStyleDialog->isVisible())
+        m_citationStyleDialog->close();
 
     m_httpServerController.reset();
 
     // Stops a running pass at its next item, before the store it writes goes.
     delete m_zoteroSync.data();
+    // No import of a watched folder may report to a window being taken apart.
+    stopFolderMonitoring();
 
     // Guarded: a collection may hold another, which goes with it.
     QList<QPointer<ImportJobCollection>> importCollections;
@@ -331,6 +350,9 @@ MainWindow::~MainWindow()
     m_abbreviationsStore.reset();
 
     unloadRemoteDataStore();
+    // The import manager outlives the window; its fetcher does not.
+    if (m_importExportDialogProvider && m_importExportDialogProvider->importExportManager())
+        m_importExportDialogProvider->importExportManager()->setMetadataFetcher(nullptr);
 
     m_updateCheckController->promptToInstallOnExit();
 
@@ -463,6 +485,10 @@ void MainWindow::setupDataStore()
     setupAutoCompleteModelView();
     dataStoreChanged(m_store.data());
 
+    // The library's own organiser: its settings live in the library, and
+    // the store's hooks and the sync downloads go through it.
+    if (m_store && m_store->organizer())
+        m_organizer = m_store->organizer();
     ui->detailsNotesPane->documentEditor()->setOrganizer(m_organizer.data());
 
     ui->headerWidget->setAccount(m_account);
@@ -574,6 +600,8 @@ QString MainWindow::unloadRemoteDataStore()
 {
     if (!m_store)
         return QString();
+    if (m_preferencesDialog)
+        m_preferencesDialog->setOrganizer(nullptr);
     if (m_organizer) {
         m_organizer->waitForFinished();
         m_organizer.reset();
@@ -756,7 +784,8 @@ void MainWindow::setupPluginServer()
 void MainWindow::setupWordProcessorIntegration()
 {
     // The Word plug-in bridge finds the program through this key.
-    QSettings().setValue(QStringLiteral("ExecutablePath"), QCoreApplication::applicationFilePath());
+    QSettings(GlobalSettingStore::fileName(), QSettings::NativeFormat)
+            .setValue(QStringLiteral("ExecutablePath"), QCoreApplication::applicationFilePath());
     m_actionStateManager.setStateEnabled(ActionStateManager::PluginActionsVisible, false);
 }
 

@@ -87,6 +87,7 @@ class MetadataFetcherImpl;
 class MetadataLookupServiceImpl;
 class MonitoredFolders;
 class OpenOfficePluginInstallerThread;
+class OpenOfficePluginMenus;
 class Organizer;
 class PdfViewStateMapper;
 class PdfViewer;
@@ -493,6 +494,11 @@ private:
     void connectObjects();
     void connectWidgets();
     void connectHelpCommands();
+    // The parts made elsewhere that the window hands its store, menus and
+    // commands to: the about box, the office plug-in menus, the watched
+    // folders, the notification pictures and the preferences.
+    void connectProgramParts();
+    OpenOfficePluginMenus *m_openOfficePluginMenus = nullptr;
     QPointer<QDialog> m_helpDialog;
     // Import and export commands, status line, notifications and links
 public:
@@ -597,6 +603,8 @@ public slots:
     void showPreferencesDialog(int tabPage);
     void showProxySettings();
     void showZoteroSettings();
+    // The preferences dialog on its watched-folders page, over the library.
+    void showWatchFolderDialog();
     void showCitationStyleDialog(CitationStyleDialog::Tab tab);
     void citationStyleChanged(CslStyles::StyleConfig styleConfiguration);
     void sendStyleToPlugin(CslStyles::StyleConfig styleConfiguration,

@@ -337,7 +337,7 @@ void MainWindow::connectWindowActions(ActionFactory *factory)
     connect(viewAsMapper, QOverload<int>::of(&QSignalMapper::mapped), this,
             [this](int mode) {
                 if (m_documentsView)
-                    m_documentsView->setViewMode(DocumentsView::ViewMode(mode));
+                    setDocumentsViewMode(mode);
             },
             Qt::QueuedConnection);
 
@@ -605,8 +605,14 @@ void MainWindow::markContextDocumentsAsNotNeedsReview()
 
 void MainWindow::showDebugDialog()
 {
-    if (!m_debugDialog)
+    if (!m_debugDialog) {
         m_debugDialog.reset(new DebugDialog(this));
+        m_debugDialog->installMessageHandler();
+        RemoteDataStore *store = openStore();
+        m_debugDialog->setImportHistoryManager(store ? store->importHistoryManager() : nullptr);
+        m_debugDialog->setEventLog(eventLog());
+        m_debugDialog->setSyncDebugTools(store);
+    }
     m_debugDialog->show();
     m_debugDialog->raise();
 }

@@ -214,7 +214,6 @@ DocumentFileFetcher *MainWindow::fetchDocumentFile(const Document::Pointer &docu
                                                    const DocumentFile &file)
 {
     DocumentFileFetcher *fetcher = createDocumentFileFetcher();
-    connect(fetcher, &DocumentFileFetcher::fileDownloadStarted, m_jobTracker, &JobTracker::addJob);
     if (file.isValid())
         fetcher->fetch(document, file);
     // With nothing under way it would never hear of an end to delete itself.
@@ -227,8 +226,6 @@ void MainWindow::copyAttachments(const QHash<Document::Pointer, Document::Pointe
 {
     for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
         DocumentFileFetcher *fetcher = createDocumentFileFetcher();
-        connect(fetcher, &DocumentFileFetcher::fileDownloadStarted, m_jobTracker,
-                &JobTracker::addJob);
         fetcher->copyFiles(it.key(), it.value());
         if (!fetcher->isFetching())
             fetcher->deleteLater();

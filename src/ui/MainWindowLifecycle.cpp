@@ -19,6 +19,7 @@
 #include "data/NoOpFilter.h"
 #include "data/RemoteDataStore.h"
 #include "localData/EventUtils.h"
+#include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
 #include "ui/DocumentDetailsDeduplicationPanel.h"
 #include "ui/DocumentsView.h"
@@ -81,13 +82,15 @@ void MainWindow::showEvent(QShowEvent *event)
 
     if (m_qjMigration)
         m_qjMigration->start();
-    ready();
-    restoreGeometry();
-    updateShowHidePane();
+    // All Documents first: a link kept back until now (one that selects a
+    // collection) acts in ready() and must not be undone afterwards.
     if (m_folderPresenter) {
         if (LibraryGroup *library = libraryGroup())
             m_folderPresenter->selectFilter(library->allDocumentsFilter());
     }
+    ready();
+    restoreGeometry();
+    updateShowHidePane();
     emit mainWindowBecameReady();
 }
 
@@ -109,7 +112,7 @@ void MainWindow::loadSettings()
     m_mainToolBar->loadSettings();
 
     // An empty state leaves a splitter as it is.
-    const QSettings plain;
+    const QSettings plain(GlobalSettingStore::fileName(), QSettings::NativeFormat);
     ui->rightPaneSplitter->restoreState(plain.value(mainWindowHorizontalSplitterKey).toByteArray());
     ui->leftPaneSplitter->restoreState(plain.value(mainWindowNewLibrarySplitterKey).toByteArray());
     ui->verticalSplitter->restoreState(plain.value(mainWindowVerticalSplitterKey).toByteArray());
@@ -140,12 +143,23 @@ void MainWindow::loadSettings()
 
 void MainWindow::setDocumentsViewMode(int viewMode)
 {
-    m_documentsView->setViewMode(DocumentsView::ViewMode(viewMode));
+    const auto mode = DocumentsView::ViewMode(viewMode);
+    QAction *checked = mode == DocumentsView::EntryDocView ? ui->actionViewAsEntries
+            : mode == DocumentsView::TableView             ? ui->actionViewAsTable
+            : mode == DocumentsView::CitationsView         ? ui->actionViewAsCitations
+                                                           : nullptr;
+    if (checked)
+        checked->setChecked(true);
+    m_documentsView->setViewMode(mode);
+    if (EventLog *log = eventLog())
+        EventUtils::recordSettingChanged(
+                log, Settings::View_SelectedView,
+                QLatin1String(QMetaEnum::fromType<DocumentsView::ViewMode>().valueToKey(mode)));
 }
 
 void MainWindow::saveSplitterStates()
 {
-    QSettings plain;
+    QSettings plain(GlobalSettingStore::fileName(), QSettings::NativeFormat);
     plain.setValue(mainWindowNewLibrarySplitterKey, ui->leftPaneSplitter->saveState());
     plain.setValue(mainWindowHorizontalSplitterKey, ui->rightPaneSplitter->saveState());
     plain.setValue(mainWindowVerticalSplitterKey, ui->verticalSplitter->saveState());
@@ -311,7 +325,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
                        QLatin1String(QMetaEnum::fromType<DocumentsView::ViewMode>().valueToKey(mode)),
                        Settings::PersistentStorage, Settings::SyncNow);
 
-    QSettings plain;
+    QSettings plain(GlobalSettingStore::fileName(), QSettings::NativeFormat);
     if (m_folderPresenter)
         m_folderPresenter->writeSettings(&plain);
     if (m_searchFilterPresenter)

@@ -23,6 +23,7 @@
 #include "ui/MainTabBar.h"
 #include "ui/MainToolBarBase.h"
 #include "ui/MainWindowTabViewController.h"
+#include "ui/jobs/JobTracker.h"
 #include "ui/MainWindowViewerActionsController.h"
 #include "ui/NotesWidgetBase.h"
 #include "ui/PropertiesContextMapper.h"
@@ -118,6 +119,9 @@ DocumentFileFetcher *MainWindow::createDocumentFileFetcher()
             QOverload<const DocumentFile &, const Document::Pointer &>::of(
                     &MainWindow::openViewerTab));
     connect(fetcher, &DocumentFileFetcher::finished, fetcher, &QObject::deleteLater);
+    // A download shows in the status bar; a file that cannot be had says so.
+    connect(fetcher, &DocumentFileFetcher::fileDownloadStarted, m_jobTracker, &JobTracker::addJob);
+    connect(fetcher, &DocumentFileFetcher::fileOpenFailed, this, &MainWindow::showSyncNotification);
     return fetcher;
 }
 

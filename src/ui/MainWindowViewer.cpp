@@ -221,6 +221,12 @@ void MainWindow::updateSearch(const QString &searchString)
 
 void MainWindow::searchFieldReturnPressed()
 {
+    // A web page shows no documents: the results go to the whole library.
+    if (m_tabViewController && m_tabViewController->isLibraryTabSelected()) {
+        if (m_viewMode == WebPageMode)
+            selectAllDocuments();
+        return;
+    }
     if (PdfWidget *widget = m_viewerActionsController
                 ? m_viewerActionsController->currentPdfWidget()
                 : nullptr)

@@ -8,6 +8,7 @@
 #include "data/RemoteDataStore.h"
 #include "data/SharedGroup.h"
 #include "services/database/IDatabaseService.h"
+#include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
 #include "ui/FolderPresenter.h"
 #include "ui/MainWindow.h"
@@ -220,7 +221,7 @@ public:
                                   Settings::View_SelectedView, Settings::Debug_DisableSyncOnStartup,
                                   Settings::CorvantaWeb_Server})
             Settings::global()->remove(key);
-        QSettings plain;
+        QSettings plain(GlobalSettingStore::fileName(), QSettings::NativeFormat);
         for (const char *key : {"geometry/newLibrarySplitter", "geometry/horizontalSplitter",
                                 "geometry/verticalSplitter"})
             plain.remove(QLatin1String(key));

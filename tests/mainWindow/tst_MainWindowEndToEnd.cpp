@@ -97,7 +97,9 @@ class MainWindowEndToEndTest : public QObject
     // format: marker, version, then the sizes).
     static QList<int> storedSplitterSizes(const char *key)
     {
-        QByteArray state = QSettings().value(QLatin1String(key)).toByteArray();
+        QByteArray state = QSettings(GlobalSettingStore::fileName(), QSettings::NativeFormat)
+                                   .value(QLatin1String(key))
+                                   .toByteArray();
         QDataStream stream(&state, QIODevice::ReadOnly);
         qint32 marker = 0;
         qint32 version = 0;

@@ -4,6 +4,7 @@
 
 #include "localData/Event.h"
 #include "localData/EventLog.h"
+#include "shared/settings/GlobalSettingStore.h"
 #include "shared/system/Platform.h"
 #include "ui/DocumentEditor.h"
 #include "ui/DetailsNotesPane.h"
@@ -80,14 +81,17 @@ private slots:
     {
         MainWindowFixture fixture;
         const int port = Settings::global()->value(Settings::General_HttpServerPort).toInt();
-        QSettings().remove(QStringLiteral("ExecutablePath"));
+        QSettings(GlobalSettingStore::fileName(), QSettings::NativeFormat)
+                .remove(QStringLiteral("ExecutablePath"));
         fixture.open();
 
-        // The bridge reads the plain settings file as a new process would.
-        QSettings().sync();
-        const QSettings plain(QSettings().fileName(), QSettings::NativeFormat);
+        // The bridge reads the program's settings file as a new process
+        // would; nothing goes to a second file of the default name.
+        const QSettings plain(GlobalSettingStore::fileName(), QSettings::NativeFormat);
         QCOMPARE(plain.value(QStringLiteral("ExecutablePath")).toString(),
                  QCoreApplication::applicationFilePath());
+        if (QSettings().fileName() != GlobalSettingStore::fileName())
+            QVERIFY(!QSettings().contains(QStringLiteral("ExecutablePath")));
 
         const QByteArray answer = httpExchange(port, get(port, "/corvantaDorazerInfo"));
         QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());

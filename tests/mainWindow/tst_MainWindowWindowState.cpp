@@ -328,7 +328,7 @@ private slots:
 
         window = reopen(fixture);
         QVERIFY(window);
-        QSettings plain;
+        QSettings plain(GlobalSettingStore::fileName(), QSettings::NativeFormat);
         for (const char *key : {"geometry/newLibrarySplitter", "geometry/horizontalSplitter",
                                 "geometry/verticalSplitter"})
             QVERIFY2(!plain.value(QLatin1String(key)).toByteArray().isEmpty(), key);

@@ -1,0 +1,432 @@
+#include "common/TestRegistry.h"
+#include "common/FileWebService.h"
+#include "common/QtWarningCapture.h"
+#include "common/TestTime.h"
+#include "mainWindow/DocumentCommandsFixture.h"
+#include "mainWindow/MainWindowImportFixture.h"
+#include "mainWindow/MainWindowModalAnswer.h"
+
+#include "data/FavouritesFilter.h"
+#include "importExport/FolderManagerImport.h"
+#include "localData/Event.h"
+#include "localData/EventLog.h"
+#include "organizer/Organizer.h"
+#include "remote/WebServiceAccount.h"
+#include "shared/log/LogMessageProcessor.h"
+#include "shared/settings/Locations.h"
+#include "shared/watchFolders/MonitoredFolders.h"
+#include "ui/FolderPresenter.h"
+#include "ui/NotificationBar.h"
+#include "ui/dialogs/DebugDialog.h"
+#include "ui/dialogs/AboutDialog.h"
+#include "ui/menus/OpenOfficePluginMenus.h"
+#include "ui/preferences/FolderMonitorForm.h"
+#include "ui/preferences/PreferencesDialog.h"
+
+#include <QDialogButtonBox>
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The parts made elsewhere that the window hands its library, menus and
+// commands to: the library's file organiser, the preferences and watched
+// folders, the about box, the office plug-in menus and the view mode's
+// usage event.
+class MainWindowWiringTest : public QObject
+{
+    Q_OBJECT
+
+    // Routes the fixture's server to a whole web service account.
+    static void serve(MainWindowFixture &fixture, WebServiceAccount &account)
+    {
+        fixture.service.api.server.setHandler([&account](const TestHttpServer::Request &request) {
+            return ApiTestEnvironment::response(account.answer(ApiTestEnvironment::call(request)));
+        });
+    }
+
+    // Runs one sync of the window's library to its end; empty on success.
+    static QString syncOnce(MainWindow *window)
+    {
+        auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
+        if (!store)
+            return QStringLiteral("no synced store");
+        QSignalSpy running(store, &RemoteDataStore::synchronising);
+        window->synchronize();
+        if (!TestTime::waitFor([&] { return !running.isEmpty(); }, 30000))
+            return QStringLiteral("no sync started");
+        if (!TestTime::waitFor(
+                    [&] { return !running.last().first().toBool() && !store->isSyncing(); }, 60000))
+            return QStringLiteral("the sync did not end");
+        return QString();
+    }
+
+    // The Help menu's entry whose text holds the word.
+    static QAction *helpEntry(MainWindow *window, const QString &word)
+    {
+        for (QAction *action : window->findChild<QMenu *>(QStringLiteral("helpMenu"))->actions())
+            if (action->text().contains(word))
+                return action;
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
+                                     Settings::RunOnlyStorage);
+    }
+
+    void cleanup() { MainWindowFixture::forgetWindowState(); }
+
+    // The window, the document editor's renames and the sync's downloads
+    // use the library's own organiser, hooked to its store.
+    void theLibrarysOrganiserIsTheWindows()
+    {
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
+        QVERIFY(store);
+        const QSharedPointer<Organizer> organizer = store->organizer();
+        QVERIFY(organizer);
+        QCOMPARE(organizer->dataStore(), static_cast<DataStore *>(store));
+
+        // Its settings are the library's: what the window's preferences
+        // change is what the store's organiser reads.
+        organizer->setRenameFileFormat(QStringLiteral("%t (%y)"));
+        QCOMPARE(store->settings()->value(Settings::Organiser_RenameFilesFormat).toString(),
+                 QStringLiteral("%t (%y)"));
+
+        // The preferences dialog shows the library's organiser.
+        MainWindowModalAnswer answer("PreferencesDialog", [](QWidget *dialog) {
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        window->findChild<QAction *>(QStringLiteral("actionOptions"))->trigger();
+        QCOMPARE(answer.seen, 1);
+        QVERIFY(window->preferencesDialog());
+    }
+
+    // Saving the organiser page with copying on puts the library's existing
+    // files into the organiser folder.
+    void savedOrganiserSettingsOrganiseTheExistingFiles()
+    {
+        QTemporaryDir files;
+        QTemporaryDir organised;
+        MainWindowFixture fixture;
+        const QString pdf = writeDocumentCommandsPdf(files.filePath(QStringLiteral("kelp.pdf")));
+        const Document::Pointer document
+                = fixture.addDocument(fixture.personal(), QStringLiteral("Kelp forests"));
+        document->setFiles({documentCommandsFileOf(pdf)});
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
+        QVERIFY(store && store->organizer());
+        store->organizer()->setOrganizerLocation(organised.path());
+        store->organizer()->setCopyToCollectionEnabled(false);
+
+        MainWindowModalAnswer answer("PreferencesDialog", [](QWidget *dialog) {
+            auto *box = dialog->findChild<QGroupBox *>(QStringLiteral("groupOrganizeMyFiles"));
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            if (!box || !buttons) {
+                static_cast<QDialog *>(dialog)->reject();
+                return;
+            }
+            box->setChecked(true);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        // Tools → Options.
+        window->findChild<QAction *>(QStringLiteral("actionOptions"))->trigger();
+        QCOMPARE(answer.seen, 1);
+        QVERIFY(store->organizer()->copyToCollectionEnabled());
+
+        const auto organisedPdfs = [&] {
+            QStringList found;
+            QDirIterator it(organised.path(), {QStringLiteral("*.pdf")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found.append(QFileInfo(it.next()).fileName());
+            return found;
+        };
+        QVERIFY2(TestTime::waitFor([&] { return !organisedPdfs().isEmpty(); }, 20000),
+                 "no file reached the organiser folder");
+        QVERIFY(QFile::exists(pdf));
+    }
+
+    // A file the sync downloads into a second home is named by the
+    // library's rename pattern, not by the built-in one.
+    void syncDownloadsAreNamedByTheLibrarysRenamePattern()
+    {
+        QTemporaryDir content;
+        QTemporaryDir files;
+        WebServiceAccount account(content.path());
+        const QString pdf = writeDocumentCommandsPdf(files.filePath(QStringLiteral("upload.pdf")));
+        {
+            MainWindowFixture first;
+            serve(first, account);
+            const Document::Pointer document
+                    = first.addDocument(first.personal(), QStringLiteral("Tidal gardens"));
+            document->setFiles({documentCommandsFileOf(pdf)});
+            MainWindow *window = first.show();
+            QVERIFY(window);
+            QCOMPARE(syncOnce(window), QString());
+            // Uploaded: the window's copy of the attachment has the
+            // service's id.
+            const auto uploaded = [window] {
+                for (const Document::Pointer &shown : window->libraryGroup()->documents())
+                    for (const DocumentFile &file : shown->files())
+                        if (!file.remoteFileUuid().isEmpty())
+                            return true;
+                return false;
+            };
+            if (!TestTime::waitFor(uploaded, 15000))
+                QCOMPARE(syncOnce(window), QString());
+            QTRY_VERIFY_WITH_TIMEOUT(uploaded(), 30000);
+        }
+        MainWindowFixture second;
+        serve(second, account);
+        MainWindow *window = second.show();
+        QVERIFY(window);
+        auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
+        QVERIFY(store && store->organizer());
+        store->organizer()->setRenameFileFormat(QStringLiteral("%t"));
+        QCOMPARE(syncOnce(window), QString());
+
+        const auto localPath = [&]() -> QString {
+            for (const Document::Pointer &document : window->libraryGroup()->documents()) {
+                for (const DocumentFile &file : document->files()) {
+                    if (file.localFileState() == DocumentFile::Set)
+                        return file.localFilePath();
+                }
+            }
+            return QString();
+        };
+        // The files follow the documents in the same sync or the next.
+        if (!TestTime::waitFor([&] { return !localPath().isEmpty(); }, 15000))
+            QCOMPARE(syncOnce(window), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!localPath().isEmpty(), 30000);
+        QCOMPARE(QFileInfo(localPath()).fileName(), QStringLiteral("Tidal gardens.pdf"));
+    }
+
+    // Tools → Options, File → Watch Folder… and the tool bar menu's entry
+    // open the preferences; the watched-folder commands on their page.
+    void optionsAndWatchFolderOpenThePreferences_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("watchedFolders");
+        QTest::newRow("Tools > Options") << "actionOptions" << false;
+        QTest::newRow("File > Watch Folder") << "actionWatchFolder" << true;
+        QTest::newRow("tool bar's Watch Folder") << "watchFolderAction" << true;
+    }
+
+    void optionsAndWatchFolderOpenThePreferences()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, watchedFolders);
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        QAction *command = window->windowAction(action);
+        if (!command)
+            command = fixture.find<QAction>(action.toLatin1().constData());
+        QVERIFY(command);
+        QString page;
+        MainWindowModalAnswer answer("PreferencesDialog", [&page](QWidget *dialog) {
+            if (auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("tabWidget")))
+                page = QLatin1String(tabs->currentWidget()->metaObject()->className());
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        command->trigger();
+        QCOMPARE(answer.seen, 1);
+        if (watchedFolders)
+            QCOMPARE(page, QStringLiteral("FolderMonitorForm"));
+    }
+
+    void aboutOpensTheAboutBox()
+    {
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        QAction *about = helpEntry(window, QStringLiteral("About"));
+        QVERIFY(about);
+        MainWindowModalAnswer answer("AboutDialog", [](QWidget *dialog) {
+            static_cast<QDialog *>(dialog)->grab().save(
+                    QDir::temp().filePath(QStringLiteral("corvanta-about.png")));
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        about->trigger();
+        QCOMPARE(answer.seen, 1);
+    }
+
+    // The office suites' entries go in front of the citation plug-in's
+    // separator, and an installer's report shows them.
+    void toolsMenuHoldsTheOfficePluginEntries()
+    {
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        auto *menus = window->findChild<OpenOfficePluginMenus *>();
+        QVERIFY(menus);
+        QVERIFY(window->openOfficePluginInstallerThread());
+        const QList<QAction *> tools
+                = window->findChild<QMenu *>(QStringLiteral("menuSettings"))->actions();
+        const int cite
+                = tools.indexOf(window->findChild<QAction *>(QStringLiteral("actionCorvantaCite")));
+        QVERIFY(cite > 0);
+        QVERIFY(tools.at(cite - 1)->isSeparator());
+        for (int i = 0; i < tools.size(); ++i) {
+            if (tools.at(i)->objectName().endsWith(QLatin1String("PluginInstall")))
+                QVERIFY2(i < cite - 1, qPrintable(tools.at(i)->objectName()));
+        }
+    }
+
+    // Switching the list's view from the View menu records the setting.
+    void switchingTheViewModeRecordsItsUsageEvent()
+    {
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        EventLog *log = window->eventLog();
+        QVERIFY(log);
+        const auto recorded = [log] {
+            QStringList values;
+            for (const Event &event : log->eventsOfType(Event::SettingChanged))
+                if (event.get(Event::SettingKey).toString() == QLatin1String("View_SelectedView"))
+                    values.append(event.get(Event::SettingValue).toString());
+            return values;
+        };
+        const QStringList before = recorded();
+        window->findChild<QAction *>(QStringLiteral("actionViewAsCitations"))->trigger();
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
+        const QStringList first = before + QStringList {QStringLiteral("CitationsView")};
+        QTRY_COMPARE(recorded(), first);
+        QVERIFY(window->findChild<QAction *>(QStringLiteral("actionViewAsCitations"))->isChecked());
+        window->findChild<QAction *>(QStringLiteral("actionViewAsEntries"))->trigger();
+        const QStringList both = before
+                + QStringList {QStringLiteral("CitationsView"), QStringLiteral("EntryDocView")};
+        QTRY_COMPARE(recorded(), both);
+    }
+
+    // Ctrl+Shift+D opens the debug console over the open library: what is
+    // logged afterwards shows in it, and its tools reach the library.
+    void debugDialogShowsTheLogAndReachesTheLibrary()
+    {
+        MainWindowFixture fixture;
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        DebugDialog *dialog = window->debugDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+
+        // The program's messages, as its start installs their processor.
+        const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+        LogMessageProcessor::install();
+        qWarning() << "Console check line" << 4711;
+        qInstallMessageHandler(previous);
+        QTRY_VERIFY(
+                dialog->logView()->toPlainText().contains(QStringLiteral("Console check line")));
+
+        QtWarningCapture warnings;
+        QPushButton *reset = nullptr;
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Reset Import History"))
+                reset = button;
+        QVERIFY(reset);
+        QTest::mouseClick(reset, Qt::LeftButton);
+        for (const QString &warning : QtWarningCapture::messages())
+            QVERIFY2(!warning.contains(QStringLiteral("No import history manager")),
+                     qPrintable(warning));
+        dialog->close();
+    }
+
+    // A link handed over before the window first shows (a collection to
+    // select) still holds after the first show.
+    void aCollectionLinkFromStartUpStaysSelected()
+    {
+        MainWindowFixture fixture;
+        fixture.addDocument(fixture.personal(), QStringLiteral("Kelp forests"));
+        MainWindow *window = fixture.open();
+        window->handleLink(QStringLiteral("corvanta://library/filter/favorites"));
+        QVERIFY(fixture.show());
+        auto *presenter = window->findChild<FolderPresenter *>();
+        QVERIFY(presenter);
+        Filter *favourites = window->libraryGroup()->favouritesFilter();
+        QTRY_COMPARE(presenter->currentFilter(), favourites);
+        QTest::qWait(300);
+        QCOMPARE(presenter->currentFilter(), favourites);
+    }
+
+    // Closing with the style dialog open and a folder watched leaves
+    // nothing behind that reaches the freed window: the monitor goes with
+    // it, and the import manager (which outlives it) and the folder can be
+    // used afterwards.
+    void closingLeavesNothingThatReachesTheWindow()
+    {
+        QTemporaryDir watched;
+        MainWindowImportFixture imports;
+        Settings::global()->setValue(Settings::FolderMonitoring_Enabled, true,
+                                     Settings::RunOnlyStorage);
+        MonitoredFolders(Locations::dataLocation(), Account::fromSettings(),
+                         Account::fromSettings().profileUuid() + QStringLiteral("-monitor"))
+                .setFolderStatusList({{watched.path(), 2}});
+        MainWindow *window = imports.show();
+        QVERIFY(window);
+        QPointer<FolderManagerImport> monitor = window->folderManagerImport();
+        QVERIFY(monitor);
+        QVERIFY(monitor->isStarted());
+        window->showCitationStyleDialog(CitationStyleDialog::InstalledTab);
+        QPointer<CitationStyleDialog> styles = window->citationStyleDialog();
+        QVERIFY(styles);
+        QTRY_VERIFY(styles->isVisible());
+
+        imports.fixture.close();
+        Settings::global()->remove(Settings::FolderMonitoring_Enabled);
+        QVERIFY(monitor.isNull());
+        QVERIFY(styles.isNull());
+
+        // A new file in the folder and an import of the manager: nothing
+        // of the window is left to hear of them.
+        imports.writePdf(QStringLiteral("late.pdf"));
+        QFile::copy(imports.dir.filePath(QStringLiteral("late.pdf")),
+                    QDir(watched.path()).filePath(QStringLiteral("late.pdf")));
+        const QList<ImportJob::Pointer> jobs = imports.manager.importFiles(
+                {QFileInfo(imports.dir.filePath(QStringLiteral("late.pdf")))}, false, true);
+        QCOMPARE(jobs.size(), 1);
+        // Time for the import and the folder's change to be reported; a
+        // report to the freed window shows under the address sanitizer.
+        QTest::qWait(1500);
+    }
+
+    // A file the window cannot fetch says so in the notification bar.
+    void aFileThatCannotBeFetchedIsReported()
+    {
+        MainWindowFixture fixture;
+        fixture.service.intercept
+                = [](const TestHttpServer::Request &request, TestHttpServer::Response *response) {
+                      if (!request.path().startsWith("/files/"))
+                          return false;
+                      *response = TestHttpServer::text(404, "no such file", "text/plain");
+                      return true;
+                  };
+        const Document::Pointer document
+                = fixture.addDocument(fixture.personal(), QStringLiteral("Remote only"));
+        document->setFiles({FetcherTesting::remoteOnly("%PDF-1.4 gone", QStringLiteral("fi-404"))});
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        auto *bar = fixture.find<NotificationBar>("notificationBar");
+        QVERIFY(bar);
+        QVERIFY(!bar->currentNotification());
+        window->openDocumentFile(document);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->currentNotification(), 20000);
+    }
+};
+
+CORVANTA_TEST_CLASS(MainWindowWiringTest)
+#include "tst_MainWindowWiring.moc"
