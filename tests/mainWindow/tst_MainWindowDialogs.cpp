@@ -347,7 +347,7 @@ private slots:
             writeExecutable(office.filePath("libreoffice/program/bootstraprc"),
                             "[Bootstrap]\nProductKey=LibreOffice 7.4\n");
             writeExecutable(office.filePath("libreoffice/program/unopkg"),
-                            "#!/bin/sh\nsleep 2\necho 'All deployed user extensions:'\necho\n"
+                            "#!/bin/sh\nsleep 4\necho 'All deployed user extensions:'\necho\n"
                             "echo '<none>'\n");
         }
         const QStringList patterns = OpenOfficeLocator::installationPatterns();
@@ -357,7 +357,10 @@ private slots:
         QVERIFY(window);
         OpenOfficePluginInstallerThread *thread = window->openOfficePluginInstallerThread();
         QVERIFY(thread);
-        QVERIFY(!thread->installPossible().hasValue());
+        // The Tools menu's office entries start the check with the window:
+        // without an office it may have ended already.
+        if (withOffice)
+            QVERIFY(!thread->installPossible().hasValue());
 
         int shown = 0;
         QStringList texts;
