@@ -7,6 +7,8 @@
 #include "mainWindow/MainWindowModalAnswer.h"
 
 #include "data/FavouritesFilter.h"
+#include "data/NotificationTemplateMap.h"
+#include "data/ResourceMapper.h"
 #include "importExport/FolderManagerImport.h"
 #include "localData/Event.h"
 #include "localData/EventLog.h"
@@ -402,6 +404,27 @@ private slots:
         // Time for the import and the folder's change to be reported; a
         // report to the freed window shows under the address sanitizer.
         QTest::qWait(1500);
+    }
+
+    // The pictures of the server's messages kept in the library reach the
+    // notifications when the window opens it.
+    void syncNotificationsHaveTheLibrarysPictures()
+    {
+        MainWindowFixture fixture;
+        QPixmap picture(12, 12);
+        picture.fill(Qt::darkGreen);
+        Resource resource;
+        resource.m_id = QStringLiteral("storage-full");
+        resource.m_type = RemoteEnums::ImageType;
+        resource.m_icon = picture;
+        ResourceMapper(TestLibraryStoreInternals::database(fixture.synced()), nullptr)
+                .save(resource);
+        NotificationTemplateMap::setMessagesResources({});
+        QVERIFY(NotificationTemplateMap::icon(QStringLiteral("storage-full")).isNull());
+        QVERIFY(fixture.show());
+        const QPixmap shown = NotificationTemplateMap::icon(QStringLiteral("storage-full"));
+        QCOMPARE(shown.size(), QSize(12, 12));
+        QCOMPARE(shown.toImage().pixelColor(3, 3), QColor(Qt::darkGreen));
     }
 
     // A file the window cannot fetch says so in the notification bar.
