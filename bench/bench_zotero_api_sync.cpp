@@ -132,6 +132,18 @@ private:
     QNetworkAccessManager m_network;
 };
 
+// Items in collections, without notes or files of their own.
+ZoteroLargeLibrary apiSyncBenchShape(int items, int collections)
+{
+    ZoteroLargeLibrary large;
+    large.items = items;
+    large.collections = collections;
+    large.notes = 0;
+    large.storedFiles = 0;
+    large.linkedFiles = 0;
+    return large;
+}
+
 struct ApiSyncBenchStep
 {
     double ms = 0;
@@ -168,11 +180,7 @@ void BM_ZoteroApiSyncPasses(benchmark::State &state)
         ZoteroStandInThread server;
         ZoteroWebLibrary &web = *server.library;
         const ZoteroApiHost host(web);
-        ZoteroLargeLibrary large;
-        large.items = apiSyncBenchItems;
-        large.notes = 0;
-        large.storedFiles = 0;
-        large.linkedFiles = 0;
+        ZoteroLargeLibrary large = apiSyncBenchShape(apiSyncBenchItems, 200);
         bool filled = false;
         server.call([&] { filled = large.fill(web, linked.path()); });
         if (!filled) {
@@ -234,12 +242,7 @@ void BM_ZoteroApiSyncFiles(benchmark::State &state)
         ZoteroStandInThread server;
         ZoteroWebLibrary &web = *server.library;
         const ZoteroApiHost host(web);
-        ZoteroLargeLibrary large;
-        large.items = apiSyncBenchFiles;
-        large.collections = 8;
-        large.notes = 0;
-        large.storedFiles = 0;
-        large.linkedFiles = 0;
+        ZoteroLargeLibrary large = apiSyncBenchShape(apiSyncBenchFiles, 8);
         QStringList fileKeys;
         server.call([&] {
             large.fill(web, linked.path());
