@@ -953,10 +953,9 @@ private slots:
         QTest::newRow("documents and folders") << true << true;
         // After each kill another client makes a top-level folder named as
         // the library's last top-level creation of the round: none of those
-        // may be deleted or taken for the library's own. Run on request
-        // (CORVANTA_SYNC_KILL_RUNS=elsewhere): about one run in three still
-        // ends with a move the library reported undone after such a clash.
-        QTest::newRow("folders made elsewhere") << true << false;
+        // may be deleted or taken for the library's own, and the library's
+        // folder keeps the moves made after its creation's answer was lost.
+        QTest::newRow("folders made elsewhere") << true << true;
         // Highlights and sticky notes of the documents besides.
         QTest::newRow("annotations") << false << true;
     }
