@@ -259,6 +259,37 @@ private slots:
                  (QVariantMap {{"literal", QStringLiteral("World Health Organization")}}));
     }
 
+    // A film's or broadcast's directors are its authors when it names no
+    // author; other types have no field for directors.
+    void directorsOfFilms_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("withAuthor");
+        QTest::addColumn<QList<QStringList>>("authors");
+        const QList<QStringList> director {{"James", "Cameron"}};
+        const QList<QStringList> author {{"Ana", "Lopes"}};
+        QTest::newRow("film") << "motion_picture" << false << director;
+        QTest::newRow("broadcast") << "broadcast" << false << director;
+        QTest::newRow("film with an author") << "motion_picture" << true << author;
+        QTest::newRow("book") << "book" << false << QList<QStringList>();
+    }
+
+    void directorsOfFilms()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, withAuthor);
+        QFETCH(QList<QStringList>, authors);
+        QVariantMap item {{"type", type},
+                          {"director",
+                           QVariantList {QVariantMap {{"family", "Cameron"}, {"given", "James"}}}}};
+        if (withAuthor)
+            item.insert("author",
+                        QVariantList {QVariantMap {{"family", "Lopes"}, {"given", "Ana"}}});
+        const Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
+        QCOMPARE(document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField), authors);
+        QVERIFY(!item.contains("director"));
+    }
+
     void mapsAndModel()
     {
         FakeDataStore store;
