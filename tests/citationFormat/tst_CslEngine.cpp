@@ -756,6 +756,7 @@ function processCitations(a, b, c, d, e, f, g, request) {
     // Twenty library documents of different types in three styles give the
     // texts they gave before the citation text mends (the fixture), but for
     // the escaping of "&", "<" and ">" in citations, which those mends name.
+    // (The fixture's bibliographies print books' page ranges as pages.)
     // CORVANTA_WRITE_CITATION_FIXTURE=1 writes the fixture anew.
     void twentyDocumentsInThreeStyles_data()
     {
