@@ -105,7 +105,7 @@ QString firstPageCapitalised(const QString &token)
 
 bool firstPageIsHonorific(const QString &token)
 {
-    static const QStringList honorifics {"dr", "dr.", "prof", "prof.", "professor", "mr",
+    static const QStringList honorifics {"dr", "dr.", "prof", "prof.", "professor", "sir", "mr",
                                          "mr.", "mrs", "mrs.", "ms", "ms."};
     return honorifics.contains(token.toLower());
 }
@@ -201,6 +201,17 @@ int FirstPageRules::lineSize(const OldClient::Line &line)
     return size;
 }
 
+QString FirstPageRules::mainText(const OldClient::Line &line)
+{
+    const int size = lineSize(line);
+    QStringList words;
+    for (const OldClient::Word &word : line.words) {
+        if (word.style.fontSize * 10 >= size * 8)
+            words.append(word.text);
+    }
+    return words.join(QLatin1Char(' ')).simplified();
+}
+
 bool FirstPageRules::titleCandidate(int index) const
 {
     const QString text = m_lines.at(index).GetText();
@@ -233,7 +244,8 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
     const int size = lineSize(m_lines.at(first));
     QStringList texts;
     for (int i = first; i < m_lines.size() && texts.size() < 4; ++i) {
-        const QString text = m_lines.at(i).GetText();
+        // Superscript marks of notes are no part of the title.
+        const QString text = skipImplausible ? mainText(m_lines.at(i)) : m_lines.at(i).GetText();
         if (lineSize(m_lines.at(i)) != size)
             break;
         if (i > first && skipImplausible
@@ -296,6 +308,12 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
         ++i;
     for (; i < m_lines.size() && lines.size() < 8; ++i) {
         const QString text = m_lines.at(i).GetText();
+        // Addresses between the names of some classes: street numbers,
+        // postcodes, company forms.
+        static const QRegularExpression address(
+                QStringLiteral("\\b\\d{4,}\\b|\\b(Ltd|B\\.V|GmbH|Inc|Pvt)\\b"));
+        if (address.match(text).hasMatch())
+            continue;
         if (!firstPageEndsAuthors(text)) {
             lines.append(m_lines.at(i));
             continue;
@@ -344,6 +362,9 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
                            "\\x{00b9}\\x{00b2}\\x{00b3}\\x{2070}-\\x{209f}\\(\\)\\[\\]{}]+"));
     static const QRegularExpression separators(
             QStringLiteral("\\s*(,|;|&|\\x{00b7}|\\x{2022}|\\band\\b|\\bAND\\b)\\s*"));
+    // Groups in parentheses ("(MUSO Collaboration)", "(Editor)") are no names.
+    static const QRegularExpression parenthesised(QStringLiteral("\\([^)]*\\)"));
+    text.replace(parenthesised, QStringLiteral(","));
     text.replace(marks, QStringLiteral(","));
     QStringList names;
     for (const QString &part : text.split(separators, Qt::SkipEmptyParts)) {
@@ -359,6 +380,77 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
         }
     }
     return names;
+}
+
+QString FirstPageRules::cuedJournal() const
+{
+    static const QRegularExpression cue(QStringLiteral(
+            "\\b(?:submitted to|accepted (?:in|for publication in)|to appear in|published in)"
+            "\\s+(?:the\\s+)?([\\p{L}][\\p{L}&:\\- ]{1,80}?|[\\p{L}][\\p{L}.&:\\- ]{1,80}?\\.(?=\\S))"
+            "\\s*(?:[,;(]|\\.\\s|\\.$|\\d|$)"),
+                                      QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression head(QStringLiteral(
+            "^([\\p{Lu}][\\p{L}.& ]{1,40}?)\\s+\\d+\\s*,\\s*\\d+\\s*[\\x{2013}-]\\s*\\d+\\s*\\((?:1[89]|20)\\d\\d\\)"));
+    // Publishers are named after the same cues.
+    static const QStringList publishers {"elsevier", "springer", "wiley", "ieee", "acm", "aip",
+                                         "aps", "iop", "taylor & francis", "arxiv"};
+    // Only the page's head and foot: the text names other journals.
+    const int n = m_lines.size();
+    for (int i = 0; i < n; ++i) {
+        if (i >= 15 && i < n - 6)
+            continue;
+        const QString text = m_lines.at(i).GetText();
+        QRegularExpressionMatch match = cue.match(text);
+        if (!match.hasMatch())
+            match = head.match(text);
+        const QString name = match.captured(1).trimmed();
+        if (match.hasMatch() && !publishers.contains(name.toLower()))
+            return name;
+    }
+    return QString();
+}
+
+bool FirstPageRules::printsJournal(const QString &journal, const QString &title) const
+{
+    const QString name = firstPageLetters(journal);
+    if (name.isEmpty() || (!title.isEmpty() && firstPageLetters(title).contains(name)))
+        return false;
+    static const QStringList stopWords {"the", "and", "for", "journal", "research", "review",
+                                        "reviews", "letters", "international", "proceedings",
+                                        "transactions", "annals", "advances", "science",
+                                        "sciences", "studies"};
+    const QStringList words = journal.toLower().split(QRegularExpression(QStringLiteral("\\W+")),
+                                                      Qt::SkipEmptyParts);
+    const auto onLines = [&](int from, int to, const QString &word) {
+        const QRegularExpression pattern(QStringLiteral("\\b") + QRegularExpression::escape(word),
+                                         QRegularExpression::CaseInsensitiveOption);
+        for (int i = std::max(0, from); i < std::min(to, int(m_lines.size())); ++i) {
+            if (pattern.match(m_lines.at(i).GetText()).hasMatch())
+                return true;
+        }
+        return false;
+    };
+    if (words.size() == 1) {
+        // A one-word name next to a volume or a year, as a journal's line is.
+        const QRegularExpression line(QStringLiteral("\\b") + QRegularExpression::escape(words.first())
+                                              + QStringLiteral("\\b.*(\\b(1[89]|20)\\d\\d\\b|\\bvol)"),
+                                      QRegularExpression::CaseInsensitiveOption);
+        for (const OldClient::Line &pageLine : m_lines) {
+            if (line.match(pageLine.GetText()).hasMatch())
+                return true;
+        }
+        return false;
+    }
+    // Every word of the name is on the page, whole or abbreviated.
+    bool any = false;
+    for (const QString &word : words) {
+        if (word.size() < 3 || stopWords.contains(word))
+            continue;
+        any = true;
+        if (!onLines(0, int(m_lines.size()), word.left(4)))
+            return false;
+    }
+    return any;
 }
 
 int FirstPageRules::publicationYear() const

@@ -45,11 +45,21 @@ public:
     int publicationYear() const;
     static int publicationYear(const QStringList &lines, int latestYear);
 
+    // The journal a cue names: "Submitted to X", "Accepted in X", "To appear
+    // in X", or a head "X 000, 1-5 (2019)".
+    QString cuedJournal() const;
+    // Whether a journal name from the knowledge base is one the page prints:
+    // one of its words is on the page, it is no part of the title, and a
+    // name of one word stands in the page's head or foot.
+    bool printsJournal(const QString &journal, const QString &title) const;
+
     // The body size: the type size of most words on the page.
     int bodySize() const { return m_bodySize; }
 
 private:
     static int lineSize(const OldClient::Line &line);
+    // The line's text without the words set smaller than most of it.
+    static QString mainText(const OldClient::Line &line);
     bool titleCandidate(int index) const;
     Title titleFrom(int first, bool skipImplausible) const;
     int titleStart(bool skipImplausible) const;

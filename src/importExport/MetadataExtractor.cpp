@@ -379,10 +379,20 @@ void MetadataExtractor::extractJournal(Document::Pointer document, const QString
         journal = xmpValue(QStringLiteral("prism:publicationName"));
     // The journal knowledge base: first the names in the page's head and
     // foot with their volume and pages, then any name the page prints.
+    // Their answers count where the page prints the journal, not where a
+    // journal's name is a word of the title or of the text.
+    const FirstPageRules page(m_firstPage);
+    const QString title = document->fieldValue<QString>(Document::TitleField);
+    for (const QString &field : {QStringLiteral("PublJournal3"), QStringLiteral("PublJournal")}) {
+        if (!journal.isEmpty())
+            break;
+        const QString candidate = ruleBasedValue(field);
+        if (m_firstPage.isEmpty() || page.printsJournal(candidate, title))
+            journal = candidate;
+    }
+    // Then a journal the page names after a cue.
     if (journal.isEmpty())
-        journal = ruleBasedValue(QStringLiteral("PublJournal3"));
-    if (journal.isEmpty())
-        journal = ruleBasedValue(QStringLiteral("PublJournal"));
+        journal = page.cuedJournal();
     if (!journal.isEmpty())
         document->setFieldValue(Document::PublicationField, journal);
 }

@@ -25,7 +25,7 @@ static bool isNamedThing(const QString &word)
             "ministry", "association", "theorem", "equation", "effect", "abstract",
             "introduction", "keywords", "member", "fellow", "senior", "ieee", "acm", "group",
             "consortium", "research", "laboratories", "corporation", "company", "collaboration",
-            "editors", "editor", "team"};
+            "editors", "editor", "team", "foundations", "journals", "data"};
     return heads.contains(word.toLower());
 }
 

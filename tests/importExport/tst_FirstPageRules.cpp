@@ -32,6 +32,9 @@ private slots:
         QTest::newRow("hyphen at a line break")
                 << QStringList({"18|Heliotrope gar-", "18|dens of the coast"})
                 << "Heliotrope gardens of the coast" << "Heliotrope gardens of the coast";
+        QTest::newRow("note marks after the title")
+                << QStringList({"18|Tidal patterns of grasses ^* ^**"})
+                << "Tidal patterns of grasses * **" << "Tidal patterns of grasses";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";
@@ -100,6 +103,15 @@ private slots:
         QTest::newRow("initials and honorifics")
                 << QStringList({"11|Dr. A. B. Lee and Prof. W. Kingsley"})
                 << QStringList({"A. B. Lee", "W. Kingsley"});
+        QTest::newRow("groups in parentheses and addresses between names")
+                << QStringList({"11|Ann Lee (MUSO Collaboration)",
+                                "9|Radarweg 29, 1043 NX Amsterdam, The Netherlands",
+                                "11|Sir Walter Kingsley (Editor)"})
+                << QStringList({"Ann Lee", "Walter Kingsley"});
+        QTest::newRow("names and affiliation on one line")
+                << QStringList({"11|ANN LEE ^* and JO VIK, Institute for Clarity, USA",
+                                "11|WALTER KINGSLEY, The Kingsley Group, Iceland"})
+                << QStringList({"Ann Lee", "Jo Vik", "Walter Kingsley"});
         QTest::newRow("block ends at the affiliation")
                 << QStringList({"11|Ann Lee", "9|Department of Botany, Northport University",
                                 "11|Walter Kingsley"})

@@ -324,6 +324,20 @@ private slots:
         QTest::newRow("journal from the knowledge base, head and foot first")
                 << 1 << QStringList({"PublJournal3=Coastal Botany", "PublJournal=Botany"})
                 << QStringList() << "" << QStringList() << "publication" << "Coastal Botany";
+        QTest::newRow("journal from the knowledge base that the page prints")
+                << 1 << QStringList({"PublJournal3=Cannabis Research", "PublJournal=Coastal Botany"})
+                << page + body << "" << QStringList() << "publication" << "Coastal Botany";
+        QTest::newRow("a journal named like a word of the title is no answer")
+                << 1 << QStringList({"PublJournal3=Grasses", "PublJournal=Estuary Grasses"})
+                << page + body << "" << QStringList() << "publication" << "";
+        QTest::newRow("journal after a cue on the page")
+                << 1 << QStringList("PublJournal=Grasses")
+                << QStringList({"18|Tidal patterns of estuary grasses", "9|Submitted to ApJ"}) + body
+                << "" << QStringList() << "publication" << "ApJ";
+        QTest::newRow("journal in a head with volume, pages and year")
+                << 1 << QStringList()
+                << QStringList({"8|MNRAS 000, 1\u20135 (2019)", "18|Tidal patterns of estuary grasses"}) + body
+                << "" << QStringList() << "publication" << "MNRAS";
         QTest::newRow("journal from any line the knowledge base knows")
                 << 1 << QStringList("PublJournal=Botany") << QStringList() << ""
                 << QStringList() << "publication" << "Botany";

@@ -51,12 +51,14 @@ JOURNALS = {
                      'IEEE Transactions on Information Theory'],
     'elsarticle': ['Journal of Computational Physics', 'Pattern Recognition',
                    'Journal of Hydrology', 'Applied Energy'],
-    'acmart': ['J. ACM', 'ACM Trans. Graph.', 'Proc. ACM Program. Lang.'],
+    'acmart': ['Journal of the ACM', 'ACM Transactions on Graphics',
+               'Proceedings of the ACM on Programming Languages'],
     'mnras': ['MNRAS'],
     'aastex': ['ApJ', 'AJ'],
 }
-ACM_JOURNAL_CODES = {'J. ACM': 'JACM', 'ACM Trans. Graph.': 'TOG',
-                     'Proc. ACM Program. Lang.': 'PACMPL'}
+# The page prints the abbreviation; the truth is the journal's name.
+ACM_JOURNAL_CODES = {'Journal of the ACM': 'JACM', 'ACM Transactions on Graphics': 'TOG',
+                     'Proceedings of the ACM on Programming Languages': 'PACMPL'}
 MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
           'September', 'October', 'November', 'December']
 
