@@ -276,16 +276,23 @@ double FirstPageRules::titleScore(const QString &candidate) const
     const QString wanted = firstPageLetters(candidate);
     if (wanted.isEmpty() || m_bodySize <= 0)
         return 0;
-    // The lines that the candidate holds, and how much of it they cover.
+    // The lines that the candidate holds, largest type first (a running
+    // head may repeat the title in small type), and how much of it they
+    // cover; marks set small are no part of a line here.
+    QVector<QPair<int, int>> held; // size, letters
+    for (const OldClient::Line &line : m_lines) {
+        const QString letters = firstPageLetters(mainText(line));
+        if (letters.size() >= 3 && wanted.contains(letters))
+            held.append({lineSize(line), int(letters.size())});
+    }
+    std::stable_sort(held.begin(), held.end(),
+                     [](const QPair<int, int> &a, const QPair<int, int> &b) { return a.first > b.first; });
     double sizes = 0;
     int covered = 0;
     int lines = 0;
-    for (const OldClient::Line &line : m_lines) {
-        const QString letters = firstPageLetters(line.GetText());
-        if (letters.size() < 3 || !wanted.contains(letters))
-            continue;
-        sizes += lineSize(line) * double(letters.size());
-        covered += letters.size();
+    for (const auto &line : qAsConst(held)) {
+        sizes += line.first * double(line.second);
+        covered += line.second;
         ++lines;
         if (covered >= wanted.size())
             break;

@@ -295,6 +295,12 @@ private slots:
         QTest::newRow("classifier title in larger type than the layout rule's")
                 << 1 << QStringList() << QStringList({"20|Heliotropes", "11|Ann Lee"}) + body
                 << "Heliotropes" << QStringList() << "title" << "Heliotropes";
+        QTest::newRow("a running head repeating part of the title in small type")
+                << 1 << QStringList()
+                << QStringList({"8|Tidal patterns", "18|Tidal patterns", "18|of estuary grasses in the northern sea ^a)"})
+                        + body
+                << "Tidal patterns" << QStringList() << "title"
+                << "Tidal patterns of estuary grasses in the northern sea";
         QTest::newRow("classifier title when the page has none")
                 << 1 << QStringList() << QStringList() << "Heliotropes" << QStringList()
                 << "title" << "Heliotropes";
