@@ -31,8 +31,9 @@ SOURCES = os.path.join(HERE, '..', 'extraction-data', 'sources')
 DOC_ROOT = '/usr/share/doc/texlive-doc/latex'
 SEED = 216
 
-# The classes the training pages are typeset with; the others are unseen.
-SEEN = {'ieee-journal', 'ieee-conference', 'elsarticle', 'revtex', 'article-preprint'}
+# The classes the training pages are typeset with (make extraction-data holds
+# the revtex family out); the others are unseen.
+SEEN = {'ieee-journal', 'ieee-conference', 'elsarticle', 'article-preprint'}
 CLASSES = ['ieee-journal', 'ieee-conference', 'elsarticle', 'revtex', 'article-preprint',
            'acmart', 'llncs', 'amsart', 'mnras', 'aastex']
 
