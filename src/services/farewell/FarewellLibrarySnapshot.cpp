@@ -32,19 +32,6 @@ void copyFarewellFolders(const QList<Folder *> &folders,
     }
 }
 
-// Makes each document's own record from its copied values.
-void makeFarewellRecords(FarewellLibrarySnapshot *snapshot)
-{
-    for (FarewellLibrarySnapshot::DocumentEntry &entry : snapshot->documents) {
-        if (entry.document)
-            continue;
-        entry.document = Document::create(entry.fields.value(DocumentEnums::UuidField).toString());
-        // Without observers a plain replacement: a record without a type
-        // stays without one.
-        entry.document->setFields(entry.fields);
-    }
-}
-
 // The hand-over between the asking thread and the GUI thread.
 struct FarewellSnapshotHandOver
 {
@@ -71,14 +58,22 @@ std::shared_ptr<FarewellLibrarySnapshot> copyFarewellLibrary()
     snapshot->documents.reserve(size_t(documents.size()));
     QSet<QString> hashes;
     for (const Document::Pointer &document : documents) {
+        // The record's values copied whole: a map of them would cost an
+        // allocation per field, on the GUI thread.
         FarewellLibrarySnapshot::DocumentEntry entry;
-        entry.fields = document->fields();
-        if (entry.fields.value(DocumentEnums::DeletionPendingField).toBool())
+        entry.document = document->detachedCopy();
+        const bool trashed = entry.document->readFields([&](const DocumentFieldTable &values) {
+            if (values.stored(DocumentEnums::DeletionPendingField).toBool())
+                return true;
+            const auto files
+                    = values.stored(DocumentEnums::FilesField).value<QList<DocumentFile>>();
+            for (const DocumentFile &file : files)
+                hashes.insert(file.hash());
+            return false;
+        });
+        if (trashed)
             continue;
         entry.folders = document->folders();
-        for (const DocumentFile &file :
-             entry.fields.value(DocumentEnums::FilesField).value<QList<DocumentFile>>())
-            hashes.insert(file.hash());
         snapshot->documents.push_back(std::move(entry));
     }
     if (!hashes.isEmpty() && holder->database()) {
@@ -100,11 +95,8 @@ std::shared_ptr<const FarewellLibrarySnapshot> FarewellLibrarySnapshot::take()
     QCoreApplication *application = QCoreApplication::instance();
     if (!application)
         return nullptr;
-    if (QThread::currentThread() == application->thread()) {
-        auto snapshot = copyFarewellLibrary();
-        makeFarewellRecords(snapshot.get());
-        return snapshot;
-    }
+    if (QThread::currentThread() == application->thread())
+        return copyFarewellLibrary();
 
     // The GUI thread may itself be waiting for this thread to end (a quit
     // during an export): this thread keeps its events going, so that a quit
@@ -139,8 +131,5 @@ std::shared_ptr<const FarewellLibrarySnapshot> FarewellLibrarySnapshot::take()
         handOver->waiting = nullptr;
         snapshot = std::move(handOver->snapshot);
     }
-    if (!snapshot)
-        return nullptr;
-    makeFarewellRecords(snapshot.get());
     return snapshot;
 }
