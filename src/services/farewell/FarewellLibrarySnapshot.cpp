@@ -1,18 +1,13 @@
 #include "services/farewell/FarewellLibrarySnapshot.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QThread>
-
-#include <mutex>
 
 #include "data/AnnotationMapper.h"
 #include "data/DataStore.h"
 #include "data/Folder.h"
 #include "data/Group.h"
 #include "services/database/IDatabaseService.h"
-#include "shared/jobs/HandOverOrder.h"
+#include "services/farewell/FarewellGuiThreadCall.h"
 #include "shared/log/ApplicationLog.h"
 
 namespace {
@@ -31,14 +26,6 @@ void copyFarewellFolders(const QList<Folder *> &folders,
         entries->push_back(std::move(entry));
     }
 }
-
-// The hand-over between the asking thread and the GUI thread.
-struct FarewellSnapshotHandOver
-{
-    std::mutex mutex;
-    std::shared_ptr<FarewellLibrarySnapshot> snapshot;
-    QEventLoop *waiting = nullptr;
-};
 
 std::shared_ptr<FarewellLibrarySnapshot> copyFarewellLibrary()
 {
@@ -92,44 +79,5 @@ std::shared_ptr<FarewellLibrarySnapshot> copyFarewellLibrary()
 
 std::shared_ptr<const FarewellLibrarySnapshot> FarewellLibrarySnapshot::take()
 {
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application)
-        return nullptr;
-    if (QThread::currentThread() == application->thread())
-        return copyFarewellLibrary();
-
-    // The GUI thread may itself be waiting for this thread to end (a quit
-    // during an export): this thread keeps its events going, so that a quit
-    // ends the wait, instead of blocking on the GUI thread.
-    auto handOver = std::make_shared<FarewellSnapshotHandOver>();
-    QEventLoop loop;
-    {
-        std::lock_guard<std::mutex> locker(handOver->mutex);
-        handOver->waiting = &loop;
-    }
-    HandOverOrder::post(application, [&] {
-        QMetaObject::invokeMethod(
-                application,
-                [handOver] {
-                    auto snapshot = copyFarewellLibrary();
-                    std::lock_guard<std::mutex> locker(handOver->mutex);
-                    handOver->snapshot = std::move(snapshot);
-                    if (QEventLoop *waiting = handOver->waiting) {
-                        HandOverOrder::post(waiting, [waiting] {
-                            QMetaObject::invokeMethod(waiting, "quit", Qt::QueuedConnection);
-                        });
-                    }
-                },
-                Qt::QueuedConnection);
-    });
-    // Ends with the GUI thread's answer, or at once when this thread is
-    // told to quit (which ends every loop of the thread).
-    loop.exec();
-    std::shared_ptr<FarewellLibrarySnapshot> snapshot;
-    {
-        std::lock_guard<std::mutex> locker(handOver->mutex);
-        handOver->waiting = nullptr;
-        snapshot = std::move(handOver->snapshot);
-    }
-    return snapshot;
+    return FarewellGuiThreadCall::make<FarewellLibrarySnapshot>(copyFarewellLibrary);
 }
