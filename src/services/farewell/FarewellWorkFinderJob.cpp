@@ -91,8 +91,15 @@ bool FarewellWorkFinderJob::run()
 
 bool FarewellWorkFinderJob::ensureSnapshot()
 {
-    if (!m_snapshot)
+    if (!m_snapshot) {
         m_snapshot = FarewellLibrarySnapshot::take();
+        if (m_snapshot) {
+            LOG << QStringLiteral("Zotero export: the copy of %1 documents held the GUI thread "
+                                  "%2 ms")
+                            .arg(m_snapshot->documents.size())
+                            .arg(m_snapshot->guiThreadMilliseconds);
+        }
+    }
     if (!m_snapshot) {
         m_failureText = QObject::tr("The export stopped before the library could be read.");
         return false;
