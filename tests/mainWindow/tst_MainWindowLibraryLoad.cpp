@@ -4,7 +4,9 @@
 #include "mainWindow/MainWindowFixture.h"
 
 #include "data/DatabaseLoaderImpl.h"
+#include "data/LibraryGroup.h"
 #include "data/LocalDataStore.h"
+#include "data/NoOpFilter.h"
 #include "data/RemoteDataStore.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/eventloop/StatusHandler.h"
