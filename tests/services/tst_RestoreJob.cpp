@@ -29,6 +29,12 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+#ifdef __SANITIZE_ADDRESS__
+// The address sanitizer's count of the bytes allocated and not yet freed
+// (GCC ships no header that declares it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 QByteArray restoreTestRead(const QString &path)
@@ -109,10 +115,17 @@ public:
 private:
     static qint64 resident()
     {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer keeps freed blocks aside for a while, so the
+        // process's size says little of what is held; the bytes allocated
+        // and not yet freed do.
+        return qint64(__sanitizer_get_current_allocated_bytes());
+#else
         QFile statm(QStringLiteral("/proc/self/statm"));
         if (!statm.open(QIODevice::ReadOnly))
             return 0;
         return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+#endif
     }
     qint64 m_start;
     QAtomicInteger<qint64> m_peak {0};
