@@ -47,7 +47,7 @@ FUZZ_TARGETS := bibtex metadata ris nbib ovid endnote_xml zotero_rules citation_
 RUN_PORT ?= 8923
 RUN_ARGS ?=
 
-.PHONY: all deps configure build run test test-under-load bench tsan asan fuzz extraction-data pictures libreoffice-test clean
+.PHONY: all deps configure build run test test-under-load bench tsan asan fuzz extraction-data evaluation-set pictures libreoffice-test clean
 
 all: build
 
@@ -81,6 +81,11 @@ test-under-load: build
 # models) and its manifest; installs its own packages. Never part of `test`.
 extraction-data: configure
 	BUILD_DIR=$(BUILD_DIR) bash tools/extraction-data/make-extraction-data.sh
+
+# The evaluation set of real layouts the PDF import benchmark reads
+# (bench_evaluation_set): publisher classes and their shipped samples.
+evaluation-set:
+	BUILD_DIR=$(BUILD_DIR) bash tools/extraction-eval/make-evaluation-set.sh
 
 # Redraws the program's own small pictures (tools/pictures) into resources/.
 pictures: configure

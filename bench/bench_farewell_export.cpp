@@ -9,6 +9,7 @@
 // does not count as the GUI thread's.
 
 #include "LibraryLoadFixture.h"
+#include "ZoteroStandInThread.h"
 
 #include "common/ZoteroApiHost.h"
 #include "common/ZoteroWebLibrary.h"
@@ -100,39 +101,6 @@ struct ExportBenchLibrary
     QSharedPointer<RemoteDataStore> store;
 };
 
-// The stand-in Zotero library, made, read and released on a thread of its own.
-class ExportBenchServerThread
-{
-public:
-    ExportBenchServerThread()
-    {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        call([this] {
-            library = new ZoteroWebLibrary;
-            library->servePublishedSchema();
-        });
-    }
-    ~ExportBenchServerThread()
-    {
-        call([this] { delete library; });
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    template<typename Function>
-    void call(Function function)
-    {
-        QMetaObject::invokeMethod(&m_context, function, Qt::BlockingQueuedConnection);
-    }
-
-    ZoteroWebLibrary *library = nullptr;
-
-private:
-    QThread m_thread;
-    QObject m_context;
-};
-
 double exportBenchThreadSeconds()
 {
     timespec spent {};
@@ -144,7 +112,7 @@ void BM_FarewellExport(benchmark::State &state)
 {
     LibraryLoadFixture::ensureApplication();
     for (auto _ : state) {
-        ExportBenchServerThread server;
+        ZoteroStandInThread server(true);
         const ZoteroApiHost host(*server.library);
         const ExportBenchLibrary library(*server.library);
 

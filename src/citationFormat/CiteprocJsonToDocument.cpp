@@ -1,10 +1,43 @@
 #include "citationFormat/CiteprocJsonToDocument.h"
 
 #include "citationFormat/CslEquivalents.h"
+#include "citationFormat/DocumentToCiteprocJson.h"
 #include "data/DocumentsModel.h"
 #include "libCorvanta/JsonUtils.h"
 #include "shared/text/DateTime.h"
 #include "shared/text/DateUtils.h"
+
+#include <QUrl>
+
+namespace {
+
+// A CSL date as the text the library's date fields hold: year, month and
+// day as "2003-08-05" (a range keeps its start), or a literal date as it
+// stands. Empty when the object names no date.
+QString cslDateText(const QVariantMap &date)
+{
+    const QVariantList parts = date.value(QStringLiteral("date-parts")).toList().value(0).toList();
+    if (!parts.isEmpty() && parts.size() <= 3 && parts.at(0).toInt() != 0) {
+        QStringList texts {QString::number(parts.at(0).toInt())};
+        for (int i = 1; i < parts.size(); ++i)
+            texts << QStringLiteral("%1").arg(parts.at(i).toInt(), 2, 10, QLatin1Char('0'));
+        return texts.join(QLatin1Char('-'));
+    }
+    return date.value(QStringLiteral("literal")).toString();
+}
+
+QString joinedWithParticle(const QString &particle, const QString &name)
+{
+    if (particle.isEmpty())
+        return name;
+    if (name.isEmpty())
+        return particle;
+    if (DocumentToCiteprocJson::particleJoinsName(particle))
+        return particle + name;
+    return QStringLiteral("%1 %2").arg(particle, name);
+}
+
+} // namespace
 
 QList<Document::Pointer> CiteprocJsonToDocument::convert(const QString &json,
                                                          const DocumentsModel *model)
@@ -47,6 +80,7 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
             {DocumentEnums::AuthorsField, QStringLiteral("author")},
             {DocumentEnums::EditorsField, QStringLiteral("editor")},
             {DocumentEnums::TranslatorsField, QStringLiteral("translator")},
+            {DocumentEnums::ProducersField, QStringLiteral("producer")},
     };
     for (const auto &people : peopleFields) {
         document->setFieldValue(people.first, getContributors(item->take(people.second).toList()));
@@ -65,12 +99,23 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
             = CslEquivalents::cslToCorvantaPmid(item->value(QStringLiteral("PMID")).toString());
     document->setFieldValue(DocumentEnums::PmidField, QVariant::fromValue<qulonglong>(pmid));
 
+    // A film's or broadcast's authors are its directors.
+    const QList<QVariant> directors = item->take(QStringLiteral("director")).toList();
+    if ((document->type() == DocumentEnums::Film
+         || document->type() == DocumentEnums::TelevisionBroadcast)
+        && !document->fieldHasValue(DocumentEnums::AuthorsField)) {
+        document->setFieldValue(DocumentEnums::AuthorsField, getContributors(directors));
+    }
+
     const QVariantMap issued = item->take(QStringLiteral("issued")).toMap();
-    if (issued.contains(QStringLiteral("date-parts"))) {
+    const QVariantList issuedParts
+            = issued.value(QStringLiteral("date-parts")).toList().value(0).toList();
+    if (!issuedParts.isEmpty()) {
         setDate(document, issued.value(QStringLiteral("date-parts")));
     } else if (issued.contains(QStringLiteral("literal"))) {
         // The library holds a date as year, month and day: a literal date
-        // keeps as much of them as it names.
+        // (also one beside an empty "date-parts") keeps as much of them as
+        // it names.
         const DateTime date
                 = DateUtils::fromFreeText(issued.value(QStringLiteral("literal")).toString());
         if (date.isYearValid()) {
@@ -83,27 +128,30 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
         }
     }
 
-    // The accessed field is text: a date as the program writes one, or a
-    // literal date as it stands.
-    const QVariantMap accessed = item->take(QStringLiteral("accessed")).toMap();
-    const QVariantList accessedParts
-            = accessed.value(QStringLiteral("date-parts")).toList().value(0).toList();
-    if (!accessedParts.isEmpty() && accessedParts.size() <= 3) {
-        QStringList parts {QString::number(accessedParts.at(0).toInt())};
-        for (int i = 1; i < accessedParts.size(); ++i)
-            parts << QStringLiteral("%1").arg(accessedParts.at(i).toInt(), 2, 10, QLatin1Char('0'));
-        document->setFieldValue(DocumentEnums::DateAccessedField, parts.join(QLatin1Char('-')));
-    } else if (accessed.contains(QStringLiteral("literal"))) {
-        document->setFieldValue(DocumentEnums::DateAccessedField,
-                                accessed.value(QStringLiteral("literal")).toString());
-    }
+    // The accessed and original dates are text: a date as the program
+    // writes one, or a literal date as it stands.
+    document->setFieldValue(DocumentEnums::DateAccessedField,
+                            cslDateText(item->take(QStringLiteral("accessed")).toMap()));
+    document->setFieldValue(DocumentEnums::OriginalPublicationField,
+                            cslDateText(item->take(QStringLiteral("original-date")).toMap()));
 
-    document->setFieldValue(
-            DocumentEnums::PagesField,
-            item->value(CslEquivalents::cslFieldForPages(document->type())).toString());
+    const QUrl url(item->take(QStringLiteral("URL")).toString(), QUrl::TolerantMode);
+    if (url.isValid() && !url.isEmpty())
+        document->setUrls({url});
+
+    // The pages under the type's own variable, else under the other: a
+    // book's cited range, a chapter's count.
+    const QString pagesVariable = CslEquivalents::cslFieldForPages(document->type());
+    const QString otherPagesVariable = pagesVariable == QLatin1String("page")
+            ? QStringLiteral("number-of-pages")
+            : QStringLiteral("page");
+    document->setFieldValue(DocumentEnums::PagesField,
+                            item->contains(pagesVariable)
+                                    ? item->value(pagesVariable).toString()
+                                    : item->value(otherPagesVariable).toString());
 
     for (const QString &variable : CslEquivalents::simpleFields()) {
-        if (!item->contains(variable))
+        if (variable == QLatin1String("accessed") || !item->contains(variable))
             continue;
         document->setFieldValue(CslEquivalents::documentField(variable),
                                 item->take(variable).toString());
@@ -127,10 +175,17 @@ QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant>
         QString given = name.value(QStringLiteral("given")).toString();
         const QString dropping = name.value(QStringLiteral("dropping-particle")).toString();
         const QString nonDropping = name.value(QStringLiteral("non-dropping-particle")).toString();
-        if (!nonDropping.isEmpty())
-            family = QStringLiteral("%1 %2").arg(nonDropping, family);
+        const QString suffix = name.value(QStringLiteral("suffix")).toString();
+        family = joinedWithParticle(nonDropping, family);
         if (!dropping.isEmpty())
-            given = QStringLiteral("%1 %2").arg(given, dropping);
+            given = given.isEmpty() ? dropping : QStringLiteral("%1 %2").arg(given, dropping);
+        // The library keeps a suffix at the end of the family name, as a
+        // BibTeX name's "jr" part lands there.
+        if (!suffix.isEmpty() && !family.isEmpty()) {
+            const bool comma = name.value(QStringLiteral("comma-suffix")).toBool();
+            family = QStringLiteral("%1%2 %3").arg(family, comma ? QStringLiteral(",") : QString(),
+                                                   suffix);
+        }
         // A name without any part would reach the processor as a person
         // with nothing to print.
         if (family.isEmpty() && given.isEmpty())

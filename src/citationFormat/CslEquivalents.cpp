@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaEnum>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -191,6 +192,15 @@ QString CslEquivalents::cslFieldForPages(DocumentEnums::Type type)
     default:
         return QStringLiteral("page");
     }
+}
+
+QString CslEquivalents::cslFieldForPages(DocumentEnums::Type type, const QString &pages)
+{
+    // Hyphen, en dash, em dash, comma, ampersand.
+    static const QRegularExpression pageList(QStringLiteral("[-\\x{2013}\\x{2014},&]"));
+    if (pages.contains(pageList))
+        return QStringLiteral("page");
+    return cslFieldForPages(type);
 }
 
 QString CslEquivalents::formatEquivalence(const QStringList &items)

@@ -57,6 +57,9 @@ public:
 
     // "number-of-pages" for books, reports, theses and working papers.
     static QString cslFieldForPages(DocumentEnums::Type type);
+    // The variable the pages of a document go under: a range ("12-30") or
+    // a list of pages is a "page" for every type, a count the type's own.
+    static QString cslFieldForPages(DocumentEnums::Type type, const QString &pages);
 
     // "a, b, c -> d"; empty leading items leave no separator.
     static QString formatEquivalence(const QStringList &items);

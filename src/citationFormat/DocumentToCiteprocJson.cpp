@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
@@ -73,6 +74,35 @@ QStringList loadParticles()
     return particles;
 }
 
+struct NameSuffix
+{
+    QString text;
+    bool comma = false;
+};
+
+// The library keeps a suffix at the end of the family name, as a BibTeX
+// name's "jr" part lands there: "Doe III", "Doe, Jr.".
+NameSuffix nameSuffix(const QString &family)
+{
+    static const QStringList suffixes {
+            QStringLiteral("Jr."), QStringLiteral("Jr"),   QStringLiteral("Sr."),
+            QStringLiteral("Sr"),  QStringLiteral("Jnr."), QStringLiteral("Snr."),
+            QStringLiteral("II"),  QStringLiteral("III"),  QStringLiteral("IV")};
+    NameSuffix found;
+    const int blank = family.lastIndexOf(QLatin1Char(' '));
+    if (blank <= 0)
+        return found;
+    const QString last = family.mid(blank + 1);
+    if (!suffixes.contains(last))
+        return found;
+    found.comma = family.at(blank - 1) == QLatin1Char(',');
+    // Nothing but the suffix left ("Jr." alone, ", III") is no name.
+    if (blank - (found.comma ? 1 : 0) <= 0)
+        return NameSuffix();
+    found.text = last;
+    return found;
+}
+
 bool isPrunable(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -101,8 +131,12 @@ QMap<QString, QVariant> DocumentToCiteprocJson::convert(const Document::Pointer 
                 variable,
                 StringUtils::elideText(document->fieldValue<QString>(field), maxSimpleFieldLength));
     }
-    item.insert(CslEquivalents::cslFieldForPages(type),
-                document->fieldValue<QString>(DocumentEnums::PagesField));
+    // A record without a title holds the placeholder the library shows: the
+    // processor would print it as the work's title.
+    if (item.value(QStringLiteral("title")).toString() == untitledPlaceholder())
+        item.remove(QStringLiteral("title"));
+    const QString pages = document->fieldValue<QString>(DocumentEnums::PagesField);
+    item.insert(CslEquivalents::cslFieldForPages(type, pages), pages);
     item.insert(QStringLiteral("type"), cslType);
     item.insert(QStringLiteral("id"), id);
 
@@ -115,18 +149,26 @@ QMap<QString, QVariant> DocumentToCiteprocJson::convert(const Document::Pointer 
     item.insert(QStringLiteral("translator"),
                 peopleToVariant(
                         document->fieldValue<QList<QStringList>>(DocumentEnums::TranslatorsField)));
+    item.insert(QStringLiteral("producer"),
+                peopleToVariant(
+                        document->fieldValue<QList<QStringList>>(DocumentEnums::ProducersField)));
     item.insert(QStringLiteral("note"),
                 NoteFormatter::noteToPlainText(
                         document->fieldValue<QString>(DocumentEnums::NoteField)));
 
-    const QList<QUrl> urls = document->urls();
-    if (!urls.isEmpty() && (showAccess || type == DocumentEnums::WebPage)) {
-        item.insert(QStringLiteral("URL"), urls.first().toString());
-        const DateTime accessed = DateUtils::fromFreeText(
-                document->fieldValue<QString>(DocumentEnums::DateAccessedField));
-        item.insert(CslEquivalents::corvantaToCslField(DocumentEnums::DateAccessedField),
-                    dateTimeToVariant(accessed));
+    // The date a work was read stands without its link too (a web page
+    // printed from a copy, a link that was lost).
+    if (showAccess || type == DocumentEnums::WebPage) {
+        const QList<QUrl> urls = document->urls();
+        if (!urls.isEmpty())
+            item.insert(QStringLiteral("URL"), urls.first().toString());
+        item.insert(
+                CslEquivalents::corvantaToCslField(DocumentEnums::DateAccessedField),
+                dateTextToVariant(document->fieldValue<QString>(DocumentEnums::DateAccessedField)));
     }
+    item.insert(QStringLiteral("original-date"),
+                dateTextToVariant(
+                        document->fieldValue<QString>(DocumentEnums::OriginalPublicationField)));
 
     // Without a year there is no issue date: a date part "0" would be printed
     // as the year 0 instead of the style's term for no date.
@@ -219,15 +261,34 @@ QVariant DocumentToCiteprocJson::peopleToVariant(const QList<QStringList> &peopl
         const QString dropping = getDroppingParticle(given);
         if (!dropping.isEmpty())
             given.chop(dropping.size() + 1);
-        if (!nonDropping.isEmpty())
-            family.remove(0, nonDropping.size() + 1);
+        if (!nonDropping.isEmpty()) {
+            // "d’Jones": a particle ending in an apostrophe or hyphen is
+            // written against the name, without a blank.
+            const bool joined = family.size() > nonDropping.size()
+                    && family.at(nonDropping.size()) != QLatin1Char(' ');
+            family.remove(0, nonDropping.size() + (joined ? 0 : 1));
+        }
+
+        // An organisation is one part of several words: printed as written,
+        // never inverted, initialised or demoted.
+        if (given.isEmpty() && dropping.isEmpty() && nonDropping.isEmpty()
+            && family.contains(QLatin1Char(' '))) {
+            names << QVariantMap {{QStringLiteral("literal"), family}};
+            continue;
+        }
 
         QVariantMap name;
+        const NameSuffix suffix = nameSuffix(family);
+        if (!suffix.text.isEmpty()) {
+            family.chop(suffix.text.size() + (suffix.comma ? 2 : 1));
+            if (suffix.comma)
+                name.insert(QStringLiteral("comma-suffix"), true);
+        }
         name.insert(QStringLiteral("family"), family);
         name.insert(QStringLiteral("given"), given);
         name.insert(QStringLiteral("non-dropping-particle"), nonDropping);
         name.insert(QStringLiteral("dropping-particle"), dropping);
-        name.insert(QStringLiteral("suffix"), QString());
+        name.insert(QStringLiteral("suffix"), suffix.text);
         name.insert(QStringLiteral("parse-names"), false);
         names << name;
     }
@@ -249,13 +310,60 @@ QVariant DocumentToCiteprocJson::dateTimeToVariant(const DateTime &dateTime)
     return date;
 }
 
+QVariant DocumentToCiteprocJson::dateTextToVariant(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    // "2003", "2003-08", "2003-08-05": as many parts as are dates.
+    static const QRegularExpression numeric(
+            QStringLiteral("^\\s*(\\d{1,4})(?:-(\\d{1,2})(?:-(\\d{1,2}))?)?\\s*$"));
+    const QRegularExpressionMatch match = numeric.match(text);
+    DateTime date;
+    if (match.hasMatch()) {
+        date = DateTime::fromPartialData(match.captured(1).toInt(), match.captured(2).toInt(),
+                                         match.captured(3).toInt(), -1, -1, -1);
+    } else {
+        // Other forms only when they name a whole day: "spring 2020" is
+        // printed as written rather than as its year.
+        date = DateUtils::fromFreeText(text);
+        if (!date.isDayValid())
+            date = DateTime();
+    }
+    if (!date.isYearValid() || date.year() == 0)
+        return QVariantMap {{QStringLiteral("literal"), text}};
+    QVariantList parts {QString::number(date.year())};
+    if (date.isMonthValid()) {
+        parts << QString::number(date.month());
+        if (date.isDayValid())
+            parts << QString::number(date.day());
+    }
+    return QVariantMap {{QStringLiteral("date-parts"), QVariantList {QVariant(parts)}}};
+}
+
 QString DocumentToCiteprocJson::getNonDroppingParticle(const QString &familyName)
 {
     for (const QString &particle : particles()) {
         if (familyName.startsWith(particle + QLatin1Char(' '), Qt::CaseInsensitive))
             return familyName.left(particle.size());
+        // Against the name only as written: "D'Angelo" is a family name of
+        // its own, "d’Jones" a particle and a name.
+        if (particleJoinsName(particle) && familyName.size() > particle.size()
+            && familyName.startsWith(particle)
+            && familyName.at(particle.size()) != QLatin1Char(' '))
+            return particle;
     }
     return QString();
+}
+
+bool DocumentToCiteprocJson::particleJoinsName(const QString &particle)
+{
+    return particle.endsWith(QLatin1Char('\'')) || particle.endsWith(QChar(0x2019))
+            || particle.endsWith(QLatin1Char('-'));
+}
+
+QString DocumentToCiteprocJson::untitledPlaceholder()
+{
+    return QObject::tr("No Title");
 }
 
 QString DocumentToCiteprocJson::getDroppingParticle(const QString &givenNames)

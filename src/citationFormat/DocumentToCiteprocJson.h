@@ -36,13 +36,25 @@ public:
     // record finds item keys by that pattern).
     static QString serialize(const QMap<QString, QVariant> &map);
 
-    // Name objects with all six keys; invalid for an empty list.
+    // Name objects with the six keys (and "comma-suffix" where the suffix
+    // follows a comma), an organisation's as one "literal"; invalid for an
+    // empty list.
     static QVariant peopleToVariant(const QList<QStringList> &people);
     // {"date-parts": [[year, month, day]]} as strings; invalid for an invalid date.
     static QVariant dateTimeToVariant(const DateTime &dateTime);
+    // A date field's text: its date parts where it is a date ("2003-08",
+    // "5 August 2003"), otherwise {"literal": text}; invalid when empty.
+    static QVariant dateTextToVariant(const QString &text);
 
+    // The title a record without one shows; never sent as a title.
+    static QString untitledPlaceholder();
+
+    // A particle ending in an apostrophe or hyphen also matches written
+    // against the name ("d’Jones").
     static QString getNonDroppingParticle(const QString &familyName);
     static QString getDroppingParticle(const QString &givenNames);
+    // A particle ending in an apostrophe or hyphen stands against the name.
+    static bool particleJoinsName(const QString &particle);
     // "particles.txt" of the data folder, else the program's own; read once.
     static const QStringList &particles();
     // Longer first; of equal length the greater text first.

@@ -51,6 +51,11 @@ Document::Document()
     : m_observers(this)
 { }
 
+Document::Document(const DocumentFieldTable &fields)
+    : m_observers(this)
+    , m_fields(fields)
+{ }
+
 Document::~Document() = default;
 
 Document::Pointer Document::create(const QString &uuid)
@@ -200,6 +205,12 @@ Document::Pointer Document::clone() const
     }
     copy->clearRemoteFileLinks();
     return copy;
+}
+
+Document::Pointer Document::detachedCopy() const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    return Pointer(new Document(m_fields));
 }
 
 void Document::initClass()

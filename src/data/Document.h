@@ -29,7 +29,8 @@ class QIODevice;
 // One library entry: a map from field to value, its place in the library
 // (group and folders), its database id and the observers that hear about
 // every change. Shared explicitly through Document::Pointer; copies with a
-// new identity come from clone() only.
+// new identity come from clone() only, private copies of the same entry
+// from detachedCopy().
 //
 // Every change of a value goes through setFieldValue, which skips values
 // that change nothing, refuses a blank title, announces the change before
@@ -64,6 +65,11 @@ public:
     // A new uuid, this record's values, no place in the library, and its
     // attachments without their links to the web service.
     Pointer clone() const;
+    // A record of its own with this record's values, its uuid and its type
+    // (or lack of one) too, copied in one go: no id, no place in the
+    // library, nobody observing it. For a reader that must not see later
+    // changes; the texts stay shared, so it costs one allocation or two.
+    Pointer detachedCopy() const;
     // Registers the meta-types of field values and the built-in document
     // types; main calls it before any record exists.
     static void initClass();
@@ -74,6 +80,16 @@ public:
     T fieldValue(Field field) const;
     bool fieldHasValue(Field field) const;
     QHash<Field, QVariant> fields() const;
+    // Calls reader with the record's values where they are stored, under
+    // the record's lock, and gives its result: a reader of many fields
+    // takes the lock once and builds no map. The reader must not call the
+    // record.
+    template<class Reader>
+    auto readFields(Reader &&reader) const
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        return reader(static_cast<const DocumentFieldTable &>(m_fields));
+    }
 
     template<class T>
     bool setFieldValue(Field field, const T &value)
@@ -167,6 +183,7 @@ private:
     friend class DocumentObserver;
 
     Document();
+    explicit Document(const DocumentFieldTable &fields);
 
     // How create and createLoaded apply their values: as setFieldValue does,
     // or as the setters of the list fields do (sorted tags and keywords,

@@ -191,6 +191,20 @@ QVariant internedValue(DocumentEnums::Field field, const QVariant &value)
 
 } // namespace
 
+DocumentFieldTable::DocumentFieldTable(const DocumentFieldTable &other)
+{
+    if (!other.m_size)
+        return;
+    m_block = ::operator new((sizeof(QVariant) + 1) * size_t(other.m_size));
+    m_capacity = other.m_size;
+    QVariant *vals = values();
+    const QVariant *otherValues = other.values();
+    for (int i = 0; i < other.m_size; ++i)
+        new (&vals[i]) QVariant(otherValues[i]);
+    std::copy(other.keys(), other.keys() + other.m_size, keys());
+    m_size = other.m_size;
+}
+
 DocumentFieldTable::~DocumentFieldTable()
 {
     clear();
@@ -218,6 +232,15 @@ QVariant DocumentFieldTable::value(DocumentEnums::Field field) const
     QVariant result;
     find(field, &result);
     return result;
+}
+
+const QVariant &DocumentFieldTable::stored(DocumentEnums::Field field) const
+{
+    static const QVariant unset;
+    const int at = lowerBound(field);
+    if (at >= m_size || keys()[at] != field)
+        return unset;
+    return values()[at];
 }
 
 bool DocumentFieldTable::contains(DocumentEnums::Field field) const

@@ -18,11 +18,17 @@ public:
     DocumentFieldTable() = default;
     ~DocumentFieldTable();
 
-    DocumentFieldTable(const DocumentFieldTable &) = delete;
+    // The same values in one allocation of just their size; the values
+    // stay shared with the other table, so no text is pooled again.
+    DocumentFieldTable(const DocumentFieldTable &other);
     DocumentFieldTable &operator=(const DocumentFieldTable &) = delete;
 
     // Invalid when unset.
     QVariant value(DocumentEnums::Field field) const;
+    // The same, where it is stored: good until the table changes. Spares
+    // the copy value() makes, which for a value of a registered type (the
+    // enums, people, links, files) asks the type registry under its lock.
+    const QVariant &stored(DocumentEnums::Field field) const;
     bool contains(DocumentEnums::Field field) const;
     // False, leaving value alone, when unset.
     bool find(DocumentEnums::Field field, QVariant *value) const;

@@ -31,6 +31,11 @@ DocumentsMerger *DocumentsMerger::buildDefault(QObject *parent)
     return merger;
 }
 
+bool DocumentsMerger::isPlaceholderTitle(const QString &title)
+{
+    return title == QLatin1String("No Title") || title == QObject::tr("No Title");
+}
+
 static QString documentsMergerUuid(const Document::Pointer &document)
 {
     return document->fieldValue<QString>(DocumentEnums::UuidField);
@@ -108,6 +113,11 @@ DocumentsMerger::mergeByWeight(DocumentEnums::Field field,
     for (const FieldInfos &group : qAsConst(groups)) {
         if (field == DocumentEnums::TypeField && groups.size() > 1
             && documentsMergerType(group.value) == DocumentEnums::Generic)
+            continue;
+        // A record whose title was not found must not give its placeholder
+        // to the merge of one that has a title.
+        if (field == DocumentEnums::TitleField && groups.size() > 1
+            && isPlaceholderTitle(group.value.toString()))
             continue;
         const qint64 product = qint64(group.sources.size()) * group.weight;
         if (product > best) {

@@ -54,6 +54,9 @@ public:
     static QString getMergedNotes(const QList<Document::Pointer> &documents, bool *settled,
                                   QStringList &sources);
     static QList<DocumentFile> getMergedDocumentFiles(const QList<DocumentFile> &files);
+    // The title a record without one shows, in English or translated: it
+    // says nothing about the work.
+    static bool isPlaceholderTitle(const QString &title);
 
 private:
     int weight(const Document::Pointer &document) const;

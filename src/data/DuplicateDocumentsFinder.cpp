@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "data/DocumentsMerger.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/utils/MathUtils.h"
 
@@ -273,6 +274,7 @@ DuplicateDocumentsFinder::~DuplicateDocumentsFinder()
     m_tokenizedDocuments.clear();
     m_tokens.clear();
     m_links.clear();
+    m_identifierLinks.clear();
     m_clusters.clear();
 }
 
@@ -406,6 +408,7 @@ void DuplicateDocumentsFinder::reset()
         collection.reset();
     m_clusters.clear();
     m_links.clear();
+    m_identifierLinks.clear();
     m_tokenizedDocuments.clear();
     m_documentsAdded = false;
     m_parametersChanged = false;
@@ -479,7 +482,7 @@ QString DuplicateDocumentsFinder::fieldText(const Document::Pointer &document,
         const QString title = document->fieldValue<QString>(field);
         // The placeholder a new document gets, in any language: it says
         // nothing about the work, so untitled documents must not match.
-        if (title == QLatin1String("No Title") || title == QObject::tr("No Title"))
+        if (DocumentsMerger::isPlaceholderTitle(title))
             return QString();
         return title;
     }
@@ -494,8 +497,49 @@ QString DuplicateDocumentsFinder::fieldText(const Document::Pointer &document,
     }
 }
 
+QStringList DuplicateDocumentsFinder::identifierKeys(const Document::Pointer &document)
+{
+    QStringList keys;
+    if (!document)
+        return keys;
+    // DOIs and arXiv ids are the same in any letter case.
+    const QString doi = document->fieldValue<QString>(DocumentEnums::DoiField).trimmed().toLower();
+    if (!doi.isEmpty())
+        keys.append(QStringLiteral("doi:") + doi);
+    const quint64 pmid = document->fieldValue<quint64>(DocumentEnums::PmidField);
+    if (pmid != 0)
+        keys.append(QStringLiteral("pmid:") + QString::number(pmid));
+    const QString arxiv
+            = document->fieldValue<QString>(DocumentEnums::ArxivIdField).trimmed().toLower();
+    if (!arxiv.isEmpty())
+        keys.append(QStringLiteral("arxiv:") + arxiv);
+    return keys;
+}
+
+void DuplicateDocumentsFinder::linkSharedIdentifiers()
+{
+    m_identifierLinks.clear();
+    QHash<QString, QString> firstHolder;
+    for (auto record = m_tokenizedDocuments.cbegin(); record != m_tokenizedDocuments.cend();
+         ++record) {
+        for (const QString &key : record->identifiers) {
+            const auto holder = firstHolder.constFind(key);
+            if (holder == firstHolder.cend()) {
+                firstHolder.insert(key, record.key());
+                continue;
+            }
+            // Linked to the first holder only: the cluster pass joins the rest.
+            const Link link = holder.value() < record.key() ? Link(holder.value(), record.key())
+                                                            : Link(record.key(), holder.value());
+            ++m_links[link];
+            m_identifierLinks.insert(link);
+        }
+    }
+}
+
 void DuplicateDocumentsFinder::tokenizeInto(TokenizedDocument &record)
 {
+    record.identifiers = identifierKeys(record.source());
     for (const FieldParameters &parameters : qAsConst(m_fieldParameters)) {
         if (!(parameters.flags & UseForTokens))
             continue;
@@ -688,6 +732,7 @@ void DuplicateDocumentsFinder::updateClusters()
                 }
             }
         }
+        linkSharedIdentifiers();
     }
 
     m_clusters.clear();
@@ -702,7 +747,7 @@ void DuplicateDocumentsFinder::updateClusters()
         const auto b = m_tokenizedDocuments.find(link.key().second);
         if (a == m_tokenizedDocuments.end() || b == m_tokenizedDocuments.end())
             continue;
-        if (similarity(*a, *b) < threshold)
+        if (!m_identifierLinks.contains(link.key()) && similarity(*a, *b) < threshold)
             continue;
         const QString cluster = a->clusterId.isEmpty() ? a.key() : a->clusterId;
         QSet<QString> &members = m_clusters[cluster];

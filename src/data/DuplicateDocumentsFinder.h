@@ -108,6 +108,8 @@ public:
         void markImported() { m_imported = true; }
 
         QHash<DocumentEnums::Field, QSet<unsigned int>> tokens;
+        // "doi:…", "pmid:…", "arxiv:…": one per identifier the document has.
+        QStringList identifiers;
         QString clusterId;
         quint8 useCount = 0;
 
@@ -249,6 +251,9 @@ private:
     void processSearch(int searchId, const QList<QString> &restrictTo);
     // Callers hold m_documentsMutex.
     void tokenizeInto(TokenizedDocument &record);
+    static QStringList identifierKeys(const Document::Pointer &document);
+    // Callers hold m_documentsMutex.
+    void linkSharedIdentifiers();
     QString fieldText(const Document::Pointer &document, DocumentEnums::Field field) const;
     // Emits on the finder's own thread: from a worker, through a queued
     // hand-over.
@@ -260,6 +265,9 @@ private:
     QHash<DocumentEnums::Field, TokensCollection> m_tokens;
     QHash<QString, TokenizedDocument> m_tokenizedDocuments;
     QHash<Link, int> m_links;
+    // The links of documents that share an identifier: duplicates whatever
+    // their other fields say (a PDF whose title was not found, say).
+    QSet<Link> m_identifierLinks;
     QHash<QString, QSet<QString>> m_clusters;
     QVector<Search> m_searches;
     std::atomic<int> m_activeSearches {0};

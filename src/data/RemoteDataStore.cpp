@@ -1272,12 +1272,13 @@ void RemoteDataStore::processMergedFolder(Folder *folder, const RemoteFolder &se
     const int id = idFromFolder(folder);
     m_folderSyncMap->createCommitted(id, serverFolder.remoteUuid, 0);
     // The server holds what the creation sent: a rename or move made since
-    // goes out as a change.
+    // goes out as a change. A parent not on the server yet has no uuid, like
+    // the top level, but the server's copy cannot be inside it.
     Folder *parent = folder->parentFolder();
     const QString parentUuid
             = parent ? m_folderSyncMap->serverUuid(idFromFolder(parent)) : QString();
     if (!serverFolder.folder || folder->name() != serverFolder.folder->name()
-        || parentUuid != serverFolder.parentRemoteUuid)
+        || parentUuid != serverFolder.parentRemoteUuid || (parent && parentUuid.isEmpty()))
         m_folderSyncMap->markAsModified(id);
 }
 

@@ -23,7 +23,32 @@ const char rootCommandIndexTemplate[]
           "development resources, please visit the "
           "<a href=\"https://dev.corvanta.com/\">Corvanta developer site</a>."
           "<p><b>Security note:</b>  This web server only listens to request from the local "
-          "system (127.0.0.1).</p></body></html>";
+          "system (127.0.0.1), on port $PORT.</p></body></html>";
+
+// The run page when the shipped one cannot be read: a page that says
+// nothing would leave the user at a dead end.
+const char rootCommandRunFallback[]
+        = "<html><body><h2>Corvanta Dorazer</h2><p>Command: <code>$COMMAND</code><br />"
+          "Method: <code>$METHOD</code></p><p>$RUN</p><p><a href=\"/\">All commands</a></p>"
+          "</body></html>";
+
+const char rootCommandUnknownPage[]
+        = "<html><body><h2>Corvanta Dorazer</h2><p>This server has no command <code>$COMMAND"
+          "</code> for the method <code>$METHOD</code>.</p><p><a href=\"/\">All commands</a>"
+          "</p></body></html>";
+
+QString rootCommandVerbName(HttpCommand::Route::Verb verb)
+{
+    switch (verb) {
+    case HttpCommand::Route::Post:
+        return QStringLiteral("POST");
+    case HttpCommand::Route::Put:
+        return QStringLiteral("PUT");
+    case HttpCommand::Route::Get:
+        break;
+    }
+    return QStringLiteral("GET");
+}
 
 // Text from a request goes into the pages as text or as a quoted attribute
 // value, never as markup: the pages are on the server's own origin, so any
@@ -71,6 +96,13 @@ void RootCommand::setLoggingEnabled(bool enabled)
     }
 }
 
+bool RootCommand::listedRoute(const Route &route) const
+{
+    // The index and the run page are how a user reaches the commands; as
+    // commands of their own they would only lead back here.
+    return !route.path.isEmpty() && route.path != QLatin1String("/run");
+}
+
 void RootCommand::index(HttpRequest *, HttpResponseData *response)
 {
     QString commandList;
@@ -78,25 +110,56 @@ void RootCommand::index(HttpRequest *, HttpResponseData *response)
     for (const HttpCommand *command : commands) {
         const QVector<Route> routes = command->routes();
         for (const Route &route : routes) {
-            const QString method
-                    = route.verb == Route::Post ? QStringLiteral("POST") : QStringLiteral("GET");
-            commandList += QStringLiteral("<br /><a href=\"/run?command=%1&method=%2\">%1</a>")
-                                   .arg(rootCommandEscaped(route.path), method);
+            if (command == this && !listedRoute(route))
+                continue;
+            commandList += QStringLiteral("<br /><a href=\"/run?command=%1&method=%2\">%2 %1</a>")
+                                   .arg(rootCommandEscaped(route.path),
+                                        rootCommandVerbName(route.verb));
         }
     }
     QString page = QString::fromLatin1(rootCommandIndexTemplate);
     page.replace(QLatin1String("$COMMAND_LIST"), commandList);
+    page.replace(QLatin1String("$PORT"), QString::number(m_server->listeningPort()));
     response->replyWithHtml(200, page);
 }
 
 void RootCommand::run(HttpRequest *request, HttpResponseData *response)
 {
+    const QString command = rootCommandQueryValue(request, QStringLiteral("command"));
+    const QString method = rootCommandQueryValue(request, QStringLiteral("method"));
+    const QString escapedCommand = rootCommandEscaped(command);
+    const QString escapedMethod = rootCommandEscaped(method);
+
+    bool known = false;
+    for (const HttpCommand *owner : m_server->commands()) {
+        for (const Route &route : owner->routes()) {
+            if ((owner != this || listedRoute(route)) && route.path == normalizePath(command)
+                && rootCommandVerbName(route.verb) == method)
+                known = true;
+        }
+    }
+    if (!known) {
+        QString page = QString::fromLatin1(rootCommandUnknownPage);
+        page.replace(QLatin1String("$COMMAND"), escapedCommand);
+        page.replace(QLatin1String("$METHOD"), escapedMethod);
+        response->replyWithHtml(404, page);
+        return;
+    }
+
     const QString file = ShippedResources::find(ShippedResources::RunPage);
     QString page = file.isEmpty() ? QString() : FileSystemUtils::readTextFile(file);
-    page.replace(QLatin1String("$COMMAND"),
-                 rootCommandEscaped(rootCommandQueryValue(request, QStringLiteral("command"))));
-    page.replace(QLatin1String("$METHOD"),
-                 rootCommandEscaped(rootCommandQueryValue(request, QStringLiteral("method"))));
+    if (page.trimmed().isEmpty())
+        page = QString::fromLatin1(rootCommandRunFallback);
+    // A GET command runs from a link; one that takes another method is
+    // explained.
+    const QString run = method == QLatin1String("GET")
+            ? QStringLiteral("<a href=\"%1\">Run %1</a>").arg(escapedCommand)
+            : QStringLiteral("This command takes a %1 request; a request with a body sends it "
+                             "as JSON.")
+                      .arg(escapedMethod);
+    page.replace(QLatin1String("$COMMAND"), escapedCommand);
+    page.replace(QLatin1String("$METHOD"), escapedMethod);
+    page.replace(QLatin1String("$RUN"), run);
     response->replyWithHtml(200, page);
 }
 

@@ -6,7 +6,7 @@ class HttpServer;
 class QWidget;
 class RequestLogger;
 
-// The server's own routes: an index of every route, a page to try one by
+// The server's own routes: an index of every command, a page to try one by
 // hand, what a second start of the program needs to find the running one,
 // a request log for diagnosis, and the hand-over of a link.
 class RootCommand : public HttpCommand
@@ -31,6 +31,8 @@ public slots:
     void logSwitch(HttpRequest *request, HttpResponseData *response);
 
 private:
+    bool listedRoute(const Route &route) const;
+
     HttpServer *m_server;
     QWidget *m_window;
     RequestLogger *m_requestLogger = nullptr;

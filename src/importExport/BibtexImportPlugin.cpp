@@ -240,8 +240,15 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     const QStringList keywordValues = entry.fields.values(QStringLiteral("keywords"));
     if (!keywordValues.isEmpty()) {
         QStringList keywords;
-        for (const QString &value : keywordValues)
-            keywords.append(value.split(QLatin1Char(','), Qt::SkipEmptyParts));
+        // "a, b" is the usual way to write a list: the blank after the
+        // comma belongs to no keyword.
+        for (const QString &value : keywordValues) {
+            for (const QString &piece : value.split(QLatin1Char(','))) {
+                const QString keyword = piece.trimmed();
+                if (!keyword.isEmpty())
+                    keywords.append(keyword);
+            }
+        }
         document->setKeywords(keywords);
     }
 
@@ -252,7 +259,9 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
 
     setText(DocumentEnums::ArxivIdField, "arxivid");
     const QString eprint = text("eprint");
-    if (entry.fields.contains(QStringLiteral("eprint"))
+    // An entry's own arXiv id is kept as written; the id is put together
+    // from the e-print fields only when the entry has none.
+    if (text("arxivid").isEmpty() && entry.fields.contains(QStringLiteral("eprint"))
         && text("archiveprefix").toLower() == QLatin1String("arxiv")) {
         const QString primaryClass = text("primaryclass");
         document->setFieldValue(DocumentEnums::ArxivIdField,

@@ -528,10 +528,15 @@ QStringList ImportExportManager::importNameFilters(const QList<ImportPlugin::Typ
     for (ImportPlugin *plugin : m_registry->importPlugins()) {
         if (!types.isEmpty() && !types.contains(plugin->type()))
             continue;
+        filters.append(plugin->nameFilter());
+        // The catch-all's "*" would make the first filter match every file,
+        // and a plug-in without a pattern has no file names to offer.
+        const QString pattern = plugin->urlPattern().pattern();
+        if (pattern.isEmpty() || pattern == QLatin1String("*"))
+            continue;
         if (!patterns.isEmpty())
             patterns += QLatin1Char(' ');
-        patterns += plugin->urlPattern().pattern();
-        filters.append(plugin->nameFilter());
+        patterns += pattern;
     }
     filters.prepend(tr("All supported formats (%1)").arg(patterns));
     return filters;

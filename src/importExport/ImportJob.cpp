@@ -140,6 +140,21 @@ void ImportJob::answerExistingDocuments(const QStringList &uuids)
     m_managerAnswered.notify_all();
 }
 
+void ImportJob::setDocumentFolders(const Document::Pointer &document, const QStringList &names)
+{
+    if (!document)
+        return;
+    if (names.isEmpty())
+        m_documentFolders.remove(document.data());
+    else
+        m_documentFolders.insert(document.data(), names);
+}
+
+QStringList ImportJob::documentFolders(const Document::Pointer &document) const
+{
+    return m_documentFolders.value(document.data());
+}
+
 void ImportJob::run()
 {
     if (!m_device || !m_plugin || isCanceled()) {

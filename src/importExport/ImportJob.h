@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QExplicitlySharedDataPointer>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -63,6 +64,13 @@ public:
     bool openWhenFinished() const { return m_openWhenFinished; }
     void setOpenWhenFinished(bool open) { m_openWhenFinished = open; }
 
+    // Folder names a plug-in read with a document (a library database keeps
+    // its own collections); the import puts the document into top-level
+    // folders of those names. Set on the import thread before
+    // importCompleted, read after it.
+    void setDocumentFolders(const Document::Pointer &document, const QStringList &names);
+    QStringList documentFolders(const Document::Pointer &document) const;
+
     // For plug-ins that count progress up to 100 themselves.
     void reportProgress(int offset, int span, int done, int total);
 
@@ -106,6 +114,7 @@ private:
     QString m_friendlyName;
     QString m_contentHash;
     QList<Document::Pointer> m_documents;
+    QHash<const Document *, QStringList> m_documentFolders;
     QStringList m_existingDocumentsUuids;
     bool m_openWhenFinished = false;
 };

@@ -1,11 +1,13 @@
 #include "importExport/ImportJobCollection.h"
 
 #include <QFileInfo>
+#include <QMap>
 
 #include "data/DataStore.h"
 #include "data/DocumentCopyMovePolicy.h"
 #include "data/DocumentFile.h"
 #include "data/Filter.h"
+#include "data/Folder.h"
 #include "data/Group.h"
 #include "data/search/SearchEngineDuplicateFinder.h"
 #include "libCorvanta/WallClockTimer.h"
@@ -61,8 +63,14 @@ void ImportJobCollection::watchedJobImportCompleted(QList<Document::Pointer> doc
 {
     auto *job = qobject_cast<ImportJob *>(sender());
     ImportTask task;
-    if (job)
+    if (job) {
         task.url = job->url(false);
+        for (const Document::Pointer &document : qAsConst(documents)) {
+            const QStringList names = job->documentFolders(document);
+            if (!names.isEmpty())
+                m_documentFolders.insert(document, names);
+        }
+    }
     startDuplicateSearch(documents, task);
 }
 
@@ -129,9 +137,13 @@ void ImportJobCollection::processDuplicateSearchResults(
         bool linked = true;
         linkFileToExistingDocuments(result.document, result.duplicates,
                                     primaryFileHash(result.document), url, &linked);
-        // A linked entry takes the imported document's place.
-        documents.append(linked ? closestDocument(result.document, result.duplicates)
-                                : result.document);
+        // A linked entry takes the imported document's place, folders too.
+        const Document::Pointer taken = linked
+                ? closestDocument(result.document, result.duplicates)
+                : result.document;
+        if (taken != result.document && m_documentFolders.contains(result.document))
+            m_documentFolders.insert(taken, m_documentFolders.take(result.document));
+        documents.append(taken);
     }
     finishImport(documents);
 }
@@ -213,7 +225,48 @@ void ImportJobCollection::finishImport(const QList<Document::Pointer> &documents
     }
     WallClockTimer timer(QStringLiteral("finishImport"));
     addToFilter(documents, WorkerJob::Pointer(), nullptr);
+    addToNamedFolders(documents);
     timer.update(QStringLiteral("adding %1 documents to database").arg(documents.size()));
+}
+
+void ImportJobCollection::addToNamedFolders(const QList<Document::Pointer> &documents)
+{
+    if (m_documentFolders.isEmpty())
+        return;
+    Group *group = m_filter ? m_filter->ascendToGroup() : nullptr;
+    // Sorted by name, each with its documents in import order.
+    QMap<QString, QList<Document::Pointer>> byName;
+    for (const Document::Pointer &document : documents) {
+        const QStringList names = m_documentFolders.take(document);
+        if (!group || document->group() != group)
+            continue;
+        for (const QString &name : names) {
+            const QString trimmed = name.trimmed();
+            if (!trimmed.isEmpty())
+                byName[trimmed].append(document);
+        }
+    }
+    if (byName.isEmpty() || group->isReadOnly())
+        return;
+    DataStore *store = group->dataStore();
+    const DataStore::Transaction transaction(store);
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        Folder *folder = nullptr;
+        for (Filter *child : group->childFilters()) {
+            auto *existing = qobject_cast<Folder *>(child);
+            if (existing
+                && existing->data(Qt::EditRole).toString().compare(it.key(), Qt::CaseInsensitive)
+                        == 0) {
+                folder = existing;
+                break;
+            }
+        }
+        if (!folder) {
+            folder = new Folder(it.key(), group, group, store, false);
+            group->addFolder(folder);
+        }
+        folder->accept(it.value());
+    }
 }
 
 void ImportJobCollection::addToFilter(const QList<Document::Pointer> &documents,

@@ -85,9 +85,13 @@ private slots:
 private:
     void connectFilterParent();
     void emitIfAllFinished();
+    // Puts documents whose plug-in named folders for them into top-level
+    // folders of those names in the target group, made where missing.
+    void addToNamedFolders(const QList<Document::Pointer> &documents);
 
     QList<ImportJob::Pointer> m_jobs;
     QSet<Document::Pointer> m_documents;
+    QHash<Document::Pointer, QStringList> m_documentFolders;
     Filter *m_filter;
     DocumentCopyMovePolicy *m_policy;
     SearchEngineDuplicateFinder *m_duplicateFinder = nullptr;

@@ -6,9 +6,11 @@
 #include <QUrl>
 
 #include "importExport/ArxivIdExtractor.h"
+#include "importExport/FirstPageRules.h"
 #include "importExport/ImportUtilities.h"
 #include "importExport/IsbnExtractor.h"
 #include "importExport/PdfTextExtractorAdapter.h"
+#include "importExport/PersonNameFilter.h"
 #include "new-metadata-extraction/SvmMetadataExtractor.h"
 #include "old-metadata-extraction/DOIExtractor.h"
 #include "old-metadata-extraction/DataFilter.h"
@@ -30,6 +32,7 @@ static void registerMetadataExtractorResources()
 
 SvmMetadataExtractor *MetadataExtractor::m_authorExtractor = nullptr;
 JournalKnowledgeBase *MetadataExtractor::m_knowledgeBase = nullptr;
+PersonNameFilter *MetadataExtractor::m_nameFilter = nullptr;
 
 MetadataExtractor::MetadataExtractor(QObject *parent)
     : QObject(parent)
@@ -46,6 +49,8 @@ void MetadataExtractor::deleteKnowledgeBase()
     m_authorExtractor = nullptr;
     delete m_knowledgeBase;
     m_knowledgeBase = nullptr;
+    delete m_nameFilter;
+    m_nameFilter = nullptr;
 }
 
 int MetadataExtractor::extractionStepCount()
@@ -64,6 +69,15 @@ void MetadataExtractor::createSharedResources()
     m_knowledgeBase = new JournalKnowledgeBase;
     m_knowledgeBase->init(ShippedResources::find(ShippedResources::JournalsDatabase),
                           ShippedResources::find(ShippedResources::JournalsList));
+    m_nameFilter = new PersonNameFilter(
+            WordListReader::read(ShippedResources::find(ShippedResources::FirstNameList)),
+            WordListReader::read(ShippedResources::find(ShippedResources::SurnameList))
+                    + WordListReader::read(
+                            ShippedResources::find(ShippedResources::ChineseSurnameList)),
+            PersonNameFilter::readCommonWords(
+                    ShippedResources::find(ShippedResources::DictionaryList)),
+            WordListReader::read(ShippedResources::find(ShippedResources::CountryNameList)),
+            WordListReader::read(ShippedResources::find(ShippedResources::InstitutionCueList)));
     registerMetadataExtractorResources();
 }
 
@@ -87,6 +101,9 @@ bool MetadataExtractor::processText(TextExtractor *textExtractor, XmpExtractor *
     m_documents.clear();
     m_xmpValues.clear();
     m_xmpQuality = XmpQuality();
+    m_firstPage.clear();
+    m_classifierTitle.clear();
+    m_classifierAuthors.clear();
 
     if (!m_knowledgeBase)
         createSharedResources();
@@ -106,6 +123,8 @@ bool MetadataExtractor::processText(TextExtractor *textExtractor, XmpExtractor *
         ~DataSourceReset() { extractor->SetDataSource(nullptr); }
     } dataSourceReset {m_ruleBasedExtractor};
 
+    // Rotated stamps in the margin are no part of the page's layout.
+    m_firstPage = pdfExtractor->GetLines(1, -1, 0, false);
     FormatStream formats;
     const QString fieldText = metadataExtractorPagesText(pdfExtractor, 2, &formats);
     const int pageCount = pdfExtractor->pageCount();
@@ -183,10 +202,7 @@ bool MetadataExtractor::extractDocument(Document::Pointer document, const QStrin
 
     if (m_authorExtractor) {
         const SvmMetadataExtractor::Result found = m_authorExtractor->extract(text, formats);
-        if (!found.authors.isEmpty())
-            document->setFieldValue(Document::AuthorsField, convertAuthors(found.authors));
-        if (!found.title.isEmpty())
-            document->setFieldValue(Document::TitleField, found.title);
+        setClassifierResult(found.title, found.authors);
     }
 
     const int count = int(sizeof(steps) / sizeof(steps[0]));
@@ -207,6 +223,12 @@ void MetadataExtractor::setXmp(const QHash<QString, QStringList> &values,
 {
     m_xmpValues = values;
     m_xmpQuality = quality;
+}
+
+void MetadataExtractor::setClassifierResult(const QString &title, const QStringList &authors)
+{
+    m_classifierTitle = title;
+    m_classifierAuthors = authors;
 }
 
 bool MetadataExtractor::isDefaultTitle(const QString &title)
@@ -239,6 +261,11 @@ QString MetadataExtractor::ruleBasedValue(const QString &fieldName)
 QStringList MetadataExtractor::filterAuthors(const QStringList &candidates) const
 {
     return m_authorExtractor ? m_authorExtractor->filter(candidates) : QStringList();
+}
+
+QStringList MetadataExtractor::keepPeople(const QStringList &names) const
+{
+    return m_nameFilter ? m_nameFilter->filter(names) : names;
 }
 
 QList<QStringList> MetadataExtractor::convertAuthors(const QStringList &names)
@@ -276,14 +303,20 @@ void MetadataExtractor::extractAuthors(Document::Pointer document, const QString
     QStringList names;
     if (hasXmp(QStringLiteral("dc:creator")))
         names = filterAuthors(m_xmpValues.value(QStringLiteral("dc:creator")));
+    // Then the lines under the title, the rule-based extractors and the
+    // classifier; none of them may take a place or a phrase for a person.
+    if (names.isEmpty())
+        names = keepPeople(FirstPageRules(m_firstPage).authorNames());
     if (names.isEmpty()) {
         const QVector<QString> author2 = ruleBasedValues(QStringLiteral("Author2"));
         const QVector<QString> author3 = ruleBasedValues(QStringLiteral("Author3"));
         if (!author3.isEmpty())
-            names = filterAuthors(author3.toList());
-        else if (!author2.isEmpty())
-            names = filterAuthors(author2.toList());
+            names = keepPeople(filterAuthors(author3.toList()));
+        if (names.isEmpty() && !author2.isEmpty())
+            names = keepPeople(filterAuthors(author2.toList()));
     }
+    if (names.isEmpty())
+        names = keepPeople(m_classifierAuthors);
     if (!names.isEmpty())
         document->setFieldValue(Document::AuthorsField, convertAuthors(names));
 }
@@ -298,8 +331,22 @@ void MetadataExtractor::extractTitle(Document::Pointer document, const QString &
     QString title;
     if (hasXmp(QStringLiteral("dc:title")))
         title = xmpValue(QStringLiteral("dc:title"));
-    if (title.isEmpty())
-        title = ruleBasedValue(QStringLiteral("Title"));
+    if (title.isEmpty()) {
+        // The layout rule's title, unless another extractor's title sits in
+        // larger type on the page; on a tie the layout rule wins.
+        const FirstPageRules page(m_firstPage);
+        const FirstPageRules::Title layout = page.layoutTitle();
+        title = layout.text;
+        double best = layout.text.isEmpty() ? 0 : page.titleScore(layout.text);
+        const QString ruled = ruleBasedValue(QStringLiteral("Title"));
+        for (const QString &candidate : {ruled, m_classifierTitle}) {
+            const double score = page.titleScore(candidate);
+            if (!candidate.isEmpty() && (title.isEmpty() || score > best)) {
+                title = candidate;
+                best = score;
+            }
+        }
+    }
     if (!title.isEmpty())
         document->setFieldValue(Document::TitleField, title);
 }
@@ -310,6 +357,11 @@ void MetadataExtractor::extractPublicationDate(Document::Pointer document, const
     if (hasXmp(QStringLiteral("prism:publicationDate")))
         candidates = PublicationYearExtractor().Extract(
                 xmpValue(QStringLiteral("prism:publicationDate")));
+    if (candidates.isEmpty()) {
+        const int year = FirstPageRules(m_firstPage).publicationYear();
+        if (year != 0)
+            candidates.append(QString::number(year));
+    }
     if (candidates.isEmpty())
         candidates = ruleBasedValues(QStringLiteral("PublYear"));
     if (candidates.isEmpty())
@@ -322,9 +374,27 @@ void MetadataExtractor::extractPublicationDate(Document::Pointer document, const
 
 void MetadataExtractor::extractJournal(Document::Pointer document, const QString &)
 {
+    QString journal;
     if (hasXmp(QStringLiteral("prism:publicationName")))
-        document->setFieldValue(Document::PublicationField,
-                                xmpValue(QStringLiteral("prism:publicationName")));
+        journal = xmpValue(QStringLiteral("prism:publicationName"));
+    // The journal knowledge base: first the names in the page's head and
+    // foot with their volume and pages, then any name the page prints.
+    // Their answers count where the page prints the journal, not where a
+    // journal's name is a word of the title or of the text.
+    const FirstPageRules page(m_firstPage);
+    const QString title = document->fieldValue<QString>(Document::TitleField);
+    for (const QString &field : {QStringLiteral("PublJournal3"), QStringLiteral("PublJournal")}) {
+        if (!journal.isEmpty())
+            break;
+        const QString candidate = ruleBasedValue(field);
+        if (m_firstPage.isEmpty() || page.printsJournal(candidate, title))
+            journal = candidate;
+    }
+    // Then a journal the page names after a cue.
+    if (journal.isEmpty())
+        journal = page.cuedJournal();
+    if (!journal.isEmpty())
+        document->setFieldValue(Document::PublicationField, journal);
 }
 
 void MetadataExtractor::extractVolumeAndIssue(Document::Pointer document, const QString &)

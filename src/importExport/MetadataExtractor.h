@@ -6,10 +6,12 @@
 #include <QStringList>
 
 #include "data/Document.h"
+#include "old-metadata-extraction/Line.h"
 #include "shared/jobs/WorkerJob.h"
 #include "textExtraction/XmpQuality.h"
 
 class FormatStream;
+class PersonNameFilter;
 class JournalKnowledgeBase;
 class SvmMetadataExtractor;
 class TextExtractor;
@@ -21,8 +23,10 @@ class OldMetadataExtractor;
 }
 
 // Turns the text of a PDF into one new document with bibliographic fields,
-// from the PDF's XMP packet, the classifier of titles and authors and the
-// rule-based extractor, then looks for the DOI, arXiv id and ISBN.
+// from the PDF's XMP packet, the layout of the first page, the classifier of
+// titles and authors and the rule-based extractor, then looks for the DOI,
+// arXiv id and ISBN. XMP values that the grading lets through come first;
+// a guess only fills what they leave open.
 class MetadataExtractor : public QObject
 {
     Q_OBJECT
@@ -77,6 +81,10 @@ public:
 
     // The XMP values the steps read and the grade that lets them through.
     void setXmp(const QHash<QString, QStringList> &values, const XmpQuality &quality);
+    // The styled lines of the first page the layout rules read.
+    void setFirstPage(const QVector<OldClient::Line> &lines) { m_firstPage = lines; }
+    // What the line classifier found, weighed against the other extractors.
+    void setClassifierResult(const QString &title, const QStringList &authors);
 
     // Whether a title is still the one a new document starts with, in the
     // source language or translated.
@@ -91,6 +99,8 @@ protected:
     virtual QVector<QString> ruleBasedValues(const QString &fieldName);
     // The author names the classifier keeps of candidate author texts.
     virtual QStringList filterAuthors(const QStringList &candidates) const;
+    // The names that are people, not places, institutions or phrases.
+    virtual QStringList keepPeople(const QStringList &names) const;
 
 private:
     static void createSharedResources();
@@ -101,12 +111,16 @@ private:
 
     static SvmMetadataExtractor *m_authorExtractor;
     static JournalKnowledgeBase *m_knowledgeBase;
+    static PersonNameFilter *m_nameFilter;
 
     QList<Document::Pointer> m_documents;
     OldClient::OldMetadataExtractor *m_ruleBasedExtractor = nullptr;
     XmpExtractor *m_xmpExtractor = nullptr;
     QHash<QString, QStringList> m_xmpValues;
     XmpQuality m_xmpQuality;
+    QVector<OldClient::Line> m_firstPage;
+    QString m_classifierTitle;
+    QStringList m_classifierAuthors;
     int m_stepCount = 0;
     QString m_progressMessage;
     ExtractionMode m_extractionMode = FullExtraction;

@@ -231,11 +231,21 @@ bool ZoteroAuthenticator::settingsHaveCredentials() const
 
 QString ZoteroAuthenticator::userId() const
 {
+    return storedUserId();
+}
+
+QByteArray ZoteroAuthenticator::apiKey() const
+{
+    return storedApiKey();
+}
+
+QString ZoteroAuthenticator::storedUserId()
+{
     const QSharedPointer<DataStore> store = zoteroCredentialStore();
     return store ? store->readSetting(s_userIdSettingsKey).toString() : QString();
 }
 
-QByteArray ZoteroAuthenticator::apiKey() const
+QByteArray ZoteroAuthenticator::storedApiKey()
 {
     const QSharedPointer<DataStore> store = zoteroCredentialStore();
     return store ? store->readSetting(s_apiKey).toByteArray() : QByteArray();

@@ -41,6 +41,10 @@ public:
     bool settingsHaveCredentials() const;
     QString userId() const;
     QByteArray apiKey() const;
+    // The same values, for a reader that has no authenticator; read on the
+    // thread of the open library.
+    static QString storedUserId();
+    static QByteArray storedApiKey();
     void deleteCredentialsFromSettings();
     bool readZoteroApiSyncEnabled() const;
     void writeZoteroApiSyncEnabled(bool enabled);

@@ -8,9 +8,11 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QVector>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 
 #include "importExport/ImportJob.h"
 #include "shared/log/ApplicationLog.h"
@@ -222,8 +224,11 @@ QList<Document::Pointer> ZoteroImportPlugin::importDocuments(ImportJob::Pointer 
     const QVector<DocumentZotero> records
             = openAndImportDocuments(job, device, true, QDateTime(), cancel);
     documents.reserve(records.size());
-    for (const DocumentZotero &record : records)
+    for (const DocumentZotero &record : records) {
         documents.append(record.document);
+        if (job)
+            job->setDocumentFolders(record.document, record.folders);
+    }
     return documents;
 }
 
@@ -268,6 +273,8 @@ ZoteroImportPlugin::openAndImportDocuments(ImportJob::Pointer job, QIODevice *de
     prepareToReadDocuments();
 
     QVector<DocumentZotero> records;
+    QVector<QPair<Document::Pointer, int>> pendingFiles;
+    m_pendingFiles = &pendingFiles;
     SqlQuery *listing = run(
             QLatin1String(isCurrent() ? ZoteroReader::listingCurrent : ZoteroReader::listingLegacy),
             ":addedSince", since.toString(QLatin1String(ZoteroReader::dateFormat)));
@@ -280,6 +287,7 @@ ZoteroImportPlugin::openAndImportDocuments(ImportJob::Pointer job, QIODevice *de
             DocumentZotero record = getDocumentProperties(id, Document::create(QString()));
             if (cancel && cancel()) {
                 LOG << "Import canceled";
+                m_pendingFiles = nullptr;
                 if (closeWhenDone)
                     closeDatabase();
                 return {};
@@ -288,6 +296,8 @@ ZoteroImportPlugin::openAndImportDocuments(ImportJob::Pointer job, QIODevice *de
             records.append(record);
         }
     }
+    m_pendingFiles = nullptr;
+    attachFiles(pendingFiles);
     if (closeWhenDone)
         closeDatabase();
     return records;
@@ -543,7 +553,12 @@ ZoteroImportPlugin::getDocumentProperties(int zoteroId, const Document::Pointer 
         document->setType(documentType(m_itemTypeNames.value(item.value().second)));
     }
 
-    document->setFiles(getDocumentFiles(zoteroId));
+    if (!m_pendingFiles) {
+        prepareFileLookup();
+        document->setFiles(getDocumentFiles(zoteroId));
+    } else if (m_itemFiles.contains(zoteroId)) {
+        m_pendingFiles->append({document, zoteroId});
+    }
 
     QString note = getDocumentNote(zoteroId);
     appendNotePart(&note, getAttachmentsNote(zoteroId));
@@ -634,13 +649,36 @@ QList<DocumentFile> ZoteroImportPlugin::getDocumentFiles(int zoteroId)
     return files;
 }
 
+void ZoteroImportPlugin::prepareFileLookup()
+{
+    // QDir fills its caches lazily: the workers get plain strings.
+    m_storageRoot = m_zoteroDir.absolutePath() + QLatin1String("/storage");
+    if (m_canonicalStorage.isEmpty())
+        m_canonicalStorage = QFileInfo(m_storageRoot).canonicalFilePath();
+    if (m_downloadFolder.isEmpty())
+        m_downloadFolder = Locations::downloadLocation();
+}
+
+void ZoteroImportPlugin::attachFiles(const QVector<QPair<Document::Pointer, int>> &pending)
+{
+    prepareFileLookup();
+    QVector<QList<DocumentFile>> files(pending.size());
+    QVector<int> indexes(pending.size());
+    std::iota(indexes.begin(), indexes.end(), 0);
+    // Each worker writes its own slot and only reads the reader's tables.
+    QList<DocumentFile> *results = files.data();
+    QtConcurrent::blockingMap(indexes, [this, &pending, results](int index) {
+        results[index] = getDocumentFiles(pending.at(index).second);
+    });
+    for (int i = 0; i < pending.size(); ++i)
+        pending.at(i).first->setFiles(files.at(i));
+}
+
 QString ZoteroImportPlugin::storedFile(const QString &key, const QString &storedPath, int linkMode)
 {
     if (linkMode == 2)
         return getPosixPath(storedPath);
-    const QString storageRoot = m_zoteroDir.absolutePath() + QLatin1String("/storage");
-    if (m_canonicalStorage.isEmpty())
-        m_canonicalStorage = QFileInfo(storageRoot).canonicalFilePath();
+    const QString &storageRoot = m_storageRoot;
     if (!ZoteroReader::isPlainName(key)) {
         if (!key.isEmpty())
             LOG << "getDocumentFiles: an attachment with the storage key" << key << "is skipped";
@@ -665,8 +703,6 @@ QString ZoteroImportPlugin::storedFile(const QString &key, const QString &stored
             LOG << "getDocumentFiles: an attachment outside the storage folder is skipped:" << path;
         return QString();
     }
-    if (m_downloadFolder.isEmpty())
-        m_downloadFolder = Locations::downloadLocation();
     const QDir downloads(m_downloadFolder);
     if (linkMode == 0) {
         const QString target = downloads.filePath(key + QLatin1Char('-') + fileName);

@@ -93,7 +93,15 @@ private:
     DocumentZotero getDocumentProperties(int zoteroId, const Document::Pointer &document);
     void getDocumentCollections(int zoteroId, QStringList *folders, QStringList *tags);
     DocumentContributors getDocumentContributors(int zoteroId);
+    // The files of the item's attachments, copied where stored, with their
+    // hashes; files that cannot be read are left out. Safe to call from
+    // several threads at once after prepareFileLookup().
     QList<DocumentFile> getDocumentFiles(int zoteroId);
+    void prepareFileLookup();
+    // Finds, copies and hashes the files of every record at once, spread over
+    // the cores (a library's stored PDFs are most of a full read), and
+    // attaches them.
+    void attachFiles(const QVector<QPair<Document::Pointer, int>> &pending);
     QString getPosixPath(const QString &storedPath) const;
     QString getDocumentNote(int zoteroId);
     QString getAttachmentsNote(int zoteroId);
@@ -131,8 +139,12 @@ private:
     bool m_namesInCreators = false;
     std::map<QString, std::unique_ptr<SqlQuery>> m_statements;
     // Looked up once per opening: every attachment needs both.
+    QString m_storageRoot;
     QString m_canonicalStorage;
     QString m_downloadFolder;
+    // While a whole library is read, each document's files wait here to be
+    // hashed together; null when one item is read.
+    QVector<QPair<Document::Pointer, int>> *m_pendingFiles = nullptr;
     // collectionID to name and parent (0 for none), read once per opening.
     QHash<int, QPair<QString, int>> m_collections;
     bool m_collectionsRead = false;

@@ -56,6 +56,41 @@ bool isUnserved(const WebServiceAnswer &answer)
     return true;
 }
 
+// The routes the program calls at every start that have nothing behind
+// them here: no account needs to move to another sign-in, the shipped
+// styles are the newest this service knows, and there is no catalogue to
+// look records up in (a 404, the service's answer for no match).
+bool serveStartRoute(const WebServiceCall &call, WebServiceAnswer *answer)
+{
+    if (call.method != "GET")
+        return false;
+    const QByteArray path = call.path();
+    if (path == "/profiles/me/migratable/" || path == "/profiles/me/migratable") {
+        *answer = WebServiceAnswer::json(200, QVariantMap {{QStringLiteral("status"),
+                                                            QStringLiteral("not")}});
+        return true;
+    }
+    if ((path == "/styles/" || path == "/styles") && call.hasQuery(QStringLiteral("filter"))) {
+        *answer = WebServiceAnswer::json(200, QVariantMap {{QStringLiteral("csls"),
+                                                            QVariantList()}});
+        return true;
+    }
+    if (path == "/styles/search" || path == "/styles/search/") {
+        *answer = WebServiceAnswer::json(
+                200, QVariantMap {{QStringLiteral("query"), call.query(QStringLiteral("query"))},
+                                  {QStringLiteral("total"), 0},
+                                  {QStringLiteral("offset"), 0},
+                                  {QStringLiteral("csls"), QVariantList()}});
+        return true;
+    }
+    if (path == "/metadata" || path.startsWith("/metadata/")) {
+        *answer = LocalWebService::error(404, QStringLiteral("not_found"),
+                                         QStringLiteral("No catalogue record matches"));
+        return true;
+    }
+    return false;
+}
+
 void logLine(const QString &line)
 {
     qInfo("%s", qPrintable(line));
@@ -157,6 +192,9 @@ LocalWebServiceAccount *LocalWebService::loadAccount(const QString &id, const QS
             id, email, m_database, QDir(m_folder).filePath(QStringLiteral("files")));
     if (!account->load())
         return nullptr;
+    // Documents added through this service are dated today, not on the
+    // fixed day the tests' stand-ins start from.
+    account->library.setFollowsRealClock(true);
     account->setJournal(account.get());
     m_accounts.insert(id, account);
     m_accountIdsByEmail.insert(email, id);
@@ -288,6 +326,8 @@ WebServiceAnswer LocalWebService::serveAccount(LocalWebServiceAccount *account,
 {
     const QString shownPath = RefusedRequestLog::logSafe(QString::fromUtf8(call.path()));
     WebServiceAnswer answer;
+    if (LocalWebServiceDetail::serveStartRoute(call, &answer))
+        return answer;
     bool stored = true;
     {
         SqlTransaction transaction(m_database);

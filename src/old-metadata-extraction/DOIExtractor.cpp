@@ -4,14 +4,16 @@
 
 QVector<QString> DOIExtractor::Extract(const QString &text)
 {
-    QRegExp doi(QStringLiteral(
-                        "((DOI|doi)[:/]?\\s?(\\d+\\.\\d+/([\\<\\>\\./\\A-Za-z\\.0-9\\-\\(\\)]+)))"),
+    // "doi:10.…", "DOI 10.…", "https://doi.org/10.…", "dx.doi.org/10.…",
+    // "Digital Object Identifier 10.…".
+    QRegExp doi(QStringLiteral("((doi(\\.org)?|digital object identifier)\\s?[:/]?\\s?(\\d+\\.\\d+/"
+                               "([\\<\\>\\./\\A-Za-z\\.0-9\\-\\(\\)_]+)))"),
                 Qt::CaseInsensitive);
     QVector<QString> result;
     int offset = 0;
     int position;
     while ((position = doi.indexIn(text, offset)) >= 0) {
-        QString candidate = doi.cap(3);
+        QString candidate = doi.cap(4);
         // Keep the candidate up to where its parentheses last balance: a
         // closing one of the text around it, or an opening one left open
         // at a line end, is not part of the DOI.

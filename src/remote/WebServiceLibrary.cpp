@@ -55,13 +55,31 @@ bool WebServiceLibrary::servesPath(const QByteArray &path)
 
 WebServiceAnswer WebServiceLibrary::answer(const WebServiceCall &call)
 {
+    catchUpWithRealClock();
     WebServiceAnswer response = serve(call, call.path());
     response.header("Date", httpDate(m_clock));
     return response;
 }
 
+void WebServiceLibrary::setFollowsRealClock(bool follows)
+{
+    m_followsRealClock = follows;
+    catchUpWithRealClock();
+}
+
+void WebServiceLibrary::catchUpWithRealClock()
+{
+    // Never backwards: a listing's "Date" must stay before every later change.
+    if (!m_followsRealClock)
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!m_clock.isValid() || m_clock < now)
+        m_clock = now;
+}
+
 void WebServiceLibrary::tick()
 {
+    catchUpWithRealClock();
     m_clock = m_clock.addSecs(1);
     noteCounters();
 }

@@ -57,8 +57,11 @@ public:
     static QVariantMap groupRecord(const QString &id, const QString &name, const QString &owner,
                                    const QString &role = QStringLiteral("owner"));
 
-    // The service's time, and as an HTTP date.
+    // The service's time, and as an HTTP date. It starts on a fixed day,
+    // so that tests see the same times every run; following the real clock
+    // it is never behind the time of day.
     QDateTime clock() const { return m_clock; }
+    void setFollowsRealClock(bool follows);
     static QByteArray httpDate(const QDateTime &time);
     static QString iso(const QDateTime &time);
 
@@ -161,6 +164,7 @@ private:
                           WebServiceAnswer *answer);
 
     void tick();
+    void catchUpWithRealClock();
     QList<QVariantMap> selectDocuments(const WebServiceCall &call, bool trash) const;
 
     static QString parentOf(const QVariantMap &record);
@@ -173,6 +177,7 @@ private:
     void noteCounters();
 
     QDateTime m_clock;
+    bool m_followsRealClock = false;
     QMap<QString, StoredDocument> m_documents;
     QMap<QString, StoredFolder> m_folders;
     int m_createdCount = 0;

@@ -100,6 +100,12 @@ void XmpExtractor::readRDF(QXmlStreamReader &reader)
 
 void XmpExtractor::readDescription(QXmlStreamReader &reader)
 {
+    // Simple properties may be written as attributes of the description.
+    for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+        const QString name = attribute.qualifiedName().toString();
+        if (propertyNames().contains(name))
+            addValue(name, attribute.value().toString());
+    }
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement()) {

@@ -43,6 +43,9 @@ DeduplicationView::DeduplicationView(QWidget *parent)
     setItemDelegate(m_itemDelegate);
     m_actionDelegate->setActionColumn(DeduplicationItemActionDelegate::ExpandAction, 0);
     m_actionDelegate->setActionColumn(DeduplicationItemActionDelegate::OpenFileAction, 1);
+    m_actionDelegate->setActionColumn(DeduplicationItemActionDelegate::MergeAction,
+                                      DeduplicationTreeModel::ConfidenceColumn);
+    m_actionDelegate->setTreeView(this);
 
     auto *header = new Corvanta::StretchHeaderView(Qt::Horizontal, this);
     header->setMainAbstractItemView(this);
@@ -56,6 +59,8 @@ DeduplicationView::DeduplicationView(QWidget *parent)
             &DeduplicationView::openFileSlot);
     connect(m_actionDelegate, &DeduplicationItemActionDelegate::expand, this,
             &DeduplicationView::expandIndex);
+    connect(m_actionDelegate, &DeduplicationItemActionDelegate::merge, this,
+            &DeduplicationView::mergeSet);
     connect(this, &QAbstractItemView::clicked, this, &DeduplicationView::updateViewPort);
     connect(this, &QAbstractItemView::doubleClicked, this, &DeduplicationView::doubleClickedSlot);
 }
@@ -956,6 +961,18 @@ void DeduplicationView::fileDownloadFailed()
     if (m_deduplicationPanel)
         m_deduplicationPanel->setDownloadFailed();
     setEnabled(true);
+}
+
+void DeduplicationView::mergeSet(const QModelIndex &index)
+{
+    if (!index.isValid() || m_merging)
+        return;
+    // The set's own row holds the merged record: selected, it is what merges.
+    const QModelIndex set = setIndexOf(index).sibling(setIndexOf(index).row(), 0);
+    selectRow(set);
+    if (currentIndex().parent().isValid() || currentIndex().row() != set.row())
+        return;
+    mergeDocuments();
 }
 
 void DeduplicationView::mergeDocuments()

@@ -111,6 +111,8 @@ public:
 public slots:
     void findDuplicatesResults(int searchId, QList<QList<QString>> result);
     void mergeDocuments();
+    // Merges the set of the index (a set row or one of its documents).
+    void mergeSet(const QModelIndex &index);
     void updateCheckboxesPositions();
     void fieldValueChanged(Document::Field field, bool checked, Document::FieldSource source);
     void fileCheckboxClicked(const QString &hash, bool checked);

@@ -35,6 +35,7 @@
 #include "ui/FolderPresenter.h"
 #include "ui/GroupSettingsWidget.h"
 #include "ui/ImportDropHandler.h"
+#include "ui/MainToolBarBase.h"
 #include "ui/MainWindowController.h"
 #include "ui/MainWindowTabViewController.h"
 #include "ui/MyPublicationsContainerDialog.h"

@@ -15,6 +15,7 @@
 #include "data/FiltersModel.h"
 #include "data/FolderDocumentsFilter.h"
 #include "data/LibraryGroup.h"
+#include "data/NoOpFilter.h"
 #include "data/RecentlyAddedFilter.h"
 #include "data/RecentlyReadFilter.h"
 #include "data/RemoteDataStore.h"

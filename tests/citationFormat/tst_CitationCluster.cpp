@@ -306,7 +306,8 @@ private slots:
         const QVariantMap placeholder = items.value("ITEM-1").toMap();
         QCOMPARE(placeholder.value("title").toString(),
                  QStringLiteral("{Document not in library}"));
-        QCOMPARE(placeholder.value("author").toList().value(0).toMap().value("family").toString(),
+        // One name of several words: printed as written.
+        QCOMPARE(placeholder.value("author").toList().value(0).toMap().value("literal").toString(),
                  QStringLiteral("{Document not in library}"));
     }
 

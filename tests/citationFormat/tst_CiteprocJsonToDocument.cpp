@@ -73,6 +73,15 @@ private slots:
         QVariantMap item {{"type", type}, {"number-of-pages", "300"}, {"page", "1-10"}};
         const Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::PagesField), pages);
+
+        // Without the type's own variable, the other one: a book's cited
+        // range, a chapter's count.
+        for (const char *variable : {"number-of-pages", "page"}) {
+            QVariantMap single {{"type", type}, {variable, "42"}};
+            QCOMPARE(CiteprocJsonToDocument::getDocument(&single)->fieldValue<QString>(
+                             DocumentEnums::PagesField),
+                     QStringLiteral("42"));
+        }
     }
 
     void typeIssuedAndPmid()
@@ -93,9 +102,9 @@ private slots:
         QCOMPARE(document->fieldValue<int>(DocumentEnums::MonthField), 5);
         QCOMPARE(document->fieldValue<int>(DocumentEnums::DayField), 3);
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::DoiField), QStringLiteral("10.1/x"));
-        QVERIFY(document->urls().isEmpty());
+        QCOMPARE(document->urls(), QList<QUrl> {QUrl(QStringLiteral("https://example.org"))});
         // Consumed keys are gone; the others stay.
-        QCOMPARE(item.keys(), (QStringList {"PMID", "URL"}));
+        QCOMPARE(item.keys(), (QStringList {"PMID"}));
 
         item = {{"PMID", "123"},
                 {"issued",
@@ -197,11 +206,25 @@ private slots:
                  QVariantMap {
                          {"family", "La Fontaine"}, {"given", "Jean"}, {"dropping-particle", "de"}},
                  QVariantMap {{"literal", "World Health Organization"}},
-                 QVariant(QStringLiteral("not an object"))});
+                 QVariant(QStringLiteral("not an object")),
+                 QVariantMap {{"family", "Doe"}, {"given", "John"}, {"suffix", "III"}},
+                 QVariantMap {{"family", "King"},
+                              {"given", "Martin"},
+                              {"suffix", "Jr."},
+                              {"comma-suffix", true}},
+                 QVariantMap {
+                         {"family", "Jones"}, {"given", "Anna"}, {"non-dropping-particle", "d’"}},
+                 QVariantMap {{"family", "Rashid"}, {"non-dropping-particle", "al-"}},
+                 QVariantMap {{"family", "Gogh"}, {"dropping-particle", "van"}}});
         QCOMPARE(people,
                  (QList<QStringList> {{"Vazido", "van Diridizaz"},
                                       {"Jean de", "La Fontaine"},
-                                      {"World Health Organization"}}));
+                                      {"World Health Organization"},
+                                      {"John", "Doe III"},
+                                      {"Martin", "King, Jr."},
+                                      {"Anna", "d’Jones"},
+                                      {"al-Rashid"},
+                                      {"van", "Gogh"}}));
     }
 
     // An organisation author goes to the processor and comes back as the
@@ -232,8 +255,39 @@ private slots:
                           .value("author")
                           .toList();
         QCOMPARE(names.size(), 2);
-        QCOMPARE(names.first().toMap().value("family").toString(),
-                 QStringLiteral("World Health Organization"));
+        QCOMPARE(names.first().toMap(),
+                 (QVariantMap {{"literal", QStringLiteral("World Health Organization")}}));
+    }
+
+    // A film's or broadcast's directors are its authors when it names no
+    // author; other types have no field for directors.
+    void directorsOfFilms_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("withAuthor");
+        QTest::addColumn<QList<QStringList>>("authors");
+        const QList<QStringList> director {{"James", "Cameron"}};
+        const QList<QStringList> author {{"Ana", "Lopes"}};
+        QTest::newRow("film") << "motion_picture" << false << director;
+        QTest::newRow("broadcast") << "broadcast" << false << director;
+        QTest::newRow("film with an author") << "motion_picture" << true << author;
+        QTest::newRow("book") << "book" << false << QList<QStringList>();
+    }
+
+    void directorsOfFilms()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, withAuthor);
+        QFETCH(QList<QStringList>, authors);
+        QVariantMap item {{"type", type},
+                          {"director",
+                           QVariantList {QVariantMap {{"family", "Cameron"}, {"given", "James"}}}}};
+        if (withAuthor)
+            item.insert("author",
+                        QVariantList {QVariantMap {{"family", "Lopes"}, {"given", "Ana"}}});
+        const Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
+        QCOMPARE(document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField), authors);
+        QVERIFY(!item.contains("director"));
     }
 
     void mapsAndModel()

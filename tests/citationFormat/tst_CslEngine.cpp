@@ -15,6 +15,7 @@
 #include "shared/settings/Locations.h"
 #include "shared/settings/SettingStore.h"
 #include "shared/settings/Settings.h"
+#include "shared/text/NameParser.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -753,9 +754,42 @@ function processCitations(a, b, c, d, e, f, g, request) {
                  qPrintable(result.last()));
     }
 
+    // People read from a BibTeX file with initials and full stops are cited
+    // with their initials as the style writes them.
+    void importedInitialsInStyles_data()
+    {
+        QTest::addColumn<QString>("styleName");
+        QTest::addColumn<QString>("people");
+        QTest::newRow("IEEE") << "ieee"
+                              << "E. A. Davidson and F. H. C. Crick, “Temperature sensitivity "
+                                 "of soil carbon,”";
+        QTest::newRow("APA") << "apa"
+                             << "Davidson, E. A., &#38; Crick, F. H. C. (2006). Temperature "
+                                "sensitivity of soil carbon.";
+    }
+
+    void importedInitialsInStyles()
+    {
+        QFETCH(QString, styleName);
+        QFETCH(QString, people);
+        QVERIFY(loadSharedEngine(styleName, QStringLiteral("en-US")));
+        const QList<QStringList> authors {
+                NameParser::parseName(QStringLiteral("Davidson, Eric A."), NameParser::BibtexInput),
+                NameParser::parseName(QStringLiteral("Francis H. C. Crick"),
+                                      NameParser::BibtexInput)};
+        QCOMPARE(authors.at(0), (QStringList {"Eric", "A.", "Davidson"}));
+        const Document::Pointer document = journalArticle(
+                QStringLiteral("Temperature sensitivity of soil carbon"), authors, 2006);
+        const QStringList result = m_engine->formattedCitationsAndBibliography(
+                {clusterOf(document)}, CslEngine::FreshProcessor);
+        QVERIFY2(result.size() == 2, qPrintable(m_engine->errorMessage()));
+        QVERIFY2(result.last().contains(people), qPrintable(result.last()));
+    }
+
     // Twenty library documents of different types in three styles give the
     // texts they gave before the citation text mends (the fixture), but for
     // the escaping of "&", "<" and ">" in citations, which those mends name.
+    // (The fixture's bibliographies print books' page ranges as pages.)
     // CORVANTA_WRITE_CITATION_FIXTURE=1 writes the fixture anew.
     void twentyDocumentsInThreeStyles_data()
     {

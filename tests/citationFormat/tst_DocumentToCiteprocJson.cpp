@@ -129,8 +129,11 @@ private slots:
                 << article << true << "2020-03-04" << true << true << true;
         QTest::newRow("web page, flag off") << web << true << "2020-03-04" << false << true << true;
         QTest::newRow("web page, no date") << web << true << "" << false << true << false;
+        // The date a page was read is printed without its link too.
         QTest::newRow("no URL, date stored")
-                << web << false << "2020-03-04" << true << false << false;
+                << web << false << "2020-03-04" << true << false << true;
+        QTest::newRow("article, no URL, flag off")
+                << article << false << "2020-03-04" << false << false << false;
     }
 
     void urlAndAccessed()
@@ -262,6 +265,112 @@ private slots:
         QVERIFY(json.contains(QLatin1String("\"parse-names\" : false")));
         QVERIFY(json.contains(QLatin1String("\"suffix\" : \"\"")));
         QVERIFY(json.contains(QLatin1String("\"non-dropping-particle\" : \"\"")));
+    }
+
+    // With the shipped particle list: the library's forms of suffixes,
+    // particles written against the name and organisations become the
+    // processor's name parts.
+    void namePartsForTheProcessor_data()
+    {
+        QTest::addColumn<QStringList>("person");
+        QTest::addColumn<QVariantMap>("parts");
+        const auto name = [](const QString &family, const QString &given) {
+            return QVariantMap {
+                    {"family", family},        {"given", given}, {"non-dropping-particle", ""},
+                    {"dropping-particle", ""}, {"suffix", ""},   {"parse-names", false}};
+        };
+        QVariantMap parts = name("Doe", "John");
+        parts.insert("suffix", "III");
+        QTest::newRow("suffix") << QStringList {"John", "Doe III"} << parts;
+        parts = name("King", "Martin");
+        parts.insert("suffix", "Jr.");
+        parts.insert("comma-suffix", true);
+        QTest::newRow("suffix after a comma") << QStringList {"Martin", "King, Jr."} << parts;
+        QTest::newRow("a suffix alone is a name")
+                << QStringList {"Anon", "III"} << name("III", "Anon");
+        parts = name("Jones", "Anna");
+        parts.insert("non-dropping-particle", QString::fromUtf8("d\u2019"));
+        QTest::newRow("particle against the name")
+                << QStringList {"Anna", QString::fromUtf8("d\u2019Jones")} << parts;
+        parts = name("Rashid", "Mohammed");
+        parts.insert("non-dropping-particle", "al-");
+        QTest::newRow("hyphenated particle") << QStringList {"Mohammed", "al-Rashid"} << parts;
+        // Written with a capital, it is a family name of its own.
+        QTest::newRow("capital apostrophe name")
+                << QStringList {"Rita", "D'Angelo"} << name("D'Angelo", "Rita");
+        parts = name("Berg", "Jan");
+        parts.insert("non-dropping-particle", "van der");
+        parts.insert("suffix", "Jr.");
+        QTest::newRow("particle and suffix") << QStringList {"Jan", "van der Berg Jr."} << parts;
+        QTest::newRow("organisation") << QStringList {"World Health Organization"}
+                                      << QVariantMap {{"literal", "World Health Organization"}};
+        QTest::newRow("one name alone") << QStringList {"Plato"} << name("Plato", "");
+    }
+
+    void namePartsForTheProcessor()
+    {
+        QFETCH(QStringList, person);
+        QFETCH(QVariantMap, parts);
+        const QVariantList names = DocumentToCiteprocJson::peopleToVariant({person}).toList();
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(names.first().toMap(), parts);
+    }
+
+    // Pages under "page" or "number-of-pages": a count under the type's
+    // own, a range or list under "page" for every type.
+    void pagesVariable_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<QString>("variable");
+        QTest::newRow("book count") << int(DocumentEnums::Book) << "300"
+                                    << "number-of-pages";
+        QTest::newRow("book range") << int(DocumentEnums::Book) << "23-45"
+                                    << "page";
+        QTest::newRow("thesis en dash") << int(DocumentEnums::Thesis) << "5\u20139"
+                                        << "page";
+        QTest::newRow("report list") << int(DocumentEnums::Report) << "3, 7"
+                                     << "page";
+        QTest::newRow("chapter count") << int(DocumentEnums::BookSection) << "300"
+                                       << "page";
+        QTest::newRow("roman count") << int(DocumentEnums::WorkingPaper) << "xii"
+                                     << "number-of-pages";
+    }
+
+    void pagesVariable()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, pages);
+        QFETCH(QString, variable);
+        Document::Pointer document = makeDocument(static_cast<DocumentEnums::Type>(type));
+        document->setFieldValue(DocumentEnums::PagesField, pages);
+        const QVariantMap item = DocumentToCiteprocJson::convert(document, QString(), false);
+        QCOMPARE(item.value(variable).toString(), pages);
+        QCOMPARE(item.contains("page") + item.contains("number-of-pages"), 1);
+    }
+
+    // The placeholder of a record without a title is no title; the original
+    // publication is a date where it reads as one, else printed as written;
+    // producers are carried.
+    void untitledOriginalAndProducers()
+    {
+        Document::Pointer document = makeDocument(DocumentEnums::Book);
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
+                 DocumentToCiteprocJson::untitledPlaceholder());
+        document->setFieldValue(DocumentEnums::OriginalPublicationField, QStringLiteral("1859"));
+        document->setFieldValue(DocumentEnums::ProducersField,
+                                QList<QStringList> {{"Ana", "Lopes"}});
+        QVariantMap item = DocumentToCiteprocJson::convert(document, QString(), false);
+        QVERIFY(!item.contains("title"));
+        QCOMPARE(dateParts(item.value("original-date")), QVariantList {"1859"});
+        QCOMPARE(item.value("producer").toList().value(0).toMap().value("family").toString(),
+                 QStringLiteral("Lopes"));
+
+        document->setFieldValue(DocumentEnums::OriginalPublicationField,
+                                QStringLiteral("undated manuscript"));
+        item = DocumentToCiteprocJson::convert(document, QString(), false);
+        QCOMPARE(item.value("original-date").toMap(),
+                 (QVariantMap {{"literal", QStringLiteral("undated manuscript")}}));
     }
 
     void particlesFromTheDataFolder()

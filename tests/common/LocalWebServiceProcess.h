@@ -119,8 +119,20 @@ private:
 struct LocalWebServiceAnswer
 {
     int status = 0;
+    QByteArray head; // the status line and headers
     QByteArray body;
     QVariantMap json() const { return JsonUtils::parseObject(body); }
+    // A header's value (the first of that name, ignoring case); empty when
+    // there is none.
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const QByteArray &line : head.split('\n')) {
+            const int colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+                return line.mid(colon + 1).trimmed();
+        }
+        return QByteArray();
+    }
 };
 
 // One request written as the test gives it, so that headers a client would
@@ -166,6 +178,7 @@ localWebServiceRequest(quint16 port, const QByteArray &method, const QByteArray 
         return result;
     result.status = answer.mid(9, 3).toInt();
     const int end = answer.indexOf("\r\n\r\n");
+    result.head = end < 0 ? answer : answer.left(end);
     result.body = end < 0 ? QByteArray() : answer.mid(end + 4);
     return result;
 }

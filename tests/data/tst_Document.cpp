@@ -69,6 +69,8 @@ private slots:
     void monthAndYearStrings();
 
     void cloneCopiesValuesWithANewIdentity();
+    void detachedCopyIsTheSameEntryOnItsOwn();
+    void readFieldsReadsInPlace();
     void equality();
     void readOnlyReason_data();
     void readOnlyReason();
@@ -721,6 +723,73 @@ void DocumentTest::cloneCopiesValuesWithANewIdentity()
     QVERIFY(!Document::create(QString())->clone()->fieldHasValue(DocumentEnums::AddedField));
 }
 
+void DocumentTest::detachedCopyIsTheSameEntryOnItsOwn()
+{
+    const Document::Pointer source = Document::create(QStringLiteral("{entry}"));
+    QVERIFY(source->setFieldValue(DocumentEnums::PagesField, QStringLiteral("5-9")));
+    QVERIFY(source->setFieldValue(DocumentEnums::YearField, 1999));
+    QVERIFY(source->setFieldValue(
+            DocumentEnums::AuthorsField,
+            documentTestPeople({{QStringLiteral("Ann"), QStringLiteral("Lee")}})));
+    source->setTags({QStringLiteral("b"), QStringLiteral("a")});
+    source->setFiles({DocumentFile(QStringLiteral("aa11"),
+                                   QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")))});
+    // A record without a type stays without one.
+    QVERIFY(source->setFieldValue(DocumentEnums::TypeField, QVariant()));
+    source->setId(12);
+    RecordingDocumentObserver observer;
+    source->addObserver(&observer);
+
+    const Document::Pointer copy = source->detachedCopy();
+    QVERIFY(copy.data() != source.data());
+    QCOMPARE(copy->fields(), source->fields());
+    QVERIFY(*copy == *source);
+    QCOMPARE(copy->fieldValue<QString>(DocumentEnums::UuidField), QStringLiteral("{entry}"));
+    QVERIFY(!copy->isTypeSet());
+    QCOMPARE(copy->id(), 0);
+    QVERIFY(!copy->group());
+    QVERIFY(copy->folders().isEmpty());
+    // The texts are shared, not copied again.
+    QCOMPARE(copy->fieldValue<QString>(DocumentEnums::PagesField).constData(),
+             source->fieldValue<QString>(DocumentEnums::PagesField).constData());
+    QVERIFY(observer.events().isEmpty());
+
+    // Later changes of either reach neither the other nor its observers.
+    QVERIFY(source->setFieldValue(DocumentEnums::PagesField, QStringLiteral("10")));
+    QVERIFY(copy->setFieldValue(DocumentEnums::VolumeField, QStringLiteral("3")));
+    QCOMPARE(copy->fieldValue<QString>(DocumentEnums::PagesField), QStringLiteral("5-9"));
+    QVERIFY(!source->fieldHasValue(DocumentEnums::VolumeField));
+    const QStringList events = observer.events();
+    QVERIFY(!events.isEmpty()); // the source's own change
+    for (const QString &event : events)
+        QVERIFY2(event.contains(QLatin1String("PagesField")), qPrintable(event));
+
+    // A record with nothing but the defaults copies as well.
+    const Document::Pointer plain = Document::create(QString());
+    QCOMPARE(plain->detachedCopy()->fields(), plain->fields());
+}
+
+void DocumentTest::readFieldsReadsInPlace()
+{
+    const Document::Pointer document = Document::create(QString());
+    QVERIFY(document->setFieldValue(DocumentEnums::PagesField, QStringLiteral("5-9")));
+    QVERIFY(document->setFieldValue(
+            DocumentEnums::AuthorsField,
+            documentTestPeople({{QStringLiteral("Ann"), QStringLiteral("Lee")}})));
+
+    const FieldValueMap read = document->readFields([](const DocumentFieldTable &values) {
+        return values.toHash();
+    });
+    QCOMPARE(read, document->fields());
+    document->readFields([&](const DocumentFieldTable &values) {
+        // The stored value itself, of its stored type.
+        QCOMPARE(values.stored(DocumentEnums::AuthorsField).userType(),
+                 qMetaTypeId<QList<QStringList>>());
+        QCOMPARE(values.stored(DocumentEnums::PagesField), QVariant(QStringLiteral("5-9")));
+        QVERIFY(!values.stored(DocumentEnums::VolumeField).isValid());
+    });
+}
+
 void DocumentTest::equality()
 {
     const QString uuid = QStringLiteral("{same}");
@@ -879,6 +948,16 @@ void DocumentTest::workerThreadChangesWhileOthersRead()
         if (!fields.contains(DocumentEnums::TitleField)
             || document->fieldValue<QString>(DocumentEnums::TitleField).isEmpty()
             || document->tags().size() != 1) {
+            ++brokenReads;
+        }
+        // Whole reads see one state of the record.
+        const bool wholeReadBroken = document->readFields([](const DocumentFieldTable &values) {
+            return values.stored(DocumentEnums::VolumeField).toString().isEmpty()
+                    || values.stored(DocumentEnums::TagsField).toStringList().size() != 1;
+        });
+        const Document::Pointer copy = document->detachedCopy();
+        if (wholeReadBroken || copy->tags().size() != 1
+            || copy->fieldValue<QString>(DocumentEnums::VolumeField).isEmpty()) {
             ++brokenReads;
         }
         ++reads;

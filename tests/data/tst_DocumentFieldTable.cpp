@@ -41,6 +41,20 @@ private slots:
         copy.assign(model);
         QCOMPARE(copy.toHash(), model);
 
+        // A copy has the same values and goes its own way afterwards.
+        DocumentFieldTable whole(table);
+        QCOMPARE(whole.toHash(), model);
+        for (auto it = model.constBegin(); it != model.constEnd(); ++it)
+            QCOMPARE(whole.stored(it.key()), it.value());
+        whole.insert(DocumentEnums::TitleField, QStringLiteral("the copy's own"));
+        whole.remove(DocumentEnums::UuidField);
+        QCOMPARE(table.toHash(), model);
+        table.insert(DocumentEnums::PagesField, QStringLiteral("the table's own"));
+        QCOMPARE(whole.value(DocumentEnums::TitleField), QVariant(QStringLiteral("the copy's own")));
+        QVERIFY(whole.value(DocumentEnums::PagesField) != table.value(DocumentEnums::PagesField));
+        table.remove(DocumentEnums::PagesField);
+        QCOMPARE(DocumentFieldTable(DocumentFieldTable()).size(), 0);
+
         table.clear();
         QCOMPARE(table.size(), 0);
         QVERIFY(!table.value(DocumentEnums::TitleField).isValid());

@@ -135,6 +135,18 @@ private slots:
                 << MergerDocuments {titled(DocumentEnums::ManualImporter, "First"),
                                     titled(DocumentEnums::ManualImporter, "Second")}
                 << QVariant("First") << false << QList<int> {0};
+        // A PDF whose title was not found holds the placeholder: read, it
+        // weighs more, and still the BibTeX record's title is the one.
+        QTest::newRow("placeholder of a read PDF")
+                << title
+                << MergerDocuments {titled(DocumentEnums::PdfImporter, "No Title", true),
+                                    titled(DocumentEnums::BibTeXImporter, "Soil carbon")}
+                << QVariant("Soil carbon") << false << QList<int> {1};
+        QTest::newRow("placeholders only")
+                << title
+                << MergerDocuments {titled(DocumentEnums::PdfImporter, "No Title"),
+                                    titled(DocumentEnums::PdfImporter, "No Title")}
+                << QVariant("No Title") << true << QList<int> {0, 1};
         QTest::newRow("journal name of one document")
                 << DocumentEnums::PublicationField
                 << MergerDocuments {{{DocumentEnums::PublicationField, "Journal of Moths"}}, {}}

@@ -440,6 +440,68 @@ private slots:
         }
     }
 
+    // Documents that share an identifier are offered as duplicates, also
+    // when nothing else of them matches: a PDF whose title was not found but
+    // whose DOI was, beside the BibTeX record of the same work.
+    void sharedIdentifiers_data()
+    {
+        QTest::addColumn<QList<FinderFields>>("documents");
+        QTest::addColumn<Groups>("groups");
+        const FinderFields bibtex {{DocumentEnums::TitleField,
+                                    QStringLiteral("Temperature sensitivity of soil carbon")},
+                                   {DocumentEnums::AuthorsField,
+                                    QVariant::fromValue(QList<QStringList> {
+                                            {"Eric", "A.", "Davidson"}})},
+                                   {DocumentEnums::YearField, 2006},
+                                   {DocumentEnums::CitationKeyField, QStringLiteral("Davidson2006")},
+                                   {DocumentEnums::DoiField, QStringLiteral("10.1038/nature04514")}};
+        QTest::newRow("untitled PDF and BibTeX record")
+                << QList<FinderFields> {bibtex,
+                                        {{DocumentEnums::DoiField,
+                                          QStringLiteral("10.1038/nature04514")}}}
+                << Groups {{0, 1}};
+        QTest::newRow("placeholder title, DOI in capitals")
+                << QList<FinderFields> {{{DocumentEnums::TitleField, QStringLiteral("No Title")},
+                                         {DocumentEnums::DoiField,
+                                          QStringLiteral(" 10.1038/NATURE04514")}},
+                                        bibtex}
+                << Groups {{0, 1}};
+        QTest::newRow("other title, same PMID")
+                << QList<FinderFields> {{{DocumentEnums::TitleField, QStringLiteral("Soil carbon")},
+                                         {DocumentEnums::PmidField,
+                                          QVariant::fromValue<quint64>(16525463)}},
+                                        {{DocumentEnums::TitleField,
+                                          QStringLiteral("Feedbacks to climate change")},
+                                         {DocumentEnums::PmidField,
+                                          QVariant::fromValue<quint64>(16525463)}}}
+                << Groups {{0, 1}};
+        QTest::newRow("three with one arXiv id")
+                << QList<FinderFields> {{{DocumentEnums::ArxivIdField, QStringLiteral("2101.00001")}},
+                                        {{DocumentEnums::TitleField, QStringLiteral("Moths")}},
+                                        {{DocumentEnums::ArxivIdField, QStringLiteral("2101.00001")}},
+                                        {{DocumentEnums::ArxivIdField, QStringLiteral("2101.00001")},
+                                         {DocumentEnums::TitleField, QStringLiteral("Owls")}}}
+                << Groups {{0, 2, 3}};
+        QTest::newRow("different DOIs")
+                << QList<FinderFields> {{{DocumentEnums::DoiField, QStringLiteral("10.1/a")}},
+                                        {{DocumentEnums::DoiField, QStringLiteral("10.1/b")}}}
+                << Groups();
+    }
+
+    void sharedIdentifiers()
+    {
+        QFETCH(QList<FinderFields>, documents);
+        QFETCH(Groups, groups);
+        FinderLibrary library;
+        QList<Document::Pointer> added;
+        for (const FinderFields &fields : documents)
+            added.append(library.add(fields));
+        std::unique_ptr<DuplicateDocumentsFinder> finder(DuplicateDocumentsFinder::buildDefault());
+        const int searchId = finder->newSearch();
+        QVERIFY(tokenizeForSearch(*finder, searchId, added));
+        QCOMPARE(findFinderGroups(*finder, searchId, added), groups);
+    }
+
     void higherThresholdReclustersTheKeptPairs()
     {
         FinderLibrary library;

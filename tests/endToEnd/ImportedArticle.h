@@ -5,11 +5,13 @@
 
 #include "textExtraction/TestPdf.h"
 
-// The first page of a journal article as journals set it: the journal's
-// running head, the title in large bold type, the authors, their
-// affiliation, the abstract and the start of the text. Nothing but the page's
-// text tells what the article is (no document information, no XMP, no DOI),
-// so what the import shows comes from the trained extraction.
+// The first page of a journal article as a publisher's class sets it: a
+// running head naming the journal, the title in large bold type, the authors
+// in capitals with note marks and their affiliation on the same line, a
+// preprint stamp turned up the left margin, the abstract, a reference line
+// that cites older work and a copyright foot. Nothing but the page's text
+// tells what the article is (no document information, no XMP), so what the
+// import shows comes from the extraction.
 struct ImportedArticle
 {
     static QString title() { return QStringLiteral("Tidal Patterns of Estuary Grasses"); }
@@ -22,27 +24,32 @@ struct ImportedArticle
     {
         TestPdf pdf;
         pdf.addPage();
-        pdf.addLine(72, 750, 8,
+        pdf.addLine(72, 760, 8,
                     {{TestPdf::Regular,
-                      "Journal of Coastal Botany, Vol. 12, No. 4, 2012, pp. 101-109"}});
-        pdf.addLine(72, 700, 18, {{TestPdf::Bold, "Tidal Patterns of Estuary Grasses"}});
-        pdf.addLine(72, 670, 11, {{TestPdf::Regular, "Margaret Holloway and Walter Kingsley"}});
-        pdf.addLine(
-                72, 655, 9,
-                {{TestPdf::Regular, "Department of Botany, Northport University, Northport, UK"}});
-        pdf.addLine(72, 620, 10, {{TestPdf::Bold, "Abstract"}});
+                      "Journal of Coastal Botany, Vol. 12, No. 4, Article 101. Publication date: "
+                      "April 2012."}});
+        pdf.addLine(20, 300, 20, {{TestPdf::Regular, "arXiv:1204.01234v1 [q-bio.PE] 2 Apr 2012"}},
+                    true);
+        pdf.addLine(72, 700, 14, {{TestPdf::Bold, "Tidal Patterns of Estuary Grasses"}});
+        pdf.addLine(72, 680, 9,
+                    {{TestPdf::Regular, "MARGARET HOLLOWAY"},
+                     {TestPdf::Regular, "*"},
+                     {TestPdf::Regular, " and WALTER KINGSLEY, Northport University, United "
+                                        "Kingdom"}});
         const char *const abstract[] = {
                 "Grasses at the mouth of tidal rivers grow in bands that follow the reach",
                 "of salt water. We mapped the bands of four estuaries over six seasons and",
                 "found that their edges move with the mean height of the spring tides.",
         };
-        double y = 605;
+        double y = 650;
         for (const char *line : abstract) {
             pdf.addLine(72, y, 9, {{TestPdf::Regular, line}});
             y -= 12;
         }
-        pdf.addLine(72, y - 20, 10, {{TestPdf::Bold, "1. Introduction"}});
-        y -= 36;
+        pdf.addLine(72, y - 8, 8,
+                    {{TestPdf::Regular,
+                      "Reference Format: as Lee et al. (1998) and Vik (2003) found in Cape Town."}});
+        y -= 40;
         for (int line = 0; line < 28; ++line) {
             pdf.addLine(72, y, 10,
                         {{TestPdf::Regular,
@@ -50,6 +57,7 @@ struct ImportedArticle
                           "lays down"}});
             y -= 14;
         }
+        pdf.addLine(72, 40, 8, {{TestPdf::Regular, "(c) 2012 Coastal Press."}});
         return pdf.write(path);
     }
 };

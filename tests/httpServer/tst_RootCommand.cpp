@@ -109,7 +109,7 @@ private slots:
         QDir().rmdir(runPagePath());
     }
 
-    void indexListsEveryRoute()
+    void indexListsEveryCommand()
     {
         m_server->addCommand(new RootCommandTestRoutes);
         const HttpTestClient::Response response = get("/");
@@ -117,28 +117,64 @@ private slots:
         QCOMPARE(response.header("Content-Type"), QByteArray("text/html"));
         const QString page = QString::fromUtf8(response.body);
         QVERIFY(page.startsWith("<html><body><h2>Corvanta Dorazer</h2>"));
-        QVERIFY(page.endsWith("<p><b>Security note:</b>  This web server only listens to request "
-                              "from the local system (127.0.0.1).</p></body></html>"));
+        QVERIFY2(page.endsWith(QStringLiteral("<p><b>Security note:</b>  This web server only "
+                                              "listens to request from the local system "
+                                              "(127.0.0.1), on port %1.</p></body></html>")
+                                       .arg(m_port)),
+                 qPrintable(page));
         QVERIFY(!page.contains("$COMMAND_LIST"));
 
+        // The index and the run page are not commands of their own.
         const int listStart = page.indexOf("<h2>Supported commands:</h2>");
         const int listEnd = page.indexOf("<hr>");
         QVERIFY(listStart > 0 && listEnd > listStart);
         const QString list = page.mid(listStart + 28, listEnd - listStart - 28);
-        const QString expected
-                = QStringLiteral("<br /><a href=\"/run?command=&method=GET\"></a>"
-                                 "<br /><a href=\"/run?command=/run&method=GET\">/run</a>"
-                                 "<br /><a href=\"/run?command=/corvantaDorazerInfo&method=GET\">"
-                                 "/corvantaDorazerInfo</a>"
-                                 "<br /><a href=\"/run?command=/log&method=GET\">/log</a>"
-                                 "<br /><a href=\"/run?command=/log&method=POST\">/log</a>"
-                                 "<br /><a href=\"/run?command=/open&method=POST\">/open</a>"
-                                 "<br /><a href=\"/run?command=/serial&method=GET\">/serial</a>"
-                                 "<br /><a href=\"/run?command=/posted&method=POST\">/posted</a>"
-                                 "<br /><a href=\"/run?command=/put&method=GET\">/put</a>");
+        const QString expected = QStringLiteral(
+                "<br /><a href=\"/run?command=/corvantaDorazerInfo&method=GET\">"
+                "GET /corvantaDorazerInfo</a>"
+                "<br /><a href=\"/run?command=/log&method=GET\">GET /log</a>"
+                "<br /><a href=\"/run?command=/log&method=POST\">POST /log</a>"
+                "<br /><a href=\"/run?command=/open&method=POST\">POST /open</a>"
+                "<br /><a href=\"/run?command=/serial&method=GET\">GET /serial</a>"
+                "<br /><a href=\"/run?command=/posted&method=POST\">POST /posted</a>"
+                "<br /><a href=\"/run?command=/put&method=PUT\">PUT /put</a>");
         QCOMPARE(list, expected);
         // The developer site link follows the list.
         QVERIFY(page.indexOf("Corvanta developer site</a>.") > listEnd);
+    }
+
+    // A user follows every link of the index with the shipped run page:
+    // each names its command, and a GET command's page runs it.
+    void everyIndexLinkLeadsToAPage()
+    {
+        QVERIFY(!QFile::exists(runPagePath()));
+        m_server->addCommand(new RootCommandTestRoutes);
+        const QString index = QString::fromUtf8(get("/").body);
+        static const QRegularExpression link(QStringLiteral("<a href=\"(/run\\?[^\"]*)\">([^<]*)</a>"));
+        int links = 0;
+        for (auto it = link.globalMatch(index); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            ++links;
+            const QString text = match.captured(2);
+            QVERIFY2(!text.trimmed().isEmpty(), qPrintable(index));
+            const QString href = match.captured(1).replace(QLatin1String("&amp;"), QLatin1String("&"));
+            const HttpTestClient::Response page = get(href.toUtf8());
+            QCOMPARE(page.status(), 200);
+            const QString body = QString::fromUtf8(page.body);
+            const QString command = text.section(QLatin1Char(' '), 1);
+            QVERIFY2(body.contains(QStringLiteral("<code>%1</code>").arg(command)), qPrintable(body));
+            QVERIFY2(!body.contains(QLatin1Char('$')), qPrintable(body));
+            if (text.startsWith(QLatin1String("GET "))) {
+                const QString run = QStringLiteral("<a href=\"%1\">Run %1</a>").arg(command);
+                QVERIFY2(body.contains(run), qPrintable(body));
+                QCOMPARE(get(command.toUtf8()).status(), 200);
+            } else {
+                const QString method = text.section(QLatin1Char(' '), 0, 0);
+                QVERIFY2(body.contains(QStringLiteral("takes a %1 request").arg(method)),
+                         qPrintable(body));
+            }
+        }
+        QCOMPARE(links, 7);
     }
 
     void runPage_data()
@@ -149,16 +185,6 @@ private slots:
                                << QStringLiteral("<p>/open|POST|/open</p>");
         QTest::newRow("one more slash") << QByteArray("/run/?command=/log&method=GET")
                                         << QStringLiteral("<p>/log|GET|/log</p>");
-        QTest::newRow("no query") << QByteArray("/run") << QStringLiteral("<p>||</p>");
-        QTest::newRow("encoded") << QByteArray("/run?command=/a%20b%26c")
-                                 << QStringLiteral("<p>/a b&amp;c||/a b&amp;c</p>");
-        QTest::newRow("script") << QByteArray(
-                "/run?command=%3Cscript%3Efetch('/log')%3C/"
-                "script%3E&method=%22%3E%3Cimg%20src=x%20onerror=alert(1)%3E")
-                                << QStringLiteral("<p>&lt;script&gt;fetch(&#39;/log&#39;)&lt;/"
-                                                  "script&gt;|&quot;&gt;&lt;img src=x "
-                                                  "onerror=alert(1)&gt;|&lt;script&gt;fetch(&#39;/"
-                                                  "log&#39;)&lt;/script&gt;</p>");
     }
 
     void runPage()
@@ -175,6 +201,43 @@ private slots:
         QCOMPARE(response.status(), 200);
         QCOMPARE(response.header("Content-Type"), QByteArray("text/html"));
         QCOMPARE(QString::fromUtf8(response.body), expected);
+    }
+
+    // A run page for no command of the server says so and leads back to
+    // the index; what the request named is shown as text only.
+    void runPageOfNoCommand_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("no query") << QByteArray("/run") << QStringLiteral("<code></code>");
+        QTest::newRow("the index") << QByteArray("/run?command=/&method=GET")
+                                   << QStringLiteral("<code>/</code>");
+        QTest::newRow("the run page") << QByteArray("/run?command=/run&method=GET")
+                                      << QStringLiteral("<code>/run</code>");
+        QTest::newRow("other method") << QByteArray("/run?command=/open&method=GET")
+                                      << QStringLiteral("<code>/open</code>");
+        QTest::newRow("encoded") << QByteArray("/run?command=/a%20b%26c")
+                                 << QStringLiteral("<code>/a b&amp;c</code>");
+        QTest::newRow("script") << QByteArray(
+                "/run?command=%3Cscript%3Efetch('/log')%3C/"
+                "script%3E&method=%22%3E%3Cimg%20src=x%20onerror=alert(1)%3E")
+                                << QStringLiteral("<code>&lt;script&gt;fetch(&#39;/log&#39;)&lt;/"
+                                                  "script&gt;</code> for the method <code>&quot;"
+                                                  "&gt;&lt;img src=x onerror=alert(1)&gt;</code>");
+    }
+
+    void runPageOfNoCommand()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, named);
+        const HttpTestClient::Response response = get(path);
+        QCOMPARE(response.status(), 404);
+        QCOMPARE(response.header("Content-Type"), QByteArray("text/html"));
+        const QString body = QString::fromUtf8(response.body);
+        QVERIFY2(body.contains(QLatin1String("This server has no command ")), qPrintable(body));
+        QVERIFY2(body.contains(named), qPrintable(body));
+        QVERIFY2(body.contains(QLatin1String("<a href=\"/\">All commands</a>")), qPrintable(body));
+        QVERIFY(!body.contains(QLatin1String("<script>")));
     }
 
     // The page the program ships names the command and its method.
@@ -194,19 +257,18 @@ private slots:
     }
 
     // A run page that cannot be read (here a folder of that name, found
-    // before the shipped page) gives an empty page.
+    // before the shipped page) gives the built-in page instead of nothing.
     void runPageThatCannotBeRead()
     {
         QVERIFY(QDir().mkpath(runPagePath()));
         QCOMPARE(Locations::findResource("run.html"), runPagePath());
-        for (const QByteArray &path :
-             {QByteArray("/run"), QByteArray("/run/?command=/open&method=POST")}) {
-            const HttpTestClient::Response response = get(path);
-            QCOMPARE(response.status(), 200);
-            QCOMPARE(response.header("Content-Type"), QByteArray("text/html"));
-            QCOMPARE(response.header("Content-Length"), QByteArray("0"));
-            QCOMPARE(response.body, QByteArray());
-        }
+        const HttpTestClient::Response response = get("/run/?command=/log&method=GET");
+        QCOMPARE(response.status(), 200);
+        QCOMPARE(response.header("Content-Type"), QByteArray("text/html"));
+        const QString body = QString::fromUtf8(response.body);
+        QVERIFY2(body.contains(QLatin1String("<code>/log</code>"))
+                         && body.contains(QLatin1String("<a href=\"/log\">Run /log</a>")),
+                 qPrintable(body));
     }
 
     // One server through the whole sequence, as a developer would use it.

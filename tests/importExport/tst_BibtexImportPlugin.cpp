@@ -150,18 +150,19 @@ private slots:
         QTest::newRow("arXiv with class") << "arxivPrefix"
                                           << "ArxivId"
                                           << "cs.LG/1234.5678";
-        QTest::newRow("arXiv without class") << "arxivNoClass"
-                                             << "ArxivId"
-                                             << "1234.5678";
+        // The entry's own arXiv id wins over the one the e-print fields give.
+        QTest::newRow("arXiv id kept") << "arxivNoClass"
+                                       << "ArxivId"
+                                       << "9999.0000";
         QTest::newRow("other prefix") << "arxivOther"
                                       << "ArxivId"
                                       << "0704.0001";
         QTest::newRow("keywords gap") << "keywordsGaps"
                                       << "keywords"
                                       << "a|b|c";
-        QTest::newRow("keywords untrimmed") << "keywordsSpace"
-                                            << "keywords"
-                                            << " b|a";
+        QTest::newRow("keywords trimmed") << "keywordsSpace"
+                                          << "keywords"
+                                          << "a|b";
         QTest::newRow("keywords repeated") << "keywordsTwice"
                                            << "keywords"
                                            << "x|y|z";

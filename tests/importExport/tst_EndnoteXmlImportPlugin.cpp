@@ -135,7 +135,7 @@ private slots:
                 "<tertiary-authors><author>Third, T.</author></tertiary-authors>"
                 "</contributors>")
                                  << "authors"
-                                 << "John/A/Smith|Jane/and/Roe/Doe  Rick|T/Third";
+                                 << "John/A./Smith|Jane/and/Roe/Doe  Rick|T./Third";
         QTest::newRow("secondary authors are editors")
                 << QByteArray("<contributors><secondary-authors><author>Lee, Ann</author>"
                               "</secondary-authors></contributors>")
@@ -143,7 +143,7 @@ private slots:
                 << "Ann/Lee";
         QTest::newRow("flat authors")
                 << QByteArray("<authors><author>Flat, F.</author></authors>") << "authors"
-                << "F/Flat";
+                << "F./Flat";
         QTest::newRow("bare text in an author group")
                 << QByteArray("<contributors><authors>Smith, J.</authors></contributors>")
                 << "authors"

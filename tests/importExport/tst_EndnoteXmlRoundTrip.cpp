@@ -45,8 +45,8 @@ class EndnoteXmlRoundTripTest : public QObject
 
     // The known differences, once: a TelevisionBroadcast comes back as a
     // Film (one EndNote type serves both); the abstract comes back on one
-    // line; a person's given names come back as one part each, without
-    // full stops, and a name of one part (an organisation) comes back split
+    // line; a person's given names come back as one part each, initials
+    // with their full stops, and a name of one part (an organisation) comes back split
     // at its spaces, as a comma-less name reads; the note comes back as plain text; characters XML
     // does not allow are dropped.
     static QMap<QString, QString> expectedAfterRoundTrip(const Document::Pointer &document)
@@ -72,9 +72,7 @@ class EndnoteXmlRoundTripTest : public QObject
                     continue;
                 }
                 const QString family = person.takeLast();
-                person = person.join(QLatin1Char(' '))
-                                 .remove(QLatin1Char('.'))
-                                 .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                person = person.join(QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 person.append(family);
                 names.append(person.join(QLatin1Char('/')));
             }

@@ -421,11 +421,13 @@ private slots:
     void fileImportNameFilters()
     {
         ImportExportManager manager;
+        // The first filter names what the plug-ins read: the catch-all's
+        // "*" keeps a filter of its own.
         QCOMPARE(manager.importNameFilters({ImportPlugin::FileImport}),
-                 QStringList({"All supported formats (*.pdf *)", "PDF (*.pdf)", "All Files (*)"}));
+                 QStringList({"All supported formats (*.pdf)", "PDF (*.pdf)", "All Files (*)"}));
         QCOMPARE(manager.importNameFilters({}).first(),
                  QStringLiteral("All supported formats (*.pdf *.bib *.ris *.xml *.txt "
-                                "zotero.sqlite  *.nbib *)"));
+                                "zotero.sqlite *.nbib)"));
         QCOMPARE(manager.importNameFilterByFormat(QStringLiteral("ris")),
                  QStringLiteral("RIS - Research Information Systems (*.ris)"));
         QCOMPARE(manager.importNameFilterByFormat(QStringLiteral("RIS")), QString());

@@ -3,7 +3,10 @@
 #include "new-metadata-extraction/SvmMetadataExtractor.h"
 #include "old-metadata-extraction/Metadata.h"
 
+#include "importExport/PersonNameFilter.h"
+
 #include "DocumentFieldText.h"
+#include "FirstPageLines.h"
 #include "NoTitleTranslator.h"
 
 #include <QCoreApplication>
@@ -58,8 +61,15 @@ protected:
         return m_classifier.filter(candidates);
     }
 
+    QStringList keepPeople(const QStringList &names) const override
+    {
+        return m_people.filter(names);
+    }
+
 private:
     SvmMetadataExtractor m_classifier;
+    const PersonNameFilter m_people {{"Ann"}, {"Lee"}, {"cape", "town", "big", "bang", "prize"},
+                                     {"Iceland"}, {"University"}};
     QHash<QString, QVector<QString>> m_rules;
     QStringList m_asked;
 };
@@ -161,9 +171,9 @@ private slots:
                                               << "doi" << "";
         }
 
-        QTest::newRow("classifier title keeps dc:title out")
-                << 2 << QStringList() << QStringList("Title=Ruled") << "Classifier title"
-                << "title" << "Classifier title";
+        QTest::newRow("a title already set stays")
+                << 2 << QStringList() << QStringList("Title=Ruled") << "Set before"
+                << "title" << "Set before";
         QTest::newRow("untranslated default title is replaced")
                 << 2 << QStringList() << QStringList() << "No Title" << "title"
                 << "Heliotrope gardens of the northern coast";
@@ -246,6 +256,115 @@ private slots:
         const Document::Pointer document = newDocument();
         if (!presetTitle.isEmpty())
             document->setFieldValue(Document::TitleField, presetTitle);
+        extractor.runFieldSteps(document);
+        QCOMPARE(documentFieldText(document, field), expected);
+    }
+
+    // Which extractor's answer a field takes: XMP the grading lets through,
+    // the first page's layout, the rule-based extractors, the classifier.
+    void combination_data()
+    {
+        QTest::addColumn<int>("grade");
+        QTest::addColumn<QStringList>("rules");
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<QString>("classifierTitle");
+        QTest::addColumn<QStringList>("classifierAuthors");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+
+        const QStringList page {"8|Journal of Coastal Botany, Vol. 12, No. 4, 2012",
+                                "18|Tidal patterns of", "18|estuary grasses",
+                                "11|MARGARET HOLLOWAY ^1 AND WALTER KINGSLEY ^2",
+                                "9|^1Department of Botany, Northport University, Cape Town",
+                                "10|Abstract",
+                                "10|As Holloway (1998) showed, the Big Bang of tides is no Nobel Prize",
+                                "8|\u00a9 2012 Coastal Press. Received 3 May 2011"};
+        const QStringList body = firstPageBody();
+        QTest::newRow("XMP title over the layout and the classifier")
+                << 2 << QStringList("Title=Ruled") << page + body << "Tidal patterns of"
+                << QStringList() << "title" << "Heliotrope gardens of the northern coast";
+        QTest::newRow("layout title over a classifier title in smaller type")
+                << 1 << QStringList() << page + body << "Margaret Holloway and Walter Kingsley"
+                << QStringList() << "title" << "Tidal patterns of estuary grasses";
+        QTest::newRow("layout title over a rule-based title in smaller type")
+                << 1 << QStringList("Title=Abstract") << page + body << "" << QStringList()
+                << "title" << "Tidal patterns of estuary grasses";
+        QTest::newRow("layout title on a tie with the classifier")
+                << 1 << QStringList() << page + body << "TIDAL PATTERNS OF ESTUARY GRASSES"
+                << QStringList() << "title" << "Tidal patterns of estuary grasses";
+        QTest::newRow("classifier title in larger type than the layout rule's")
+                << 1 << QStringList() << QStringList({"20|Heliotropes", "11|Ann Lee"}) + body
+                << "Heliotropes" << QStringList() << "title" << "Heliotropes";
+        QTest::newRow("a running head repeating part of the title in small type")
+                << 1 << QStringList()
+                << QStringList({"8|Tidal patterns", "18|Tidal patterns", "18|of estuary grasses in the northern sea ^a)"})
+                        + body
+                << "Tidal patterns" << QStringList() << "title"
+                << "Tidal patterns of estuary grasses in the northern sea";
+        QTest::newRow("classifier title when the page has none")
+                << 1 << QStringList() << QStringList() << "Heliotropes" << QStringList()
+                << "title" << "Heliotropes";
+
+        QTest::newRow("XMP creators over the page")
+                << 2 << QStringList() << page + body << "" << QStringList({"Ann Lee"})
+                << "authors" << "Annabel/Leeward";
+        QTest::newRow("names under the title, in capitals with marks")
+                << 1 << QStringList("Author3=Cape Town") << page + body << ""
+                << QStringList({"Ann Lee"}) << "authors" << "Margaret/Holloway|Walter/Kingsley";
+        QTest::newRow("places and phrases from the rules are no people")
+                << 1 << QStringList({"Author3=Cape Town, Big Bang", "Author2=Margaret Holloway"})
+                << QStringList() << "" << QStringList() << "authors" << "Margaret/Holloway";
+        QTest::newRow("classifier names last, without phrases")
+                << 1 << QStringList() << QStringList() << ""
+                << QStringList({"Nobel Prize", "Ann Lee"}) << "authors" << "Ann/Lee";
+        QTest::newRow("no people at all")
+                << 1 << QStringList("Author3=Northport University") << QStringList() << ""
+                << QStringList({"Big Bang"}) << "authors" << "";
+
+        QTest::newRow("the paper's year, not a cited one")
+                << 1 << QStringList("PublYear=1998") << page + body << "" << QStringList()
+                << "year" << "2012";
+        QTest::newRow("rule-based year when the page has none")
+                << 1 << QStringList("PublYear=1998") << body << "" << QStringList() << "year"
+                << "1998";
+        QTest::newRow("journal from the knowledge base, head and foot first")
+                << 1 << QStringList({"PublJournal3=Coastal Botany", "PublJournal=Botany"})
+                << QStringList() << "" << QStringList() << "publication" << "Coastal Botany";
+        QTest::newRow("journal from the knowledge base that the page prints")
+                << 1 << QStringList({"PublJournal3=Cannabis Research", "PublJournal=Coastal Botany"})
+                << page + body << "" << QStringList() << "publication" << "Coastal Botany";
+        QTest::newRow("a journal named like a word of the title is no answer")
+                << 1 << QStringList({"PublJournal3=Grasses", "PublJournal=Estuary Grasses"})
+                << page + body << "" << QStringList() << "publication" << "";
+        QTest::newRow("journal after a cue on the page")
+                << 1 << QStringList("PublJournal=Grasses")
+                << QStringList({"18|Tidal patterns of estuary grasses", "9|Submitted to ApJ"}) + body
+                << "" << QStringList() << "publication" << "ApJ";
+        QTest::newRow("journal in a head with volume, pages and year")
+                << 1 << QStringList()
+                << QStringList({"8|MNRAS 000, 1\u20135 (2019)", "18|Tidal patterns of estuary grasses"}) + body
+                << "" << QStringList() << "publication" << "MNRAS";
+        QTest::newRow("journal from any line the knowledge base knows")
+                << 1 << QStringList("PublJournal=Botany") << QStringList() << ""
+                << QStringList() << "publication" << "Botany";
+    }
+
+    void combination()
+    {
+        QFETCH(int, grade);
+        QFETCH(QStringList, rules);
+        QFETCH(QStringList, page);
+        QFETCH(QString, classifierTitle);
+        QFETCH(QStringList, classifierAuthors);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+
+        RuleTableMetadataExtractor extractor(rules);
+        const auto graded = gradedXmp(grade, {});
+        extractor.setXmp(graded.first, graded.second);
+        extractor.setFirstPage(firstPageLines(page));
+        extractor.setClassifierResult(classifierTitle, classifierAuthors);
+        const Document::Pointer document = newDocument();
         extractor.runFieldSteps(document);
         QCOMPARE(documentFieldText(document, field), expected);
     }

@@ -146,6 +146,82 @@ private slots:
         QVERIFY(warnings.isEmpty());
     }
 
+    // First pages as publishers' classes set them, without XMP: what the
+    // import finds comes from the page's layout and text alone.
+    void publisherPagesWithoutXmp_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("authors");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("doi");
+
+        QTest::newRow("names in capitals with marks and affiliation, stamp, doi.org link")
+                << 0 << "Tidal patterns of estuary grasses" << "Margaret/Holloway|Walter/Kingsley"
+                << "2012" << "Journal of Hydrology" << "10.1016/j.jhydrol.2012.04.011";
+        QTest::newRow("names side by side, dx.doi.org link, cited years")
+                << 1 << "Sediment transport in coastal wetlands" << "Ann/Lee|Jo/Vik"
+                << "2019" << "" << "10.1109/ICC.2019.8761234";
+        QTest::newRow("one name a line, submitted to a journal, places and phrases")
+                << 2 << "Salt marsh dynamics after storms" << "Walter/Kingsley|Grace/Holloway"
+                << "2015" << "Water Research" << "";
+    }
+
+    void publisherPagesWithoutXmp()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, title);
+        QFETCH(QString, authors);
+        QFETCH(QString, year);
+        QFETCH(QString, journal);
+        QFETCH(QString, doi);
+
+        TestPdf pdf;
+        pdf.addPage();
+        if (layout == 0) {
+            pdf.addLine(72, 760, 8, {{TestPdf::Regular, "Journal of Hydrology, Vol. 12, No. 4, "
+                                                        "Article 101. Publication date: April 2012."}});
+            pdf.addLine(20, 300, 20, {{TestPdf::Regular, "arXiv:1204.01234v1 [physics.geo-ph] 2 Apr 2012"}},
+                        true);
+            pdf.addLine(72, 700, 16, {{TestPdf::Bold, "Tidal patterns of estuary grasses"}});
+            pdf.addLine(72, 680, 9, {{TestPdf::Regular, "MARGARET HOLLOWAY* and WALTER KINGSLEY, "
+                                                        "Northport University, United Kingdom"}});
+            pdf.addLine(72, 60, 8, {{TestPdf::Regular, "https://doi.org/10.1016/j.jhydrol.2012.04.011"}});
+        } else if (layout == 1) {
+            pdf.addLine(72, 700, 20, {{TestPdf::Bold, "Sediment transport in coastal wetlands"}});
+            pdf.addLine(72, 670, 11, {{TestPdf::Regular, "Ann Lee          Jo Vik"}});
+            pdf.addLine(72, 655, 9, {{TestPdf::Regular, "University of Cape Town, Cape Town"}});
+            pdf.addLine(72, 60, 8, {{TestPdf::Regular, "978-1-7281-0000-0/19/$31.00 (c) 2019 IEEE "
+                                                       "http://dx.doi.org/10.1109/ICC.2019.8761234"}});
+        } else {
+            pdf.addLine(72, 700, 17, {{TestPdf::Bold, "Salt marsh dynamics after storms"}});
+            pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Walter Kingsley 1"}});
+            pdf.addLine(72, 660, 11, {{TestPdf::Regular, "Grace Holloway 2"}});
+            pdf.addLine(72, 645, 9, {{TestPdf::Regular, "1 Big Bang Institute, Cape Town"}});
+            pdf.addLine(72, 60, 8, {{TestPdf::Regular, "Preprint submitted to Water Research    "
+                                                       "May 4, 2015"}});
+        }
+        pdf.addLine(72, 610, 10, {{TestPdf::Bold, "Abstract"}});
+        double y = 590;
+        for (int line = 0; line < 25; ++line) {
+            pdf.addLine(72, y, 10, {{TestPdf::Regular, line % 5 == 0
+                                     ? "as Lee et al. (1998) and the Nobel Prize (2003) showed"
+                                     : "the sediments of the marsh hold salt and sand in layers"}});
+            y -= 14;
+        }
+        Document::Pointer document;
+        QStringList warnings;
+        importDownloaded(write(QStringLiteral("publisher.pdf"), pdf), &document, &warnings);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(documentFieldText(document, "title"), title);
+        QCOMPARE(documentFieldText(document, "authors"), authors);
+        QCOMPARE(documentFieldText(document, "year"), year);
+        QCOMPARE(documentFieldText(document, "publication"), journal);
+        QCOMPARE(documentFieldText(document, "doi"), doi);
+    }
+
     void fullRunReportsEveryStep()
     {
         const QString path = writeArticle(QStringLiteral("steps.pdf"));

@@ -61,7 +61,7 @@ private slots:
         QTest::newRow("AU, A1, AU in file order")
                 << QByteArray("TY  - JOUR\nAU  - Lee, Ann\nA1  - Doe, John P.\nAU  - Roe, Max\n")
                 << "authors"
-                << "Ann/Lee|John/P/Doe|Max/Roe" << none;
+                << "Ann/Lee|John/P./Doe|Max/Roe" << none;
         QTest::newRow("A2 and ED are editors")
                 << QByteArray("TY  - BOOK\nED  - Lee, Ann\nA2  - Roe, Max\n") << "editors"
                 << "Ann/Lee|Max/Roe" << none;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ZoteroReaderTesting {
@@ -877,17 +878,48 @@ private slots:
                  found.isEmpty() ? QString() : home.filePath(found));
     }
 
+    // The owner's own permissions decide; as root (which reads every file)
+    // the lookup runs in a child that gives up root first.
+    void unreadableDatabaseIsNotProposed_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("unreadable") << false;
+        QTest::newRow("readable") << true;
+    }
+
     void unreadableDatabaseIsNotProposed()
     {
-        if (::geteuid() == 0)
-            QSKIP("root reads every file");
-        QTemporaryDir home;
+        QFETCH(bool, readable);
+        // The test's own temporary folder is private to root; the account the
+        // child becomes must be able to reach the home folder.
+        QTemporaryDir home(::geteuid() == 0 ? QStringLiteral("/tmp/corvanta-home-XXXXXX")
+                                            : QDir::tempPath() + QStringLiteral("/home-XXXXXX"));
+        QVERIFY(home.isValid());
+        QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther));
         ScopedEnvironment environment;
         environment.set("HOME", home.path().toUtf8());
         QVERIFY(QDir().mkpath(home.filePath("Zotero")));
         const QString path = writeImportSource(QDir(home.filePath("Zotero")), "zotero.sqlite", "x");
-        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
-        QCOMPARE(ZoteroImportPlugin::findZoteroDatabase(), QString());
+        QVERIFY(QFile::setPermissions(path, readable ? QFileDevice::ReadOwner | QFileDevice::ReadOther
+                                                     : QFileDevice::WriteOwner));
+        if (::geteuid() != 0) {
+            QCOMPARE(ZoteroImportPlugin::findZoteroDatabase().isEmpty(), !readable);
+            return;
+        }
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // nobody/nogroup: a plain account without root's reach.
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            ::_exit(ZoteroImportPlugin::findZoteroDatabase().isEmpty() ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), readable ? 1 : 0);
     }
 };
 

@@ -293,7 +293,7 @@ private slots:
 
     // With the web import switched off the import menu offers the local
     // Zotero database; the chosen file goes through the import manager into
-    // the library with its tags and stored PDFs.
+    // the library with its folders, tags and stored PDFs.
     void zoteroDatabaseFromTheImportMenu()
     {
         Settings::global()->setValue(Settings::Feature_ZoteroImportWithApi, false,
@@ -348,6 +348,32 @@ private slots:
                                  "SELECT count(*) FROM DocumentTags WHERE tag = 'a-b-c'"))
                          .toInt(),
                  1);
+        // Each collection path's top becomes one folder; an item in no
+        // collection goes to the library's own folder.
+        const auto folderMembers = [&f](const QString &name) {
+            return f.fixture.library
+                    .one(QStringLiteral("SELECT group_concat(d.title, '|') FROM Documents d "
+                                        "JOIN DocumentFolders df ON df.documentId = d.id "
+                                        "JOIN Folders fo ON fo.id = df.folderId "
+                                        "WHERE fo.name = '%1' ORDER BY d.title")
+                                 .arg(name))
+                    .toString();
+        };
+        const QString article = f.fixture.library
+                                        .one(QStringLiteral("SELECT title FROM Documents WHERE "
+                                                            "id IN (SELECT documentId FROM "
+                                                            "DocumentTags WHERE tag = 'Bio')"))
+                                        .toString();
+        QVERIFY(!article.isEmpty());
+        QCOMPARE(folderMembers(QStringLiteral("Zotero - Biology")), article);
+        QCOMPARE(folderMembers(QStringLiteral("Zotero - Reading")), article);
+        QVERIFY(folderMembers(QStringLiteral("Zotero - Zotero Library"))
+                        .contains(QLatin1String("Plain book")));
+        QCOMPARE(f.fixture.library
+                         .one(QStringLiteral("SELECT count(*) FROM Folders WHERE name IN "
+                                             "('Zotero - Cells', 'Zotero - Membranes')"))
+                         .toInt(),
+                 0);
     }
 
     // An export whose file cannot be written (the disk full) is reported in

@@ -69,6 +69,15 @@ private slots:
         QTest::newRow("doi, any case") << doi << QStringList {"Doi: 10.1038/nphys1170"}
                                        << QStringList {"10.1038/nphys1170"};
         QTest::newRow("no doi word") << doi << QStringList {"10.1000/182"} << QStringList {};
+        QTest::newRow("doi.org link") << doi << QStringList {"https://doi.org/10.1103/PhysRevD.99.012345"}
+                                      << QStringList {"10.1103/PhysRevD.99.012345"};
+        QTest::newRow("dx.doi.org link") << doi << QStringList {"see http://dx.doi.org/10.1145/3306.1_2 ."}
+                                         << QStringList {"10.1145/3306.1_2"};
+        QTest::newRow("doi.org link without scheme")
+                << doi << QStringList {"DOI.ORG/10.1000/182"} << QStringList {"10.1000/182"};
+        QTest::newRow("Digital Object Identifier words")
+                << doi << QStringList {"Digital Object Identifier 10.1109/TSP.2019.123"}
+                << QStringList {"10.1109/TSP.2019.123"};
         QTest::newRow("doi, closing parenthesis cut")
                 << doi << QStringList {"DOI 10.1000/abc.def)."} << QStringList {"10.1000/abc.def"};
         QTest::newRow("doi, balanced parentheses")

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -587,6 +588,96 @@ private slots:
                  QStringLiteral("not_served"));
         QVERIFY(TestTime::waitFor(
                 [&] { return service.errorOutput().contains("GET /catalog_widgets/"); }, 5000));
+    }
+
+    // What the program asks at every start is answered, without a line
+    // about a route nobody serves.
+    void startRoutes_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("style updates") << QByteArray("/styles/?filter=apa,ieee") << 200
+                                       << "csls" << QVariant(QVariantList());
+        QTest::newRow("style search") << QByteArray("/styles/search?query=nature") << 200
+                                      << "total" << QVariant(0);
+        QTest::newRow("sign-in migration") << QByteArray("/profiles/me/migratable/") << 200
+                                           << "status" << QVariant(QStringLiteral("not"));
+        QTest::newRow("catalogue search") << QByteArray("/metadata/?doi=10.1000%2Fxyz") << 404
+                                          << "error" << QVariant(QStringLiteral("not_found"));
+        QTest::newRow("catalogue by identifier")
+                << QByteArray("/metadata/doi?doi=10.1000%2Fxyz") << 404 << "error"
+                << QVariant(QStringLiteral("not_found"));
+    }
+
+    void startRoutes()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QTemporaryDir home;
+        LocalWebServiceProcess service(home.path());
+        QVERIFY(service.start());
+        const QString token
+                = localWebServiceAccessToken(service.port(), QStringLiteral("ed@example.org"));
+        const LocalWebServiceAnswer answer = localWebServiceRequest(
+                service.port(), "GET", target, {localWebServiceBearer(token)});
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(answer.json().value(key), value);
+        // A request after it is logged first when the service has a line
+        // to write: none came for this one.
+        localWebServiceRequest(service.port(), "GET", "/catalog_widgets/",
+                               {localWebServiceBearer(token)});
+        QVERIFY(TestTime::waitFor(
+                [&] { return service.errorOutput().contains("GET /catalog_widgets/"); }, 5000));
+        QVERIFY2(!service.errorOutput().contains("Route not served: GET /styles")
+                         && !service.errorOutput().contains("Route not served: GET /profiles")
+                         && !service.errorOutput().contains("Route not served: GET /metadata"),
+                 service.errorOutput().constData());
+    }
+
+    // The service dates its answers and the documents added through it by
+    // the time of day, also after a restart over its kept state.
+    void answersWithTheRealClock()
+    {
+        QTemporaryDir home;
+        LocalWebServiceProcess service(home.path());
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY(service.start());
+            const QString token
+                    = localWebServiceAccessToken(service.port(), QStringLiteral("ed@example.org"));
+            const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-2);
+            const LocalWebServiceAnswer created = localWebServiceRequest(
+                    service.port(), "POST", "/documents/",
+                    {localWebServiceBearer(token), {"Content-Type", "application/json"}},
+                    R"({"title":"Dated today","type":"journal"})");
+            QCOMPARE(created.status, 201);
+            const LocalWebServiceAnswer listed = localWebServiceRequest(
+                    service.port(), "GET", "/documents/", {localWebServiceBearer(token)});
+            QCOMPARE(listed.status, 200);
+            const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(120);
+            const QDateTime dated = QLocale::c().toDateTime(
+                    QString::fromLatin1(listed.header("Date")),
+                    QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+            QVERIFY2(dated.isValid(), listed.head.constData());
+            QDateTime datedUtc = dated;
+            datedUtc.setTimeSpec(Qt::UTC);
+            QVERIFY2(datedUtc >= before && datedUtc <= after, listed.head.constData());
+            const QVariantList documents = JsonUtils::parse(listed.body).toList();
+            QCOMPARE(documents.size(), run + 1);
+            for (const QVariant &document : documents) {
+                const QDateTime added = QDateTime::fromString(
+                        document.toMap().value(QStringLiteral("created")).toString(),
+                        Qt::ISODateWithMs);
+                QVERIFY2(added.isValid() && added.toUTC().date() == before.date()
+                                 && added <= after,
+                         qPrintable(document.toMap().value(QStringLiteral("created")).toString()));
+            }
+            service.kill();
+        }
     }
 
     // Files up to their limit reach the service; larger bodies, and

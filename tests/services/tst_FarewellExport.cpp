@@ -285,6 +285,11 @@ private slots:
         QVERIFY(zotero.items().isEmpty());
         QVERIFY(log.text().contains(QStringLiteral("Zotero export completed successfully.")));
         QVERIFY(!log.text().contains(zotero.apiKey()));
+        // The library's settings are read on the thread that owns them,
+        // once for the whole export, never by the export thread per request.
+        QVERIFY(zotero.api.requestCount() > 2);
+        QCOMPARE(library.credentialReads(),
+                 (QList<QThread *> {QThread::currentThread(), QThread::currentThread()}));
     }
 
     void quitDuringAnExportEndsIt()

@@ -51,6 +51,11 @@ private slots:
             store.writeRefreshToken(QLatin1String(secretToken));
             QCOMPARE(store.readRefreshToken(), QLatin1String(secretToken));
         }
+        // A first start has no file to bring to the current key: nothing is
+        // reported about one that cannot be opened.
+        QVERIFY2(!log.text().contains(QLatin1String("unable to open database file")),
+                 qPrintable(log.text()));
+        QVERIFY2(!log.text().contains(QLatin1String("can't be open")), qPrintable(log.text()));
         const QString path = DatabaseSettingStoreEncrypted::databasePath();
         QVERIFY(SqliteDatabase::isEncryptedDatabase(path, true));
         {

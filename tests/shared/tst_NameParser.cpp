@@ -32,20 +32,20 @@ private slots:
                 << QStringList {QString::fromUtf8("In\xc3\xa9s"),
                                 QString::fromUtf8("P\xc3\xa9rez Ortega")};
         QTest::newRow("bibtex initials")
-                << "J. R. R. Holt" << bibtex << QStringList {"J", "R", "R", "Holt"};
+                << "J. R. R. Holt" << bibtex << QStringList {"J.", "R.", "R.", "Holt"};
         QTest::newRow("bibtex all lower case")
                 << "anne de la roche" << bibtex << QStringList {"anne de la roche"};
         QTest::newRow("bibtex empty") << "" << bibtex << QStringList {""};
 
         QTest::newRow("comma initials")
-                << "Smith, J.R." << comma << QStringList {"J", "R", "Smith"};
+                << "Smith, J.R." << comma << QStringList {"J.", "R.", "Smith"};
         QTest::newRow("comma four capitals")
                 << "Smith, ABCD" << comma << QStringList {"ABCD", "Smith"};
         QTest::newRow("comma given names")
                 << "Smith, John Robert" << comma << QStringList {"John", "Robert", "Smith"};
         QTest::newRow("surname moved last")
                 << "Smith J R" << comma << QStringList {"J", "R", "Smith"};
-        QTest::newRow("initial first") << "J. Smith" << comma << QStringList {"J", "Smith"};
+        QTest::newRow("initial first") << "J. Smith" << comma << QStringList {"J.", "Smith"};
         QTest::newRow("two long pieces keep order")
                 << "Smith J.R." << comma << QStringList {"Smith", "J.R."};
         QTest::newRow("comma suffix")
@@ -64,6 +64,55 @@ private slots:
         QFETCH(int, format);
         QFETCH(QStringList, expected);
         QCOMPARE(NameParser::parseName(text, NameParser::InputFormat(format)), expected);
+    }
+
+    // Initials keep the full stops they were written with, in both input
+    // forms, and every output form writes them back.
+    void initialsKeepTheirFullStops_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QString>("lastFirst");
+        QTest::addColumn<QString>("bibtex");
+        QTest::addColumn<QString>("initialsLast");
+        const int bibtex = NameParser::BibtexInput;
+        const int comma = NameParser::CommaSeparatedInput;
+
+        QTest::newRow("bibtex given name and initial")
+                << "Davidson, Eric A." << bibtex << QStringList {"Eric", "A.", "Davidson"}
+                << "Davidson, Eric A." << "Davidson, Eric A." << "EA Davidson";
+        QTest::newRow("bibtex two initials")
+                << "Crick, Francis H. C." << bibtex << QStringList {"Francis", "H.", "C.", "Crick"}
+                << "Crick, Francis H. C." << "Crick, Francis H. C." << "FHC Crick";
+        QTest::newRow("bibtex first last")
+                << "Eric A. Davidson" << bibtex << QStringList {"Eric", "A.", "Davidson"}
+                << "Davidson, Eric A." << "Davidson, Eric A." << "EA Davidson";
+        QTest::newRow("comma given name and initial")
+                << "Davidson, Eric A." << comma << QStringList {"Eric", "A.", "Davidson"}
+                << "Davidson, Eric A." << "Davidson, Eric A." << "EA Davidson";
+        QTest::newRow("comma joined initials")
+                << "Crick, Francis H.C." << comma << QStringList {"Francis", "H.", "C.", "Crick"}
+                << "Crick, Francis H. C." << "Crick, Francis H. C." << "FHC Crick";
+        QTest::newRow("comma initials without stops")
+                << "Crick, F HC" << comma << QStringList {"F", "H", "C", "Crick"}
+                << "Crick, F H C" << "Crick, F H C" << "FHC Crick";
+    }
+
+    void initialsKeepTheirFullStops()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, format);
+        QFETCH(QStringList, parts);
+        QFETCH(QString, lastFirst);
+        QFETCH(QString, bibtex);
+        QFETCH(QString, initialsLast);
+        const QStringList name = NameParser::parseName(text, NameParser::InputFormat(format));
+        QCOMPARE(name, parts);
+        QCOMPARE(NameParser::formatName(name, NameParser::LastFirstOutput), lastFirst);
+        QCOMPARE(NameParser::formatName(name, NameParser::BibtexOutput), bibtex);
+        // The short form still runs the initials' letters together.
+        QCOMPARE(NameParser::formatName(name, NameParser::InitialsLastOutput), initialsLast);
     }
 
     void normalizeCase_data()
@@ -177,7 +226,7 @@ private slots:
                 = NameParser::parseNameList(QStringLiteral("Smith, John;;Holt, Ida R.;Doe, Jane"),
                                             NameParser::CommaSeparatedInput, QLatin1Char(';'));
         QCOMPARE(names.size(), 3);
-        QCOMPARE(names.at(1), (QStringList {"Ida", "R", "Holt"}));
+        QCOMPARE(names.at(1), (QStringList {"Ida", "R.", "Holt"}));
 
         QString out;
         NameParser::formatNameList(&out, names, NameParser::InitialsLastOutput,
@@ -187,7 +236,7 @@ private slots:
         out.clear();
         NameParser::formatNameList(&out, names, NameParser::LastFirstOutput, QStringLiteral("; "),
                                    3);
-        QCOMPARE(out, QStringLiteral("Smith, John; Holt, Ida R; Doe, Jane"));
+        QCOMPARE(out, QStringLiteral("Smith, John; Holt, Ida R.; Doe, Jane"));
 
         out.clear();
         NameParser::formatNameList(&out, names, NameParser::LastFirstOutput, QStringLiteral("; "),
@@ -204,7 +253,7 @@ private slots:
     {
         QCOMPARE(NameParser::countUpperCaseWords(QStringLiteral("van der Berg 2nd")), 2);
         QCOMPARE(NameParser::splitInitials(QStringList {"J.R.", "..", "ABC", "ABCD", "x"}, 0, 3),
-                 (QStringList {"J", "R", "A", "B", "C", "ABCD", "x"}));
+                 (QStringList {"J.", "R.", "A", "B", "C", "ABCD", "x"}));
         const NameParser::NameParts parts
                 = NameParser::extractNameParts(QStringLiteral("{de la} Cruz, Juan"));
         QCOMPARE(parts.parts, (QStringList {"de la", "Cruz", "Juan"}));

@@ -69,6 +69,22 @@ private slots:
                  }));
     }
 
+    void propertiesWrittenAsAttributesAreRead()
+    {
+        const QByteArray packet = QStringLiteral(
+                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+                "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                "<rdf:Description rdf:about=\"\" xmlns:prism=\"http://prismstandard.org/namespaces/basic/2.0/\""
+                " xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" prism:doi=\"10.1000/attr\""
+                " prism:publicationName=\" Coastal Botany \" pdf:Producer=\"ignored\" pdf:Keywords=\"\"/>"
+                "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                "<dc:creator><rdf:Seq><rdf:li>Ann Lee</rdf:li></rdf:Seq></dc:creator>"
+                "</rdf:Description></rdf:RDF></x:xmpmeta>").toUtf8();
+        QCOMPARE(xmpTestParse(packet), (XmpValues {{"prism:doi", {"10.1000/attr"}},
+                                                  {"prism:publicationName", {"Coastal Botany"}},
+                                                  {"dc:creator", {"Ann Lee"}}}));
+    }
+
     void thereAreThirtyTwoPropertyNames()
     {
         const QStringList names = XmpExtractor::propertyNames();

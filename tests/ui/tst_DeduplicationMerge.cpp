@@ -1,6 +1,7 @@
 #include "common/FileWebService.h"
 #include "common/TestRegistry.h"
 #include "ui/DeduplicationViewFixture.h"
+#include "ui/delegates/DeduplicationItemActionDelegate.h"
 
 #include "data/AnnotationService.h"
 #include "data/DocumentMergeCommand.h"
@@ -12,6 +13,9 @@
 #include "shared/utils/Singleton.h"
 #include "remote/OAuth2Authentication.h"
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QSet>
 #include <QLabel>
 #include <QPushButton>
 
@@ -260,6 +264,85 @@ private slots:
         QVERIFY(set.at(1)->fieldValue<bool>(Document::DeletionPendingField));
         QCOMPARE(fixture.proxy()->rowCount(), 0);
         QCOMPARE(fixture.view.statusMessage(), QStringLiteral("No duplicates found."));
+    }
+
+    // A PDF whose title was not found but whose DOI was, and the BibTeX
+    // record of the same work: the search offers them as a set, the opened
+    // set has its Merge button in its own row, and the merged record keeps
+    // the citation key the preview shows.
+    void mergeButtonOfAnOpenedSet()
+    {
+        DeduplicationViewFixture fixture;
+        QVERIFY(fixture.show());
+        QVERIFY(fixture.startReview());
+        // Read, the PDF weighs more than the BibTeX record; its empty key
+        // is no key to choose.
+        const Document::Pointer pdf
+                = fixture.add({{Document::DoiField, QStringLiteral("10.1038/nature04514")},
+                               {Document::CitationKeyField, QStringLiteral("")},
+                               {Document::ReadField, true},
+                               {Document::ImporterField,
+                                QVariant::fromValue(Document::PdfImporter)}});
+        const Document::Pointer bibtex = fixture.add(
+                {{Document::TitleField, QStringLiteral("Temperature sensitivity of soil carbon")},
+                 {Document::AuthorsField,
+                  QVariant::fromValue(QList<QStringList> {{"Eric", "A.", "Davidson"}})},
+                 {Document::YearField, 2006},
+                 {Document::CitationKeyField, QStringLiteral("Davidson2006")},
+                 {Document::DoiField, QStringLiteral("10.1038/nature04514")},
+                 {Document::ImporterField, QVariant::fromValue(Document::BibTeXImporter)}});
+        QVERIFY(fixture.search({pdf, bibtex}));
+        QCOMPARE(fixture.sets().size(), 1);
+        QCOMPARE(fixture.sets().at(0).size(), 2);
+        QVERIFY(fixture.view.isExpanded(fixture.setRow(0)));
+
+        // The set's row is where the merged record shows.
+        fixture.click(fixture.proxy()->index(0, DeduplicationTreeModel::TitleColumn));
+        const Document::Pointer merged = fixture.preview();
+        QCOMPARE(fixture.editor->document(), merged);
+        const QString shownKey = merged->fieldValue<QString>(Document::CitationKeyField);
+        QCOMPARE(shownKey, QStringLiteral("Davidson2006"));
+        // The untitled PDF's placeholder is no title to choose.
+        QCOMPARE(merged->fieldValue<QString>(Document::TitleField),
+                 QStringLiteral("Temperature sensitivity of soil carbon"));
+        const QModelIndex confidence
+                = fixture.proxy()->index(0, DeduplicationTreeModel::ConfidenceColumn);
+        const QRect cell = fixture.view.visualRect(confidence);
+        const QRect button = DeduplicationItemActionDelegate::mergeButtonRect(
+                                     cell.size(), QFontMetrics(fixture.view.font()))
+                                     .translated(cell.topLeft());
+        QVERIFY(button.width() > 10);
+        // The button is drawn where it takes the click: more than the row's
+        // one background colour.
+        const QImage shown = fixture.view.viewport()->grab().toImage();
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            shown.save(qEnvironmentVariable("CORVANTA_TEST_PICTURES") + "/duplicates-merge.png");
+        QSet<QRgb> colours;
+        const QRect inImage(button.topLeft() * shown.devicePixelRatio(),
+                            button.size() * shown.devicePixelRatio());
+        for (int y = inImage.top(); y <= inImage.bottom(); ++y) {
+            for (int x = inImage.left(); x <= inImage.right(); ++x)
+                colours.insert(shown.pixel(x, y));
+        }
+        QVERIFY2(colours.size() > 2, qPrintable(QString::number(colours.size())));
+        QTest::mouseClick(fixture.view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          button.center());
+        QTRY_COMPARE(fixture.undoStack.count(), 1);
+        QVERIFY(pdf->fieldValue<bool>(Document::DeletionPendingField));
+        QVERIFY(bibtex->fieldValue<bool>(Document::DeletionPendingField));
+        QCOMPARE(fixture.proxy()->rowCount(), 0);
+
+        const QString uuid = DeduplicationViewFixture::uuid(merged);
+        fixture.undoStack.clear();
+        fixture.view.setLocalDataStore(nullptr);
+        fixture.library.reopen();
+        const Document::Pointer stored = fixture.library->documentFromUuid(uuid);
+        QVERIFY(stored);
+        QCOMPARE(stored->fieldValue<QString>(Document::CitationKeyField), shownKey);
+        QCOMPARE(stored->fieldValue<QString>(Document::DoiField),
+                 QStringLiteral("10.1038/nature04514"));
+        QCOMPARE(stored->fieldValue<QString>(Document::TitleField),
+                 QStringLiteral("Temperature sensitivity of soil carbon"));
     }
 
     void unreadablePreviewFileNoDocumentHoldsLeaves()

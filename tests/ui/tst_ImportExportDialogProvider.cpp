@@ -26,6 +26,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 // Answers the modal dialogs that come up while it lives, as a user would:
@@ -261,6 +262,19 @@ private slots:
         QVERIFY(answerer.suggestedName.isEmpty());
         const QStringList filters = answerer.nameFilters;
         QVERIFY(filters.value(0).startsWith(QStringLiteral("All supported formats (")));
+        // The first filter takes the files some reader imports, not every file.
+        const QString all = filters.value(0);
+        const QStringList patterns = all.mid(all.indexOf(QLatin1Char('(')) + 1)
+                                             .chopped(1)
+                                             .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const auto offered = [&patterns](const QString &name) {
+            return std::any_of(patterns.cbegin(), patterns.cend(), [&name](const QString &p) {
+                return QRegExp(p, Qt::CaseInsensitive, QRegExp::Wildcard).exactMatch(name);
+            });
+        };
+        QVERIFY2(!offered(QStringLiteral("holiday.jpg")), qPrintable(all));
+        QCOMPARE(offered(QStringLiteral("paper.PDF")), offersPdf);
+        QCOMPARE(offered(QStringLiteral("list.ris")), offersRis);
         QCOMPARE(filters.contains(m_manager.importNameFilterByFormat(QStringLiteral("pdf"))),
                  offersPdf);
         QCOMPARE(filters.contains(m_manager.importNameFilterByFormat(QStringLiteral("ris"))),

@@ -599,7 +599,7 @@ private slots:
         const HttpTestClient::Response index = routes.call("GET", "/");
         QCOMPARE(index.status(), 200);
         // The log page's switch is a route of its own.
-        QCOMPARE(index.body.count("<a href=\"/run?command="), 23);
+        QCOMPARE(index.body.count("<a href=\"/run?command="), 21);
         QVERIFY(index.body.contains("command=/citation/choose/interactive&method=POST"));
         QVERIFY(index.body.contains("command=/citationStyles/default&method=GET"));
     }

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 #include <stdexcept>
 
 #include "localData/EventUtils.h"
@@ -11,6 +12,7 @@
 #include "network/NetworkFileLogger.h"
 #include "remote/ZoteroApiUserRequest.h"
 #include "services/farewell/AbstractFarewellJob.h"
+#include "services/farewell/FarewellGuiThreadCall.h"
 #include "services/farewell/FarewellSanityCheckJob.h"
 #include "services/farewell/FarewellWorkCompactorJob.h"
 #include "services/farewell/WorkPlan.h"
@@ -267,14 +269,25 @@ bool FarewellJobScheduler::Internal::runAllAndReport()
 
 void FarewellJobScheduler::Internal::manageNetwork(bool on)
 {
-    delete m_authenticator;
-    m_authenticator = nullptr;
     delete m_network;
     m_network = nullptr;
+    m_userId.clear();
+    m_apiKey.clear();
     if (!on)
         return;
     m_network = new NetworkAccess(nullptr, NetworkAccess::DefaultBackend);
-    m_authenticator = new ZoteroAuthenticator(m_network, nullptr);
+    // The open library and its settings belong to the GUI thread, which may
+    // change or close them while the export runs: the credentials are read
+    // there, once for the whole export.
+    using FarewellCredentials = std::pair<QString, QByteArray>;
+    const auto credentials = FarewellGuiThreadCall::make<FarewellCredentials>([] {
+        return std::make_shared<FarewellCredentials>(ZoteroAuthenticator::storedUserId(),
+                                                     ZoteroAuthenticator::storedApiKey());
+    });
+    if (credentials) {
+        m_userId = credentials->first;
+        m_apiKey = credentials->second;
+    }
     // A trace of the export's requests only when the user asked for verbose
     // logs: it goes to the private network log of the log folder, with
     // credentials hidden.
@@ -286,13 +299,12 @@ void FarewellJobScheduler::Internal::manageNetwork(bool on)
 
 void FarewellJobScheduler::Internal::setupApiRequest(ZoteroApiRequest *request) const
 {
-    if (!m_authenticator)
+    if (!m_network)
         return;
-    const QByteArray apiKey = m_authenticator->apiKey();
-    request->setApiKey(QString::fromUtf8(apiKey.constData(),
-                                         int(qstrnlen(apiKey.constData(), uint(apiKey.size())))));
+    request->setApiKey(QString::fromUtf8(m_apiKey.constData(),
+                                         int(qstrnlen(m_apiKey.constData(), uint(m_apiKey.size())))));
     if (request->isUserRequest())
-        static_cast<ZoteroApiUserRequest *>(request)->setUserId(m_authenticator->userId());
+        static_cast<ZoteroApiUserRequest *>(request)->setUserId(m_userId);
 }
 
 bool FarewellJobScheduler::execute()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <deque>
@@ -13,7 +14,6 @@ class FarewellNotifierInternal;
 class NetworkAccess;
 class QEventLoop;
 struct WorkPlan;
-class ZoteroAuthenticator;
 
 // Runs one Zotero export on the export thread: the jobs one at a time, the
 // ready job with the lowest priority number first, waiting jobs once what
@@ -103,7 +103,9 @@ private:
     std::shared_ptr<AbstractFarewellJob> m_current;
     QEventLoop *m_nestedLoop = nullptr;
     NetworkAccess *m_network = nullptr;
-    ZoteroAuthenticator *m_authenticator = nullptr;
+    // The user's Zotero credentials while the network exists.
+    QString m_userId;
+    QByteArray m_apiKey;
     bool m_readySorted = false;
     // Errors sent while the current job ran.
     mutable int m_errorsOfCurrentJob = 0;

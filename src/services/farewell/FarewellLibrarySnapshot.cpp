@@ -1,18 +1,13 @@
 #include "services/farewell/FarewellLibrarySnapshot.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QThread>
-
-#include <mutex>
 
 #include "data/AnnotationMapper.h"
 #include "data/DataStore.h"
 #include "data/Folder.h"
 #include "data/Group.h"
 #include "services/database/IDatabaseService.h"
-#include "shared/jobs/HandOverOrder.h"
+#include "services/farewell/FarewellGuiThreadCall.h"
 #include "shared/log/ApplicationLog.h"
 
 namespace {
@@ -32,27 +27,6 @@ void copyFarewellFolders(const QList<Folder *> &folders,
     }
 }
 
-// Makes each document's own record from its copied values.
-void makeFarewellRecords(FarewellLibrarySnapshot *snapshot)
-{
-    for (FarewellLibrarySnapshot::DocumentEntry &entry : snapshot->documents) {
-        if (entry.document)
-            continue;
-        entry.document = Document::create(entry.fields.value(DocumentEnums::UuidField).toString());
-        // Without observers a plain replacement: a record without a type
-        // stays without one.
-        entry.document->setFields(entry.fields);
-    }
-}
-
-// The hand-over between the asking thread and the GUI thread.
-struct FarewellSnapshotHandOver
-{
-    std::mutex mutex;
-    std::shared_ptr<FarewellLibrarySnapshot> snapshot;
-    QEventLoop *waiting = nullptr;
-};
-
 std::shared_ptr<FarewellLibrarySnapshot> copyFarewellLibrary()
 {
     QElapsedTimer timer;
@@ -71,14 +45,22 @@ std::shared_ptr<FarewellLibrarySnapshot> copyFarewellLibrary()
     snapshot->documents.reserve(size_t(documents.size()));
     QSet<QString> hashes;
     for (const Document::Pointer &document : documents) {
+        // The record's values copied whole: a map of them would cost an
+        // allocation per field, on the GUI thread.
         FarewellLibrarySnapshot::DocumentEntry entry;
-        entry.fields = document->fields();
-        if (entry.fields.value(DocumentEnums::DeletionPendingField).toBool())
+        entry.document = document->detachedCopy();
+        const bool trashed = entry.document->readFields([&](const DocumentFieldTable &values) {
+            if (values.stored(DocumentEnums::DeletionPendingField).toBool())
+                return true;
+            const auto files
+                    = values.stored(DocumentEnums::FilesField).value<QList<DocumentFile>>();
+            for (const DocumentFile &file : files)
+                hashes.insert(file.hash());
+            return false;
+        });
+        if (trashed)
             continue;
         entry.folders = document->folders();
-        for (const DocumentFile &file :
-             entry.fields.value(DocumentEnums::FilesField).value<QList<DocumentFile>>())
-            hashes.insert(file.hash());
         snapshot->documents.push_back(std::move(entry));
     }
     if (!hashes.isEmpty() && holder->database()) {
@@ -97,50 +79,5 @@ std::shared_ptr<FarewellLibrarySnapshot> copyFarewellLibrary()
 
 std::shared_ptr<const FarewellLibrarySnapshot> FarewellLibrarySnapshot::take()
 {
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application)
-        return nullptr;
-    if (QThread::currentThread() == application->thread()) {
-        auto snapshot = copyFarewellLibrary();
-        makeFarewellRecords(snapshot.get());
-        return snapshot;
-    }
-
-    // The GUI thread may itself be waiting for this thread to end (a quit
-    // during an export): this thread keeps its events going, so that a quit
-    // ends the wait, instead of blocking on the GUI thread.
-    auto handOver = std::make_shared<FarewellSnapshotHandOver>();
-    QEventLoop loop;
-    {
-        std::lock_guard<std::mutex> locker(handOver->mutex);
-        handOver->waiting = &loop;
-    }
-    HandOverOrder::post(application, [&] {
-        QMetaObject::invokeMethod(
-                application,
-                [handOver] {
-                    auto snapshot = copyFarewellLibrary();
-                    std::lock_guard<std::mutex> locker(handOver->mutex);
-                    handOver->snapshot = std::move(snapshot);
-                    if (QEventLoop *waiting = handOver->waiting) {
-                        HandOverOrder::post(waiting, [waiting] {
-                            QMetaObject::invokeMethod(waiting, "quit", Qt::QueuedConnection);
-                        });
-                    }
-                },
-                Qt::QueuedConnection);
-    });
-    // Ends with the GUI thread's answer, or at once when this thread is
-    // told to quit (which ends every loop of the thread).
-    loop.exec();
-    std::shared_ptr<FarewellLibrarySnapshot> snapshot;
-    {
-        std::lock_guard<std::mutex> locker(handOver->mutex);
-        handOver->waiting = nullptr;
-        snapshot = std::move(handOver->snapshot);
-    }
-    if (!snapshot)
-        return nullptr;
-    makeFarewellRecords(snapshot.get());
-    return snapshot;
+    return FarewellGuiThreadCall::make<FarewellLibrarySnapshot>(copyFarewellLibrary);
 }

@@ -32,10 +32,6 @@ public:
         // too, or its lack of one), seen by nobody else.
         Document::Pointer document;
         QList<Folder *> folders;
-        // The values as copied; take() makes the record from them on the
-        // thread that asked, so the GUI thread only copies. Kept for the
-        // reader that wants all of them, which need not ask the record.
-        QHash<DocumentEnums::Field, QVariant> fields;
     };
 
     // Takes the snapshot on the GUI thread: at once when called there,

@@ -412,12 +412,13 @@ const FarewellTypeTable &farewellTypeTable(DocumentEnums::Type type)
     return tables[size_t(number - FarewellDoc::Generic)];
 }
 
-// A record's values, read as the record's own accessors read them.
-using FarewellValues = QHash<DocumentEnums::Field, QVariant>;
+// A record's values where it stores them (Document::readFields), read as
+// the record's own accessors read them.
+using FarewellValues = DocumentFieldTable;
 
 DocumentEnums::Type farewellTypeOf(const FarewellValues &values)
 {
-    return values.value(FarewellDoc::TypeField).value<DocumentEnums::Type>();
+    return values.stored(FarewellDoc::TypeField).value<DocumentEnums::Type>();
 }
 
 // A stored value as the text the service's item JSON holds: every field is
@@ -457,7 +458,7 @@ QVariantList farewellCreatorsOf(const FarewellValues &values, const FarewellType
     const auto append = [&](const QString &role, FarewellDoc::Field field) {
         if (role.isNull())
             return;
-        const auto people = values.value(field).value<QList<QStringList>>();
+        const auto people = values.stored(field).value<QList<QStringList>>();
         for (const QStringList &person : people) {
             QVariantMap creator = farewellCreatorOf(role, person);
             if (!creator.isEmpty())
@@ -472,8 +473,8 @@ QVariantList farewellCreatorsOf(const FarewellValues &values, const FarewellType
 QVariantList farewellTagsOf(const FarewellValues &values)
 {
     static const QString tagKey = QStringLiteral("tag");
-    const QStringList tags = values.value(FarewellDoc::TagsField).value<QStringList>();
-    const QStringList keywords = values.value(FarewellDoc::KeywordsField).value<QStringList>();
+    const QStringList tags = values.stored(FarewellDoc::TagsField).value<QStringList>();
+    const QStringList keywords = values.stored(FarewellDoc::KeywordsField).value<QStringList>();
     QVariantList list;
     list.reserve(tags.size() + keywords.size());
     for (const QStringList *words : {&tags, &keywords}) {
@@ -489,7 +490,7 @@ QVariantList farewellTagsOf(const FarewellValues &values)
 QString farewellUrlOf(const FarewellValues &values)
 {
     // The item has one URL: the document's first.
-    const QList<QUrl> urls = values.value(FarewellDoc::UrlsField).value<QList<QUrl>>();
+    const QList<QUrl> urls = values.stored(FarewellDoc::UrlsField).value<QList<QUrl>>();
     return urls.isEmpty() ? QString() : urls.first().toString();
 }
 
@@ -497,13 +498,13 @@ void addFarewellExtraFields(const FarewellValues &values, const FarewellTypeTabl
                             DocumentEnums::Type type, QVariantMap &properties)
 {
     QStringList extra;
-    const int year = values.value(FarewellDoc::YearField).value<int>();
+    const int year = values.stored(FarewellDoc::YearField).value<int>();
     if (table.extraWithYear && year > 0)
         extra.append(QStringLiteral("Year: ") + QString::number(year));
     for (const FarewellKeyedPiece &piece : table.extraPieces) {
         const QString text = piece.field == FarewellDoc::SourceTypeField
-                ? values.value(FarewellDoc::SourceTypeField).value<QString>()
-                : farewellFieldText(values.value(piece.field));
+                ? values.stored(FarewellDoc::SourceTypeField).value<QString>()
+                : farewellFieldText(values.stored(piece.field));
         if (!text.isEmpty())
             extra.append(piece.label + text);
     }
@@ -512,8 +513,8 @@ void addFarewellExtraFields(const FarewellValues &values, const FarewellTypeTabl
 
     if (type != FarewellDoc::NewspaperArticle)
         return;
-    const int month = values.value(FarewellDoc::MonthField).value<int>();
-    const int day = values.value(FarewellDoc::DayField).value<int>();
+    const int month = values.stored(FarewellDoc::MonthField).value<int>();
+    const int day = values.stored(FarewellDoc::DayField).value<int>();
     if (!(year > 0 || month > 0 || (day >= 1 && day <= 31)))
         return;
     QString date;
@@ -544,7 +545,7 @@ std::pair<bool, QVariantMap> farewellPropertiesOf(const FarewellValues &values,
         if (!present) {
             if (row.isMandatory) {
                 LOG << QStringLiteral("Madatory fields missing for Corvanta-Zotero item mapping: ")
-                                + values.value(FarewellDoc::TitleField).value<QString>();
+                                + values.stored(FarewellDoc::TitleField).value<QString>();
                 complete = false;
             }
             continue;
@@ -566,7 +567,7 @@ std::pair<bool, QVariantMap> farewellPropertiesOf(const FarewellValues &values,
             else if (row.field == FarewellDoc::UrlsField)
                 text = farewellUrlOf(values);
             else
-                text = farewellFieldText(values.value(row.field));
+                text = farewellFieldText(values.stored(row.field));
             if (!text.isEmpty())
                 properties.insert(row.key, std::move(text));
             break;
@@ -595,11 +596,12 @@ bool isFarewellStructuralProperty(const QString &name)
 std::pair<bool, QVariantMap>
 FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(const Document::Pointer &document)
 {
-    return buildPropertyMap(document->fields());
+    return document->readFields(
+            [](const DocumentFieldTable &values) { return buildPropertyMap(values); });
 }
 
 std::pair<bool, QVariantMap>
-FarewellQrvToZoteroMappingsUtil::buildPropertyMap(const QHash<DocumentEnums::Field, QVariant> &values)
+FarewellQrvToZoteroMappingsUtil::buildPropertyMap(const DocumentFieldTable &values)
 {
     const FarewellTypeTable &table = farewellTypeTable(farewellTypeOf(values));
     if (!table.known)
@@ -621,7 +623,9 @@ std::pair<bool, QVariantMap>
 FarewellQrvToZoteroMappingsUtil::populateResultMap(const Document::Pointer &document,
                                                    std::vector<StockPropertyMapping> &rows)
 {
-    return farewellPropertiesOf(document->fields(), farewellKeyedRows(rows));
+    const std::vector<FarewellKeyedRow> keyed = farewellKeyedRows(rows);
+    return document->readFields(
+            [&](const FarewellValues &values) { return farewellPropertiesOf(values, keyed); });
 }
 
 QString FarewellQrvToZoteroMappingsUtil::docTypeMapping(const Document::Pointer &document)
@@ -631,26 +635,29 @@ QString FarewellQrvToZoteroMappingsUtil::docTypeMapping(const Document::Pointer 
 
 QVariantList FarewellQrvToZoteroMappingsUtil::creatorListMapping(const Document::Pointer &document)
 {
-    const QHash<DocumentEnums::Field, QVariant> values = document->fields();
-    return farewellCreatorsOf(values, farewellTypeTable(farewellTypeOf(values)));
+    return document->readFields([](const FarewellValues &values) {
+        return farewellCreatorsOf(values, farewellTypeTable(farewellTypeOf(values)));
+    });
 }
 
 QVariantList FarewellQrvToZoteroMappingsUtil::tagsMapping(const Document::Pointer &document)
 {
-    return farewellTagsOf(document->fields());
+    return document->readFields(
+            [](const FarewellValues &values) { return farewellTagsOf(values); });
 }
 
 QString FarewellQrvToZoteroMappingsUtil::urlsListMapping(const Document::Pointer &document)
 {
-    return farewellUrlOf(document->fields());
+    return document->readFields([](const FarewellValues &values) { return farewellUrlOf(values); });
 }
 
 void FarewellQrvToZoteroMappingsUtil::addExtraFields(const Document::Pointer &document,
                                                      QVariantMap &properties)
 {
-    const QHash<DocumentEnums::Field, QVariant> values = document->fields();
-    const DocumentEnums::Type type = farewellTypeOf(values);
-    addFarewellExtraFields(values, farewellTypeTable(type), type, properties);
+    document->readFields([&](const FarewellValues &values) {
+        const DocumentEnums::Type type = farewellTypeOf(values);
+        addFarewellExtraFields(values, farewellTypeTable(type), type, properties);
+    });
 }
 
 void FarewellQrvToZoteroMappingsUtil::restrictToItemType(QVariantMap &properties,

@@ -29,10 +29,9 @@ public:
 
     // The flag is false when a mandatory field (the type) is missing.
     static std::pair<bool, QVariantMap> buildDocumentPropertyMap(const Document::Pointer &document);
-    // The same from a record's values (Document::fields), without asking
-    // the record for each field.
-    static std::pair<bool, QVariantMap>
-    buildPropertyMap(const QHash<DocumentEnums::Field, QVariant> &values);
+    // The same from a record's values where they are stored
+    // (Document::readFields), for a reader of more than the map.
+    static std::pair<bool, QVariantMap> buildPropertyMap(const DocumentFieldTable &values);
     static void buildTypeSpecificProperties(const Document::Pointer &document,
                                             std::vector<StockPropertyMapping> &rows);
     static std::pair<bool, QVariantMap> populateResultMap(const Document::Pointer &document,

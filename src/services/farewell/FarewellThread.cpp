@@ -5,12 +5,21 @@
 #include "services/farewell/FarewellJobScheduler.h"
 #include "services/farewell/FarewellNotifierInternal.h"
 #include "services/farewell/Fareweller.h"
+#include "shared/jobs/HandOverOrder.h"
 
 FarewellThread::FarewellThread(std::shared_ptr<Fareweller> worker)
     : m_worker(std::move(worker))
 {
-    // Released on the thread that made it, once the run has ended.
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    // Released on the thread that made it, once the run has ended. finished
+    // is emitted on the ending thread, which hands the queued release over.
+    connect(
+            this, &QThread::finished, this,
+            [this] {
+                HandOverOrder::post(this, [this] {
+                    QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
+                });
+            },
+            Qt::DirectConnection);
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &FarewellThread::stopForQuit);
 }

@@ -91,8 +91,15 @@ bool FarewellWorkFinderJob::run()
 
 bool FarewellWorkFinderJob::ensureSnapshot()
 {
-    if (!m_snapshot)
+    if (!m_snapshot) {
         m_snapshot = FarewellLibrarySnapshot::take();
+        if (m_snapshot) {
+            LOG << QStringLiteral("Zotero export: the copy of %1 documents held the GUI thread "
+                                  "%2 ms")
+                            .arg(m_snapshot->documents.size())
+                            .arg(m_snapshot->guiThreadMilliseconds);
+        }
+    }
     if (!m_snapshot) {
         m_failureText = QObject::tr("The export stopped before the library could be read.");
         return false;
@@ -137,13 +144,17 @@ bool FarewellWorkFinderJob::createItems()
     if (!ensureSnapshot())
         return false;
     for (const FarewellLibrarySnapshot::DocumentEntry &entry : m_snapshot->documents) {
-        // The record's values as copied: read without asking the record
-        // for each field.
-        const QHash<DocumentEnums::Field, QVariant> &values = entry.fields;
-        if (values.value(DocumentEnums::DeletionPendingField).value<bool>())
-            continue;
-        auto mapped = FarewellQrvToZoteroMappingsUtil::buildPropertyMap(values);
-        const QString title = values.value(DocumentEnums::TitleField).value<QString>();
+        // Everything the plan reads of the record in one visit to its
+        // values, without a map of them.
+        QString title;
+        QString note;
+        QList<DocumentFile> files;
+        auto mapped = entry.document->readFields([&](const DocumentFieldTable &values) {
+            title = values.stored(DocumentEnums::TitleField).value<QString>();
+            note = values.stored(DocumentEnums::NoteField).value<QString>();
+            files = values.stored(DocumentEnums::FilesField).value<QList<DocumentFile>>();
+            return FarewellQrvToZoteroMappingsUtil::buildPropertyMap(values);
+        });
         if (!mapped.first) {
             m_failureText = QObject::tr("The document \"%1\" has no document type, so it "
                                         "cannot be exported to Zotero. Nothing was sent.")
@@ -159,10 +170,8 @@ bool FarewellWorkFinderJob::createItems()
             if (found == m_plan->folderCollections.end() || !item->addToCollection(found->second))
                 break;
         }
-        const QString note = values.value(DocumentEnums::NoteField).value<QString>();
         if (!note.isEmpty())
             addNoteItem(note, item);
-        const auto files = values.value(DocumentEnums::FilesField).value<QList<DocumentFile>>();
         for (const DocumentFile &file : files) {
             addFileItem(file, item);
             const auto stickyNotes = m_snapshot->stickyNotes.constFind(file.hash());
@@ -187,7 +196,8 @@ void FarewellWorkFinderJob::addNoteItem(const QString &text, std::shared_ptr<Zot
 void FarewellWorkFinderJob::addFileItem(const DocumentFile &file,
                                         std::shared_ptr<ZoteroItem> parent)
 {
-    const QString fileName = file.localFile().fileName(QUrl::FullyDecoded);
+    const QUrl url = file.localFile();
+    const QString fileName = url.fileName(QUrl::FullyDecoded);
     const auto item = parent->createChild();
     item->addData(QStringLiteral("itemType"), QStringLiteral("attachment"));
     item->addData(QStringLiteral("linkMode"), QStringLiteral("imported_file"));
@@ -197,7 +207,7 @@ void FarewellWorkFinderJob::addFileItem(const DocumentFile &file,
     item->addData(QStringLiteral("tags"),
                   QVariantList {QVariantMap {{QStringLiteral("tag"), fileName}}});
     item->setAsFile();
-    item->setFilePath(file.localFile());
+    item->setFilePath(url);
     m_plan->fileItems.insert(item);
     m_plan->allItems.insert(item);
 }

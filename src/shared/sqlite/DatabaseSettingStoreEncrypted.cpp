@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <sqlite3.h>
@@ -67,7 +68,10 @@ void DatabaseSettingStoreEncrypted::openOrCreateDatabase()
 SqliteDatabase::Pointer DatabaseSettingStoreEncrypted::openDatabase(bool replaceUnreadable)
 {
     const QString path = databasePath();
-    CorvantaSqliteDatabase::prepareEncryptedDatabaseToBeOpened(path, QString());
+    // A file made under an older key is moved to the current one; at a
+    // first start there is none, and trying would only log failed opens.
+    if (QFileInfo::exists(path))
+        CorvantaSqliteDatabase::prepareEncryptedDatabaseToBeOpened(path, QString());
     const SqlDatabaseKey key;
     const SqliteDatabase::OpenFlags flags = SqliteDatabase::ReadWrite | SqliteDatabase::Create;
     SqliteDatabase::Pointer database = SqliteDatabase::create(path, flags, &key);

@@ -274,6 +274,9 @@ QStringList NameParser::splitInitials(const QStringList &parts, int from, int to
         }
         if (part.isEmpty())
             continue;
+        // Each initial keeps the full stop written after it: "Eric A." is
+        // a different spelling from "Eric A", and exports and citations show
+        // the name as the user entered it.
         QStringList letters;
         bool initialsOnly = true;
         for (QChar c : part) {
@@ -282,6 +285,8 @@ QStringList NameParser::splitInitials(const QStringList &parts, int from, int to
             } else if (c != QLatin1Char('.')) {
                 initialsOnly = false;
                 break;
+            } else if (!letters.isEmpty() && !letters.last().endsWith(QLatin1Char('.'))) {
+                letters.last() += c;
             }
         }
         if (initialsOnly && letters.size() <= 3)

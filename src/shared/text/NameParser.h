@@ -55,7 +55,7 @@ public:
 
     static QStringList normalizeCase(const QStringList &parts);
     // Runs of up to three capitals (with full stops) between from and to,
-    // inclusive, become one element per letter.
+    // inclusive, become one element per letter, each with its full stop.
     static QStringList splitInitials(const QStringList &parts, int from, int to);
     static int countUpperCaseWords(const QString &text);
 

@@ -5,10 +5,12 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionButton>
 #include <QTreeView>
 
 #include "libCorvanta/MacStyle.h"
 #include "shared/system/Platform.h"
+#include "ui/delegates/DeduplicationItemActionDelegate.h"
 
 DeduplicationDelegate::DeduplicationDelegate(QTreeView *view, QObject *parent)
     : RichTextDelegate(parent)
@@ -65,8 +67,20 @@ void DeduplicationDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         RichTextDelegate::paint(painter, option, index);
         break;
     case 4:
-        if (!expanded)
+        if (!expanded) {
             paintSimilarityBar(painter, option.rect, selected, index.data(Qt::DisplayRole).toInt());
+        } else if (!index.parent().isValid()) {
+            QStyleOptionButton button;
+            // Where the action delegate takes the click.
+            button.rect = DeduplicationItemActionDelegate::mergeButtonRect(
+                                  option.rect.size(), QFontMetrics(m_view->font()))
+                                  .translated(option.rect.topLeft());
+            button.text = DeduplicationItemActionDelegate::mergeText();
+            button.state = QStyle::State_Enabled | QStyle::State_Raised;
+            button.palette = option.palette;
+            button.fontMetrics = option.fontMetrics;
+            m_view->style()->drawControl(QStyle::CE_PushButton, &button, painter, m_view);
+        }
         break;
     default:
         break;

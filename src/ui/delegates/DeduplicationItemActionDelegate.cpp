@@ -1,8 +1,24 @@
 #include "ui/delegates/DeduplicationItemActionDelegate.h"
 
+#include <QFontMetrics>
+#include <QTreeView>
+
 DeduplicationItemActionDelegate::DeduplicationItemActionDelegate(QObject *parent)
     : ItemActionDelegate(parent)
 { }
+
+QString DeduplicationItemActionDelegate::mergeText()
+{
+    return tr("Merge");
+}
+
+QRect DeduplicationItemActionDelegate::mergeButtonRect(const QSize &cell,
+                                                      const QFontMetrics &metrics)
+{
+    const int width = qMin(cell.width() - 4, metrics.horizontalAdvance(mergeText()) + 24);
+    const int height = qMin(cell.height() - 4, metrics.height() + 10);
+    return QRect((cell.width() - width) / 2, (cell.height() - height) / 2, width, height);
+}
 
 Document::Pointer DeduplicationItemActionDelegate::documentForIndex(const QModelIndex &index)
 {
@@ -34,6 +50,16 @@ QList<ViewAction> DeduplicationItemActionDelegate::layoutActions(const QModelInd
             actions.append(action);
         }
     }
+    // An opened set shows its documents below it: that is where the user
+    // compares them, and where the set offers to merge them.
+    if (actionInColumn(MergeAction, index.column()) && !index.parent().isValid() && m_view
+        && m_view->isExpanded(index.sibling(index.row(), 0))) {
+        ViewAction action(index, MergeAction, ViewAction::Clickable);
+        action.rect = mergeButtonRect(size, QFontMetrics(m_view->font()));
+        action.toolTip = tr("Merge the documents of this set");
+        action.cursorShape = Qt::ArrowCursor;
+        actions.append(action);
+    }
     ViewAction content(index, ContentAction, ViewAction::DisplayOnly);
     content.rect = QRect(0, 0, size.width(), size.height());
     content.cursorShape = Qt::PointingHandCursor;
@@ -44,7 +70,7 @@ QList<ViewAction> DeduplicationItemActionDelegate::layoutActions(const QModelInd
 void DeduplicationItemActionDelegate::paint(QPainter *, const QStyleOptionViewItem &,
                                             const ViewAction &) const
 {
-    // The row painter draws the arrow and the icon.
+    // The row painter draws the arrow, the icon and the button.
 }
 
 void DeduplicationItemActionDelegate::actionClicked(const QAbstractItemView *,
@@ -56,6 +82,8 @@ void DeduplicationItemActionDelegate::actionClicked(const QAbstractItemView *,
         emit expand(index);
     else if (action.type == OpenFileAction)
         emit openFile(document);
+    else if (action.type == MergeAction)
+        emit merge(index);
 }
 
 bool DeduplicationItemActionDelegate::hitTest(const QAbstractItemView *view,

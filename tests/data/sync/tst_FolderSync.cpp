@@ -311,7 +311,7 @@ void changeFolder(Folder *folder, const QString &change, Folder *other)
         folder->setName("Newer");
     else if (change == "top")
         folder->setParentFolder(nullptr);
-    else if (change == "other")
+    else if (change == "other" || change == "new")
         folder->setParentFolder(other);
     else
         folder->remove();
@@ -685,6 +685,11 @@ private slots:
             QTest::addRow("%s, deleted", answer) << kind << "delete"
                                                  << ""
                                                  << "";
+            // Made at the top, moved into a folder not yet on the server:
+            // neither has a parent uuid, yet the folder moved.
+            QTest::addRow("%s, moved into a new folder", answer) << kind << "new"
+                                                                 << "New"
+                                                                 << "Fresh";
         }
     }
 
@@ -697,7 +702,7 @@ private slots:
         FolderLibrary l;
         l.addSynced("Old parent", "p1");
         l.addSynced("Other", "o1");
-        Folder *folder = l.add("New", l.byUuid("p1"));
+        Folder *folder = l.add("New", change == "new" ? nullptr : l.byUuid("p1"));
         // The server creates the folder; its answer does not arrive. A kill
         // leaves the library as it stood while the server worked.
         QTemporaryDir killed;
@@ -726,7 +731,7 @@ private slots:
             l.open();
         folder = l.named("New");
         QVERIFY(folder);
-        changeFolder(folder, change, l.byUuid("o1"));
+        changeFolder(folder, change, change == "new" ? l.add("Fresh") : l.byUuid("o1"));
 
         // A sync downloads the folders before it uploads.
         QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
@@ -741,13 +746,20 @@ private slots:
             QCOMPARE(l.byUuid("lost") != nullptr, answer != "killed");
             return;
         }
-        QCOMPARE(l.service.folders().size(), 3);
-        QCOMPARE(l.personal()->allFolders().size(), 3);
+        const int held = change == "new" ? 4 : 3;
+        QCOMPARE(l.service.folders().size(), held);
+        QCOMPARE(l.personal()->allFolders().size(), held);
         folder = l.named(name);
         QVERIFY(folder);
         const QString uuid = l.map()->serverUuid(l.id(folder));
         QCOMPARE(l.service.folderIdsNamed(name), QStringList {uuid});
-        QCOMPARE(l.service.folders().value(uuid).record.value("parent_id").toString(), parent);
+        // A parent made in this sync is named by the uuid it got.
+        const QString parentUuid
+                = change == "new" ? l.map()->serverUuid(l.id(l.named(parent))) : parent;
+        QVERIFY(!parentUuid.isEmpty());
+        QCOMPARE(l.service.folders().value(uuid).record.value("parent_id").toString(), parentUuid);
+        if (change == "new")
+            QCOMPARE(folder->parentFolder(), l.named(parent));
         QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
     }
 

@@ -23,8 +23,10 @@
 #include "localData/PdfHighlight.h"
 #include "localData/PdfNote.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +52,8 @@ const char *const KillRoundVariable = "CORVANTA_SYNC_KILL_ROUND";
 const char *const KillAtChangeVariable = "CORVANTA_SYNC_KILL_AT_CHANGE";
 const char *const KillFoldersVariable = "CORVANTA_SYNC_KILL_FOLDERS";
 const char *const KillRunsVariable = "CORVANTA_SYNC_KILL_RUNS";
+// A file naming, a line each, the server ids of folders another client made.
+const char *const KillForeignFoldersVariable = "CORVANTA_SYNC_KILL_FOREIGN_FOLDERS";
 // Highlights and sticky notes
 const char *const KillAnnotationsVariable = "CORVANTA_SYNC_KILL_ANNOTATIONS";
 
@@ -124,12 +128,32 @@ bool isTrashed(const Document::Pointer &document)
     return document->fieldValue<bool>(DocumentEnums::DeletionPendingField);
 }
 
-// The folders of the personal library by local id.
+// The server ids of the folders another client made, which the child leaves
+// alone and the test checks apart.
+QSet<QString> killForeignFolders()
+{
+    QFile file(QString::fromLocal8Bit(qgetenv(KillForeignFoldersVariable)));
+    QSet<QString> ids;
+    if (!file.open(QIODevice::ReadOnly))
+        return ids;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            ids.insert(QString::fromLatin1(line));
+    }
+    return ids;
+}
+
+// The folders of the personal library by local id, but for those another
+// client made.
 QMap<int, Folder *> killFolders(RemoteDataStore *store)
 {
+    const QSet<QString> foreign = killForeignFolders();
     QMap<int, Folder *> folders;
-    for (Folder *folder : store->allFolders())
-        folders.insert(store->idFromFolder(folder), folder);
+    for (Folder *folder : store->allFolders()) {
+        const int id = store->idFromFolder(folder);
+        if (!foreign.contains(store->folderSyncMap()->serverUuid(id)))
+            folders.insert(id, folder);
+    }
     return folders;
 }
 
@@ -635,7 +659,10 @@ KillLibrary readServer(const StatefulWebService &service, RemoteDataStore *store
         return serverId.isEmpty() || id != 0 ? id : unknown;
     };
     int unknown = 0;
+    const QSet<QString> foreign = killForeignFolders();
     for (auto it = service.folders().cbegin(); it != service.folders().cend(); ++it) {
+        if (foreign.contains(it.key()))
+            continue;
         const int id = localId(it.key(), --unknown);
         if (library.folders.contains(id))
             twice->append(QString::number(id));
@@ -668,6 +695,25 @@ QString historyOf(const QList<QByteArray> &reports, const QString &difference)
 
 // Whether the two are equal; when not, the differences go to the log with
 // the reports that name them (a failure message would be cut short).
+// Two folders of one name cannot stand side by side under one parent: when
+// another client's folder arrives beside the library's own of that name, one
+// of them takes a numbered name ("name (1)"). The library's own folder renamed
+// that way is still the folder that was reported.
+void acceptClashRenames(KillLibrary *found, const KillLibrary &reported,
+                        const QSet<QString> &foreignNames)
+{
+    static const QRegularExpression numbered(QStringLiteral("^(.*) \\(\\d+\\)$"));
+    for (auto it = found->folders.begin(); it != found->folders.end(); ++it) {
+        const auto wanted = reported.folders.constFind(it.key());
+        if (wanted == reported.folders.cend() || wanted->name == it->name
+            || wanted->parent != it->parent || !foreignNames.contains(wanted->name))
+            continue;
+        const QRegularExpressionMatch match = numbered.match(it->name);
+        if (match.hasMatch() && match.captured(1) == wanted->name)
+            it->name = wanted->name;
+    }
+}
+
 bool sameOrExplain(const KillLibrary &actual, const KillLibrary &wanted,
                    const QList<QByteArray> &reports)
 {
@@ -905,6 +951,11 @@ private slots:
         QTest::addColumn<bool>("byDefault");
         QTest::newRow("documents") << false << true;
         QTest::newRow("documents and folders") << true << true;
+        // After each kill another client makes a top-level folder named as
+        // the library's last top-level creation of the round: none of those
+        // may be deleted or taken for the library's own, and the library's
+        // folder keeps the moves made after its creation's answer was lost.
+        QTest::newRow("folders made elsewhere") << true << true;
         // Highlights and sticky notes of the documents besides.
         QTest::newRow("annotations") << false << true;
     }
@@ -918,10 +969,13 @@ private slots:
         const QByteArray runs = qgetenv(KillRunsVariable);
         // Highlights and sticky notes: a row of their own.
         const bool withAnnotations = qstrcmp(QTest::currentDataTag(), "annotations") == 0;
-        const char *const runName
-                = withAnnotations ? "annotations" : (withFolders ? "folders" : "documents");
+        const bool withForeignFolders
+                = qstrcmp(QTest::currentDataTag(), "folders made elsewhere") == 0;
+        const char *const runName = withAnnotations
+                ? "annotations"
+                : (withForeignFolders ? "elsewhere" : (withFolders ? "folders" : "documents"));
         if (qEnvironmentVariableIsSet(KillRunsVariable) ? !runs.contains(runName) : !byDefault)
-            QSKIP("set CORVANTA_SYNC_KILL_RUNS to documents, folders and/or annotations to run");
+            QSKIP("set CORVANTA_SYNC_KILL_RUNS to documents, folders, elsewhere and/or annotations to run");
         qputenv(KillFoldersVariable, withFolders ? "1" : "0");
         QTemporaryDir dir;
         const QString profile
@@ -935,18 +989,45 @@ private slots:
         QScopedPointer<AnnotationWebService> annotationRoutes(
                 withAnnotations ? serveAnnotationsToo(&service) : nullptr);
         KillAnnotations expectedAnnotations;
+        const QString foreignList = dir.filePath(QStringLiteral("foreign-folders"));
+        qputenv(KillForeignFoldersVariable, foreignList.toLocal8Bit());
+        QStringList foreignFolders;
+        QSet<QString> foreignNames;
+        QString lastTopLevelCreation;
+        // In that run the kill follows the round's first top-level creation:
+        // in every other round while the service answers it (made there, the
+        // answer lost), else a moment after the answer left.
+        QProcess *runningChild = nullptr;
+        bool creationArrived = false;
+        bool killInTheAnswer = false;
 
         // The titles each creation carried, by client uuid: a document
         // created while in the trash holds the title it had when its
         // creation was sent, an edit made in the trash.
         QHash<QString, QSet<QString>> createdWithTitles;
         const TestHttpServer::Handler serveChild = service.api.server.handler();
-        service.api.server.setHandler([serveChild,
-                                       &createdWithTitles](const TestHttpServer::Request &request) {
+        service.api.server.setHandler([serveChild, &createdWithTitles, &lastTopLevelCreation,
+                                       &runningChild, &creationArrived, &killInTheAnswer](
+                                              const TestHttpServer::Request &request) {
             if (request.method == "POST" && request.path() == StatefulWebService::documentsPath()) {
                 const QVariantMap body = JsonUtils::parseObject(request.body);
                 createdWithTitles[clientUuid(body)].insert(
                         body.value(QStringLiteral("title")).toString());
+            }
+            if (request.method == "POST" && request.path() == StatefulWebService::foldersPath()) {
+                const QVariantMap body = JsonUtils::parseObject(request.body);
+                if (body.value(QStringLiteral("parent_id")).toString().isEmpty()) {
+                    lastTopLevelCreation = body.value(QStringLiteral("name")).toString();
+                    if (runningChild && !creationArrived) {
+                        creationArrived = true;
+                        if (killInTheAnswer) {
+                            const TestHttpServer::Response response = serveChild(request);
+                            runningChild->kill();
+                            runningChild->waitForFinished(30000);
+                            return response;
+                        }
+                    }
+                }
             }
             return serveChild(request);
         });
@@ -957,7 +1038,9 @@ private slots:
         int interruptedChanges = 0;
         int killsDuringSync = 0;
         int syncsFinished = 0;
-        const int rounds = 30;
+        // Fewer rounds for the run with folders made elsewhere: it checks one
+        // case the others cover already but for that folder.
+        const int rounds = withForeignFolders ? 15 : 30;
         for (int round = 1; round <= rounds; ++round) {
             qputenv(KillRoundVariable, QByteArray::number(round));
             // Every third child kills itself within a change, early enough
@@ -979,13 +1062,37 @@ private slots:
                              30000),
                      "the child did not start");
             QVERIFY2(output.startsWith("ready\n"), child.readAllStandardError().constData());
-            QTest::qWait(300 + int(QRandomGenerator::global()->bounded(1500)));
+            if (withForeignFolders) {
+                creationArrived = false;
+                killInTheAnswer = round % 2 == 0;
+                runningChild = &child;
+                TestTime::waitFor([&] { return creationArrived; },
+                                  1000 + int(QRandomGenerator::global()->bounded(2000)));
+                runningChild = nullptr;
+                if (creationArrived && !killInTheAnswer)
+                    QTest::qWait(int(QRandomGenerator::global()->bounded(80)));
+            } else {
+                QTest::qWait(300 + int(QRandomGenerator::global()->bounded(1500)));
+            }
             if (child.state() != QProcess::NotRunning) {
                 child.kill();
                 QVERIFY(child.waitForFinished(30000));
             }
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
             output += child.readAllStandardOutput();
+            // Another client makes a folder of the name the library's last
+            // creation of the round carried, in the same place, whether or
+            // not that creation's answer arrived.
+            if (withForeignFolders && !lastTopLevelCreation.isEmpty()) {
+                const QString id = QStringLiteral("elsewhere-%1").arg(round);
+                service.putFolder({{"id", id}, {"name", lastTopLevelCreation}});
+                foreignFolders.append(id);
+                foreignNames.insert(lastTopLevelCreation);
+                QFile list(foreignList);
+                QVERIFY(list.open(QIODevice::Append));
+                list.write(id.toLatin1() + '\n');
+                lastTopLevelCreation.clear();
+            }
 
             QList<QByteArray> inFlight;
             bool syncRunning = false;
@@ -1016,7 +1123,8 @@ private slots:
             QScopedPointer<RemoteDataStore> store(openKillLibrary(dir.path(), profile));
             QVERIFY(store->isOpen());
             QStringList twice;
-            const KillLibrary actual = readLocal(store.data(), &twice);
+            KillLibrary actual = readLocal(store.data(), &twice);
+            acceptClashRenames(&actual, expected, foreignNames);
             QVERIFY2(twice.isEmpty(), qPrintable(twice.join(' ')));
             if (actual != expected) {
                 // The interrupted change committed whole before the kill; a
@@ -1109,7 +1217,8 @@ private slots:
         QVERIFY2(succeededInARow == 2, qPrintable(errors.join('\n')));
         QCOMPARE(refusedReadingPositions, 0);
         QStringList twice;
-        const KillLibrary local = readLocal(store.data(), &twice);
+        KillLibrary local = readLocal(store.data(), &twice);
+        acceptClashRenames(&local, expected, foreignNames);
         QVERIFY2(twice.isEmpty(), qPrintable(twice.join(' ')));
         QVERIFY2(sameOrExplain(local, expected, reports), "the library after the last sync");
         QCOMPARE(integrity(store.data()), QStringLiteral("ok"));
@@ -1130,8 +1239,23 @@ private slots:
                     || createdWithTitles.value(it.key()).contains(held)))
                 it->title = held;
         }
+        acceptClashRenames(&server, expectedOnServer, foreignNames);
         QVERIFY2(sameOrExplain(server, expectedOnServer, reports),
                  "the server after the last sync");
+        // The other client's folders: each still on the server and once in
+        // the library, as that client made it.
+        if (withForeignFolders) {
+            qInfo("%d folders made elsewhere", int(foreignFolders.size()));
+            QVERIFY(!foreignFolders.isEmpty());
+        }
+        for (const QString &id : qAsConst(foreignFolders)) {
+            QVERIFY2(service.folders().contains(id), qPrintable(id + " deleted"));
+            Folder *folder = store->folderFromRemoteUuid(id);
+            QVERIFY2(folder, qPrintable(id + " not in the library"));
+            QCOMPARE(folder->name(),
+                     service.folders().value(id).record.value(QStringLiteral("name")).toString());
+            QVERIFY(!folder->parentFolder());
+        }
         // Highlights and sticky notes: in the library as last reported, each
         // once on the server and as there, unless its change still waits to
         // be sent (then the server holds none or an earlier reported state).
@@ -1172,6 +1296,7 @@ private slots:
         qunsetenv(KillRoundVariable);
         qunsetenv(KillAtChangeVariable);
         qunsetenv(KillAnnotationsVariable);
+        qunsetenv(KillForeignFoldersVariable);
     }
 };
 

@@ -1,0 +1,306 @@
+// The PDF import over the evaluation set of real layouts that
+// tools/extraction-eval/make-evaluation-set.py builds from the publisher
+// classes and their shipped samples: per field, the share of papers whose
+// imported value is exactly right and nearly right, next to the plain "largest
+// type on page 1" title rule, by class group (seen by the classifiers'
+// training, unseen, shipped samples); and the import's time against
+// pdftotext -l 2 on the same files.
+//
+// CORVANTA_EVALUATION_SET names the set's folder (default: build/extraction-eval).
+
+#include "importExport/FirstPageRules.h"
+#include "importExport/ImportJob.h"
+#include "importExport/MetadataExtractor.h"
+#include "importExport/PdfImportPlugin.h"
+#include "textExtraction/PdfTextExtractor.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTextStream>
+#include <QUrl>
+
+#include <algorithm>
+#include <iostream>
+
+#include <benchmark/benchmark.h>
+
+namespace PdfImportBench {
+void linkExtractionResources();
+}
+
+namespace EvaluationSetBench {
+
+struct Paper
+{
+    QString path;
+    QString kind;
+    QString group;
+    QString title;
+    QStringList authors;
+    QString year;
+    QString journal;
+    QString doi;
+};
+
+QString evaluationNormalised(const QString &text)
+{
+    QString result;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KD).toLower()) {
+        if (c.isLetterOrNumber())
+            result += c;
+        else if (c.isSpace() || c.isPunct())
+            result += QLatin1Char(' ');
+    }
+    return result.simplified();
+}
+
+double similarity(const QString &a, const QString &b)
+{
+    const int n = a.size();
+    const int m = b.size();
+    if (n == 0 || m == 0)
+        return n == m ? 1.0 : 0.0;
+    QVector<int> previous(m + 1);
+    QVector<int> current(m + 1);
+    for (int j = 0; j <= m; ++j)
+        previous[j] = j;
+    for (int i = 1; i <= n; ++i) {
+        current[0] = i;
+        for (int j = 1; j <= m; ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
+                                   previous[j - 1] + (a.at(i - 1) == b.at(j - 1) ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return 1.0 - double(previous[m]) / std::max(n, m);
+}
+
+bool exact(const QString &found, const QString &truth)
+{
+    return !truth.isEmpty() && evaluationNormalised(found) == evaluationNormalised(truth);
+}
+
+bool fuzzy(const QString &found, const QString &truth)
+{
+    const QString a = evaluationNormalised(found);
+    const QString b = evaluationNormalised(truth);
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return similarity(a, b) >= 0.85 || (a.size() * 10 >= b.size() * 7 && (a.contains(b) || b.contains(a)));
+}
+
+QString surname(const QString &name)
+{
+    return evaluationNormalised(name).section(QLatin1Char(' '), -1);
+}
+
+QVector<Paper> readSet(const QString &folder)
+{
+    QVector<Paper> papers;
+    QFile file(folder + QLatin1String("/truth.tsv"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return papers;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (line.startsWith(QLatin1Char('#')) || f.size() < 8)
+            continue;
+        papers.append({folder + QLatin1Char('/') + f.at(0), f.at(1), f.at(2), f.at(3),
+                       f.at(4).split(QLatin1Char(';'), Qt::SkipEmptyParts), f.at(5), f.at(6),
+                       f.at(7)});
+    }
+    return papers;
+}
+
+struct Tally
+{
+    double papers = 0;
+    double titleExact = 0, titleFuzzy = 0, largestExact = 0, largestFuzzy = 0;
+    double firstAuthor = 0;
+    double namesFound = 0, namesRight = 0, names = 0, namesRecalled = 0;
+    double years = 0, yearRight = 0;
+    double journals = 0, journalExact = 0, journalFuzzy = 0;
+    double dois = 0, doiRight = 0;
+
+    void add(const Tally &o)
+    {
+        papers += o.papers;
+        titleExact += o.titleExact;
+        titleFuzzy += o.titleFuzzy;
+        largestExact += o.largestExact;
+        largestFuzzy += o.largestFuzzy;
+        firstAuthor += o.firstAuthor;
+        namesFound += o.namesFound;
+        namesRight += o.namesRight;
+        names += o.names;
+        namesRecalled += o.namesRecalled;
+        years += o.years;
+        yearRight += o.yearRight;
+        journals += o.journals;
+        journalExact += o.journalExact;
+        journalFuzzy += o.journalFuzzy;
+        dois += o.dois;
+        doiRight += o.doiRight;
+    }
+};
+
+Tally scorePaper(const Paper &paper, const Document::Pointer &document, const QString &largest)
+{
+    Tally t;
+    t.papers = 1;
+    QString title;
+    QStringList authors;
+    if (document) {
+        title = document->fieldValue<QString>(Document::TitleField);
+        if (MetadataExtractor::isDefaultTitle(title))
+            title.clear();
+        for (const QStringList &name : document->fieldValue<QList<QStringList>>(Document::AuthorsField))
+            authors.append(name.join(QLatin1Char(' ')));
+    }
+    t.titleExact = exact(title, paper.title);
+    t.titleFuzzy = fuzzy(title, paper.title);
+    t.largestExact = exact(largest, paper.title);
+    t.largestFuzzy = fuzzy(largest, paper.title);
+
+    QStringList trueSurnames;
+    for (const QString &name : paper.authors)
+        trueSurnames.append(surname(name));
+    QStringList foundSurnames;
+    for (const QString &name : authors)
+        foundSurnames.append(surname(name));
+    t.firstAuthor = !foundSurnames.isEmpty() && !trueSurnames.isEmpty()
+            && foundSurnames.first() == trueSurnames.first();
+    t.names = trueSurnames.size();
+    t.namesFound = foundSurnames.size();
+    for (const QString &s : qAsConst(foundSurnames))
+        t.namesRight += trueSurnames.contains(s) ? 1 : 0;
+    for (const QString &s : qAsConst(trueSurnames))
+        t.namesRecalled += foundSurnames.contains(s) ? 1 : 0;
+
+    if (!paper.year.isEmpty()) {
+        t.years = 1;
+        t.yearRight = document && QString::number(document->fieldValue<int>(Document::YearField)) == paper.year;
+    }
+    if (!paper.journal.isEmpty()) {
+        const QString journal = document ? document->fieldValue<QString>(Document::PublicationField) : QString();
+        t.journals = 1;
+        t.journalExact = exact(journal, paper.journal);
+        t.journalFuzzy = fuzzy(journal, paper.journal);
+    }
+    if (!paper.doi.isEmpty()) {
+        t.dois = 1;
+        t.doiRight = document
+                && document->fieldValue<QString>(Document::DoiField).compare(paper.doi, Qt::CaseInsensitive) == 0;
+    }
+    return t;
+}
+
+void report(benchmark::State &state, const std::string &prefix, const Tally &t)
+{
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    state.counters[prefix + "papers"] = t.papers;
+    state.counters[prefix + "title_exact"] = ratio(t.titleExact, t.papers);
+    state.counters[prefix + "title_fuzzy"] = ratio(t.titleFuzzy, t.papers);
+    state.counters[prefix + "largest_font_title_exact"] = ratio(t.largestExact, t.papers);
+    state.counters[prefix + "largest_font_title_fuzzy"] = ratio(t.largestFuzzy, t.papers);
+    state.counters[prefix + "first_surname"] = ratio(t.firstAuthor, t.papers);
+    state.counters[prefix + "surname_precision"] = ratio(t.namesRight, t.namesFound);
+    state.counters[prefix + "surname_recall"] = ratio(t.namesRecalled, t.names);
+    state.counters[prefix + "year"] = ratio(t.yearRight, t.years);
+    state.counters[prefix + "years_printed"] = t.years;
+    state.counters[prefix + "journal_exact"] = ratio(t.journalExact, t.journals);
+    state.counters[prefix + "journal_fuzzy"] = ratio(t.journalFuzzy, t.journals);
+    state.counters[prefix + "journals_printed"] = t.journals;
+    state.counters[prefix + "doi"] = ratio(t.doiRight, t.dois);
+    state.counters[prefix + "dois_printed"] = t.dois;
+}
+
+void BM_PdfImportEvaluationSet(benchmark::State &state)
+{
+    const QByteArray configured = qgetenv("CORVANTA_EVALUATION_SET");
+    const QString folder = configured.isEmpty()
+            ? QStringLiteral(CORVANTA_BENCH_SOURCE_DIR "/../build/extraction-eval")
+            : QString::fromLocal8Bit(configured);
+    const QVector<Paper> papers = readSet(folder);
+    if (papers.isEmpty()) {
+        state.SkipWithError("no evaluation set: run tools/extraction-eval/make-evaluation-set.py");
+        return;
+    }
+    Document::initClass();
+    PdfImportBench::linkExtractionResources();
+    MetadataExtractor::deleteKnowledgeBase();
+    PdfImportPlugin plugin;
+    const bool verbose = qEnvironmentVariableIsSet("CORVANTA_EVALUATION_VERBOSE");
+
+    QMap<QString, Tally> groups;
+    double importSeconds = 0;
+    for (auto _ : state) {
+        groups.clear();
+        importSeconds = 0;
+        for (const Paper &paper : papers) {
+            QFile file(paper.path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            ImportJob::Pointer job(new ImportJob);
+            job->setUrl(QUrl::fromLocalFile(paper.path));
+            QElapsedTimer timer;
+            timer.start();
+            const QList<Document::Pointer> documents = plugin.importDocuments(job, &file);
+            importSeconds += timer.nsecsElapsed() / 1e9;
+
+            file.seek(0);
+            PdfTextExtractor extractor;
+            extractor.setDevice(&file);
+            const QString largest =
+                    FirstPageRules(extractor.GetLines(1, -1, 0, false)).largestFontTitle().text;
+            const Document::Pointer document = documents.value(0);
+            const Tally t = scorePaper(paper, document, largest);
+            groups[paper.group].add(t);
+            if (verbose && document) {
+                QStringList authors;
+                for (const QStringList &name : document->fieldValue<QList<QStringList>>(Document::AuthorsField))
+                    authors.append(name.join(QLatin1Char(' ')));
+                std::cerr << qPrintable(QStringLiteral("%1\t%2|%3\t%4|%5\t%6|%7\t%8|%9\t%10|%11\n")
+                                                .arg(QFileInfo(paper.path).fileName())
+                                                .arg(t.titleExact)
+                                                .arg(document->fieldValue<QString>(Document::TitleField))
+                                                .arg(t.namesRecalled == t.names && t.namesRight == t.namesFound)
+                                                .arg(authors.join(QLatin1Char(';')))
+                                                .arg(t.yearRight)
+                                                .arg(document->fieldValue<int>(Document::YearField))
+                                                .arg(t.journalFuzzy)
+                                                .arg(document->fieldValue<QString>(Document::PublicationField))
+                                                .arg(t.doiRight)
+                                                .arg(document->fieldValue<QString>(Document::DoiField)));
+            }
+        }
+    }
+    MetadataExtractor::deleteKnowledgeBase();
+
+    // pdftotext on the same files and the two pages the import reads.
+    QElapsedTimer timer;
+    timer.start();
+    for (const Paper &paper : papers) {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"),
+                      {QStringLiteral("-l"), QStringLiteral("2"), paper.path, QStringLiteral("-")});
+        process.waitForFinished(-1);
+        process.readAllStandardOutput();
+    }
+    const double pdftotextSeconds = timer.nsecsElapsed() / 1e9;
+
+    Tally all;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        report(state, it.key().toStdString() + "_", it.value());
+        all.add(it.value());
+    }
+    report(state, "all_", all);
+    state.counters["ratio_to_pdftotext"] = pdftotextSeconds > 0 ? importSeconds / pdftotextSeconds : 0;
+}
+BENCHMARK(BM_PdfImportEvaluationSet)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace EvaluationSetBench

@@ -1,0 +1,517 @@
+#include "importExport/FirstPageRules.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+// Letters of a text, lower case, for comparing titles found by different
+// extractors whatever their spacing and punctuation.
+QString firstPageLetters(const QString &text)
+{
+    QString letters;
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber())
+            letters += c.toLower();
+    }
+    return letters;
+}
+
+int firstPageLetterCount(const QString &text)
+{
+    return int(std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); }));
+}
+
+// Lines that are set large on some pages but are no title: running heads,
+// journal banners, stamps, dates and identifiers.
+bool firstPageIsHeading(const QString &text)
+{
+    static const QRegularExpression pattern(
+            QStringLiteral("(^|\\b)(arxiv|preprint|issn|isbn|doi|vol\\.|volume|proceedings|"
+                           "journal of|transactions on|letters|copyright|received|accepted|"
+                           "published|available online|submitted to|draft|page \\d|"
+                           "article in press|research article|original article|"
+                           "www\\.|https?:)|\\x{00a9}|@"),
+            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch();
+}
+
+bool firstPageIsAbstractHeading(const QString &text)
+{
+    static const QRegularExpression pattern(
+            QStringLiteral("^\\W*(abstract|summary|keywords|key words|index terms|"
+                           "a b s t r a c t|article info|introduction|1\\.? introduction)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch();
+}
+
+const QStringList &firstPageParticles()
+{
+    static const QStringList particles {"van", "von", "de", "der", "den", "da", "di", "la",
+                                        "le", "du", "del", "della", "dos", "das", "ter", "ten",
+                                        "bin", "al", "y", "e"};
+    return particles;
+}
+
+// Lines that end the author block: affiliations, addresses, e-mails, notes.
+bool firstPageEndsAuthors(const QString &text)
+{
+    static const QRegularExpression pattern(
+            QStringLiteral("\\b(universit\\w*|department|dept\\.?|institut\\w*|college|"
+                           "school|laborator\\w*|lab|cent(er|re)|hospital|faculty|academy|"
+                           "corporation|inc\\.|ltd|gmbh|received|accepted|e-?mail|"
+                           "street|avenue|road|corresponding)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+    if (pattern.match(text).hasMatch() || firstPageIsAbstractHeading(text) || text.size() > 160)
+        return true;
+    // Running text: most words in lower case.
+    int words = 0;
+    int lower = 0;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        ++words;
+        if (word.at(0).isLower() && word != QLatin1String("and")
+            && !firstPageParticles().contains(word))
+            ++lower;
+    }
+    return lower >= 3 && lower * 2 > words;
+}
+
+bool firstPageIsInitial(const QString &token)
+{
+    static const QRegularExpression pattern(
+            QStringLiteral("^(\\p{Lu}\\.)+(-\\p{Lu}\\.)?$|^\\p{Lu}$"));
+    return pattern.match(token).hasMatch();
+}
+
+// A word in capitals becomes a capitalised word; initials and mixed case
+// words stay as written.
+QString firstPageCapitalised(const QString &token)
+{
+    if (token.size() < 2 || token.toUpper() != token || token.toLower() == token
+        || firstPageIsInitial(token))
+        return token;
+    QString result = token.toLower();
+    bool start = true;
+    for (int i = 0; i < result.size(); ++i) {
+        if (start && result.at(i).isLetter())
+            result[i] = result.at(i).toUpper();
+        start = result.at(i) == QLatin1Char('-') || result.at(i) == QLatin1Char('\'');
+    }
+    return result;
+}
+
+bool firstPageIsHonorific(const QString &token)
+{
+    static const QStringList honorifics {"dr", "dr.", "prof", "prof.", "professor", "sir", "mr",
+                                         "mr.", "mrs", "mrs.", "ms", "ms."};
+    return honorifics.contains(token.toLower());
+}
+
+// The tokens of one name, or nothing when they cannot be a person's name.
+QString firstPageName(const QStringList &tokens)
+{
+    QStringList kept;
+    for (const QString &token : tokens)
+        kept.append(firstPageCapitalised(token));
+    if (kept.size() < 2 || kept.size() > 5 || kept.first() == QLatin1String("The"))
+        return QString();
+    int initials = 0;
+    for (const QString &token : qAsConst(kept)) {
+        if (firstPageParticles().contains(token))
+            continue;
+        if (!token.at(0).isUpper())
+            return QString();
+        initials += firstPageIsInitial(token) ? 1 : 0;
+    }
+    // The surname comes last and is no initial.
+    if (firstPageIsInitial(kept.last()) || initials == kept.size())
+        return QString();
+    return kept.join(QLatin1Char(' '));
+}
+
+// Names set side by side without separators: a name ends at a full word
+// that is followed by another capitalised word, once it holds two words.
+QStringList firstPageSplitRun(const QStringList &tokens)
+{
+    if (tokens.size() <= 3)
+        return {tokens.join(QLatin1Char(' '))};
+    QStringList names;
+    QStringList current;
+    for (int i = 0; i < tokens.size(); ++i) {
+        current.append(tokens.at(i));
+        const bool full = !firstPageIsInitial(tokens.at(i))
+                && !firstPageParticles().contains(tokens.at(i));
+        const bool more = i + 1 < tokens.size();
+        if (full && more && current.size() >= 2
+            && !firstPageParticles().contains(tokens.at(i + 1))) {
+            names.append(current.join(QLatin1Char(' ')));
+            current.clear();
+        }
+    }
+    if (!current.isEmpty()) {
+        if (current.size() == 1 && !names.isEmpty())
+            names.last() += QLatin1Char(' ') + current.first();
+        else
+            names.append(current.join(QLatin1Char(' ')));
+    }
+    return names;
+}
+
+} // namespace
+
+FirstPageRules::FirstPageRules(const QVector<OldClient::Line> &lines)
+{
+    QHash<int, int> letters;
+    for (const OldClient::Line &line : lines) {
+        if (line.GetText().isEmpty())
+            continue;
+        m_lines.append(line);
+        for (const OldClient::Word &word : line.words)
+            letters[word.style.fontSize] += firstPageLetterCount(word.text);
+    }
+    int most = -1;
+    for (auto it = letters.cbegin(); it != letters.cend(); ++it) {
+        if (it.value() > most || (it.value() == most && it.key() < m_bodySize)) {
+            most = it.value();
+            m_bodySize = it.key();
+        }
+    }
+    for (const OldClient::Line &line : qAsConst(m_lines))
+        m_largestSize = std::max(m_largestSize, lineSize(line));
+}
+
+int FirstPageRules::lineSize(const OldClient::Line &line)
+{
+    // The size most of the line's letters are set in: marks and
+    // superscripts do not make a line larger or smaller.
+    QHash<int, int> letters;
+    for (const OldClient::Word &word : line.words)
+        letters[word.style.fontSize] += std::max(1, firstPageLetterCount(word.text));
+    int size = 0;
+    int most = -1;
+    for (auto it = letters.cbegin(); it != letters.cend(); ++it) {
+        if (it.value() > most || (it.value() == most && it.key() > size)) {
+            most = it.value();
+            size = it.key();
+        }
+    }
+    return size;
+}
+
+QString FirstPageRules::mainText(const OldClient::Line &line)
+{
+    const int size = lineSize(line);
+    QStringList words;
+    for (const OldClient::Word &word : line.words) {
+        if (word.style.fontSize * 10 >= size * 8)
+            words.append(word.text);
+    }
+    return words.join(QLatin1Char(' ')).simplified();
+}
+
+bool FirstPageRules::titleCandidate(int index) const
+{
+    const QString text = m_lines.at(index).GetText();
+    if (firstPageLetterCount(text) < 8 || text.split(QLatin1Char(' ')).size() < 2)
+        return false;
+    return !firstPageIsHeading(text) && !firstPageIsAbstractHeading(text);
+}
+
+int FirstPageRules::titleStart(bool skipImplausible) const
+{
+    int largest = 0;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (!skipImplausible || titleCandidate(i))
+            largest = std::max(largest, lineSize(m_lines.at(i)));
+    }
+    if (largest == 0)
+        return -1;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if ((!skipImplausible || titleCandidate(i)) && lineSize(m_lines.at(i)) == largest)
+            return i;
+    }
+    return -1;
+}
+
+FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible) const
+{
+    Title title;
+    if (first < 0)
+        return title;
+    const int size = lineSize(m_lines.at(first));
+    QStringList texts;
+    for (int i = first; i < m_lines.size() && texts.size() < 4; ++i) {
+        // Superscript marks of notes are no part of the title.
+        const QString text = skipImplausible ? mainText(m_lines.at(i)) : m_lines.at(i).GetText();
+        if (lineSize(m_lines.at(i)) != size)
+            break;
+        if (i > first && skipImplausible
+            && (firstPageIsHeading(text) || firstPageIsAbstractHeading(text)))
+            break;
+        texts.append(text);
+    }
+    title.text = texts.join(QLatin1Char(' ')).simplified();
+    // A title line broken at a hyphen joins again.
+    title.text.replace(QRegularExpression(QStringLiteral("(\\p{Ll})- (\\p{Ll})")),
+                       QStringLiteral("\\1\\2"));
+    title.score = m_bodySize > 0 ? double(size) / m_bodySize : 0;
+    return title;
+}
+
+FirstPageRules::Title FirstPageRules::largestFontTitle() const
+{
+    return titleFrom(titleStart(false), false);
+}
+
+FirstPageRules::Title FirstPageRules::layoutTitle() const
+{
+    return titleFrom(titleStart(true), true);
+}
+
+double FirstPageRules::titleScore(const QString &candidate) const
+{
+    const QString wanted = firstPageLetters(candidate);
+    if (wanted.isEmpty() || m_bodySize <= 0)
+        return 0;
+    // The lines that the candidate holds, largest type first (a running
+    // head may repeat the title in small type), and how much of it they
+    // cover; marks set small are no part of a line here.
+    QVector<QPair<int, int>> held; // size, letters
+    for (const OldClient::Line &line : m_lines) {
+        const QString letters = firstPageLetters(mainText(line));
+        if (letters.size() >= 3 && wanted.contains(letters))
+            held.append({lineSize(line), int(letters.size())});
+    }
+    std::stable_sort(held.begin(), held.end(),
+                     [](const QPair<int, int> &a, const QPair<int, int> &b) { return a.first > b.first; });
+    double sizes = 0;
+    int covered = 0;
+    int lines = 0;
+    for (const auto &line : qAsConst(held)) {
+        sizes += line.first * double(line.second);
+        covered += line.second;
+        ++lines;
+        if (covered >= wanted.size())
+            break;
+    }
+    if (lines == 0)
+        return 0;
+    const double coverage = std::min(1.0, double(covered) / wanted.size());
+    return sizes / covered / m_bodySize * coverage;
+}
+
+QVector<OldClient::Line> FirstPageRules::authorLines() const
+{
+    QVector<OldClient::Line> lines;
+    const int first = titleStart(true);
+    if (first < 0)
+        return lines;
+    const int titleSize = lineSize(m_lines.at(first));
+    int i = first;
+    while (i < m_lines.size() && lineSize(m_lines.at(i)) == titleSize)
+        ++i;
+    for (; i < m_lines.size() && lines.size() < 8; ++i) {
+        const QString text = m_lines.at(i).GetText();
+        // Addresses between the names of some classes: street numbers,
+        // postcodes, company forms.
+        static const QRegularExpression address(
+                QStringLiteral("\\b\\d{4,}\\b|\\b(Ltd|B\\.V|GmbH|Inc|Pvt)\\b"));
+        if (address.match(text).hasMatch())
+            continue;
+        if (!firstPageEndsAuthors(text)) {
+            lines.append(m_lines.at(i));
+            continue;
+        }
+        // "NAME and NAME, Institute, Country": one line of names and their
+        // affiliation, as some classes set each author; the words up to the
+        // affiliation are kept and the block goes on.
+        const int comma = text.indexOf(QLatin1Char(','));
+        if (comma <= 0 || firstPageEndsAuthors(text.left(comma)))
+            break;
+        OldClient::Line names;
+        QString seen;
+        for (const OldClient::Word &word : m_lines.at(i).words) {
+            seen += word.text + QLatin1Char(' ');
+            if (firstPageEndsAuthors(seen.section(QLatin1Char(','), -1)))
+                break;
+            names.words.append(word);
+        }
+        lines.append(names);
+    }
+    return lines;
+}
+
+QStringList FirstPageRules::authorNames() const
+{
+    QStringList names;
+    for (const OldClient::Line &line : authorLines())
+        names += namesOfLine(line);
+    return names;
+}
+
+QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
+{
+    // Superscript marks are set smaller than the names they follow.
+    const int size = lineSize(line);
+    QString text;
+    for (const OldClient::Word &word : line.words) {
+        if (size > 0 && word.style.fontSize > 0 && word.style.fontSize * 10 < size * 8)
+            text += QLatin1Char(',');
+        else if (!word.text.contains(QLatin1Char('@')))
+            text += QLatin1Char(' ') + word.text;
+    }
+    // Marks glued to a name, separators and the words that join names.
+    static const QRegularExpression marks(
+            QStringLiteral("[0-9*\\x{2020}\\x{2021}\\x{00a7}\\x{00b6}\\x{2016}#\\x{2217}\\x{22c6}\\x{2605}"
+                           "\\x{00b9}\\x{00b2}\\x{00b3}\\x{2070}-\\x{209f}\\(\\)\\[\\]{}]+"));
+    static const QRegularExpression separators(
+            QStringLiteral("\\s*(,|;|&|\\x{00b7}|\\x{2022}|\\band\\b|\\bAND\\b)\\s*"));
+    // Groups in parentheses ("(MUSO Collaboration)", "(Editor)") are no names.
+    static const QRegularExpression parenthesised(QStringLiteral("\\([^)]*\\)"));
+    text.replace(parenthesised, QStringLiteral(","));
+    text.replace(marks, QStringLiteral(","));
+    QStringList names;
+    for (const QString &part : text.split(separators, Qt::SkipEmptyParts)) {
+        QStringList tokens = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        tokens.erase(std::remove_if(tokens.begin(), tokens.end(), firstPageIsHonorific),
+                     tokens.end());
+        if (tokens.isEmpty())
+            continue;
+        for (const QString &run : firstPageSplitRun(tokens)) {
+            const QString name = firstPageName(run.split(QLatin1Char(' ')));
+            if (!name.isEmpty())
+                names.append(name);
+        }
+    }
+    return names;
+}
+
+QString FirstPageRules::cuedJournal() const
+{
+    static const QRegularExpression cue(QStringLiteral(
+            "\\b(?:submitted to|accepted (?:in|for publication in)|to appear in|published in)"
+            "\\s+(?:the\\s+)?([\\p{L}][\\p{L}&:\\- ]{1,80}?|[\\p{L}][\\p{L}.&:\\- ]{1,80}?\\.(?=\\S))"
+            "\\s*(?:[,;(]|\\.\\s|\\.$|\\d|$)"),
+                                      QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression head(QStringLiteral(
+            "^([\\p{Lu}][\\p{L}.& ]{1,40}?)\\s+\\d+\\s*,\\s*\\d+\\s*[\\x{2013}-]\\s*\\d+\\s*\\((?:1[89]|20)\\d\\d\\)"));
+    // Publishers are named after the same cues.
+    static const QStringList publishers {"elsevier", "springer", "wiley", "ieee", "acm", "aip",
+                                         "aps", "iop", "taylor & francis", "arxiv"};
+    // Only the page's head and foot: the text names other journals.
+    const int n = m_lines.size();
+    for (int i = 0; i < n; ++i) {
+        if (i >= 15 && i < n - 6)
+            continue;
+        const QString text = m_lines.at(i).GetText();
+        QRegularExpressionMatch match = cue.match(text);
+        if (!match.hasMatch())
+            match = head.match(text);
+        const QString name = match.captured(1).trimmed();
+        if (match.hasMatch() && !publishers.contains(name.toLower()))
+            return name;
+    }
+    return QString();
+}
+
+bool FirstPageRules::printsJournal(const QString &journal, const QString &title) const
+{
+    const QString name = firstPageLetters(journal);
+    if (name.isEmpty() || (!title.isEmpty() && firstPageLetters(title).contains(name)))
+        return false;
+    static const QStringList stopWords {"the", "and", "for", "journal", "research", "review",
+                                        "reviews", "letters", "international", "proceedings",
+                                        "transactions", "annals", "advances", "science",
+                                        "sciences", "studies"};
+    const QStringList words = journal.toLower().split(QRegularExpression(QStringLiteral("\\W+")),
+                                                      Qt::SkipEmptyParts);
+    const auto onLines = [&](int from, int to, const QString &word) {
+        const QRegularExpression pattern(QStringLiteral("\\b") + QRegularExpression::escape(word),
+                                         QRegularExpression::CaseInsensitiveOption);
+        for (int i = std::max(0, from); i < std::min(to, int(m_lines.size())); ++i) {
+            if (pattern.match(m_lines.at(i).GetText()).hasMatch())
+                return true;
+        }
+        return false;
+    };
+    if (words.size() == 1) {
+        // A one-word name next to a volume or a year, as a journal's line is.
+        const QRegularExpression line(QStringLiteral("\\b") + QRegularExpression::escape(words.first())
+                                              + QStringLiteral("\\b.*(\\b(1[89]|20)\\d\\d\\b|\\bvol)"),
+                                      QRegularExpression::CaseInsensitiveOption);
+        for (const OldClient::Line &pageLine : m_lines) {
+            if (line.match(pageLine.GetText()).hasMatch())
+                return true;
+        }
+        return false;
+    }
+    // Every word of the name is on the page, whole or abbreviated.
+    bool any = false;
+    for (const QString &word : words) {
+        if (word.size() < 3 || stopWords.contains(word))
+            continue;
+        any = true;
+        if (!onLines(0, int(m_lines.size()), word.left(4)))
+            return false;
+    }
+    return any;
+}
+
+int FirstPageRules::publicationYear() const
+{
+    QStringList texts;
+    for (const OldClient::Line &line : m_lines)
+        texts.append(line.GetText());
+    return publicationYear(texts, QDate::currentDate().year() + 1);
+}
+
+int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
+{
+    static const QRegularExpression yearPattern(QStringLiteral("(?<![\\d./-])(1[89]\\d\\d|20\\d\\d)(?![\\d/-])"));
+    static const QRegularExpression cue(
+            QStringLiteral("\\x{00a9}|\\(c\\)|copyright|published|accepted|received|revised|"
+                           "submitted|available online|preprint|dated?:|date of|"
+                           "\\b(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\\.?\\s+\\d|"
+                           "\\d\\s+(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)|"
+                           "\\b(january|february|march|april|june|july|august|september|"
+                           "october|november|december)\\b|\\bvol(\\.|ume)|\\bno\\.\\s*\\d|"
+                           "\\bissue\\b|\\bpp\\.?\\s*\\d"),
+            QRegularExpression::CaseInsensitiveOption);
+    // A reference or a citation names a cited work's year: a numbered
+    // reference, "et al.", "[Lee 2003]", "Lee (2003)" or "Lee, 2003".
+    static const QRegularExpression reference(
+            QStringLiteral("^\\s*\\[\\d+\\]|\\bet al\\b|\\[[^\\]]*(1[89]|20)\\d\\d[^\\]]*\\]"));
+    static const QRegularExpression citation(
+            QStringLiteral("\\p{Lu}\\p{Ll}+(,| \\() ?(1[89]|20)\\d\\d"));
+    static const QRegularExpression ownDate(
+            QStringLiteral("\\x{00a9}|\\(c\\)|copyright|published|accepted|received"),
+            QRegularExpression::CaseInsensitiveOption);
+    const int n = lines.size();
+    int cued = 0;
+    int plain = 0;
+    for (int i = 0; i < n; ++i) {
+        const QString &text = lines.at(i);
+        if (reference.match(text).hasMatch()
+            || (citation.match(text).hasMatch() && !ownDate.match(text).hasMatch()))
+            continue;
+        const bool hasCue = cue.match(text).hasMatch();
+        // Without a cue only the page's head and foot speak of the paper.
+        const bool headOrFoot = i < 8 || i >= n - 6;
+        if (!hasCue && !headOrFoot)
+            continue;
+        auto it = yearPattern.globalMatch(text);
+        while (it.hasNext()) {
+            const int year = it.next().captured(1).toInt();
+            if (year > latestYear)
+                continue;
+            if (hasCue)
+                cued = std::max(cued, year);
+            else if (plain == 0)
+                plain = year;
+        }
+    }
+    return cued != 0 ? cued : plain;
+}

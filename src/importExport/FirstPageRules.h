@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "old-metadata-extraction/Line.h"
+
+// Layout rules over the styled lines of a paper's first page: the title set
+// in the largest type, the author lines under it, the names in those lines
+// and the year the paper itself was published.
+class FirstPageRules
+{
+public:
+    struct Title
+    {
+        QString text;
+        // The title's type size over the page's body size; 0 for no title.
+        double score = 0;
+    };
+
+    explicit FirstPageRules(const QVector<OldClient::Line> &lines);
+
+    // The plain rule: the first lines set in the page's largest type.
+    Title largestFontTitle() const;
+    // The same rule past running heads, page numbers, stamps and lines too
+    // short to be a title.
+    Title layoutTitle() const;
+    // How a candidate title from another extractor fares on the page: the
+    // score of the lines that hold its words, 0 when it is not on the page.
+    double titleScore(const QString &candidate) const;
+
+    // The lines between the layout title and the abstract or the first
+    // affiliation, e-mail or body line.
+    QVector<OldClient::Line> authorLines() const;
+    // The person names of the author lines, before any check of each name.
+    QStringList authorNames() const;
+    // The names in one author line: separators, affiliation marks (digits,
+    // symbols, superscript letters) and capitals handled.
+    static QStringList namesOfLine(const OldClient::Line &line);
+
+    // The year of the paper: a year next to a copyright, publication or
+    // submission cue, in the page's head or foot, never one in a reference
+    // or citation. 0 when none is found.
+    int publicationYear() const;
+    static int publicationYear(const QStringList &lines, int latestYear);
+
+    // The journal a cue names: "Submitted to X", "Accepted in X", "To appear
+    // in X", or a head "X 000, 1-5 (2019)".
+    QString cuedJournal() const;
+    // Whether a journal name from the knowledge base is one the page prints:
+    // one of its words is on the page, it is no part of the title, and a
+    // name of one word stands in the page's head or foot.
+    bool printsJournal(const QString &journal, const QString &title) const;
+
+    // The body size: the type size of most words on the page.
+    int bodySize() const { return m_bodySize; }
+
+private:
+    static int lineSize(const OldClient::Line &line);
+    // The line's text without the words set smaller than most of it.
+    static QString mainText(const OldClient::Line &line);
+    bool titleCandidate(int index) const;
+    Title titleFrom(int first, bool skipImplausible) const;
+    int titleStart(bool skipImplausible) const;
+
+    QVector<OldClient::Line> m_lines;
+    int m_bodySize = 0;
+    int m_largestSize = 0;
+};

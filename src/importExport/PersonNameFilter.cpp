@@ -1,0 +1,77 @@
+#include "importExport/PersonNameFilter.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+PersonNameFilter::PersonNameFilter(const WordListReader::WordSet &givenNames,
+                                   const WordListReader::WordSet &surnames,
+                                   const QSet<QString> &commonWords,
+                                   const WordListReader::WordSet &places,
+                                   const WordListReader::WordSet &institutionWords)
+    : m_givenNames(givenNames)
+    , m_surnames(surnames)
+    , m_commonWords(commonWords)
+    , m_places(places)
+    , m_institutionWords(institutionWords)
+{ }
+
+// The heads of named things a page mentions that no person's name holds.
+static bool isNamedThing(const QString &word)
+{
+    static const QSet<QString> heads {
+            "prize", "award", "medal", "foundation", "society", "conference", "symposium",
+            "workshop", "journal", "press", "council", "fellowship", "lecture", "observatory",
+            "telescope", "survey", "project", "programme", "program", "committee", "agency",
+            "ministry", "association", "theorem", "equation", "effect", "abstract",
+            "introduction", "keywords", "member", "fellow", "senior", "ieee", "acm", "group",
+            "consortium", "research", "laboratories", "corporation", "company", "collaboration",
+            "editors", "editor", "team", "foundations", "journals", "data"};
+    return heads.contains(word.toLower());
+}
+
+bool PersonNameFilter::isPerson(const QString &name) const
+{
+    static const QRegularExpression wordPattern(QStringLiteral("[\\p{L}'-]+"));
+    QStringList words;
+    auto it = wordPattern.globalMatch(name);
+    while (it.hasNext())
+        words.append(it.next().captured(0));
+    if (words.isEmpty())
+        return false;
+    const QString simplified = words.join(QLatin1Char(' '));
+    if (m_places.contains(simplified))
+        return false;
+    bool known = false;
+    bool ordinary = true;
+    for (const QString &word : qAsConst(words)) {
+        if (m_institutionWords.contains(word) || isNamedThing(word))
+            return false;
+        known = known || m_givenNames.contains(word) || m_surnames.contains(word);
+        ordinary = ordinary && word.size() > 1 && m_commonWords.contains(word.toLower());
+    }
+    return known || !ordinary;
+}
+
+QSet<QString> PersonNameFilter::readCommonWords(const QString &path)
+{
+    QSet<QString> words;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return words;
+    while (!file.atEnd()) {
+        const QString word = QString::fromUtf8(file.readLine()).trimmed();
+        if (!word.isEmpty() && word.at(0).isLower())
+            words.insert(word);
+    }
+    return words;
+}
+
+QStringList PersonNameFilter::filter(const QStringList &names) const
+{
+    QStringList people;
+    for (const QString &name : names) {
+        if (isPerson(name))
+            people.append(name);
+    }
+    return people;
+}

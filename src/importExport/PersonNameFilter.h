@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "new-metadata-extraction/WordListReader.h"
+
+// Tells person names from the other capitalised phrases a first page holds:
+// affiliations, places and phrases made of ordinary words ("Cape Town",
+// "Big Bang", "Nobel Prize").
+class PersonNameFilter
+{
+public:
+    PersonNameFilter() = default;
+    // commonWords holds ordinary words in lower case: a word the dictionary
+    // knows only as a proper noun may well be a name.
+    PersonNameFilter(const WordListReader::WordSet &givenNames,
+                     const WordListReader::WordSet &surnames, const QSet<QString> &commonWords,
+                     const WordListReader::WordSet &places,
+                     const WordListReader::WordSet &institutionWords);
+
+    // The lower-case words of a dictionary file, one word a line.
+    static QSet<QString> readCommonWords(const QString &path);
+
+    bool isPerson(const QString &name) const;
+    QStringList filter(const QStringList &names) const;
+
+private:
+    WordListReader::WordSet m_givenNames;
+    WordListReader::WordSet m_surnames;
+    QSet<QString> m_commonWords;
+    WordListReader::WordSet m_places;
+    WordListReader::WordSet m_institutionWords;
+};
