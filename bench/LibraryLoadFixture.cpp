@@ -104,14 +104,15 @@ LibraryLoadFixture::LibraryLoadFixture(Kind kind, int documents)
     }
 }
 
-LocalDataStore *LibraryLoadFixture::openStore() const
+LocalDataStore *LibraryLoadFixture::openStore(const Notification::Pointer &loading) const
 {
     if (kind == Synced) {
-        auto *store = new RemoteDataStore(dir.path(), account);
+        auto *store = new RemoteDataStore(dir.path(), account, nullptr, loading);
         store->suspendAutoHourlySync();
         return store;
     }
-    return new LocalDataStore(dir.path(), account, name(), nullptr, makeLoader());
+    return new LocalDataStore(dir.path(), account, name(), nullptr,
+                              QSharedPointer<DatabaseLoader>(new DatabaseLoaderImpl(loading, {})));
 }
 
 QSharedPointer<DatabaseLoader> LibraryLoadFixture::makeLoader()

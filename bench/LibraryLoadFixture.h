@@ -6,6 +6,7 @@
 
 #include "data/Document.h"
 #include "shared/account/Account.h"
+#include "ui/Notification.h"
 
 class DataStore;
 class DatabaseLoader;
@@ -40,8 +41,9 @@ struct LibraryLoadFixture
     static void ensureApplication();
 
     // The store a user opens on this library: the synced one for a synced
-    // library. The caller owns it.
-    LocalDataStore *openStore() const;
+    // library, reporting on the loading notification given. The caller owns
+    // it.
+    LocalDataStore *openStore(const Notification::Pointer &loading = {}) const;
 
     // The statements the store's load runs, stepped to the end without
     // reading a value; returns the rows stepped.

@@ -3,8 +3,9 @@
 // library database: the time to construct the library store, local and
 // synced, next to a raw scan of the same rows (the store's load statements
 // stepped to the end, no objects built), their ratio, the resident memory
-// the store adds, and the longest time the opening keeps the event loop
-// from running.
+// the store adds, the longest time the opening keeps the event loop from
+// running, and where the time went: the stages the loading notification
+// names, each with the time from its start to the next one's.
 
 #include "LibraryLoadFixture.h"
 
@@ -17,6 +18,9 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <QMap>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -54,6 +58,45 @@ double longestEventLoopBlock(const std::function<void()> &work)
     return longest;
 }
 
+// The stages of a load, from the progress lines of its notification: each
+// stage's name (the line without its count) and the time from its first
+// line to the next stage's.
+struct LoadStageTimes
+{
+    explicit LoadStageTimes(const Notification::Pointer &loading)
+    {
+        clock.start();
+        QObject::connect(loading.data(), &Notification::textChanged, [this](const QString &text) {
+            const int lineBreak = text.indexOf(QLatin1Char('\n'));
+            // Before and after the progress lines: opening, set-up, the
+            // steps that are not sliced.
+            const QString stage = lineBreak < 0
+                    ? QStringLiteral("outside stages")
+                    : text.mid(lineBreak + 1)
+                              .remove(QRegularExpression(QStringLiteral("[0-9,.]")))
+                              .trimmed();
+            if (stage == current)
+                return;
+            mark();
+            current = stage;
+        });
+    }
+
+    // Ends the stage running.
+    void mark()
+    {
+        const qint64 now = clock.nsecsElapsed();
+        if (!current.isEmpty())
+            milliseconds[current] += (now - since) / 1e6;
+        since = now;
+    }
+
+    QElapsedTimer clock;
+    qint64 since = 0;
+    QString current = QStringLiteral("outside stages");
+    QMap<QString, double> milliseconds;
+};
+
 // Each library is written once, when a benchmark first needs it.
 const LibraryLoadFixture &fixtureOf(LibraryLoadFixture::Kind kind)
 {
@@ -75,6 +118,7 @@ void measureStoreConstruction(benchmark::State &state, LibraryLoadFixture::Kind 
     double heapDelta = 0;
     double longestBlock = 0;
     int loadedDocuments = 0;
+    QMap<QString, double> stages;
     for (auto _ : state) {
         QElapsedTimer scanTimer;
         scanTimer.start();
@@ -85,12 +129,19 @@ void measureStoreConstruction(benchmark::State &state, LibraryLoadFixture::Kind 
         const double heapBefore = heapInUseMegabytes();
         double construction = 0;
         LocalDataStore *store = nullptr;
+        const Notification::Pointer loading = Notification::create(QString(), false);
+        LoadStageTimes iterationStages(loading);
         longestBlock = qMax(longestBlock, longestEventLoopBlock([&] {
                                 QElapsedTimer storeTimer;
                                 storeTimer.start();
-                                store = fixture.openStore();
+                                iterationStages.clock.start();
+                                store = fixture.openStore(loading);
                                 construction = storeTimer.nsecsElapsed() / 1e9;
+                                iterationStages.mark();
                             }));
+        for (auto it = iterationStages.milliseconds.cbegin();
+             it != iterationStages.milliseconds.cend(); ++it)
+            stages[it.key()] += it.value();
         // The first opening shows what the store holds; later ones reuse
         // memory the allocator kept.
         residentDelta = qMax(residentDelta, LibraryLoadFixture::residentMegabytes() - before);
@@ -112,6 +163,15 @@ void measureStoreConstruction(benchmark::State &state, LibraryLoadFixture::Kind 
     state.counters["resident_MB"] = LibraryLoadFixture::residentMegabytes();
     state.counters["longest_block_ms"] = longestBlock * 1000;
     state.counters["documents"] = loadedDocuments;
+    state.counters["store_heap_KB_per_document"]
+            = loadedDocuments ? heapDelta * 1024 / loadedDocuments : 0;
+    // Each stage's mean time, named by its progress line.
+    for (auto it = stages.cbegin(); it != stages.cend(); ++it) {
+        const QString name = QStringLiteral("stage ") + it.key();
+        state.counters[name.simplified().replace(QLatin1Char(' '), QLatin1Char('_')).toStdString()
+                       + "_ms"]
+                = it.value() / iterations;
+    }
 }
 
 void BM_LibraryStoreConstruction(benchmark::State &state)

@@ -24,6 +24,8 @@ public:
             LockedError = 3,
             IdMigrationError = 4,
             OpenFailedError = 5,
+            // The program quit while the library loaded.
+            LoadCancelledError = 6,
         };
         int code = NoError;
         QString message;

@@ -42,6 +42,8 @@ public:
     // once taken.
     SqliteDatabase::Pointer takeDatabase() override;
     int actions() const { return m_actions; }
+    // Where the load reports progress.
+    QSharedPointer<Notification> notification() const { return m_notification; }
     void resetDatabase();
 
     // The embedded schema files of a new library database, in the order they run.

@@ -1,6 +1,7 @@
 #include "DocumentFolderMapper.h"
 
 #include "data/DocumentMapper.h"
+#include "data/LoadSlicer.h"
 #include "shared/sqlite/SqlQuery.h"
 
 DocumentFolderMapper::DocumentFolderMapper(SqliteDatabase::Pointer database,
@@ -33,7 +34,7 @@ DocumentFolderMapper::execAndReadDocumentFolderQuery(SqlQuery *query)
     QList<Link> links;
     if (!query->exec())
         return links;
-    while (query->next())
+    while (query->next() && LoadSlicer::pass())
         links.append({query->value(0).toInt(), query->value(1).toInt()});
     return links;
 }

@@ -14,6 +14,7 @@
 #endif
 
 #include "data/FieldDescriptor.h"
+#include "data/LoadSlicer.h"
 #include "data/StoredEnumText.h"
 #include "data/ZoteroApiMapper.h"
 #include "libCorvanta/Uuid.h"
@@ -591,6 +592,7 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     // one after the other (the decryption of pages does not run well in
     // parallel); the records are built on workers meanwhile.
     QHash<int, LoadedLists> lists;
+    LoadSlicer::startStage(QCoreApplication::translate("LoadSlicer", "%L1 rows of lists read"));
     readDocumentLists(&lists);
 
     QThreadPool workers;
@@ -598,6 +600,7 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     // parsing the files' URLs, falls behind); on a single core everything
     // runs here, one step after the other.
     workers.setMaxThreadCount(qBound(0, QThread::idealThreadCount() - 1, 2));
+    LoadSlicer::startStage(QCoreApplication::translate("LoadSlicer", "%L1 documents read"));
     std::vector<std::unique_ptr<DocumentRowBatch>> batches = readDocumentRows(&lists, &workers);
     // What is left are lists of documents without a row.
     lists.clear();
@@ -605,17 +608,22 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     // The order of the records is the one a hash by id gives. The hash,
     // made while the workers finish the records, holds where each record
     // is; the records are moved, not copied, into the list in its order.
+    LoadSlicer::checkpoint();
+    LoadSlicer::startStage(QCoreApplication::translate("LoadSlicer", "%L1 documents ordered"));
     QHash<int, int> positions;
     positions.reserve(int(batches.size() * DocumentRowBatchSize));
-    for (size_t batch = 0; batch < batches.size(); ++batch) {
+    for (size_t batch = 0; batch < batches.size() && LoadSlicer::pass(0); ++batch) {
         const std::vector<int> &ids = batches[batch]->ids;
         for (size_t at = 0; at < ids.size(); ++at)
             positions.insert(ids[at], int(batch * DocumentRowBatchSize + at));
+        LoadSlicer::pass(int(ids.size()));
     }
-    workers.waitForDone();
+    LoadSlicer::waitForDone(&workers);
     QList<Document::Pointer> loaded;
     loaded.reserve(positions.size());
     for (auto it = positions.constBegin(); it != positions.constEnd(); ++it) {
+        if (!LoadSlicer::pass())
+            break;
         const size_t position = size_t(it.value());
         loaded.append(Document::Pointer());
         loaded.last().swap(batches[position / DocumentRowBatchSize]
@@ -623,6 +631,7 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     }
     positions.clear();
     batches.clear();
+    LoadSlicer::checkpoint();
 #ifdef __GLIBC__
     // The rows and lists passed through the loading thread's heap and the
     // records were made on the workers': give back what they left free, so
@@ -664,6 +673,8 @@ DocumentMapper::readDocumentRows(QHash<int, LoadedLists> *lists, QThreadPool *wo
     };
     const int idColumn = order.size();
     while (query.next()) {
+        if (!LoadSlicer::pass())
+            break;
         if (batches.empty() || batches.back()->rows.size() == DocumentRowBatchSize) {
             if (!batches.empty())
                 buildBatch();
@@ -700,6 +711,8 @@ void DocumentMapper::readDocumentKeywords(const QString &table, const QString &c
         return;
     ListsById listsById(lists);
     while (query.next()) {
+        if (!LoadSlicer::pass())
+            break;
         const SqliteQuery::RowLock lock(query);
         (listsById[query.intValue(0)].*list).append(query.stringValue(1));
     }
@@ -722,6 +735,8 @@ void DocumentMapper::readDocumentContributors(QHash<int, LoadedLists> *lists)
     auto lastField = fieldOfContribution.constEnd();
     bool haveLast = false;
     while (query.next()) {
+        if (!LoadSlicer::pass())
+            break;
         const SqliteQuery::RowLock lock(query);
         if (readChangedText(query, 1, &lastContribution, haveLast)) {
             lastField = fieldOfContribution.constFind(lastContribution);
@@ -756,6 +771,8 @@ void DocumentMapper::readDocumentUrls(QHash<int, LoadedLists> *lists)
         return;
     ListsById listsById(lists);
     while (query.next()) {
+        if (!LoadSlicer::pass())
+            break;
         const SqliteQuery::RowLock lock(query);
         const QUrl url = QUrl::fromEncoded(storedBytes(query, 1), QUrl::TolerantMode);
         if (url.isEmpty())
@@ -780,6 +797,8 @@ void DocumentMapper::readDocumentFiles(QHash<int, LoadedLists> *lists)
         return;
     ListsById listsById(lists);
     while (query.next()) {
+        if (!LoadSlicer::pass())
+            break;
         int documentId = 0;
         QString hash;
         QByteArray localUrl;
@@ -866,6 +885,8 @@ QVector<DocumentMapper::SyncData> DocumentMapper::fetchSyncInfo()
     bool lastKnown = false;
     RemoteEnums::RemoteStatusType lastStatus = RemoteEnums::ObjectUnchanged;
     while (query->next()) {
+        if (!LoadSlicer::pass())
+            break;
         SyncData data;
         bool changed = false;
         {

@@ -7,6 +7,7 @@
 
 #include "data/Folder.h"
 #include "data/Group.h"
+#include "data/LoadSlicer.h"
 
 #include "data/FilterCountBatch.h"
 #include "shared/log/ApplicationLog.h"
@@ -592,6 +593,9 @@ std::vector<Filter::FirstCount> Filter::countInOnePass(const QList<Document::Poi
     std::vector<int> looking;
     looking.reserve(size_t(children.size()));
     for (const Document::Pointer &document : candidates) {
+        // A library's first count is part of its load: the load's event
+        // loop rounds come between documents (nothing changes them then).
+        LoadSlicer::pass();
         looking = lookingAtAll;
         const auto found = waiting.find(document.data());
         if (found != waiting.end()) {

@@ -20,6 +20,7 @@
 #include "data/GroupFolderMapper.h"
 #include "data/ImportHistoryMapper.h"
 #include "data/LibraryGroup.h"
+#include "data/LoadSlicer.h"
 #include "data/OnlineEventTracker.h"
 #include "data/QueuedObserverHandOver.h"
 #include "data/SharedGroup.h"
@@ -39,6 +40,7 @@
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqlSavepoint.h"
 #include "shared/sqlite/SqlTransaction.h"
+#include "shared/sqlite/SqliteQuery.h"
 #include "shared/sqlite/SqliteUtils.h"
 #include "shared/text/DateUtils.h"
 
@@ -151,6 +153,12 @@ qint64 storedMSecs(const QDateTime &time)
 
 LocalDataStore::LocalDataStore(const QString &path, const Account &account, QString key,
                                QObject *parent, const QSharedPointer<DatabaseLoader> &loader)
+    : LocalDataStore(path, account, key, parent, loader, LoadEndsHere)
+{ }
+
+LocalDataStore::LocalDataStore(const QString &path, const Account &account, QString key,
+                               QObject *parent, const QSharedPointer<DatabaseLoader> &loader,
+                               LoadEnd end)
     : DataStore(parent)
     , m_account(account)
     , m_key(key)
@@ -197,6 +205,12 @@ LocalDataStore::LocalDataStore(const QString &path, const Account &account, QStr
 
     StatusMessage status(tr("Loading your library data..."));
 
+    // The rest runs in slices, the loading notification showing progress.
+    auto *loaderImpl = qobject_cast<DatabaseLoaderImpl *>(usedLoader.data());
+    if (QCoreApplication::instance() && thread() == QCoreApplication::instance()->thread())
+        m_loadSlicer.reset(new LoadSlicer(loaderImpl ? loaderImpl->notification()
+                                                     : Notification::Pointer()));
+
     auto *libraryGroup = new LibraryGroup(this, this);
     const QList<Folder *> folders = m_groupFolderMapper->fetchAllFolders(&m_folderIdMap, this);
     readDocuments(AllDocuments, {});
@@ -211,15 +225,46 @@ LocalDataStore::LocalDataStore(const QString &path, const Account &account, QStr
     connect(this, &LocalDataStore::documentRemoved, AnnotationsService::instance().data(),
             &AnnotationsService::onDocumentRemoved, Qt::DirectConnection);
 
+    LoadSlicer::checkpoint();
     m_annotationService->loadAll();
 
     connectGroup(libraryGroup);
     connectGroup(externalLibraryGroup);
+    if (end == LoadEndsHere)
+        endLoad();
+}
+
+bool LocalDataStore::stopIfLoadCancelled()
+{
+    if (m_loadCancelled)
+        return true;
+    if (!m_loadSlicer || !m_loadSlicer->isCancelled())
+        return false;
+    m_loadCancelled = true;
+    LOG << "The library load was cancelled";
+    if (m_openError.code == DatabaseLoader::OpenError::NoError)
+        m_openError = {DatabaseLoader::OpenError::LoadCancelledError,
+                       tr("The program quit before the library was loaded")};
+    // The store holds part of the library: whatever it would write from
+    // now on (recounts, marks, clean-ups) could only be wrong.
+    if (m_database) {
+        SqliteQuery readOnly(m_database);
+        if (!readOnly.exec(QStringLiteral("PRAGMA query_only = ON")))
+            LOG << "Cannot stop writes to the part-loaded library";
+    }
+    return true;
+}
+
+void LocalDataStore::endLoad()
+{
+    stopIfLoadCancelled();
+    m_loadSlicer.reset();
 }
 
 LocalDataStore::~LocalDataStore()
 {
-    removeUnusedFiles();
+    if (!m_loadCancelled)
+        removeUnusedFiles();
 
     m_syncedEventLog.reset();
     m_annotationMapper.reset();
@@ -278,16 +323,20 @@ QString LocalDataStore::getOrCreateSessionId()
 QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const QList<int> &)
 {
     const QList<Document::Pointer> documents = m_documentMapper->fetchAllDocuments();
+    LoadSlicer::startStage(QCoreApplication::translate("LoadSlicer", "%L1 folder links read"));
     LinksByDocument links(m_documentFolderMapper->documentFoldersNotRemoved());
     m_documentIdMap.reserve(m_documentIdMap.size() + documents.size());
     m_documentUuidMap.reserve(m_documentUuidMap.size() + documents.size());
     // Each folder with the documents it takes in.
     QList<QPair<Folder *, QList<Document::Pointer>>> filed;
     QHash<Folder *, int> filedAt;
+    LoadSlicer::startStage(QCoreApplication::translate("LoadSlicer", "%L1 documents filed"));
     // One pass, each record visited once: a library does not fit in the
     // caches, and each pass of its own over the records costs as much as
     // the work it does.
     for (const Document::Pointer &document : documents) {
+        if (!LoadSlicer::pass())
+            break;
         const int id = int(document->id());
         m_documentIdMap.insert(document, id);
         // Filed before the store observes the record: nothing else holds it
@@ -311,6 +360,8 @@ QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const
         // Files the uuid too.
         connectDocument(document);
     }
+    if (stopIfLoadCancelled())
+        return documents;
     for (int i = links.unreachedCount(); i > 0; --i)
         LOG << "ASSERT: (document)";
     {
@@ -327,8 +378,10 @@ QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const
                     marked.append(document);
             }
         }
-        for (const auto &folderDocuments : qAsConst(filed))
+        for (const auto &folderDocuments : qAsConst(filed)) {
             folderDocuments.first->addLoadedDocuments(folderDocuments.second);
+            LoadSlicer::checkpoint();
+        }
         for (const Document::Pointer &document : qAsConst(marked)) {
             if (!document->fieldValue<bool>(DocumentEnums::HideFromCorvantaWebIndexField)
                 && !m_webIndexMarksClearedOnLoad.contains(document))

@@ -26,6 +26,7 @@ class DocumentFolderMapper;
 class EventLog;
 class EventMapper;
 class GroupFolderMapper;
+class LoadSlicer;
 class ImportHistoryManager;
 class NotDuplicatesMapper;
 class OnlineEventTracker;
@@ -75,6 +76,12 @@ public:
     LocalDataStore(const QString &path, const Account &account, QString key,
                    QObject *parent = nullptr, const QSharedPointer<DatabaseLoader> &loader = {});
     ~LocalDataStore() override;
+
+    // The load returns to the event loop between slices of its work; a quit
+    // asked for meanwhile cancels it. A cancelled load leaves the store
+    // closed (openError() says so) over what it had read, and nothing of it
+    // reaches the file.
+    bool loadCancelled() const { return m_loadCancelled; }
 
     // DataStore
     QList<Group *> groups() const override;
@@ -188,6 +195,17 @@ private slots:
     void removeUnusedFiles();
 
 protected:
+    // Who ends the load that the constructor starts: the constructor, or a
+    // deriving store that loads more and calls endLoad() when done.
+    enum LoadEnd { LoadEndsHere, LoadGoesOn };
+
+    LocalDataStore(const QString &path, const Account &account, QString key, QObject *parent,
+                   const QSharedPointer<DatabaseLoader> &loader, LoadEnd end);
+    // Whether the load was cancelled; the first to see it closes the store
+    // and makes its connection refuse writes.
+    bool stopIfLoadCancelled();
+    void endLoad();
+
     QList<Document::Pointer> readDocuments(DocumentSelectMode mode, const QList<int> &ids);
     void connectDocument(Document::Pointer document);
     void disconnectDocument(Document::Pointer document);
@@ -233,4 +251,7 @@ protected:
 
 private:
     QScopedPointer<QueuedObserverHandOver> m_handOver;
+    // While the constructors load the library.
+    QScopedPointer<LoadSlicer> m_loadSlicer;
+    bool m_loadCancelled = false;
 };

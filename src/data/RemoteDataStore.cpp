@@ -14,6 +14,7 @@
 #include "data/FolderSyncMap.h"
 #include "data/GroupFolderMapper.h"
 #include "data/LibraryGroup.h"
+#include "data/LoadSlicer.h"
 #include "data/MergeDataMapper.h"
 #include "data/MyPublicationsFilter.h"
 #include "data/NotificationTemplateMap.h"
@@ -55,6 +56,8 @@
 namespace {
 
 const int AutoSyncInterval = 3600000;
+// The documents a group takes in at a time while the library loads.
+const int LoadFilingPart = 1000;
 
 const QString coloredAnnotationFeatureFlag = QStringLiteral("corvanta.dorazer.colored_annotations");
 const QString groupsOverviewAnnotationFeatureFlag
@@ -93,7 +96,8 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
                                  const QSharedPointer<Notification> &notification,
                                  const QSharedPointer<SyncActionFactory> &factory)
     : LocalDataStore(path, account, account.databaseKey(), parent,
-                     QSharedPointer<DatabaseLoader>(new DatabaseLoaderImpl(notification, {})))
+                     QSharedPointer<DatabaseLoader>(new DatabaseLoaderImpl(notification, {})),
+                     LoadGoesOn)
 {
     m_syncTokenMapper = SyncTokenMapper::create(m_database, this);
     m_folderSyncMap.reset(new FolderSyncMap(m_groupFolderMapper.data()));
@@ -111,10 +115,15 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
 
     loadGroups();
     linkFoldersToGroups();
-    loadDocumentsSyncStatus();
-    loadRemovedUnconfirmedCreations();
-    loadUnconfirmedTrashMoves();
-    recordWebIndexMarksClearedOnLoad();
+    LoadSlicer::checkpoint();
+    if (!stopIfLoadCancelled())
+        loadDocumentsSyncStatus();
+    if (!stopIfLoadCancelled()) {
+        loadRemovedUnconfirmedCreations();
+        loadUnconfirmedTrashMoves();
+        recordWebIndexMarksClearedOnLoad();
+    }
+    LoadSlicer::checkpoint();
     const QList<Group *> groups = m_groups.values();
     for (Group *group : groups) {
         if (!group) {
@@ -135,6 +144,7 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
     // What is left of a suspended hour is taken up exactly.
     m_autoSyncTimer->setTimerType(Qt::PreciseTimer);
     connect(m_autoSyncTimer, &QTimer::timeout, this, &RemoteDataStore::syncAll);
+    endLoad();
 }
 
 RemoteDataStore::~RemoteDataStore()
@@ -253,9 +263,10 @@ void RemoteDataStore::linkFoldersToGroups()
 
 void RemoteDataStore::loadDocumentsSyncStatus()
 {
+    LoadSlicer::startStage(tr("%L1 sync states read"));
     const QVector<DocumentMapper::SyncData> rows = m_documentMapper->fetchSyncInfo();
-    // Filed into their groups at the end, one batch a group: each filing
-    // recounts the group's folders.
+    // Filed into their groups at the end, one count a group: each count
+    // takes in the group's folders.
     QHash<Group *, QList<Document::Pointer>> filed;
     m_documentStatus.reserve(m_documentStatus.size() + rows.size());
     m_localToRemoteUuidMap.reserve(m_localToRemoteUuidMap.size() + rows.size());
@@ -263,7 +274,10 @@ void RemoteDataStore::loadDocumentsSyncStatus()
     int lastGroupId = 0;
     Group *lastGroup = nullptr;
     QList<Document::Pointer> *lastFiled = nullptr;
+    LoadSlicer::startStage(tr("%L1 documents given their sync state"));
     for (const DocumentMapper::SyncData &row : rows) {
+        if (!LoadSlicer::pass())
+            break;
         if (!lastFiled || row.groupId != lastGroupId) {
             lastGroupId = row.groupId;
             lastGroup = m_groups.value(row.groupId);
@@ -306,8 +320,18 @@ void RemoteDataStore::loadDocumentsSyncStatus()
             markDocumentAsModified(row.documentId);
         }
     }
-    for (auto it = filed.cbegin(); it != filed.cend(); ++it)
-        it.key()->addDocuments(it.value());
+    // In parts, a slice's worth each, counted once at the end: a first
+    // count of the whole group, which the load's slicer cuts too.
+    LoadSlicer::startStage(tr("%L1 documents counted"));
+    for (auto it = filed.cbegin(); it != filed.cend(); ++it) {
+        const QList<Document::Pointer> &documents = it.value();
+        it.key()->beginCountBatch();
+        for (int at = 0; at < documents.size(); at += LoadFilingPart) {
+            it.key()->addDocuments(documents.mid(at, LoadFilingPart));
+            LoadSlicer::checkpoint();
+        }
+        it.key()->endCountBatch();
+    }
 }
 
 QStringList RemoteDataStore::groupRemoteUuids()

@@ -87,8 +87,14 @@ void StartupManager::restart()
         resetCorvantaDorazer();
         return;
     }
+    // A window that stays (one of the program's dialogs refused to close)
+    // keeps its library open and shown: the next window, or the wizard's,
+    // would put another library in its place under it.
+    if (!closeMainWindow(true)) {
+        showErrorCantCloseCorvantaDorazer(tr("Restart could not exit Corvanta Dorazer"));
+        return;
+    }
     if (!isSafeToOpen() || isOnBoardingNeeded()) {
-        closeMainWindow(true);
         commenceOnboarding();
         return;
     }
@@ -96,7 +102,6 @@ void StartupManager::restart()
     session.setRefreshToken(activeRefreshToken());
     session.setAccessToken(
             Settings::global()->value(Settings::CorvantaWeb_OAuth2AccessTokenCommandLine).toString());
-    closeMainWindow(true);
     createAndShowMainWindow(true);
 }
 
@@ -252,6 +257,11 @@ bool StartupManager::closeMainWindow(bool closeAllWindows)
         delete m_mainWindow.data();
     }
     QApplication::setQuitOnLastWindowClosed(true);
+    // The window that stays takes the links again.
+    if (m_mainWindow) {
+        if (CorvantaApplication *application = startupManagerApplication())
+            application->setUseLinksQueue(false);
+    }
     return m_mainWindow.isNull();
 }
 

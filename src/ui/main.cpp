@@ -137,23 +137,28 @@ int main(int argc, char **argv)
     if (!CorvantaLinkHandlerInstaller::isHandlerInstalled())
         CorvantaLinkHandlerInstaller::installHandler();
 
-    std::unique_ptr<StartupManager> startupManager(
-            new StartupManager(&ProgramStartup::makeMainWindow));
-    startupManager->start(*options);
-
     // The system asks the program to stop (a log-out, a service manager,
     // Ctrl+C): it quits as the Quit command does. Open dialogs close first,
     // the main window saves its state as it closes, and the event loops of
-    // dialogs end with the application's.
+    // dialogs end with the application's. Watched from before the window is
+    // made: a quit while the library loads cancels the load.
+    bool quitBeforeStart = false;
     std::unique_ptr<TerminationSignalHandler> terminationSignals(new TerminationSignalHandler);
     QObject::connect(terminationSignals.get(), &TerminationSignalHandler::terminationRequested,
-                     application.get(), [](int signalNumber) {
+                     application.get(), [&quitBeforeStart](int signalNumber) {
                          LOG << "Signal" << signalNumber << "asks the program to quit";
+                         quitBeforeStart = true;
                          QApplication::closeAllWindows();
                          QCoreApplication::quit();
                      });
 
-    const int status = application->execute();
+    std::unique_ptr<StartupManager> startupManager(
+            new StartupManager(&ProgramStartup::makeMainWindow));
+    startupManager->start(*options);
+
+    // A quit asked for before the application's loop runs would be lost
+    // once it starts.
+    const int status = quitBeforeStart ? 0 : application->execute();
 
     startupManager.reset();
     FileDebugLog::removeOldLogs(Locations::logFilePath(), 3);

@@ -119,7 +119,8 @@ private:
         environment.insert(QStringLiteral("DISPLAY"), m_displayName);
         tool.setProcessEnvironment(environment);
         tool.start(QStringLiteral("xdotool"), arguments);
-        const bool finished = tool.waitForFinished(15000);
+        // Stretched like every wait: a key press given up on is lost.
+        const bool finished = tool.waitForFinished(TestTime::scaled(15000));
         if (ok)
             *ok = finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
         return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
@@ -249,7 +250,7 @@ private:
     {
         focus(window);
         keys({QStringLiteral("ctrl+q")});
-        if (!program.waitForFinished(60000)) {
+        if (!program.waitForFinished(TestTime::scaled(60000))) {
             program.kill();
             program.waitForFinished(10000);
             return -1;

@@ -9,8 +9,79 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 
 #include <sys/resource.h>
+
+namespace {
+
+const char *const BibtexLimitFolderVariable = "CORVANTA_BIBTEX_LIMIT_FOLDER";
+
+int bibtexLimitFailure(int code, const QString &why)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    return code;
+}
+
+// In a child process: syncs a library into the folder the parent names,
+// then writes a change while the process may not make a file larger than
+// 8 KiB (as on a full disk), then one more once there is room again. Exit
+// code 0 with the log on standard error when the old file stayed whole
+// through the failed write and the later change was written.
+int bibtexSyncOverFileSizeLimit()
+{
+    Document::initClass();
+    const QString folder = QString::fromLocal8Bit(qgetenv(BibtexLimitFolderVariable));
+    BibtexSyncFixture f;
+    const Document::Pointer document
+            = BibtexSyncFixture::add(f.library, QStringLiteral("Old"), QStringLiteral("K"));
+    f.syncFolder = folder;
+    f.configure(QStringLiteral("SingleFile"));
+    if (!f.settle())
+        return bibtexLimitFailure(2, QStringLiteral("the first run did not end"));
+    const QString old = f.read(QStringLiteral("library.bib"));
+    if (!old.contains(QStringLiteral("{Old}")))
+        return bibtexLimitFailure(3, QStringLiteral("first file: ") + old);
+
+    document->setFieldValue(DocumentEnums::TitleField, QString(20000, QLatin1Char('n')));
+    if (!f.deliver())
+        return bibtexLimitFailure(2, QStringLiteral("the change was not delivered"));
+    // Writes past the limit fail with EFBIG instead of ending the process.
+    struct rlimit saved = {};
+    if (::getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return bibtexLimitFailure(4, QStringLiteral("no file size limit to read"));
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 8192;
+    if (::setrlimit(RLIMIT_FSIZE, &limited) != 0)
+        return bibtexLimitFailure(4, QStringLiteral("the file size limit cannot be set"));
+    bool settled = false;
+    QString logged;
+    {
+        LogCapture log;
+        settled = f.settle();
+        logged = log.text();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::fprintf(stderr, "%s\n", qPrintable(logged));
+    if (!settled)
+        return bibtexLimitFailure(2, QStringLiteral("the limited run did not end"));
+    if (f.read(QStringLiteral("library.bib")) != old)
+        return bibtexLimitFailure(5, QStringLiteral("the old file was replaced: ")
+                                          + f.read(QStringLiteral("library.bib")).left(200));
+    if (f.files() != QStringList {QStringLiteral("library.bib")})
+        return bibtexLimitFailure(6, QStringLiteral("left beside it: ") + f.files().join(' '));
+
+    // Room again: the next change is written.
+    document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("New"));
+    if (!f.settle())
+        return bibtexLimitFailure(2, QStringLiteral("the last run did not end"));
+    return 0;
+}
+
+} // namespace
+
+CORVANTA_TEST_CHILD(bibtexSyncOverFileSizeLimit, bibtexSyncOverFileSizeLimit)
 
 // The BibTeX files of a real synced library, kept by the sync service on
 // the real scheduler's thread, read back from a temporary sync folder.
@@ -408,41 +479,29 @@ private slots:
     }
 
     // A file limit reached half-way (as a full disk would be) leaves the
-    // old file whole and no part of the new one.
+    // old file whole and no part of the new one. The limit holds for the
+    // whole process, so the library and the service run in a child.
     void aFullDiskKeepsTheOldFile()
     {
-        BibtexSyncFixture f;
-        const Document::Pointer document
-                = BibtexSyncFixture::add(f.library, QStringLiteral("Old"), QStringLiteral("K"));
-        f.configure(QStringLiteral("SingleFile"));
-        QVERIFY(f.settle());
-        const QString old = f.read(QStringLiteral("library.bib"));
-        QVERIFY(old.contains(QStringLiteral("{Old}")));
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("sync"));
+        qputenv(BibtexLimitFolderVariable, folder.toLocal8Bit());
+        QByteArray standardError;
+        const int code = TestRegistry::runChild(QStringLiteral("bibtexSyncOverFileSizeLimit"),
+                                                &standardError);
+        qunsetenv(BibtexLimitFolderVariable);
+        QVERIFY2(code == 0, qPrintable(QString::number(code) + QLatin1Char(' ')
+                                       + QString::fromLocal8Bit(standardError.right(3000))));
+        QVERIFY2(standardError.contains("Unable to write BibTeX file"),
+                 standardError.right(3000).constData());
 
-        document->setFieldValue(DocumentEnums::TitleField, QString(20000, QLatin1Char('n')));
-        QVERIFY(f.deliver());
-        // Writes past the limit fail with EFBIG instead of ending the process.
-        struct rlimit saved = {};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const sighandler_t previous = ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limited = saved;
-        limited.rlim_cur = 8192;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-        LogCapture log;
-        const bool settled = f.settle();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        ::signal(SIGXFSZ, previous);
-        QVERIFY(settled);
-
-        QCOMPARE(f.read(QStringLiteral("library.bib")), old);
-        QCOMPARE(f.files(), QStringList {"library.bib"});
-        QVERIFY2(log.text().contains(QStringLiteral("Unable to write BibTeX file")),
-                 qPrintable(log.text()));
-
-        // Room again: the next change is written.
-        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("New"));
-        QVERIFY(f.settle());
-        QVERIFY(f.read(QStringLiteral("library.bib")).contains(QStringLiteral("{New}")));
+        // What the child wrote once there was room again, and nothing else.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {"library.bib"});
+        QFile file(QDir(folder).filePath(QStringLiteral("library.bib")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("{New}"));
+        QVERIFY(!text.contains("nnnn"));
     }
 
     // Another account may plant links in a folder it can write to; the

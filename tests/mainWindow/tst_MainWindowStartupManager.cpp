@@ -25,13 +25,33 @@
 #include "ui/dialogs/RestoreBackupDialog.h"
 #include "ui/widgets/CustomLabelCheckBox.h"
 
+#include <QCloseEvent>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QtTest>
 
 #include <memory>
+
+// Stands for a dialog that asks before it closes and is told no (the
+// conflicts dialog, say).
+class MainWindowRefusingDialog : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (refuse)
+            event->ignore();
+        else
+            QDialog::closeEvent(event);
+    }
+};
 
 // The start-up manager with the program's own window maker: the window the
 // widget factory makes over the signed-in account's library, the wizard
@@ -217,6 +237,53 @@ private slots:
         auto *again = qobject_cast<MainWindow *>(m_manager->mainWindow());
         QVERIFY(again && again->isVisible());
         QCOMPARE(again->dataStore()->account().profileUuid(), startupProfile);
+    }
+
+    // A dialog that asks before it closes and is told no keeps the window:
+    // the sign-out stops there, and the window keeps the library its tabs
+    // and panes show. A wizard opened under it would let the user sign in
+    // again, and the next window would put a new library in its place.
+    void signOutStopsWhileADialogWillNotClose()
+    {
+        QPointer<MainWindow> window = startSignedIn();
+        QVERIFY(window);
+        bool viewersGone = false;
+        QPointer<PdfViewer> viewer = openAnnotatedTabs(window, &viewersGone);
+        QVERIFY(viewer);
+        QPointer<DataStore> store = window->dataStore();
+        QPointer<MainWindowRefusingDialog> dialog = new MainWindowRefusingDialog(window);
+        dialog->setModal(true);
+        dialog->show();
+        StartupBoxAnswer box {QMessageBox::Ok};
+
+        IStartupManager::instance()->signOutAndRestart(false);
+        QVERIFY(TestTime::waitFor(
+                [&] { return box.count == 1 || m_manager->onBoardingDialog() != nullptr; },
+                10000));
+        if (OnBoardingDialog *wizard = m_manager->onBoardingDialog()) {
+            // As a user could go on from there.
+            startupSignIn(wizard);
+            TestTime::waitFor([&] { return m_manager->mainWindow() != window.data(); }, 15000);
+        }
+        // The tab in the window that stayed scrolls and takes a note.
+        QVERIFY(viewer);
+        viewer->pdfWidget()->goToPage(1);
+        QVERIFY(viewer->createNote(PdfPoint(1, QPointF(120, 120)), QStringLiteral("after")));
+        QCOMPARE(box.title, QStringLiteral("Unable to close Corvanta Dorazer"));
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(m_manager->mainWindow(), window.data());
+        QCOMPARE(m_manager->onBoardingDialog(), nullptr);
+        QVERIFY(store);
+        QCOMPARE(IDatabaseService::instance()->dataStore().data(), store.data());
+
+        // Once the dialog lets go, the sign-out ends in the wizard.
+        dialog->refuse = false;
+        IStartupManager::instance()->signOutAndRestart(false);
+        QVERIFY(TestTime::waitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
+        QVERIFY(!viewer);
+        QVERIFY(viewersGone);
     }
 
     void restoreEndsInTheWizardWithTheBackup()

@@ -18,8 +18,22 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QThread>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#ifdef __SANITIZE_ADDRESS__
+// The address sanitizer's count of the bytes allocated and not yet freed
+// (GCC ships no header that declares it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -101,10 +115,17 @@ public:
 private:
     static qint64 resident()
     {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer keeps freed blocks aside for a while, so the
+        // process's size says little of what is held; the bytes allocated
+        // and not yet freed do.
+        return qint64(__sanitizer_get_current_allocated_bytes());
+#else
         QFile statm(QStringLiteral("/proc/self/statm"));
         if (!statm.open(QIODevice::ReadOnly))
             return 0;
         return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+#endif
     }
     qint64 m_start;
     QAtomicInteger<qint64> m_peak {0};
@@ -145,7 +166,48 @@ public slots:
     void onFailed() { outcomes.append("failed"); }
 };
 
+// The restore children's small disk: a file system of this size, mounted
+// (in a mount namespace of the child's own) where the parent says.
+const char *const RestoreSpaceMountVariable = "CORVANTA_RESTORE_SPACE_MOUNT";
+const char *const RestoreSpaceZipsVariable = "CORVANTA_RESTORE_SPACE_ZIPS";
+const int RestoreSpaceMegabytes = 24;
+const int RestoreSpaceSkipped = 77;
+
+// In a child process: mounts a small file system as its temporary folder,
+// where a restore unpacks, then prints for each zip given "unpacked" or what
+// the restore told the user. Exit code 77 when no file system can be
+// mounted here (no right to, or a thread already running).
+int restoreOnASmallDisk(int &argc, char **argv)
+{
+    const QByteArray mountPoint = qgetenv(RestoreSpaceMountVariable);
+    const QByteArray options = "size=" + QByteArray::number(RestoreSpaceMegabytes) + "m";
+    if (::unshare(CLONE_NEWNS) != 0
+        || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options.constData()) != 0) {
+        std::fprintf(stderr, "no file system of its own: %s\n", std::strerror(errno));
+        return RestoreSpaceSkipped;
+    }
+    qputenv("TMPDIR", mountPoint);
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    for (const QByteArray &path : qgetenv(RestoreSpaceZipsVariable).split('\n')) {
+        if (RestoreJob(QString::fromLocal8Bit(path), RestoreJob::CheckOnly).unzipContent()) {
+            out << "unpacked\n";
+            continue;
+        }
+        RestoreJob job(QString::fromLocal8Bit(path), RestoreJob::CheckOnly);
+        QStringList told;
+        QObject::connect(&job, &RestoreJob::message,
+                         [&told](const QString &text) { told.append(text); });
+        job.doRestore();
+        out << told.value(0) << '\n';
+    }
+    return 0;
+}
+
 } // namespace
+
+CORVANTA_TEST_APPLICATION_CHILD(restoreOnASmallDisk, restoreOnASmallDisk)
 
 class RestoreJobTest : public QObject
 {
@@ -468,6 +530,48 @@ private slots:
         const qint64 growth = watch.stop();
         QVERIFY(unzipped);
         QVERIFY2(growth < (100 << 20), qPrintable(QString::number(growth)));
+    }
+
+    // The unpacked entries must fit the disk they go to (twice, for the
+    // copy that is checked): a backup that does not fit is refused before
+    // anything is written, one just small enough is unpacked.
+    void aBackupLargerThanTheFreeSpaceIsRefused()
+    {
+        QTemporaryDir mountPoint;
+        const auto zipWithMonitorOf = [this](const QString &name, int megabytes) {
+            const QString path = m_scratch.filePath(name);
+            Corvanta::QZipWriter zip(path);
+            zip.addFile(QStringLiteral("info.json"), infoJson(m_account.profileUuid()));
+            RestoreTestStream noise(qint64(megabytes) << 20, true);
+            zip.addFile(QStringLiteral("monitor.sqlite"), &noise);
+            zip.close();
+            return path;
+        };
+        // Twice the entries and 16 MiB of room are needed.
+        const QStringList zips {zipWithMonitorOf(QStringLiteral("fits.zip"), 3),
+                                zipWithMonitorOf(QStringLiteral("too-large.zip"), 5)};
+        qputenv(RestoreSpaceMountVariable, QFile::encodeName(mountPoint.path()));
+        qputenv(RestoreSpaceZipsVariable, QFile::encodeName(zips.join(QLatin1Char('\n'))));
+        QByteArray standardError;
+        QByteArray standardOutput;
+        const int code = TestRegistry::runChild(QStringLiteral("restoreOnASmallDisk"),
+                                                &standardError, &standardOutput);
+        qunsetenv(RestoreSpaceMountVariable);
+        qunsetenv(RestoreSpaceZipsVariable);
+        if (code == RestoreSpaceSkipped)
+            QSKIP(standardError.trimmed().constData());
+        QVERIFY2(code == 0, standardError.right(2000).constData());
+
+        const QStringList told = QString::fromUtf8(standardOutput).split(QLatin1Char('\n'));
+        QCOMPARE(told.value(0), QStringLiteral("unpacked"));
+        QVERIFY2(told.value(1).startsWith(QStringLiteral(
+                         "This backup cannot be restored: it needs ")),
+                 qPrintable(told.value(1)));
+        QVERIFY2(told.value(1).contains(QStringLiteral("of free disk space, but only ")),
+                 qPrintable(told.value(1)));
+        // Nothing was left in the parent's folder the child mounted over.
+        QCOMPARE(QDir(mountPoint.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
     }
 
     // The library is replaced first; when the watched-folder database cannot

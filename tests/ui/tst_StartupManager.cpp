@@ -375,6 +375,38 @@ private slots:
         QCOMPARE(Account::emailSession(), QString());
     }
 
+    // A window that will not close (a dialog of it refused) stays the only
+    // one: no wizard opens under it, and it keeps taking the links.
+    void windowThatWillNotCloseStopsTheSignOut()
+    {
+        m_surroundings->storeCredentials(QStringLiteral("stored-refresh"));
+        m_manager->start(CommandLineOptions());
+        QPointer<StartupTestWindow> window = m_windows.last();
+        QVERIFY(window);
+        window->refuseToClose = true;
+        StartupBoxAnswer box {QMessageBox::Ok};
+
+        m_manager->signOutAndRestart(false);
+        QVERIFY(TestTime::waitFor([&] { return box.count == 1; }, 5000));
+        QCOMPARE(box.title, QStringLiteral("Unable to close Corvanta Dorazer"));
+        QCOMPARE(box.text, QStringLiteral("Restart could not exit Corvanta Dorazer\n"
+                                          "Please exit Corvanta Dorazer and try again."));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(m_manager->mainWindow(), window.data());
+        QCOMPARE(m_manager->onBoardingDialog(), nullptr);
+        QCOMPARE(m_windows.made.size(), 1);
+        // The sign-out itself went through: the next start asks again.
+        QCOMPARE(Account::emailSession(), QString());
+
+        // Once it closes, the sign-out ends in the wizard.
+        window->refuseToClose = false;
+        m_manager->signOutAndRestart(false);
+        QVERIFY(TestTime::waitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 5000));
+        QVERIFY(!window);
+        QCOMPARE(m_windows.made.size(), 1);
+    }
+
     void resetKeepsOnlyTheServers_data()
     {
         QTest::addColumn<int>("openApiMode");

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QThreadPool>
+
+#include "ui/Notification.h"
+
+// Cuts the load of a library on the GUI thread into slices, so that the
+// loading dialog repaints and shows how far the load got. The loops of the
+// load report each unit of work to pass(); once a slice has run its time,
+// the thread returns to the event loop for one round and the notification
+// shows the units done. A quit asked for during that round
+// (QCoreApplication::quit ends every running event loop) cancels the load:
+// from then on pass() answers false at once and the loops stop.
+//
+// One slicer a thread at a time; while it lives, the static calls reach it,
+// and without one they cost a thread-local look-up. Defined here in full:
+// the calls sit in the innermost loops of the load.
+class LoadSlicer
+{
+public:
+    // The longest a slice runs before the event loop gets its round.
+    static const int SliceMs = 20;
+    // The notification shows progress at least this often.
+    static const int ProgressMs = 100;
+
+    // Reports on the notification (null: none); gives it back its text and
+    // busy state at the end.
+    explicit LoadSlicer(const QSharedPointer<Notification> &notification)
+        : m_notification(notification)
+        , m_outer(running())
+    {
+        running() = this;
+        if (m_notification) {
+            m_baseText = m_notification->text();
+            m_baseBusy = m_notification->isBusy();
+        }
+        m_slice.start();
+        m_sinceProgress.start();
+    }
+
+    ~LoadSlicer()
+    {
+        running() = m_outer;
+        if (m_notification && m_stageStarted) {
+            m_notification->setText(m_baseText);
+            m_notification->setBusy(m_baseBusy);
+        }
+    }
+
+    LoadSlicer(const LoadSlicer &) = delete;
+    LoadSlicer &operator=(const LoadSlicer &) = delete;
+
+    static LoadSlicer *current() { return running(); }
+
+    // The text of the stage now running, with "%L1" for the units it did.
+    static void startStage(const QString &progressText)
+    {
+        LoadSlicer *slicer = running();
+        if (!slicer)
+            return;
+        slicer->m_stage = progressText;
+        slicer->m_stageStarted = true;
+        slicer->m_done = 0;
+        if (slicer->m_notification && !slicer->m_notification->isBusy())
+            slicer->m_notification->setBusy(true);
+        slicer->showProgress();
+    }
+
+    // Counts units of the stage; false once the load was cancelled.
+    static bool pass(int units = 1)
+    {
+        LoadSlicer *slicer = running();
+        return !slicer || slicer->passUnits(units);
+    }
+
+    // Between two steps that are not counted in units: ends the slice when
+    // it has run its time. False once the load was cancelled.
+    static bool checkpoint()
+    {
+        LoadSlicer *slicer = running();
+        if (!slicer)
+            return true;
+        if (!slicer->m_cancelled && slicer->m_slice.elapsed() >= SliceMs)
+            slicer->endSlice();
+        return !slicer->m_cancelled;
+    }
+
+    // Whether the running load was cancelled (false with none running).
+    static bool cancelled()
+    {
+        LoadSlicer *slicer = running();
+        return slicer && slicer->m_cancelled;
+    }
+
+    // Waits for the pool's tasks, giving the event loop its rounds. A
+    // cancelled load waits too: the tasks use what the caller owns.
+    static void waitForDone(QThreadPool *pool)
+    {
+        LoadSlicer *slicer = running();
+        if (!slicer) {
+            pool->waitForDone();
+            return;
+        }
+        while (!pool->waitForDone(SliceMs / 2))
+            slicer->endSlice();
+    }
+
+    bool isCancelled() const { return m_cancelled; }
+    // The slices the load was cut into, and the longest of them.
+    int sliceCount() const { return m_slices; }
+    qint64 longestSliceMs() const { return m_longestSliceMs; }
+
+private:
+    static LoadSlicer *&running()
+    {
+        static thread_local LoadSlicer *slicer = nullptr;
+        return slicer;
+    }
+
+    bool passUnits(int units)
+    {
+        if (m_cancelled)
+            return false;
+        m_done += units;
+        // Reading the clock costs more than a unit of the cheapest loops.
+        m_sinceClockRead += units;
+        if (m_sinceClockRead < 64)
+            return true;
+        m_sinceClockRead = 0;
+        if (m_slice.elapsed() >= SliceMs)
+            endSlice();
+        return !m_cancelled;
+    }
+
+    void endSlice()
+    {
+        ++m_slices;
+        m_longestSliceMs = qMax(m_longestSliceMs, m_slice.elapsed());
+        if (m_sinceProgress.elapsed() >= ProgressMs)
+            showProgress();
+        if (!m_cancelled && QCoreApplication::instance()) {
+            // One round of the event loop: what is pending now (the dialog's
+            // repaint, timers due, input), then back. Only a quit ends the
+            // round with another code.
+            const int roundDone = 1;
+            QEventLoop round;
+            QMetaObject::invokeMethod(
+                    &round, [&round] { round.exit(roundDone); }, Qt::QueuedConnection);
+            if (round.exec() != roundDone)
+                m_cancelled = true;
+        }
+        m_slice.restart();
+    }
+
+    void showProgress()
+    {
+        m_sinceProgress.restart();
+        if (m_notification && !m_stage.isEmpty())
+            m_notification->setText(m_baseText + QLatin1Char('\n') + m_stage.arg(m_done));
+    }
+
+    QSharedPointer<Notification> m_notification;
+    QString m_baseText;
+    bool m_baseBusy = false;
+    bool m_stageStarted = false;
+    QString m_stage;
+    qint64 m_done = 0;
+    int m_sinceClockRead = 0;
+    QElapsedTimer m_slice;
+    QElapsedTimer m_sinceProgress;
+    bool m_cancelled = false;
+    int m_slices = 0;
+    qint64 m_longestSliceMs = 0;
+    LoadSlicer *m_outer;
+};

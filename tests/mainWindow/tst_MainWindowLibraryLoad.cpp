@@ -1,0 +1,304 @@
+#include "LibraryLoadFixture.h"
+#include "common/TestRegistry.h"
+#include "common/TestTime.h"
+#include "mainWindow/MainWindowFixture.h"
+
+#include "data/DatabaseLoaderImpl.h"
+#include "data/LibraryGroup.h"
+#include "data/LocalDataStore.h"
+#include "data/NoOpFilter.h"
+#include "data/RemoteDataStore.h"
+#include "services/database/IDatabaseService.h"
+#include "shared/eventloop/StatusHandler.h"
+#include "shared/sqlite/LocalDatabaseHandler.h"
+#include "shared/sqlite/SqliteQuery.h"
+#include "ui/NotificationDialog.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The window's store is opened between these two: the status it shows
+// while it opens the store, and the store handed to the database service.
+const char libraryLoadStatus[] = "Loading sync data...";
+
+// Watches the opening of the library from a timer that ticks every 10 ms,
+// as the event loop lets it: the longest time between two ticks while the
+// store loads (the first from the start of the load, the last until its
+// end), the loading dialog's progress lines and its paints.
+class LibraryLoadWatch : public QObject
+{
+public:
+    LibraryLoadWatch()
+    {
+        m_ticker.setInterval(10);
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        connect(&m_ticker, &QTimer::timeout, this, &LibraryLoadWatch::tick);
+        connect(StatusHandler::instance(), &StatusHandler::statusChanged, this,
+                [this](const QString &status) {
+                    if (loadStart < 0 && status == QLatin1String(libraryLoadStatus)) {
+                        loadStart = m_clock.elapsed();
+                        m_lastTick = loadStart;
+                        m_lastProgress = loadStart;
+                    }
+                });
+        connect(IDatabaseService::instance().data(), &IDatabaseService::dataStoreChanged, this,
+                [this](const QSharedPointer<DataStore> &store) {
+                    if (!store || loadStart < 0 || loadEnd >= 0)
+                        return;
+                    loadEnd = m_clock.elapsed();
+                    longestGap = qMax(longestGap, loadEnd - m_lastTick);
+                });
+        m_clock.start();
+        m_ticker.start();
+    }
+
+    bool loading() const { return loadStart >= 0 && loadEnd < 0; }
+
+    qint64 loadStart = -1;
+    qint64 loadEnd = -1;
+    qint64 longestGap = 0;
+    qint64 longestProgressGap = 0;
+    QStringList progressLines;
+    int paints = 0;
+    QImage dialogShot;
+    // Called on each tick while the store loads.
+    std::function<void()> duringLoad;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && loading())
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void tick()
+    {
+        if (!loading())
+            return;
+        const qint64 now = m_clock.elapsed();
+        longestGap = qMax(longestGap, now - m_lastTick);
+        m_lastTick = now;
+        auto *dialog = qobject_cast<NotificationDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog != m_dialog) {
+            m_dialog = dialog;
+            dialog->installEventFilter(this);
+        }
+        const QLabel *label = dialog ? dialog->findChild<QLabel *>() : nullptr;
+        if (label && label->text() != progressLines.value(progressLines.size() - 1)) {
+            progressLines.append(label->text());
+            longestProgressGap = qMax(longestProgressGap, now - m_lastProgress);
+            m_lastProgress = now;
+            if (progressLines.size() == 4)
+                dialogShot = dialog->grab().toImage();
+        }
+        if (duringLoad)
+            duringLoad();
+    }
+
+    QElapsedTimer m_clock;
+    QTimer m_ticker;
+    qint64 m_lastTick = -1;
+    qint64 m_lastProgress = -1;
+    QPointer<NotificationDialog> m_dialog;
+};
+
+// The rows a load must leave as they were, as one digest.
+QByteArray libraryRowsDigest(const LibraryLoadFixture &library)
+{
+    const SqliteDatabase::Pointer db = LocalDatabaseHandler::loadDatabase(
+            library.dir.path(), library.account, library.name(), DatabaseLoaderImpl::schemaPaths(),
+            nullptr);
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    if (!db)
+        return {};
+    for (const char *table : {"Documents", "DocumentFolders", "DocumentTags",
+                              "DocumentContributors", "DocumentFiles", "Files", "RemoteDocuments",
+                              "Folders", "RemoteFolders", "Groups"}) {
+        SqliteQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table))))
+            return {};
+        while (query.next()) {
+            const int columns = query.columnCount();
+            for (int column = 0; column < columns; ++column)
+                digest.addData(query.value(column).toString().toUtf8() + '\x1f');
+            digest.addData("\x1e", 1);
+        }
+    }
+    LocalDatabaseHandler::unloadDatabase(db);
+    return digest.result();
+}
+
+// Makes the window of the fixture open the generated library, signed in as
+// its account, with no sync at the start.
+void pointWindowAtLibrary(const LibraryLoadFixture &library)
+{
+    Account::setProfileUuidSession(library.account.profileUuid());
+    Settings::global()->setValue(Settings::General_UserDataPath, library.dir.path(),
+                                 Settings::RunOnlyStorage);
+    Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
+                                 Settings::RunOnlyStorage);
+}
+
+const int libraryLoadTestDocuments = 20000;
+
+// Opens the window over the library named by the environment and quits
+// while the store loads, as a termination signal does; tells the parent how
+// far the load got and what the store said.
+int runQuitWhileLibraryLoadsChild(int &argc, char **argv)
+{
+    QApplication application(argc, argv);
+    LibraryLoadFixture::ensureApplication();
+    const QString folder = qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_FOLDER");
+    const QString profile = qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_PROFILE");
+    int quitAtLine = -1;
+    qint64 quitAt = -1;
+    bool cancelled = false;
+    int documents = -1;
+    qint64 quitToEnd = -1;
+    {
+        MainWindowFixture fixture;
+        Account::setProfileUuidSession(profile);
+        Settings::global()->setValue(Settings::General_UserDataPath, folder,
+                                     Settings::RunOnlyStorage);
+        Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
+                                     Settings::RunOnlyStorage);
+        LibraryLoadWatch watch;
+        QElapsedTimer clock;
+        clock.start();
+        watch.duringLoad = [&] {
+            // Well into the documents, as the dialog shows them.
+            const QString line = watch.progressLines.value(watch.progressLines.size() - 1);
+            if (quitAt < 0 && line.contains(QLatin1String("documents read"))
+                && !line.endsWith(QLatin1String("\n0 documents read"))) {
+                quitAt = clock.elapsed();
+                quitAtLine = watch.progressLines.size();
+                QApplication::closeAllWindows();
+                QCoreApplication::quit();
+            }
+        };
+        MainWindow *window = fixture.open();
+        quitToEnd = quitAt < 0 ? -1 : clock.elapsed() - quitAt;
+        if (auto *store = qobject_cast<LocalDataStore *>(window->dataStore())) {
+            cancelled = store->loadCancelled() && !store->isOpen();
+            documents = store->documentsModifiedSince(QDateTime(), {}).size();
+        }
+        fixture.close();
+    }
+    std::printf("quitAtLine=%d\ncancelled=%d\ndocuments=%d\nquitToEndMs=%lld\n", quitAtLine,
+                int(cancelled), documents, quitToEnd);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+CORVANTA_TEST_APPLICATION_CHILD(quitWhileLibraryLoadsChild, runQuitWhileLibraryLoadsChild)
+
+// A large library opens through the window while the loading dialog stays
+// live: the event loop runs every few milliseconds, the dialog paints and
+// shows how far the load got, and a quit meanwhile ends the load cleanly.
+class MainWindowLibraryLoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { LibraryLoadFixture::ensureApplication(); }
+
+    void cleanup() { Settings::global()->remove(Settings::Debug_DisableSyncOnStartup); }
+
+    void largeLibraryOpensWithTheLoadingDialogLive()
+    {
+        const LibraryLoadFixture library(LibraryLoadFixture::Synced, libraryLoadTestDocuments);
+        MainWindowFixture fixture;
+        pointWindowAtLibrary(library);
+        LibraryLoadWatch watch;
+        MainWindow *window = fixture.open();
+        QVERIFY(window);
+        QVERIFY2(watch.loadStart >= 0 && watch.loadEnd >= 0, "the store was not opened");
+        const qint64 loadMs = watch.loadEnd - watch.loadStart;
+
+        // The longest the load keeps the event loop away: a ticking timer
+        // misses at most this, however long the load takes.
+        const int bound = TestTime::scaled(250);
+        const QByteArray report = "load " + QByteArray::number(loadMs) + " ms, longest gap "
+                + QByteArray::number(watch.longestGap) + " ms, longest between progress lines "
+                + QByteArray::number(watch.longestProgressGap) + " ms, bound "
+                + QByteArray::number(bound) + " ms, " + QByteArray::number(watch.paints)
+                + " paints, " + QByteArray::number(watch.progressLines.size()) + " lines: " + watch.progressLines.join(QLatin1String(" | ")).toUtf8().left(600);
+        qInfo("%s", report.constData());
+        QVERIFY2(watch.longestGap <= bound, report.constData());
+        // The dialog shows the load going on and is painted while it does.
+        QVERIFY2(watch.progressLines.size() >= 3, report.constData());
+        QVERIFY2(watch.longestProgressGap <= bound, report.constData());
+        QVERIFY2(watch.paints >= 2, report.constData());
+        bool countsGrow = false;
+        for (const QString &line : qAsConst(watch.progressLines)) {
+            if (line.startsWith(QLatin1String("Loading database for 'reader@example.org'\n"))
+                && line.contains(QRegularExpression(QStringLiteral("\\n[1-9][0-9,]* documents read"))))
+                countsGrow = true;
+        }
+        QVERIFY2(countsGrow, report.constData());
+        if (!watch.dialogShot.isNull())
+            watch.dialogShot.save(QDir::temp().filePath(QStringLiteral("library-load-dialog.png")));
+
+        // The whole library, as the store loads it anywhere.
+        auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
+        QVERIFY(store);
+        QVERIFY(store->isOpen());
+        QVERIFY(!store->loadCancelled());
+        QCOMPARE(store->documentsModifiedSince(QDateTime(), {}).size(), libraryLoadTestDocuments);
+        auto *personal = qobject_cast<LibraryGroup *>(store->groupFromId(0));
+        QVERIFY(personal);
+        QCOMPARE(personal->allDocumentsFilter()->count(), libraryLoadTestDocuments);
+    }
+
+    void quitWhileTheLibraryLoadsStopsTheLoad()
+    {
+        LibraryLoadFixture library(LibraryLoadFixture::Synced, libraryLoadTestDocuments);
+        const QByteArray before = libraryRowsDigest(library);
+        QVERIFY(!before.isEmpty());
+        qputenv("CORVANTA_LIBRARY_LOAD_FOLDER", library.dir.path().toUtf8());
+        qputenv("CORVANTA_LIBRARY_LOAD_PROFILE", library.account.profileUuid().toUtf8());
+        QByteArray output;
+        QByteArray errors;
+        const int status
+                = TestRegistry::runChild(QStringLiteral("quitWhileLibraryLoadsChild"), &errors, &output);
+        qunsetenv("CORVANTA_LIBRARY_LOAD_FOLDER");
+        qunsetenv("CORVANTA_LIBRARY_LOAD_PROFILE");
+        QVERIFY2(status == 0, errors.right(2000).constData());
+        QVERIFY2(output.contains("cancelled=1\n"), output.constData());
+        QVERIFY2(!output.contains("quitAtLine=-1\n"), output.constData());
+        const QRegularExpressionMatch documents
+                = QRegularExpression(QStringLiteral("documents=(\\d+)")).match(QString::fromUtf8(output));
+        QVERIFY2(documents.hasMatch(), output.constData());
+        QVERIFY2(documents.captured(1).toInt() < libraryLoadTestDocuments, output.constData());
+        // The load stopped at once, not after reading the rest.
+        const QRegularExpressionMatch quitToEnd
+                = QRegularExpression(QStringLiteral("quitToEndMs=(\\d+)")).match(QString::fromUtf8(output));
+        QVERIFY2(quitToEnd.hasMatch(), output.constData());
+        QVERIFY2(quitToEnd.captured(1).toInt() <= TestTime::scaled(2000), output.constData());
+
+        // Nothing of it reached the file, and the library opens whole.
+        QCOMPARE(libraryRowsDigest(library), before);
+        std::unique_ptr<LocalDataStore> store(library.openStore());
+        QVERIFY(store->isOpen());
+        QCOMPARE(store->documentsModifiedSince(QDateTime(), {}).size(), libraryLoadTestDocuments);
+    }
+};
+
+CORVANTA_TEST_CLASS(MainWindowLibraryLoadTest)
+#include "tst_MainWindowLibraryLoad.moc"
