@@ -157,8 +157,12 @@ int main(int argc, char **argv)
     startupManager->start(*options);
 
     // A quit asked for before the application's loop runs would be lost
-    // once it starts.
-    const int status = quitBeforeStart ? 0 : application->execute();
+    // once it starts: it is asked again from inside the loop, which then
+    // ends the usual way, announcing its end to everything that listens
+    // (the crash handler's clean-exit mark among them).
+    if (quitBeforeStart)
+        QMetaObject::invokeMethod(application.get(), &QCoreApplication::quit, Qt::QueuedConnection);
+    const int status = application->execute();
 
     startupManager.reset();
     FileDebugLog::removeOldLogs(Locations::logFilePath(), 3);

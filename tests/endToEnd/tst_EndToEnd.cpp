@@ -143,6 +143,31 @@ private:
         return ended ? window : 0;
     }
 
+    // The main window. The library's loading dialog carries the same title
+    // and may show just before it: a window no taller than a line of text
+    // and its throbber is passed over, or the keys meant for the library
+    // would go to a dialog that is about to close.
+    qulonglong waitForMainWindow(QProcess &program, int timeoutMs = 60000) const
+    {
+        qulonglong window = 0;
+        const bool ended = TestTime::waitFor(
+                [&] {
+                    window = 0;
+                    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                   QStringLiteral("--name"),
+                                                   QStringLiteral("^Corvanta Dorazer$")});
+                    for (const QString &id : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                        if (windowRect(id.toULongLong()).height() >= 200) {
+                            window = id.toULongLong();
+                            break;
+                        }
+                    }
+                    return window != 0 || program.state() == QProcess::NotRunning;
+                },
+                timeoutMs);
+        return ended ? window : 0;
+    }
+
     bool windowGone(qulonglong window, int timeoutMs = 30000) const
     {
         return TestTime::waitFor(
@@ -382,7 +407,7 @@ private:
         QVERIFY2(wizard, qPrintable(programOutput(home)));
         // An account of its own: a library nobody else filled.
         signInAs(home + QStringLiteral("@example.org"), wizard, m_password, true);
-        *window = waitForWindow(QStringLiteral("Corvanta Dorazer"), program);
+        *window = waitForMainWindow(program);
         QVERIFY2(*window, qPrintable(programOutput(home)));
         *welcome = waitForWindow(QStringLiteral("Welcome to Corvanta"), program);
         QVERIFY2(*welcome, qPrintable(programOutput(home)));
@@ -439,7 +464,7 @@ private:
         if (!wizard)
             return 0;
         signInAs(email, wizard, m_password, true);
-        const qulonglong window = waitForWindow(QStringLiteral("Corvanta Dorazer"), program);
+        const qulonglong window = waitForMainWindow(program);
         if (!window || !windowGone(wizard))
             return 0;
         const qulonglong welcome = waitForWindow(QStringLiteral("Welcome to Corvanta"), program);
@@ -528,7 +553,7 @@ private slots:
         QVERIFY2(wizard, qPrintable(programOutput(QStringLiteral("first"))));
         signIn(wizard, m_password, true);
 
-        const qulonglong window = waitForWindow(QStringLiteral("Corvanta Dorazer"), program);
+        const qulonglong window = waitForMainWindow(program);
         QVERIFY2(window, qPrintable(programOutput(QStringLiteral("first"))));
         QVERIFY(windowGone(wizard));
         QCOMPARE(serviceTitles(m_password), QStringList());
@@ -580,7 +605,7 @@ private slots:
 
         QProcess program;
         startProgram(program, QStringLiteral("first"));
-        const qulonglong window = waitForWindow(QStringLiteral("Corvanta Dorazer"), program);
+        const qulonglong window = waitForMainWindow(program);
         QVERIFY2(window, qPrintable(programOutput(QStringLiteral("first"))));
         QVERIFY(!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                           QStringLiteral("^Welcome to Corvanta Dorazer$")})
@@ -705,7 +730,7 @@ private slots:
         // The next start of the same home; Ctrl+C (SIGINT) ends this one.
         QProcess again;
         startProgram(again, home);
-        QVERIFY2(waitForWindow(QStringLiteral("Corvanta Dorazer"), again),
+        QVERIFY2(waitForMainWindow(again),
                  qPrintable(programOutput(home)));
         QVERIFY2(QTest::qWaitFor(
                          [&] {
