@@ -308,11 +308,11 @@ bool PdfViewer::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        // Ctrl+F is the window's Find, never full screen.
         const bool control = modifiers == Qt::ControlModifier;
         const bool plain = modifiers == Qt::NoModifier;
         if ((key->key() == Qt::Key_Escape && plain && fullScreen)
-            || (key->key() == Qt::Key_F11 && plain) || (key->key() == Qt::Key_F && control)
-            || (key->key() == Qt::Key_Return && control))
+            || (key->key() == Qt::Key_F11 && plain) || (key->key() == Qt::Key_Return && control))
             emit toggleFullScreenRequested();
     }
     return false;

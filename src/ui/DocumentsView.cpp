@@ -129,6 +129,12 @@ DocumentsView::DocumentsView(DocumentsTableView *table, EntryController *control
         entryTable->installEventFilter(new DocumentsViewEventFilter(this));
         connect(entryTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &DocumentsView::documentSelectionChanged);
+        // The table's rows follow the list later (queued): the selection is
+        // put back once they stand for the list's rows again.
+        connect(entryTable->model(), &QAbstractItemModel::rowsInserted, this,
+                &DocumentsView::restoreKeptSelectionAfterChange);
+        connect(entryTable->model(), &QAbstractItemModel::rowsRemoved, this,
+                &DocumentsView::restoreKeptSelectionAfterChange);
         connect(entryTable, &QWidget::customContextMenuRequested, this,
                 &DocumentsView::contextMenuRequested);
         connect(entryTable, &QAbstractItemView::doubleClicked, this,
@@ -183,7 +189,71 @@ void DocumentsView::updateEntryColumnVisibility()
 
 void DocumentsView::setDocumentsModel(QAbstractItemModel *model)
 {
+    if (QAbstractItemModel *previous = m_columnFilter->sourceModel())
+        disconnect(previous, nullptr, this, nullptr);
     m_columnFilter->setSourceModel(model);
+    if (!model)
+        return;
+    using M = QAbstractItemModel;
+    const auto keep = &DocumentsView::keepSelectionThroughChange;
+    const auto restore = &DocumentsView::restoreKeptSelectionAfterChange;
+    connect(model, &M::layoutAboutToBeChanged, this, keep);
+    connect(model, &M::modelAboutToBeReset, this, keep);
+    connect(model, &M::rowsAboutToBeInserted, this, keep);
+    connect(model, &M::rowsAboutToBeRemoved, this, keep);
+    connect(model, &M::layoutChanged, this, restore);
+    connect(model, &M::modelReset, this, restore);
+    connect(model, &M::rowsInserted, this, restore);
+    connect(model, &M::rowsRemoved, this, restore);
+}
+
+// The list is about to change: what the entry table shows as selected is
+// still what its rows held.
+void DocumentsView::keepSelectionThroughChange()
+{
+    if (!entryTableActive() || m_selectionKept)
+        return;
+    m_keptSelection = selectedDocuments();
+    m_selectionKept = true;
+}
+
+// The entry table hears of a change of the list from a queued call: until
+// then its rows are not the list's rows, and the selection waits.
+void DocumentsView::restoreKeptSelectionAfterChange()
+{
+    const QAbstractItemModel *list = m_columnFilter->sourceModel();
+    if (m_selectionKept && entryTableActive() && list
+        && tableView()->model()->rowCount() != list->rowCount())
+        return;
+    restoreKeptSelection();
+}
+
+// Selects the rows of the kept documents that the list still holds, and
+// nothing else, so that a row never stands for another document than the
+// one the user picked.
+void DocumentsView::restoreKeptSelection()
+{
+    if (!m_selectionKept)
+        return;
+    m_selectionKept = false;
+    const QList<Document::Pointer> kept = std::move(m_keptSelection);
+    m_keptSelection.clear();
+    if (!entryTableActive() || selectedDocuments() == kept)
+        return;
+    QSet<Document *> wanted;
+    for (const Document::Pointer &document : kept)
+        wanted.insert(document.data());
+    QAbstractItemView *view = tableView();
+    QItemSelection selection;
+    for (int row = 0; row < rowCount() && !wanted.isEmpty(); ++row) {
+        const Document::Pointer document = documentForRow(row);
+        if (document && wanted.remove(document.data())) {
+            const QModelIndex index = view->model()->index(row, 0);
+            selection.merge(QItemSelection(index, index), QItemSelectionModel::Select);
+        }
+    }
+    view->selectionModel()->select(selection,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void DocumentsView::setColumns(ViewMode mode, const QList<DocumentEnums::Field> &columns,

@@ -129,6 +129,9 @@ private slots:
     void itemDoubleClicked(const QModelIndex &index);
     void contextMenuRequested(const QPoint &point);
     void onProviderChanged(EntryProvider *newProvider);
+    void keepSelectionThroughChange();
+    void restoreKeptSelectionAfterChange();
+    void restoreKeptSelection();
 
 private:
     void applyViewMode();
@@ -167,6 +170,10 @@ private:
     ColumnConfig m_columnConfig = InitialColumnConfig;
     QMetaObject::Connection m_providerOpenFile;
     bool m_visible = true;
+    // The entry table's rows are positions in the list: across a change of
+    // the list its selection is kept by document, not by row.
+    QList<Document::Pointer> m_keptSelection;
+    bool m_selectionKept = false;
 };
 
 QDebug operator<<(QDebug debug, DocumentEnums::Field field);

@@ -358,6 +358,11 @@ void FolderPresenter::foldersViewClicked(const QModelIndex &index)
     auto *placeholder = qobject_cast<TemplateFilter *>(FiltersModel::filter(index));
     if (!placeholder)
         return;
+    // The clicked entry may not be the current collection yet (the tree
+    // hands its selection over later): it is made editable here, so that
+    // the first click already opens the name editor.
+    if (!qobject_cast<FilterCollection *>(placeholder->parentFilter()))
+        placeholder->setCanEdit(true);
     if (placeholder->canEdit()) {
         recordUserInteraction(QStringLiteral("CreateFolder"), QStringLiteral("Unverified"));
         static_cast<QAbstractItemView *>(m_foldersView)->edit(index);

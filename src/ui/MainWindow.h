@@ -546,6 +546,7 @@ private:
     void connectImport();
     void connectImportDialogProvider();
     void connectStatus();
+    void showCollectionStatusAfterJobs();
     Filter *defaultImportFilter() const;
     void prepareImportJobs(const QList<ImportJob::Pointer> &jobs, const QString &referrer,
                            bool open);
@@ -617,6 +618,7 @@ private:
     void connectDialogs();
     void setupPreferencesDialog();
     void createCitationStyleDialog();
+    bool libraryHoldsDocuments() const;
     QPointer<PreferencesDialog> m_preferencesDialog;
     QPointer<ZoteroApiSync> m_zoteroApiSync;
     QPointer<CitationStyleDialog> m_citationStyleDialog;
@@ -675,7 +677,11 @@ public slots:
 private:
     void setupSelection();
     void connectSelection();
+    void openViewerFindBar();
+    void followCollectionCounts(Filter *filter);
     SearchFilterPresenter *m_searchFilterPresenter = nullptr;
+    // The shown collection's count changes reach the status line.
+    QMetaObject::Connection m_collectionCountConnection;
     QList<Document::Pointer> m_selectedDocuments;
     // The collection's extra columns last given to the list, -1 before any.
     QList<DocumentEnums::Field> m_extraColumnsShown;

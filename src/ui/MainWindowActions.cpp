@@ -2,6 +2,7 @@
 #include "ui/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QShortcut>
 #include <QSignalMapper>
@@ -98,7 +99,11 @@ void MainWindow::setViewMode(MainWindow::ViewMode mode)
         // The list the user sees: the entry table replaces the old one in
         // its view mode.
         QWidget *list = m_documentsView ? m_documentsView->tableView() : ui->documentsTableView;
-        list->setFocus(Qt::OtherFocusReason);
+        // Not while a name is typed into the collections tree ("Create
+        // Folder..."): taking the keyboard would close its editor.
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !ui->foldersView->viewport()->isAncestorOf(focus))
+            list->setFocus(Qt::OtherFocusReason);
     }
     if (mode == m_viewMode)
         return;
@@ -281,6 +286,9 @@ void MainWindow::connectWindowActions(ActionFactory *factory)
          {ActionFactory::Find, ActionFactory::FindNext, ActionFactory::FindPrevious}) {
         QAction *action = createWindowAction(factory, id, this);
         ui->menuEdit->insertAction(firstEdit, mainWindowActionFor(action, ui->menuEdit));
+        // The menu's copy answers its key only inside the menu; the window
+        // holds the command so that its key works wherever the focus is.
+        addAction(action);
     }
     m_windowActions.value(ActionFactory::FindNext)->setEnabled(true);
     m_windowActions.value(ActionFactory::FindPrevious)->setEnabled(true);

@@ -7,6 +7,7 @@
 #include "citationFormat/CitationsDocumentsModel.h"
 #include "citationFormat/CslEngine.h"
 #include "citationFormat/StylesFetcher.h"
+#include "data/LibraryGroup.h"
 #include "data/RemoteDataStore.h"
 #include "importExport/FolderManagerImport.h"
 #include "importExport/ImportExportManager.h"
@@ -202,6 +203,12 @@ void MainWindow::displayWelcomeAndCitationPluginDialog()
 {
     if (!WelcomeAndCitationPluginDialog::showingDialogNeeded())
         return;
+    // Signed in again to a library that already holds documents: no welcome
+    // asking for a first document, nor the guide to adding one.
+    if (libraryHoldsDocuments()) {
+        attachWordPluginDialog();
+        return;
+    }
 
     bool libreOfficeVersionsAvailable = false;
     bool libreOfficePluginPresent = false;
@@ -262,6 +269,13 @@ void MainWindow::displayWelcomeAndCitationPluginDialog()
         connect(dialog, &QDialog::finished, this, &MainWindow::displayNewOnboardingPopover,
                 Qt::QueuedConnection);
     dialog->exec();
+}
+
+bool MainWindow::libraryHoldsDocuments() const
+{
+    const LibraryGroup *library = libraryGroup();
+    const Filter *all = library ? library->allDocumentsFilter() : nullptr;
+    return all && all->count() > 0;
 }
 
 void MainWindow::attachWordPluginDialog()

@@ -21,6 +21,9 @@
 #include "data/RemoteDataStore.h"
 #include "data/sync/RecentlyReadService.h"
 #include "localData/EventUtils.h"
+#include "pdfViewer/FindPreviousNextWidget.h"
+#include "pdfViewer/PdfViewer.h"
+#include "pdfViewer/PdfWidget.h"
 #include "ui/DeduplicationView.h"
 #include "ui/DetailsNotesPane.h"
 #include "ui/DocumentDetailsReviewPanel.h"
@@ -29,6 +32,7 @@
 #include "ui/FieldsTreeView.h"
 #include "ui/FolderPresenter.h"
 #include "ui/MainToolBarBase.h"
+#include "ui/MainWindowTabViewController.h"
 #include "ui/Notification.h"
 #include "ui/NotificationBar.h"
 #include "ui/PropertiesContextMapper.h"
@@ -84,6 +88,7 @@ void MainWindow::onFilterSelected(Filter *filter)
     // notice, which must not take the group's notice added below.
     if (m_searchFilterPresenter && filter)
         m_searchFilterPresenter->setFilter(filter);
+    followCollectionCounts(filter);
     updateActionStates();
     updateViewStatus();
     if (!filter || !m_folderPresenter) {
@@ -131,6 +136,17 @@ void MainWindow::onFilterSelected(Filter *filter)
         EventUtils::recordChangeFolderGroup(log, !inLibrary, groupUuid,
                                             filter->data(Qt::DisplayRole).toString());
     }
+}
+
+// Documents also arrive and go without the user (a sync, an import): the
+// status line counts what the shown collection holds now.
+void MainWindow::followCollectionCounts(Filter *filter)
+{
+    disconnect(m_collectionCountConnection);
+    m_collectionCountConnection = QMetaObject::Connection();
+    if (filter)
+        m_collectionCountConnection = connect(filter, &Filter::countChanged, this,
+                                              &MainWindow::updateViewStatus, Qt::QueuedConnection);
 }
 
 void MainWindow::updateFolderMessage(Filter *filter)
@@ -257,4 +273,14 @@ void MainWindow::find()
 {
     if (SearchField *field = m_mainToolBar ? m_mainToolBar->searchField() : nullptr)
         field->setFocus(Qt::ShortcutFocusReason);
+    openViewerFindBar();
+}
+
+// In a PDF tab the search field looks inside the PDF: its find bar shows
+// at once, so the user sees where the search goes.
+void MainWindow::openViewerFindBar()
+{
+    PdfViewer *viewer = m_tabViewController ? m_tabViewController->currentViewerTab() : nullptr;
+    if (PdfWidget *widget = viewer ? viewer->pdfWidget() : nullptr)
+        widget->searchBar()->setContentsVisible(true);
 }

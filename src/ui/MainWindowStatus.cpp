@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include <QMessageBox>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include "ui_MainWindow.h"
@@ -34,6 +35,7 @@
 #include "ui/NotificationBar.h"
 #include "ui/PropertiesContextMapper.h"
 #include "ui/SimpleLinkHandler.h"
+#include "ui/StatusBar.h"
 #include "ui/jobs/JobTracker.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/ZoteroApiConfiguration.h"
@@ -73,6 +75,24 @@ void MainWindow::connectStatus()
             &MainWindow::updateStatusMessage, queued);
     connect(m_folderPresenter, &FolderPresenter::filterSelected, this,
             &MainWindow::updateStatusMessage, queued);
+    connect(m_jobTracker, &JobTracker::allJobsFinished, this,
+            &MainWindow::showCollectionStatusAfterJobs, queued);
+}
+
+// While jobs run (a sync, an import) the status line is theirs; after them
+// the collection's count comes back, once their summary has had its time.
+void MainWindow::showCollectionStatusAfterJobs()
+{
+    const QString summary = ui->statusBar->message();
+    if (summary.isEmpty()) {
+        updateStatusMessage();
+        return;
+    }
+    QTimer::singleShot(JobTracker::SummaryTimeoutMs, this, [this, summary] {
+        const QString shown = ui->statusBar->message();
+        if (m_jobTracker->activeJobs() == 0 && (shown.isEmpty() || shown == summary))
+            updateStatusMessage();
+    });
 }
 
 MainWindowController *MainWindow::windowController()

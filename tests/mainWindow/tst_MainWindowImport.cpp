@@ -432,7 +432,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("1 and 2") << QList<int> {1, 2} << "3 documents successfully imported";
         QTest::newRow("one") << QList<int> {1} << "1 document successfully imported";
-        QTest::newRow("none") << QList<int> {0} << QString();
+        // No import message: the collection's count comes back after the job.
+        QTest::newRow("none") << QList<int> {0} << "0 documents in collection (0 unread)";
     }
 
     void completionMessageCountsDocumentsOfAllImports()

@@ -635,8 +635,9 @@ private slots:
         for (bool full : {true, false}) {
             const char *where = full ? "in full screen" : "in a window";
             QTest::addRow("F11 %s", where) << int(Qt::Key_F11) << 0 << full << 1;
+            // Ctrl+F belongs to the window's Find.
             QTest::addRow("Ctrl+F %s", where)
-                    << int(Qt::Key_F) << int(Qt::ControlModifier) << full << 1;
+                    << int(Qt::Key_F) << int(Qt::ControlModifier) << full << 0;
             QTest::addRow("Ctrl+Return %s", where)
                     << int(Qt::Key_Return) << int(Qt::ControlModifier) << full << 1;
         }

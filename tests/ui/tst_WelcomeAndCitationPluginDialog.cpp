@@ -143,8 +143,12 @@ private slots:
             QVERIFY(cards(&dialog).isEmpty());
             QCOMPARE(verticalLines, 0);
             QCOMPARE(int(dialog.getPluginStates()), 0);
-            QVERIFY(formField<QLabel>(&dialog, "importTextlLabel")->width() >= 400);
-            QVERIFY(dialog.width() <= 400);
+            auto *text = formField<QLabel>(&dialog, "importTextlLabel");
+            QVERIFY(text->width() >= 400);
+            // The dialog is as wide as its text: none of it is cut off.
+            const QRect shown(text->mapTo(&dialog, QPoint(0, 0)), text->size());
+            QVERIFY(dialog.rect().contains(shown));
+            QVERIFY(text->height() >= text->heightForWidth(text->width()));
             return;
         }
         QCOMPARE(cards(&dialog).size(), 1);

@@ -348,6 +348,17 @@ const struct Icon
                  p.drawPoint(QPointF(11.5, 14.4));
              });
          }},
+        // The list's attachment column header: a page with lines of text.
+        {"table-view-header-document",
+         [](QPainter &p) {
+             sheet(p, QRectF(3.5, 1.5, 9, 13));
+             p.setPen(thinPen(outlineColour, 1.0));
+             p.drawLine(QPointF(9.5, 1.5), QPointF(9.5, 4.5));
+             p.drawLine(QPointF(9.5, 4.5), QPointF(12.5, 4.5));
+             p.setPen(thinPen(greyColour));
+             for (qreal y : {6.5, 8.5, 10.5, 12.5})
+                 p.drawLine(QPointF(5.5, y), QPointF(y < 12 ? 10.5 : 8.5, y));
+         }},
         {"private-group",
          [](QPainter &p) {
              people(p);

@@ -1,6 +1,9 @@
 #include "BackupDialog.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
 #include <QTimer>
 
 #include "ui/widgets/Throbber.h"
@@ -20,6 +23,8 @@ BackupDialog::BackupDialog(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_throbber);
     m_ui->messageLabel->setText(QString());
+    // The last line names the backup file: the user may copy it.
+    m_ui->messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_throbber->throbber()->start();
     m_throbber->show();
 }
@@ -32,6 +37,33 @@ BackupDialog::~BackupDialog()
 void BackupDialog::showMessage(const QString &text)
 {
     m_ui->messageLabel->setText(text);
+    fitToMessage();
+}
+
+// The dialog keeps its size unless a line needs more: the message that says
+// where the backup went is shown whole, wider up to the screen's width and
+// then on more lines.
+void BackupDialog::fitToMessage()
+{
+    QLabel *label = m_ui->messageLabel;
+    label->setWordWrap(false);
+    // The rest of the dialog keeps its width; the label takes what it needs.
+    const int others = width() - label->width();
+    const int needed = others + label->sizeHint().width();
+    if (needed <= width())
+        return;
+    const QScreen *screen = window()->screen() ? window()->screen()
+                                                : QGuiApplication::primaryScreen();
+    const int widest = qMax(width(), screen->availableGeometry().width() * 9 / 10);
+    if (needed <= widest) {
+        setFixedWidth(needed);
+        return;
+    }
+    setFixedWidth(widest);
+    label->setWordWrap(true);
+    label->setMinimumWidth(widest - others);
+    const int lines = label->heightForWidth(widest - others);
+    setFixedHeight(qMax(height(), height() - label->height() + lines));
 }
 
 void BackupDialog::finishedBackup()

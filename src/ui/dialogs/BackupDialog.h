@@ -28,6 +28,8 @@ public slots:
     void finishedBackup();
 
 private:
+    void fitToMessage();
+
     Ui::BackupDialog *m_ui;
     ThrobberWidget *m_throbber;
 };

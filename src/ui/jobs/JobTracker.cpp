@@ -11,7 +11,7 @@
 namespace {
 // How long finished jobs' summaries add up, and how long the message shows.
 constexpr qint64 jobTrackerSummaryWindowMs = 30000;
-constexpr int jobTrackerSummaryTimeoutMs = 30000;
+constexpr int jobTrackerSummaryTimeoutMs = JobTracker::SummaryTimeoutMs;
 } // namespace
 
 JobTracker::JobTracker(QWidget *parent)

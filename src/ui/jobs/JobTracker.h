@@ -50,6 +50,8 @@ public:
     }
 
     int activeJobs() const { return m_jobs.size(); }
+    // How long the summary of finished jobs stays in the status bar.
+    static constexpr int SummaryTimeoutMs = 30000;
 
     void setAutoHide(bool autoHide);
     bool autoHide() const { return m_autoHide; }

@@ -1,6 +1,8 @@
 #include "ui/onboarding/DocImportWidget.h"
 
 #include <QIcon>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include "ui/onboarding/WelcomeAndCitationPluginWidget.h"
@@ -45,9 +47,17 @@ DocImportWidget::~DocImportWidget()
     delete m_ui;
 }
 
+// The card alone in the dialog: its text takes the wider line, and the card
+// (laid out at its fixed size) grows with it, so that nothing is cut off.
 void DocImportWidget::adjustMinimumWidth(int width)
 {
-    m_ui->importTextlLabel->setMinimumWidth(width);
+    QLabel *label = m_ui->importTextlLabel;
+    label->setFixedWidth(width);
+    label->setMinimumHeight(qMax(label->minimumHeight(), label->heightForWidth(width)));
+    label->setMaximumHeight(label->minimumHeight());
+    const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    setMinimumWidth(qMax(minimumWidth(), width + margins));
+    setMaximumWidth(qMax(maximumWidth(), minimumWidth()));
 }
 
 void DocImportWidget::importButtonClicked()

@@ -57,7 +57,6 @@ WelcomeAndCitationPluginDialog::WelcomeAndCitationPluginDialog(bool wordFound,
         m_ui->verticalLayout->setSizeConstraint(QLayout::SetDefaultConstraint);
         m_panel->setMinimumWidth(0);
         setMinimumWidth(0);
-        setMaximumWidth(400);
     }
     m_ui->bottomWidget->setStyleSheet(
             QStringLiteral("background-color:%1;")
