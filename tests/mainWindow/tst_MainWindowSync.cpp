@@ -20,8 +20,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QNetworkProxy>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QtTest>
