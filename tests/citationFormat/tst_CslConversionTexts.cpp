@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "StyleFixtures.h"
 
@@ -12,6 +13,8 @@
 #include "openapi/OApiUserDocument.h"
 #include "remote/OpenApiConversionUtils.h"
 #include "shared/settings/Locations.h"
+#include "shared/settings/SettingStore.h"
+#include "shared/settings/Settings.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -230,6 +233,10 @@ private slots:
         glue.write(shipped.readAll() + directItemsGlue);
         glue.close();
 
+        // One call formats every type of a style: on a busy machine that
+        // takes longer than the processor's default limit.
+        Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
+                                              TestTime::scaled(30000));
         m_program = std::make_unique<CslEngine>(nullptr);
         m_direct = std::make_unique<CslEngine>(nullptr, nullptr, m_directFolder.path());
         QVERIFY(waitUntilLoaded(*m_program));
@@ -468,6 +475,7 @@ private slots:
     {
         m_program.reset();
         m_direct.reset();
+        Settings::global()->store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
     }
 
 private:
