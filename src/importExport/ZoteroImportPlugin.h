@@ -17,6 +17,7 @@
 #include "importExport/ZoteroLibrary.h"
 #include "shared/sqlite/SqliteDatabase.h"
 
+class LocalTimeConverter;
 class SqlQuery;
 
 // Reads a local Zotero database ("zotero.sqlite" with its "storage" folder)
@@ -88,9 +89,15 @@ public:
     static QString attachmentNote(const QString &path, const QString &note);
 
 private:
+    // The regular items added after the time, oldest first; withDatesAdded
+    // false leaves each record's dateAdded null.
+    QVector<DocumentZotero> readRecords(QIODevice *device, bool closeWhenDone,
+                                        const QDateTime &addedSince, const CancelCallback &cancel,
+                                        bool withDatesAdded);
     bool openDatabase(QIODevice *device);
     void prepareToReadDocuments();
-    DocumentZotero getDocumentProperties(int zoteroId, const Document::Pointer &document);
+    // One item into a new document, with the names of its folders.
+    DocumentZotero readRecord(int zoteroId, const LocalTimeConverter &localTimes);
     void getDocumentCollections(int zoteroId, QStringList *folders, QStringList *tags);
     DocumentContributors getDocumentContributors(int zoteroId);
     // The files of the item's attachments, copied where stored, with their
