@@ -448,6 +448,7 @@ void ZoteroImportPlugin::closeDatabase()
     m_downloadFolder.clear();
     m_collections.clear();
     m_collectionsRead = false;
+    m_collectionPaths.clear();
     m_itemFields.clear();
     m_itemCreators.clear();
     m_itemCollections.clear();
@@ -697,7 +698,7 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
     }
 
     const Document::Pointer document = Document::create(QString(), std::move(fields.values()));
-    document->setTags(getDocumentTags(zoteroId) + collectionTags);
+    document->setTags(m_itemTags.value(zoteroId) + collectionTags);
     document->setUrls(urls);
 
     if (!m_pendingFiles) {
@@ -731,21 +732,27 @@ void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folde
         }
     }
     QList<QStringList> paths;
-    for (int id : qAsConst(collectionIds)) {
-        QStringList path;
-        // A chain of parents that comes back to a collection already on the
-        // path ends there. A missing collection gives an empty name.
-        QSet<int> seen;
-        while (id != 0 && !seen.contains(id)) {
-            seen.insert(id);
-            const QPair<QString, int> collection = m_collections.value(id);
-            path.prepend(collection.first);
-            id = collection.second;
+    for (int collectionId : qAsConst(collectionIds)) {
+        // Many items share a collection: its path is made once per opening.
+        auto known = m_collectionPaths.constFind(collectionId);
+        if (known == m_collectionPaths.constEnd()) {
+            QStringList path;
+            // A chain of parents that comes back to a collection already on
+            // the path ends there. A missing collection gives an empty name.
+            QSet<int> seen;
+            int id = collectionId;
+            while (id != 0 && !seen.contains(id)) {
+                seen.insert(id);
+                const QPair<QString, int> collection = m_collections.value(id);
+                path.prepend(collection.first);
+                id = collection.second;
+            }
+            if (id != 0)
+                LOG << "collection" << id << "is its own ancestor; the path of item" << zoteroId
+                    << "ends at" << path.value(0);
+            known = m_collectionPaths.insert(collectionId, path);
         }
-        if (id != 0)
-            LOG << "collection" << id << "is its own ancestor; the path of item" << zoteroId
-                << "ends at" << path.value(0);
-        paths.append(path);
+        paths.append(known.value());
     }
     foldersAndTags(paths, folders, tags);
 }
@@ -893,18 +900,6 @@ QString ZoteroImportPlugin::getAttachmentsNote(int zoteroId)
     return text;
 }
 
-QStringList ZoteroImportPlugin::getDocumentTags(int zoteroId)
-{
-    QStringList tags;
-    const QStringList names = m_itemTags.value(zoteroId);
-    for (const QString &name : names) {
-        const QString tag = cleanTag(name);
-        if (!tag.isEmpty())
-            tags.append(tag);
-    }
-    return tags;
-}
-
 void ZoteroImportPlugin::readItemRows()
 {
     if (m_itemRowsRead)
@@ -928,12 +923,21 @@ void ZoteroImportPlugin::readItemRows()
         while (query->next())
             m_itemCollections[query->intValue(0)].append(query->intValue(1));
     }
-    const QString tags = QStringLiteral("SELECT itemID,%1 FROM itemTags LEFT JOIN tags ON "
-                                        "itemTags.tagID=tags.tagID")
-                                 .arg(isCurrent() ? QStringLiteral("name") : QStringLiteral("tag"));
-    if (SqlQuery *query = run(tags)) {
+    // A library has few tags on many items: each name is read and cleaned
+    // once, and the items share it. A tag id without a name gives none.
+    QHash<int, QString> tagNames;
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT tagID,%1 FROM tags")
+                      .arg(isCurrent() ? QStringLiteral("name") : QStringLiteral("tag")))) {
         while (query->next())
-            m_itemTags[query->intValue(0)].append(query->stringValue(1));
+            tagNames.insert(query->intValue(0), cleanTag(query->stringValue(1)));
+    }
+    if (SqlQuery *query = run(QStringLiteral("SELECT itemID,tagID FROM itemTags"))) {
+        while (query->next()) {
+            const QString name = tagNames.value(query->intValue(1));
+            if (!name.isEmpty())
+                m_itemTags[query->intValue(0)].append(name);
+        }
     }
     if (SqlQuery *query = run(QStringLiteral("SELECT itemID,dateAdded,itemTypeID FROM items"))) {
         while (query->next())

@@ -112,7 +112,6 @@ private:
     QString getPosixPath(const QString &storedPath) const;
     QString getDocumentNote(int zoteroId);
     QString getAttachmentsNote(int zoteroId);
-    QStringList getDocumentTags(int zoteroId);
     void readItemRows();
     const QHash<int, QString> &valueIdToValue();
     QDateTime modifiedDateTime(int zoteroId);
@@ -155,8 +154,10 @@ private:
     // collectionID to name and parent (0 for none), read once per opening.
     QHash<int, QPair<QString, int>> m_collections;
     bool m_collectionsRead = false;
+    // collectionID to its path of names, top first, made as items need them.
+    QHash<int, QStringList> m_collectionPaths;
     // Per item, read once per opening: (fieldID, valueID) pairs, (creatorID,
-    // creatorTypeID) pairs, collection ids and tag names.
+    // creatorTypeID) pairs, collection ids and cleaned tag names.
     QHash<int, QVector<QPair<int, int>>> m_itemFields;
     QHash<int, QVector<QPair<int, int>>> m_itemCreators;
     QHash<int, QVector<int>> m_itemCollections;
