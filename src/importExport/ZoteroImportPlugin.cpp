@@ -396,34 +396,63 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
     }
     prepareToReadDocuments();
 
+    // The listed items first: while their records are made here, their
+    // stored files are found, copied and hashed on the other cores (a
+    // library's PDFs are most of a full read).
+    QVector<QPair<int, QVariant>> listed;
+    if (SqlQuery *listing
+        = run(QLatin1String(isCurrent() ? ZoteroReader::listingCurrent
+                                        : ZoteroReader::listingLegacy),
+              ":addedSince", since.toString(QLatin1String(ZoteroReader::dateFormat)))) {
+        const int idColumn = SqliteUtils::columnIndex(listing, QStringLiteral("itemId"));
+        const int addedColumn = SqliteUtils::columnIndex(listing, QStringLiteral("dateAdded"));
+        while (listing->next())
+            listed.append({listing->intValue(idColumn), listing->value(addedColumn)});
+    }
+    readItemRows();
+    prepareFileLookup();
+    QVector<int> filed;
+    for (const auto &item : qAsConst(listed)) {
+        if (m_itemFiles.contains(item.first))
+            filed.append(item.first);
+    }
+    QVector<QList<DocumentFile>> files(filed.size());
+    QVector<int> indexes(filed.size());
+    std::iota(indexes.begin(), indexes.end(), 0);
+    // Each worker writes its own slot and only reads the tables, which stay
+    // as they are until the workers are done.
+    QList<DocumentFile> *results = files.data();
+    QFuture<void> filing = QtConcurrent::map(indexes, [this, &filed, results](int index) {
+        results[index] = getDocumentFiles(filed.at(index));
+    });
+
     QVector<DocumentZotero> records;
+    records.reserve(listed.size());
     // The zone's rules are read once for the whole library.
     const LocalTimeConverter localTimes;
     QVector<QPair<Document::Pointer, int>> pendingFiles;
     m_pendingFiles = &pendingFiles;
-    SqlQuery *listing = run(
-            QLatin1String(isCurrent() ? ZoteroReader::listingCurrent : ZoteroReader::listingLegacy),
-            ":addedSince", since.toString(QLatin1String(ZoteroReader::dateFormat)));
-    if (listing) {
-        const int idColumn = SqliteUtils::columnIndex(listing, QStringLiteral("itemId"));
-        const int addedColumn = SqliteUtils::columnIndex(listing, QStringLiteral("dateAdded"));
-        while (listing->next()) {
-            const int id = listing->value(idColumn).toInt();
-            DocumentZotero record = readRecord(id, localTimes);
-            if (cancel && cancel()) {
-                LOG << "Import canceled";
-                m_pendingFiles = nullptr;
-                if (closeWhenDone)
-                    closeDatabase();
-                return {};
-            }
-            if (withDatesAdded)
-                record.dateAdded = ZoteroReader::storedDateTime(listing->value(addedColumn));
-            records.append(std::move(record));
+    for (const auto &item : qAsConst(listed)) {
+        DocumentZotero record = readRecord(item.first, localTimes);
+        if (cancel && cancel()) {
+            LOG << "Import canceled";
+            m_pendingFiles = nullptr;
+            filing.cancel();
+            filing.waitForFinished();
+            if (closeWhenDone)
+                closeDatabase();
+            return {};
         }
+        if (withDatesAdded)
+            record.dateAdded = ZoteroReader::storedDateTime(item.second);
+        records.append(std::move(record));
     }
     m_pendingFiles = nullptr;
-    attachFiles(pendingFiles);
+    filing.waitForFinished();
+    // The records wait for their files in the order the files were asked for.
+    Q_ASSERT(pendingFiles.size() == files.size());
+    for (int i = 0; i < pendingFiles.size() && i < files.size(); ++i)
+        pendingFiles.at(i).first->setFiles(files.at(i));
     if (closeWhenDone)
         closeDatabase();
     return records;
@@ -797,21 +826,6 @@ void ZoteroImportPlugin::prepareFileLookup()
         m_canonicalStorage = QFileInfo(m_storageRoot).canonicalFilePath();
     if (m_downloadFolder.isEmpty())
         m_downloadFolder = Locations::downloadLocation();
-}
-
-void ZoteroImportPlugin::attachFiles(const QVector<QPair<Document::Pointer, int>> &pending)
-{
-    prepareFileLookup();
-    QVector<QList<DocumentFile>> files(pending.size());
-    QVector<int> indexes(pending.size());
-    std::iota(indexes.begin(), indexes.end(), 0);
-    // Each worker writes its own slot and only reads the reader's tables.
-    QList<DocumentFile> *results = files.data();
-    QtConcurrent::blockingMap(indexes, [this, &pending, results](int index) {
-        results[index] = getDocumentFiles(pending.at(index).second);
-    });
-    for (int i = 0; i < pending.size(); ++i)
-        pending.at(i).first->setFiles(files.at(i));
 }
 
 QString ZoteroImportPlugin::storedFile(const QString &key, const QString &storedPath, int linkMode)

@@ -105,10 +105,6 @@ private:
     // several threads at once after prepareFileLookup().
     QList<DocumentFile> getDocumentFiles(int zoteroId);
     void prepareFileLookup();
-    // Finds, copies and hashes the files of every record at once, spread over
-    // the cores (a library's stored PDFs are most of a full read), and
-    // attaches them.
-    void attachFiles(const QVector<QPair<Document::Pointer, int>> &pending);
     QString getPosixPath(const QString &storedPath) const;
     QString getDocumentNote(int zoteroId);
     QString getAttachmentsNote(int zoteroId);
