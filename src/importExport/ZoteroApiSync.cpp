@@ -543,6 +543,8 @@ QSet<QString> &ZoteroApiSync::attachedMd5s(const Document::Pointer &document)
 void ZoteroApiSync::processFilesToCopy(const QList<ZoteroAttachment> &attachments)
 {
     setCurrentSyncingStep(ZoteroApiSyncJob::CopyFiles);
+    if (attachments.isEmpty())
+        return;
     const DataStore::Transaction transaction(m_store.data());
     const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
     const SecureHash sha1(QCryptographicHash::Sha1);
@@ -572,6 +574,8 @@ void ZoteroApiSync::processFilesToCopy(const QList<ZoteroAttachment> &attachment
 QList<ZoteroApiSync::ZoteroAttachment>
 ZoteroApiSync::filesPendingToDownload(const QList<ZoteroAttachment> &attachments)
 {
+    if (attachments.isEmpty())
+        return {};
     const DataStore::Transaction transaction(m_store.data());
     const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
     QList<ZoteroAttachment> pending;
