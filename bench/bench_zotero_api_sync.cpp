@@ -4,7 +4,8 @@
 //   the same listings (every page fetched and read into records, nothing
 //   stored); goal: within 3 times;
 // - a second pass after 100 items changed, against plain paging of what
-//   changed; goal: within 1.5 times;
+//   changed (the deleted listing and the changed objects since the version
+//   the first pass reached); goal: within 1.5 times;
 // - a first pass over 1,000 items with a small stored file each against
 //   plain paging of them and plain downloads of the files; goal: within 2
 //   times.
@@ -89,11 +90,23 @@ public:
         return records;
     }
 
+    // The keys the deleted listing names since the version.
+    int deleted(int since)
+    {
+        QUrl url(m_base + QStringLiteral("/deleted"));
+        url.setQuery(QStringLiteral("since=%1").arg(since));
+        QNetworkReply *reply = get(url);
+        const QVariantMap answer = JsonUtils::parse(reply->readAll()).toMap();
+        reply->deleteLater();
+        return answer.value(QStringLiteral("items")).toList().size()
+                + answer.value(QStringLiteral("collections")).toList().size();
+    }
+
     // The bytes of the attachment's stored file, through its redirect.
     qint64 download(const QString &itemKey)
     {
-        QNetworkReply *reply = get(QUrl(m_base + QStringLiteral("/items/") + itemKey
-                                        + QStringLiteral("/file")));
+        QNetworkReply *reply
+                = get(QUrl(m_base + QStringLiteral("/items/") + itemKey + QStringLiteral("/file")));
         const qint64 size = reply->readAll().size();
         reply->deleteLater();
         return size;
@@ -211,7 +224,9 @@ void BM_ZoteroApiSyncPasses(benchmark::State &state)
                 web.updateItem(large.itemKeys.at(i * (apiSyncBenchItems / apiSyncBenchChanged)),
                                {{"title", QStringLiteral("Changed item %1").arg(i)}});
         });
+        // What changed: the objects and the removals since the version.
         const ApiSyncBenchStep plainSecond = apiSyncBenchMeasure([&] {
+            plain.deleted(version);
             plain.page(QStringLiteral("collections"), version);
             plain.page(QStringLiteral("items"), version);
         });
@@ -226,7 +241,8 @@ void BM_ZoteroApiSyncPasses(benchmark::State &state)
         state.counters["records"] = records;
         state.counters["second_pass_ms"] = second.ms;
         state.counters["plain_second_ms"] = plainSecond.ms;
-        state.counters["second_ratio_to_plain"] = plainSecond.ms > 0 ? second.ms / plainSecond.ms : 0;
+        state.counters["second_ratio_to_plain"]
+                = plainSecond.ms > 0 ? second.ms / plainSecond.ms : 0;
         state.counters["second_peak_rss_mib"] = second.peakMib;
     }
 }

@@ -24,6 +24,9 @@ const char ZoteroApiSync::noteSeparator[] = "\n-----------------\n";
 
 namespace {
 
+// The most objects the API sends in one page of a listing.
+const int listingPageSize = 100;
+
 const QList<ZoteroApiSyncJob::Action> &zoteroSyncSteps()
 {
     static const QList<ZoteroApiSyncJob::Action> steps {
@@ -114,11 +117,53 @@ void ZoteroApiSync::sync()
     m_apiKey = zoteroStoredText(m_store->readSetting(Settings::Zotero_ApiKey));
     m_pendingDownloads.clear();
     m_keylessDownloads.clear();
-    m_listedCollectionKeys.clear();
-    m_listedDocumentKeys.clear();
     m_attachedMd5s.clear();
     m_listingVersions.clear();
     m_downloader.reset();
+
+    m_deletedRequest.reset(new ZoteroApiRequestDeleteditems(m_manager));
+    m_deletedRequest->setUserId(m_userId);
+    m_deletedRequest->setApiKey(m_apiKey);
+    connect(m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsResult, this,
+            [this](const ZoteroApiDeleted &, const ApiRequest::ReplyHeaders &headers) {
+                noteListingVersion(headers);
+            });
+    connect(
+            m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsResult, this,
+            [this, pass](const ZoteroApiDeleted &deleted) {
+                if (pass == m_pass && m_running)
+                    processDeleted(deleted);
+            },
+            Qt::QueuedConnection);
+    connect(
+            m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsFailed, this,
+            [this, pass](const ApiError &apiError) {
+                if (pass == m_pass && m_running)
+                    deletedFailed(apiError);
+            },
+            Qt::QueuedConnection);
+
+    m_incremental = false;
+    m_listing = false;
+    m_deleted = ZoteroApiDeleted();
+    m_sinceVersion = m_mapper->currentVersion();
+    if (m_sinceVersion > 0) {
+        setCurrentSyncingStep(ZoteroApiSyncJob::GetCollections);
+        // What was deleted since the last pass decides whether this one can
+        // ask for the changes alone (processDeleted).
+        m_deletedRequest->deletedItems(m_sinceVersion);
+        return;
+    }
+    startListing();
+}
+
+void ZoteroApiSync::startListing()
+{
+    const int pass = m_pass;
+    m_listing = true;
+    m_latestVersion = 0;
+    m_listedCollectionKeys.clear();
+    m_listedDocumentKeys.clear();
 
     m_collectionsPaginator.reset(new CollectionsPaginator(
             m_manager, &ZoteroApiRequestCollections::getCollectionsResult));
@@ -170,34 +215,15 @@ void ZoteroApiSync::sync()
     connect(m_itemsPaginator->notifier().data(), &PageNotifier::pageProgress, m_job.data(),
             &ZoteroApiSyncJob::setCurrentActionProgress, Qt::DirectConnection);
 
-    m_deletedRequest.reset(new ZoteroApiRequestDeleteditems(m_manager));
-    m_deletedRequest->setUserId(m_userId);
-    m_deletedRequest->setApiKey(m_apiKey);
-    connect(m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsResult, this,
-            [this](const ZoteroApiDeleted &, const ApiRequest::ReplyHeaders &headers) {
-                noteListingVersion(headers);
-            });
-    connect(
-            m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsResult, this,
-            [this, pass](const ZoteroApiDeleted &deleted) {
-                if (pass == m_pass && m_running)
-                    processDeleted(deleted);
-            },
-            Qt::QueuedConnection);
-    connect(
-            m_deletedRequest.get(), &ZoteroApiRequestDeleteditems::deletedItemsFailed, this,
-            [this, pass](const ApiError &apiError) {
-                if (pass == m_pass && m_running)
-                    deletedFailed(apiError);
-            },
-            Qt::QueuedConnection);
-
-    // The whole listing every pass: the group is reconciled with all of it,
-    // so what it lacks can be told apart from what did not change.
-    m_sinceVersion = 0;
-    m_latestVersion = 0;
+    // A full pass reads the whole listing, so what it lacks can be told
+    // apart from what did not change; a later one asks for what changed.
     setCurrentSyncingStep(ZoteroApiSyncJob::GetCollections);
-    collections->getCollections(m_latestVersion);
+    collections->getCollections(listingSince(), listingPageSize);
+}
+
+int ZoteroApiSync::listingSince() const
+{
+    return m_incremental ? m_sinceVersion : 0;
 }
 
 void ZoteroApiSync::setCurrentSyncingStep(ZoteroApiSyncJob::Action step)
@@ -278,10 +304,8 @@ void ZoteroApiSync::processCollections()
         LOG << "ZoteroApiSync: Some Zotero folder from the API can't be processed (e.g. a Folder "
                "does have a folder parentnot in the database and not retrieved";
 
-    m_sinceVersion = 0;
-    m_latestVersion = 0;
     setCurrentSyncingStep(ZoteroApiSyncJob::GetItems);
-    m_itemsPaginator->request()->getItems(m_latestVersion, 1);
+    m_itemsPaginator->request()->getItems(listingSince(), 1, listingPageSize);
 }
 
 void ZoteroApiSync::processItems()
@@ -319,8 +343,20 @@ void ZoteroApiSync::processItems()
             documents.append(item);
         }
     }
+    if (m_incremental && !notes.isEmpty()) {
+        // A document's note is made of all its item's notes; which of them
+        // a changed, moved or removed note leaves is known from the whole
+        // listing only.
+        LOG << "ZoteroApiSync: Zotero notes changed, reading the whole library";
+        m_incremental = false;
+        startListing();
+        return;
+    }
     processDocuments(documents);
-    processNotes(notes);
+    // Notes are rebuilt from the whole listing only: a pass of changes
+    // without notes leaves them as they are.
+    if (!m_incremental)
+        processNotes(notes);
     processFilesToCopy(copies);
     processFilesToDownload(downloads);
 }
@@ -328,48 +364,74 @@ void ZoteroApiSync::processItems()
 void ZoteroApiSync::processDocuments(const QList<ZoteroApiItem> &items)
 {
     const DataStore::Transaction transaction(m_store.data());
-    QHash<QString, int> documentIds = m_mapper->getZoteroKeysToCorvantaIds();
+    const QHash<QString, int> documentIds = m_mapper->getZoteroKeysToCorvantaIds();
     const QHash<QString, int> folderIds = m_mapper->allCorvantaZoteroFolderKeys();
     // The folders this sync manages; a document leaves those its item left.
+    QHash<QString, Folder *> foldersByKey;
     QSet<Folder *> zoteroFolders;
-    for (int id : folderIds) {
-        if (Folder *folder = m_store->folderFromId(id))
+    for (auto it = folderIds.constBegin(); it != folderIds.constEnd(); ++it) {
+        if (Folder *folder = m_store->folderFromId(it.value())) {
+            foldersByKey.insert(it.key(), folder);
             zoteroFolders.insert(folder);
+        }
     }
     Folder *library = zoteroLibraryFolder();
     const DocumentCopyMovePolicy policy;
 
+    // New documents and folder additions go in one batch each: every
+    // addition is announced to the whole folder tree.
+    QList<Document::Pointer> documents;
+    documents.reserve(items.size());
+    QList<Document::Pointer> created;
+    // A listing read while the library changes may name an item twice.
+    QHash<QString, Document::Pointer> createdByKey;
+    QHash<QString, int> lastListed;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const ZoteroApiItem &item : items) {
-        const ZoteroApiItemData data = item.data();
-        const QString key = data.key();
+        const QString key = item.data().key();
         m_listedDocumentKeys.insert(key);
+        lastListed.insert(key, documents.size());
         const Document::Pointer converted
                 = ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(item);
-        int id = documentIds.value(key, -1);
-        Document::Pointer document = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
-        if (document && document->group() != m_group) {
+        const int id = documentIds.value(key, -1);
+        Document::Pointer document = createdByKey.value(key);
+        if (!document && id > 0)
+            document = m_store->documentFromId(id);
+        if (document && document->group() != m_group && !createdByKey.contains(key)) {
             // Not ours any more; the item gets a document of its own again.
             document.reset();
         }
         if (!document) {
             if (id > 0)
                 m_mapper->removeDocument(id);
-            converted->setFieldValue(DocumentEnums::AddedField, QDateTime::currentDateTimeUtc());
-            policy.addToFilter({converted}, library);
+            converted->setFieldValue(DocumentEnums::AddedField, now);
+            created.append(converted);
+            createdByKey.insert(key, converted);
             document = converted;
-            id = m_store->idFromDocument(document);
-            documentIds.insert(key, id);
-        } else {
+        } else if (document != converted) {
             for (DocumentEnums::Field field : zoteroConvertedFields())
                 document->setFieldValue(field, converted->fieldValue<QVariant>(field));
             if (!converted->urls().isEmpty())
                 document->setUrls(converted->urls());
         }
+        documents.append(document);
+    }
+    if (!created.isEmpty())
+        policy.addToFilter(created, library);
+
+    QHash<Folder *, QList<Document::Pointer>> additions;
+    for (int i = 0; i < items.size(); ++i) {
+        const ZoteroApiItem &item = items.at(i);
+        const ZoteroApiItemData data = item.data();
+        if (lastListed.value(data.key()) != i)
+            continue;
+        const Document::Pointer &document = documents.at(i);
+        const int id = m_store->idFromDocument(document);
         if (id <= 0) {
             LOG << "ZoteroApiSync: the library did not take the document of a Zotero item";
             continue;
         }
-        m_mapper->insertOrUpdateDocumentInformation(id, key, item.version());
+        m_mapper->insertOrUpdateDocumentInformation(id, data.key(), item.version());
 
         QSet<Folder *> wanted {library};
         for (const QString &collection : data.collections()) {
@@ -377,7 +439,7 @@ void ZoteroApiSync::processDocuments(const QList<ZoteroApiItem> &items)
                 LOG << "ZoteroApiSync: Trying to add a document to non-existing Zotero folder";
                 continue;
             }
-            Folder *folder = m_store->folderFromId(folderIds.value(collection));
+            Folder *folder = foldersByKey.value(collection);
             if (!folder) {
                 LOG << "ZoteroApiSync: Trying to add document to a Zotero folder that doesn't "
                        "exist locally";
@@ -392,9 +454,13 @@ void ZoteroApiSync::processDocuments(const QList<ZoteroApiItem> &items)
         }
         for (Folder *folder : qAsConst(wanted)) {
             if (!current.contains(folder))
-                policy.addToFilter({document}, folder);
+                additions[folder].append(document);
         }
         document->setFieldValue(DocumentEnums::DeletionPendingField, data.deleted() != 0);
+    }
+    for (auto it = additions.constBegin(); it != additions.constEnd(); ++it) {
+        if (!it.value().isEmpty())
+            policy.addToFilter(it.value(), it.key());
     }
 }
 
@@ -477,6 +543,8 @@ QSet<QString> &ZoteroApiSync::attachedMd5s(const Document::Pointer &document)
 void ZoteroApiSync::processFilesToCopy(const QList<ZoteroAttachment> &attachments)
 {
     setCurrentSyncingStep(ZoteroApiSyncJob::CopyFiles);
+    if (attachments.isEmpty())
+        return;
     const DataStore::Transaction transaction(m_store.data());
     const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
     const SecureHash sha1(QCryptographicHash::Sha1);
@@ -506,6 +574,8 @@ void ZoteroApiSync::processFilesToCopy(const QList<ZoteroAttachment> &attachment
 QList<ZoteroApiSync::ZoteroAttachment>
 ZoteroApiSync::filesPendingToDownload(const QList<ZoteroAttachment> &attachments)
 {
+    if (attachments.isEmpty())
+        return {};
     const DataStore::Transaction transaction(m_store.data());
     const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
     QList<ZoteroAttachment> pending;
@@ -649,35 +719,65 @@ void ZoteroApiSync::filesDownloadFinished()
         startDownloads(urls, false);
         return;
     }
-    m_deletedRequest->deletedItems(m_sinceVersion);
+    if (m_incremental)
+        processDeleted(m_deleted);
+    else
+        m_deletedRequest->deletedItems(0);
 }
 
 void ZoteroApiSync::processDeleted(const ZoteroApiDeleted &deleted)
 {
+    if (!m_listing) {
+        m_deleted = deleted;
+        m_incremental = onlyLinkedDocumentsDeleted(deleted);
+        if (!m_incremental)
+            LOG << "ZoteroApiSync: Zotero objects deleted that are no documents here, reading the "
+                   "whole library";
+        startListing();
+        return;
+    }
     removeWhatTheListingLacks(deleted);
     m_running = false;
     emit success();
 }
 
+bool ZoteroApiSync::onlyLinkedDocumentsDeleted(const ZoteroApiDeleted &deleted)
+{
+    // A deleted note or attachment changes a document whose item the
+    // listing of changes does not name.
+    if (deleted.items().isEmpty())
+        return true;
+    const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
+    for (const QString &key : deleted.items()) {
+        if (!documentIds.contains(key))
+            return false;
+    }
+    return true;
+}
+
 void ZoteroApiSync::removeWhatTheListingLacks(const ZoteroApiDeleted &deleted)
 {
-    if (m_listingVersions.size() > 1) {
+    // The deleted listing of a pass of changes names exactly what went.
+    if (!m_incremental && m_listingVersions.size() > 1) {
         // Paging by offset over a library that changed meanwhile can skip
         // objects; the next pass, over a quiet library, removes what is gone.
         LOG << "ZoteroApiSync: the Zotero library changed while it was read, removals wait for "
                "the next pass";
         return;
     }
-    const DataStore::Transaction transaction(m_store.data());
     const ZoteroApiDeleted::ItemsList items = deleted.items();
     const ZoteroApiDeleted::CollectionsList collections = deleted.collections();
+    if (m_incremental && items.isEmpty() && collections.isEmpty())
+        return;
+    const DataStore::Transaction transaction(m_store.data());
     const QSet<QString> deletedItems(items.begin(), items.end());
     const QSet<QString> deletedCollections(collections.begin(), collections.end());
 
     const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
     QList<Document::Pointer> documents;
     for (auto it = documentIds.constBegin(); it != documentIds.constEnd(); ++it) {
-        if (m_listedDocumentKeys.contains(it.key()) && !deletedItems.contains(it.key()))
+        const bool listed = m_incremental || m_listedDocumentKeys.contains(it.key());
+        if (listed && !deletedItems.contains(it.key()))
             continue;
         if (const Document::Pointer document = m_store->documentFromId(it.value())) {
             if (document->group() == m_group)
@@ -694,7 +794,8 @@ void ZoteroApiSync::removeWhatTheListingLacks(const ZoteroApiDeleted &deleted)
             idsOfFolders.insert(folder, it.value());
     }
     for (auto it = folderIds.constBegin(); it != folderIds.constEnd(); ++it) {
-        if (m_listedCollectionKeys.contains(it.key()) && !deletedCollections.contains(it.key()))
+        const bool listed = m_incremental || m_listedCollectionKeys.contains(it.key());
+        if (listed && !deletedCollections.contains(it.key()))
             continue;
         m_mapper->removeFolder(it.value());
         Folder *folder = m_store->folderFromId(it.value());
@@ -718,7 +819,20 @@ void ZoteroApiSync::cancel()
 void ZoteroApiSync::syncFinishedSuccess()
 {
     m_job->syncFinished();
-    m_mapper->setCurrentVersion(m_latestVersion);
+    if (m_listingVersions.size() > 1) {
+        // The library changed while it was read: a page may have skipped an
+        // object, so the next pass asks again from the version of this one.
+        LOG << "ZoteroApiSync: the Zotero library changed while it was read, its version is "
+               "kept";
+    } else {
+        // Every answer was made at the same library version, so everything
+        // up to it was read; a removal newer than the newest item must not
+        // be asked for again at every later pass.
+        const int read
+                = m_listingVersions.isEmpty() ? 0 : m_listingVersions.values().first().toInt();
+        const int version = qMax(read, m_latestVersion);
+        m_mapper->setCurrentVersion(m_incremental ? qMax(m_sinceVersion, version) : version);
+    }
     if (EventLog *log = zoteroSyncEventLog())
         EventUtils::recordZoteroImportSucceeded(log);
     emit synchronising(false, ZoteroApiSyncJob::Pointer());

@@ -32,10 +32,14 @@ class RemoteDataStore;
 class ZoteroApiMapper;
 
 // Copies a user's Zotero web library, one way, into the external library
-// group. Every pass reads the whole listing and reconciles the group with
-// it by Zotero key: linked documents and folders are updated in place and
-// keep their identity, files already attached are not fetched again, and
-// what the finished listing lacks is removed at its end.
+// group, reconciling it by Zotero key: linked documents and folders are
+// updated in place and keep their identity, and files already attached are
+// not fetched again. The first pass reads the whole listing and removes
+// what the finished listing lacks at its end; a later one asks only for what
+// changed since the library version the last pass stored and takes removals
+// from the deleted listing. Notes changed, or notes and attachments deleted,
+// make a pass read the whole listing again, as a document's note is made of
+// all its item's notes.
 class ZoteroApiSync : public QObject
 {
     Q_OBJECT
@@ -88,6 +92,12 @@ private:
     using CollectionsPaginator
             = ZoteroApiRequestPaginator<ZoteroApiRequestCollections, ZoteroApiCollectionList>;
 
+    void startListing();
+    // The version the listings of this pass start after: 0 for the whole.
+    int listingSince() const;
+    // Whether every deleted item is one of this group's documents: a pass
+    // of changes then knows what each removal touches.
+    bool onlyLinkedDocumentsDeleted(const ZoteroApiDeleted &deleted);
     void setCurrentSyncingStep(ZoteroApiSyncJob::Action step);
     Folder *zoteroLibraryFolder();
     void processDocuments(const QList<ZoteroApiItem> &items);
@@ -124,7 +134,14 @@ private:
     QNetworkAccessManager *m_manager;
     ZoteroApiSyncJob::Pointer m_job;
     int m_latestVersion = 0;
+    // The version the last finished pass stored.
     int m_sinceVersion = 0;
+    // This pass asks only for what changed since m_sinceVersion.
+    bool m_incremental = false;
+    // The listing has started: the deleted listing then ends the pass.
+    bool m_listing = false;
+    // What the deleted listing of a pass of changes named.
+    ZoteroApiDeleted m_deleted;
     // Counts the passes; answers carry the pass they belong to.
     int m_pass = 0;
     // What the listing of this pass holds, for removing the rest at its end.

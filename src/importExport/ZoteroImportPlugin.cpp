@@ -13,12 +13,15 @@
 #include <algorithm>
 #include <iterator>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 #include "importExport/ImportJob.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqliteUtils.h"
+#include "shared/text/LocalTimeConverter.h"
 
 namespace ZoteroReader {
 
@@ -117,13 +120,6 @@ QDateTime storedDateTime(const QVariant &value, Qt::TimeSpec spec = Qt::LocalTim
     return time;
 }
 
-// A stored text, which Zotero writes in UTC, as local time.
-QDateTime storedUtcDateTime(const QVariant &value)
-{
-    const QDateTime time = storedDateTime(value, Qt::UTC);
-    return time.isValid() ? time.toLocalTime() : time;
-}
-
 const char *const journalSuffixes[] = {"-journal", "-wal"};
 
 // Size and modification time of the database and its journals: the same
@@ -196,6 +192,126 @@ int datePart(const QString &part)
     return ok ? value : 0;
 }
 
+// Rows of (item, key, first, second), read in the table's own order, as
+// (first, second) pairs per item in the order of their keys: the same rows in
+// the same order as ordering by item and key over an index, without a look-up
+// in the table for every row. Equal keys keep the table's order.
+void readSortedPairs(SqlQuery *query, QHash<int, QVector<QPair<int, int>>> *rows)
+{
+    if (!query)
+        return;
+    struct Row
+    {
+        int item;
+        int key;
+        QPair<int, int> pair;
+    };
+    std::vector<Row> read;
+    while (query->next()) {
+        const SqliteQuery::RowLock lock(*query);
+        read.push_back({query->intValue(0), query->intValue(1),
+                        qMakePair(query->intValue(2), query->intValue(3))});
+    }
+    std::stable_sort(read.begin(), read.end(), [](const Row &a, const Row &b) {
+        return a.item < b.item || (a.item == b.item && a.key < b.key);
+    });
+    for (auto row = read.cbegin(); row != read.cend();) {
+        auto end = row;
+        while (end != read.cend() && end->item == row->item)
+            ++end;
+        QVector<QPair<int, int>> &pairs = (*rows)[row->item];
+        pairs.reserve(int(end - row));
+        for (; row != end; ++row)
+            pairs.append(row->pair);
+    }
+}
+
+// Where the field rules put an item's values: a record that exists.
+class RecordFields
+{
+public:
+    explicit RecordFields(const Document::Pointer &document)
+        : m_document(document)
+    { }
+
+    void set(DocumentEnums::Field field, const QVariant &value)
+    {
+        m_document->setFieldValue(field, value);
+    }
+    QString text(DocumentEnums::Field field) const
+    {
+        return m_document->fieldValue<QString>(field);
+    }
+    void setUrls(const QList<QUrl> &urls) { m_document->setUrls(urls); }
+
+private:
+    const Document::Pointer &m_document;
+};
+
+// Where the field rules put an item's values while its record is made: the
+// values in the order set, given to the new record at once. Set on a record
+// one by one, each value would take the record's lock, a look-up and the
+// observers' calls; a whole library sets about twenty per item.
+class NewRecordFields
+{
+public:
+    NewRecordFields() { m_values.reserve(24); }
+
+    void set(DocumentEnums::Field field, QVariant value)
+    {
+        m_values.emplace_back(field, std::move(value));
+    }
+    // The text the record would hold: the last one set.
+    QString text(DocumentEnums::Field field) const
+    {
+        for (auto it = m_values.rbegin(); it != m_values.rend(); ++it) {
+            if (it->first == field)
+                return it->second.toString();
+        }
+        return QString();
+    }
+    // The links replace the ones before, as Document::setUrls does; they are
+    // set on the record once it is made, so that they are kept alike.
+    void setUrls(const QList<QUrl> &urls) { m_urls = urls; }
+    QList<QUrl> &urls() { return m_urls; }
+    std::vector<std::pair<DocumentEnums::Field, QVariant>> &values() { return m_values; }
+
+private:
+    std::vector<std::pair<DocumentEnums::Field, QVariant>> m_values;
+    QList<QUrl> m_urls;
+};
+
+// One (field name, value) pair of an item into the target's fields.
+template<typename Target>
+void applyItemField(Target &target, const QString &fieldName, const QString &value)
+{
+    if (fieldName == QLatin1String("date")) {
+        const QStringList words = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            return;
+        const QStringList parts = words.first().split(QLatin1Char('-'));
+        if (parts.size() < 3)
+            return;
+        target.set(DocumentEnums::YearField, datePart(parts.at(0)));
+        target.set(DocumentEnums::MonthField, datePart(parts.at(1)));
+        return;
+    }
+    if (fieldName == QLatin1String("url")) {
+        const QUrl url(value, QUrl::TolerantMode);
+        target.setUrls(url.isEmpty() ? QList<QUrl>() : QList<QUrl> {url});
+        return;
+    }
+    if (fieldName == QLatin1String("numPages")) {
+        if (target.text(DocumentEnums::PagesField).isEmpty())
+            target.set(DocumentEnums::PagesField, value);
+        return;
+    }
+    const auto &fields = ZoteroImportPlugin::zoteroToDocumentField();
+    const auto field = fields.constFind(fieldName);
+    if (field != fields.constEnd())
+        target.set(field.value(), value);
+}
+
 } // namespace ZoteroReader
 
 ZoteroImportPlugin::ZoteroImportPlugin()
@@ -221,8 +337,9 @@ QList<Document::Pointer> ZoteroImportPlugin::importDocuments(ImportJob::Pointer 
 {
     const CancelCallback cancel = [job] { return job && job->isCanceled(); };
     QList<Document::Pointer> documents;
-    const QVector<DocumentZotero> records
-            = openAndImportDocuments(job, device, true, QDateTime(), cancel);
+    // The documents alone are kept: the times the items were added are
+    // not read.
+    const QVector<DocumentZotero> records = readRecords(device, true, QDateTime(), cancel, false);
     documents.reserve(records.size());
     for (const DocumentZotero &record : records) {
         documents.append(record.document);
@@ -258,6 +375,13 @@ ZoteroImportPlugin::openAndImportDocuments(ImportJob::Pointer job, QIODevice *de
                                            const CancelCallback &cancel)
 {
     Q_UNUSED(job)
+    return readRecords(device, closeWhenDone, addedSince, cancel, true);
+}
+
+QVector<ZoteroLibrary::DocumentZotero>
+ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDateTime &addedSince,
+                                const CancelCallback &cancel, bool withDatesAdded)
+{
     if (!isDatabaseSupported(device)) {
         m_importSuccess = false;
         if (closeWhenDone)
@@ -272,32 +396,63 @@ ZoteroImportPlugin::openAndImportDocuments(ImportJob::Pointer job, QIODevice *de
     }
     prepareToReadDocuments();
 
-    QVector<DocumentZotero> records;
-    QVector<QPair<Document::Pointer, int>> pendingFiles;
-    m_pendingFiles = &pendingFiles;
-    SqlQuery *listing = run(
-            QLatin1String(isCurrent() ? ZoteroReader::listingCurrent : ZoteroReader::listingLegacy),
-            ":addedSince", since.toString(QLatin1String(ZoteroReader::dateFormat)));
-    if (listing) {
+    // The listed items first: while their records are made here, their
+    // stored files are found, copied and hashed on the other cores (a
+    // library's PDFs are most of a full read).
+    QVector<QPair<int, QVariant>> listed;
+    if (SqlQuery *listing
+        = run(QLatin1String(isCurrent() ? ZoteroReader::listingCurrent
+                                        : ZoteroReader::listingLegacy),
+              ":addedSince", since.toString(QLatin1String(ZoteroReader::dateFormat)))) {
         const int idColumn = SqliteUtils::columnIndex(listing, QStringLiteral("itemId"));
         const int addedColumn = SqliteUtils::columnIndex(listing, QStringLiteral("dateAdded"));
-        while (listing->next()) {
-            const int id = listing->value(idColumn).toInt();
-            const QDateTime added = ZoteroReader::storedDateTime(listing->value(addedColumn));
-            DocumentZotero record = getDocumentProperties(id, Document::create(QString()));
-            if (cancel && cancel()) {
-                LOG << "Import canceled";
-                m_pendingFiles = nullptr;
-                if (closeWhenDone)
-                    closeDatabase();
-                return {};
-            }
-            record.dateAdded = added;
-            records.append(record);
+        while (listing->next())
+            listed.append({listing->intValue(idColumn), listing->value(addedColumn)});
+    }
+    readItemRows();
+    prepareFileLookup();
+    QVector<int> filed;
+    for (const auto &item : qAsConst(listed)) {
+        if (m_itemFiles.contains(item.first))
+            filed.append(item.first);
+    }
+    QVector<QList<DocumentFile>> files(filed.size());
+    QVector<int> indexes(filed.size());
+    std::iota(indexes.begin(), indexes.end(), 0);
+    // Each worker writes its own slot and only reads the tables, which stay
+    // as they are until the workers are done.
+    QList<DocumentFile> *results = files.data();
+    QFuture<void> filing = QtConcurrent::map(indexes, [this, &filed, results](int index) {
+        results[index] = getDocumentFiles(filed.at(index));
+    });
+
+    QVector<DocumentZotero> records;
+    records.reserve(listed.size());
+    // The zone's rules are read once for the whole library.
+    const LocalTimeConverter localTimes;
+    QVector<QPair<Document::Pointer, int>> pendingFiles;
+    m_pendingFiles = &pendingFiles;
+    for (const auto &item : qAsConst(listed)) {
+        DocumentZotero record = readRecord(item.first, localTimes);
+        if (cancel && cancel()) {
+            LOG << "Import canceled";
+            m_pendingFiles = nullptr;
+            filing.cancel();
+            filing.waitForFinished();
+            if (closeWhenDone)
+                closeDatabase();
+            return {};
         }
+        if (withDatesAdded)
+            record.dateAdded = ZoteroReader::storedDateTime(item.second);
+        records.append(std::move(record));
     }
     m_pendingFiles = nullptr;
-    attachFiles(pendingFiles);
+    filing.waitForFinished();
+    // The records wait for their files in the order the files were asked for.
+    Q_ASSERT(pendingFiles.size() == files.size());
+    for (int i = 0; i < pendingFiles.size() && i < files.size(); ++i)
+        pendingFiles.at(i).first->setFiles(files.at(i));
     if (closeWhenDone)
         closeDatabase();
     return records;
@@ -322,6 +477,7 @@ void ZoteroImportPlugin::closeDatabase()
     m_downloadFolder.clear();
     m_collections.clear();
     m_collectionsRead = false;
+    m_collectionPaths.clear();
     m_itemFields.clear();
     m_itemCreators.clear();
     m_itemCollections.clear();
@@ -341,7 +497,7 @@ Option<ZoteroLibrary::DocumentZotero> ZoteroImportPlugin::readDocument(int zoter
 {
     if (!(since < modifiedDateTime(zoteroId)))
         return {};
-    return getDocumentProperties(zoteroId, Document::create(QString()));
+    return readRecord(zoteroId, LocalTimeConverter());
 }
 
 QStringList ZoteroImportPlugin::listTopLevelFolders()
@@ -524,34 +680,55 @@ const QHash<int, QString> &ZoteroImportPlugin::valueIdToValue()
     return m_values;
 }
 
-ZoteroLibrary::DocumentZotero
-ZoteroImportPlugin::getDocumentProperties(int zoteroId, const Document::Pointer &document)
+ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
+                                                             const LocalTimeConverter &localTimes)
 {
-    document->setFieldValue(DocumentEnums::ImporterField,
-                            QVariant::fromValue(DocumentEnums::ZoteroImporter));
+    ZoteroReader::NewRecordFields fields;
+    fields.set(DocumentEnums::ImporterField, QVariant::fromValue(DocumentEnums::ZoteroImporter));
 
     readItemRows();
     const QHash<int, QString> &values = valueIdToValue();
-    const QVector<QPair<int, int>> pairs = m_itemFields.value(zoteroId);
-    for (const auto &pair : pairs)
-        applyFieldValue(document, m_fieldNames.value(pair.first), values.value(pair.second));
+    const auto pairs = m_itemFields.constFind(zoteroId);
+    if (pairs != m_itemFields.constEnd()) {
+        for (const auto &pair : pairs.value())
+            ZoteroReader::applyItemField(fields, m_fieldNames.value(pair.first),
+                                         values.value(pair.second));
+    }
 
     QStringList folders;
     QStringList collectionTags;
     getDocumentCollections(zoteroId, &folders, &collectionTags);
 
-    const DocumentContributors people = getDocumentContributors(zoteroId);
-    document->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(people.authors));
-    document->setFieldValue(DocumentEnums::TranslatorsField,
-                            QVariant::fromValue(people.translators));
-    document->setFieldValue(DocumentEnums::EditorsField, QVariant::fromValue(people.editors));
+    DocumentContributors people = getDocumentContributors(zoteroId);
+    fields.set(DocumentEnums::AuthorsField, QVariant::fromValue(std::move(people.authors)));
+    fields.set(DocumentEnums::TranslatorsField, QVariant::fromValue(std::move(people.translators)));
+    fields.set(DocumentEnums::EditorsField, QVariant::fromValue(std::move(people.editors)));
 
     const auto item = m_items.constFind(zoteroId);
     if (item != m_items.constEnd()) {
-        document->setFieldValue(DocumentEnums::AddedField,
-                                ZoteroReader::storedUtcDateTime(item.value().first));
-        document->setType(documentType(m_itemTypeNames.value(item.value().second)));
+        // Zotero writes UTC; the record holds local time.
+        const QDateTime added = ZoteroReader::storedDateTime(item.value().first, Qt::UTC);
+        if (added.isValid())
+            fields.set(DocumentEnums::AddedField,
+                       localTimes.fromMSecsSinceEpoch(added.toMSecsSinceEpoch()));
+        fields.set(DocumentEnums::TypeField,
+                   QVariant::fromValue(documentType(m_itemTypeNames.value(item.value().second))));
     }
+
+    QString note = getDocumentNote(zoteroId);
+    appendNotePart(&note, getAttachmentsNote(zoteroId));
+    fields.set(DocumentEnums::NoteField, note);
+
+    QList<QUrl> &urls = fields.urls();
+    const auto attachmentUrls = m_attachmentUrls.constFind(zoteroId);
+    if (attachmentUrls != m_attachmentUrls.constEnd()) {
+        for (const QString &url : attachmentUrls.value())
+            urls.append(QUrl(url, QUrl::TolerantMode));
+    }
+
+    const Document::Pointer document = Document::create(QString(), std::move(fields.values()));
+    document->setTags(m_itemTags.value(zoteroId) + collectionTags);
+    document->setUrls(urls);
 
     if (!m_pendingFiles) {
         prepareFileLookup();
@@ -559,20 +736,6 @@ ZoteroImportPlugin::getDocumentProperties(int zoteroId, const Document::Pointer 
     } else if (m_itemFiles.contains(zoteroId)) {
         m_pendingFiles->append({document, zoteroId});
     }
-
-    QString note = getDocumentNote(zoteroId);
-    appendNotePart(&note, getAttachmentsNote(zoteroId));
-    document->setFieldValue(DocumentEnums::NoteField, note);
-
-    document->setTags(getDocumentTags(zoteroId) + collectionTags);
-
-    QList<QUrl> urls = document->urls();
-    const auto attachmentUrls = m_attachmentUrls.constFind(zoteroId);
-    if (attachmentUrls != m_attachmentUrls.constEnd()) {
-        for (const QString &url : attachmentUrls.value())
-            urls.append(QUrl(url, QUrl::TolerantMode));
-    }
-    document->setUrls(urls);
 
     DocumentZotero record;
     record.document = document;
@@ -598,21 +761,27 @@ void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folde
         }
     }
     QList<QStringList> paths;
-    for (int id : qAsConst(collectionIds)) {
-        QStringList path;
-        // A chain of parents that comes back to a collection already on the
-        // path ends there. A missing collection gives an empty name.
-        QSet<int> seen;
-        while (id != 0 && !seen.contains(id)) {
-            seen.insert(id);
-            const QPair<QString, int> collection = m_collections.value(id);
-            path.prepend(collection.first);
-            id = collection.second;
+    for (int collectionId : qAsConst(collectionIds)) {
+        // Many items share a collection: its path is made once per opening.
+        auto known = m_collectionPaths.constFind(collectionId);
+        if (known == m_collectionPaths.constEnd()) {
+            QStringList path;
+            // A chain of parents that comes back to a collection already on
+            // the path ends there. A missing collection gives an empty name.
+            QSet<int> seen;
+            int id = collectionId;
+            while (id != 0 && !seen.contains(id)) {
+                seen.insert(id);
+                const QPair<QString, int> collection = m_collections.value(id);
+                path.prepend(collection.first);
+                id = collection.second;
+            }
+            if (id != 0)
+                LOG << "collection" << id << "is its own ancestor; the path of item" << zoteroId
+                    << "ends at" << path.value(0);
+            known = m_collectionPaths.insert(collectionId, path);
         }
-        if (id != 0)
-            LOG << "collection" << id << "is its own ancestor; the path of item" << zoteroId
-                << "ends at" << path.value(0);
-        paths.append(path);
+        paths.append(known.value());
     }
     foldersAndTags(paths, folders, tags);
 }
@@ -657,21 +826,6 @@ void ZoteroImportPlugin::prepareFileLookup()
         m_canonicalStorage = QFileInfo(m_storageRoot).canonicalFilePath();
     if (m_downloadFolder.isEmpty())
         m_downloadFolder = Locations::downloadLocation();
-}
-
-void ZoteroImportPlugin::attachFiles(const QVector<QPair<Document::Pointer, int>> &pending)
-{
-    prepareFileLookup();
-    QVector<QList<DocumentFile>> files(pending.size());
-    QVector<int> indexes(pending.size());
-    std::iota(indexes.begin(), indexes.end(), 0);
-    // Each worker writes its own slot and only reads the reader's tables.
-    QList<DocumentFile> *results = files.data();
-    QtConcurrent::blockingMap(indexes, [this, &pending, results](int index) {
-        results[index] = getDocumentFiles(pending.at(index).second);
-    });
-    for (int i = 0; i < pending.size(); ++i)
-        pending.at(i).first->setFiles(files.at(i));
 }
 
 QString ZoteroImportPlugin::storedFile(const QString &key, const QString &storedPath, int linkMode)
@@ -760,18 +914,6 @@ QString ZoteroImportPlugin::getAttachmentsNote(int zoteroId)
     return text;
 }
 
-QStringList ZoteroImportPlugin::getDocumentTags(int zoteroId)
-{
-    QStringList tags;
-    const QStringList names = m_itemTags.value(zoteroId);
-    for (const QString &name : names) {
-        const QString tag = cleanTag(name);
-        if (!tag.isEmpty())
-            tags.append(tag);
-    }
-    return tags;
-}
-
 void ZoteroImportPlugin::readItemRows()
 {
     if (m_itemRowsRead)
@@ -781,29 +923,35 @@ void ZoteroImportPlugin::readItemRows()
     // statements give them: four statements per read instead of four per
     // item.
     m_itemRowsRead = true;
-    const auto readPairs = [this](const QString &sql, QHash<int, QVector<QPair<int, int>>> *rows) {
-        if (SqlQuery *query = run(sql)) {
-            while (query->next())
-                (*rows)[query->intValue(0)].append(
-                        qMakePair(query->intValue(1), query->intValue(2)));
-        }
-    };
-    readPairs(QStringLiteral("SELECT itemID,fieldID,valueID FROM itemData ORDER BY itemID,fieldID"),
-              &m_itemFields);
-    readPairs(QStringLiteral("SELECT itemID,creatorID,creatorTypeID FROM itemCreators "
-                             "ORDER BY itemID,orderIndex"),
-              &m_itemCreators);
-    if (SqlQuery *query = run(QStringLiteral(
-                "SELECT itemID,collectionID FROM collectionItems ORDER BY itemID,rowid"))) {
+    ZoteroReader::readSortedPairs(
+            run(QStringLiteral(
+                    "SELECT itemID,fieldID,fieldID,valueID FROM itemData ORDER BY rowid")),
+            &m_itemFields);
+    ZoteroReader::readSortedPairs(
+            run(QStringLiteral("SELECT itemID,orderIndex,creatorID,"
+                               "creatorTypeID FROM itemCreators ORDER BY rowid")),
+            &m_itemCreators);
+    // In the table's order, which is the order of the rows of each item.
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT itemID,collectionID FROM collectionItems ORDER BY rowid"))) {
         while (query->next())
             m_itemCollections[query->intValue(0)].append(query->intValue(1));
     }
-    const QString tags = QStringLiteral("SELECT itemID,%1 FROM itemTags LEFT JOIN tags ON "
-                                        "itemTags.tagID=tags.tagID")
-                                 .arg(isCurrent() ? QStringLiteral("name") : QStringLiteral("tag"));
-    if (SqlQuery *query = run(tags)) {
+    // A library has few tags on many items: each name is read and cleaned
+    // once, and the items share it. A tag id without a name gives none.
+    QHash<int, QString> tagNames;
+    if (SqlQuery *query
+        = run(QStringLiteral("SELECT tagID,%1 FROM tags")
+                      .arg(isCurrent() ? QStringLiteral("name") : QStringLiteral("tag")))) {
         while (query->next())
-            m_itemTags[query->intValue(0)].append(query->stringValue(1));
+            tagNames.insert(query->intValue(0), cleanTag(query->stringValue(1)));
+    }
+    if (SqlQuery *query = run(QStringLiteral("SELECT itemID,tagID FROM itemTags"))) {
+        while (query->next()) {
+            const QString name = tagNames.value(query->intValue(1));
+            if (!name.isEmpty())
+                m_itemTags[query->intValue(0)].append(name);
+        }
     }
     if (SqlQuery *query = run(QStringLiteral("SELECT itemID,dateAdded,itemTypeID FROM items"))) {
         while (query->next())
@@ -940,30 +1088,8 @@ DocumentEnums::Type ZoteroImportPlugin::documentType(const QString &zoteroTypeNa
 void ZoteroImportPlugin::applyFieldValue(const Document::Pointer &document,
                                          const QString &fieldName, const QString &value)
 {
-    if (fieldName == QLatin1String("date")) {
-        const QStringList words = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.isEmpty())
-            return;
-        const QStringList parts = words.first().split(QLatin1Char('-'));
-        if (parts.size() < 3)
-            return;
-        document->setFieldValue(DocumentEnums::YearField, ZoteroReader::datePart(parts.at(0)));
-        document->setFieldValue(DocumentEnums::MonthField, ZoteroReader::datePart(parts.at(1)));
-        return;
-    }
-    if (fieldName == QLatin1String("url")) {
-        const QUrl url(value, QUrl::TolerantMode);
-        document->setUrls(url.isEmpty() ? QList<QUrl>() : QList<QUrl> {url});
-        return;
-    }
-    if (fieldName == QLatin1String("numPages")) {
-        if (document->fieldValue<QString>(DocumentEnums::PagesField).isEmpty())
-            document->setFieldValue(DocumentEnums::PagesField, value);
-        return;
-    }
-    const auto field = zoteroToDocumentField().constFind(fieldName);
-    if (field != zoteroToDocumentField().constEnd())
-        document->setFieldValue(field.value(), value);
+    ZoteroReader::RecordFields fields(document);
+    ZoteroReader::applyItemField(fields, fieldName, value);
 }
 
 QStringList ZoteroImportPlugin::nameParts(const QString &firstName, const QString &lastName)

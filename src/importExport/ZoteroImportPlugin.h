@@ -17,6 +17,7 @@
 #include "importExport/ZoteroLibrary.h"
 #include "shared/sqlite/SqliteDatabase.h"
 
+class LocalTimeConverter;
 class SqlQuery;
 
 // Reads a local Zotero database ("zotero.sqlite" with its "storage" folder)
@@ -88,9 +89,15 @@ public:
     static QString attachmentNote(const QString &path, const QString &note);
 
 private:
+    // The regular items added after the time, oldest first; withDatesAdded
+    // false leaves each record's dateAdded null.
+    QVector<DocumentZotero> readRecords(QIODevice *device, bool closeWhenDone,
+                                        const QDateTime &addedSince, const CancelCallback &cancel,
+                                        bool withDatesAdded);
     bool openDatabase(QIODevice *device);
     void prepareToReadDocuments();
-    DocumentZotero getDocumentProperties(int zoteroId, const Document::Pointer &document);
+    // One item into a new document, with the names of its folders.
+    DocumentZotero readRecord(int zoteroId, const LocalTimeConverter &localTimes);
     void getDocumentCollections(int zoteroId, QStringList *folders, QStringList *tags);
     DocumentContributors getDocumentContributors(int zoteroId);
     // The files of the item's attachments, copied where stored, with their
@@ -98,14 +105,9 @@ private:
     // several threads at once after prepareFileLookup().
     QList<DocumentFile> getDocumentFiles(int zoteroId);
     void prepareFileLookup();
-    // Finds, copies and hashes the files of every record at once, spread over
-    // the cores (a library's stored PDFs are most of a full read), and
-    // attaches them.
-    void attachFiles(const QVector<QPair<Document::Pointer, int>> &pending);
     QString getPosixPath(const QString &storedPath) const;
     QString getDocumentNote(int zoteroId);
     QString getAttachmentsNote(int zoteroId);
-    QStringList getDocumentTags(int zoteroId);
     void readItemRows();
     const QHash<int, QString> &valueIdToValue();
     QDateTime modifiedDateTime(int zoteroId);
@@ -148,8 +150,10 @@ private:
     // collectionID to name and parent (0 for none), read once per opening.
     QHash<int, QPair<QString, int>> m_collections;
     bool m_collectionsRead = false;
+    // collectionID to its path of names, top first, made as items need them.
+    QHash<int, QStringList> m_collectionPaths;
     // Per item, read once per opening: (fieldID, valueID) pairs, (creatorID,
-    // creatorTypeID) pairs, collection ids and tag names.
+    // creatorTypeID) pairs, collection ids and cleaned tag names.
     QHash<int, QVector<QPair<int, int>>> m_itemFields;
     QHash<int, QVector<QPair<int, int>>> m_itemCreators;
     QHash<int, QVector<int>> m_itemCollections;

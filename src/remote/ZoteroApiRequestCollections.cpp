@@ -17,10 +17,13 @@ ZoteroApiRequestCollections::ZoteroApiRequestCollections(QNetworkAccessManager *
 
 ZoteroApiRequestCollections::~ZoteroApiRequestCollections() = default;
 
-void ZoteroApiRequestCollections::getCollections(int since)
+void ZoteroApiRequestCollections::getCollections(int since, int pageSize)
 {
+    QHash<QString, QVariant> parameters {{QStringLiteral("since"), QString::number(since)}};
+    if (pageSize > 0)
+        parameters.insert(QStringLiteral("limit"), QString::number(pageSize));
     getResource(QStringLiteral("collections"), QVariant::fromValue(CallType::getCollections),
-                {{QStringLiteral("since"), QString::number(since)}});
+                parameters);
 }
 
 void ZoteroApiRequestCollections::postCollections(ZoteroApiCreateCollections items)

@@ -27,7 +27,9 @@ signals:
     void postCollectionsFailed(const ApiError &apiError);
 
 public slots:
-    virtual void getCollections(int since);
+    // With a page size, the listing asks for pages of that many objects
+    // (the API sends at most 100); without, the API's default page.
+    virtual void getCollections(int since, int pageSize = 0);
     virtual void postCollections(ZoteroApiCreateCollections items);
 
 private slots:

@@ -16,11 +16,14 @@ ZoteroApiRequestItems::ZoteroApiRequestItems(QNetworkAccessManager *manager)
 
 ZoteroApiRequestItems::~ZoteroApiRequestItems() = default;
 
-void ZoteroApiRequestItems::getItems(int since, int includetrashed)
+void ZoteroApiRequestItems::getItems(int since, int includetrashed, int pageSize)
 {
-    getResource(QStringLiteral("items"), QVariant::fromValue(CallType::getItems),
-                {{QStringLiteral("since"), QString::number(since)},
-                 {QStringLiteral("includeTrashed"), QString::number(includetrashed)}});
+    QHash<QString, QVariant> parameters {
+            {QStringLiteral("since"), QString::number(since)},
+            {QStringLiteral("includeTrashed"), QString::number(includetrashed)}};
+    if (pageSize > 0)
+        parameters.insert(QStringLiteral("limit"), QString::number(pageSize));
+    getResource(QStringLiteral("items"), QVariant::fromValue(CallType::getItems), parameters);
 }
 
 void ZoteroApiRequestItems::postItems(ZoteroApiCreateItems items)

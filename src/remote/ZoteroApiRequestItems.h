@@ -42,7 +42,8 @@ signals:
     void postFileAuthorizationFailed(const ApiError &apiError);
 
 public slots:
-    virtual void getItems(int since, int includetrashed);
+    // The page size as getCollections() takes it.
+    virtual void getItems(int since, int includetrashed, int pageSize = 0);
     virtual void postItems(ZoteroApiCreateItems items);
     virtual void postFileUploadFinished(const QString &itemKey, const QByteArray &encodedBody);
     virtual void postFileAuthorization(const QString &itemKey, const QByteArray &encodedBody);

@@ -4,6 +4,7 @@
 #include "shared/text/NoteFormatter.h"
 
 #include <QDir>
+#include <QUrlQuery>
 #include <QtTest>
 
 // The web library sync against the stand-in Zotero library: what one pass
@@ -35,6 +36,28 @@ class ZoteroApiSyncTest : public QObject
     }
 
     static int countOf(const QString &text, const QString &part) { return text.count(part); }
+
+    // The "since" of each listing request to the path from the given one on.
+    static QStringList sinceOf(const ZoteroWebLibrary &web, const QByteArray &path, int from = 0)
+    {
+        QStringList since;
+        const QList<TestHttpServer::Request> requests = web.api.requestsTo(path);
+        for (int i = from; i < requests.size(); ++i) {
+            const QByteArray &target = requests.at(i).target;
+            const QUrlQuery query(QString::fromUtf8(target.mid(target.indexOf('?') + 1)));
+            since.append(query.queryItemValue("since"));
+        }
+        return since;
+    }
+
+    static QHash<QString, QString> uuidsByKey(const ZoteroSyncLibrary &library)
+    {
+        QHash<QString, QString> uuids;
+        const QHash<QString, Document::Pointer> documents = library.documentsByKey();
+        for (auto it = documents.constBegin(); it != documents.constEnd(); ++it)
+            uuids.insert(it.key(), it.value()->fieldValue<QString>(DocumentEnums::UuidField));
+        return uuids;
+    }
 
 private slots:
     void initTestCase() { QVERIFY(m_files.isValid()); }
@@ -220,47 +243,183 @@ private slots:
     }
 
     // Paging by offset over a library that changes meanwhile skips an item;
-    // the pass must not take the skipped item for deleted.
+    // the pass must not take the skipped item for deleted, nor store a
+    // version past it.
     void libraryChangedWhilePagingRemovesNothing()
     {
         ZoteroWebLibrary web;
         const ZoteroApiHost host(web);
-        QStringList keys;
-        for (int i = 0; i < 30; ++i)
-            keys.append(web.addItem(article(QStringLiteral("Item %1").arg(i))));
-        ZoteroSyncLibrary library(web);
-        QCOMPARE(library.pass(), QStringLiteral("success"));
-        const QString uuid25 = library.documentsByKey()
-                                       .value(keys.at(25))
-                                       ->fieldValue<QString>(DocumentEnums::UuidField);
-
-        // Another client deletes the first item while the second page is asked for.
+        for (int i = 0; i < 130; ++i)
+            web.addItem(article(QStringLiteral("Item %1").arg(i)));
+        // Another client deletes the item listed first while the second page
+        // is asked for: the item listed 101st moves onto the first page.
         const TestHttpServer::Handler serve = web.api.handler();
-        bool deleted = false;
+        QString victim;
+        bool armed = true;
         web.api.setHandler([&](const TestHttpServer::Request &request) {
-            if (!deleted && request.path() == "/users/77/items"
-                && request.target.contains("start=25")) {
-                web.deleteObject(keys.at(0));
-                deleted = true;
+            if (armed && request.path() == "/users/77/items"
+                && request.target.contains("start=100")) {
+                victim = web.items().firstKey();
+                web.deleteObject(victim);
+                armed = false;
             }
             return serve(request);
         });
+        ZoteroSyncLibrary library(web);
         QCOMPARE(library.pass(), QStringLiteral("success"));
-        QVERIFY(deleted);
-        QCOMPARE(library.documentsByKey().size(), 30);
-        QCOMPARE(library.documentsByKey()
-                         .value(keys.at(25))
-                         ->fieldValue<QString>(DocumentEnums::UuidField),
-                 uuid25);
+        QVERIFY(!armed);
+        QCOMPARE(library.documentsByKey().size(), 129);
+        QVERIFY(library.documentsByKey().contains(victim));
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
 
-        // Over a quiet library the next pass removes what is gone, only that.
+        // Over a quiet library the next pass reads the whole listing again
+        // and removes what is gone, only that.
+        const int before = web.api.requestsTo("/users/77/items").size();
         QCOMPARE(library.pass(), QStringLiteral("success"));
-        QCOMPARE(library.documentsByKey().size(), 29);
-        QVERIFY(!library.documentsByKey().contains(keys.at(0)));
-        QCOMPARE(library.documentsByKey()
-                         .value(keys.at(25))
-                         ->fieldValue<QString>(DocumentEnums::UuidField),
-                 uuid25);
+        QCOMPARE(sinceOf(web, "/users/77/items", before), (QStringList {"0", "0"}));
+        QCOMPARE(library.documentsByKey().size(), 129);
+        QVERIFY(!library.documentsByKey().contains(victim));
+        const QHash<QString, QString> uuids = uuidsByKey(library);
+        const int stored = library.store->zoteroItemApiMapper()->currentVersion();
+        QCOMPARE(stored, web.libraryVersion());
+
+        // The same during a pass of changes: 129 changed items, two pages.
+        QHash<QString, QString> titles;
+        for (const QString &key : web.items().keys()) {
+            titles.insert(key, QStringLiteral("Changed ") + key);
+            web.updateItem(key, {{"title", titles.value(key)}});
+        }
+        armed = true;
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QVERIFY(!armed);
+        QCOMPARE(library.documentsByKey().size(), 129);
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), stored);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        const QHash<QString, Document::Pointer> after = library.documentsByKey();
+        QCOMPARE(after.size(), 128);
+        QVERIFY(!after.contains(victim));
+        for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+            QCOMPARE(it.value()->fieldValue<QString>(DocumentEnums::TitleField),
+                     titles.value(it.key()));
+            QCOMPARE(it.value()->fieldValue<QString>(DocumentEnums::UuidField),
+                     uuids.value(it.key()));
+        }
+    }
+
+    // After a full pass, a pass asks only for what changed since the version
+    // it stored: a moved item follows its collections, an item named only by
+    // the deleted listing goes, and every other document is left alone.
+    void laterPassAsksForChangesOnly()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString a = web.addCollection("A");
+        const QString b = web.addCollection("B");
+        QStringList keys;
+        for (int i = 0; i < 4; ++i)
+            keys.append(web.addItem(article(QStringLiteral("Item %1").arg(i), {a})));
+        web.addStoredFile(keys.at(2), "%PDF-1.4 kept");
+        web.addItem({{"itemType", "note"}, {"parentItem", keys.at(2)}, {"note", "kept note"}});
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        const int stored = library.store->zoteroItemApiMapper()->currentVersion();
+        QCOMPARE(stored, web.libraryVersion());
+        const QHash<QString, QString> uuids = uuidsByKey(library);
+        const QString note = library.documentsByKey()
+                                     .value(keys.at(2))
+                                     ->fieldValue<QString>(DocumentEnums::NoteField);
+        QVERIFY(note.contains("kept note"));
+        // A field the sync fills, edited here: a document the pass touched
+        // would take the item's title back.
+        library.documentsByKey()
+                .value(keys.at(3))
+                ->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Edited here"));
+
+        web.updateItem(keys.at(0), {{"collections", QStringList {b}}});
+        web.deleteObject(keys.at(1));
+        const int items = web.api.requestsTo("/users/77/items").size();
+        const int collections = web.api.requestsTo("/users/77/collections").size();
+        const int deleted = web.api.requestsTo("/users/77/deleted").size();
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        const QString since = QString::number(stored);
+        QCOMPARE(sinceOf(web, "/users/77/items", items), QStringList {since});
+        QCOMPARE(sinceOf(web, "/users/77/collections", collections), QStringList {since});
+        QCOMPARE(sinceOf(web, "/users/77/deleted", deleted), QStringList {since});
+
+        const QHash<QString, Document::Pointer> after = library.documentsByKey();
+        QCOMPARE(QSet<QString>(after.keyBegin(), after.keyEnd()),
+                 (QSet<QString> {keys.at(0), keys.at(2), keys.at(3)}));
+        for (const QString &key : {keys.at(0), keys.at(2), keys.at(3)})
+            QCOMPARE(after.value(key)->fieldValue<QString>(DocumentEnums::UuidField),
+                     uuids.value(key));
+        QCOMPARE(ZoteroSyncLibrary::folderNames(after.value(keys.at(0))),
+                 (QStringList {"B", ZoteroApiSync::zoteroFilterName}));
+        QCOMPARE(ZoteroSyncLibrary::folderNames(after.value(keys.at(3))),
+                 (QStringList {"A", ZoteroApiSync::zoteroFilterName}));
+        QCOMPARE(after.value(keys.at(3))->fieldValue<QString>(DocumentEnums::TitleField),
+                 QStringLiteral("Edited here"));
+        QCOMPARE(after.value(keys.at(2))->fieldValue<QString>(DocumentEnums::NoteField), note);
+        QCOMPARE(after.value(keys.at(2))->files().size(), 1);
+        // The removal was the library's last change: the stored version
+        // covers it, so the next pass does not see it again.
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), web.libraryVersion());
+        const int deletedBefore = web.api.requestsTo("/users/77/deleted").size();
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(sinceOf(web, "/users/77/deleted", deletedBefore),
+                 QStringList {QString::number(web.libraryVersion())});
+        QCOMPARE(library.documentsByKey().size(), 3);
+        for (auto it = web.items().constBegin(); it != web.items().constEnd(); ++it) {
+            if (it.value().value("linkMode") == QLatin1String("imported_file"))
+                QCOMPARE(web.downloadsOf(it.key()), 1);
+        }
+    }
+
+    // A document's note is made of all its item's notes: a change to one of
+    // them, or its removal, gives the whole text again and nothing else.
+    void changedNoteOfAParentWithSeveralNotes()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString parent = web.addItem(article("Several notes"));
+        const QString other = web.addItem(article("One note"));
+        QStringList notes;
+        for (const char *text : {"alpha", "beta", "gamma"})
+            notes.append(
+                    web.addItem({{"itemType", "note"}, {"parentItem", parent}, {"note", text}}));
+        web.addItem({{"itemType", "note"}, {"parentItem", other}, {"note", "other note"}});
+        web.addStoredFile(parent, "%PDF-1.4 with notes");
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        const QHash<QString, QString> uuids = uuidsByKey(library);
+        const QString otherNote = library.documentsByKey().value(other)->fieldValue<QString>(
+                DocumentEnums::NoteField);
+        const QString separator = QString::fromLatin1(ZoteroApiSync::noteSeparator).trimmed();
+
+        web.updateItem(notes.at(1), {{"note", "delta"}});
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QString text = library.documentsByKey().value(parent)->fieldValue<QString>(
+                DocumentEnums::NoteField);
+        for (const char *kept : {"alpha", "delta", "gamma"})
+            QVERIFY2(text.contains(kept), qPrintable(text));
+        QVERIFY2(!text.contains("beta"), qPrintable(text));
+        QCOMPARE(countOf(text, separator), 2);
+
+        web.deleteObject(notes.at(2));
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        text = library.documentsByKey().value(parent)->fieldValue<QString>(
+                DocumentEnums::NoteField);
+        QVERIFY2(text.contains("alpha") && text.contains("delta") && !text.contains("gamma"),
+                 qPrintable(text));
+        QCOMPARE(countOf(text, separator), 1);
+        QCOMPARE(library.documentsByKey().value(other)->fieldValue<QString>(
+                         DocumentEnums::NoteField),
+                 otherNote);
+        QCOMPARE(uuidsByKey(library), uuids);
+        QCOMPARE(library.documentsByKey().value(parent)->files().size(), 1);
+        for (auto it = web.items().constBegin(); it != web.items().constEnd(); ++it) {
+            if (it.value().value("linkMode") == QLatin1String("imported_file"))
+                QCOMPARE(web.downloadsOf(it.key()), 1);
+        }
     }
 
     // A failed download ends the pass without a success, and keeps what the
@@ -288,9 +447,13 @@ private slots:
         QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
                  QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 good")});
 
-        // Once the file can be had, the next pass fetches only what is missing.
+        // Once the file can be had, the next pass fetches only what is
+        // missing; with no version stored it reads the whole listing.
         web.failDownloads(bad, false);
+        const int items = web.api.requestsTo("/users/77/items").size();
         QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(sinceOf(web, "/users/77/items", items), QStringList {"0"});
+        QCOMPARE(sinceOf(web, "/users/77/deleted"), QStringList {"0"});
         QCOMPARE(web.downloadsOf(good), 1);
         QCOMPARE(web.downloadsOf(bad), 1);
         QCOMPARE(library.documentsByKey().value(item)->files().size(), 2);

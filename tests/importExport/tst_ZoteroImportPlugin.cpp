@@ -18,6 +18,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <ctime>
+#include <memory>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,6 +146,28 @@ QList<Document::Pointer> importThroughPlugin(const QString &path)
     ZoteroImportPlugin plugin;
     return importFileThroughJob(&plugin, path);
 }
+
+// The process's time zone for one test; the zone before it is back after.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const QByteArray &zone)
+        : m_environment(new ScopedEnvironment)
+    {
+        m_environment->set("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        m_environment.reset();
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone &) = delete;
+    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
+
+private:
+    std::unique_ptr<ScopedEnvironment> m_environment;
+};
 
 } // namespace ZoteroReaderTesting
 
@@ -709,6 +733,136 @@ private slots:
         ZoteroImportPlugin plugin;
         QCOMPARE(plugin.openAndImportDocuments(path, QDateTime(), {}).size(), 3);
         QCOMPARE(plugin.getAllZoteroIds(), (QSet<int> {1, 2, 4}));
+    }
+
+    // An item's fields go in the order of their field ids and its people in
+    // their stored order, however the rows lie in the tables: Zotero rewrites
+    // the order of people in place, and later edits append rows.
+    void storedOrderNotRowOrder_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::newRow("legacy") << int(ZoteroTestDatabase::Legacy);
+        QTest::newRow("sourceItemID form") << int(ZoteroTestDatabase::SourceItemForm);
+        QTest::newRow("Zotero 5 to 7") << int(ZoteroTestDatabase::ParentItemForm);
+    }
+
+    void storedOrderNotRowOrder()
+    {
+        QFETCH(int, form);
+        QTemporaryDir dir;
+        const QString path = ZoteroReaderTesting::databasePath(dir);
+        {
+            ZoteroTestDatabase database(path, ZoteroTestDatabase::Form(form));
+            database.begin();
+            ZoteroTestItem first;
+            first.id = 1;
+            // Both name the series: the later field id wins.
+            first.fields
+                    = {{"title", "Ordered"}, {"seriesTitle", "Series title"}, {"series", "Series"}};
+            first.creators = {{"Ann", "First"}, {"Bob", "Second"}, {"Cy", "Third"}};
+            ZoteroTestItem second;
+            second.id = 2;
+            second.fields = {{"title", "Between"}, {"volume", "2"}};
+            database.addItem(first);
+            database.addItem(second);
+            // Rows of the first item after the second's.
+            QVERIFY(database.exec("INSERT INTO itemDataValues (valueID, value) VALUES (900, '7')",
+                                  {}));
+            QVERIFY(database.exec("INSERT INTO itemData (itemID, fieldID, valueID) SELECT 1, "
+                                  "fieldID, 900 FROM fields WHERE fieldName = 'volume'",
+                                  {}));
+            // The people reordered in place.
+            QVERIFY(database.exec("UPDATE itemCreators SET orderIndex = orderIndex + 10 "
+                                  "WHERE itemID = 1",
+                                  {}));
+            QVERIFY(database.exec("UPDATE itemCreators SET orderIndex = 12 - orderIndex "
+                                  "WHERE itemID = 1",
+                                  {}));
+            QVERIFY(database.commit());
+        }
+        const QList<Document::Pointer> documents = ZoteroReaderTesting::importThroughPlugin(path);
+        const Document::Pointer ordered = ZoteroReaderTesting::documentTitled(documents, "Ordered");
+        QVERIFY(ordered);
+        QCOMPARE(ordered->fieldValue<QString>(DocumentEnums::SeriesField),
+                 QStringLiteral("Series title"));
+        QCOMPARE(ordered->fieldValue<QString>(DocumentEnums::VolumeField), QStringLiteral("7"));
+        QCOMPARE(ordered->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
+                 (QList<QStringList> {{"Cy", "Third"}, {"Bob", "Second"}, {"Ann", "First"}}));
+        const Document::Pointer between = ZoteroReaderTesting::documentTitled(documents, "Between");
+        QVERIFY(between);
+        QCOMPARE(between->fieldValue<QString>(DocumentEnums::VolumeField), QStringLiteral("2"));
+    }
+
+    // Zotero writes the added time in UTC: the document holds that instant
+    // (what the library stores) as a local time of the zone the program runs
+    // in, with the zone's offset at that instant; the sync keeps reading the
+    // stored text as it stands.
+    void addedTimeInEveryZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<int>("offset");
+        // False where the stored text names no local time of the zone.
+        QTest::addColumn<bool>("textIsLocal");
+        const QByteArray central = "CET-1CEST,M3.5.0,M10.5.0/3";
+        const QByteArray eastern = "EST5EDT,M3.2.0,M11.1.0";
+        QTest::newRow("summer") << central << "2021-07-01 10:00:00"
+                                << "2021-07-01 12:00:00" << 7200 << true;
+        QTest::newRow("winter, next day") << central << "2021-01-15 23:30:00"
+                                          << "2021-01-16 00:30:00" << 3600 << true;
+        QTest::newRow("text in the spring gap") << central << "2021-03-28 02:30:00"
+                                                << "2021-03-28 04:30:00" << 7200 << false;
+        QTest::newRow("southern summer")
+                << QByteArray("NZST-12NZDT,M9.5.0,M4.1.0/3") << "2021-01-15 23:30:00"
+                << "2021-01-16 12:30:00" << 46800 << true;
+        QTest::newRow("repeated autumn hour") << eastern << "2021-11-07 06:30:00"
+                                              << "2021-11-07 01:30:00" << -18000 << true;
+        QTest::newRow("UTC") << QByteArray("UTC0") << "2021-07-01 10:00:00"
+                             << "2021-07-01 10:00:00" << 0 << true;
+    }
+
+    void addedTimeInEveryZone()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, stored);
+        QFETCH(QString, local);
+        QFETCH(int, offset);
+        QFETCH(bool, textIsLocal);
+        QTemporaryDir dir;
+        const QString path = ZoteroReaderTesting::databasePath(dir);
+        {
+            ZoteroTestDatabase database(path, ZoteroTestDatabase::ParentItemForm);
+            database.begin();
+            ZoteroTestItem item;
+            item.id = 1;
+            item.dateAdded = stored;
+            item.fields = {{"title", "Timed"}};
+            database.addItem(item);
+            QVERIFY(database.commit());
+        }
+        ZoteroReaderTesting::ScopedTimeZone timeZone(zone);
+        const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+        const QDateTime utc(QDate::fromString(stored.left(10), Qt::ISODate),
+                            QTime::fromString(stored.mid(11), Qt::ISODate), Qt::UTC);
+
+        const QList<Document::Pointer> imported = ZoteroReaderTesting::importThroughPlugin(path);
+        ZoteroImportPlugin plugin;
+        const QVector<ZoteroLibrary::DocumentZotero> records
+                = plugin.openAndImportDocuments(path, QDateTime(), {});
+        QCOMPARE(imported.size(), 1);
+        QCOMPARE(records.size(), 1);
+        for (const Document::Pointer &document : {imported.first(), records.first().document}) {
+            const QDateTime added = document->fieldValue<QDateTime>(DocumentEnums::AddedField);
+            QCOMPARE(added.timeSpec(), Qt::LocalTime);
+            QCOMPARE(added.toString(format), local);
+            QCOMPARE(added.offsetFromUtc(), offset);
+            QCOMPARE(added.toMSecsSinceEpoch(), utc.toMSecsSinceEpoch());
+        }
+        const QDateTime syncAdded = records.first().dateAdded;
+        QCOMPARE(syncAdded.timeSpec(), Qt::LocalTime);
+        if (textIsLocal)
+            QCOMPARE(syncAdded.toString(format), stored);
     }
 
     void cancelAfterTheFirstItem()
