@@ -79,6 +79,18 @@ public:
         return !slicer || slicer->passUnits(units);
     }
 
+    // One small step that is not a unit of the stage (an entry of a set the
+    // load builds): as pass() for the slice, the progress shown unchanged.
+    static bool step()
+    {
+        LoadSlicer *slicer = running();
+        if (!slicer)
+            return true;
+        if (!slicer->m_cancelled)
+            slicer->countClockRead(1);
+        return !slicer->m_cancelled;
+    }
+
     // Between two steps that are not counted in units: ends the slice when
     // it has run its time. False once the load was cancelled.
     static bool checkpoint()
@@ -128,14 +140,19 @@ private:
         if (m_cancelled)
             return false;
         m_done += units;
+        countClockRead(units);
+        return !m_cancelled;
+    }
+
+    void countClockRead(int steps)
+    {
         // Reading the clock costs more than a unit of the cheapest loops.
-        m_sinceClockRead += units;
+        m_sinceClockRead += steps;
         if (m_sinceClockRead < 64)
-            return true;
+            return;
         m_sinceClockRead = 0;
         if (m_slice.elapsed() >= SliceMs)
             endSlice();
-        return !m_cancelled;
     }
 
     void endSlice()
