@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QThread>
 #include <QThreadPool>
 
 #include "ui/Notification.h"
@@ -169,8 +170,17 @@ private:
             QEventLoop round;
             QMetaObject::invokeMethod(
                     &round, [&round] { round.exit(roundDone); }, Qt::QueuedConnection);
-            if (round.exec() != roundDone)
+            if (round.exec() != roundDone) {
                 m_cancelled = true;
+                // With no event loop of the thread around the load (the
+                // first window, made before the program's loop starts),
+                // that loop would start afresh and the quit be lost: it is
+                // asked for again, to end that loop as soon as it runs.
+                if (QThread::currentThread()->loopLevel() == 0)
+                    QMetaObject::invokeMethod(
+                            QCoreApplication::instance(), [] { QCoreApplication::quit(); },
+                            Qt::QueuedConnection);
+            }
         }
         m_slice.restart();
     }
