@@ -19,7 +19,7 @@
 #include "data/RemoteDataStore.h"
 #include "libCorvanta/Uuid.h"
 #include "services/database/IDatabaseService.h"
-#include "services/farewell/FarewellNotifier.h"
+#include "services/farewell/FarewellNotifierInternal.h"
 #include "services/farewell/FarewellService.h"
 #include "services/farewell/Fareweller.h"
 #include "shared/settings/Settings.h"
@@ -121,7 +121,8 @@ void BM_FarewellExport(benchmark::State &state)
         QString outcome;
         QEventLoop loop;
         // Read on the export thread as it says done: its processor time.
-        QObject::connect(worker->notifier(), &FarewellNotifier::done, worker->notifier(),
+        QObject::connect(worker->internalNotifier(), &FarewellNotifier::done,
+                         worker->internalNotifier(),
                          [&] { exportThreadSeconds = exportBenchThreadSeconds(); },
                          Qt::DirectConnection);
         QObject::connect(worker->notifier(), &FarewellNotifier::error, &loop,
