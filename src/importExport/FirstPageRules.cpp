@@ -204,12 +204,30 @@ int FirstPageRules::lineSize(const OldClient::Line &line)
 QString FirstPageRules::mainText(const OldClient::Line &line)
 {
     const int size = lineSize(line);
-    QStringList words;
-    for (const OldClient::Word &word : line.words) {
-        if (word.style.fontSize * 10 >= size * 8)
-            words.append(word.text);
+    const auto isSmall = [size](const OldClient::Word &word) {
+        return word.style.fontSize * 10 < size * 8;
+    };
+    const QVector<OldClient::Word> &words = line.words;
+    // A sub- or superscript within the line's text ("a_b", "H_2O") is a
+    // part of it; marks after the last word of the line's size are notes.
+    int last = int(words.size()) - 1;
+    while (last >= 0 && isSmall(words.at(last)))
+        --last;
+    QString text;
+    bool glued = false;
+    for (int i = 0; i <= last; ++i) {
+        const OldClient::Word &word = words.at(i);
+        if (isSmall(word)) {
+            const bool touches = glued || !word.spaceAfter;
+            if (!touches)
+                continue;
+        }
+        if (!text.isEmpty() && !glued)
+            text += QLatin1Char(' ');
+        text += word.text;
+        glued = !word.spaceAfter;
     }
-    return words.join(QLatin1Char(' ')).simplified();
+    return text.simplified();
 }
 
 bool FirstPageRules::titleCandidate(int index) const

@@ -58,7 +58,9 @@ public:
 
 private:
     static int lineSize(const OldClient::Line &line);
-    // The line's text without the words set smaller than most of it.
+    // The line's text without the marks set smaller than most of it after
+    // its last word or apart from its words; sub- and superscripts that
+    // touch a word stay.
     static QString mainText(const OldClient::Line &line);
     bool titleCandidate(int index) const;
     Title titleFrom(int first, bool skipImplausible) const;

@@ -236,6 +236,7 @@ OldClient::Word PdfTextExtractor::extractWordContents(const TextWord *word) cons
     result.style.allUpperCase = isUpperCaseWord(result.text);
     result.style.fontSize = int(word->getFontSize());
     result.style.underlined = word->isUnderlined();
+    result.spaceAfter = word->hasSpaceAfter();
     if (word->getLength() > 0) {
         if (const TextFontInfo *font = word->getFontInfo(0)) {
             result.style.bold = font->isBold();
