@@ -416,6 +416,10 @@ QString FirstPageRules::cuedJournal() const
                                       QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression head(QStringLiteral(
             "^([\\p{Lu}][\\p{L}.& ]{1,40}?)\\s+\\d+\\s*,\\s*\\d+\\s*[\\x{2013}-]\\s*\\d+\\s*\\((?:1[89]|20)\\d\\d\\)"));
+    // A running head "X, Vol. 12, No. 4, ..." as many journals print it.
+    static const QRegularExpression volumeHead(QStringLiteral(
+            "^([\\p{Lu}][\\p{L}.&:' ]{1,80}?),\\s*vol(?:\\.|ume)?\\s*\\d+"),
+                                             QRegularExpression::CaseInsensitiveOption);
     // Publishers are named after the same cues.
     static const QStringList publishers {"elsevier", "springer", "wiley", "ieee", "acm", "aip",
                                          "aps", "iop", "taylor & francis", "arxiv"};
@@ -428,6 +432,8 @@ QString FirstPageRules::cuedJournal() const
         QRegularExpressionMatch match = cue.match(text);
         if (!match.hasMatch())
             match = head.match(text);
+        if (!match.hasMatch())
+            match = volumeHead.match(text);
         const QString name = match.captured(1).trimmed();
         if (match.hasMatch() && !publishers.contains(name.toLower()))
             return name;
