@@ -279,6 +279,20 @@ QString PdfTextExtractor::wordText(const unsigned int *characters, int length)
         text.append(decomposition.isEmpty() ? QString::fromUcs4(&u, 1) : decomposition);
     }
     expandLigatures(&text);
+    // TeX sets an accented i as a dotless i under the accent; as such no
+    // name or word is spelled, nor found by a search for it.
+    const QChar dotless(0x0131);
+    if (text.contains(dotless)) {
+        bool joined = false;
+        for (int i = 0; i + 1 < text.size(); ++i) {
+            if (text.at(i) == dotless && text.at(i + 1).category() == QChar::Mark_NonSpacing) {
+                text[i] = QLatin1Char('i');
+                joined = true;
+            }
+        }
+        if (joined)
+            text = text.normalized(QString::NormalizationForm_C);
+    }
     return XmlUtils::replaceIllegalChars(text);
 }
 

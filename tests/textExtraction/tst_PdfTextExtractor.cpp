@@ -261,6 +261,18 @@ private slots:
                  QStringLiteral("A") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("fi x"));
     }
 
+    void accentedDotlessI()
+    {
+        // TeX's accented i: a dotless i and a combining accent. A dotless i
+        // alone stays.
+        const QVector<uint> accented {'R', 'o', 'd', 'r', 0x0131, 0x0301, 'g', 'u', 'e', 'z'};
+        QCOMPARE(PdfTextExtractor::wordText(accented.constData(), accented.size()),
+                 QString::fromUtf8("Rodr\u00edguez"));
+        const QVector<uint> plain {'k', 0x0131, 'z'};
+        QCOMPARE(PdfTextExtractor::wordText(plain.constData(), plain.size()),
+                 QString::fromUtf8("k\u0131z"));
+    }
+
     void rotatedWords()
     {
         TestPdf pdf;
