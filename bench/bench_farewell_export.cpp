@@ -3,7 +3,8 @@
 // stand-in Zotero library on 127.0.0.1, through the real export thread:
 // total time, requests made, the export thread's own processor time (its
 // work outside the waits for replies) and its share of the run, and the
-// longest gap of the GUI thread's event loop while the export runs. Goals:
+// longest gap of the GUI thread's event loop while the export runs, and the
+// most processor time the GUI thread spent within one gap. Goals:
 // the export's own work at most a fifth of the run, the longest gap under
 // 50 ms. The stand-in serves from a thread of its own, so that its work
 // does not count as the GUI thread's.
@@ -19,7 +20,7 @@
 #include "data/RemoteDataStore.h"
 #include "libCorvanta/Uuid.h"
 #include "services/database/IDatabaseService.h"
-#include "services/farewell/FarewellNotifier.h"
+#include "services/farewell/FarewellNotifierInternal.h"
 #include "services/farewell/FarewellService.h"
 #include "services/farewell/Fareweller.h"
 #include "shared/settings/Settings.h"
@@ -121,7 +122,8 @@ void BM_FarewellExport(benchmark::State &state)
         QString outcome;
         QEventLoop loop;
         // Read on the export thread as it says done: its processor time.
-        QObject::connect(worker->notifier(), &FarewellNotifier::done, worker->notifier(),
+        QObject::connect(worker->internalNotifier(), &FarewellNotifier::done,
+                         worker->internalNotifier(),
                          [&] { exportThreadSeconds = exportBenchThreadSeconds(); },
                          Qt::DirectConnection);
         QObject::connect(worker->notifier(), &FarewellNotifier::error, &loop,
@@ -132,19 +134,27 @@ void BM_FarewellExport(benchmark::State &state)
                          Qt::QueuedConnection);
 
         // The GUI thread's loop ticks every millisecond; the longest gap
-        // between ticks is how long something held it.
+        // between ticks is how long something held it. The processor time
+        // the thread spent between two ticks tells its own work from waits
+        // for a processor on a loaded machine.
         QElapsedTimer tick;
         qint64 longestGap = 0;
+        double lastTickSeconds = exportBenchThreadSeconds();
+        double longestBusy = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             longestGap = qMax(longestGap, tick.restart());
+            const double now = exportBenchThreadSeconds();
+            longestBusy = qMax(longestBusy, now - lastTickSeconds);
+            lastTickSeconds = now;
         });
 
         QElapsedTimer total;
         total.start();
         tick.start();
+        lastTickSeconds = exportBenchThreadSeconds();
         ticker.start();
         worker->start();
         worker.reset();
@@ -170,6 +180,7 @@ void BM_FarewellExport(benchmark::State &state)
         state.counters["export_thread_cpu_s"] = exportThreadSeconds.load();
         state.counters["export_share"] = exportThreadSeconds.load() / seconds;
         state.counters["gui_longest_gap_ms"] = double(longestGap);
+        state.counters["gui_longest_busy_ms"] = longestBusy * 1e3;
     }
 }
 

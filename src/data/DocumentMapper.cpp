@@ -622,7 +622,8 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     QList<Document::Pointer> loaded;
     loaded.reserve(positions.size());
     for (auto it = positions.constBegin(); it != positions.constEnd(); ++it) {
-        if (!LoadSlicer::pass())
+        // The documents were counted as ordered above.
+        if (!LoadSlicer::step())
             break;
         const size_t position = size_t(it.value());
         loaded.append(Document::Pointer());

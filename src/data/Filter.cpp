@@ -658,8 +658,12 @@ QSet<Document::Pointer> Filter::setOf(const std::vector<const Document::Pointer 
 {
     QSet<Document::Pointer> set;
     set.reserve(int(documents.size()));
-    for (const Document::Pointer *document : documents)
+    // A library's first count fills sets of all its documents: the load's
+    // event loop rounds come between entries.
+    for (const Document::Pointer *document : documents) {
         set.insert(*document);
+        LoadSlicer::step();
+    }
     return set;
 }
 

@@ -1,6 +1,7 @@
 #include "data/FilterCountBatch.h"
 
 #include "data/Folder.h"
+#include "data/LoadSlicer.h"
 
 FilterCountBatch::FilterCountBatch(const QList<Document::Pointer> &documents,
                                    const QList<QPair<Document *, Folder *>> &leftFolders)
@@ -9,6 +10,9 @@ FilterCountBatch::FilterCountBatch(const QList<Document::Pointer> &documents,
 {
     QHash<Document *, Document::Pointer> byAddress;
     for (const Document::Pointer &document : documents) {
+        // A library's first count indexes all its documents: the load's
+        // event loop rounds come between them.
+        LoadSlicer::step();
         if (!document)
             continue;
         if (m_tracksIndexed)

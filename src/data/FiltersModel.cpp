@@ -39,7 +39,6 @@ const char folderListFormat[] = "application/x-corvanta-folder-list";
 FiltersModel::FiltersModel(DataStore *dataStore, DocumentCopyMovePolicy *copyMovePolicy,
                            QObject *parent)
     : QAbstractItemModel(parent)
-    , m_dataStore(dataStore)
     , m_copyMovePolicy(copyMovePolicy)
 {
     m_countMapper = new QSignalMapper(this);
@@ -62,25 +61,50 @@ FiltersModel::FiltersModel(DataStore *dataStore, DocumentCopyMovePolicy *copyMov
     m_spacer = new SpacerEntry(this);
     m_spacer->setSizeHint(QSize(200, 10));
 
+    rebuildTopLevelList();
+    setDataStore(dataStore);
+}
+
+// Connections from the filters end with the model itself.
+FiltersModel::~FiltersModel() = default;
+
+void FiltersModel::setDataStore(DataStore *dataStore)
+{
+    if (dataStore == m_dataStore)
+        return;
+    if (m_dataStore) {
+        disconnect(m_dataStore, nullptr, this, nullptr);
+        QList<Group *> groups;
+        for (Filter *group : m_libraryGroups + m_externalGroups)
+            groups.append(qobject_cast<Group *>(group));
+        // The shared groups sit beside the entry that creates one.
+        const QList<Filter *> children = m_groupsCollection->childFilters();
+        for (Filter *child : children) {
+            if (auto *shared = qobject_cast<SharedGroup *>(child))
+                groups.append(shared);
+        }
+        groups.removeAll(nullptr);
+        groupsRemoved(groups);
+        // Documents of the old store, and rows that are gone.
+        m_selectedDocument.reset();
+        m_pendingDocuments.clear();
+        m_changedCountRows.clear();
+    }
+    m_dataStore = dataStore;
+    if (!m_dataStore)
+        return;
     if (Group *library = m_dataStore->groupFromId(0))
         groupAdded(library);
     if (Group *external = m_dataStore->groupFromId(-1))
         groupAdded(external);
     const QList<Group *> groups = m_dataStore->groups();
     for (Group *group : groups) {
-        if (auto *shared = qobject_cast<SharedGroup *>(group)) {
-            connectGroup(shared);
-            m_groupsCollection->addChildFilter(shared);
-        }
+        if (qobject_cast<SharedGroup *>(group))
+            groupAdded(group);
     }
     connect(m_dataStore, &DataStore::groupsAdded, this, &FiltersModel::groupsAdded);
     connect(m_dataStore, &DataStore::groupsRemoved, this, &FiltersModel::groupsRemoved);
-
-    rebuildTopLevelList();
 }
-
-// Connections from the filters end with the model itself.
-FiltersModel::~FiltersModel() = default;
 
 QString FiltersModel::folderMimeFormat()
 {
@@ -448,6 +472,8 @@ QStringList FiltersModel::mimeTypes() const
 
 QMimeData *FiltersModel::mimeData(const QModelIndexList &indexes) const
 {
+    if (!m_dataStore)
+        return nullptr;
     QStringList ids;
     for (const QModelIndex &dragged : indexes) {
         if (auto *folder = qobject_cast<Folder *>(filter(dragged)))
@@ -484,7 +510,7 @@ QList<Folder *> FiltersModel::decodeFolderList(const QMimeData *data) const
 
 Folder *FiltersModel::findFolder(int id) const
 {
-    Folder *wanted = m_dataStore->folderFromId(id);
+    Folder *wanted = m_dataStore ? m_dataStore->folderFromId(id) : nullptr;
     if (!wanted)
         return nullptr;
     for (Filter *topLevel : m_topLevelFilters) {

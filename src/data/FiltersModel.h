@@ -75,6 +75,10 @@ public:
     Filter *allDocumentsFilter() const;
     ServicesFilter *servicesFilter() const { return m_servicesFilter; }
     DataStore *dataStore() const { return m_dataStore; }
+    // Takes the groups of the old store out of the tree (their rows are
+    // removed) and those of the new one in. Given none before a store is
+    // deleted, so that no row points at a group it takes with it.
+    void setDataStore(DataStore *dataStore);
     FilterCollection *filterCollectionForGroup(Group *group) const;
     QModelIndex indexFromPath(const QString &path) const;
     Qt::DropAction dropAction(Filter *target, const QMimeData *data) const;

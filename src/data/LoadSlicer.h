@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QThread>
 #include <QThreadPool>
 
 #include "ui/Notification.h"
@@ -79,6 +80,18 @@ public:
         return !slicer || slicer->passUnits(units);
     }
 
+    // One small step that is not a unit of the stage (an entry of a set the
+    // load builds): as pass() for the slice, the progress shown unchanged.
+    static bool step()
+    {
+        LoadSlicer *slicer = running();
+        if (!slicer)
+            return true;
+        if (!slicer->m_cancelled)
+            slicer->countClockRead(1);
+        return !slicer->m_cancelled;
+    }
+
     // Between two steps that are not counted in units: ends the slice when
     // it has run its time. False once the load was cancelled.
     static bool checkpoint()
@@ -128,14 +141,19 @@ private:
         if (m_cancelled)
             return false;
         m_done += units;
+        countClockRead(units);
+        return !m_cancelled;
+    }
+
+    void countClockRead(int steps)
+    {
         // Reading the clock costs more than a unit of the cheapest loops.
-        m_sinceClockRead += units;
+        m_sinceClockRead += steps;
         if (m_sinceClockRead < 64)
-            return true;
+            return;
         m_sinceClockRead = 0;
         if (m_slice.elapsed() >= SliceMs)
             endSlice();
-        return !m_cancelled;
     }
 
     void endSlice()
@@ -152,8 +170,17 @@ private:
             QEventLoop round;
             QMetaObject::invokeMethod(
                     &round, [&round] { round.exit(roundDone); }, Qt::QueuedConnection);
-            if (round.exec() != roundDone)
+            if (round.exec() != roundDone) {
                 m_cancelled = true;
+                // With no event loop of the thread around the load (the
+                // first window, made before the program's loop starts),
+                // that loop would start afresh and the quit be lost: it is
+                // asked for again, to end that loop as soon as it runs.
+                if (QThread::currentThread()->loopLevel() == 0)
+                    QMetaObject::invokeMethod(
+                            QCoreApplication::instance(), [] { QCoreApplication::quit(); },
+                            Qt::QueuedConnection);
+            }
         }
         m_slice.restart();
     }

@@ -204,12 +204,30 @@ int FirstPageRules::lineSize(const OldClient::Line &line)
 QString FirstPageRules::mainText(const OldClient::Line &line)
 {
     const int size = lineSize(line);
-    QStringList words;
-    for (const OldClient::Word &word : line.words) {
-        if (word.style.fontSize * 10 >= size * 8)
-            words.append(word.text);
+    const auto isSmall = [size](const OldClient::Word &word) {
+        return word.style.fontSize * 10 < size * 8;
+    };
+    const QVector<OldClient::Word> &words = line.words;
+    // A sub- or superscript within the line's text ("a_b", "H_2O") is a
+    // part of it; marks after the last word of the line's size are notes.
+    int last = int(words.size()) - 1;
+    while (last >= 0 && isSmall(words.at(last)))
+        --last;
+    QString text;
+    bool glued = false;
+    for (int i = 0; i <= last; ++i) {
+        const OldClient::Word &word = words.at(i);
+        if (isSmall(word)) {
+            const bool touches = glued || !word.spaceAfter;
+            if (!touches)
+                continue;
+        }
+        if (!text.isEmpty() && !glued)
+            text += QLatin1Char(' ');
+        text += word.text;
+        glued = !word.spaceAfter;
     }
-    return words.join(QLatin1Char(' ')).simplified();
+    return text.simplified();
 }
 
 bool FirstPageRules::titleCandidate(int index) const
@@ -398,6 +416,10 @@ QString FirstPageRules::cuedJournal() const
                                       QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression head(QStringLiteral(
             "^([\\p{Lu}][\\p{L}.& ]{1,40}?)\\s+\\d+\\s*,\\s*\\d+\\s*[\\x{2013}-]\\s*\\d+\\s*\\((?:1[89]|20)\\d\\d\\)"));
+    // A running head "X, Vol. 12, No. 4, ..." as many journals print it.
+    static const QRegularExpression volumeHead(QStringLiteral(
+            "^([\\p{Lu}][\\p{L}.&:' ]{1,80}?),\\s*vol(?:\\.|ume)?\\s*\\d+"),
+                                             QRegularExpression::CaseInsensitiveOption);
     // Publishers are named after the same cues.
     static const QStringList publishers {"elsevier", "springer", "wiley", "ieee", "acm", "aip",
                                          "aps", "iop", "taylor & francis", "arxiv"};
@@ -410,6 +432,8 @@ QString FirstPageRules::cuedJournal() const
         QRegularExpressionMatch match = cue.match(text);
         if (!match.hasMatch())
             match = head.match(text);
+        if (!match.hasMatch())
+            match = volumeHead.match(text);
         const QString name = match.captured(1).trimmed();
         if (match.hasMatch() && !publishers.contains(name.toLower()))
             return name;

@@ -46,7 +46,7 @@ public:
     static int publicationYear(const QStringList &lines, int latestYear);
 
     // The journal a cue names: "Submitted to X", "Accepted in X", "To appear
-    // in X", or a head "X 000, 1-5 (2019)".
+    // in X", or a head "X 000, 1-5 (2019)" or "X, Vol. 12, No. 4".
     QString cuedJournal() const;
     // Whether a journal name from the knowledge base is one the page prints:
     // one of its words is on the page, it is no part of the title, and a
@@ -58,7 +58,9 @@ public:
 
 private:
     static int lineSize(const OldClient::Line &line);
-    // The line's text without the words set smaller than most of it.
+    // The line's text without the marks set smaller than most of it after
+    // its last word or apart from its words; sub- and superscripts that
+    // touch a word stay.
     static QString mainText(const OldClient::Line &line);
     bool titleCandidate(int index) const;
     Title titleFrom(int first, bool skipImplausible) const;

@@ -381,18 +381,23 @@ void MetadataExtractor::extractJournal(Document::Pointer document, const QString
     // foot with their volume and pages, then any name the page prints.
     // Their answers count where the page prints the journal, not where a
     // journal's name is a word of the title or of the text.
+    // A name that is only a part of the journal the page names after a cue
+    // ("Botany" of "Journal of Coastal Botany") is another journal.
     const FirstPageRules page(m_firstPage);
     const QString title = document->fieldValue<QString>(Document::TitleField);
+    const QString cued = journal.isEmpty() ? page.cuedJournal() : QString();
     for (const QString &field : {QStringLiteral("PublJournal3"), QStringLiteral("PublJournal")}) {
         if (!journal.isEmpty())
             break;
         const QString candidate = ruleBasedValue(field);
-        if (m_firstPage.isEmpty() || page.printsJournal(candidate, title))
+        const bool partOfCued = cued.size() > candidate.size()
+                && cued.contains(candidate, Qt::CaseInsensitive);
+        if ((m_firstPage.isEmpty() || page.printsJournal(candidate, title)) && !partOfCued)
             journal = candidate;
     }
     // Then a journal the page names after a cue.
     if (journal.isEmpty())
-        journal = page.cuedJournal();
+        journal = cued;
     if (!journal.isEmpty())
         document->setFieldValue(Document::PublicationField, journal);
 }

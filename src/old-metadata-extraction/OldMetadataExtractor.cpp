@@ -1,6 +1,7 @@
 #include "OldMetadataExtractor.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -447,15 +448,20 @@ QVector<QString> OldMetadataExtractor::ExtractPageNumbers()
     QVector<QString> ranges
             = PageNumbersExtractor(KnowledgeList(&JournalKnowledgeBase::GetPageNames), pages)
                       .Extract(GetQueryListForVN());
+    // The numbers printed at the head or foot of every page. A single page
+    // shows no run of numbers: only a number standing alone on a line is its
+    // page there, or any year, volume or identifier on it would pass for one.
     if (ranges.isEmpty()) {
-        // The numbers printed at the head or foot of every page.
+        static const QRegularExpression loneNumber(QStringLiteral("^\\s*\\d{1,6}\\s*$"));
         QVector<QString> pageTexts;
         for (int page = 1; page <= pages; ++page) {
             QString text;
             const QVector<QString> lines = GetLinesAsText(page, m_QueryHeadLines, true)
                     + GetLinesAsText(page, m_QueryTailLines, false);
-            for (const QString &line : lines)
-                text += QLatin1Char(' ') + line;
+            for (const QString &line : lines) {
+                if (pages > 1 || loneNumber.match(line).hasMatch())
+                    text += QLatin1Char(' ') + line;
+            }
             pageTexts.append(text);
         }
         ranges = PageNumbersExtractor2(pages).Extract(pageTexts);

@@ -3,9 +3,12 @@
 #include <QPair>
 #include <QSet>
 
+#include <algorithm>
+
 QHash<quint64, QVector<PublicationJournalExtractor2::TextRecord>>
         PublicationJournalExtractor2::hash;
 bool PublicationJournalExtractor2::initialized = false;
+int PublicationJournalExtractor2::longestText = 0;
 std::mutex PublicationJournalExtractor2::initMutex;
 
 static const quint64 journalLookupHashModulus = 1000000000000ULL;
@@ -44,16 +47,19 @@ void PublicationJournalExtractor2::InitHash(const QVector<JournalInfo> &journals
 void PublicationJournalExtractor2::BuildHash(const QVector<JournalInfo> &journals)
 {
     hash.clear();
+    longestText = 0;
     for (int i = 0; i < journals.size(); ++i) {
         const JournalInfo &journal = journals.at(i);
         const QString name = journal.GetLoweredName();
         hash[GetHash(name)].append(TextRecord {name, i, -1});
+        longestText = std::max(longestText, int(name.size()));
         // Candidates are cut from the lowered text, so abbreviations are
         // stored lowered too or one with a capital would never match.
         const QVector<QString> abbreviations = journal.GetAbbreviations();
         for (int j = 0; j < abbreviations.size(); ++j) {
             const QString abbreviation = abbreviations.at(j).toLower();
             hash[GetHash(abbreviation)].append(TextRecord {abbreviation, i, j});
+            longestText = std::max(longestText, int(abbreviation.size()));
         }
     }
     initialized = true;
@@ -83,7 +89,8 @@ QVector<QString> PublicationJournalExtractor2::Extract(const QString &text)
             continue;
         // The key grows with the span, so each candidate costs one step.
         quint64 key = (lower.at(s).unicode()) % journalLookupHashModulus;
-        for (int j = s + 1; j < n; ++j) {
+        const int end = std::min(n, s + longestText);
+        for (int j = s + 1; j < end; ++j) {
             key = (key * 1307 + lower.at(j).unicode()) % journalLookupHashModulus;
             const bool word = journalLookupIsWordCharacter(text.at(j));
             const bool candidate = j == n - 1

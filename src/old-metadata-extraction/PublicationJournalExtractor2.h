@@ -52,6 +52,8 @@ private:
 
     static QHash<quint64, QVector<TextRecord>> hash;
     static bool initialized;
+    // The longest name or abbreviation: no longer span can match.
+    static int longestText;
     // Guards the one-time build when extractors are made on several threads;
     // a pthread lock, which ThreadSanitizer follows (Qt's futex it cannot).
     static std::mutex initMutex;

@@ -50,7 +50,9 @@ bool isUpperCaseWord(const QString &text)
 
 } // namespace
 
-// A laid-out page of the library, which is reference-counted there.
+// A laid-out page of the library, which is reference-counted there, and
+// its lines once converted: the metadata extractors ask for the first pages'
+// lines many times over.
 class PdfTextExtractor::CachedPage
 {
 public:
@@ -66,9 +68,21 @@ public:
     CachedPage &operator=(const CachedPage &) = delete;
 
     const TextPage *page() const { return m_page; }
+    bool hasLines(bool includeRotated) const { return m_converted[includeRotated ? 1 : 0]; }
+    const QVector<OldClient::Line> &lines(bool includeRotated) const
+    {
+        return m_lines[includeRotated ? 1 : 0];
+    }
+    void setLines(bool includeRotated, const QVector<OldClient::Line> &lines)
+    {
+        m_lines[includeRotated ? 1 : 0] = lines;
+        m_converted[includeRotated ? 1 : 0] = true;
+    }
 
 private:
     TextPage *m_page;
+    QVector<OldClient::Line> m_lines[2];
+    bool m_converted[2] = {false, false};
 };
 
 PdfTextExtractor::PdfTextExtractor()
@@ -199,11 +213,14 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
         cached = new CachedPage(output.takeText());
         m_pageCache.insert(page, cached, 1);
     }
+    if (cached->hasLines(includeRotated))
+        return cached->lines(includeRotated);
     QVector<OldClient::Line> lines;
     if (!cached->page())
         return lines;
     for (const TextFlow *flow = cached->page()->getFlows(); flow; flow = flow->getNext())
         lines += extractFlowContents(flow, includeRotated);
+    cached->setLines(includeRotated, lines);
     return lines;
 }
 
@@ -236,6 +253,7 @@ OldClient::Word PdfTextExtractor::extractWordContents(const TextWord *word) cons
     result.style.allUpperCase = isUpperCaseWord(result.text);
     result.style.fontSize = int(word->getFontSize());
     result.style.underlined = word->isUnderlined();
+    result.spaceAfter = word->hasSpaceAfter();
     if (word->getLength() > 0) {
         if (const TextFontInfo *font = word->getFontInfo(0)) {
             result.style.bold = font->isBold();
@@ -261,6 +279,20 @@ QString PdfTextExtractor::wordText(const unsigned int *characters, int length)
         text.append(decomposition.isEmpty() ? QString::fromUcs4(&u, 1) : decomposition);
     }
     expandLigatures(&text);
+    // TeX sets an accented i as a dotless i under the accent; as such no
+    // name or word is spelled, nor found by a search for it.
+    const QChar dotless(0x0131);
+    if (text.contains(dotless)) {
+        bool joined = false;
+        for (int i = 0; i + 1 < text.size(); ++i) {
+            if (text.at(i) == dotless && text.at(i + 1).category() == QChar::Mark_NonSpacing) {
+                text[i] = QLatin1Char('i');
+                joined = true;
+            }
+        }
+        if (joined)
+            text = text.normalized(QString::NormalizationForm_C);
+    }
     return XmlUtils::replaceIllegalChars(text);
 }
 

@@ -13,6 +13,7 @@
 #include "data/CanonicalDocumentService.h"
 #include "data/CatalogSearchGroup.h"
 #include "data/Filter.h"
+#include "data/FiltersModel.h"
 #include "data/FolderDocumentsFilter.h"
 #include "data/LibraryGroup.h"
 #include "data/MyPublicationsFilter.h"
@@ -646,6 +647,10 @@ void MainWindow::dataStoreChanged(RemoteDataStore *store)
         m_deduplicationFilterPresenter->setLocalDataStore(store);
     if (m_filterViewsController)
         m_filterViewsController->setDataStore(store);
+    // The store deletes its groups as it goes: the collections tree must
+    // have taken their rows out before.
+    if (m_filtersModel)
+        m_filtersModel->setDataStore(store);
     if (m_debugDialog && store) {
         m_debugDialog->setImportHistoryManager(store->importHistoryManager());
         m_debugDialog->setEventLog(log);

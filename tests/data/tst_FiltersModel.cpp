@@ -27,6 +27,28 @@ QStringList childTexts(const QAbstractItemModel &model, const QModelIndex &paren
     return texts;
 }
 
+// The collections tree over the fixture's store, its shared group joined,
+// and the sorted tree the window shows; model testers watch both.
+struct WatchedCollectionsTree
+{
+    explicit WatchedCollectionsTree(CollectionsFixture &fixture)
+        : model(fixture.store.store.data(), &policy)
+    {
+        fixture.joinSharedGroup();
+        sorted.setDynamicSortFilter(true);
+        sorted.sort(0);
+        sorted.setSourceModel(&model);
+    }
+
+    DocumentCopyMovePolicy policy;
+    FiltersModel model;
+    QAbstractItemModelTester tester {&model,
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest};
+    FolderSortModel sorted;
+    QAbstractItemModelTester sortedTester {
+            &sorted, QAbstractItemModelTester::FailureReportingMode::QtTest};
+};
+
 } // namespace
 
 class FiltersModelTest : public QObject
@@ -43,17 +65,9 @@ private slots:
     void rowsFollowFoldersAndGroupsThroughTheSortProxy()
     {
         CollectionsFixture fixture;
-        DocumentCopyMovePolicy policy;
-        FiltersModel model(fixture.store.store.data(), &policy);
-        fixture.joinSharedGroup();
-        QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
-        FolderSortModel sorted;
-        sorted.setDynamicSortFilter(true);
-        sorted.sort(0);
-        sorted.setSourceModel(&model);
-        QAbstractItemModelTester sortedTester(
-                &sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        WatchedCollectionsTree tree(fixture);
+        FiltersModel &model = tree.model;
+        FolderSortModel &sorted = tree.sorted;
 
         const QList<Filter *> top = model.topLevelFilters();
         QCOMPARE(top.size(), 8);
@@ -339,6 +353,60 @@ private slots:
         QCOMPARE(emitted(), now);
         QVERIFY(model.highlightFilters(nullptr).isEmpty());
         QVERIFY(!highlighted(other));
+    }
+
+    // Given no store, the tree takes every group of the old one out, rows
+    // and all, so that the store can then delete them; a new store's groups
+    // come in.
+    void storeGoingTakesItsGroupsOut()
+    {
+        CollectionsFixture fixture;
+        WatchedCollectionsTree tree(fixture);
+        FiltersModel &model = tree.model;
+        FolderSortModel &sorted = tree.sorted;
+        Folder *reading = fixture.addFolder(fixture.library, QStringLiteral("Reading"));
+        const QPersistentModelIndex readingRow(model.index(reading));
+        const QPersistentModelIndex labRow(model.index(fixture.shared.data()));
+        const QPersistentModelIndex sortedReadingRow(sorted.mapFromSource(readingRow));
+        QVERIFY(readingRow.isValid() && labRow.isValid() && sortedReadingRow.isValid());
+        auto *groups = qobject_cast<FilterCollection *>(fixture.shared->parentFilter());
+        QVERIFY(groups);
+        const QString createGroup = QStringLiteral("Create Group...");
+        QCOMPARE(childTexts(model, model.index(groups)),
+                 (QStringList {createGroup, QStringLiteral("Lab")}));
+        QScopedPointer<QMimeData> dragged(model.mimeData({readingRow}));
+        QVERIFY(dragged);
+
+        model.setDataStore(nullptr);
+        QVERIFY(!model.dataStore());
+        QVERIFY(!readingRow.isValid());
+        QVERIFY(!labRow.isValid());
+        QVERIFY(!sortedReadingRow.isValid());
+        QCOMPARE(model.topLevelFilters().size(), 6);
+        for (Filter *row : model.topLevelFilters())
+            QVERIFY2(!qobject_cast<Group *>(row), row->metaObject()->className());
+        QCOMPARE(childTexts(model, model.index(groups)), QStringList {createGroup});
+        QVERIFY(!fixture.shared->parentFilter());
+        QVERIFY(!model.allDocumentsFilter());
+        QVERIFY(model.decodeFolderList(dragged.data()).isEmpty());
+
+        // The store and its groups go without a row of the tree moving.
+        QSignalSpy removing(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+        fixture.documents.reset();
+        fixture.shared.reset();
+        LocalDataStore *next = fixture.store.reopen();
+        QCOMPARE(removing.count(), 0);
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(childTexts(sorted, sorted.mapFromSource(model.index(groups))),
+                 QStringList {createGroup});
+
+        model.setDataStore(next);
+        QCOMPARE(model.dataStore(), next);
+        QCOMPARE(model.topLevelFilters().size(), 8);
+        QCOMPARE(model.topLevelFilters().at(0), next->groupFromId(0));
+        QVERIFY(qobject_cast<ExternalLibraryGroup *>(model.topLevelFilters().at(2)));
+        QCOMPARE(model.allDocumentsFilter(),
+                 qobject_cast<LibraryGroup *>(next->groupFromId(0))->allDocumentsFilter());
     }
 
     void pathsFindRows()

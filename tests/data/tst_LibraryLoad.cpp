@@ -1,5 +1,6 @@
 #include "LibraryLoadFixture.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "data/DatabaseLoaderImpl.h"
 #include "data/DocumentMapper.h"
@@ -11,6 +12,8 @@
 #include "shared/sqlite/LocalDatabaseHandler.h"
 #include "shared/sqlite/SqliteQuery.h"
 
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -362,6 +365,34 @@ private slots:
         compareFilterCounts(store.get(), loaded, [](const Document::Pointer &document) {
             return document->fieldValue<bool>(DocumentEnums::ReadField);
         });
+    }
+
+    // The first window of a signed-in user loads the library before the
+    // program's event loop runs. A quit asked for during the load's event
+    // loop rounds stops the load, and must still end that loop once it
+    // starts (which forgets quits asked for before it).
+    void quitBeforeTheEventLoopRunsIsKept()
+    {
+        const LibraryLoadFixture library(LibraryLoadFixture::Local, 5000);
+        QCOMPARE(QThread::currentThread()->loopLevel(), 0);
+        // Due at the load's first round.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        std::unique_ptr<LocalDataStore> store(
+                library.openStore(Notification::create(QString(), false)));
+        QVERIFY(store->loadCancelled());
+        QVERIFY(!store->isOpen());
+
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        bool gaveUp = false;
+        connect(&giveUp, &QTimer::timeout, [&gaveUp] {
+            gaveUp = true;
+            QCoreApplication::exit(7);
+        });
+        giveUp.start(TestTime::scaled(5000));
+        const int status = QCoreApplication::exec();
+        QVERIFY2(!gaveUp, "the quit asked for during the load was lost");
+        QCOMPARE(status, 0);
     }
 
 private:

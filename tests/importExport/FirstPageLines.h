@@ -7,7 +7,9 @@
 #include "old-metadata-extraction/Line.h"
 
 // The styled lines of a first page from entries "size|text": words starting
-// with "^" are set at half the size, as superscript marks are.
+// with "^" are set at half the size, as superscript marks are; words
+// starting with "_" too, and they follow the word before them without a
+// gap, as a subscript does.
 inline QVector<OldClient::Line> firstPageLines(const QStringList &entries)
 {
     QVector<OldClient::Line> lines;
@@ -17,9 +19,12 @@ inline QVector<OldClient::Line> firstPageLines(const QStringList &entries)
         OldClient::Line line;
         for (const QString &text : entry.mid(bar + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             OldClient::Word word;
-            const bool mark = text.startsWith(QLatin1Char('^'));
+            const bool glued = text.startsWith(QLatin1Char('_'));
+            const bool mark = glued || text.startsWith(QLatin1Char('^'));
             word.text = mark ? text.mid(1) : text;
             word.style.fontSize = mark ? size / 2 : size;
+            if (glued && !line.words.isEmpty())
+                line.words.last().spaceAfter = false;
             line.words.append(word);
         }
         lines.append(line);

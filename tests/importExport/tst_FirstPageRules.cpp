@@ -35,6 +35,12 @@ private slots:
         QTest::newRow("note marks after the title")
                 << QStringList({"18|Tidal patterns of grasses ^* ^**"})
                 << "Tidal patterns of grasses * **" << "Tidal patterns of grasses";
+        QTest::newRow("subscript within the title, marks after it")
+                << QStringList({"18|A specimen a _b title ^*"})
+                << "A specimen a b title *" << "A specimen ab title";
+        QTest::newRow("subscript within a word, mark glued to the last word")
+                << QStringList({"18|Traces of CO _2 in basalts _1"})
+                << "Traces of CO 2 in basalts 1" << "Traces of CO2 in basalts";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";

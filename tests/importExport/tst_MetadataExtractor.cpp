@@ -280,6 +280,9 @@ private slots:
                                 "10|As Holloway (1998) showed, the Big Bang of tides is no Nobel Prize",
                                 "8|\u00a9 2012 Coastal Press. Received 3 May 2011"};
         const QStringList body = firstPageBody();
+        // The same page with a head that names no journal by a cue.
+        QStringList plainHead = page;
+        plainHead[0] = QStringLiteral("8|Coastal Botany 12 (2012) 101\u2013110");
         QTest::newRow("XMP title over the layout and the classifier")
                 << 2 << QStringList("Title=Ruled") << page + body << "Tidal patterns of"
                 << QStringList() << "title" << "Heliotrope gardens of the northern coast";
@@ -332,10 +335,17 @@ private slots:
                 << QStringList() << "" << QStringList() << "publication" << "Coastal Botany";
         QTest::newRow("journal from the knowledge base that the page prints")
                 << 1 << QStringList({"PublJournal3=Cannabis Research", "PublJournal=Coastal Botany"})
-                << page + body << "" << QStringList() << "publication" << "Coastal Botany";
+                << plainHead + body << "" << QStringList() << "publication" << "Coastal Botany";
         QTest::newRow("a journal named like a word of the title is no answer")
                 << 1 << QStringList({"PublJournal3=Grasses", "PublJournal=Estuary Grasses"})
-                << page + body << "" << QStringList() << "publication" << "";
+                << plainHead + body << "" << QStringList() << "publication" << "";
+        QTest::newRow("journal in a running head with its volume")
+                << 1 << QStringList() << page + body << "" << QStringList() << "publication"
+                << "Journal of Coastal Botany";
+        QTest::newRow("a known name that is a part of the journal in the head")
+                << 1 << QStringList({"PublJournal3=Botany", "PublJournal=Coastal Botany"})
+                << page + body << "" << QStringList() << "publication"
+                << "Journal of Coastal Botany";
         QTest::newRow("journal after a cue on the page")
                 << 1 << QStringList("PublJournal=Grasses")
                 << QStringList({"18|Tidal patterns of estuary grasses", "9|Submitted to ApJ"}) + body

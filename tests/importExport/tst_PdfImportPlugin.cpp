@@ -6,6 +6,8 @@
 #include "shared/settings/Locations.h"
 #include "shared/settings/ShippedResources.h"
 
+#include "endToEnd/ImportedArticle.h"
+
 #include "DocumentFieldText.h"
 #include "PdfImportFixture.h"
 
@@ -96,6 +98,45 @@ class PdfImportPluginTest : public QObject
         QCOMPARE((*document)->files().at(0).localFilePath(), path);
     }
 
+    // One of three first pages as publishers' classes set them, without XMP.
+    QString writePublisherPage(int layout)
+    {
+        TestPdf pdf;
+        pdf.addPage();
+        if (layout == 0) {
+            pdf.addLine(72, 760, 8, {{TestPdf::Regular, "Journal of Hydrology, Vol. 12, No. 4, "
+                                                        "Article 101. Publication date: April 2012."}});
+            pdf.addLine(20, 300, 20, {{TestPdf::Regular, "arXiv:1204.01234v1 [physics.geo-ph] 2 Apr 2012"}},
+                        true);
+            pdf.addLine(72, 700, 16, {{TestPdf::Bold, "Tidal patterns of estuary grasses"}});
+            pdf.addLine(72, 680, 9, {{TestPdf::Regular, "MARGARET HOLLOWAY* and WALTER KINGSLEY, "
+                                                        "Northport University, United Kingdom"}});
+            pdf.addLine(72, 60, 8, {{TestPdf::Regular, "https://doi.org/10.1016/j.jhydrol.2012.04.011"}});
+        } else if (layout == 1) {
+            pdf.addLine(72, 700, 20, {{TestPdf::Bold, "Sediment transport in coastal wetlands"}});
+            pdf.addLine(72, 670, 11, {{TestPdf::Regular, "Ann Lee          Jo Vik"}});
+            pdf.addLine(72, 655, 9, {{TestPdf::Regular, "University of Cape Town, Cape Town"}});
+            pdf.addLine(72, 60, 8, {{TestPdf::Regular, "978-1-7281-0000-0/19/$31.00 (c) 2019 IEEE "
+                                                       "http://dx.doi.org/10.1109/ICC.2019.8761234"}});
+        } else {
+            pdf.addLine(72, 700, 17, {{TestPdf::Bold, "Salt marsh dynamics after storms"}});
+            pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Walter Kingsley 1"}});
+            pdf.addLine(72, 660, 11, {{TestPdf::Regular, "Grace Holloway 2"}});
+            pdf.addLine(72, 645, 9, {{TestPdf::Regular, "1 Big Bang Institute, Cape Town"}});
+            pdf.addLine(72, 60, 8, {{TestPdf::Regular, "Preprint submitted to Water Research    "
+                                                       "May 4, 2015"}});
+        }
+        pdf.addLine(72, 610, 10, {{TestPdf::Bold, "Abstract"}});
+        double y = 590;
+        for (int line = 0; line < 25; ++line) {
+            pdf.addLine(72, y, 10, {{TestPdf::Regular, line % 5 == 0
+                                     ? "as Lee et al. (1998) and the Nobel Prize (2003) showed"
+                                     : "the sediments of the marsh hold salt and sand in layers"}});
+            y -= 14;
+        }
+        return write(QStringLiteral("publisher.pdf"), pdf);
+    }
+
 private slots:
     void init() { MetadataExtractor::deleteKnowledgeBase(); }
     void cleanupTestCase() { MetadataExtractor::deleteKnowledgeBase(); }
@@ -156,16 +197,22 @@ private slots:
         QTest::addColumn<QString>("year");
         QTest::addColumn<QString>("journal");
         QTest::addColumn<QString>("doi");
+        QTest::addColumn<QString>("pages");
 
+        // One page shows no run of page numbers: its years and volumes are
+        // no page range.
         QTest::newRow("names in capitals with marks and affiliation, stamp, doi.org link")
                 << 0 << "Tidal patterns of estuary grasses" << "Margaret/Holloway|Walter/Kingsley"
-                << "2012" << "Journal of Hydrology" << "10.1016/j.jhydrol.2012.04.011";
+                << "2012" << "Journal of Hydrology" << "10.1016/j.jhydrol.2012.04.011" << "";
         QTest::newRow("names side by side, dx.doi.org link, cited years")
                 << 1 << "Sediment transport in coastal wetlands" << "Ann/Lee|Jo/Vik"
-                << "2019" << "" << "10.1109/ICC.2019.8761234";
+                << "2019" << "" << "10.1109/ICC.2019.8761234" << "";
         QTest::newRow("one name a line, submitted to a journal, places and phrases")
                 << 2 << "Salt marsh dynamics after storms" << "Walter/Kingsley|Grace/Holloway"
-                << "2015" << "Water Research" << "";
+                << "2015" << "Water Research" << "" << "";
+        QTest::newRow("running head of a journal the knowledge base lacks")
+                << 3 << ImportedArticle::title() << "Margaret/Holloway|Walter/Kingsley" << "2012"
+                << "Journal of Coastal Botany" << "" << "";
     }
 
     void publisherPagesWithoutXmp()
@@ -176,43 +223,17 @@ private slots:
         QFETCH(QString, year);
         QFETCH(QString, journal);
         QFETCH(QString, doi);
+        QFETCH(QString, pages);
 
-        TestPdf pdf;
-        pdf.addPage();
-        if (layout == 0) {
-            pdf.addLine(72, 760, 8, {{TestPdf::Regular, "Journal of Hydrology, Vol. 12, No. 4, "
-                                                        "Article 101. Publication date: April 2012."}});
-            pdf.addLine(20, 300, 20, {{TestPdf::Regular, "arXiv:1204.01234v1 [physics.geo-ph] 2 Apr 2012"}},
-                        true);
-            pdf.addLine(72, 700, 16, {{TestPdf::Bold, "Tidal patterns of estuary grasses"}});
-            pdf.addLine(72, 680, 9, {{TestPdf::Regular, "MARGARET HOLLOWAY* and WALTER KINGSLEY, "
-                                                        "Northport University, United Kingdom"}});
-            pdf.addLine(72, 60, 8, {{TestPdf::Regular, "https://doi.org/10.1016/j.jhydrol.2012.04.011"}});
-        } else if (layout == 1) {
-            pdf.addLine(72, 700, 20, {{TestPdf::Bold, "Sediment transport in coastal wetlands"}});
-            pdf.addLine(72, 670, 11, {{TestPdf::Regular, "Ann Lee          Jo Vik"}});
-            pdf.addLine(72, 655, 9, {{TestPdf::Regular, "University of Cape Town, Cape Town"}});
-            pdf.addLine(72, 60, 8, {{TestPdf::Regular, "978-1-7281-0000-0/19/$31.00 (c) 2019 IEEE "
-                                                       "http://dx.doi.org/10.1109/ICC.2019.8761234"}});
-        } else {
-            pdf.addLine(72, 700, 17, {{TestPdf::Bold, "Salt marsh dynamics after storms"}});
-            pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Walter Kingsley 1"}});
-            pdf.addLine(72, 660, 11, {{TestPdf::Regular, "Grace Holloway 2"}});
-            pdf.addLine(72, 645, 9, {{TestPdf::Regular, "1 Big Bang Institute, Cape Town"}});
-            pdf.addLine(72, 60, 8, {{TestPdf::Regular, "Preprint submitted to Water Research    "
-                                                       "May 4, 2015"}});
-        }
-        pdf.addLine(72, 610, 10, {{TestPdf::Bold, "Abstract"}});
-        double y = 590;
-        for (int line = 0; line < 25; ++line) {
-            pdf.addLine(72, y, 10, {{TestPdf::Regular, line % 5 == 0
-                                     ? "as Lee et al. (1998) and the Nobel Prize (2003) showed"
-                                     : "the sediments of the marsh hold salt and sand in layers"}});
-            y -= 14;
-        }
         Document::Pointer document;
         QStringList warnings;
-        importDownloaded(write(QStringLiteral("publisher.pdf"), pdf), &document, &warnings);
+        if (layout == 3) {
+            const QString path = m_dir.filePath(QStringLiteral("article.pdf"));
+            QVERIFY(ImportedArticle::write(path));
+            importDownloaded(path, &document, &warnings);
+        } else {
+            importDownloaded(writePublisherPage(layout), &document, &warnings);
+        }
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(documentFieldText(document, "title"), title);
@@ -220,6 +241,7 @@ private slots:
         QCOMPARE(documentFieldText(document, "year"), year);
         QCOMPARE(documentFieldText(document, "publication"), journal);
         QCOMPARE(documentFieldText(document, "doi"), doi);
+        QCOMPARE(documentFieldText(document, "pages"), pages);
     }
 
     void fullRunReportsEveryStep()

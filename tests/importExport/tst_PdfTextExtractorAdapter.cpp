@@ -182,7 +182,7 @@ private slots:
         OldClient::OldMetadataExtractor extractor(&kb);
         extractor.SetDataSource(&pdf.adapter);
         // The first candidate of each field; a one-page document takes its
-        // page from the numbers printed on it.
+        // page from the number printed alone on a line, not from its years.
         const QList<QPair<QString, QString>> expected {{"Author2", "John Smith"},
                                                        {"Author3", "John Smith"},
                                                        {"Title", "A Study of Many Things"},

@@ -2,6 +2,8 @@
 #include "mainWindow/MainWindowFixture.h"
 
 #include "data/CanonicalDocumentService.h"
+#include "data/FilterCollection.h"
+#include "data/FiltersModel.h"
 #include "localData/Event.h"
 #include "localData/EventLog.h"
 #include "ui/DeduplicationFilterPresenter.h"
@@ -17,6 +19,7 @@
 #include "ui/RecommenderViewPresenter.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QtTest>
 
 // A library of four documents, two of them the same paper typed twice, and
@@ -151,6 +154,53 @@ private slots:
         const Notification::Pointer second = Notification::create(QStringLiteral("Again"), false);
         emit store->databaseError(second);
         QTRY_COMPARE(bar->currentNotification(), second);
+    }
+
+    // The store deletes its groups when the closing window lets it go, while
+    // the collections tree and the models over it still live: by then no row
+    // of the tree may be one of those groups, or the tree's parent lookups
+    // read freed groups as each one leaves.
+    void closingTakesTheGroupsOutOfTheTreeBeforeTheStoreGoes()
+    {
+        StoreWiringLibrary library;
+        library.fixture.addSharedGroup(QStringLiteral("Lab"));
+        MainWindow *window = library.showInTable();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("Lab")));
+        auto *model = window->findChild<FiltersModel *>();
+        QVERIFY(model);
+        auto *store = static_cast<LocalDataStore *>(window->dataStore());
+        QList<Filter *> groups;
+        for (Group *group : store->groups())
+            groups.append(group);
+        Group *lab = nullptr;
+        for (Group *group : store->groups()) {
+            if (qobject_cast<SharedGroup *>(group))
+                lab = group;
+        }
+        QVERIFY(lab);
+        FilterCollection *collection = model->filterCollectionForGroup(lab);
+        QVERIFY(collection && collection->childFilters().contains(lab));
+        QVERIFY(model->topLevelFilters().contains(store->groupFromId(0)));
+
+        // Checked as the store goes, before its groups do: by pointer only,
+        // for the store is half taken down.
+        QPointer<FiltersModel> guarded(model);
+        int checks = 0;
+        QStringList listed;
+        QObject::connect(store, &QObject::destroyed, [&] {
+            if (!guarded)
+                return;
+            ++checks;
+            for (Filter *group : qAsConst(groups)) {
+                if (guarded->topLevelFilters().contains(group)
+                    || collection->childFilters().contains(group))
+                    listed.append(QLatin1String(group->metaObject()->className()));
+            }
+        });
+        library.fixture.close();
+        QCOMPARE(checks, 1);
+        QVERIFY2(listed.isEmpty(), qPrintable(listed.join(QStringLiteral(", "))));
     }
 
     // "Find Duplicates" over the selected collection, "Merge Documents" over

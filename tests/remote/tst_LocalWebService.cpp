@@ -753,6 +753,16 @@ private slots:
     // about as large as it was.
     void bodiesAreNotKept()
     {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer holds freed blocks back (256 MB of them by default)
+        // before it gives their memory up, so the child's size would count
+        // every body it has already freed. Told to hold none back, its size
+        // shows what it keeps.
+        ScopedEnvironment environment;
+        const QByteArray options = qgetenv("ASAN_OPTIONS");
+        environment.set("ASAN_OPTIONS",
+                        options + (options.isEmpty() ? "" : " ") + "quarantine_size_mb=0");
+#endif
         QTemporaryDir home;
         LocalWebServiceProcess service(home.path());
         QVERIFY(service.start());

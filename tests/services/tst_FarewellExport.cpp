@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -67,13 +68,15 @@ QStringList farewellAskedTypes(const ZoteroWebLibrary &library, const QByteArray
     return types;
 }
 
-// What a notifier said, in order, received on the test's thread as the
-// Zotero page receives it; done is also counted where it is emitted.
+// What a worker's notifier said, in order, received on the test's thread
+// as the Zotero page receives it, and the threads it said it on; done is
+// also counted where the export emits it.
 class FarewellRecorder : public QObject
 {
 public:
-    explicit FarewellRecorder(FarewellNotifier *notifier)
+    explicit FarewellRecorder(const Fareweller &worker)
     {
+        FarewellNotifier *notifier = worker.notifier();
         connect(notifier, &FarewellNotifier::error, this,
                 [this](const QString &text) { said.append("error: " + text); },
                 Qt::QueuedConnection);
@@ -82,12 +85,31 @@ public:
                 Qt::QueuedConnection);
         connect(notifier, &FarewellNotifier::done, this, [this] { said.append("done"); },
                 Qt::QueuedConnection);
-        connect(notifier, &FarewellNotifier::done, notifier, [this] { ++doneEmitted; },
+        const auto heard = [this] {
+            std::lock_guard<std::mutex> locker(m_mutex);
+            m_saidOn.insert(QThread::currentThread());
+        };
+        connect(notifier, &FarewellNotifier::error, notifier, heard, Qt::DirectConnection);
+        connect(notifier, &FarewellNotifier::success, notifier, heard, Qt::DirectConnection);
+        connect(notifier, &FarewellNotifier::done, notifier, heard, Qt::DirectConnection);
+        FarewellNotifierInternal *emitting = worker.internalNotifier();
+        connect(emitting, &FarewellNotifier::done, emitting, [this] { ++doneEmitted; },
                 Qt::DirectConnection);
+    }
+
+    // The threads the notifier emitted on.
+    QSet<QThread *> saidOn() const
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        return m_saidOn;
     }
 
     QStringList said;
     std::atomic<int> doneEmitted {0};
+
+private:
+    mutable std::mutex m_mutex;
+    QSet<QThread *> m_saidOn;
 };
 
 } // namespace
@@ -244,7 +266,7 @@ private slots:
         ZoteroApiHost host(zotero);
         FarewellLinkedLibrary library(zotero, false); // no key: the stand-in refuses
         std::shared_ptr<Fareweller> worker = FarewellService::instance()->createWorker();
-        FarewellRecorder recorder(worker->notifier());
+        FarewellRecorder recorder(*worker);
         const std::weak_ptr<Fareweller> released = worker;
         worker->start();
         worker.reset(); // as the Zotero page does
@@ -260,6 +282,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(released.expired(), TestTime::scaled(10000));
         QCOMPARE(zotero.api.requestCount(), 1);
         QVERIFY(log.text().contains(QStringLiteral("Zotero export completed with errors.")));
+        // The page hears the export on its own thread, not the export's.
+        QCOMPARE(recorder.saidOn(), QSet<QThread *> {QThread::currentThread()});
     }
 
     void wholeRunSaysSuccessBeforeDone()
@@ -270,7 +294,7 @@ private slots:
         ZoteroApiHost host(zotero);
         FarewellLinkedLibrary library(zotero);
         std::shared_ptr<Fareweller> worker = FarewellService::instance()->createWorker();
-        FarewellRecorder recorder(worker->notifier());
+        FarewellRecorder recorder(*worker);
         worker->start();
         worker.reset();
         QTRY_VERIFY_WITH_TIMEOUT(recorder.said.contains(QStringLiteral("done")),
@@ -290,6 +314,7 @@ private slots:
         QVERIFY(zotero.api.requestCount() > 2);
         QCOMPARE(library.credentialReads(),
                  (QList<QThread *> {QThread::currentThread(), QThread::currentThread()}));
+        QCOMPARE(recorder.saidOn(), QSet<QThread *> {QThread::currentThread()});
     }
 
     void quitDuringAnExportEndsIt()
@@ -313,7 +338,7 @@ int farewellQuitDuringExport()
     hang.hang = true;
     zotero.api.script("/itemTypes", {hang});
     std::shared_ptr<Fareweller> worker = FarewellService::instance()->createWorker();
-    FarewellRecorder recorder(worker->notifier());
+    FarewellRecorder recorder(*worker);
     const std::weak_ptr<Fareweller> released = worker;
     QObject::connect(&zotero.api, &TestHttpServer::requestReceived, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
@@ -326,10 +351,15 @@ int farewellQuitDuringExport()
         return 1;
     if (released.expired())
         return 2; // not yet: its release waits for the event loop
-    QCoreApplication::processEvents();
+    // What the export said waits for this thread's events, and so does
+    // the thread's release.
+    for (int round = 0; round < 5 && recorder.said.size() < 2; ++round)
+        QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!released.expired())
         return 3;
+    if (recorder.saidOn() != QSet<QThread *> {QThread::currentThread()})
+        return 6;
     if (recorder.said.size() != 2 || !recorder.said.at(0).contains(QStringLiteral("quitting"))
         || recorder.said.at(1) != QLatin1String("done"))
         return 4;

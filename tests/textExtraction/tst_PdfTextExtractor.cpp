@@ -216,6 +216,25 @@ private slots:
         QCOMPARE(lines.at(0).words.at(0).style.fontSize, 10);
     }
 
+    void gapsAfterWords()
+    {
+        // A subscript set right after a letter follows it without a gap; a
+        // space leaves one. Helvetica's widths place the runs.
+        TestPdf pdf;
+        pdf.addLine(72, 700, 10, {{TestPdf::Regular, "specimen a"}});
+        pdf.addLine(123.13, 698, 5, {{TestPdf::Regular, "b"}});
+        pdf.addLine(125.91, 700, 10, {{TestPdf::Regular, " title"}});
+        pdf.addLine(72, 680, QByteArray("second line"));
+        QVERIFY(pdf.write(path(QStringLiteral("gaps.pdf"))));
+
+        OpenPdf open(path(QStringLiteral("gaps.pdf")));
+        const QVector<OldClient::Line> lines = open.extractor.GetLines(1, -1, 0, false);
+        QCOMPARE(lineTexts(lines), QStringList({"specimen a b title", "second line"}));
+        QVERIFY(lines.at(0).words.at(0).spaceAfter);
+        QVERIFY(!lines.at(0).words.at(1).spaceAfter);
+        QVERIFY(lines.at(0).words.at(2).spaceAfter);
+    }
+
     void characters()
     {
         TestPdf pdf;
@@ -242,6 +261,18 @@ private slots:
                  QStringLiteral("A") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("fi x"));
     }
 
+    void accentedDotlessI()
+    {
+        // TeX's accented i: a dotless i and a combining accent. A dotless i
+        // alone stays.
+        const QVector<uint> accented {'R', 'o', 'd', 'r', 0x0131, 0x0301, 'g', 'u', 'e', 'z'};
+        QCOMPARE(PdfTextExtractor::wordText(accented.constData(), accented.size()),
+                 QString::fromUtf8("Rodr\u00edguez"));
+        const QVector<uint> plain {'k', 0x0131, 'z'};
+        QCOMPARE(PdfTextExtractor::wordText(plain.constData(), plain.size()),
+                 QString::fromUtf8("k\u0131z"));
+    }
+
     void rotatedWords()
     {
         TestPdf pdf;
@@ -258,6 +289,10 @@ private slots:
         const QString all = open.text(0, -1, TextExtractor::IncludeRotatedText);
         QVERIFY(all.contains(QLatin1String("upwards\n")));
         QCOMPARE(all.count(QLatin1Char('\n')), 3);
+        // The page's lines are kept apart for the two kinds of request.
+        QCOMPARE(open.text(), horizontal);
+        QVERIFY(lineTexts(open.extractor.GetLines(1, -1, 0, true)).contains(QStringLiteral("upwards")));
+        QVERIFY(!lineTexts(open.extractor.GetLines(1, -1, 0, false)).contains(QStringLiteral("upwards")));
     }
 
     void pageRanges()

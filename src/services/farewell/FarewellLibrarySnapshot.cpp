@@ -1,6 +1,8 @@
 #include "services/farewell/FarewellLibrarySnapshot.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include "data/AnnotationMapper.h"
 #include "data/DataStore.h"
@@ -8,6 +10,7 @@
 #include "data/Group.h"
 #include "services/database/IDatabaseService.h"
 #include "services/farewell/FarewellGuiThreadCall.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 
 namespace {
@@ -27,7 +30,10 @@ void copyFarewellFolders(const QList<Folder *> &folders,
     }
 }
 
-std::shared_ptr<FarewellLibrarySnapshot> copyFarewellLibrary()
+// The part that needs the GUI thread: the folder tree, which records the
+// library holds and in which folders, and the sticky notes of the library
+// file. The records themselves are copied later, on the asking thread.
+std::shared_ptr<FarewellLibrarySnapshot> listFarewellLibrary()
 {
     QElapsedTimer timer;
     timer.start();
@@ -43,12 +49,32 @@ std::shared_ptr<FarewellLibrarySnapshot> copyFarewellLibrary()
 
     const QSet<Document::Pointer> documents = library->documents();
     snapshot->documents.reserve(size_t(documents.size()));
-    QSet<QString> hashes;
     for (const Document::Pointer &document : documents) {
-        // The record's values copied whole: a map of them would cost an
-        // allocation per field, on the GUI thread.
         FarewellLibrarySnapshot::DocumentEntry entry;
-        entry.document = document->detachedCopy();
+        entry.document = document;
+        entry.folders = document->folders();
+        snapshot->documents.push_back(std::move(entry));
+    }
+    if (!documents.isEmpty() && holder->database()) {
+        AnnotationMapper mapper(holder->database(), holder->errorHandler());
+        snapshot->stickyNotes = mapper.fetchNoteTextsByFile();
+    }
+    snapshot->guiThreadMilliseconds = timer.elapsed();
+    return snapshot;
+}
+
+// Puts a private copy in place of each library record, drops the Trash
+// and the sticky notes of files no copied record has. Records guard their
+// values with a lock of their own, so this needs no help of the GUI thread.
+void copyFarewellRecords(FarewellLibrarySnapshot *snapshot, QList<Document::Pointer> *records)
+{
+    QSet<QString> hashes;
+    std::vector<FarewellLibrarySnapshot::DocumentEntry> copied;
+    copied.reserve(snapshot->documents.size());
+    records->reserve(int(snapshot->documents.size()));
+    for (FarewellLibrarySnapshot::DocumentEntry &entry : snapshot->documents) {
+        records->append(std::move(entry.document));
+        entry.document = records->constLast()->detachedCopy();
         const bool trashed = entry.document->readFields([&](const DocumentFieldTable &values) {
             if (values.stored(DocumentEnums::DeletionPendingField).toBool())
                 return true;
@@ -58,26 +84,42 @@ std::shared_ptr<FarewellLibrarySnapshot> copyFarewellLibrary()
                 hashes.insert(file.hash());
             return false;
         });
-        if (trashed)
-            continue;
-        entry.folders = document->folders();
-        snapshot->documents.push_back(std::move(entry));
+        if (!trashed)
+            copied.push_back(std::move(entry));
     }
-    if (!hashes.isEmpty() && holder->database()) {
-        AnnotationMapper mapper(holder->database(), holder->errorHandler());
-        QHash<QString, QStringList> notes = mapper.fetchNoteTextsByFile();
-        for (auto it = notes.begin(); it != notes.end(); ++it) {
-            if (hashes.contains(it.key()))
-                snapshot->stickyNotes.insert(it.key(), it.value());
-        }
+    snapshot->documents = std::move(copied);
+    for (auto it = snapshot->stickyNotes.begin(); it != snapshot->stickyNotes.end();) {
+        if (hashes.contains(it.key()))
+            ++it;
+        else
+            it = snapshot->stickyNotes.erase(it);
     }
-    snapshot->guiThreadMilliseconds = timer.elapsed();
-    return snapshot;
+}
+
+// The library's records belong to the GUI thread: the last hold of one
+// that left the library meanwhile must not end here.
+void releaseOnGuiThread(QList<Document::Pointer> records)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread())
+        return;
+    HandOverOrder::post(application, [&] {
+        QMetaObject::invokeMethod(
+                application, [held = std::move(records)] { Q_UNUSED(held) },
+                Qt::QueuedConnection);
+    });
 }
 
 } // namespace
 
 std::shared_ptr<const FarewellLibrarySnapshot> FarewellLibrarySnapshot::take()
 {
-    return FarewellGuiThreadCall::make<FarewellLibrarySnapshot>(copyFarewellLibrary);
+    const std::shared_ptr<FarewellLibrarySnapshot> snapshot
+            = FarewellGuiThreadCall::make<FarewellLibrarySnapshot>(listFarewellLibrary);
+    if (!snapshot)
+        return nullptr;
+    QList<Document::Pointer> records;
+    copyFarewellRecords(snapshot.get(), &records);
+    releaseOnGuiThread(std::move(records));
+    return snapshot;
 }

@@ -12,10 +12,12 @@
 
 class Folder;
 
-// What the export to Zotero reads of the personal library, copied on the
-// GUI thread in one go, so that the export thread never reads folders,
-// documents or the annotation table while the user changes them. The
-// folder pointers are only names of folders here: nobody follows them.
+// What the export to Zotero reads of the personal library, so that the
+// export thread never reads folders, the library's document set or the
+// annotation table while the user changes them. The GUI thread lists them
+// in one go; the records are then copied on the export thread, under each
+// record's own lock, to keep the GUI thread's part short. The folder
+// pointers are only names of folders here: nobody follows them.
 class FarewellLibrarySnapshot
 {
 public:
@@ -34,10 +36,10 @@ public:
         QList<Folder *> folders;
     };
 
-    // Takes the snapshot on the GUI thread: at once when called there,
+    // Lists the library on the GUI thread: at once when called there,
     // otherwise by a queued call while this thread goes on with its own
-    // events. Null when this thread was told to quit before the snapshot
-    // arrived.
+    // events; then copies the records here. Null when this thread was told
+    // to quit before the list arrived.
     static std::shared_ptr<const FarewellLibrarySnapshot> take();
 
     // In the order Group::topLevelFolders and Folder::childFolders give.
@@ -46,6 +48,6 @@ public:
     std::vector<DocumentEntry> documents;
     // Sticky note texts by file hash.
     QHash<QString, QStringList> stickyNotes;
-    // How long the copy held the GUI thread.
+    // How long the listing held the GUI thread.
     qint64 guiThreadMilliseconds = 0;
 };

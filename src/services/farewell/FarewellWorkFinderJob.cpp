@@ -94,7 +94,7 @@ bool FarewellWorkFinderJob::ensureSnapshot()
     if (!m_snapshot) {
         m_snapshot = FarewellLibrarySnapshot::take();
         if (m_snapshot) {
-            LOG << QStringLiteral("Zotero export: the copy of %1 documents held the GUI thread "
+            LOG << QStringLiteral("Zotero export: listing %1 documents held the GUI thread "
                                   "%2 ms")
                             .arg(m_snapshot->documents.size())
                             .arg(m_snapshot->guiThreadMilliseconds);

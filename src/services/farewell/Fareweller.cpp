@@ -5,12 +5,17 @@
 
 Fareweller::Data::Data()
     : notifier(new FarewellNotifierInternal)
-{ }
+    , userNotifier(new FarewellNotifier)
+{
+    notifier->forwardTo(userNotifier);
+}
 
 Fareweller::Data::~Data()
 {
     notifier->disconnect();
     delete notifier;
+    userNotifier->disconnect();
+    delete userNotifier;
 }
 
 void Fareweller::Data::emitProgress(int minimum, int maximum, int value)
@@ -27,7 +32,7 @@ Fareweller::~Fareweller() = default;
 
 FarewellNotifier *Fareweller::notifier() const
 {
-    return m_data->notifier;
+    return m_data->userNotifier;
 }
 
 FarewellNotifierInternal *Fareweller::internalNotifier() const

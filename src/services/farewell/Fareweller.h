@@ -21,7 +21,11 @@ public:
 
         void emitProgress(int minimum, int maximum, int value);
 
+        // The export emits through notifier, on its own thread; what it
+        // says is repeated on userNotifier, on the thread that made the
+        // worker, where the user interface listens.
         FarewellNotifierInternal *notifier;
+        FarewellNotifier *userNotifier;
         QPointer<FarewellThread> thread;
     };
 
@@ -31,8 +35,10 @@ public:
     Fareweller(const Fareweller &) = delete;
     Fareweller &operator=(const Fareweller &) = delete;
 
-    // Made on the thread that made the worker; connect queued to it.
+    // Lives on the thread that made the worker and emits there, in the
+    // order the export said it.
     FarewellNotifier *notifier() const;
+    // What the export emits through, on the export thread.
     FarewellNotifierInternal *internalNotifier() const;
     // Runs the export on a thread of its own; throws std::bad_weak_ptr when
     // the worker is not owned by a shared pointer.

@@ -172,7 +172,8 @@ void ZoteroApiConfiguration::onExport()
         onReportExportError(tr("The export to Zotero could not start."));
         return;
     }
-    // The notifier reports from the export's own threads.
+    // The notifier reports on this thread. The boxes open from events of
+    // their own, never inside its signals.
     connect(notifier, SIGNAL(progressRange(int, int)), progressBar, SLOT(setRange(int, int)),
             Qt::QueuedConnection);
     connect(notifier, SIGNAL(progressValue(int)), progressBar, SLOT(setValue(int)),
