@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -33,10 +34,21 @@ namespace {
 // while it opens the store, and the store handed to the database service.
 const char libraryLoadStatus[] = "Loading sync data...";
 
+// The processor time the calling thread has used, in milliseconds.
+qint64 libraryLoadThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // Watches the opening of the library from a timer that ticks every 10 ms,
 // as the event loop lets it: the longest time between two ticks while the
 // store loads (the first from the start of the load, the last until its
-// end), the loading dialog's progress lines and its paints.
+// end), the loading dialog's progress lines and its paints. Each gap is
+// measured twice: on the clock, and in the processor time the GUI thread
+// spent in it. The second is what the load keeps from the event loop; the
+// first also holds the time a busy machine gives the thread no processor.
 class LibraryLoadWatch : public QObject
 {
 public:
@@ -51,6 +63,8 @@ public:
                         loadStart = m_clock.elapsed();
                         m_lastTick = loadStart;
                         m_lastProgress = loadStart;
+                        m_lastTickCpu = libraryLoadThreadCpuMs();
+                        m_lastProgressCpu = m_lastTickCpu;
                     }
                 });
         connect(IDatabaseService::instance().data(), &IDatabaseService::dataStoreChanged, this,
@@ -59,6 +73,7 @@ public:
                         return;
                     loadEnd = m_clock.elapsed();
                     longestGap = qMax(longestGap, loadEnd - m_lastTick);
+                    longestBusy = qMax(longestBusy, libraryLoadThreadCpuMs() - m_lastTickCpu);
                 });
         m_clock.start();
         m_ticker.start();
@@ -70,6 +85,9 @@ public:
     qint64 loadEnd = -1;
     qint64 longestGap = 0;
     qint64 longestProgressGap = 0;
+    // The same two in the GUI thread's processor time.
+    qint64 longestBusy = 0;
+    qint64 longestProgressBusy = 0;
     QStringList progressLines;
     int paints = 0;
     QImage dialogShot;
@@ -90,8 +108,11 @@ private:
         if (!loading())
             return;
         const qint64 now = m_clock.elapsed();
+        const qint64 cpuNow = libraryLoadThreadCpuMs();
         longestGap = qMax(longestGap, now - m_lastTick);
+        longestBusy = qMax(longestBusy, cpuNow - m_lastTickCpu);
         m_lastTick = now;
+        m_lastTickCpu = cpuNow;
         auto *dialog = qobject_cast<NotificationDialog *>(QApplication::activeModalWidget());
         if (dialog && dialog != m_dialog) {
             m_dialog = dialog;
@@ -101,7 +122,9 @@ private:
         if (label && label->text() != progressLines.value(progressLines.size() - 1)) {
             progressLines.append(label->text());
             longestProgressGap = qMax(longestProgressGap, now - m_lastProgress);
+            longestProgressBusy = qMax(longestProgressBusy, cpuNow - m_lastProgressCpu);
             m_lastProgress = now;
+            m_lastProgressCpu = cpuNow;
             if (progressLines.size() == 4)
                 dialogShot = dialog->grab().toImage();
         }
@@ -113,6 +136,8 @@ private:
     QTimer m_ticker;
     qint64 m_lastTick = -1;
     qint64 m_lastProgress = -1;
+    qint64 m_lastTickCpu = 0;
+    qint64 m_lastProgressCpu = 0;
     QPointer<NotificationDialog> m_dialog;
 };
 
@@ -232,18 +257,27 @@ private slots:
         const qint64 loadMs = watch.loadEnd - watch.loadStart;
 
         // The longest the load keeps the event loop away: a ticking timer
-        // misses at most this, however long the load takes.
-        const int bound = TestTime::scaled(250);
+        // misses at most this much of the GUI thread's processor time,
+        // however long the load takes. On the clock the gaps also hold what
+        // other processes take from the thread, so there the bound is looser.
+        const int bound = 250;
+        const int clockBound = TestTime::scaled(4 * bound);
         const QByteArray report = "load " + QByteArray::number(loadMs) + " ms, longest gap "
-                + QByteArray::number(watch.longestGap) + " ms, longest between progress lines "
-                + QByteArray::number(watch.longestProgressGap) + " ms, bound "
-                + QByteArray::number(bound) + " ms, " + QByteArray::number(watch.paints)
+                + QByteArray::number(watch.longestGap) + " ms ("
+                + QByteArray::number(watch.longestBusy)
+                + " ms busy), longest between progress lines "
+                + QByteArray::number(watch.longestProgressGap) + " ms ("
+                + QByteArray::number(watch.longestProgressBusy) + " ms busy), bound "
+                + QByteArray::number(bound) + " ms busy, " + QByteArray::number(clockBound)
+                + " ms on the clock, " + QByteArray::number(watch.paints)
                 + " paints, " + QByteArray::number(watch.progressLines.size()) + " lines: " + watch.progressLines.join(QLatin1String(" | ")).toUtf8().left(600);
         qInfo("%s", report.constData());
-        QVERIFY2(watch.longestGap <= bound, report.constData());
+        QVERIFY2(watch.longestBusy <= bound, report.constData());
+        QVERIFY2(watch.longestGap <= clockBound, report.constData());
         // The dialog shows the load going on and is painted while it does.
         QVERIFY2(watch.progressLines.size() >= 3, report.constData());
-        QVERIFY2(watch.longestProgressGap <= bound, report.constData());
+        QVERIFY2(watch.longestProgressBusy <= bound, report.constData());
+        QVERIFY2(watch.longestProgressGap <= clockBound, report.constData());
         QVERIFY2(watch.paints >= 2, report.constData());
         bool countsGrow = false;
         for (const QString &line : qAsConst(watch.progressLines)) {
