@@ -17,6 +17,9 @@
 #include "shared/log/LogMessageProcessor.h"
 #include "shared/settings/Locations.h"
 #include "shared/watchFolders/MonitoredFolders.h"
+#include "ui/DeduplicationView.h"
+#include "ui/DetailsNotesPane.h"
+#include "ui/DocumentDetailsDeduplicationPanel.h"
 #include "ui/FolderPresenter.h"
 #include "ui/NotificationBar.h"
 #include "ui/dialogs/DebugDialog.h"
@@ -28,6 +31,7 @@
 #include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QMenuBar>
@@ -425,6 +429,64 @@ private slots:
         const QPixmap shown = NotificationTemplateMap::icon(QStringLiteral("storage-full"));
         QCOMPARE(shown.size(), QSize(12, 12));
         QCOMPARE(shown.toImage().pixelColor(3, 3), QColor(Qt::darkGreen));
+    }
+
+    // Find Duplicates in the window: the details pane speaks of the set the
+    // search selected as soon as the result is in, and the pane's "Not a
+    // Duplicate" takes a picked document out of its set for good.
+    void duplicatesPaneFollowsTheResultAndNotADuplicate()
+    {
+        DocumentCommandsLibrary library;
+        Group *personal = library.fixture.personal();
+        library.add(personal, QStringLiteral("Alpha"));
+        const QString twin = library.fixture.addDocument(personal, QStringLiteral("Twin"))
+                                     ->fieldValue<QString>(DocumentEnums::UuidField);
+        library.fixture.addDocument(personal, QStringLiteral("Twin"));
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+
+        auto *pane = library.fixture.find<DetailsNotesPane>("detailsNotesPane");
+        DocumentDetailsDeduplicationPanel *panel = pane->detailsDeduplicationPanel();
+        QVERIFY(panel);
+        auto *title = panel->findChild<QLabel *>(QStringLiteral("titleLabel"));
+        auto *notADuplicate = panel->findChild<QPushButton *>(QStringLiteral("notADuplicate"));
+        QVERIFY(title && notADuplicate);
+
+        QAction *find = library.fixture.find<QAction>("actionDeduplication");
+        QTRY_VERIFY(find->isEnabled());
+        find->trigger();
+        DeduplicationView *duplicates = library.duplicates();
+        QTRY_VERIFY_WITH_TIMEOUT(duplicates->isVisible() && duplicates->model()
+                                         && duplicates->model()->rowCount() == 1,
+                                 TestTime::scaled(20000));
+        // The one set is selected and the pane tells about it, without
+        // another row being picked first.
+        QTRY_COMPARE(title->text(), QStringLiteral("No conflicting fields"));
+        QVERIFY(panel->isVisible());
+        QVERIFY(!notADuplicate->isVisible());
+
+        const QModelIndex row = library.duplicateRow(twin);
+        QVERIFY(row.isValid());
+        duplicates->scrollTo(row);
+        QTest::mouseClick(duplicates->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          duplicates->visualRect(row).center());
+        QTRY_VERIFY(title->text().startsWith(QStringLiteral("Duplicate document ")));
+        QTRY_VERIFY(notADuplicate->isVisible());
+        const auto decisions = [window]() {
+            return window->eventLog()->eventsOfType(Event::DocumentNotADuplicate).size();
+        };
+        QCOMPARE(decisions(), 0);
+
+        QTest::mouseClick(notADuplicate, Qt::LeftButton);
+        QTRY_VERIFY(!library.duplicateRow(twin).isValid());
+        QCOMPARE(decisions(), 1);
+        library.fixture.close();
+        QVERIFY(library.fixture.library
+                        .one(QStringLiteral("SELECT count(*) FROM NotDuplicates WHERE uuid1 = '%1'")
+                                     .arg(twin))
+                        .toInt()
+                > 0);
     }
 
     // A file the window cannot fetch says so in the notification bar.
