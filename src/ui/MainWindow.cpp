@@ -201,8 +201,9 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     m_propertiesContextMapper = new PropertiesContextMapper(
             pane->notesWidget(), pane->documentEditor(), pane->documentEditorDeduplication(),
             pane->bookmarksWidget(), m_tabViewController, pane, pane->detailsReviewPanel(),
-            pane->detailsReadOnlyPanel(), ui->statusBar,
-            IDatabaseService::instance()->dataStore().data(), m_undoStack, this);
+            pane->detailsDeduplicationPanel(), pane->detailsReadOnlyPanel(), ui->headerWidget,
+            ui->deduplicationView, ui->statusBar, IDatabaseService::instance()->dataStore().data(),
+            m_undoStack, this);
     m_propertiesContextMapper->setDocument(0, Document::Pointer());
     m_propertiesContextMapper->setCurrentTabIndex(0);
     connectViewerCommands();

@@ -2,6 +2,7 @@
 #include "common/FileWebService.h"
 #include "common/QtWarningCapture.h"
 #include "common/TestTime.h"
+#include "common/WebPageClicks.h"
 #include "mainWindow/DocumentCommandsFixture.h"
 #include "mainWindow/MainWindowImportFixture.h"
 #include "mainWindow/MainWindowModalAnswer.h"
@@ -17,8 +18,12 @@
 #include "shared/log/LogMessageProcessor.h"
 #include "shared/settings/Locations.h"
 #include "shared/watchFolders/MonitoredFolders.h"
+#include "ui/DeduplicationView.h"
+#include "ui/DetailsNotesPane.h"
+#include "ui/DocumentDetailsDeduplicationPanel.h"
 #include "ui/FolderPresenter.h"
 #include "ui/NotificationBar.h"
+#include "ui/WebView.h"
 #include "ui/dialogs/DebugDialog.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/menus/OpenOfficePluginMenus.h"
@@ -28,8 +33,10 @@
 #include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -425,6 +432,126 @@ private slots:
         const QPixmap shown = NotificationTemplateMap::icon(QStringLiteral("storage-full"));
         QCOMPARE(shown.size(), QSize(12, 12));
         QCOMPARE(shown.toImage().pixelColor(3, 3), QColor(Qt::darkGreen));
+    }
+
+    // A program link clicked in a collection's web page goes through the
+    // window's own link handling: here a document link selects that document.
+    void aLinkInACollectionPageReachesTheWindow()
+    {
+        MainWindowFixture fixture;
+        Folder *reading = fixture.addFolder(fixture.personal(), QStringLiteral("Reading"));
+        fixture.addDocument(fixture.personal(), QStringLiteral("Inside"))->addToFolder(reading);
+        const QString uuid = fixture.addDocument(fixture.personal(), QStringLiteral("Elsewhere"))
+                                     ->fieldValue<QString>(DocumentEnums::UuidField);
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        // The window's own copy of the folder, read from the library file.
+        Folder *shown = nullptr;
+        for (Folder *folder : window->libraryGroup()->allFolders())
+            if (folder->name() == QLatin1String("Reading"))
+                shown = folder;
+        QVERIFY(shown);
+        QTemporaryDir pages;
+        QFile pageFile(pages.filePath(QStringLiteral("linking-page.html")));
+        QVERIFY(pageFile.open(QIODevice::WriteOnly));
+        pageFile.write(QStringLiteral("<html><body><a id=\"target\" style=\"display:block;"
+                                      "width:150px;height:80px\" href=\"corvanta://library/"
+                                      "document/%1\">Elsewhere</a></body></html>")
+                               .arg(uuid)
+                               .toUtf8());
+        pageFile.close();
+        shown->setViews({Filter::View(Filter::View::DocumentList, QStringLiteral("Documents"),
+                                      QUrl()),
+                         Filter::View(Filter::View::WebPage, QStringLiteral("Overview"),
+                                      QUrl::fromLocalFile(pageFile.fileName()))});
+        QVERIFY(fixture.clickCollection(QStringLiteral("Reading")));
+        auto *tabs = fixture.find<QTabBar>("filterViewsBar");
+        QTRY_COMPARE(tabs->count(), 2);
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+
+        WebView *view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (WebView *candidate : window->findChildren<WebView *>())
+                        if (candidate->isVisible()
+                            && candidate->url().path().endsWith(
+                                    QLatin1String("/linking-page.html")))
+                            view = candidate;
+                    return view != nullptr;
+                }(),
+                TestTime::scaled(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+                WebPageClicks::evaluate(*view, QStringLiteral("!!document.getElementById('target')"))
+                        .toBool(),
+                TestTime::scaled(20000));
+        const auto selected = [window] {
+            QStringList titles;
+            for (const Document::Pointer &document : window->documentsView()->selectedDocuments())
+                titles.append(document->fieldValue<QString>(DocumentEnums::TitleField));
+            return titles;
+        };
+        QVERIFY(selected() != QStringList {"Elsewhere"});
+
+        QVERIFY(WebPageClicks::clickElement(*view, QStringLiteral("target")));
+        QTRY_COMPARE_WITH_TIMEOUT(selected(), QStringList {"Elsewhere"}, TestTime::scaled(10000));
+    }
+
+    // Find Duplicates in the window: the details pane speaks of the set the
+    // search selected as soon as the result is in, and the pane's "Not a
+    // Duplicate" takes a picked document out of its set for good.
+    void duplicatesPaneFollowsTheResultAndNotADuplicate()
+    {
+        DocumentCommandsLibrary library;
+        Group *personal = library.fixture.personal();
+        library.add(personal, QStringLiteral("Alpha"));
+        const QString twin = library.fixture.addDocument(personal, QStringLiteral("Twin"))
+                                     ->fieldValue<QString>(DocumentEnums::UuidField);
+        library.fixture.addDocument(personal, QStringLiteral("Twin"));
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+
+        auto *pane = library.fixture.find<DetailsNotesPane>("detailsNotesPane");
+        DocumentDetailsDeduplicationPanel *panel = pane->detailsDeduplicationPanel();
+        QVERIFY(panel);
+        auto *title = panel->findChild<QLabel *>(QStringLiteral("titleLabel"));
+        auto *notADuplicate = panel->findChild<QPushButton *>(QStringLiteral("notADuplicate"));
+        QVERIFY(title && notADuplicate);
+
+        QAction *find = library.fixture.find<QAction>("actionDeduplication");
+        QTRY_VERIFY(find->isEnabled());
+        find->trigger();
+        DeduplicationView *duplicates = library.duplicates();
+        QTRY_VERIFY_WITH_TIMEOUT(duplicates->isVisible() && duplicates->model()
+                                         && duplicates->model()->rowCount() == 1,
+                                 TestTime::scaled(20000));
+        // The one set is selected and the pane tells about it, without
+        // another row being picked first.
+        QTRY_COMPARE(title->text(), QStringLiteral("No conflicting fields"));
+        QVERIFY(panel->isVisible());
+        QVERIFY(!notADuplicate->isVisible());
+
+        const QModelIndex row = library.duplicateRow(twin);
+        QVERIFY(row.isValid());
+        duplicates->scrollTo(row);
+        QTest::mouseClick(duplicates->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          duplicates->visualRect(row).center());
+        QTRY_VERIFY(title->text().startsWith(QStringLiteral("Duplicate document ")));
+        QTRY_VERIFY(notADuplicate->isVisible());
+        const auto decisions = [window]() {
+            return window->eventLog()->eventsOfType(Event::DocumentNotADuplicate).size();
+        };
+        QCOMPARE(decisions(), 0);
+
+        QTest::mouseClick(notADuplicate, Qt::LeftButton);
+        QTRY_VERIFY(!library.duplicateRow(twin).isValid());
+        QCOMPARE(decisions(), 1);
+        library.fixture.close();
+        QVERIFY(library.fixture.library
+                        .one(QStringLiteral("SELECT count(*) FROM NotDuplicates WHERE uuid1 = '%1'")
+                                     .arg(twin))
+                        .toInt()
+                > 0);
     }
 
     // A file the window cannot fetch says so in the notification bar.

@@ -4,6 +4,7 @@
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
+#include "common/WebPageClicks.h"
 
 #include "shared/settings/Settings.h"
 #include "shared/utils/CorvantaUrl.h"
@@ -130,36 +131,13 @@ private:
 
     static QVariant evaluate(QWebEngineView &view, const QString &script)
     {
-        auto result = std::make_shared<std::optional<QVariant>>();
-        view.page()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-        if (!TestTime::waitFor([&] { return result->has_value(); }, 10000))
-            return QVariant();
-        return **result;
+        return WebPageClicks::evaluate(view, script);
     }
 
-    // Clicks the element with the mouse, as a user does: scripted clicks
-    // carry no user gesture, and the engine opens other schemes only on one.
     static bool clickElement(QWebEngineView &view, const QString &id,
                              Qt::MouseButton button = Qt::LeftButton, QPoint *at = nullptr)
     {
-        const QVariantList box
-                = evaluate(view,
-                           QStringLiteral("(function(){var "
-                                          "r=document.getElementById('%1').getBoundingClientRect();"
-                                          "return [r.left, r.top, r.width, r.height];})()")
-                                   .arg(id))
-                          .toList();
-        QWidget *surface = view.focusProxy();
-        if (box.size() != 4 || !surface)
-            return false;
-        const QPoint centre(int(box.at(0).toDouble() + box.at(2).toDouble() / 2),
-                            int(box.at(1).toDouble() + box.at(3).toDouble() / 2));
-        QTest::mouseMove(surface, centre);
-        QTest::qWait(100);
-        QTest::mouseClick(surface, button, Qt::NoModifier, centre);
-        if (at)
-            *at = centre;
-        return true;
+        return WebPageClicks::clickElement(view, id, button, at);
     }
 
     static QString bodyText(QWebEngineView &view)
