@@ -229,9 +229,61 @@ int runQuitWhileLibraryLoadsChild(int &argc, char **argv)
     return 0;
 }
 
+// Opens the window over the library named by the environment with the
+// watch on, and tells the parent what it saw.
+int runLibraryLoadWatchChild(int &argc, char **argv)
+{
+    QApplication application(argc, argv);
+    LibraryLoadFixture::ensureApplication();
+    QByteArray report;
+    {
+        MainWindowFixture fixture;
+        Account::setProfileUuidSession(qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_PROFILE"));
+        Settings::global()->setValue(Settings::General_UserDataPath,
+                                     qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_FOLDER"),
+                                     Settings::RunOnlyStorage);
+        Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
+                                     Settings::RunOnlyStorage);
+        LibraryLoadWatch watch;
+        MainWindow *window = fixture.open();
+        bool countsGrow = false;
+        for (const QString &line : qAsConst(watch.progressLines)) {
+            if (line.startsWith(QLatin1String("Loading database for 'reader@example.org'\n"))
+                && line.contains(QRegularExpression(QStringLiteral("\\n[1-9][0-9,]* documents read"))))
+                countsGrow = true;
+        }
+        if (!watch.dialogShot.isNull())
+            watch.dialogShot.save(QDir::temp().filePath(QStringLiteral("library-load-dialog.png")));
+        auto *store = window ? qobject_cast<RemoteDataStore *>(window->dataStore()) : nullptr;
+        auto *personal = store ? qobject_cast<LibraryGroup *>(store->groupFromId(0)) : nullptr;
+        const auto line = [&report](const char *key, qint64 value) {
+            report += QByteArray(key) + '=' + QByteArray::number(value) + '\n';
+        };
+        line("opened", watch.loadStart >= 0 && watch.loadEnd >= 0);
+        line("loadMs", watch.loadEnd - watch.loadStart);
+        line("longestGap", watch.longestGap);
+        line("longestBusy", watch.longestBusy);
+        line("longestProgressGap", watch.longestProgressGap);
+        line("longestProgressBusy", watch.longestProgressBusy);
+        line("lines", watch.progressLines.size());
+        line("paints", watch.paints);
+        line("countsGrow", countsGrow);
+        line("storeOpen", store && store->isOpen());
+        line("cancelled", store && store->loadCancelled());
+        line("documents", store ? store->documentsModifiedSince(QDateTime(), {}).size() : -1);
+        line("allDocuments", personal ? personal->allDocumentsFilter()->count() : -1);
+        report += "progress: " + watch.progressLines.join(QLatin1String(" | ")).toUtf8().replace('\n', ' ') + '\n';
+        fixture.close();
+    }
+    std::fwrite(report.constData(), 1, size_t(report.size()), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 CORVANTA_TEST_APPLICATION_CHILD(quitWhileLibraryLoadsChild, runQuitWhileLibraryLoadsChild)
+CORVANTA_TEST_APPLICATION_CHILD(libraryLoadWatchChild, runLibraryLoadWatchChild)
 
 // A large library opens through the window while the loading dialog stays
 // live: the event loop runs every few milliseconds, the dialog paints and
@@ -247,14 +299,26 @@ private slots:
 
     void largeLibraryOpensWithTheLoadingDialogLive()
     {
+        // Measured in a process of its own: windows earlier test classes
+        // opened leave work behind that runs in the load's event-loop rounds.
         const LibraryLoadFixture library(LibraryLoadFixture::Synced, libraryLoadTestDocuments);
-        MainWindowFixture fixture;
-        pointWindowAtLibrary(library);
-        LibraryLoadWatch watch;
-        MainWindow *window = fixture.open();
-        QVERIFY(window);
-        QVERIFY2(watch.loadStart >= 0 && watch.loadEnd >= 0, "the store was not opened");
-        const qint64 loadMs = watch.loadEnd - watch.loadStart;
+        qputenv("CORVANTA_LIBRARY_LOAD_FOLDER", library.dir.path().toUtf8());
+        qputenv("CORVANTA_LIBRARY_LOAD_PROFILE", library.account.profileUuid().toUtf8());
+        QByteArray output;
+        QByteArray errors;
+        const int status
+                = TestRegistry::runChild(QStringLiteral("libraryLoadWatchChild"), &errors, &output);
+        qunsetenv("CORVANTA_LIBRARY_LOAD_FOLDER");
+        qunsetenv("CORVANTA_LIBRARY_LOAD_PROFILE");
+        QVERIFY2(status == 0, errors.right(2000).constData());
+        QHash<QString, qint64> values;
+        for (const QByteArray &line : output.split('\n')) {
+            const int equals = line.indexOf('=');
+            if (equals > 0)
+                values.insert(QString::fromUtf8(line.left(equals)), line.mid(equals + 1).toLongLong());
+        }
+        qInfo("%s", output.constData());
+        QVERIFY2(values.value(QStringLiteral("opened")) == 1, "the store was not opened");
 
         // The longest the load keeps the event loop away: a ticking timer
         // misses at most this much of the GUI thread's processor time,
@@ -262,42 +326,20 @@ private slots:
         // other processes take from the thread, so there the bound is looser.
         const int bound = 250;
         const int clockBound = TestTime::scaled(4 * bound);
-        const QByteArray report = "load " + QByteArray::number(loadMs) + " ms, longest gap "
-                + QByteArray::number(watch.longestGap) + " ms ("
-                + QByteArray::number(watch.longestBusy)
-                + " ms busy), longest between progress lines "
-                + QByteArray::number(watch.longestProgressGap) + " ms ("
-                + QByteArray::number(watch.longestProgressBusy) + " ms busy), bound "
-                + QByteArray::number(bound) + " ms busy, " + QByteArray::number(clockBound)
-                + " ms on the clock, " + QByteArray::number(watch.paints)
-                + " paints, " + QByteArray::number(watch.progressLines.size()) + " lines: " + watch.progressLines.join(QLatin1String(" | ")).toUtf8().left(600);
-        qInfo("%s", report.constData());
-        QVERIFY2(watch.longestBusy <= bound, report.constData());
-        QVERIFY2(watch.longestGap <= clockBound, report.constData());
+        QVERIFY2(values.value(QStringLiteral("longestBusy")) <= bound, output.constData());
+        QVERIFY2(values.value(QStringLiteral("longestGap")) <= clockBound, output.constData());
         // The dialog shows the load going on and is painted while it does.
-        QVERIFY2(watch.progressLines.size() >= 3, report.constData());
-        QVERIFY2(watch.longestProgressBusy <= bound, report.constData());
-        QVERIFY2(watch.longestProgressGap <= clockBound, report.constData());
-        QVERIFY2(watch.paints >= 2, report.constData());
-        bool countsGrow = false;
-        for (const QString &line : qAsConst(watch.progressLines)) {
-            if (line.startsWith(QLatin1String("Loading database for 'reader@example.org'\n"))
-                && line.contains(QRegularExpression(QStringLiteral("\\n[1-9][0-9,]* documents read"))))
-                countsGrow = true;
-        }
-        QVERIFY2(countsGrow, report.constData());
-        if (!watch.dialogShot.isNull())
-            watch.dialogShot.save(QDir::temp().filePath(QStringLiteral("library-load-dialog.png")));
+        QVERIFY2(values.value(QStringLiteral("lines")) >= 3, output.constData());
+        QVERIFY2(values.value(QStringLiteral("longestProgressBusy")) <= bound, output.constData());
+        QVERIFY2(values.value(QStringLiteral("longestProgressGap")) <= clockBound, output.constData());
+        QVERIFY2(values.value(QStringLiteral("paints")) >= 2, output.constData());
+        QVERIFY2(values.value(QStringLiteral("countsGrow")) == 1, output.constData());
 
         // The whole library, as the store loads it anywhere.
-        auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
-        QVERIFY(store);
-        QVERIFY(store->isOpen());
-        QVERIFY(!store->loadCancelled());
-        QCOMPARE(store->documentsModifiedSince(QDateTime(), {}).size(), libraryLoadTestDocuments);
-        auto *personal = qobject_cast<LibraryGroup *>(store->groupFromId(0));
-        QVERIFY(personal);
-        QCOMPARE(personal->allDocumentsFilter()->count(), libraryLoadTestDocuments);
+        QVERIFY2(values.value(QStringLiteral("storeOpen")) == 1, output.constData());
+        QVERIFY2(values.value(QStringLiteral("cancelled")) == 0, output.constData());
+        QCOMPARE(values.value(QStringLiteral("documents")), qint64(libraryLoadTestDocuments));
+        QCOMPARE(values.value(QStringLiteral("allDocuments")), qint64(libraryLoadTestDocuments));
     }
 
     void quitWhileTheLibraryLoadsStopsTheLoad()
