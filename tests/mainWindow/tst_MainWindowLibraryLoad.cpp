@@ -167,15 +167,28 @@ QByteArray libraryRowsDigest(const LibraryLoadFixture &library)
     return digest.result();
 }
 
-// Makes the window of the fixture open the generated library, signed in as
-// its account, with no sync at the start.
-void pointWindowAtLibrary(const LibraryLoadFixture &library)
+// Makes the window of a child's fixture open the generated library its
+// parent named, signed in as its account, with no sync at the start.
+void pointWindowAtLibraryOfParent()
 {
-    Account::setProfileUuidSession(library.account.profileUuid());
-    Settings::global()->setValue(Settings::General_UserDataPath, library.dir.path(),
+    Account::setProfileUuidSession(qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_PROFILE"));
+    Settings::global()->setValue(Settings::General_UserDataPath,
+                                 qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_FOLDER"),
                                  Settings::RunOnlyStorage);
     Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
                                  Settings::RunOnlyStorage);
+}
+
+// Runs a child routine over the library; what it printed in `output`.
+int runLibraryLoadChild(const QString &child, const LibraryLoadFixture &library,
+                        QByteArray *errors, QByteArray *output)
+{
+    qputenv("CORVANTA_LIBRARY_LOAD_FOLDER", library.dir.path().toUtf8());
+    qputenv("CORVANTA_LIBRARY_LOAD_PROFILE", library.account.profileUuid().toUtf8());
+    const int status = TestRegistry::runChild(child, errors, output);
+    qunsetenv("CORVANTA_LIBRARY_LOAD_FOLDER");
+    qunsetenv("CORVANTA_LIBRARY_LOAD_PROFILE");
+    return status;
 }
 
 const int libraryLoadTestDocuments = 20000;
@@ -187,8 +200,6 @@ int runQuitWhileLibraryLoadsChild(int &argc, char **argv)
 {
     QApplication application(argc, argv);
     LibraryLoadFixture::ensureApplication();
-    const QString folder = qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_FOLDER");
-    const QString profile = qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_PROFILE");
     int quitAtLine = -1;
     qint64 quitAt = -1;
     bool cancelled = false;
@@ -196,11 +207,7 @@ int runQuitWhileLibraryLoadsChild(int &argc, char **argv)
     qint64 quitToEnd = -1;
     {
         MainWindowFixture fixture;
-        Account::setProfileUuidSession(profile);
-        Settings::global()->setValue(Settings::General_UserDataPath, folder,
-                                     Settings::RunOnlyStorage);
-        Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
-                                     Settings::RunOnlyStorage);
+        pointWindowAtLibraryOfParent();
         LibraryLoadWatch watch;
         QElapsedTimer clock;
         clock.start();
@@ -238,12 +245,7 @@ int runLibraryLoadWatchChild(int &argc, char **argv)
     QByteArray report;
     {
         MainWindowFixture fixture;
-        Account::setProfileUuidSession(qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_PROFILE"));
-        Settings::global()->setValue(Settings::General_UserDataPath,
-                                     qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_FOLDER"),
-                                     Settings::RunOnlyStorage);
-        Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
-                                     Settings::RunOnlyStorage);
+        pointWindowAtLibraryOfParent();
         LibraryLoadWatch watch;
         MainWindow *window = fixture.open();
         bool countsGrow = false;
@@ -302,14 +304,10 @@ private slots:
         // Measured in a process of its own: windows earlier test classes
         // opened leave work behind that runs in the load's event-loop rounds.
         const LibraryLoadFixture library(LibraryLoadFixture::Synced, libraryLoadTestDocuments);
-        qputenv("CORVANTA_LIBRARY_LOAD_FOLDER", library.dir.path().toUtf8());
-        qputenv("CORVANTA_LIBRARY_LOAD_PROFILE", library.account.profileUuid().toUtf8());
         QByteArray output;
         QByteArray errors;
-        const int status
-                = TestRegistry::runChild(QStringLiteral("libraryLoadWatchChild"), &errors, &output);
-        qunsetenv("CORVANTA_LIBRARY_LOAD_FOLDER");
-        qunsetenv("CORVANTA_LIBRARY_LOAD_PROFILE");
+        const int status = runLibraryLoadChild(QStringLiteral("libraryLoadWatchChild"), library,
+                                               &errors, &output);
         QVERIFY2(status == 0, errors.right(2000).constData());
         QHash<QString, qint64> values;
         for (const QByteArray &line : output.split('\n')) {
@@ -347,14 +345,10 @@ private slots:
         LibraryLoadFixture library(LibraryLoadFixture::Synced, libraryLoadTestDocuments);
         const QByteArray before = libraryRowsDigest(library);
         QVERIFY(!before.isEmpty());
-        qputenv("CORVANTA_LIBRARY_LOAD_FOLDER", library.dir.path().toUtf8());
-        qputenv("CORVANTA_LIBRARY_LOAD_PROFILE", library.account.profileUuid().toUtf8());
         QByteArray output;
         QByteArray errors;
-        const int status
-                = TestRegistry::runChild(QStringLiteral("quitWhileLibraryLoadsChild"), &errors, &output);
-        qunsetenv("CORVANTA_LIBRARY_LOAD_FOLDER");
-        qunsetenv("CORVANTA_LIBRARY_LOAD_PROFILE");
+        const int status = runLibraryLoadChild(QStringLiteral("quitWhileLibraryLoadsChild"), library,
+                                               &errors, &output);
         QVERIFY2(status == 0, errors.right(2000).constData());
         QVERIFY2(output.contains("cancelled=1\n"), output.constData());
         QVERIFY2(!output.contains("quitAtLine=-1\n"), output.constData());
