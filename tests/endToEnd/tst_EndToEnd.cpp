@@ -237,6 +237,21 @@ private:
         return colours.size();
     }
 
+    // The share of the area's pixels that differ between two pictures of
+    // the screen.
+    static double changedShare(const QImage &before, const QImage &after, const QRect &area)
+    {
+        const QRect inside = area.intersected(before.rect()).intersected(after.rect());
+        if (inside.isEmpty())
+            return 0;
+        int changed = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if ((before.pixel(x, y) & 0xffffff) != (after.pixel(x, y) & 0xffffff))
+                    ++changed;
+        return double(changed) / (inside.width() * inside.height());
+    }
+
     QRect windowRect(qulonglong window) const
     {
         const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
@@ -830,6 +845,31 @@ private slots:
         }
         QTest::qWait(2000);
         saveScreenshot(window, QStringLiteral("end-to-end-imported.png"));
+
+        // Ctrl+F reaches the search field while the list has the focus (the
+        // row clicked above): the words typed go into the field and filter
+        // the library, so the row leaves the list. Typed into the list they
+        // would change neither.
+        const QRect area = windowRect(window);
+        const QRect searchField(area.x() + 600, area.y() + 30, 290, 22);
+        const QRect firstRow(area.x() + 240, area.y() + 136, 400, 28);
+        const QImage listed = screen();
+        focus(window);
+        keys({QStringLiteral("ctrl+f")});
+        type(QStringLiteral("zqxjvk"));
+        keys({QStringLiteral("Return")});
+        QImage searched;
+        const bool filtered = TestTime::waitFor(
+                [&] {
+                    searched = screen();
+                    return changedShare(listed, searched, searchField) > 0.02
+                            && changedShare(listed, searched, firstRow) > 0.5;
+                },
+                10000);
+        searched.save(qEnvironmentVariable("CORVANTA_BUILD_DIR", QDir::currentPath())
+                      + QStringLiteral("/end-to-end-find.png"));
+        QVERIFY2(filtered, "Ctrl+F did not take the typed words to the search field");
+
         QCOMPARE(quit(program, window), 0);
 
         const QVariantMap document = documents.first().toMap();
