@@ -208,6 +208,11 @@ void DatabaseLoaderImpl::open(const QString &dataDirectory, const Account &accou
         WatchedPoolRun::startUnwatched(
                 [task, database = m_database, notification = m_notification, watcher]() mutable {
                     const DataCleaner::Error result = clean(database, notification);
+                    // Let go of the database before the loader hears of the
+                    // end: the last reference closes it, and its files must
+                    // not change once the loader's owner moves on (a restore
+                    // removes the folder it was checked in).
+                    database.reset();
                     // The future tells the watcher through events posted to it;
                     // the task's reference goes with them.
                     HandOverOrder::post(watcher, [&] {
