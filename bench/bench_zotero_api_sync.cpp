@@ -183,19 +183,36 @@ void apiSyncBenchReport(benchmark::State &state, const char *name, const ApiSync
     state.counters["plain_peak_rss_mib"] = plain.peakMib;
 }
 
+// What each benchmark's run starts from: the stand-in library on a thread of
+// its own, the program pointed at it, and the library's shape (filled by the
+// benchmark, which adds what it measures).
+struct ApiSyncBenchSetup
+{
+    ApiSyncBenchSetup(int items, int collections)
+        : web(*server.library)
+        , host(web)
+        , large(apiSyncBenchShape(items, collections))
+    {
+    }
+
+    QTemporaryDir linked;
+    ZoteroStandInThread server;
+    ZoteroWebLibrary &web;
+    const ZoteroApiHost host;
+    ZoteroLargeLibrary large;
+};
+
 // The first pass over 10,000 items and 200 collections, then a second one
 // after 100 of the items changed.
 void BM_ZoteroApiSyncPasses(benchmark::State &state)
 {
     LibraryLoadFixture::ensureApplication();
     for (auto _ : state) {
-        QTemporaryDir linked;
-        ZoteroStandInThread server;
-        ZoteroWebLibrary &web = *server.library;
-        const ZoteroApiHost host(web);
-        ZoteroLargeLibrary large = apiSyncBenchShape(apiSyncBenchItems, 200);
+        ApiSyncBenchSetup setup(apiSyncBenchItems, 200);
+        ZoteroWebLibrary &web = setup.web;
+        ZoteroLargeLibrary &large = setup.large;
         bool filled = false;
-        server.call([&] { filled = large.fill(web, linked.path()); });
+        setup.server.call([&] { filled = large.fill(web, setup.linked.path()); });
         if (!filled) {
             state.SkipWithError("the stand-in library could not be filled");
             return;
@@ -218,7 +235,7 @@ void BM_ZoteroApiSyncPasses(benchmark::State &state)
         }
 
         int version = 0;
-        server.call([&] {
+        setup.server.call([&] {
             version = web.libraryVersion();
             for (int i = 0; i < apiSyncBenchChanged; ++i)
                 web.updateItem(large.itemKeys.at(i * (apiSyncBenchItems / apiSyncBenchChanged)),
@@ -254,14 +271,12 @@ void BM_ZoteroApiSyncFiles(benchmark::State &state)
 {
     LibraryLoadFixture::ensureApplication();
     for (auto _ : state) {
-        QTemporaryDir linked;
-        ZoteroStandInThread server;
-        ZoteroWebLibrary &web = *server.library;
-        const ZoteroApiHost host(web);
-        ZoteroLargeLibrary large = apiSyncBenchShape(apiSyncBenchFiles, 8);
+        ApiSyncBenchSetup setup(apiSyncBenchFiles, 8);
+        ZoteroWebLibrary &web = setup.web;
+        ZoteroLargeLibrary &large = setup.large;
         QStringList fileKeys;
-        server.call([&] {
-            large.fill(web, linked.path());
+        setup.server.call([&] {
+            large.fill(web, setup.linked.path());
             for (int i = 0; i < apiSyncBenchFiles; ++i)
                 fileKeys.append(web.addStoredFile(large.itemKeys.at(i),
                                                   ZoteroLargeLibrary::storedFileContents(i),
@@ -280,7 +295,7 @@ void BM_ZoteroApiSyncFiles(benchmark::State &state)
         QString outcome;
         const ApiSyncBenchStep pass = apiSyncBenchMeasure([&] { outcome = library.pass(600000); });
         int downloads = 0;
-        server.call([&] {
+        setup.server.call([&] {
             for (const QString &key : qAsConst(fileKeys))
                 downloads += web.downloadsOf(key);
         });
