@@ -1,9 +1,14 @@
 """Title and author line classifiers, trained on first pages typeset with
-pdfLaTeX from records of known truth. The program's own extraction and
-feature code writes the training data (trainer/); libsvm's tools scale and
-train. The context model learns from first-pass labels that the line model
-predicts on pages it was not trained on. Held out for the benchmark: a fifth
-of the records and the whole revtex layout family.
+pdfLaTeX from records of known truth. The pages draw on the layouts of the
+article class in one and two columns, a preprint with a rotated stamp in its
+margin, the IEEE journal and conference classes and elsarticle, in several
+fonts, with authors marked to their institutions (sometimes in capitals),
+the institutions, e-mails and running heads. The program's own extraction
+and feature code writes the training data (trainer/); libsvm's tools scale
+and train. The context model learns from first-pass labels that the line
+model predicts on pages it was not trained on. Held out for the benchmark: a
+fifth of the records and the whole revtex layout family; the evaluation set's
+other classes (acmart, llncs, amsart, mnras, aastex) are never drawn on.
 """
 
 import os
@@ -11,15 +16,25 @@ import random
 import shutil
 import subprocess
 import tempfile
+import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-RECORDS = 240
+RECORDS = 360
 HELD_OUT_FAMILY = 'revtex'
 # The benchmark's sample: held-out pages of the seen layouts and of the
 # unseen one, each with its truth.
 SAMPLE_PER_KIND = 20
 FONTS = ['', '\\usepackage{mathptmx}', '\\usepackage{mathpazo}',
-         '\\usepackage{helvet}\\renewcommand{\\familydefault}{\\sfdefault}']
+         '\\usepackage{helvet}\\renewcommand{\\familydefault}{\\sfdefault}',
+         '\\usepackage{lmodern}', '\\usepackage{charter}', '\\usepackage{tgtermes}',
+         '\\usepackage{tgpagella}']
+INSTITUTES = ['Department of Physics', 'School of Engineering', 'Institute of Mathematics',
+              'Laboratory for Computing', 'Faculty of Science', 'Research Centre for Energy']
+COUNTRIES = ['Germany', 'Japan', 'Canada', 'Brazil', 'India', 'Kenya', 'Norway', 'Australia',
+             'Chile', 'Italy']
+MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
+          'September', 'October', 'November', 'December']
+ARXIV_CATEGORIES = ['cs.LG', 'astro-ph.GA', 'math.PR', 'hep-th', 'q-bio.PE', 'cond-mat.str-el']
 SYLLABLES = ['ka', 'lo', 'mi', 'ren', 'tu', 'sa', 'vor', 'el', 'dri', 'no', 'qua', 'zel', 'bi',
              'tran', 'fu', 'go', 'mer', 'pi', 'lan', 'os']
 
@@ -39,6 +54,7 @@ def make_record(rng, index, given, family, vocabulary, journals, outside):
         words = rng.sample(vocabulary, rng.randint(5, 12))
     title = ' '.join(words).capitalize()
     journal = rng.choice(journals)
+    places = [rng.choice(vocabulary).capitalize() for _ in range(3)]
     return {'id': index, 'title': title, 'authors': [f'{g} {f}' for g, f in authors],
             'journal': journal, 'year': rng.randint(1960, 2023), 'volume': rng.randint(1, 300),
             'issue': rng.randint(1, 12), 'first': rng.randint(1, 2000),
@@ -46,7 +62,12 @@ def make_record(rng, index, given, family, vocabulary, journals, outside):
             'abstract': ' '.join(rng.choice(vocabulary) for _ in range(rng.randint(60, 120))),
             'body': ' '.join(rng.choice(vocabulary) for _ in range(rng.randint(150, 300))),
             'affiliation': f'Department of {rng.choice(vocabulary).capitalize()}, '
-                           f'University of {rng.choice(vocabulary).capitalize()}'}
+                           f'University of {places[0]}',
+            # Up to three institutions the authors' marks point to.
+            'affiliations': [f'{rng.choice(INSTITUTES)}, {rng.choice(vocabulary).capitalize()} '
+                             f'University, {place}, {rng.choice(COUNTRIES)}' for place in places],
+            'month': rng.choice(MONTHS), 'day': rng.randint(1, 28),
+            'cited': rng.randint(1950, 2020)}
 
 
 def real_page_records(rng, vocabulary, journals):
@@ -70,47 +91,179 @@ def latex_text(text):
     return text
 
 
-def document(record, family, font, rng):
-    title = latex_text(record['title'])
+def ascii_word(text):
+    return ''.join(c for c in unicodedata.normalize('NFKD', text).lower()
+                   if c.isascii() and c.isalnum())
+
+
+def emails(authors, place):
+    """Each author's address at the first institution's domain."""
+    result = []
+    for author in authors:
+        parts = author.split() or ['x']
+        result.append(f"{ascii_word(parts[0])[:1] or 'x'}.{ascii_word(parts[-1]) or 'x'}"
+                      f"@{ascii_word(place) or 'uni'}.edu")
+    return result
+
+
+def front_matter(record, rng):
+    """The pieces around the title every layout draws on: authors with their
+    institutions' marks, the institutions, e-mails, a running head."""
     authors = [latex_text(a) for a in record['authors']]
+    count = min(len(authors), rng.randint(1, 3))
+    affiliations = [latex_text(a) for a in record['affiliations'][:count]]
+    # Every institution has an author; the authors after them any of the
+    # institutions.
+    marks = list(range(count)) + [rng.randrange(count) for _ in authors[count:]]
+    if rng.random() < 0.2:
+        authors = [a.upper() for a in authors]
     journal = latex_text(record['journal'])
     pages = f"{record['first']}--{record['first'] + rng.randint(5, 30)}"
-    citation = (f"{journal}, Vol.~{record['volume']}, No.~{record['issue']}, pp.~{pages}, "
-                f"{record['year']}. doi:{record['doi']}")
-    affiliation = latex_text(record['affiliation'])
-    abstract = record['abstract']
-    body = record['body']
-    if family in ('article1', 'article2'):
-        options = '10pt,twocolumn' if family == 'article2' else rng.choice(['10pt', '11pt', '12pt'])
-        joined = ' \\and '.join(authors)
-        return (f"\\documentclass[{options}]{{article}}\n\\usepackage[T1]{{fontenc}}\n{font}\n"
-                f"\\pagestyle{{myheadings}}\\markright{{{citation}}}\n"
-                f"\\title{{{title}}}\n\\author{{{joined}\\\\ \\small {affiliation}}}\n\\date{{}}\n"
-                f"\\begin{{document}}\n\\maketitle\\thispagestyle{{myheadings}}\n"
-                f"\\begin{{abstract}}\n{abstract}\n\\end{{abstract}}\n"
-                f"\\section{{Introduction}}\n{body}\n\\end{{document}}\n")
+    heads = [f"{journal}, Vol.~{record['volume']}, No.~{record['issue']}, pp.~{pages}, "
+             f"{record['year']}. doi:{record['doi']}",
+             f"{journal} {record['volume']} ({record['year']}) {pages}",
+             f"Preprint submitted to {journal}"]
+    place = record['affiliations'][0].split(', ')[-2]
+    return {'authors': authors, 'affiliations': affiliations, 'marks': marks,
+            'emails': [latex_text(e) for e in emails(record['authors'], place)],
+            'journal': journal, 'head': rng.choice(heads), 'citation': heads[0],
+            'date': f"{record['month']} {record['day']}, {record['year']}"}
+
+
+def joined(names):
+    return ', '.join(names[:-1]) + (' and ' if len(names) > 1 else '') + names[-1]
+
+
+def introduction(record):
+    """A body that cites older work, as a first page's text does."""
+    return (f"\\section{{Introduction}}\nSince the work of Holloway et al. ({record['cited']}) "
+            f"the question has stayed open [{record['cited'] % 17 + 1}]. {record['body']}\n")
+
+
+def article(record, family, font, rng, parts):
+    """The article class in one or two columns; the preprint adds a rotated
+    stamp in the left margin and the date it was typeset."""
+    columns = ('twocolumn' if family == 'article2'
+               else rng.choice(['twocolumn', 'onecolumn']) if family == 'preprint'
+               else 'onecolumn')
+    options = f"{rng.choice(['10pt', '11pt', '12pt'])},{columns}"
+    many = len(parts['affiliations']) > 1
+    names = [a + (f"$^{{{m + 1}}}$" if many else '') for a, m in zip(parts['authors'],
+                                                                  parts['marks'])]
+    institutions = ' \\\\ '.join((f"$^{{{i + 1}}}$" if many else '') + a
+                                 for i, a in enumerate(parts['affiliations']))
+    people = ' \\and '.join(names) if rng.random() < 0.5 else joined(names)
+    contact = (f" \\\\ \\texttt{{{', '.join(parts['emails'])}}}" if rng.random() < 0.6 else '')
+    extra = ''
+    head = ''
+    if family == 'preprint':
+        stamp = (f"arXiv:{record['year'] % 100:02d}{record['issue']:02d}."
+                 f"{record['id']:05d}v{rng.randint(1, 3)} [{rng.choice(ARXIV_CATEGORIES)}] "
+                 f"{record['day']} {record['month'][:3]} {record['year']}")
+        extra = (f"\\usepackage{{graphicx,eso-pic}}\n\\AddToShipoutPictureBG*{{\\AtPageLowerLeft"
+                 f"{{\\put({rng.randint(18, 40)},{rng.randint(150, 320)}){{\\rotatebox{{90}}"
+                 f"{{\\Large\\textsf{{{stamp}}}}}}}}}}}\n")
+        date = parts['date']
+    else:
+        head = (f"\\pagestyle{{myheadings}}\\markright{{{parts['head']}}}\n"
+                if rng.random() < 0.8 else '')
+        date = ''
+    mark = '\\thispagestyle{myheadings}' if head else ''
+    return (f"\\documentclass[{options}]{{article}}\n\\usepackage[T1]{{fontenc}}\n{font}\n"
+            f"{extra}{head}\\title{{{latex_text(record['title'])}}}\n"
+            f"\\author{{{people}\\\\ \\small {institutions}{contact}}}\n\\date{{{date}}}\n"
+            f"\\begin{{document}}\n\\maketitle{mark}\n"
+            f"\\begin{{abstract}}\n{record['abstract']}\n\\end{{abstract}}\n"
+            f"{introduction(record)}\\end{{document}}\n")
+
+
+def ieee_journal(record, rng, parts):
+    head = (f"{parts['journal'].upper()}, VOL. {record['volume']}, NO. {record['issue']}, "
+            f"{record['month'].upper()} {record['year']}" if rng.random() < 0.6
+            else parts['citation'])
+    names = [a.replace(' ', '~') for a in parts['authors']]
+    if rng.random() < 0.4:
+        names[-1] += ',~\\IEEEmembership{Member,~IEEE}'
+    thanks = ''.join(
+        f"\\thanks{{{joined([parts['authors'][i] for i, m in enumerate(parts['marks']) if m == k])}"
+        f" {'is' if parts['marks'].count(k) == 1 else 'are'} with {a} (e-mail: "
+        f"{'; '.join(e for e, m in zip(parts['emails'], parts['marks']) if m == k)}).}}"
+        for k, a in enumerate(parts['affiliations']))
+    doi = (f"\\thanks{{Digital Object Identifier {record['doi']}}}" if rng.random() < 0.5 else '')
+    return (f"\\documentclass[journal]{{IEEEtran}}\n\\usepackage[T1]{{fontenc}}\n"
+            f"\\markboth{{{head}}}{{{head}}}\n"
+            f"\\title{{{latex_text(record['title'])}}}\n\\author{{{joined(names)}{thanks}{doi}}}\n"
+            f"\\begin{{document}}\n\\maketitle\n"
+            f"\\begin{{abstract}}\n{record['abstract']}\n\\end{{abstract}}\n"
+            f"{introduction(record)}\\end{{document}}\n")
+
+
+def ieee_conference(record, rng, parts):
+    """Side-by-side author blocks, each with its institution and e-mail."""
+    # The department in italics, the rest of the address and the e-mail below.
+    addresses = [a.replace(', ', '} \\\\ ', 1) for a in parts['affiliations']]
+    blocks = '\n\\and\n'.join(
+        f"\\IEEEauthorblockN{{{a}}}\n\\IEEEauthorblockA{{\\textit{{{addresses[m]} \\\\ {e}}}"
+        for a, m, e in zip(parts['authors'], parts['marks'], parts['emails']))
+    pubid = ''
+    if rng.random() < 0.6:
+        pubid = (f"\\IEEEoverridecommandlockouts\\IEEEpubid{{\\makebox[\\columnwidth]"
+                 f"{{978-1-{rng.randint(1000, 9999)}-{record['id']:04d}-0/"
+                 f"{record['year'] % 100:02d}/\\$31.00~\\copyright{record['year']} "
+                 f"IEEE\\hfill}}\\hspace{{\\columnsep}}\\makebox[\\columnwidth]{{}}}}\n")
+    return (f"\\documentclass[conference]{{IEEEtran}}\n\\usepackage[T1]{{fontenc}}\n"
+            f"\\begin{{document}}\n\\title{{{latex_text(record['title'])}}}\n"
+            f"\\author{{{blocks}}}\n\\maketitle\n{pubid}"
+            f"\\begin{{abstract}}\n{record['abstract']}\n\\end{{abstract}}\n"
+            f"{introduction(record)}\\end{{document}}\n")
+
+
+def elsarticle(record, font, rng, parts):
+    options = f"{rng.choice(['preprint', 'review', '1p', '3p', '5p'])},{rng.choice(['10pt', '12pt'])}"
+    letters = 'abc'
+    corresponding = rng.random() < 0.5
+    reference = '\\corref{cor1}'
+    people = '\n'.join(
+        f"\\author[{letters[m]}]{{{a}{reference if corresponding and i == 0 else ''}}}"
+        + (f"\\ead{{{e}}}" if rng.random() < 0.5 else '')
+        for i, (a, m, e) in enumerate(zip(parts['authors'], parts['marks'], parts['emails'])))
+    if corresponding:
+        people += '\n\\cortext[cor1]{Corresponding author}'
+    if rng.random() < 0.5:
+        places = '\n'.join(f"\\address[{letters[i]}]{{{a}}}"
+                           for i, a in enumerate(parts['affiliations']))
+    else:
+        places = '\n'.join(
+            f"\\affiliation[{letters[i]}]{{organization={{{', '.join(a.split(', ')[:2])}}}, "
+            f"city={{{a.split(', ')[2]}}}, country={{{a.split(', ')[3]}}}}}"
+            for i, a in enumerate(parts['affiliations']))
+    citation = f"{parts['citation']}\n\n" if rng.random() < 0.4 else ''
+    keywords = ' \\sep '.join(record['abstract'].split()[:4])
+    return (f"\\documentclass[{options}]{{elsarticle}}\n\\usepackage[T1]{{fontenc}}\n{font}\n"
+            f"\\journal{{{parts['journal']}}}\n"
+            f"\\begin{{document}}\n\\begin{{frontmatter}}\n\\title{{{latex_text(record['title'])}}}\n"
+            f"{people}\n{places}\n"
+            f"\\begin{{abstract}}\n{citation}{record['abstract']}\n\\end{{abstract}}\n"
+            f"\\begin{{keyword}}\n{keywords}\n\\end{{keyword}}\n"
+            f"\\end{{frontmatter}}\n{introduction(record)}\\end{{document}}\n")
+
+
+def document(record, family, font, rng):
+    parts = front_matter(record, rng)
+    if family in ('article1', 'article2', 'preprint'):
+        return article(record, family, font, rng, parts)
     if family == 'ieee':
-        joined = ', '.join(authors[:-1]) + (' and ' if len(authors) > 1 else '') + authors[-1]
-        return (f"\\documentclass[journal]{{IEEEtran}}\n\\usepackage[T1]{{fontenc}}\n"
-                f"\\markboth{{{citation}}}{{{journal}}}\n"
-                f"\\title{{{title}}}\n\\author{{{joined}\\thanks{{{affiliation}}}}}\n"
-                f"\\begin{{document}}\n\\maketitle\n"
-                f"\\begin{{abstract}}\n{abstract}\n\\end{{abstract}}\n"
-                f"\\section{{Introduction}}\n{body}\n\\end{{document}}\n")
+        return ieee_journal(record, rng, parts)
+    if family == 'ieee-conference':
+        return ieee_conference(record, rng, parts)
     if family == 'elsarticle':
-        people = '\n'.join(f"\\author{{{a}}}" for a in authors)
-        return (f"\\documentclass[preprint,{rng.choice(['10pt', '12pt'])}]{{elsarticle}}\n"
-                f"\\usepackage[T1]{{fontenc}}\n{font}\n\\journal{{{journal}}}\n"
-                f"\\begin{{document}}\n\\begin{{frontmatter}}\n\\title{{{title}}}\n{people}\n"
-                f"\\address{{{affiliation}}}\n"
-                f"\\begin{{abstract}}\n{citation}\n\n{abstract}\n\\end{{abstract}}\n"
-                f"\\end{{frontmatter}}\n\\section{{Introduction}}\n{body}\n\\end{{document}}\n")
-    people = '\n'.join(f"\\author{{{a}}}" for a in authors)
+        return elsarticle(record, font, rng, parts)
+    people = '\n'.join(f"\\author{{{a}}}" for a in parts['authors'])
     return (f"\\documentclass[aps,prl,twocolumn]{{revtex4-2}}\n\\usepackage[T1]{{fontenc}}\n"
-            f"\\begin{{document}}\n\\title{{{title}}}\n{people}\n"
-            f"\\affiliation{{{affiliation}}}\n\\date{{{citation}}}\n"
-            f"\\begin{{abstract}}\n{abstract}\n\\end{{abstract}}\n\\maketitle\n"
-            f"\\section{{Introduction}}\n{body}\n\\end{{document}}\n")
+            f"\\begin{{document}}\n\\title{{{latex_text(record['title'])}}}\n{people}\n"
+            f"\\affiliation{{{parts['affiliations'][0]}}}\n\\date{{{parts['citation']}}}\n"
+            f"\\begin{{abstract}}\n{record['abstract']}\n\\end{{abstract}}\n\\maketitle\n"
+            f"{introduction(record)}\\end{{document}}\n")
 
 
 def typeset(work, record, family, font, rng):
@@ -171,7 +324,8 @@ def write_sample(sample, held_out, counts):
 def make(resources, tool, given, family, vocabulary, journals, counts, seed):
     rng = random.Random(seed)
     work = tempfile.mkdtemp(prefix='extraction-corpus-')
-    families = ['article1', 'article2', 'ieee', 'elsarticle', HELD_OUT_FAMILY]
+    families = ['article1', 'article2', 'preprint', 'ieee', 'ieee-conference', 'elsarticle',
+                HELD_OUT_FAMILY]
     training, held_out = [], []
     real = real_page_records(rng, vocabulary, journals)
     counts['classifiers/tex-entries'] = len(real)

@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(python3 wbritish iso-codes citation-style-language-styles
           citation-style-language-locales nodejs texlive-latex-base
-          texlive-latex-recommended texlive-fonts-recommended texlive-publishers
-          libsvm-tools)
+          texlive-latex-recommended texlive-fonts-recommended lmodern tex-gyre
+          texlive-publishers libsvm-tools)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
