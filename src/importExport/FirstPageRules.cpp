@@ -56,8 +56,8 @@ const QStringList &firstPageParticles()
     return particles;
 }
 
-// Lines that end the author block: affiliations, addresses, e-mails, notes.
-bool firstPageEndsAuthors(const QString &text)
+// Affiliations, addresses, e-mails, notes.
+bool firstPageIsAffiliation(const QString &text)
 {
     static const QRegularExpression pattern(
             QStringLiteral("\\b(universit\\w*|department|dept\\.?|institut\\w*|college|"
@@ -65,7 +65,13 @@ bool firstPageEndsAuthors(const QString &text)
                            "corporation|inc\\.|ltd|gmbh|received|accepted|e-?mail|"
                            "street|avenue|road|corresponding)\\b"),
             QRegularExpression::CaseInsensitiveOption);
-    if (pattern.match(text).hasMatch() || firstPageIsAbstractHeading(text) || text.size() > 160)
+    return pattern.match(text).hasMatch();
+}
+
+// Lines that end the author block: affiliations, the abstract, running text.
+bool firstPageEndsAuthors(const QString &text)
+{
+    if (firstPageIsAffiliation(text) || firstPageIsAbstractHeading(text) || text.size() > 160)
         return true;
     // Running text: most words in lower case.
     int words = 0;
@@ -347,8 +353,13 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
         // affiliation, as some classes set each author; the words up to the
         // affiliation are kept and the block goes on.
         const int comma = text.indexOf(QLatin1Char(','));
-        if (comma <= 0 || firstPageEndsAuthors(text.left(comma)))
-            break;
+        if (comma <= 0 || firstPageEndsAuthors(text.left(comma))) {
+            const int row = lines.isEmpty() ? -1 : nextAuthorRow(i, lineSize(lines.first()));
+            if (row < 0)
+                break;
+            i = row - 1;
+            continue;
+        }
         OldClient::Line names;
         QString seen;
         for (const OldClient::Word &word : m_lines.at(i).words) {
@@ -360,6 +371,25 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
         lines.append(names);
     }
     return lines;
+}
+
+int FirstPageRules::nextAuthorRow(int affiliation, int nameSize) const
+{
+    // Author blocks set side by side wrap into rows: names, their
+    // affiliations in smaller type, the next row of names in the names' type
+    // and its own affiliations. Without that second affiliation the line
+    // after the first one is no author.
+    const int size = lineSize(m_lines.at(affiliation));
+    if (size <= 0 || size >= nameSize || !firstPageIsAffiliation(m_lines.at(affiliation).GetText()))
+        return -1;
+    int i = affiliation + 1;
+    while (i < m_lines.size() && i - affiliation < 6 && lineSize(m_lines.at(i)) == size)
+        ++i;
+    if (i + 1 >= m_lines.size() || lineSize(m_lines.at(i)) != nameSize
+        || lineSize(m_lines.at(i + 1)) != size || firstPageEndsAuthors(m_lines.at(i).GetText())
+        || !firstPageIsAffiliation(m_lines.at(i + 1).GetText()))
+        return -1;
+    return i;
 }
 
 QStringList FirstPageRules::authorNames() const

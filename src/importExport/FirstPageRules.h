@@ -63,6 +63,9 @@ private:
     // touch a word stay.
     static QString mainText(const OldClient::Line &line);
     bool titleCandidate(int index) const;
+    // The first line of the next row of author blocks after the affiliation
+    // line at the index, or -1 when the author block ends there.
+    int nextAuthorRow(int affiliation, int nameSize) const;
     Title titleFrom(int first, bool skipImplausible) const;
     int titleStart(bool skipImplausible) const;
 

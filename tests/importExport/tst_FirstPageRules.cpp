@@ -122,6 +122,13 @@ private slots:
                 << QStringList({"11|Ann Lee", "9|Department of Botany, Northport University",
                                 "11|Walter Kingsley"})
                 << QStringList("Ann Lee");
+        QTest::newRow("side-by-side blocks wrapped into a second row")
+                << QStringList({"11|Ann Lee Walter Kingsley",
+                                "9|Department of Botany, Northport University "
+                                "Department of Botany, Northport University",
+                                "9|Northport, Iceland Northport, Iceland", "11|Jo Vik",
+                                "9|Department of Botany, Northport University"})
+                << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
         QTest::newRow("block ends at the abstract")
                 << QStringList({"11|Ann Lee", "10|Abstract", "11|Walter Kingsley"})
                 << QStringList("Ann Lee");
