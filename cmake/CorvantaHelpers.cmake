@@ -53,7 +53,7 @@ function(corvanta_add_test_area area)
             add_test(NAME ${area}-${shard}
                 COMMAND "${CMAKE_SOURCE_DIR}/tests/run-test.sh" "$<TARGET_FILE:${target}>")
             set_tests_properties(${area}-${shard} PROPERTIES
-                ENVIRONMENT "CORVANTA_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANTA_BUILD_DIR=${CMAKE_BINARY_DIR};CORVANTA_TEST_SHARD=${shard}/${ARG_SHARDS}"
+                ENVIRONMENT "CORVANTA_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANTA_BUILD_DIR=${CMAKE_BINARY_DIR};CORVANTA_TEST_SHARD=${shard}/${ARG_SHARDS};CORVANTA_TEST_AREA=${area}-${shard}"
                 TIMEOUT ${CORVANTA_TEST_TIMEOUT})
         endforeach()
         return()
@@ -61,6 +61,6 @@ function(corvanta_add_test_area area)
     add_test(NAME ${area}
         COMMAND "${CMAKE_SOURCE_DIR}/tests/run-test.sh" "$<TARGET_FILE:${target}>")
     set_tests_properties(${area} PROPERTIES
-        ENVIRONMENT "CORVANTA_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANTA_BUILD_DIR=${CMAKE_BINARY_DIR}"
+        ENVIRONMENT "CORVANTA_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANTA_BUILD_DIR=${CMAKE_BINARY_DIR};CORVANTA_TEST_AREA=${area}"
         TIMEOUT ${CORVANTA_TEST_TIMEOUT})
 endfunction()

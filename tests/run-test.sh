@@ -26,4 +26,12 @@ unset LANGUAGE
 if [[ "$1" == */* ]]; then
     set -- "$(readlink -f "$1")" "${@:2}"
 fi
-cd "$sandbox/tmp" && "$@"
+cd "$sandbox/tmp" || exit 1
+# With CORVANTA_TEST_AREA_TIMES naming a file, the area's wall and processor
+# time (its children's included) is added to it: "area wall user system".
+if [[ -n "${CORVANTA_TEST_AREA_TIMES:-}" && -x /usr/bin/time ]]; then
+    /usr/bin/time -a -o "$CORVANTA_TEST_AREA_TIMES" \
+        -f "${CORVANTA_TEST_AREA:-$(basename "$1")} %e %U %S" "$@"
+    exit
+fi
+"$@"

@@ -32,6 +32,8 @@ PACKAGES=(
     libxml2-utils
     # tests: the program end to end on a virtual display, driven by keys
     xvfb xdotool
+    # make test-under-load: each area's processor time
+    time
 )
 
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

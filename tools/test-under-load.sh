@@ -68,12 +68,20 @@ run_suite() {
     local jobs="$JOBS_OF_PHASE"
     local log="$log_dir/$phase-$run.log"
     local times="$log_dir/$phase-$run.times"
+    local classes="$log_dir/$phase-$run.classes"
+    local areas="$log_dir/$phase-$run.areas"
     local status
+    : >"$classes"
+    : >"$areas"
     # Bash's own timer covers the children: user and system time of every
-    # test process the run started.
+    # test process the run started. Each test class and each area also
+    # writes its own times (tests/common/TestRegistry.cpp, tests/run-test.sh).
     {
         TIMEFORMAT='%R %U %S'
-        time (cd "$build_dir" && "$@" ctest --output-on-failure -j "$jobs" "${ctest_args[@]}" \
+        time (cd "$build_dir" \
+            && export CORVANTA_TEST_PROFILE="$source_dir/$classes" \
+                CORVANTA_TEST_AREA_TIMES="$source_dir/$areas" \
+            && "$@" ctest --output-on-failure -j "$jobs" "${ctest_args[@]}" \
             >"$source_dir/$log" 2>&1 \
             || { bash "$source_dir/tools/print-test-failures.sh" Testing/Temporary/LastTest.log \
                     >>"$source_dir/$log"; exit 1; })
@@ -98,6 +106,17 @@ run_suite() {
     sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$log" \
         | sort -rn >"$log_dir/$phase-$run.tests"
     head -n 5 "$log_dir/$phase-$run.tests" | awk '{ printf "    %8.1f s  %s\n", $1, $2 }'
+    # Where the processor time goes: the areas, then the ten costliest
+    # test classes with their share of all the classes' time.
+    echo "    processor time by area (wall, user + system):"
+    awk 'NF == 4 && $2 ~ /^[0-9.]+$/ { printf "%.1f %.1f %s\n", $3 + $4, $2, $1 }' "$areas" \
+        | sort -rn | head -n 10 \
+        | awk '{ printf "    %8.1f s CPU %8.1f s wall  %s\n", $1, $2, $3 }'
+    echo "    the ten test classes costing the most processor time:"
+    awk '{ cpu[$1 " " $2] = $4; wall[$1 " " $2] = $3; total += $4 }
+         END { for (k in cpu) printf "%.1f %.1f %.1f %s\n", cpu[k], wall[k], total > 0 ? 100 * cpu[k] / total : 0, k }' \
+        "$classes" | sort -rn | head -n 10 \
+        | awk '{ printf "    %8.1f s CPU %8.1f s wall %5.1f%%  %s %s\n", $1, $2, $3, $4, $5 }'
     if [[ "$phase" == two-cores ]]; then
         local over
         over="$(awk 'NR == FNR { limit[$1] = $2; next }

@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -30,6 +33,62 @@ std::map<QByteArray, TestRegistry::ApplicationChildRoutine> &applicationChildren
     static std::map<QByteArray, TestRegistry::ApplicationChildRoutine> registered;
     return registered;
 }
+
+// Processor seconds this process and its finished children have used.
+double processorSeconds()
+{
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage {};
+        if (getrusage(who, &usage) != 0)
+            continue;
+        total += double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6
+            + double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+// With CORVANTA_TEST_PROFILE naming a file, each class run appends a line
+// "area class wall-seconds processor-seconds", so a run of the whole suite
+// shows which classes cost the most (tools/test-under-load.sh sums it up).
+class ClassProfile
+{
+public:
+    ClassProfile()
+        : m_file(qEnvironmentVariable("CORVANTA_TEST_PROFILE"))
+        , m_area(qEnvironmentVariable("CORVANTA_TEST_AREA",
+                                      QCoreApplication::applicationName()))
+    {
+    }
+
+    void start()
+    {
+        m_clock.start();
+        m_processor = processorSeconds();
+    }
+
+    void finish(const char *className)
+    {
+        if (m_file.isEmpty())
+            return;
+        const QByteArray line = QStringLiteral("%1 %2 %3 %4\n")
+                                    .arg(m_area, QString::fromLatin1(className))
+                                    .arg(double(m_clock.elapsed()) / 1000.0, 0, 'f', 3)
+                                    .arg(processorSeconds() - m_processor, 0, 'f', 3)
+                                    .toUtf8();
+        // Appended in one write: the areas of a run share the file.
+        if (FILE *out = std::fopen(QFile::encodeName(m_file).constData(), "a")) {
+            std::fwrite(line.constData(), 1, size_t(line.size()), out);
+            std::fclose(out);
+        }
+    }
+
+private:
+    QString m_file;
+    QString m_area;
+    QElapsedTimer m_clock;
+    double m_processor = 0;
+};
 
 } // namespace
 
@@ -107,6 +166,7 @@ int TestRegistry::runAll(int argc, char **argv)
     const int shardCount = shard.size() == 2 ? shard.at(1).toInt() : 0;
     int failures = 0;
     int classesRun = 0;
+    ClassProfile profile;
     const int total = int(classes().size());
     int position = 0;
     for (const auto &entry : classes()) {
@@ -117,8 +177,11 @@ int TestRegistry::runAll(int argc, char **argv)
             continue;
         if (!only.isEmpty() && !only.first().isEmpty() && !only.contains(entry.first))
             continue;
+        profile.start();
         std::unique_ptr<QObject> test(entry.second());
         failures += QTest::qExec(test.get(), argc, argv);
+        test.reset();
+        profile.finish(entry.first.constData());
         ++classesRun;
     }
     if (classesRun == 0) {

@@ -3,6 +3,8 @@
 #include <QThread>
 #include <QtGlobal>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <climits>
@@ -25,11 +27,23 @@ bool builtWithSanitizer()
 #endif
 }
 
-// Runnable processes per core over the last minute; 0 when unknown.
+// The cores this process may run on: fewer than the machine has when it is
+// confined to some (taskset, a container's CPU set).
+int usableCores()
+{
+    int cores = QThread::idealThreadCount();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        cores = cores > 0 ? std::min(cores, CPU_COUNT(&set)) : CPU_COUNT(&set);
+    return cores;
+}
+
+// Runnable processes per usable core over the last minute; 0 when unknown.
 double loadPerCore()
 {
     double load[1] = {0};
-    const int cores = QThread::idealThreadCount();
+    const int cores = usableCores();
     if (cores < 1 || getloadavg(load, 1) != 1)
         return 0;
     return load[0] / cores;
