@@ -74,6 +74,22 @@ QHash<QString, int> ZoteroApiMapper::getZoteroKeysToCorvantaIds()
     return result;
 }
 
+QHash<QString, int> ZoteroApiMapper::documentIdsOfKeys(const QSet<QString> &keys)
+{
+    QHash<QString, int> result;
+    if (keys.isEmpty())
+        return result;
+    SqlQuery *query = cachedQuery(QStringLiteral("SELECT documentId FROM %1 WHERE zoteroKey=:key")
+                                          .arg(zoteroTable(DocumentType)));
+    for (const QString &key : keys) {
+        query->bindValue(":key", key);
+        if (query->exec() && query->next())
+            result.insert(key, query->value(0).toInt());
+        query->reset();
+    }
+    return result;
+}
+
 Option<ZoteroItemInformation>
 ZoteroApiMapper::getZoteroDocumentInformationFromCorvantaId(int documentId)
 {

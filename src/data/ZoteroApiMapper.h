@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMetaType>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include "localData/MapperBase.h"
@@ -34,6 +35,9 @@ public:
     QHash<QString, int> allCorvantaZoteroFolderKeys();
     QHash<QString, int> zoteroItemsToCorvanta(ItemType type);
     QHash<QString, int> getZoteroKeysToCorvantaIds();
+    // The same for the given keys only, each looked up by its index: for a
+    // few keys of a large library. Keys without a document are left out.
+    QHash<QString, int> documentIdsOfKeys(const QSet<QString> &keys);
     // Unset when the document has no web item.
     Option<ZoteroItemInformation> getZoteroDocumentInformationFromCorvantaId(int documentId);
 

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
 
 #include "network/CallDetails.h"
 #include "remote/ApiRequest.h"
@@ -77,6 +78,9 @@ public:
     Request *request() const { return m_request.get(); }
     QSharedPointer<PageNotifier> notifier() const { return m_notifier; }
     const List &results() const { return m_results; }
+    // The pages collected, handed over: they are released with the
+    // caller's copy instead of living on until the next listing.
+    List takeResults() { return std::exchange(m_results, List()); }
 
 private:
     List m_results;

@@ -27,6 +27,10 @@ namespace {
 // The most objects the API sends in one page of a listing.
 const int listingPageSize = 100;
 
+// Up to this many item keys are looked up one by one; more read the whole
+// key table at once.
+const int zoteroKeyLookupLimit = 500;
+
 const QList<ZoteroApiSyncJob::Action> &zoteroSyncSteps()
 {
     static const QList<ZoteroApiSyncJob::Action> steps {
@@ -232,6 +236,22 @@ void ZoteroApiSync::setCurrentSyncingStep(ZoteroApiSyncJob::Action step)
     emit synchronising(true, m_job);
 }
 
+QHash<QString, int> ZoteroApiSync::documentIdsOf(const QSet<QString> &keys)
+{
+    // Each key by its index while that costs less than reading every row.
+    if (keys.size() <= zoteroKeyLookupLimit)
+        return m_mapper->documentIdsOfKeys(keys);
+    return m_mapper->getZoteroKeysToCorvantaIds();
+}
+
+QSet<QString> ZoteroApiSync::parentKeys(const QList<ZoteroAttachment> &attachments)
+{
+    QSet<QString> keys;
+    for (const ZoteroAttachment &attachment : attachments)
+        keys.insert(attachment.parentKey);
+    return keys;
+}
+
 Folder *ZoteroApiSync::zoteroLibraryFolder()
 {
     const QString name = QString::fromLatin1(zoteroFilterName);
@@ -250,7 +270,7 @@ Folder *ZoteroApiSync::zoteroLibraryFolder()
 void ZoteroApiSync::processCollections()
 {
     const DataStore::Transaction transaction(m_store.data());
-    QList<ZoteroApiCollection> remaining = m_collectionsPaginator->results().toList();
+    QList<ZoteroApiCollection> remaining = m_collectionsPaginator->takeResults().toList();
     for (const ZoteroApiCollection &collection : remaining)
         m_listedCollectionKeys.insert(collection.data().key());
     QHash<QString, int> folderIds = m_mapper->allCorvantaZoteroFolderKeys();
@@ -314,7 +334,8 @@ void ZoteroApiSync::processItems()
     QList<ZoteroApiItem> notes;
     QList<ZoteroAttachment> copies;
     QList<ZoteroAttachment> downloads;
-    for (const ZoteroApiItem &item : m_itemsPaginator->results()) {
+    const ZoteroApiItemList listed = m_itemsPaginator->takeResults();
+    for (const ZoteroApiItem &item : listed) {
         if (item.version() > m_latestVersion)
             m_latestVersion = item.version();
         if (!item.dataHasValue() || !item.data().itemtypeHasValue())
@@ -352,19 +373,27 @@ void ZoteroApiSync::processItems()
         startListing();
         return;
     }
-    processDocuments(documents);
-    // Notes are rebuilt from the whole listing only: a pass of changes
-    // without notes leaves them as they are.
-    if (!m_incremental)
-        processNotes(notes);
-    processFilesToCopy(copies);
+    {
+        // Each changed value is announced to the whole folder tree: the
+        // folders count the changed documents once, when all are in.
+        const Filter::CountBatchScope countBatch;
+        processDocuments(documents);
+        // Notes are rebuilt from the whole listing only: a pass of changes
+        // without notes leaves them as they are.
+        if (!m_incremental)
+            processNotes(notes);
+        processFilesToCopy(copies);
+    }
     processFilesToDownload(downloads);
 }
 
 void ZoteroApiSync::processDocuments(const QList<ZoteroApiItem> &items)
 {
     const DataStore::Transaction transaction(m_store.data());
-    const QHash<QString, int> documentIds = m_mapper->getZoteroKeysToCorvantaIds();
+    QSet<QString> keys;
+    for (const ZoteroApiItem &item : items)
+        keys.insert(item.data().key());
+    const QHash<QString, int> documentIds = documentIdsOf(keys);
     const QHash<QString, int> folderIds = m_mapper->allCorvantaZoteroFolderKeys();
     // The folders this sync manages; a document leaves those its item left.
     QHash<QString, Folder *> foldersByKey;
@@ -467,7 +496,10 @@ void ZoteroApiSync::processDocuments(const QList<ZoteroApiItem> &items)
 void ZoteroApiSync::processNotes(const QList<ZoteroApiItem> &notes)
 {
     const DataStore::Transaction transaction(m_store.data());
-    const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
+    QSet<QString> parents;
+    for (const ZoteroApiItem &note : notes)
+        parents.insert(note.data().parentitem());
+    const QHash<QString, int> documentIds = documentIdsOf(parents);
     // Rebuilt from the listing every pass, each note after a separator line,
     // in the order of the pages.
     QHash<int, QString> texts;
@@ -546,7 +578,7 @@ void ZoteroApiSync::processFilesToCopy(const QList<ZoteroAttachment> &attachment
     if (attachments.isEmpty())
         return;
     const DataStore::Transaction transaction(m_store.data());
-    const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
+    const QHash<QString, int> documentIds = documentIdsOf(parentKeys(attachments));
     const SecureHash sha1(QCryptographicHash::Sha1);
     for (const ZoteroAttachment &attachment : attachments) {
         const int id = documentIds.value(attachment.parentKey, 0);
@@ -577,7 +609,7 @@ ZoteroApiSync::filesPendingToDownload(const QList<ZoteroAttachment> &attachments
     if (attachments.isEmpty())
         return {};
     const DataStore::Transaction transaction(m_store.data());
-    const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
+    const QHash<QString, int> documentIds = documentIdsOf(parentKeys(attachments));
     QList<ZoteroAttachment> pending;
     for (const ZoteroAttachment &attachment : attachments) {
         const int id = documentIds.value(attachment.parentKey, 0);
@@ -670,10 +702,13 @@ void ZoteroApiSync::fileDownloadCompleted(const FileDownloader::FileInfo &info)
 {
     {
         const DataStore::Transaction transaction(m_store.data());
-        const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
+        QList<ZoteroAttachment> downloaded;
         for (const ZoteroAttachment &attachment : qAsConst(m_pendingDownloads)) {
-            if (attachment.url != info.url)
-                continue;
+            if (attachment.url == info.url)
+                downloaded.append(attachment);
+        }
+        const QHash<QString, int> documentIds = documentIdsOf(parentKeys(downloaded));
+        for (const ZoteroAttachment &attachment : qAsConst(downloaded)) {
             const int id = documentIds.value(attachment.parentKey, 0);
             const Document::Pointer document
                     = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
@@ -747,8 +782,10 @@ bool ZoteroApiSync::onlyLinkedDocumentsDeleted(const ZoteroApiDeleted &deleted)
     // listing of changes does not name.
     if (deleted.items().isEmpty())
         return true;
-    const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
-    for (const QString &key : deleted.items()) {
+    const ZoteroApiDeleted::ItemsList items = deleted.items();
+    const QHash<QString, int> documentIds
+            = documentIdsOf(QSet<QString>(items.begin(), items.end()));
+    for (const QString &key : items) {
         if (!documentIds.contains(key))
             return false;
     }
@@ -773,7 +810,10 @@ void ZoteroApiSync::removeWhatTheListingLacks(const ZoteroApiDeleted &deleted)
     const QSet<QString> deletedItems(items.begin(), items.end());
     const QSet<QString> deletedCollections(collections.begin(), collections.end());
 
-    const QHash<QString, int> documentIds = m_mapper->allCorvantaZoteroDocumentKeys();
+    // A pass of changes removes only what the deleted listing names.
+    const QHash<QString, int> documentIds = m_incremental
+            ? documentIdsOf(deletedItems)
+            : m_mapper->allCorvantaZoteroDocumentKeys();
     QList<Document::Pointer> documents;
     for (auto it = documentIds.constBegin(); it != documentIds.constEnd(); ++it) {
         const bool listed = m_incremental || m_listedDocumentKeys.contains(it.key());

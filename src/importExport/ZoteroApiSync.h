@@ -100,6 +100,10 @@ private:
     bool onlyLinkedDocumentsDeleted(const ZoteroApiDeleted &deleted);
     void setCurrentSyncingStep(ZoteroApiSyncJob::Action step);
     Folder *zoteroLibraryFolder();
+    // The document ids of the given Zotero item keys; keys without a
+    // document are left out.
+    QHash<QString, int> documentIdsOf(const QSet<QString> &keys);
+    static QSet<QString> parentKeys(const QList<ZoteroAttachment> &attachments);
     void processDocuments(const QList<ZoteroApiItem> &items);
     void processNotes(const QList<ZoteroApiItem> &notes);
     void processFilesToCopy(const QList<ZoteroAttachment> &attachments);

@@ -47,6 +47,28 @@ private slots:
         QVERIFY(!mapper.getZoteroDocumentInformationFromCorvantaId(2).hasValue());
     }
 
+    void documentIdsOfKeysReadsDocumentRowsOnly()
+    {
+        LibraryTestDatabase library;
+        QVERIFY(library.exec(
+                QStringLiteral("INSERT INTO Documents (id, uuid) VALUES (1, 'a'), (2, 'b')")));
+        ZoteroApiMapper mapper(library.db, nullptr);
+        mapper.insertOrUpdateDocumentInformation(1, QStringLiteral("DOC1"), 1);
+        mapper.insertOrUpdateDocumentInformation(2, QStringLiteral("DOC2"), 1);
+        mapper.insertOrUpdateNoteInformation(1, QStringLiteral("NOTE"), 1);
+        mapper.insertOrUpdateFileInformation(2, QStringLiteral("FILE"), 1);
+
+        // A note's or file's key is no document's; unknown keys are left out.
+        QCOMPARE(mapper.documentIdsOfKeys({"DOC2", "NOTE", "FILE", "GONE"}),
+                 (QHash<QString, int> {{"DOC2", 2}}));
+        QCOMPARE(mapper.documentIdsOfKeys({"DOC1", "DOC2"}),
+                 (QHash<QString, int> {{"DOC1", 1}, {"DOC2", 2}}));
+        QVERIFY(mapper.documentIdsOfKeys({}).isEmpty());
+        // The cached statement is reset after each key: a later call reads afresh.
+        mapper.removeDocument(1);
+        QCOMPARE(mapper.documentIdsOfKeys({"DOC1", "DOC2"}), (QHash<QString, int> {{"DOC2", 2}}));
+    }
+
     void removeDocumentKeepsFolderRows()
     {
         LibraryTestDatabase library;
