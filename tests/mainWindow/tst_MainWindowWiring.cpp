@@ -83,6 +83,50 @@ class MainWindowWiringTest : public QObject
         return nullptr;
     }
 
+    // A page with one big link to the library document of that uuid.
+    static QByteArray linkingPage(const QString &uuid)
+    {
+        return QStringLiteral("<html><body><a id=\"target\" style=\"display:block;"
+                              "width:150px;height:80px\" href=\"corvanta://library/"
+                              "document/%1\">Elsewhere</a></body></html>")
+                .arg(uuid)
+                .toUtf8();
+    }
+
+    // The window's own copy of a folder, read from the library file.
+    static Folder *windowFolder(MainWindow *window, const QString &name)
+    {
+        for (Folder *folder : window->libraryGroup()->allFolders())
+            if (folder->name() == name)
+                return folder;
+        return nullptr;
+    }
+
+    static QStringList selectedTitles(MainWindow *window)
+    {
+        QStringList titles;
+        for (const Document::Pointer &document : window->documentsView()->selectedDocuments())
+            titles.append(document->fieldValue<QString>(DocumentEnums::TitleField));
+        return titles;
+    }
+
+    // Clicks the page's link once the page shows it; the document it names
+    // is then selected.
+    static bool clickDocumentLink(MainWindow *window, WebView *view)
+    {
+        if (!TestTime::waitFor(
+                    [view] {
+                        return WebPageClicks::evaluate(
+                                       *view, QStringLiteral("!!document.getElementById('target')"))
+                                .toBool();
+                    },
+                    20000))
+            return false;
+        if (selectedTitles(window) == QStringList {"Elsewhere"})
+            return false;
+        return WebPageClicks::clickElement(*view, QStringLiteral("target"));
+    }
+
 private slots:
     void init()
     {
@@ -445,20 +489,12 @@ private slots:
                                      ->fieldValue<QString>(DocumentEnums::UuidField);
         MainWindow *window = fixture.show();
         QVERIFY(window);
-        // The window's own copy of the folder, read from the library file.
-        Folder *shown = nullptr;
-        for (Folder *folder : window->libraryGroup()->allFolders())
-            if (folder->name() == QLatin1String("Reading"))
-                shown = folder;
+        Folder *shown = windowFolder(window, QStringLiteral("Reading"));
         QVERIFY(shown);
         QTemporaryDir pages;
         QFile pageFile(pages.filePath(QStringLiteral("linking-page.html")));
         QVERIFY(pageFile.open(QIODevice::WriteOnly));
-        pageFile.write(QStringLiteral("<html><body><a id=\"target\" style=\"display:block;"
-                                      "width:150px;height:80px\" href=\"corvanta://library/"
-                                      "document/%1\">Elsewhere</a></body></html>")
-                               .arg(uuid)
-                               .toUtf8());
+        pageFile.write(linkingPage(uuid));
         pageFile.close();
         shown->setViews({Filter::View(Filter::View::DocumentList, QStringLiteral("Documents"),
                                       QUrl()),
@@ -480,20 +516,80 @@ private slots:
                     return view != nullptr;
                 }(),
                 TestTime::scaled(20000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-                WebPageClicks::evaluate(*view, QStringLiteral("!!document.getElementById('target')"))
-                        .toBool(),
-                TestTime::scaled(20000));
-        const auto selected = [window] {
-            QStringList titles;
-            for (const Document::Pointer &document : window->documentsView()->selectedDocuments())
-                titles.append(document->fieldValue<QString>(DocumentEnums::TitleField));
-            return titles;
-        };
-        QVERIFY(selected() != QStringList {"Elsewhere"});
+        QVERIFY(clickDocumentLink(window, view));
+        QTRY_COMPARE_WITH_TIMEOUT(selectedTitles(window), QStringList {"Elsewhere"},
+                                  TestTime::scaled(10000));
+    }
 
-        QVERIFY(WebPageClicks::clickElement(*view, QStringLiteral("target")));
-        QTRY_COMPARE_WITH_TIMEOUT(selected(), QStringList {"Elsewhere"}, TestTime::scaled(10000));
+    // A program link clicked in a page of the details pane (a web-page tab
+    // the collection's view names, served by the account's server) goes
+    // through the window's own link handling as well.
+    void aLinkInTheDetailsPanesPageReachesTheWindow()
+    {
+        MainWindowFixture fixture;
+        Folder *reading = fixture.addFolder(fixture.personal(), QStringLiteral("Reading"));
+        fixture.addDocument(fixture.personal(), QStringLiteral("Inside"))->addToFolder(reading);
+        const QString uuid = fixture.addDocument(fixture.personal(), QStringLiteral("Elsewhere"))
+                                     ->fieldValue<QString>(DocumentEnums::UuidField);
+        const QByteArray page = linkingPage(uuid);
+        fixture.service.intercept = [page](const TestHttpServer::Request &request,
+                                           TestHttpServer::Response *response) {
+            // The page is loaded with a renewed access token.
+            if (request.path() == ApiTestEnvironment::tokenPath())
+                *response = ApiTestEnvironment::tokens(QStringLiteral("access-2"),
+                                                       QStringLiteral("refresh-2"));
+            else if (request.path() == "/detail-page/")
+                *response = TestHttpServer::text(200, page, "text/html");
+            else
+                return false;
+            return true;
+        };
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        window->documentsView()->setViewMode(DocumentsView::TableView);
+        // The pane's pages come from the account's server: the tests' one
+        // (the library was opened under the account's own server first).
+        Settings::global()->setValue(
+                Settings::CorvantaWeb_Server,
+                QStringLiteral("127.0.0.1:%1").arg(fixture.service.api.server.serverPort()),
+                Settings::RunOnlyStorage);
+        Folder *shown = windowFolder(window, QStringLiteral("Reading"));
+        QVERIFY(shown);
+        const QUrl pageUrl = fixture.service.api.server.url(QStringLiteral("/detail-page/"));
+        shown->setViews({Filter::View(Filter::View::DocumentList, QStringLiteral("Documents"),
+                                      QUrl(),
+                                      {Filter::DetailView(1, QStringLiteral("Details")),
+                                       Filter::DetailView(2, QStringLiteral("Notes")),
+                                       Filter::DetailView(0, QStringLiteral("Related"), pageUrl)})});
+        QVERIFY(fixture.clickCollection(QStringLiteral("Reading")));
+        QTRY_COMPARE(window->documentsView()->rowCount(), 1);
+        MainWindowFixture::clickRows(fixture.find<QTableView>("documentsTableView"), 1);
+        QTRY_COMPARE(selectedTitles(window), QStringList {"Inside"});
+
+        // The pane's own tab, clicked as a user does.
+        auto *pane = fixture.find<DetailsNotesPane>("detailsNotesPane");
+        auto *tabs = pane->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QVERIFY(tabs);
+        int related = -1;
+        QTRY_VERIFY([&] {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == QLatin1String("Related"))
+                    related = i;
+            return related >= 0;
+        }());
+        // The pane takes the selection a moment after the list.
+        QTRY_VERIFY(tabs->tabBar()->isEnabled());
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                          tabs->tabBar()->tabRect(related).center());
+        QCOMPARE(tabs->currentIndex(), related);
+        WebView *view = nullptr;
+        for (WebView *candidate : pane->findChildren<WebView *>())
+            if (candidate->isVisible())
+                view = candidate;
+        QVERIFY(view);
+        QVERIFY(clickDocumentLink(window, view));
+        QTRY_COMPARE_WITH_TIMEOUT(selectedTitles(window), QStringList {"Elsewhere"},
+                                  TestTime::scaled(10000));
     }
 
     // Find Duplicates in the window: the details pane speaks of the set the
