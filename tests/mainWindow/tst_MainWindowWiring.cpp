@@ -23,6 +23,8 @@
 #include "ui/DocumentDetailsDeduplicationPanel.h"
 #include "ui/FolderPresenter.h"
 #include "ui/NotificationBar.h"
+#include "ui/GroupSettingsWidget.h"
+#include "data/LibraryGroup.h"
 #include "ui/WebView.h"
 #include "ui/dialogs/DebugDialog.h"
 #include "ui/dialogs/AboutDialog.h"
@@ -40,6 +42,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 // The parts made elsewhere that the window hands its library, menus and
@@ -590,6 +593,85 @@ private slots:
         QVERIFY(clickDocumentLink(window, view));
         QTRY_COMPARE_WITH_TIMEOUT(selectedTitles(window), QStringList {"Elsewhere"},
                                   TestTime::scaled(10000));
+    }
+
+    // A new recently-added duration (a sync brings the account's) shows at
+    // once in Recently Added.
+    void recentlyAddedFollowsANewDuration()
+    {
+        MainWindowFixture fixture;
+        const QDateTime now = QDateTime::currentDateTime();
+        fixture.addDocument(fixture.personal(), QStringLiteral("Last week"))
+                ->setFieldValue(DocumentEnums::AddedField, now.addDays(-8));
+        fixture.addDocument(fixture.personal(), QStringLiteral("Yesterday"))
+                ->setFieldValue(DocumentEnums::AddedField, now.addDays(-1));
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        window->documentsView()->setViewMode(DocumentsView::TableView);
+        LibraryGroup *library = window->libraryGroup();
+        library->setRecentlyAddedDuration(30);
+        QVERIFY(fixture.clickCollection(QStringLiteral("Recently Added")));
+        QTRY_COMPARE(window->documentsView()->rowCount(), 2);
+
+        library->setRecentlyAddedDuration(3);
+        QTRY_COMPARE(window->documentsView()->rowCount(), 1);
+        QCOMPARE(window->documentsView()->documentForRow(0)->fieldValue<QString>(
+                         DocumentEnums::TitleField),
+                 QStringLiteral("Yesterday"));
+    }
+
+    // A shared group shown while the user's role in it changes (a sync
+    // brings the new role): the list and the commands turn read-only.
+    void aShownGroupFollowsItsNewPermissions()
+    {
+        MainWindowFixture fixture;
+        fixture.addDocument(fixture.addSharedGroup(QStringLiteral("Lab")),
+                            QStringLiteral("Lab paper"));
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        Group *lab = nullptr;
+        for (Group *group : window->dataStore()->groups())
+            if (group->name() == QLatin1String("Lab"))
+                lab = group;
+        QVERIFY(lab);
+        lab->setPermissions(Group::ReadWrite);
+        QVERIFY(fixture.clickCollection(QStringLiteral("Lab")));
+        QTRY_VERIFY(!window->documentsView()->isReadOnlyMode());
+        QVERIFY(window->actionStateManager().stateEnabled(
+                ActionStateManager::WritableGroupSelected));
+
+        lab->setPermissions(Group::ReadOnly);
+        QTRY_VERIFY(window->documentsView()->isReadOnlyMode());
+        QVERIFY(!window->actionStateManager().stateEnabled(
+                ActionStateManager::WritableGroupSelected));
+    }
+
+    // The collections tree's "Edit Settings" opens the group's sync settings
+    // in the collection header, and the same entry ("Hide Settings") closes
+    // them; either way the tree gives up its selection.
+    void editSettingsOpensAndClosesTheSyncSettings()
+    {
+        MainWindowFixture fixture;
+        fixture.addDocument(fixture.addSharedGroup(QStringLiteral("Lab")),
+                            QStringLiteral("Lab paper"));
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        QVERIFY(fixture.clickCollection(QStringLiteral("Lab")));
+        auto *header = fixture.find<GroupSettingsWidget>("headerWidget");
+        auto *tree = fixture.find<QTreeView>("foldersView");
+        QVERIFY(header && tree);
+        QVERIFY(!header->settingsVisible());
+        QAction *edit = window->windowAction(QStringLiteral("editSettingsAction"));
+        QVERIFY(edit);
+
+        edit->trigger();
+        QTRY_VERIFY(header->settingsVisible());
+        QCOMPARE(header->currentAction(), WebEnums::EditGroupSettings);
+        QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
+
+        edit->trigger();
+        QTRY_VERIFY(!header->settingsVisible());
+        QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
     }
 
     // Find Duplicates in the window: the details pane speaks of the set the
