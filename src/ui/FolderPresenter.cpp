@@ -19,6 +19,7 @@
 #include "data/MyPublicationsFilter.h"
 #include "data/NoOpFilter.h"
 #include "data/RecentlyReadFilter.h"
+#include "data/ServicesFilter.h"
 #include "data/SharedGroup.h"
 #include "data/TemplateFilter.h"
 #include "data/WebViewFilter.h"
@@ -101,9 +102,22 @@ FolderPresenter::FolderPresenter(FiltersModel *filtersModel, FolderSortModel *so
 Filter *FolderPresenter::currentFilter() const
 {
     const QModelIndexList selected = m_foldersView->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return m_selectedOutsideTree.data();
     if (selected.size() != 1)
         return nullptr;
     return FiltersModel::filter(selected.first());
+}
+
+bool FolderPresenter::liesBelowServices(const Filter *filter) const
+{
+    const Filter *services = m_filtersModel->servicesFilter();
+    for (const Filter *above = filter ? filter->parentFilter() : nullptr; above;
+         above = above->parentFilter()) {
+        if (above == services)
+            return true;
+    }
+    return false;
 }
 
 template<class T>
@@ -209,6 +223,8 @@ void FolderPresenter::onFoldersViewSelectionChanged(const QItemSelection &select
         return;
     }
     const QModelIndexList now = selection->selectedIndexes();
+    if (!now.isEmpty())
+        m_selectedOutsideTree = nullptr;
     if (now.size() == 1 && !now.first().parent().isValid()) {
         const QModelIndex child = m_sortModel->index(0, 0, now.first());
         if (child.isValid()) {
@@ -217,7 +233,11 @@ void FolderPresenter::onFoldersViewSelectionChanged(const QItemSelection &select
             return;
         }
     }
+    announceCurrentFilter();
+}
 
+void FolderPresenter::announceCurrentFilter()
+{
     Filter *current = currentFilter();
     if (!current)
         return;
@@ -281,12 +301,18 @@ QModelIndex FolderPresenter::selectFilter(Filter *filter)
 {
     QItemSelectionModel *selection = m_foldersView->selectionModel();
     if (!filter) {
+        m_selectedOutsideTree = nullptr;
         selection->clearSelection();
         return {};
     }
     const QModelIndex index = findInTree([filter](Filter *node) { return node == filter; });
     if (!index.isValid()) {
+        m_selectedOutsideTree = liesBelowServices(filter) ? filter : nullptr;
         selection->clearSelection();
+        // A custom view's group has no row to select: it becomes current
+        // here, and its view opens as a click on a row would open it.
+        if (m_selectedOutsideTree)
+            announceCurrentFilter();
         return {};
     }
     // The current index moves along: the tree selects it again when rows go.

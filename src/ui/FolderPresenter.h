@@ -104,6 +104,9 @@ private:
     // Walks up from the current collection; true when one of the class is met.
     template<class T>
     bool currentChainHas() const;
+    // Tells the window's parts of the collection that became current.
+    void announceCurrentFilter();
+    bool liesBelowServices(const Filter *filter) const;
 
     FiltersModel *m_filtersModel;
     FolderSortModel *m_sortModel;
@@ -125,4 +128,8 @@ private:
     QList<Filter *> m_filtersBeingEdited;
     QPointer<Filter> m_viewsFollowed;
     QPointer<Filter> m_announced;
+    // A custom view's group lies below the services node, which is no row
+    // of the tree: selected, it is the current collection while the tree
+    // shows no selection.
+    QPointer<Filter> m_selectedOutsideTree;
 };

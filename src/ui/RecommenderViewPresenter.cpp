@@ -6,7 +6,6 @@
 #include "data/CanonicalDocumentService.h"
 #include "data/CatalogSearchGroup.h"
 #include "data/Filter.h"
-#include "data/FolderDocumentsFilter.h"
 #include "data/Group.h"
 #include "data/sync/DocumentRemoteIdMapper.h"
 #include "libCorvanta/Uuid.h"
@@ -145,18 +144,9 @@ void RecommenderViewPresenter::getRecommendedDocuments(SelectType selectType)
     if (isActive()) {
         stop();
         start();
-    } else if (data().folderPresenter && !m_group->isInvisible()) {
+    } else if (data().folderPresenter) {
+        // The selection opens the view (filterSelected).
         data().folderPresenter->selectFilter(m_group);
-    } else {
-        // The group is invisible, so the collections tree has no row for
-        // it: selecting it there would only clear the tree's selection and
-        // the view would never open. Open it as the selection would have,
-        // with the list showing the group's documents.
-        m_openedBesideTheTree = true;
-        if (data().documentsFilter)
-            data().documentsFilter->setFilterObject(m_group);
-        emit opened(m_group);
-        open();
     }
 }
 
@@ -179,11 +169,6 @@ void RecommenderViewPresenter::close(Filter *next)
     if (CatalogLinkBadge *badge = catalogLinkBadge())
         badge->setCanonicalDocumentService(data().canonicalDocumentService);
     closeView(next);
-    // The tree never left the collection it shows: point the list at it
-    // again, since selecting it anew changes nothing there.
-    if (m_openedBesideTheTree && !next && data().documentsFilter && data().folderPresenter)
-        data().documentsFilter->setFilterObject(data().folderPresenter->currentFilter());
-    m_openedBesideTheTree = false;
 }
 
 void RecommenderViewPresenter::start()

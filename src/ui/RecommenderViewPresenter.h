@@ -109,5 +109,4 @@ private:
     CatalogSearchGroup *m_group = nullptr;
     Notification::Pointer m_notification;
     // Opened without the tree's selection (its group is not a row there).
-    bool m_openedBesideTheTree = false;
 };

@@ -2,6 +2,7 @@
 #include "mainWindow/MainWindowFixture.h"
 
 #include "data/CanonicalDocumentService.h"
+#include "data/CatalogSearchGroup.h"
 #include "data/FilterCollection.h"
 #include "data/FiltersModel.h"
 #include "localData/Event.h"
@@ -20,6 +21,7 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QUrlQuery>
 #include <QtTest>
 
 // A library of four documents, two of them the same paper typed twice, and
@@ -294,6 +296,91 @@ private slots:
 
         recommend.at(instance)->trigger();
         QTRY_VERIFY(window->recommenderViewPresenter()->recommenderGroup());
+    }
+
+    // The related documents' group is selected through the collections
+    // presenter, though the tree has no row for it: the window takes it as
+    // the current collection, and clicking the collection they came from
+    // goes back to it.
+    void relatedDocumentsAreTheSelectedCollection()
+    {
+        StoreWiringLibrary library;
+        // The catalogue: every library document is known, two related ones.
+        library.fixture.service.intercept = [](const TestHttpServer::Request &request,
+                                               TestHttpServer::Response *response) {
+            const QByteArray path = request.path();
+            if (path == "/document/canonical_ids/") {
+                QVariantMap found;
+                const QStringList ids = QUrlQuery(QString::fromUtf8(request.body))
+                                                .queryItemValue(QStringLiteral("ids"),
+                                                                QUrl::FullyDecoded)
+                                                .split(QLatin1Char(','), Qt::SkipEmptyParts);
+                for (const QString &id : ids)
+                    found.insert(id, QStringLiteral("known-1"));
+                *response = ApiTestEnvironment::json(200, found);
+            } else if (path == "/recommendations/documents/") {
+                *response = ApiTestEnvironment::json(
+                        200, QVariantMap {{"recommendations",
+                                           QVariantList {QVariantMap {{"id", "rel-1"}, {"score", 1}},
+                                                         QVariantMap {{"id", "rel-2"}, {"score", 1}}}}});
+            } else if (path.startsWith("/document/canonical/")) {
+                QVariantMap documents;
+                for (const char *id : {"rel-1", "rel-2"})
+                    documents.insert(QLatin1String(id),
+                                     QVariantMap {{"id", id},
+                                                  {"stats", QVariantMap {{"readers", 1}}},
+                                                  {"title", QStringLiteral("Related %1").arg(id)},
+                                                  {"url", QStringLiteral("paper-%1").arg(id)},
+                                                  {"type", "journal"}});
+                *response = ApiTestEnvironment::json(200, documents);
+            } else if (path == "/metadata/") {
+                *response = TestHttpServer::text(404, "");
+            } else {
+                return false;
+            }
+            return true;
+        };
+        MainWindow *window = library.showInTable();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("Reading")));
+        QTRY_COMPARE(window->documentsView()->rowCount(), 1);
+        auto *folders = window->findChild<FolderPresenter *>();
+        Filter *reading = folders->currentFilter();
+        QVERIFY(reading);
+        RecommenderViewPresenter *related = window->recommenderViewPresenter();
+        const auto selections = [window] {
+            QStringList names;
+            for (const Event &event : window->eventLog()->eventsOfType(Event::SelectGroup))
+                names.append(event.get(Event::Name).toString());
+            return names;
+        };
+
+        // Related Documents for the collection.
+        window->findChildren<QAction *>(QStringLiteral("recommendAction"),
+                                        Qt::FindDirectChildrenOnly)
+                .at(1)
+                ->trigger();
+        QTRY_VERIFY(related->recommenderGroup());
+        Filter *group = related->recommenderGroup();
+        QTRY_VERIFY(related->isActive());
+        QCOMPARE(folders->currentFilter(), group);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+                window->documentsView()->rowCount() == 2,
+                qPrintable(library.fixture.find<NotificationBar>("libraryNotificationBar")
+                                   ->currentNotification()
+                                   ->text()),
+                20000);
+        // The window took the group as the shown collection.
+        QTRY_COMPARE(selections(), QStringList {group->data(Qt::DisplayRole).toString()});
+
+        // Back with one click on the collection the query came from.
+        QVERIFY(library.clickCollection(QStringLiteral("Reading")));
+        QTRY_VERIFY(!related->isActive());
+        QCOMPARE(folders->currentFilter(), reading);
+        QTRY_COMPARE(window->documentsView()->rowCount(), 1);
+        QCOMPARE(window->documentsView()->documentForRow(0)->fieldValue<QString>(
+                         DocumentEnums::TitleField),
+                 QStringLiteral("Tidal pools"));
     }
 
     // While the collection header shows its settings the library's notice

@@ -23,6 +23,8 @@
 #include "ui/DocumentDetailsDeduplicationPanel.h"
 #include "ui/FolderPresenter.h"
 #include "ui/NotificationBar.h"
+#include "ui/GroupSettingsWidget.h"
+#include "data/LibraryGroup.h"
 #include "ui/WebView.h"
 #include "ui/dialogs/DebugDialog.h"
 #include "ui/dialogs/AboutDialog.h"
@@ -40,6 +42,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 // The parts made elsewhere that the window hands its library, menus and
@@ -81,6 +84,50 @@ class MainWindowWiringTest : public QObject
             if (action->text().contains(word))
                 return action;
         return nullptr;
+    }
+
+    // A page with one big link to the library document of that uuid.
+    static QByteArray linkingPage(const QString &uuid)
+    {
+        return QStringLiteral("<html><body><a id=\"target\" style=\"display:block;"
+                              "width:150px;height:80px\" href=\"corvanta://library/"
+                              "document/%1\">Elsewhere</a></body></html>")
+                .arg(uuid)
+                .toUtf8();
+    }
+
+    // The window's own copy of a folder, read from the library file.
+    static Folder *windowFolder(MainWindow *window, const QString &name)
+    {
+        for (Folder *folder : window->libraryGroup()->allFolders())
+            if (folder->name() == name)
+                return folder;
+        return nullptr;
+    }
+
+    static QStringList selectedTitles(MainWindow *window)
+    {
+        QStringList titles;
+        for (const Document::Pointer &document : window->documentsView()->selectedDocuments())
+            titles.append(document->fieldValue<QString>(DocumentEnums::TitleField));
+        return titles;
+    }
+
+    // Clicks the page's link once the page shows it; the document it names
+    // is then selected.
+    static bool clickDocumentLink(MainWindow *window, WebView *view)
+    {
+        if (!TestTime::waitFor(
+                    [view] {
+                        return WebPageClicks::evaluate(
+                                       *view, QStringLiteral("!!document.getElementById('target')"))
+                                .toBool();
+                    },
+                    20000))
+            return false;
+        if (selectedTitles(window) == QStringList {"Elsewhere"})
+            return false;
+        return WebPageClicks::clickElement(*view, QStringLiteral("target"));
     }
 
 private slots:
@@ -445,20 +492,12 @@ private slots:
                                      ->fieldValue<QString>(DocumentEnums::UuidField);
         MainWindow *window = fixture.show();
         QVERIFY(window);
-        // The window's own copy of the folder, read from the library file.
-        Folder *shown = nullptr;
-        for (Folder *folder : window->libraryGroup()->allFolders())
-            if (folder->name() == QLatin1String("Reading"))
-                shown = folder;
+        Folder *shown = windowFolder(window, QStringLiteral("Reading"));
         QVERIFY(shown);
         QTemporaryDir pages;
         QFile pageFile(pages.filePath(QStringLiteral("linking-page.html")));
         QVERIFY(pageFile.open(QIODevice::WriteOnly));
-        pageFile.write(QStringLiteral("<html><body><a id=\"target\" style=\"display:block;"
-                                      "width:150px;height:80px\" href=\"corvanta://library/"
-                                      "document/%1\">Elsewhere</a></body></html>")
-                               .arg(uuid)
-                               .toUtf8());
+        pageFile.write(linkingPage(uuid));
         pageFile.close();
         shown->setViews({Filter::View(Filter::View::DocumentList, QStringLiteral("Documents"),
                                       QUrl()),
@@ -480,20 +519,159 @@ private slots:
                     return view != nullptr;
                 }(),
                 TestTime::scaled(20000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-                WebPageClicks::evaluate(*view, QStringLiteral("!!document.getElementById('target')"))
-                        .toBool(),
-                TestTime::scaled(20000));
-        const auto selected = [window] {
-            QStringList titles;
-            for (const Document::Pointer &document : window->documentsView()->selectedDocuments())
-                titles.append(document->fieldValue<QString>(DocumentEnums::TitleField));
-            return titles;
-        };
-        QVERIFY(selected() != QStringList {"Elsewhere"});
+        QVERIFY(clickDocumentLink(window, view));
+        QTRY_COMPARE_WITH_TIMEOUT(selectedTitles(window), QStringList {"Elsewhere"},
+                                  TestTime::scaled(10000));
+    }
 
-        QVERIFY(WebPageClicks::clickElement(*view, QStringLiteral("target")));
-        QTRY_COMPARE_WITH_TIMEOUT(selected(), QStringList {"Elsewhere"}, TestTime::scaled(10000));
+    // A program link clicked in a page of the details pane (a web-page tab
+    // the collection's view names, served by the account's server) goes
+    // through the window's own link handling as well.
+    void aLinkInTheDetailsPanesPageReachesTheWindow()
+    {
+        MainWindowFixture fixture;
+        Folder *reading = fixture.addFolder(fixture.personal(), QStringLiteral("Reading"));
+        fixture.addDocument(fixture.personal(), QStringLiteral("Inside"))->addToFolder(reading);
+        const QString uuid = fixture.addDocument(fixture.personal(), QStringLiteral("Elsewhere"))
+                                     ->fieldValue<QString>(DocumentEnums::UuidField);
+        const QByteArray page = linkingPage(uuid);
+        fixture.service.intercept = [page](const TestHttpServer::Request &request,
+                                           TestHttpServer::Response *response) {
+            // The page is loaded with a renewed access token.
+            if (request.path() == ApiTestEnvironment::tokenPath())
+                *response = ApiTestEnvironment::tokens(QStringLiteral("access-2"),
+                                                       QStringLiteral("refresh-2"));
+            else if (request.path() == "/detail-page/")
+                *response = TestHttpServer::text(200, page, "text/html");
+            else
+                return false;
+            return true;
+        };
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        window->documentsView()->setViewMode(DocumentsView::TableView);
+        // The pane's pages come from the account's server: the tests' one
+        // (the library was opened under the account's own server first).
+        Settings::global()->setValue(
+                Settings::CorvantaWeb_Server,
+                QStringLiteral("127.0.0.1:%1").arg(fixture.service.api.server.serverPort()),
+                Settings::RunOnlyStorage);
+        Folder *shown = windowFolder(window, QStringLiteral("Reading"));
+        QVERIFY(shown);
+        const QUrl pageUrl = fixture.service.api.server.url(QStringLiteral("/detail-page/"));
+        shown->setViews({Filter::View(Filter::View::DocumentList, QStringLiteral("Documents"),
+                                      QUrl(),
+                                      {Filter::DetailView(1, QStringLiteral("Details")),
+                                       Filter::DetailView(2, QStringLiteral("Notes")),
+                                       Filter::DetailView(0, QStringLiteral("Related"), pageUrl)})});
+        QVERIFY(fixture.clickCollection(QStringLiteral("Reading")));
+        QTRY_COMPARE(window->documentsView()->rowCount(), 1);
+        MainWindowFixture::clickRows(fixture.find<QTableView>("documentsTableView"), 1);
+        QTRY_COMPARE(selectedTitles(window), QStringList {"Inside"});
+
+        // The pane's own tab, clicked as a user does.
+        auto *pane = fixture.find<DetailsNotesPane>("detailsNotesPane");
+        auto *tabs = pane->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QVERIFY(tabs);
+        int related = -1;
+        QTRY_VERIFY([&] {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == QLatin1String("Related"))
+                    related = i;
+            return related >= 0;
+        }());
+        // The pane takes the selection a moment after the list.
+        QTRY_VERIFY(tabs->tabBar()->isEnabled());
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                          tabs->tabBar()->tabRect(related).center());
+        QCOMPARE(tabs->currentIndex(), related);
+        WebView *view = nullptr;
+        for (WebView *candidate : pane->findChildren<WebView *>())
+            if (candidate->isVisible())
+                view = candidate;
+        QVERIFY(view);
+        QVERIFY(clickDocumentLink(window, view));
+        QTRY_COMPARE_WITH_TIMEOUT(selectedTitles(window), QStringList {"Elsewhere"},
+                                  TestTime::scaled(10000));
+    }
+
+    // A new recently-added duration (a sync brings the account's) shows at
+    // once in Recently Added.
+    void recentlyAddedFollowsANewDuration()
+    {
+        MainWindowFixture fixture;
+        const QDateTime now = QDateTime::currentDateTime();
+        fixture.addDocument(fixture.personal(), QStringLiteral("Last week"))
+                ->setFieldValue(DocumentEnums::AddedField, now.addDays(-8));
+        fixture.addDocument(fixture.personal(), QStringLiteral("Yesterday"))
+                ->setFieldValue(DocumentEnums::AddedField, now.addDays(-1));
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        window->documentsView()->setViewMode(DocumentsView::TableView);
+        LibraryGroup *library = window->libraryGroup();
+        library->setRecentlyAddedDuration(30);
+        QVERIFY(fixture.clickCollection(QStringLiteral("Recently Added")));
+        QTRY_COMPARE(window->documentsView()->rowCount(), 2);
+
+        library->setRecentlyAddedDuration(3);
+        QTRY_COMPARE(window->documentsView()->rowCount(), 1);
+        QCOMPARE(window->documentsView()->documentForRow(0)->fieldValue<QString>(
+                         DocumentEnums::TitleField),
+                 QStringLiteral("Yesterday"));
+    }
+
+    // A shared group shown while the user's role in it changes (a sync
+    // brings the new role): the list and the commands turn read-only.
+    void aShownGroupFollowsItsNewPermissions()
+    {
+        MainWindowFixture fixture;
+        fixture.addDocument(fixture.addSharedGroup(QStringLiteral("Lab")),
+                            QStringLiteral("Lab paper"));
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        Group *lab = nullptr;
+        for (Group *group : window->dataStore()->groups())
+            if (group->name() == QLatin1String("Lab"))
+                lab = group;
+        QVERIFY(lab);
+        lab->setPermissions(Group::ReadWrite);
+        QVERIFY(fixture.clickCollection(QStringLiteral("Lab")));
+        QTRY_VERIFY(!window->documentsView()->isReadOnlyMode());
+        QVERIFY(window->actionStateManager().stateEnabled(
+                ActionStateManager::WritableGroupSelected));
+
+        lab->setPermissions(Group::ReadOnly);
+        QTRY_VERIFY(window->documentsView()->isReadOnlyMode());
+        QVERIFY(!window->actionStateManager().stateEnabled(
+                ActionStateManager::WritableGroupSelected));
+    }
+
+    // The collections tree's "Edit Settings" opens the group's sync settings
+    // in the collection header, and the same entry ("Hide Settings") closes
+    // them; either way the tree gives up its selection.
+    void editSettingsOpensAndClosesTheSyncSettings()
+    {
+        MainWindowFixture fixture;
+        fixture.addDocument(fixture.addSharedGroup(QStringLiteral("Lab")),
+                            QStringLiteral("Lab paper"));
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        QVERIFY(fixture.clickCollection(QStringLiteral("Lab")));
+        auto *header = fixture.find<GroupSettingsWidget>("headerWidget");
+        auto *tree = fixture.find<QTreeView>("foldersView");
+        QVERIFY(header && tree);
+        QVERIFY(!header->settingsVisible());
+        QAction *edit = window->windowAction(QStringLiteral("editSettingsAction"));
+        QVERIFY(edit);
+
+        edit->trigger();
+        QTRY_VERIFY(header->settingsVisible());
+        QCOMPARE(header->currentAction(), WebEnums::EditGroupSettings);
+        QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
+
+        edit->trigger();
+        QTRY_VERIFY(!header->settingsVisible());
+        QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
     }
 
     // Find Duplicates in the window: the details pane speaks of the set the
