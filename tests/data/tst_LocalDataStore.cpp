@@ -224,7 +224,7 @@ private slots:
         libraryGroup->addFolders({privateTop, publicTop, child});
         publicTop->setAccessType(SyncedFilter::PublicAccess);
         QList<Document::Pointer> documents;
-        for (const QString &title : {"One", "Two", "Three", "Four"})
+        for (const QString title : {"One", "Two", "Three", "Four"})
             documents.append(storeTestDocument(title));
         libraryGroup->addDocuments(documents);
         QList<int> documentIds;

@@ -275,7 +275,7 @@ private slots:
         RecommenderFixture f;
         Folder *thesis = f.fixture.collections.addFolder(f.fixture.collections.library,
                                                          QStringLiteral("Thesis"));
-        for (const QString &title : {"Graphs", "Trees", "Paths", "Cycles"}) {
+        for (const QString title : {"Graphs", "Trees", "Paths", "Cycles"}) {
             const Document::Pointer document = f.addDocument(title, thesis);
             if (matched)
                 f.canonicalIdOf.insert(f.presenter->inputId(document), "k-" + title);
