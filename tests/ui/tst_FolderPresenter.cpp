@@ -276,6 +276,9 @@ private slots:
                      QStringLiteral("All Documents"));
         QCOMPARE(f.recorded().count(QStringLiteral("RemoveFolderOrGroup/KeyPress")), 1);
 
+        // Opened again as the next start would; the tree lets go of the old
+        // store first, as the window's store change does.
+        f.model.setDataStore(nullptr);
         f.collections.store.reopen();
         QVERIFY(f.collections.store->allFolders().isEmpty());
     }
