@@ -1,5 +1,7 @@
 #include "TestTime.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <QtGlobal>
 
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -39,14 +42,26 @@ int usableCores()
     return cores;
 }
 
-// Runnable processes per usable core over the last minute; 0 when unknown.
+// Processes wanting a core, per usable core; 0 when unknown. The larger of
+// the last minute's average and the count running right now: the average
+// trails a load that has just begun (busy processes started beside the
+// tests) by a minute or more.
 double loadPerCore()
 {
-    double load[1] = {0};
     const int cores = usableCores();
-    if (cores < 1 || getloadavg(load, 1) != 1)
+    if (cores < 1)
         return 0;
-    return load[0] / cores;
+    double load[1] = {0};
+    double wanting = getloadavg(load, 1) == 1 ? load[0] : 0;
+    // The fourth field of /proc/loadavg is "running/total"; this process
+    // is one of the running.
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = file.readAll().split(' ');
+        if (fields.size() >= 4)
+            wanting = std::max(wanting, fields.at(3).split('/').first().toDouble() - 1);
+    }
+    return wanting / cores;
 }
 
 double measuredFactor()
@@ -65,8 +80,17 @@ double measuredFactor()
 
 double TestTime::factor()
 {
-    // Read once, so the limits of one run stay alike while the load changes.
-    static const double value = measuredFactor();
+    // Read again every few seconds but never lowered: a limit only says when
+    // to give up, and a machine that became busy during a long run of
+    // classes should stretch the later ones too.
+    static std::mutex mutex;
+    static double value = 0;
+    static QElapsedTimer sampled;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (value == 0 || sampled.hasExpired(5000)) {
+        value = std::max(value, measuredFactor());
+        sampled.start();
+    }
     return value;
 }
 

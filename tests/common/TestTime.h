@@ -7,8 +7,10 @@
 // give up, so a slow machine needs longer limits, never longer sleeps.
 //
 // The factor is CORVANTA_TEST_TIME_FACTOR when set (a number, 1 or more);
-// otherwise 3 under a sanitizer, times the load average per core while that
-// is above one, so a machine shared with other builds gets more room.
+// otherwise 3 under a sanitizer, times the load per usable core while that
+// is above one (the last minute's average or the processes running now,
+// whichever is larger), so a machine shared with other builds gets more
+// room. It is read again every few seconds and only ever grows.
 namespace TestTime {
 
 double factor();
