@@ -108,5 +108,4 @@ private:
     QSet<int> m_addedRows;
     CatalogSearchGroup *m_group = nullptr;
     Notification::Pointer m_notification;
-    // Opened without the tree's selection (its group is not a row there).
 };
