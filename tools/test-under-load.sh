@@ -114,7 +114,7 @@ run_suite() {
         | awk '{ printf "    %8.1f s CPU %8.1f s wall  %s\n", $1, $2, $3 }'
     echo "    the ten test classes costing the most processor time:"
     awk '{ cpu[$1 " " $2] = $4; wall[$1 " " $2] = $3; total += $4 }
-         END { for (k in cpu) printf "%.1f %.1f %.1f %s\n", cpu[k], wall[k], total > 0 ? 100 * cpu[k] / total : 0, k }' \
+         END { for (k in cpu) printf "%.1f %.1f %.1f %s\n", cpu[k], wall[k], (total > 0 ? 100 * cpu[k] / total : 0), k }' \
         "$classes" | sort -rn | head -n 10 \
         | awk '{ printf "    %8.1f s CPU %8.1f s wall %5.1f%%  %s %s\n", $1, $2, $3, $4, $5 }'
     if [[ "$phase" == two-cores ]]; then
