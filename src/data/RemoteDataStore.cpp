@@ -156,6 +156,10 @@ RemoteDataStore::~RemoteDataStore()
     AnnotationSyncEngine *engine = annotationService()->syncEngine();
     annotationService()->setSyncEngine(nullptr);
     delete engine;
+    // The service may be held beyond this store (a viewer, a filter): its
+    // converter and mappers point into this object.
+    if (auto *recentlyRead = qobject_cast<RecentlyReadServiceImpl *>(m_recentlyReadService.data()))
+        recentlyRead->detach();
     m_recentlyReadService.reset();
     m_filesSyncProcessor.reset();
     m_syncManager.reset();

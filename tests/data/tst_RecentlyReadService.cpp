@@ -271,6 +271,45 @@ private slots:
         QVERIFY(DateUtils::fromISO8601(sentA.value(QStringLiteral("date")).toString()).isValid());
     }
 
+    // A viewer or a filter may hold the service after its store has gone
+    // (the window closed): a position waiting to be sent then stays in
+    // memory, and neither the timer nor a sync reaches the freed store.
+    void aServiceHeldBeyondItsStoreTouchesNothing()
+    {
+        SyncedFilesLibrary library;
+        const ReadFile a = readFile(library, "%PDF-1.4 a");
+        ApiTestEnvironment api;
+        RecentlyReadRoute route(api);
+        const QSharedPointer<RecentlyReadService> held = library.store->recentlyReadService();
+        auto *service = qobject_cast<RecentlyReadServiceImpl *>(held.data());
+        QVERIFY(service);
+        UpdateTimer *timer = stepClock(service);
+        QVERIFY(timer);
+        const PdfViewState read = position(a.documentId, a.hash, 3, 0, 120);
+        service->record(read);
+        QVERIFY(timer->isUpdatePending());
+
+        library.store->commitAutoTransaction();
+        library.store.reset();
+        QVERIFY(!timer->isUpdatePending());
+        m_now = 30000;
+        tick(timer, 5000);
+        tick(timer, 20000);
+        service->sync();
+        service->record(position(a.documentId, a.hash, 4, 0, 10));
+        QVERIFY(service->recentActivities().isEmpty());
+        QCOMPARE(int(service->findByFileId(read.fileId()).value().position().pageNumber()), 4);
+        QTest::qWait(TestTime::scaled(200));
+        QVERIFY(route.posted.isEmpty());
+        QCOMPARE(api.server.requestCount(), 0);
+
+        // What was kept before the store closed is there on the next open.
+        library.reopen();
+        const QVector<PdfViewState> kept = serviceOf(library)->recentActivities();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(int(kept.first().position().pageNumber()), 3);
+    }
+
     void burstsAreSentTogether()
     {
         SyncedFilesLibrary library;

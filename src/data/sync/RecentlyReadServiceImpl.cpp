@@ -65,8 +65,10 @@ void RecentlyReadServiceImpl::record(const PdfViewState &state)
     // nothing; its status still marks it as to be sent.
     if (m_viewStateMapper)
         m_viewStateMapper->save(state);
-    m_submitTimer->setEnabled(true);
-    m_submitTimer->scheduleUpdate();
+    if (!m_detached) {
+        m_submitTimer->setEnabled(true);
+        m_submitTimer->scheduleUpdate();
+    }
     emit updated();
 }
 
@@ -110,6 +112,19 @@ int RecentlyReadServiceImpl::pendingUpdates() const
     return m_pendingUpdates.size();
 }
 
+void RecentlyReadServiceImpl::detach()
+{
+    m_detached = true;
+    m_submitTimer->setEnabled(false);
+    // Answers still on their way would write to the store's tables.
+    for (auto it = m_requests.cbegin(); it != m_requests.cend(); ++it)
+        disconnect(it.key(), nullptr, this, nullptr);
+    m_requests.clear();
+    m_fileIdConverter.reset();
+    m_viewStateMapper = nullptr;
+    m_documentOperations = nullptr;
+}
+
 Option<OApiRecentlyRead> RecentlyReadServiceImpl::fromActivity(FileIdConverter *converter,
                                                                const PdfViewState &state)
 {
@@ -150,6 +165,8 @@ Option<PdfViewState> RecentlyReadServiceImpl::toActivity(FileIdConverter *conver
 void RecentlyReadServiceImpl::sync()
 {
     m_submitTimer->setEnabled(false);
+    if (m_detached)
+        return;
     submitUpdates();
 
     auto *request = new OApiRequestRecentlyRead;

@@ -37,6 +37,10 @@ public:
     // recorded position; absent: they wait for the next sync.
     void setAutoSyncDelay(const Option<int> &delay);
     int pendingUpdates() const;
+    // Lets go of the store before it goes: whoever still holds the service
+    // keeps the positions in memory, but nothing is read, saved or sent any
+    // more.
+    void detach();
 
     // Nothing when the attachment has no server id.
     static Option<OApiRecentlyRead> fromActivity(FileIdConverter *converter,
@@ -68,4 +72,5 @@ private:
     QSharedPointer<FileIdConverter> m_fileIdConverter;
     PdfViewStateMapper *m_viewStateMapper;
     const DocumentFileDatabaseOperations *m_documentOperations;
+    bool m_detached = false;
 };
