@@ -233,15 +233,16 @@ private slots:
         glue.write(shipped.readAll() + directItemsGlue);
         glue.close();
 
-        // One call formats every type of a style: on a busy machine that
-        // takes longer than the processor's default limit.
-        Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
-                                              TestTime::scaled(30000));
+        setRenderingTimeLimit();
         m_program = std::make_unique<CslEngine>(nullptr);
         m_direct = std::make_unique<CslEngine>(nullptr, nullptr, m_directFolder.path());
         QVERIFY(waitUntilLoaded(*m_program));
         QVERIFY(waitUntilLoaded(*m_direct));
     }
+
+    // Set again before each function, so the limit follows a machine that
+    // became busy after the class started.
+    void init() { setRenderingTimeLimit(); }
 
     // Pages stand under "page" or "number-of-pages" as the item has them:
     // a book's count, a book's cited range, a chapter's range, a report's
@@ -479,6 +480,16 @@ private slots:
     }
 
 private:
+    // One call formats a style's whole bibliography of every type (well over
+    // a hundred items) in a fresh processor: far more than the single
+    // citation the default limit is meant for, and on a busy machine slower
+    // still.
+    static void setRenderingTimeLimit()
+    {
+        Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
+                                              TestTime::scaled(120000));
+    }
+
     // The row's items, each cited once in a citation of its own and all of
     // them together in a last one, formatted by the program (the items
     // read into documents and converted back) and by the processor fed the
