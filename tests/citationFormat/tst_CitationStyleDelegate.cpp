@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "StyleListFixtures.h"
 #include "citationFormat/CitationStyleDelegate.h"
@@ -231,7 +232,7 @@ private slots:
         m_model->append(record(QStringLiteral("Apa")));
         m_model->append(record(QStringLiteral("Ieee")));
         m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view, TestTime::scaled(5000)));
         const QModelIndex second = m_model->index(1, 0);
         QStyleOptionViewItem option;
         QCOMPARE(m_delegate->sizeHint(option, second), QSize(100, 36));
@@ -256,7 +257,7 @@ private slots:
                 = record(QStringLiteral("Apa"), CslStyles::NormalStatus, 1, true, true);
         m_model->append(original);
         m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view, TestTime::scaled(5000)));
         QPointer<EditDelegateWidget> editor = openEditor(0);
         QVERIFY(editor);
 
@@ -272,7 +273,7 @@ private slots:
         m_model->append(record(QStringLiteral("Apa")));
         m_model->append(record(QStringLiteral("Ieee")));
         m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view, TestTime::scaled(5000)));
         QPointer<EditDelegateWidget> editor = openEditor(1);
         QVERIFY(editor);
         auto *button = editor->findChild<QPushButton *>(QStringLiteral("useThisStyle"));
@@ -322,7 +323,7 @@ private slots:
         m_model->append(record(QStringLiteral("Apa"), CslStyles::NormalStatus, origin,
                                updateAvailable, visible));
         m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view, TestTime::scaled(5000)));
         EditDelegateWidget *editor = openEditor(0);
         QVERIFY(editor);
         QCOMPARE(editor->findChild<QPushButton *>(QStringLiteral("useThisStyle"))->text(), text);
@@ -360,7 +361,7 @@ private slots:
         editor.setUpdated(updated);
         editor.setModelIndex(m_model->index(0, 0));
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, TestTime::scaled(5000)));
         QTextDocument document;
         document.setHtml(editor.findChild<QLabel *>(QStringLiteral("authorsUpdated"))->text());
         QCOMPARE(document.toPlainText(), shown);

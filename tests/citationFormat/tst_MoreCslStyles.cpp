@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "StyleFixtures.h"
 #include "citationFormat/CitationStyleDelegate.h"
@@ -198,7 +199,7 @@ private slots:
         view.setModel(&model);
         view.setItemDelegate(&delegate);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestTime::scaled(5000)));
         QSignalSpy downloads(&model, &MoreCslStyles::downloadFileId);
 
         view.edit(model.index(2));

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "common/TestTime.h"
 #include "TestEntryProvider.h"
 #include "entryView/EntryController.h"
 #include "entryView/EntryModel.h"
@@ -25,7 +26,7 @@ struct EntryTableFixture
     // Sets the provider and waits for its rows.
     bool start()
     {
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)))
             return false;
         controller->setProvider(&provider);
         return TestTime::waitFor(

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 
 #include "data/DocumentFile.h"
@@ -77,7 +78,7 @@ struct DocumentList
 
     bool start()
     {
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)))
             return false;
         const bool ok = TestTime::waitFor(
                 [this] { return controller->model()->rowCount() == filter.rowCount(); });

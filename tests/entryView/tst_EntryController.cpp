@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "TestEntryProvider.h"
 #include "entryView/EntryController.h"
@@ -58,7 +59,7 @@ private slots:
         EntryController controller(&window);
         controller.view()->resize(400, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         TestEntryProvider provider(sortableColumns(), 50);
         QSignalSpy changed(&controller, &EntryController::providerChanged);

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "httpServer/HttpCommand.h"
 #include "httpServer/HttpResponseData.h"
@@ -52,7 +53,7 @@ private slots:
         layout->addStretch();
         window.resize(500, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         QTest::ignoreMessage(
                 QtWarningMsg,

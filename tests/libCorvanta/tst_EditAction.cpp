@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "libCorvanta/EditAction.h"
 
@@ -47,7 +48,7 @@ private slots:
         window.show();
         other.show();
         active->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(active));
+        QVERIFY(QTest::qWaitForWindowActive(active, TestTime::scaled(5000)));
         QWidget *focused = focus == QLatin1String("field")
                 ? static_cast<QWidget *>(field)
                 : focus == QLatin1String("button") ? static_cast<QWidget *>(button) : otherField;
@@ -66,7 +67,7 @@ private slots:
         auto *field = new QLineEdit(QStringLiteral("some words"), &window);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)));
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
         field->deselect();

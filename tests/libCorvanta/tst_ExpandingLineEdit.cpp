@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "libCorvanta/ExpandingLineEdit.h"
 
@@ -16,7 +17,7 @@ private slots:
         auto *edit = new Corvanta::ExpandingLineEdit(&parent);
         edit->setGeometry(10, 10, 80, 24);
         parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QVERIFY(QTest::qWaitForWindowExposed(&parent, TestTime::scaled(5000)));
         edit->setFocus();
 
         QTest::keyClicks(edit, QStringLiteral("ab"));

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "libCorvanta/MacLaunchServices.h"
 
@@ -24,7 +25,7 @@ private slots:
         QWidget toHide;
         toHide.resize(100, 60);
         toHide.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&toHide));
+        QVERIFY(QTest::qWaitForWindowExposed(&toHide, TestTime::scaled(5000)));
         toHide.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &toHide);
 

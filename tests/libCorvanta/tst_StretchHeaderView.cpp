@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "libCorvanta/StretchHeaderView.h"
 
@@ -25,7 +26,7 @@ struct StretchHeaderTable
         header->resizeSection(0, 24);
         view.resize(500, 200);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestTime::scaled(5000)));
     }
 
     int shownWidth() const

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "libCorvanta/UtilityLog.h"
 #include "libCorvanta/WidgetInspector.h"
@@ -23,7 +24,7 @@ class WidgetInspectorTest : public QObject
     static void showAndFocus(QWidget *window, QWidget *focus)
     {
         window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, TestTime::scaled(5000)));
         focus->setFocus();
         QTRY_VERIFY(focus->hasFocus());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StatefulWebService.h"
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 
 #include "data/Folder.h"
@@ -120,7 +121,7 @@ public:
         if (!window)
             open();
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.data()))
+        if (!QTest::qWaitForWindowExposed(window.data(), TestTime::scaled(5000)))
             return nullptr;
         // After the first show and paint, which place the window where the
         // stored geometry says: painted here, so that a busy machine cannot

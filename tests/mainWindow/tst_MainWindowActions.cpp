@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "mainWindow/MainWindowFixture.h"
 
 #include "data/CatalogSearchGroup.h"
@@ -180,7 +181,7 @@ private slots:
         MainWindow *window = library.fixture.show();
         QVERIFY(window);
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, TestTime::scaled(5000)));
         window->documentsView()->setViewMode(DocumentsView::ViewMode(listMode));
         QWidget *list = window->documentsView()->tableView();
         QTRY_VERIFY(list->isVisible());
@@ -592,7 +593,7 @@ private slots:
         MainWindow *window = library.fixture.show();
         QVERIFY(window);
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, TestTime::scaled(5000)));
         // The document list the user sees, whichever table that is.
         QWidget *target = focus == QLatin1String("search field")
                 ? window->findChild<SearchField *>()->findChild<QWidget *>()

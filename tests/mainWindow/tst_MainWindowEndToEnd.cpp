@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "mainWindow/DocumentCommandsFixture.h"
 #include "ui/StoredGlobalSetting.h"
 #include "ui/ViewerTabsFixture.h"
@@ -210,7 +211,7 @@ private slots:
         MainWindow *window = fixture.show();
         QVERIFY(window);
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, TestTime::scaled(5000)));
         // What earlier work of this run left in the library: a folder of two
         // documents, one with its PDF, and a document outside it.
         LibraryGroup *personal = window->libraryGroup();

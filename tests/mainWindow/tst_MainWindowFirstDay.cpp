@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "mainWindow/DocumentCommandsFixture.h"
 #include "mainWindow/MainWindowImportFixture.h"
 #include "mainWindow/MainWindowModalAnswer.h"
@@ -63,7 +64,7 @@ class MainWindowFirstDayTest : public QObject
     static bool activate(QWidget *window)
     {
         QApplication::setActiveWindow(window);
-        return QTest::qWaitForWindowActive(window);
+        return QTest::qWaitForWindowActive(window, TestTime::scaled(5000));
     }
 
     static PdfWidgetImpl *viewerWidget(MainWindow *window)

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "mainWindow/MainWindowImportFixture.h"
 
 #include "data/Folder.h"
@@ -85,7 +86,7 @@ private slots:
         MainWindow *window = f.show();
         QVERIFY(window);
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, TestTime::scaled(5000)));
         QWidget *search = window->mainToolBar()->searchField();
         auto *field = qobject_cast<QLineEdit *>(search);
         if (!field)

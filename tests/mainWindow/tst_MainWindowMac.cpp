@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "mainWindow/MainWindowFixture.h"
 
 #include "libCorvanta/MacFullScreenHelper.h"
@@ -90,7 +91,7 @@ class MainWindowMacTest : public QObject
         auto *window = new MainWindow_mac(factory);
         fixture.window.reset(window);
         window->show();
-        if (!QTest::qWaitForWindowExposed(window))
+        if (!QTest::qWaitForWindowExposed(window, TestTime::scaled(5000)))
             return nullptr;
         QCoreApplication::processEvents();
         window->resize(1280, 800);

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "mainWindow/MainWindowFixture.h"
 
 #include "data/LibraryGroup.h"
@@ -25,7 +26,7 @@ private slots:
         QCOMPARE(ready.count(), 1);
         window->hide();
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestTime::scaled(5000)));
         QCOMPARE(ready.count(), 1);
         fixture.close();
     }

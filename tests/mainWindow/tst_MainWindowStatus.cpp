@@ -1,5 +1,6 @@
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "mainWindow/MainWindowImportFixture.h"
 #include "ui/QuestionAnswerer.h"
 
@@ -257,7 +258,7 @@ private slots:
         other.resize(200, 100);
         other.show();
         other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(QTest::qWaitForWindowActive(&other, TestTime::scaled(5000)));
 
         QString link = pdf;
         if (kind == QLatin1String("web"))

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "mainWindow/MainWindowFixture.h"
 #include "mainWindow/MainWindowImportFixture.h"
 #include "ui/ViewerTabsFixture.h"
@@ -93,7 +94,7 @@ class MainWindowViewerCommandsTest : public QObject
     static bool activate(MainWindow *window)
     {
         QApplication::setActiveWindow(window);
-        return QTest::qWaitForWindowActive(window);
+        return QTest::qWaitForWindowActive(window, TestTime::scaled(5000));
     }
 
     // The library file as written by a newer program: the window opens a

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "mainWindow/MainWindowFixture.h"
 #include "ui/StoredGlobalSetting.h"
 
@@ -118,7 +119,7 @@ class MainWindowWindowStateTest : public QObject
         fixture.close();
         MainWindow *window = fixture.open();
         window->show();
-        if (!QTest::qWaitForWindowExposed(window))
+        if (!QTest::qWaitForWindowExposed(window, TestTime::scaled(5000)))
             return nullptr;
         QCoreApplication::processEvents();
         return window;
@@ -258,7 +259,7 @@ private slots:
         MainWindowFixture fixture;
         MainWindow *window = fixture.open();
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestTime::scaled(5000)));
         QTRY_COMPARE(window->geometry(), shownDefault(window));
     }
 
@@ -550,7 +551,7 @@ private slots:
         MainWindow *window = fixture.show();
         QVERIFY(window);
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, TestTime::scaled(5000)));
         EventLog *log = window->eventLog();
         QVERIFY(log);
         const int focusIn = log->eventsOfType(Event::CorvantaFocusIn).size();

@@ -375,7 +375,7 @@ private slots:
         MainWindow *window = fixture.show();
         QVERIFY(window);
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, TestTime::scaled(5000)));
         QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         DebugDialog *dialog = window->debugDialog();
         QVERIFY(dialog);

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "mainWindow/MainWindowFixture.h"
 
 #include "data/ServiceScheduler.h"
@@ -85,7 +86,7 @@ int report(Platform::OperatingSystem styling, bool withProvider)
     facts << QStringLiteral("inspectorShortcut=") + yesNo(inspector);
 
     window->show();
-    QTest::qWaitForWindowExposed(window.data());
+    QTest::qWaitForWindowExposed(window.data(), TestTime::scaled(5000));
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     facts << QStringLiteral("deletedWhenClosed=") + yesNo(window.isNull());

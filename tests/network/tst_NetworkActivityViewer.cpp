@@ -1,6 +1,7 @@
 #include "common/TestRegistry.h"
 
 #include "common/TestHttpServer.h"
+#include "common/TestTime.h"
 #include "network/NetworkAccess.h"
 #include "network/NetworkActivityViewer.h"
 #include "network/NetworkRequestView.h"
@@ -101,7 +102,7 @@ private slots:
         NetworkActivityViewer viewer;
         viewer.setLoggingEnabled(true);
         viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer, TestTime::scaled(5000)));
         waitFor(sharedGet(server.url(QStringLiteral("/first")), "Bearer SECRET-B"));
         waitFor(sharedGet(server.url(QStringLiteral("/second"))));
         QTableView *table = viewer.table();
@@ -134,7 +135,7 @@ private slots:
         NetworkActivityViewer viewer;
         viewer.setLoggingEnabled(true);
         viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer, TestTime::scaled(5000)));
         waitFor(sharedGet(server.url(QStringLiteral("/token")), "Bearer SECRET-B"));
         QTableView *table = viewer.table();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},

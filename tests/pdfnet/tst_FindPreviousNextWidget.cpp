@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "pdfViewer/FindPreviousNextWidget.h"
 #include "pdfViewer/PushButton.h"
@@ -139,7 +140,7 @@ private slots:
     void followsTheViewersWidthClearOfItsScrollBar()
     {
         FindBarFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.viewer));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.viewer, TestTime::scaled(5000)));
         QVERIFY(f.open());
         QCOMPARE(f.bar->width(), 480);
         const int height = f.bar->height();
@@ -180,7 +181,7 @@ private slots:
         QCOMPARE(button->minimumSizeHint(), QSize(20, 12));
         button->resize(button->sizeHint());
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         QCOMPARE(button->grab().toImage().pixelColor(5, 5), QColor(Qt::red));
         QEvent enter(QEvent::Enter);

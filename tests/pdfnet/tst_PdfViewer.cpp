@@ -1,5 +1,6 @@
 #include "common/ProfileServiceSubstitute.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "pdfnet/TestPdfWriter.h"
 
 #include "data/AnnotationService.h"
@@ -97,7 +98,7 @@ struct PdfViewerFixture
 
         window.resize(500, 450);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
     }
 
     ~PdfViewerFixture()

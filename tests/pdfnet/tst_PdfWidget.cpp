@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "data/AnnotationService.h"
 #include "data/LibraryGroup.h"
@@ -113,7 +114,7 @@ struct PdfWidgetFixture
         widget.resize(size);
         widget.setScrollMode(PdfWidget::InstantScroll);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
         if (pages > 0)
             widget.setFileName(writePdfWidgetTestFile(dir.path(), pages, needlePages));
         settle();
@@ -545,7 +546,7 @@ private slots:
         fixture.widget.setMarkAsReadTimeout(50);
         fixture.widget.activateWindow();
         fixture.widget.setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(&fixture.widget));
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.widget, TestTime::scaled(5000)));
         QTRY_VERIFY(fixture.widget.hasFocus());
         QTest::qWait(150);
 
@@ -570,7 +571,7 @@ private slots:
         QLineEdit other;
         other.show();
         other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(QTest::qWaitForWindowActive(&other, TestTime::scaled(5000)));
         fixture.widget.activateWindow();
         fixture.widget.setFocus();
         QTRY_VERIFY(fixture.widget.hasFocus());

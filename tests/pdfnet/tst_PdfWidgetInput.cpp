@@ -1,5 +1,6 @@
 #include "common/ProfileServiceSubstitute.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "localData/PdfNote.h"
 #include "pdfViewer/AnnotationSelectionModel.h"
@@ -124,7 +125,7 @@ struct PdfInputFixture
         widget.resize(700, 600);
         widget.setScrollMode(PdfWidget::InstantScroll);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
         widget.setFileName(path);
         widget.setZoomMode(PdfViewState::CustomZoom);
         widget.setZoom(1.0);

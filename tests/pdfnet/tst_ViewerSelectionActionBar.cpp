@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "pdfViewer/ActionBarButton.h"
 #include "pdfViewer/ActionBarColorSelector.h"
@@ -265,7 +266,7 @@ private slots:
                                          Qt::yellow);
         else
             f.bar->setSelection(actionBarSelectionRect, PdfWidget::Selection());
-        QVERIFY(QTest::qWaitForWindowExposed(&f.viewport));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.viewport, TestTime::scaled(5000)));
         QVERIFY(f.popover->isVisible());
         QSignalSpy wanted(f.bar, signal.constData());
         QSignalSpy highlight(f.bar, &ViewerSelectionActionBar::addHighlightClicked);
@@ -288,14 +289,14 @@ private slots:
         QSignalSpy colorChanged(f.bar, &ViewerSelectionActionBar::colorChanged);
         const QColor yellow = Annotation::defaultColorValue(Annotation::YellowColor);
         f.bar->setSelectedAnnotation(actionBarSelectionRect, PdfWidget::Selection(), false, yellow);
-        QVERIFY(QTest::qWaitForWindowExposed(&f.viewport));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.viewport, TestTime::scaled(5000)));
         QCOMPARE(colorChanged.count(), 0);
         QCOMPARE(f.colorAction()->color(), yellow);
 
         auto *selector = qobject_cast<ActionBarColorSelector *>(f.colorButton());
         QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(15, selector->height() / 2));
         ColorMenuSelector *menu = selector->colorMenu();
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, TestTime::scaled(5000)));
         QAction *blue = nullptr;
         for (QAction *entry : menu->actions()) {
             if (entry->text() == QLatin1String("Blue"))
@@ -346,7 +347,7 @@ private slots:
             popover.addAction(actions.last());
         }
         popover.popup(&viewport, actionBarSelectionRect, Qt::UpArrow);
-        QVERIFY(QTest::qWaitForWindowExposed(&viewport));
+        QVERIFY(QTest::qWaitForWindowExposed(&viewport, TestTime::scaled(5000)));
         QVERIFY(popover.isVisible());
 
         const QImage image = popover.grab().toImage();
@@ -376,7 +377,7 @@ private slots:
     {
         setColoredAnnotations(true);
         ActionBarFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.viewport));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.viewport, TestTime::scaled(5000)));
         f.bar->setSelectedAnnotation(actionBarSelectionRect, PdfWidget::Selection(), false,
                                      Qt::yellow);
         QTRY_VERIFY(f.colorButton()->x() > 0);
@@ -403,14 +404,14 @@ private slots:
     {
         setColoredAnnotations(true);
         ActionBarFixture fresh;
-        QVERIFY(QTest::qWaitForWindowExposed(&fresh.viewport));
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh.viewport, TestTime::scaled(5000)));
         fresh.bar->setSelection(actionBarSelectionRect, PdfWidget::Selection());
         QTRY_VERIFY(fresh.button(QStringLiteral("copyAction"))->x() > 0);
 
         // A bar that showed a highlight with its colour button, whose place
         // the hidden button keeps, now shows a text selection.
         ActionBarFixture used;
-        QVERIFY(QTest::qWaitForWindowExposed(&used.viewport));
+        QVERIFY(QTest::qWaitForWindowExposed(&used.viewport, TestTime::scaled(5000)));
         used.bar->setSelectedAnnotation(actionBarSelectionRect, PdfWidget::Selection(), false,
                                         Qt::yellow);
         QTRY_VERIFY(used.colorButton()->x() > 0);

@@ -11,6 +11,7 @@
 #include "shared/jobs/TaskThread.h"
 #include "shared/jobs/WorkerJob.h"
 #include "shared/system/Platform.h"
+#include "common/TestTime.h"
 #include "common/ThreadGate.h"
 #include "ui/jobs/CancelButton.h"
 #include "ui/jobs/JobTracker.h"
@@ -290,7 +291,7 @@ private slots:
     {
         JobTracker tracker;
         prepare(tracker);
-        QVERIFY(QTest::qWaitForWindowExposed(&tracker));
+        QVERIFY(QTest::qWaitForWindowExposed(&tracker, TestTime::scaled(5000)));
         const WorkerJob::Pointer first = trackedJob();
         const WorkerJob::Pointer second = trackedJob();
         tracker.addJobs({first, second}, QStringLiteral("Importing file %1 of %2"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 #include "data/WrittenDocumentFile.h"
 #include "ui/MergeColumnHost.h"
@@ -67,7 +68,7 @@ struct DeduplicationViewFixture
     bool show()
     {
         window.show();
-        return QTest::qWaitForWindowExposed(&window);
+        return QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000));
     }
 
     Document::Pointer add(const QHash<DocumentEnums::Field, QVariant> &fields)
@@ -123,7 +124,7 @@ struct DeduplicationViewFixture
                 editor->setDocument(documentAt(current));
         });
         details.show();
-        return QTest::qWaitForWindowExposed(&details);
+        return QTest::qWaitForWindowExposed(&details, TestTime::scaled(5000));
     }
 
     // A hand-picked set, shown as the presenter's manual merge shows it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ProfileServiceSubstitute.h"
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 #include "pdfnet/TestPdfWriter.h"
 #include "ui/LibraryPaper.h"
@@ -76,7 +77,7 @@ struct DetailsPaneFixture
     bool show()
     {
         pane.show();
-        return QTest::qWaitForWindowExposed(&pane);
+        return QTest::qWaitForWindowExposed(&pane, TestTime::scaled(5000));
     }
 
     DocumentEditor *editor() const { return pane.documentEditor(); }

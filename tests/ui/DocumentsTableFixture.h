@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 
 #include "data/DocumentsModel.h"
@@ -98,7 +99,7 @@ public:
         table.setItemDelegate(&input);
         table.resize(420, 240);
         table.show();
-        return QTest::qWaitForWindowExposed(&table);
+        return QTest::qWaitForWindowExposed(&table, TestTime::scaled(5000));
     }
 
     // Closes the library and opens its file again, as the next run would;

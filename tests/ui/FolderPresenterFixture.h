@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ProfileServiceSubstitute.h"
+#include "common/TestTime.h"
 #include "data/CollectionsFixture.h"
 
 #include "data/DocumentCopyMovePolicy.h"
@@ -67,7 +68,7 @@ struct PresenterFixture
         window.show();
         window.activateWindow();
         view.setFocus();
-        return QTest::qWaitForWindowExposed(&window);
+        return QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000));
     }
 
     QModelIndex indexOf(const Filter *filter) const

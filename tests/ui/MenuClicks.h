@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QtTest>
 
+#include "common/TestTime.h"
+
 // Menus used as a user does: shown, then an entry clicked with the mouse.
 namespace MenuClicks {
 
@@ -33,7 +35,7 @@ inline bool clickEntry(QMenu *menu, const QString &text)
     if (!action || !action->isVisible())
         return false;
     menu->popup(QPoint(20, 20));
-    if (!QTest::qWaitForWindowExposed(menu))
+    if (!QTest::qWaitForWindowExposed(menu, TestTime::scaled(5000)))
         return false;
     const QRect geometry = menu->actionGeometry(action);
     if (geometry.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ProfileServiceSubstitute.h"
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 #include "pdfnet/TestPdfWriter.h"
 
@@ -84,7 +85,7 @@ struct ViewerTabsFixture
     bool show()
     {
         window.show();
-        return QTest::qWaitForWindowExposed(&window);
+        return QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000));
     }
 
     // Letter pages of Helvetica text: each page holds "Alpha beta gamma"

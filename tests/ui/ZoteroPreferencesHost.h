@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 #include "ui/FormField.h"
 
@@ -44,7 +45,7 @@ public:
         dialog.reset(new PreferencesDialog(&importer, nullptr, &organizer, library->eventLog()));
         dialog->setZoteroApiConfigurationPane();
         dialog->open();
-        if (!QTest::qWaitForWindowExposed(dialog.data()))
+        if (!QTest::qWaitForWindowExposed(dialog.data(), TestTime::scaled(5000)))
             qFatal("the preferences dialog did not show");
         return dialog.data();
     }

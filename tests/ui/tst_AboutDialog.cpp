@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "shared/application/BuildConfiguration.h"
 #include "ui/dialogs/AboutDialog.h"
@@ -54,7 +55,7 @@ private slots:
     {
         AboutDialog dialog;
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         const auto buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
         QTest::mouseClick(buttons->button(QDialogButtonBox::Close), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));

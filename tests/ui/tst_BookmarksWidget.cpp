@@ -1,5 +1,6 @@
 #include "common/ApiTestEnvironment.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/BookmarksWidget.h"
 
@@ -186,7 +187,7 @@ private slots:
         QSignalSpy available(&widget, &BookmarksWidget::bookmarksAvailableChanged);
         widget.resize(300, 300);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
 
         widget.setFile(m_outlinePdf, QStringLiteral("hash-outline"));
         QTRY_COMPARE(sourceCombo(&widget)->currentText(), QStringLiteral("Embedded"));
@@ -222,7 +223,7 @@ private slots:
         BookmarksWidget widget(factory.provider(), cache);
         widget.resize(300, 300);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
 
         widget.setFile(m_outlinePdf, QStringLiteral("hash-enriched"));
         QTRY_COMPARE(sourceCombo(&widget)->count(), 2);
@@ -259,7 +260,7 @@ private slots:
         auto cache = QSharedPointer<EnrichmentStatusCache>::create();
         BookmarksWidget widget(factory.provider(), cache);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
         widget.setFile(m_outlinePdf, QStringLiteral("hash-outline"));
         QTRY_COMPARE(topLevelTitles(&widget).size(), 3);
         QTRY_VERIFY(sourceCombo(&widget)->currentText() == QStringLiteral("Embedded"));
@@ -349,7 +350,7 @@ private slots:
         BookmarksWidget widget(provider, cache);
         widget.resize(300, 300);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
         widget.setFile(QStringLiteral("/tmp/none.pdf"), QStringLiteral("hash"));
 
         provider->setFetchStatus(BookmarksProvider::Fetching);
@@ -381,7 +382,7 @@ private slots:
         widget.setEventLog(&log);
         widget.resize(300, 300);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
         widget.setFile(QStringLiteral("/tmp/none.pdf"), QStringLiteral("hash"));
         provider->setRoot(BookmarksProvider::EnrichmentService, bookmarksTestTree(2, 1));
         provider->setFetchStatus(BookmarksProvider::FetchSuccess);
@@ -420,7 +421,7 @@ private slots:
         widget.setEventLog(&log);
         widget.resize(300, 300);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
         widget.setFile(m_outlinePdf, QStringLiteral("hash-outline"));
         QTRY_COMPARE(topLevelTitles(&widget).size(), 3);
         QTRY_COMPARE(widget.findChild<QComboBox *>()->currentText(), QStringLiteral("Embedded"));

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/widgets/BottomRightSizeGrip.h"
 
@@ -15,7 +16,7 @@ private slots:
         window.resize(300, 200);
         auto *grip = new BottomRightSizeGrip(&window);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         grip->move(10, 10);
         const QPoint corner(300 - grip->width() + 1, 200 - grip->height() + 1);

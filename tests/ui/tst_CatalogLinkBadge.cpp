@@ -1,5 +1,6 @@
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/LibraryTestDatabase.h"
 
 #include "data/CanonicalDocumentCache.h"
@@ -75,7 +76,7 @@ private slots:
         QCOMPARE(badge.toolTip(), hidden);
         badge.resize(badge.sizeHint());
         badge.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&badge));
+        QVERIFY(QTest::qWaitForWindowExposed(&badge, TestTime::scaled(5000)));
         QTest::mouseClick(&badge, Qt::LeftButton);
         QCOMPARE(opener.opened.size(), 1);
         QCOMPARE(opener.opened.first().host(), QStringLiteral("www.corvanta.com"));
@@ -167,7 +168,7 @@ private slots:
                  QUrl(QStringLiteral("https://www.corvanta.com/catalog/abc?x=1")));
         badge.resize(badge.sizeHint());
         badge.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&badge));
+        QVERIFY(QTest::qWaitForWindowExposed(&badge, TestTime::scaled(5000)));
 
         {
             RecordingDesktopOpener opener;
@@ -215,7 +216,7 @@ private slots:
                                                 QStringLiteral("https://www.corvanta.com/c/5")));
         badge.resize(badge.sizeHint());
         badge.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&badge));
+        QVERIFY(QTest::qWaitForWindowExposed(&badge, TestTime::scaled(5000)));
         QTest::mouseClick(&badge, Qt::LeftButton);
         QCOMPARE(opener.opened.size(), 1);
         const QList<QPair<QString, QString>> items = QUrlQuery(opener.opened.first()).queryItems();
@@ -243,7 +244,7 @@ private slots:
         badge.setCanonicalDocument(catalogEntry(QStringLiteral("c-6"), url));
         badge.resize(badge.sizeHint());
         badge.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&badge));
+        QVERIFY(QTest::qWaitForWindowExposed(&badge, TestTime::scaled(5000)));
         QTest::mouseClick(&badge, Qt::LeftButton);
         QVERIFY(opener.opened.isEmpty());
     }
@@ -254,7 +255,7 @@ private slots:
         badge.setUserDocument(libraryDocument(8));
         badge.resize(badge.sizeHint());
         badge.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&badge));
+        QVERIFY(QTest::qWaitForWindowExposed(&badge, TestTime::scaled(5000)));
         QTest::mouseClick(&badge, Qt::RightButton);
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);

@@ -1,6 +1,7 @@
 #include "common/TestHttpServer.h"
 #include "common/ApiTestEnvironment.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "citationFormat/CslStyles.h"
 #include "citationFormat/OpenApiStyleRepositoryClient.h"
@@ -141,7 +142,7 @@ private slots:
         }
         dialog->show(CitationStyleDialog::InstalledTab);
         QApplication::setActiveWindow(dialog.get());
-        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get(), TestTime::scaled(5000)));
 
         QListView *list = installedList(*dialog);
         const int apaRow = rowOf(list, apa());
@@ -203,7 +204,7 @@ private slots:
         auto dialog = makeDialog();
         dialog->show(CitationStyleDialog::AbbreviationsTab);
         QApplication::setActiveWindow(dialog.get());
-        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get(), TestTime::scaled(5000)));
         auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
         QCOMPARE(tabs->currentIndex(), int(CitationStyleDialog::InstalledTab));
         QVERIFY(!tabs->isTabEnabled(CitationStyleDialog::AbbreviationsTab));
@@ -332,7 +333,7 @@ private slots:
         dialog->resize(644, 468);
         QSignalSpy searches(dialog.get(), &CitationStyleDialog::searchRemoteCsls);
         dialog->show(CitationStyleDialog::GetMoreStylesTab);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), TestTime::scaled(5000)));
         QListView *list = moreList(*dialog);
         const int limit = 2 * (list->height() / 36);
         QVERIFY(limit > 0);
@@ -403,7 +404,7 @@ private slots:
         connect(&fetcher, &StylesFetcher::gotSearchCsls, dialog.get(),
                 &CitationStyleDialog::gotSearchRemoteCsls);
         dialog->show(CitationStyleDialog::GetMoreStylesTab);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), TestTime::scaled(5000)));
         QListView *list = moreList(*dialog);
         const int visible = list->height() / 36;
         const int limit = 2 * visible;
@@ -446,7 +447,7 @@ private slots:
         server.script("/missing.csl", {TestHttpServer::text(404, "gone")});
         auto dialog = makeDialog();
         dialog->show(CitationStyleDialog::GetMoreStylesTab);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), TestTime::scaled(5000)));
         auto *installedBar = dialog->findChild<NotificationBar *>(QStringLiteral("notificationBar"));
         auto *moreBar
                 = dialog->findChild<NotificationBar *>(QStringLiteral("moreStyles_notificationBar"));
@@ -496,7 +497,7 @@ private slots:
         });
         auto dialog = makeDialog();
         dialog->show(CitationStyleDialog::GetMoreStylesTab);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), TestTime::scaled(5000)));
         QListView *list = moreList(*dialog);
 
         QMimeData data;

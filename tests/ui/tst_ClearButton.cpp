@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/widgets/ClearButton.h"
 
@@ -58,7 +59,7 @@ private slots:
         button->resize(button->sizeHint());
         window.resize(60, 60);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         QSignalSpy clicked(button, &QAbstractButton::clicked);
 

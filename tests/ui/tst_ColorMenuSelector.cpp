@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/widgets/ColorMenuSelector.h"
 
@@ -46,7 +47,7 @@ QAction *colorMenuAction(const QMenu &menu, const QString &text)
 void pickColorMenuEntry(QMenu &menu, QAction *action)
 {
     menu.popup(QPoint(20, 20));
-    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu, TestTime::scaled(5000)));
     const QRect geometry = menu.actionGeometry(action);
     QVERIFY(geometry.isValid());
     QTest::mouseMove(&menu, geometry.center());

@@ -1,5 +1,6 @@
 #include "common/SpontaneousWheel.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/widgets/ComboBoxNoWheel.h"
 
@@ -56,7 +57,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(bool, scrolled);
         ScrollingForm form(noWheel);
-        QVERIFY(QTest::qWaitForWindowExposed(&form.area));
+        QVERIFY(QTest::qWaitForWindowExposed(&form.area, TestTime::scaled(5000)));
         QCOMPARE(form.area.verticalScrollBar()->value(), 0);
 
         turnWheelSpontaneously(form.combo, -120);
@@ -69,7 +70,7 @@ private slots:
         ComboBoxNoWheel combo;
         combo.addItems({QStringLiteral("a"), QStringLiteral("b")});
         combo.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&combo));
+        QVERIFY(QTest::qWaitForWindowExposed(&combo, TestTime::scaled(5000)));
         turnWheelSpontaneously(&combo, -120);
         QCOMPARE(combo.currentIndex(), 0);
 

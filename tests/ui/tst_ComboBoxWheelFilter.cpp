@@ -1,5 +1,6 @@
 #include "common/SpontaneousWheel.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/widgets/ComboBoxWheelFilter.h"
 
@@ -43,7 +44,7 @@ private slots:
         if (filtered)
             spin->installEventFilter(&filter);
         area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(QTest::qWaitForWindowExposed(&area, TestTime::scaled(5000)));
 
         // The form is scrolled a little; the wheel turns up over the field,
         // spontaneous as from the window system: only such wheels travel on.

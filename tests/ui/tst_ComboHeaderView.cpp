@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/widgets/ComboHeaderView.h"
 
@@ -32,7 +33,7 @@ private slots:
         QCOMPARE(header->sizeHint(), box->sizeHint() + QSize(2, 2));
         table.resize(400, 200);
         table.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QVERIFY(QTest::qWaitForWindowExposed(&table, TestTime::scaled(5000)));
         QVERIFY(box->isVisible());
         QCOMPARE(box->geometry().topLeft(), QPoint(1, 1));
 

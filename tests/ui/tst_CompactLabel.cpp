@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/widgets/CompactLabel.h"
 #include "ui/widgets/SlidingContainerWidget.h"
@@ -136,7 +137,7 @@ private slots:
     void aClickOnALinkEmitsItsHref()
     {
         LabelWindow f(QStringLiteral("Sync failed. <a href=\"corvanta://retry\">Try again</a>"));
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         CompactLabel *label = f.label;
         QSignalSpy activated(label, &CompactLabel::linkActivated);
         const QPoint link = compactLabelLinkPoint(label, QStringLiteral("corvanta://retry"));
@@ -149,7 +150,7 @@ private slots:
     void elsewhereAClickOffersCopyText()
     {
         LabelWindow f(QStringLiteral("Read <b>this</b> <a href=\"https://example.org\">link</a>"));
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         CompactLabel *label = f.label;
         QSignalSpy activated(label, &CompactLabel::linkActivated);
         QApplication::clipboard()->setText(QStringLiteral("before"));
@@ -167,7 +168,7 @@ private slots:
     void linkUnderARestingPointerIsTheCurrentText()
     {
         LabelWindow f(QStringLiteral("<a href=\"https://old.example\">Old notice link</a>"));
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         CompactLabel *label = f.label;
         const QPoint link = compactLabelLinkPoint(label, QStringLiteral("https://old.example"));
         QVERIFY(!link.isNull());
@@ -254,7 +255,7 @@ private slots:
         layout->addStretch();
         window.resize(420, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         CompactLabelLayoutRequests requests(&window);
         QTest::qWait(200);
 

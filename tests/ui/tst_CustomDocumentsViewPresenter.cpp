@@ -1,5 +1,6 @@
 #include "common/DocumentsViewSetup.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "ui/CustomViewPresenterFixture.h"
 
 #include "data/CatalogSearchGroup.h"
@@ -96,7 +97,7 @@ private slots:
 
         DocumentSimpleActionPanel panel;
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, TestTime::scaled(5000)));
         QLabel *label = panel.findChild<QLabel *>(QStringLiteral("actionLabel"));
         QPushButton *action = panel.findChild<QPushButton *>(QStringLiteral("actionButton"));
         QVERIFY(label);

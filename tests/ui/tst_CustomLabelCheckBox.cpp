@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/widgets/CustomLabelCheckBox.h"
 
@@ -34,7 +35,7 @@ private slots:
         box.setText(QStringLiteral("Synchronize attached files with <b>every</b> computer"));
         box.resize(400, 40);
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(QTest::qWaitForWindowExposed(&box, TestTime::scaled(5000)));
         QSignalSpy states(&box, &CustomLabelCheckBox::stateChanged);
         QSignalSpy toggled(&box, &QAbstractButton::toggled);
 

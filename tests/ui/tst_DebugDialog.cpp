@@ -1,6 +1,7 @@
 #include "common/TestRegistry.h"
 
 #include "common/RecordingDesktopOpener.h"
+#include "common/TestTime.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/log/FileDebugLog.h"
 #include "shared/log/LogMessageProcessor.h"
@@ -122,7 +123,7 @@ private slots:
         DebugDialog::createShortcut(&window);
         window.show();
         QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)));
 
         QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         auto *shortcut = window.findChild<DebugDialogShortcut *>();
@@ -133,7 +134,7 @@ private slots:
         QCOMPARE(first->windowTitle(), QStringLiteral("Corvanta Dorazer Debug Console"));
 
         QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)));
         QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(shortcut->debugDialog(), first.data());
         QCOMPARE(window.findChildren<DebugDialogShortcut *>().size(), 1);
@@ -373,7 +374,7 @@ private slots:
         // Tall enough for empty space below the last row.
         console.resize(512, 3000);
         console.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&console));
+        QVERIFY(QTest::qWaitForWindowExposed(&console, TestTime::scaled(5000)));
         QTableView *table = console.settingsTable();
         auto *tabs = console.findChild<QTabWidget *>();
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,

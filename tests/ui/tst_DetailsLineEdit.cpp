@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "ui/GreyTextProbe.h"
 #include "ui/HintProbe.h"
 
@@ -24,7 +25,7 @@ struct DetailsLineEditForm
         layout->addWidget(other, 1);
         window.resize(400, 40);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         focus(other);
     }
 

@@ -1,6 +1,7 @@
 #include "common/ApiTestEnvironment.h"
 #include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "ui/DetailsPaneFixture.h"
 
 #include "shared/settings/Settings.h"
@@ -244,7 +245,7 @@ private slots:
         DetailsNotesPane pane;
         pane.setViews(Filter::View::defaultDetailViews());
         pane.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QVERIFY(QTest::qWaitForWindowExposed(&pane, TestTime::scaled(5000)));
         QTabBar *bar = tabs(pane)->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
         QCOMPARE(pane.currentView(), DetailsNotesPane::NotesView);

@@ -1,3 +1,4 @@
+#include "common/TestTime.h"
 #include "data/sync/SyncedLibrary.h"
 
 #include "data/MergeDataMapper.h"
@@ -238,7 +239,7 @@ private slots:
         ConflictDialogLibrary conflicted(2);
         QVERIFY(conflicted.download());
         ConflictDialogUi ui(conflicted);
-        QVERIFY(QTest::qWaitForWindowExposed(&ui.dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&ui.dialog, TestTime::scaled(5000)));
 
         QWidget *title = ui.editor("serverDocumentDetails")->fieldEditor(DocumentEnums::TitleField);
         title->setFocus(Qt::MouseFocusReason);
@@ -340,7 +341,7 @@ private slots:
         ConflictDialogLibrary conflicted(2);
         QVERIFY(conflicted.download());
         ConflictDialogUi ui(conflicted);
-        QVERIFY(QTest::qWaitForWindowExposed(&ui.dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&ui.dialog, TestTime::scaled(5000)));
         {
             ConflictDialogBoxAnswer answer(QMessageBox::No);
             if (escape)

@@ -1,5 +1,6 @@
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "shared/settings/Settings.h"
 #include "ui/DocumentDetailsDeduplicationPanel.h"
@@ -26,7 +27,7 @@ struct DedupPanelForm
     bool show()
     {
         panel.show();
-        return QTest::qWaitForWindowExposed(&panel);
+        return QTest::qWaitForWindowExposed(&panel, TestTime::scaled(5000));
     }
 
     DocumentDetailsDeduplicationPanel panel;

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/CollectionsFixture.h"
 #include "ui/LibraryPaper.h"
 #include "ui/StylingPlatformScope.h"
@@ -62,7 +63,7 @@ struct DocumentEditorForm
     bool show()
     {
         scroll.show();
-        return QTest::qWaitForWindowExposed(&scroll);
+        return QTest::qWaitForWindowExposed(&scroll, TestTime::scaled(5000));
     }
 
     static QString key(Document::Field field)

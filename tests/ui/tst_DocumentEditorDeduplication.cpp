@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/CollectionsFixture.h"
 #include "data/WrittenDocumentFile.h"
 #include "ui/LibraryPaper.h"
@@ -32,7 +33,7 @@ struct MergeColumnForm
     bool show()
     {
         scroll.show();
-        return QTest::qWaitForWindowExposed(&scroll);
+        return QTest::qWaitForWindowExposed(&scroll, TestTime::scaled(5000));
     }
 
     // A journal article with the values, two attached files and the

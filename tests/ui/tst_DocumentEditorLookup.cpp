@@ -1,5 +1,6 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/CollectionsFixture.h"
 #include "ui/LibraryPaper.h"
 
@@ -54,7 +55,7 @@ struct DocumentEditorLookupForm
     bool show()
     {
         scroll.show();
-        return QTest::qWaitForWindowExposed(&scroll);
+        return QTest::qWaitForWindowExposed(&scroll, TestTime::scaled(5000));
     }
 
     QLineEdit *line(Document::Field field) const

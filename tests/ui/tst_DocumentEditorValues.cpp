@@ -1,5 +1,6 @@
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/CollectionsFixture.h"
 #include "ui/LibraryPaper.h"
 
@@ -53,7 +54,7 @@ struct DocumentEditorValuesForm
     bool show()
     {
         window.show();
-        return QTest::qWaitForWindowExposed(&window);
+        return QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000));
     }
 
     QTextEdit *text(Document::Field field) const

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/DocumentDetailsReadOnlyPanel.h"
 #include "ui/DocumentDetailsReviewPanel.h"
@@ -48,7 +49,7 @@ private slots:
         panel.setSearchByMetadataEnabled(searchByMetadata);
         panel.resize(300, panel.heightForWidth(300));
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, TestTime::scaled(5000)));
 
         auto *label = panel.findChild<QLabel *>(QStringLiteral("detailsLabel"));
         auto *confirm = panel.findChild<QPushButton *>(QStringLiteral("confirmButton"));
@@ -77,7 +78,7 @@ private slots:
         panel.setSearchByMetadataEnabled(true);
         panel.resize(300, panel.heightForWidth(300));
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, TestTime::scaled(5000)));
         auto *search = panel.findChild<QPushButton *>(QStringLiteral("searchButton"));
         auto *lookup = panel.findChild<LookupWidget *>(QStringLiteral("searchLookupWidget"));
         QVERIFY(search && lookup);
@@ -122,7 +123,7 @@ private slots:
         panel.setReadOnly(true);
         panel.resize(300, panel.heightForWidth(300));
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, TestTime::scaled(5000)));
         QStringList shown;
         for (QWidget *child : panel.findChildren<QWidget *>()) {
             if (child->isVisible() && child->parentWidget() == &panel)
@@ -142,7 +143,7 @@ private slots:
         panel.setReason(reason);
         panel.resize(250, panel.heightForWidth(250));
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, TestTime::scaled(5000)));
 
         auto *icon = panel.findChild<QLabel *>(QStringLiteral("label"));
         auto *text = panel.findChild<QLabel *>(QStringLiteral("readOnlyReason"));
@@ -169,7 +170,7 @@ private slots:
         panel.setButton(true, QStringLiteral("Save to Library"));
         panel.resize(300, panel.heightForWidth(300));
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, TestTime::scaled(5000)));
 
         auto *label = panel.findChild<QLabel *>(QStringLiteral("actionLabel"));
         auto *button = panel.findChild<QPushButton *>(QStringLiteral("actionButton"));

@@ -1,6 +1,7 @@
 #include "common/DocumentsViewSetup.h"
 #include "common/PaintRegionRecorder.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "DocumentsTableFixture.h"
 #include "data/Folder.h"
@@ -74,7 +75,7 @@ public:
             entryWindow.resize(800, 400);
             controller->view()->setGeometry(0, 0, 800, 400);
             entryWindow.show();
-            if (!QTest::qWaitForWindowExposed(&entryWindow))
+            if (!QTest::qWaitForWindowExposed(&entryWindow, TestTime::scaled(5000)))
                 return false;
             provider = new DocEntryProvider(model.data(), &searchFilter, &entryWindow);
             controller->setProvider(provider);
@@ -83,7 +84,7 @@ public:
         // The documents view decides which of its lists shows.
         if (mode != DocumentsView::EntryDocView) {
             table.show();
-            if (!QTest::qWaitForWindowExposed(&table))
+            if (!QTest::qWaitForWindowExposed(&table, TestTime::scaled(5000)))
                 return false;
         }
         return !controller || TestTime::waitFor([this] {

@@ -1,5 +1,6 @@
 #include "common/SpontaneousWheel.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "ui/GreyTextProbe.h"
 #include "ui/HintProbe.h"
 
@@ -49,7 +50,7 @@ struct ExpandingTextEditForm
     {
         static_cast<QVBoxLayout *>(window.layout())->addStretch();
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
     }
 
     QWidget window;
@@ -333,7 +334,7 @@ private slots:
         area.resize(300, 200);
         field->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
         area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(QTest::qWaitForWindowExposed(&area, TestTime::scaled(5000)));
         QCOMPARE(area.verticalScrollBar()->value(), 0);
 
         focusField(other);

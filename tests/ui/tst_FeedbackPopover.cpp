@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/dialogs/FeedbackPopover.h"
 
@@ -39,7 +40,7 @@ private slots:
         QFETCH(QString, typed);
         QWidget window;
         QWidget *target = showFeedbackTarget(window);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         FeedbackPopover popover(&window);
         QCOMPARE(popover.parentWidget(), &window); // in the window, not a window of its own
@@ -59,7 +60,7 @@ private slots:
     {
         QWidget window;
         QWidget *target = showFeedbackTarget(window);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         FeedbackPopover popover(&window);
         popover.setCommentLabel(QStringLiteral("Why?"));
         QCOMPARE(popover.findChild<QLabel *>()->text(), QStringLiteral("Why?"));

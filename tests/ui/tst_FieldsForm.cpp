@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "data/FieldDescriptor.h"
 #include "ui/preferences/FieldsForm.h"
@@ -66,7 +67,7 @@ class FieldsFormTest : public QObject
     {
         page.resize(420, 500);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestTime::scaled(5000)));
         chooseType(page, type);
         page.loadSettings();
         QVERIFY(!page.isChanged());

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 
 #include "StoredGlobalSetting.h"
@@ -52,7 +53,7 @@ public:
     bool show()
     {
         view.show();
-        return QTest::qWaitForWindowExposed(&view);
+        return QTest::qWaitForWindowExposed(&view, TestTime::scaled(5000));
     }
 
     QModelIndex row(const QString &value) const
@@ -294,7 +295,7 @@ private slots:
         const QString words = QStringLiteral("\"a long tag\" ,").repeated(120);
         dialog.setMessage(QStringLiteral("Rename all instances of %1 to <b>\"b\"</b>?").arg(words));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         // Wrapped over many lines, inside the largest size the dialog takes.
         QVERIFY2(label->height() > 5 * label->fontMetrics().height(),
                  qPrintable(QString::number(label->height())));

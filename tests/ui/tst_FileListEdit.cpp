@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "data/DocumentFile.h"
 #include "shared/settings/Locations.h"
@@ -54,7 +55,7 @@ struct FileListEditForm
     bool show()
     {
         window.show();
-        return QTest::qWaitForWindowExposed(&window);
+        return QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000));
     }
 
     static void clickCentre(QWidget *widget)
@@ -275,7 +276,7 @@ private slots:
         FileDisplay display;
         display.resize(200, 24);
         display.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        QVERIFY(QTest::qWaitForWindowExposed(&display, TestTime::scaled(5000)));
         QSignalSpy clicks(&display, &FileDisplay::clicked);
         const QPoint press(10, 10);
         sendUiMouse(&display, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);

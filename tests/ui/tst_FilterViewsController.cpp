@@ -2,6 +2,7 @@
 #include "common/ProfileServiceSubstitute.h"
 #include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 #include "ui/LibraryPaper.h"
 
@@ -285,7 +286,7 @@ private slots:
                      FilterViewsFixture::web(QStringLiteral("Local"), localUrl), internalView});
             f.controller->setFilter(f.library);
             f.window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+            QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
             QCOMPARE(f.controller->currentWebView(), static_cast<WebView *>(nullptr));
 
             const auto loads
@@ -348,7 +349,7 @@ private slots:
                                          QUrl::fromLocalFile(dir.filePath("missing.html")))});
         f.controller->setFilter(f.library);
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         f.tabBar->setCurrentIndex(1);
         QTRY_COMPARE_WITH_TIMEOUT(f.controller->offline, QList<int> {1}, 15000);
     }

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "shared/settings/Locations.h"
 #include "ui/FolderImportDialog.h"
@@ -62,7 +63,7 @@ private slots:
         QFETCH(QString, box);
         FolderImportDialog dialog(nullptr, FolderImportDialog::Mode(mode));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         QCOMPARE(dialog.windowTitle(), title);
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(), label);
         QCOMPARE(subfolders(dialog)->text(), box);

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/CollectionsFixture.h"
 
 #include "PaintedTextRecorder.h"
@@ -70,7 +71,7 @@ public:
     {
         view.expandAll();
         view.show();
-        return QTest::qWaitForWindowExposed(&view);
+        return QTest::qWaitForWindowExposed(&view, TestTime::scaled(5000));
     }
 
     QModelIndex indexOf(const Filter *filter) const

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "importExport/FolderManagerImport.h"
 #include "libCorvanta/Uuid.h"
@@ -65,7 +66,7 @@ class FolderMonitorFormTest : public QObject
     void open(FolderMonitorForm &form)
     {
         form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(QTest::qWaitForWindowExposed(&form, TestTime::scaled(5000)));
         form.initialize();
         DirModelCheckable *dirs = model(form);
         for (const QString &folder : {QString(), QStringLiteral("x"), QStringLiteral("x/a")}) {

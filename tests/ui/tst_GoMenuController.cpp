@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "MenuClicks.h"
 #include "ui/actions/ActionStateGroup.h"
@@ -90,7 +91,7 @@ private slots:
         QFETCH(QKeySequence, keys);
         QFETCH(int, move);
         Window go;
-        QVERIFY(QTest::qWaitForWindowActive(&go.window));
+        QVERIFY(QTest::qWaitForWindowActive(&go.window, TestTime::scaled(5000)));
         GoMenuTestViewer first;
         GoMenuTestViewer second;
         const QList<int> expectedMoves = move < 0 ? QList<int>() : QList<int> {move};
@@ -114,7 +115,7 @@ private slots:
     void theWholeMenuFollowsTheViewerState()
     {
         Window go;
-        QVERIFY(QTest::qWaitForWindowActive(&go.window));
+        QVERIFY(QTest::qWaitForWindowActive(&go.window, TestTime::scaled(5000)));
         GoMenuTestViewer viewer;
         go.current = &viewer;
         ActionStateManager states;

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/widgets/GreyText.h"
 
@@ -59,7 +60,7 @@ private slots:
         other->setGeometry(0, 40, 200, 30);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)));
         (focused ? target : other)->setFocus();
         QTRY_COMPARE(target->hasFocus(), focused);
 

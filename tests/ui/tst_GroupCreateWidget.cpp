@@ -2,6 +2,7 @@
 #include "common/ProfileServiceSubstitute.h"
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/sync/FreshGroupServices.h"
 
 #include "data/Group.h"
@@ -24,7 +25,7 @@ struct GroupCreateFixture
         , finished(&panel, &GroupBaseWidget::finished)
     {
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, TestTime::scaled(5000)));
     }
 
     // A substitute profile service in place of the real one.

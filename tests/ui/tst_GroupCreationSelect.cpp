@@ -1,5 +1,6 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/sync/FreshGroupServices.h"
 
 #include "data/DocumentCopyMovePolicy.h"
@@ -104,7 +105,7 @@ private slots:
     {
         SyncedCollectionsFixture f;
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         f.presenter->selectAllDocuments();
         Filter *before = f.presenter->currentFilter();
         // The presenter's report of that selection comes queued; a report
@@ -147,7 +148,7 @@ private slots:
     {
         SyncedCollectionsFixture f;
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         auto *library = qobject_cast<Group *>(f.store->groupFromId(0));
         auto *folder = new Folder(QStringLiteral("Thesis"), nullptr, library, nullptr, false);
         library->addFolders({folder});

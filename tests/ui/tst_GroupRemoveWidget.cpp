@@ -2,6 +2,7 @@
 #include "common/ProfileServiceSubstitute.h"
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/sync/FreshGroupServices.h"
 
 #include "data/Group.h"
@@ -106,7 +107,7 @@ private slots:
         GroupRemoveWidget panel(f.record, &log);
         QSignalSpy finished(&panel, &GroupBaseWidget::finished);
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, TestTime::scaled(5000)));
 
         QCOMPARE(panel.objectName(), QStringLiteral("GroupRemoveWidget"));
         QCOMPARE(labelText(panel, "labelTitle"), question);
@@ -143,7 +144,7 @@ private slots:
         GroupRemoveWidget panel(f.record, nullptr);
         QSignalSpy finished(&panel, &GroupBaseWidget::finished);
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, TestTime::scaled(5000)));
         QPushButton *remove = button(panel, "remove");
 
         // The server fails the first removal with no message of its own.
@@ -174,7 +175,7 @@ private slots:
         GroupRemoveWidget panel(f.record, &log);
         QSignalSpy finished(&panel, &GroupBaseWidget::finished);
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, TestTime::scaled(5000)));
         QTest::mouseClick(button(panel, "cancel"), Qt::LeftButton);
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().value<Filter *>(), static_cast<Filter *>(&f.group));

@@ -1,6 +1,7 @@
 #include "common/ProfileServiceSubstitute.h"
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/CollectionsFixture.h"
 #include "ui/GroupHeaderFixture.h"
 
@@ -109,7 +110,7 @@ private slots:
         folder->setCreatorProfileUrl(link);
         f.header->setFilter(folder);
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         QCOMPARE(f.header->titleText().contains(QLatin1String("<a href")), opens);
 
         // The user reaches the link with the keyboard and follows it.
@@ -143,7 +144,7 @@ private slots:
         Folder *groupFolder
                 = f.collections.addFolder(f.collections.shared.data(), QStringLiteral("In group"));
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         QPushButton *button = f.header->editSettingsButton();
 
         f.header->setFilter(f.collections.library);

@@ -1,5 +1,6 @@
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "localData/Event.h"
 #include "localData/FakeEventLog.h"
@@ -111,7 +112,7 @@ private slots:
         HelpAccessWidget dialog(&log);
         dialog.setObjectName(QStringLiteral("HelpPageDialog"));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
 
         QLabel *learnHow = label(dialog, "altContent2LearnHow");
         const QString url = linkOf(learnHow);
@@ -133,7 +134,7 @@ private slots:
         FakeEventLog log;
         HelpAccessWidget dialog(&log);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("readOnlineGuidesButton")),
                           Qt::LeftButton);
         QTRY_COMPARE(opener.opened.size(), 1);
@@ -153,7 +154,7 @@ private slots:
         RecordingDesktopOpener opener;
         HelpAccessWidget dialog(nullptr);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         for (int i = 1; i <= 4; ++i)
             QTest::mouseClick(dialog.findChild<QPushButton *>(
                                       QStringLiteral("altContent%1TitleImage").arg(i)),

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ItemCheckBoxClick.h"
 
@@ -51,7 +52,7 @@ class ImportFolderPdfsDialogTest : public QObject
     static void show(QWidget *dialog)
     {
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, TestTime::scaled(5000)));
     }
 
     static void clickCheckBox(QTableView *view, int row)

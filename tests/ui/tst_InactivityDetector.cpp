@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 
 #include "localData/Event.h"
@@ -42,7 +43,7 @@ private slots:
         detector.setClock([&now] { return now; });
         window.installEventFilter(&detector);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         now = now.addSecs(pause);
         QTest::keyClick(&window, Qt::Key_A);

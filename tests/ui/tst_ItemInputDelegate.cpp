@@ -2,6 +2,7 @@
 
 #include "DocumentsTableFixture.h"
 #include "common/RecordingDocumentObserver.h"
+#include "common/TestTime.h"
 #include "ui/widgets/RichTextDelegate.h"
 
 #include <QHelpEvent>
@@ -362,8 +363,8 @@ private slots:
         dropped->setItemDelegate(&input);
         dropped->move(kept.frameGeometry().right() + 40, kept.y());
         dropped->show();
-        QVERIFY(QTest::qWaitForWindowExposed(&kept));
-        QVERIFY(QTest::qWaitForWindowExposed(dropped));
+        QVERIFY(QTest::qWaitForWindowExposed(&kept, TestTime::scaled(5000)));
+        QVERIFY(QTest::qWaitForWindowExposed(dropped, TestTime::scaled(5000)));
 
         // The dropped view holds the hover and has rows waiting to animate.
         moveMouse(dropped->viewport(), dropped->visualRect(model.index(0, 0)).center());

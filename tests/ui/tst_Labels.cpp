@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/LabelLinkNoUnderlined.h"
@@ -86,7 +87,7 @@ private slots:
         layout->addWidget(new QLabel(QStringLiteral("End")));
         window.resize(160, 40);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         const int textWidth = label->fontMetrics().horizontalAdvance(m_longText);
         QVERIFY(window.minimumSizeHint().width() < textWidth);
@@ -119,7 +120,7 @@ private slots:
         label->setText(m_longText);
         window.resize(120, 40);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         const QString narrow = label->text();
         QVERIFY(narrow.endsWith(QChar(0x2026)));
 
@@ -140,7 +141,7 @@ private slots:
         layout->addWidget(padded, 0, Qt::AlignLeft | Qt::AlignTop);
         window.resize(300, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         QCOMPARE(padded->size(), plain->size() + QSize(8, 4));
 
         padded->setHorizontalPadding(1);
@@ -154,7 +155,7 @@ private slots:
         label.setText(QStringLiteral("Visit <a href=\"https://example.org\">the site</a> now"));
         label.resize(label.sizeHint() + QSize(20, 10));
         label.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QVERIFY(QTest::qWaitForWindowExposed(&label, TestTime::scaled(5000)));
         const QImage plain = label.grab().toImage();
         QSignalSpy hovered(&label, &QLabel::linkHovered);
 
@@ -214,7 +215,7 @@ private slots:
         LabelWithPixmap view;
         view.resize(300, 60);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestTime::scaled(5000)));
         QObject *object = &view;
         QCOMPARE(qobject_cast<NotificationView *>(object), static_cast<NotificationView *>(&view));
         QList<QLabel *> labels = view.findChildren<QLabel *>();

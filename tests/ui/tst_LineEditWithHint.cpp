@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/HintProbe.h"
 
@@ -39,7 +40,7 @@ private slots:
         edit->setHint(QStringLiteral("Search..."));
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)));
         if (focused)
             QTest::mouseClick(edit, Qt::LeftButton);
         else

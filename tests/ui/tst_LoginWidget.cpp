@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "shared/settings/Settings.h"
 #include "ui/dialogs/LoginWidget.h"
@@ -95,7 +96,7 @@ private slots:
     {
         LoginWidget widget(QStringLiteral("old@example.com"), true);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
         QLineEdit *email = loginField(widget, "emailEdit");
         QLineEdit *password = loginField(widget, "passwordEdit");
         email->clear();
@@ -132,7 +133,7 @@ private slots:
         auto *widget = new LoginWidget(QStringLiteral("ann@example.com"), false, &window);
         widget->move(0, 30);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         other->setFocus();
         widget->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(loginField(*widget, "passwordEdit")->hasFocus());

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/LookupWidget.h"
 #include "ui/widgets/ImageButton.h"
@@ -26,7 +27,7 @@ struct LookupWidgetForm
         layout->addWidget(lookup);
         window.resize(300, 40);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
     }
 
     QLabel *visibleLabel(bool withText) const

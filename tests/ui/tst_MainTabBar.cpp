@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "ui/StylingPlatformScope.h"
 #include "ui/UiMouse.h"
 
@@ -82,7 +83,7 @@ private slots:
         QFETCH(Platform::OperatingSystem, styling);
         StylingPlatformScope scope(styling);
         TabBarWindow tabs(1);
-        QVERIFY(QTest::qWaitForWindowExposed(&tabs.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs.window, TestTime::scaled(5000)));
         QSignalSpy closeRequests(tabs.bar, &QTabBar::tabCloseRequested);
 
         QTest::mouseClick(tabs.bar, Qt::MiddleButton, Qt::NoModifier,
@@ -105,7 +106,7 @@ private slots:
     {
         StylingPlatformScope scope(Platform::Mac);
         TabBarWindow tabs(2);
-        QVERIFY(QTest::qWaitForWindowExposed(&tabs.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs.window, TestTime::scaled(5000)));
         QSignalSpy closeRequests(tabs.bar, &QTabBar::tabCloseRequested);
         auto button = [&tabs](int tab) {
             return qobject_cast<TabCloseButton *>(tabs.bar->tabButton(tab, QTabBar::LeftSide));
@@ -168,7 +169,7 @@ private slots:
         TabBarWindow tabs(2);
         new TabBarShortcuts(tabs.bar);
         tabs.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&tabs.window));
+        QVERIFY(QTest::qWaitForWindowActive(&tabs.window, TestTime::scaled(5000)));
         tabs.bar->setCurrentIndex(start);
 
         QTest::keySequence(&tabs.window, keys);
@@ -185,7 +186,7 @@ private slots:
         button->resize(button->sizeHint());
         window.resize(100, 100);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         QCOMPARE(button->sizeHint(), QSize(14, 14));
 
         const QImage mouseOver(QStringLiteral(":/images/mac/tab-close-button-mouseover.png"));
@@ -249,7 +250,7 @@ private slots:
         LibraryTabStackController controller(stack, folders, documents);
         window.resize(300, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         auto clickRow = [folders, &model](int row) {
             QTest::mouseClick(folders->viewport(), Qt::LeftButton, Qt::NoModifier,

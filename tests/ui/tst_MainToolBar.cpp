@@ -1,5 +1,6 @@
 #include "common/ProfileServiceSubstitute.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "ui/StoredGlobalSetting.h"
 #include "ui/StylingPlatformScope.h"
 
@@ -116,7 +117,7 @@ private slots:
         Settings::global()->setValue(Settings::Feature_ColoredAnnotations, colouredAnnotations);
         ToolBarWindow window;
         window.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window, TestTime::scaled(5000)));
         const QList<ToolBarActionWidget *> found = window.buttonsBeforeSpacer();
         QCOMPARE(found.size(), slotCount);
         QVERIFY(found.first()->containsAction(window.proxy(ActionFactory::Select)));
@@ -134,7 +135,7 @@ private slots:
     {
         ToolBarWindow window;
         window.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window, TestTime::scaled(5000)));
         auto *citation = qobject_cast<ToolBarActionWidget *>(
                 window.toolBar->getActionButtonWidget(ActionFactory::SendCitation));
         QVERIFY(citation);
@@ -159,7 +160,7 @@ private slots:
     {
         ToolBarWindow window;
         window.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window, TestTime::scaled(5000)));
         QCOMPARE(window.layoutMenu.actions().size(), 1);
         QAction *showText = window.layoutMenu.actions().first();
         QCOMPARE(showText->text(), QStringLiteral("Show Text"));
@@ -184,7 +185,7 @@ private slots:
         {
             ToolBarWindow window;
             window.window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+            QVERIFY(QTest::qWaitForWindowExposed(&window.window, TestTime::scaled(5000)));
             QStringList titles;
             for (QLabel *caption : window.captions()) {
                 QVERIFY(caption->isVisible());
@@ -206,7 +207,7 @@ private slots:
         }
         ToolBarWindow next;
         next.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&next.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&next.window, TestTime::scaled(5000)));
         QVERIFY(!next.layoutMenu.actions().first()->isChecked());
         QVERIFY(!next.captions().isEmpty());
         for (QLabel *caption : next.captions())
@@ -217,7 +218,7 @@ private slots:
     {
         ToolBarWindow window;
         window.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window, TestTime::scaled(5000)));
         auto sendUserEvent = [&window] {
             QEvent event(QEvent::User);
             QApplication::sendEvent(&window.window, &event);
@@ -290,7 +291,7 @@ private slots:
         styledTop->setStyleSheet(QStringLiteral("QWidget { background: white; }"));
         styled->setText(QStringLiteral("x"));
         top.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        QVERIFY(QTest::qWaitForWindowExposed(&top, TestTime::scaled(5000)));
         QVERIFY(styled->palette().color(QPalette::WindowText) != QColor(200, 0, 0));
 
         setStylePropertyRecursive(&top, "os", QStringLiteral("mac"));

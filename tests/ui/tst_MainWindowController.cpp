@@ -1,5 +1,6 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "citationFormat/StyleFixtures.h"
 #include "data/sync/FreshGroupServices.h"
 #include "data/sync/LeavingOutSteps.h"
@@ -274,7 +275,7 @@ private slots:
         ControllerWindow w;
         w.viewMode = 2;
         w.widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w.widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&w.widget, TestTime::scaled(5000)));
         w.libraryBar->addNotification(Notification::Pointer(
                 new Notification(QIcon(), QStringLiteral("Syncing"), false)));
         QVERIFY(w.libraryBar->currentNotification());

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/MessageDialog.h"
 #include "ui/MessageDialogSpacer.h"
@@ -141,7 +142,7 @@ private slots:
         QCOMPARE(spacerCount(&dialog), 1);
         QCOMPARE(dialog.minimumWidth(), 520);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         // QMessageBox fixes its size when shown; the spacer keeps it wide.
         QVERIFY(dialog.width() >= 520);
     }

@@ -2,6 +2,7 @@
 #include "WebDialogTesting.h"
 #include "common/MessageBoxWatcher.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/CollectionsFixture.h"
 #include "importExport/ImportJobFixture.h"
 
@@ -291,7 +292,7 @@ private slots:
         MyPublicationsContainerDialog container(dragDrop, info, nullptr);
         container.resize(640, 420);
         container.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&container));
+        QVERIFY(QTest::qWaitForWindowExposed(&container, TestTime::scaled(5000)));
         auto *stack = container.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
         QVERIFY(stack);
         QCOMPARE(stack->count(), 4);
@@ -332,7 +333,7 @@ private slots:
     {
         MyPublicationsDragDropDialog page(nullptr);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestTime::scaled(5000)));
         QSignalSpy imports(&page, &MyPublicationsDragDropDialog::importFiles);
         auto *button = page.findChild<QPushButton *>(QStringLiteral("importPushButton"));
         QVERIFY(button);
@@ -368,7 +369,7 @@ private slots:
                 handler >= 0 ? new MyPublicationsTestDropHandler(handler == 1) : nullptr);
         page.setDropHandler(dropHandler.data());
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestTime::scaled(5000)));
         QVERIFY(page.acceptDrops());
 
         QMimeData data;

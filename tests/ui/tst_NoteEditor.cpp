@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "localData/Annotation.h"
 #include "shared/settings/Settings.h"
@@ -67,7 +68,7 @@ private slots:
         layout->addStretch();
         window.resize(340, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         QCOMPARE(editor->noteColor(), QColor(251, 235, 97));
         // The first paint fits the editor to its one empty line.
@@ -110,7 +111,7 @@ private slots:
         NoteEditor editor(NoteEditor::Embedded);
         editor.resize(325, 115);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, TestTime::scaled(5000)));
         QSignalSpy deleted(&editor, &NoteEditor::deleteThisNote);
         auto *trash = part<QPushButton>(&editor, "trashButton");
         auto *confirm = part<QLabel>(&editor, "confirmLabel");
@@ -171,7 +172,7 @@ private slots:
         editor.setAuthor(QStringLiteral("Ada Lovelace"));
         editor.resize(325, 115);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, TestTime::scaled(5000)));
         QCOMPARE(toolTipAt(&editor, barPoint(&editor, where.toLatin1().constData())), expected);
     }
 
@@ -180,7 +181,7 @@ private slots:
         NoteEditor editor(NoteEditor::Embedded | NoteEditor::ReadOnly);
         editor.resize(325, 115);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, TestTime::scaled(5000)));
         QSignalSpy edited(&editor, &NoteEditor::edited);
         QVERIFY(!part<QPushButton>(&editor, "trashButton")->isEnabled());
         QVERIFY(editor.isReadOnly());
@@ -220,7 +221,7 @@ private slots:
         layout->addWidget(editor);
         window.show();
         QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)));
         editor->setNote(QStringLiteral("Stored"));
         QSignalSpy edited(editor, &NoteEditor::edited);
 
@@ -241,7 +242,7 @@ private slots:
         editor.resize(325, 115);
         editor.show();
         QApplication::setActiveWindow(&editor);
-        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QVERIFY(QTest::qWaitForWindowActive(&editor, TestTime::scaled(5000)));
         QSignalSpy edited(&editor, &NoteEditor::edited);
         auto *mark = part<QComboBox>(&editor, "colorButton");
 
@@ -286,7 +287,7 @@ private slots:
         NoteEditor editor(NoteEditor::Embedded);
         editor.resize(325, 115);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, TestTime::scaled(5000)));
         QSignalSpy edited(&editor, &NoteEditor::edited);
         QSignalSpy typed(&editor,
                          qOverload<const QString &, const QString &>(&NoteEditor::textChanged));
@@ -332,7 +333,7 @@ private slots:
         layout->addStretch();
         window.resize(340, 1200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         text(editor)->setFocus();
         QTest::keyClicks(text(editor), QStringLiteral("one"));
         QCoreApplication::processEvents();
@@ -356,7 +357,7 @@ private slots:
         viewport.resize(600, 800);
         auto *editor = new NoteEditor(NoteEditor::Options(), &viewport);
         viewport.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewport));
+        QVERIFY(QTest::qWaitForWindowExposed(&viewport, TestTime::scaled(5000)));
         editor->move(10, 10);
         editor->show();
         QCOMPARE(editor->maximumHeight(), 275);

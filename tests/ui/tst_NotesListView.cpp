@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/NotesLibrary.h"
 
@@ -77,7 +78,7 @@ class NotesListViewTest : public QObject
     {
         view->resize(340, 700);
         view->show();
-        return QTest::qWaitForWindowExposed(view);
+        return QTest::qWaitForWindowExposed(view, TestTime::scaled(5000));
     }
 
 private slots:
@@ -349,12 +350,12 @@ private slots:
         widget.hide();
         widget.setDocument(second, otherHash, 1);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
         QTRY_COMPARE(texts(editors(&widget)), QStringList({"second upper", "second lower"}));
 
         // What the user types goes into the note shown.
         QApplication::setActiveWindow(&widget);
-        QVERIFY(QTest::qWaitForWindowActive(&widget));
+        QVERIFY(QTest::qWaitForWindowActive(&widget, TestTime::scaled(5000)));
         auto *text = editors(&widget).at(0)->findChild<QPlainTextEdit *>(QStringLiteral("note"));
         text->setFocus();
         QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
@@ -391,7 +392,7 @@ private slots:
 
         // Writing in it makes it the user's.
         QApplication::setActiveWindow(&widget);
-        QVERIFY(QTest::qWaitForWindowActive(&widget));
+        QVERIFY(QTest::qWaitForWindowActive(&widget, TestTime::scaled(5000)));
         auto *text = editors(&widget).at(0)->findChild<QPlainTextEdit *>(QStringLiteral("note"));
         text->setFocus();
         QTest::keyClicks(text, QStringLiteral("!"));

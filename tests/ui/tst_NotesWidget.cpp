@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "data/Document.h"
 #include "ui/GreyTextProbe.h"
@@ -76,7 +77,7 @@ class NotesWidgetTest : public QObject
         widget->resize(320, 520);
         widget->show();
         QApplication::setActiveWindow(widget);
-        return QTest::qWaitForWindowActive(widget);
+        return QTest::qWaitForWindowActive(widget, TestTime::scaled(5000));
     }
     static bool focusText(NotesWidget *widget)
     {

@@ -1,5 +1,6 @@
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/ExternalLinkHandler.h"
 #include "ui/GenericLinkHandler.h"
@@ -126,7 +127,7 @@ private slots:
         QObject::connect(&label, &QLabel::linkActivated, notification.data(),
                          &Notification::linkActivated);
         label.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QVERIFY(QTest::qWaitForWindowExposed(&label, TestTime::scaled(5000)));
         // Walk the label until the pointer turns into a hand over the link.
         QPoint onLink;
         for (int x = 0; x < label.width() && onLink.isNull(); ++x) {

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/NotificationBar.h"
 #include "ui/NotificationPanel.h"
@@ -93,7 +94,7 @@ private slots:
     void aSecondNotificationReplacesTheFirstWithoutClosingIt()
     {
         BarFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         QCOMPARE(f.bar->height(), 0);
         auto first = barNotice(QStringLiteral("first"));
         auto second = barNotice(QStringLiteral("second"));
@@ -130,7 +131,7 @@ private slots:
         QFETCH(bool, replacing);
         QFETCH(QList<int>, highlightStarts);
         BarFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         f.bar->setFlashingEnabled(flashing);
         if (replacing)
             QVERIFY(f.addAndOpen(barNotice(QStringLiteral("first"))));
@@ -184,7 +185,7 @@ private slots:
     void autoDismissCountsFromTheLastNotification()
     {
         BarFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         f.bar->setAutoDismissDelay(3000);
         auto first = barNotice(QStringLiteral("first"));
         auto second = barNotice(QStringLiteral("second"));
@@ -216,7 +217,7 @@ private slots:
     void anActionButtonTriggersThenDismisses()
     {
         BarFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         auto notification = barNotice(QStringLiteral("Sync failed"));
         notification->addAction(7, QStringLiteral("Retry"));
         notification->addAction(9, QStringLiteral("Details"));
@@ -245,7 +246,7 @@ private slots:
     void closeButtonClosesAndRollsUp()
     {
         BarFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         auto notification = barNotice(QStringLiteral("Done"));
         notification->setCloseActionText(QStringLiteral("OK"));
         QSignalSpy closed(notification.data(), &Notification::closed);
@@ -267,7 +268,7 @@ private slots:
     void fewerActionsHideTheSpareButtons()
     {
         BarFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         auto four = barNotice(QStringLiteral("four"));
         for (int id = 1; id <= 4; ++id)
             four->addAction(id, QStringLiteral("Action %1").arg(id));
@@ -300,7 +301,7 @@ private slots:
     void busyShowsTheSpinnerAndAnIconItsPlace()
     {
         BarFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         auto *throbber
                 = f.bar->findChild<ThrobberWidget *>(QStringLiteral("notificationBarThrobber"));
         auto *icon = f.bar->findChild<QLabel *>(QStringLiteral("notificationBarIconLabel"));
@@ -327,7 +328,7 @@ private slots:
     void linksOfTheTextGoToTheShownNotification()
     {
         BarFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         const QString text = QStringLiteral("<a href=\"corvanta://sync\">Sync now</a>");
         auto first = QSharedPointer<BarLinkRecordingNotification>::create(QIcon(), text, false);
         auto second = QSharedPointer<BarLinkRecordingNotification>::create(QIcon(), text, false);
@@ -354,7 +355,7 @@ private slots:
     void textIsShownAsRichText()
     {
         BarFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         QVERIFY(f.addAndOpen(Notification::create(
                 QStringLiteral("Showing documents tagged &quot;b&quot; &amp; c"), false)));
         auto *label = f.bar->findChild<CompactLabel *>(QStringLiteral("notificationBarTextLabel"));
@@ -365,7 +366,7 @@ private slots:
     void dismissingAnEmptyBarDoesNothing()
     {
         BarFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         QSignalSpy started(f.bar, &SlidingContainerWidget::slideStarted);
         QSignalSpy closed(f.bar, &SlidingContainerWidget::closed);
         f.bar->dismissNotification();
@@ -391,7 +392,7 @@ private slots:
         panel->setFixedSize(120, 30);
         layout->addWidget(panel);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         QCOMPARE(panel->palette().color(QPalette::Active, QPalette::WindowText),
                  QColor(34, 34, 34));
         QCOMPARE(panel->palette().color(QPalette::Disabled, QPalette::WindowText),

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/LoadDataStoreNotification.h"
 #include "ui/NotificationDialog.h"
@@ -71,7 +72,7 @@ private slots:
         NotificationDialog dialog(notification);
         QVERIFY(!dialog.isVisible());
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         QVERIFY(spinner(dialog)->isVisible());
         notification->setBusy(false);
         QVERIFY(dialog.isVisible());
@@ -84,7 +85,7 @@ private slots:
                 = Notification::create(QStringLiteral("Busy"), true);
         NotificationDialog dialog(notification);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         QVERIFY(!dialog.close());
         QVERIFY(dialog.isVisible());
 

@@ -1,5 +1,6 @@
 #include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "OnBoardingParts.h"
 
 #include "localData/Event.h"
@@ -325,7 +326,7 @@ private slots:
         QSignalSpy rejected(dialog.data(), &QDialog::rejected);
         QSignalSpy accepted(dialog.data(), &QDialog::accepted);
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.data(), TestTime::scaled(5000)));
         if (escape)
             QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(),
                             Qt::Key_Escape);

@@ -1,6 +1,7 @@
 #include "common/RecordingDesktopOpener.h"
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "OnBoardingParts.h"
 
 #include "localData/Event.h"
@@ -474,7 +475,7 @@ private slots:
         // The offscreen platform does not hand activation back when a modal
         // dialog closes, as a window system does.
         QApplication::setActiveWindow(wizard.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(wizard.dialog));
+        QVERIFY(QTest::qWaitForWindowActive(wizard.dialog, TestTime::scaled(5000)));
         opened = modalOpenedBy([&] {
             QTest::keyClick(wizard.email(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
         });

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "organizer/OrganizerTestLibrary.h"
 #include "ui/OrganizerDrag.h"
 
@@ -384,7 +385,7 @@ private slots:
         m_organizer.setRenameFileFormat(QStringLiteral("%t"));
         RenameDialog dialog(&m_organizer, {});
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
         QVERIFY(ok->isEnabled());
 

@@ -1,5 +1,6 @@
 #include "common/MessageBoxWatcher.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "ui/FormField.h"
 #include "organizer/OrganizerTestLibrary.h"
 #include "ui/StoredGlobalSetting.h"
@@ -67,7 +68,7 @@ class OrganizerPreferencesControllerTest : public QObject
         page.loadSettings();
         page.resize(560, 420);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestTime::scaled(5000)));
         QVERIFY(!page.isChanged());
     }
 
@@ -311,7 +312,7 @@ private slots:
         auto *remove = formField<QPushButton>(&dialog, "deleteArchivedButton");
         dialog.scan();
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         const QString found = QStringLiteral(
                 "%1 files were found in this folder which are not in your Corvanta library.");
         QTRY_COMPARE(label->text(), found.arg(3));

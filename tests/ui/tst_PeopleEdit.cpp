@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 
 #include "data/DocumentsModel.h"
@@ -49,7 +50,7 @@ struct PeopleEditWindow
     {
         window.show();
         QApplication::setActiveWindow(&window);
-        if (!QTest::qWaitForWindowActive(&window))
+        if (!QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)))
             return false;
         editor->setFocus();
         return TestTime::waitFor([this] { return editor->hasFocus(); });
@@ -118,7 +119,7 @@ private slots:
         layout->addWidget(other);
         window.show();
         QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)));
         editor->setFocus();
         QTRY_VERIFY(editor->hasFocus());
         QTest::keyClicks(editor, QStringLiteral("beta, alpha;delta, gamma"));
@@ -277,7 +278,7 @@ private slots:
         window.editor->setPlainText(QStringLiteral("Smith, john\nalpha beta"));
         window.editor->document()->setModified(false);
         window.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window, TestTime::scaled(5000)));
         // Painting the short form reads the people too.
         window.editor->repaint();
         QCOMPARE(window.editor->inactiveText(), QStringLiteral("j. Smith, alpha beta"));

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/widgets/PopoverWidget.h"
 
@@ -78,7 +79,7 @@ private slots:
         QWidget *target = f.target;
         PopoverWidget &popover = f.popover;
         popover.setPreferredArrowOffset(offset);
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         popover.popup(target, target->rect(), Qt::UpArrow);
         QCOMPARE(popover.width(), 260);
         QCOMPARE(popover.currentArrow(), Qt::UpArrow);
@@ -99,7 +100,7 @@ private slots:
                          QRect(150, 20, 40, 20), QSize(100, 50));
         QWidget *target = f.target;
         PopoverWidget &popover = f.popover;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         popover.popup(target, target->rect(), Qt::UpArrow);
         const QImage image = popover.grab().toImage().convertToFormat(QImage::Format_ARGB32);
         // Below the outline, inside the 20 pixels of shadow border.
@@ -125,7 +126,7 @@ private slots:
         auto *other = new QLineEdit(&window);
         other->setGeometry(10, 250, 100, 24);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)));
         other->setFocus();
         PopoverWidget popover(PopoverWidget::ParentContainer, &window);
         popover.setContentWidget(new QLabel(QStringLiteral("content")));
@@ -159,7 +160,7 @@ private slots:
         QWidget &window = f.window;
         QWidget *target = f.target;
         PopoverWidget &popover = f.popover;
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         popover.popup(target, target->rect(), Qt::UpArrow);
         QVERIFY(popover.isWindow());
         const QPoint before = popover.pos();
@@ -198,7 +199,7 @@ private slots:
         content->setFixedSize(100, 60);
         popover.setContentWidget(content);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         QSignalSpy shown(&popover, &PopoverWidget::shown);
         popover.popup(target, target->rect(), Qt::UpArrow);
@@ -221,7 +222,7 @@ private slots:
         target->setGeometry(10, 10, 50, 20);
         window.resize(300, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         PopoverWidget popover(PopoverWidget::ParentContainer, &window);
         QSignalSpy dismissed(&popover, &PopoverWidget::dismissed);
         popover.popup(target, target->rect(), Qt::UpArrow);

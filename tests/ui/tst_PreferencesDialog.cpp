@@ -1,5 +1,6 @@
 #include "common/MessageBoxWatcher.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "common/ThreadGate.h"
 #include "data/sync/SyncedLibrary.h"
 #include "organizer/OrganizerTestLibrary.h"
@@ -114,7 +115,7 @@ class PreferencesDialogTest : public QObject
     static void show(PreferencesDialog *dialog)
     {
         dialog->open();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, TestTime::scaled(5000)));
     }
 
     static QPushButton *button(PreferencesDialog *dialog, QDialogButtonBox::StandardButton which)

@@ -2,6 +2,7 @@
 
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestHttpServer.h"
+#include "common/TestTime.h"
 #include "network/ConnectionTester.h"
 #include "network/NetworkAccess.h"
 #include "shared/settings/GlobalSettingStore.h"
@@ -211,7 +212,7 @@ private slots:
 
         ProxySettingsForm form;
         form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(QTest::qWaitForWindowExposed(&form, TestTime::scaled(5000)));
         form.loadSettings();
         // Loading tests the stored settings once.
         QTRY_COMPARE_WITH_TIMEOUT(proxyTestMessage(&form), proxySuccessText + proxyRestartText,
@@ -344,7 +345,7 @@ private slots:
                 page->initialize();
         });
         tabs.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs, TestTime::scaled(5000)));
         QTRY_VERIFY_WITH_TIMEOUT(!proxyTestMessage(form).isEmpty(), 15000);
         const QString message = proxyTestMessage(form);
 
@@ -367,7 +368,7 @@ private slots:
             ProxySettingsDialog dialog;
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Proxy Settings"));
             dialog.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
             QTest::keyClick(proxyField<QComboBox>(&dialog, "proxyTypeField"), Qt::Key_Down);
             QTest::keyClicks(proxyField<QLineEdit>(&dialog, "serverField"),
                              QStringLiteral("escaped.example"));
@@ -381,7 +382,7 @@ private slots:
 
         ProxySettingsDialog dialog;
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         QTest::keyClick(proxyField<QComboBox>(&dialog, "proxyTypeField"), Qt::Key_Down);
         QTest::keyClicks(proxyField<QLineEdit>(&dialog, "serverField"),
                          QStringLiteral("accepted.example"));

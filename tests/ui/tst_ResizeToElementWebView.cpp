@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/ResizeToElementWebView.h"
 
@@ -50,7 +51,7 @@ private slots:
         QVERIFY(!page->sizeHint().isValid());
         view.resize(120, 80);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestTime::scaled(5000)));
 
         QTRY_COMPARE_WITH_TIMEOUT(page->sizeHint().height(), 120, 20000);
         QCOMPARE(page->loads, 1);

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/SearchField_mac.h"
 #include "ui/SearchField_qt.h"
@@ -38,7 +39,7 @@ class SearchFieldTest : public QObject
         {
             window.show();
             window.activateWindow();
-            return QTest::qWaitForWindowActive(&window);
+            return QTest::qWaitForWindowActive(&window, TestTime::scaled(5000));
         }
     };
 
@@ -302,7 +303,7 @@ private slots:
 
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)));
         mac->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(mac->findChild<SearchLineEdit *>()->hasFocus());
 

@@ -1,5 +1,6 @@
 #include "common/DocumentsViewSetup.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/SearchEngineFixture.h"
 #include "data/TestLibraryStore.h"
 
@@ -109,7 +110,7 @@ struct FilterPaneWindow
         pane.resize(300, 500);
         pane.show();
         table.show();
-        return QTest::qWaitForWindowExposed(&pane) && QTest::qWaitForWindowExposed(&table);
+        return QTest::qWaitForWindowExposed(&pane, TestTime::scaled(5000)) && QTest::qWaitForWindowExposed(&table, TestTime::scaled(5000));
     }
 
     // Clicks the values in the list as a user does, the first alone, the

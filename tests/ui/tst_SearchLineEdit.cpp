@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/HintProbe.h"
 
@@ -76,7 +77,7 @@ class SearchLineEditTest : public QObject
             window.resize(360, 80);
             window.show();
             window.activateWindow();
-            if (!QTest::qWaitForWindowActive(&window))
+            if (!QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)))
                 return false;
             edit->setFocus();
             return edit->hasFocus();

@@ -51,7 +51,7 @@ class SharedGroupSettingsWidgetTest : public QObject
         f.profileService()->selfAnswer = ProfileServiceSubstitute::AnswerSelfProfile;
         f.header->setFilter(f.collections.shared.data());
         f.window.show();
-        if (!QTest::qWaitForWindowExposed(&f.window))
+        if (!QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)))
             return nullptr;
         QTest::mouseClick(f.header->editSettingsButton(), Qt::LeftButton);
         SharedGroupSettingsWidget *page = f.header->sharedGroupSettings();
@@ -69,7 +69,7 @@ private slots:
         f.collections.shared->setSyncPolicy(SyncedFilter::SyncAllFiles);
         f.header->setFilter(f.collections.shared.data());
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         QPushButton *edit = f.header->editSettingsButton();
         QVERIFY(edit->isVisible());
         QTest::mouseClick(edit, Qt::LeftButton);

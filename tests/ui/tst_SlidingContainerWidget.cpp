@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/widgets/SlidingContainerWidget.h"
 
@@ -42,7 +43,7 @@ private slots:
     void startsClosedAndOpensToTheContentsHeight()
     {
         SlidingFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         QVERIFY(f.container->hasManagingLayout());
         QCOMPARE(f.container->height(), 0);
         QCOMPARE(f.below->y(), 0);
@@ -79,7 +80,7 @@ private slots:
     void rollUpHalfWayReversesWithoutAJump()
     {
         SlidingFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
         f.container->setSlideDuration(600);
         QSignalSpy started(f.container, &SlidingContainerWidget::slideStarted);
         QSignalSpy closed(f.container, &SlidingContainerWidget::closed);
@@ -141,7 +142,7 @@ private slots:
         window.setFixedWidth(150);
         window.resize(150, 400);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         QSignalSpy finished(container, &SlidingContainerWidget::slideFinished);
         container->slideDown();
         QVERIFY(finished.wait(TestTime::scaled(20000)));
@@ -161,7 +162,7 @@ private slots:
         content->setFixedHeight(30);
         container->setCentralWidget(content);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         QVERIFY(!container->hasManagingLayout());
         QSignalSpy finished(container, &SlidingContainerWidget::slideFinished);
         container->setSlideDuration(100);

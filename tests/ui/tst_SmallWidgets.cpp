@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "shared/log/CodeLocation.h"
 #include "shared/log/SourcePaths.h"
@@ -103,7 +104,7 @@ private slots:
         // Drag events reach only widgets that take drops.
         target->setAcceptDrops(true);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         auto *filter = new HoverFilter(target);
         target->installEventFilter(filter);
         QSignalSpy hovered(filter, &HoverFilter::hovered);
@@ -143,7 +144,7 @@ private slots:
         button->setIcon(icon);
         button->move(20, 20);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         QCOMPARE(button->sizeHint(), QSize(16, 16));
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
 
@@ -247,8 +248,8 @@ private slots:
         ghost.setSource(source);
         window.show();
         ghost.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(QTest::qWaitForWindowExposed(&ghost));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
+        QVERIFY(QTest::qWaitForWindowExposed(&ghost, TestTime::scaled(5000)));
 
         int ghostPaints = 0;
         auto *counter = new SmallWidgetsPaintCounter(&ghostPaints, &ghost);

@@ -1,5 +1,6 @@
 #include "common/PaintRegionRecorder.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/SpecialActionRowDelegate.h"
 
@@ -64,7 +65,7 @@ private slots:
     {
         SpecialRowFixture fixture;
         fixture.view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fixture.view));
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.view, TestTime::scaled(5000)));
         QCOMPARE(fixture.view.itemDelegateForRow(3), &fixture.delegate);
 
         fixture.delegate.setText(QStringLiteral("Load more results..."));
@@ -93,7 +94,7 @@ private slots:
         SpecialRowFixture fixture;
         fixture.delegate.setText(QStringLiteral("Load more results..."));
         fixture.view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fixture.view));
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.view, TestTime::scaled(5000)));
         const QRect cell = fixture.cell(3, 2);
         const QRect text = fixture.inkIn(cell);
 
@@ -118,7 +119,7 @@ private slots:
     {
         SpecialRowFixture fixture;
         fixture.view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fixture.view));
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.view, TestTime::scaled(5000)));
         fixture.delegate.clearFromCurrentRow();
         QCOMPARE(fixture.view.itemDelegateForRow(3), fixture.view.itemDelegate());
         QVERIFY(!fixture.inkIn(fixture.cell(3, 0)).isEmpty());

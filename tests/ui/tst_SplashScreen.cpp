@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "shared/eventloop/StatusHandler.h"
 #include "ui/SplashScreen.h"
@@ -71,7 +72,7 @@ private slots:
         QCOMPARE(splash.imageRect(), QRect(QPoint(25, 25), QPoint(499, 302)));
         QCOMPARE(splash.pixmap().size(), QSize(475, 278));
         splash.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QVERIFY(QTest::qWaitForWindowExposed(&splash, TestTime::scaled(5000)));
         QCOMPARE(splash.size(), QSize(475, 278));
         // The picture's transparent shadow border is cut away.
         const QImage image = splash.grab().toImage();
@@ -84,7 +85,7 @@ private slots:
     {
         SplashScreen splash;
         splash.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QVERIFY(QTest::qWaitForWindowExposed(&splash, TestTime::scaled(5000)));
         SplashPaintCounter counter(&splash);
         splash.setStatusText(QStringLiteral("Opening library..."));
         const int afterFirst = counter.paints;
@@ -98,7 +99,7 @@ private slots:
     {
         SplashScreen splash;
         splash.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QVERIFY(QTest::qWaitForWindowExposed(&splash, TestTime::scaled(5000)));
         const QRect text = splash.textRect();
         const QRect statusArea(text.left(), text.top(), text.width() / 2, text.height());
         const QRect versionArea(text.center().x(), text.top(), text.width() / 2, text.height());
@@ -119,7 +120,7 @@ private slots:
     {
         SplashScreen splash;
         splash.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QVERIFY(QTest::qWaitForWindowExposed(&splash, TestTime::scaled(5000)));
         const QRect text = splash.textRect();
         const QRect statusArea(text.left(), text.top(), text.width() / 2, text.height());
 

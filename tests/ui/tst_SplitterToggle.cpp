@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "ui/StoredGlobalSetting.h"
 #include "ui/UiMouse.h"
 
@@ -186,7 +187,7 @@ private slots:
         splitter.addWidget(right);
         splitter.resize(401, 200);
         splitter.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&splitter));
+        QVERIFY(QTest::qWaitForWindowExposed(&splitter, TestTime::scaled(5000)));
         splitter.setSizes({200, 200});
         auto *fuzzer = new SplitterHandleFuzzer(&splitter);
 
@@ -216,7 +217,7 @@ private slots:
         splitter.addWidget(new QWidget);
         splitter.resize(401, 200);
         splitter.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&splitter));
+        QVERIFY(QTest::qWaitForWindowExposed(&splitter, TestTime::scaled(5000)));
         splitter.setSizes({200, 200});
         new SplitterHandleFuzzer(&splitter);
         QVERIFY(!QApplication::overrideCursor());

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "ui/StoredGlobalSetting.h"
 #include "ui/UiMouse.h"
 
@@ -102,7 +103,7 @@ private slots:
     void emptyMessageHidesIt()
     {
         FooterWindow footer;
-        QVERIFY(QTest::qWaitForWindowExposed(&footer.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&footer.window, TestTime::scaled(5000)));
         QLabel *label = statusBarMessageLabel(footer.statusBar);
         QVERIFY(label);
         QCOMPARE(label->width(), 0);
@@ -147,7 +148,7 @@ private slots:
     void modeFollowsTheViewAndTheJobs()
     {
         FooterWindow footer;
-        QVERIFY(QTest::qWaitForWindowExposed(&footer.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&footer.window, TestTime::scaled(5000)));
         QCOMPARE(footer.statusBar->mode(), StatusBar::FullMode);
 
         footer.controller->setViewMode(MainWindow::PdfViewerMode);
@@ -179,7 +180,7 @@ private slots:
     void messageIsCentredOverThePdf()
     {
         FooterWindow footer;
-        QVERIFY(QTest::qWaitForWindowExposed(&footer.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&footer.window, TestTime::scaled(5000)));
         QSplitter pdfSplitter;
         pdfSplitter.addWidget(new QWidget);
         pdfSplitter.addWidget(new QWidget);
@@ -211,7 +212,7 @@ private slots:
     void splittersMoveTogether()
     {
         FooterWindow footer;
-        QVERIFY(QTest::qWaitForWindowExposed(&footer.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&footer.window, TestTime::scaled(5000)));
         QCOMPARE(FooterDivider::handleWidth(), 13);
         QCOMPARE(QImage(QStringLiteral(":/icons/misc/actions/drag-handle.png")).width(), 7);
 
@@ -244,7 +245,7 @@ private slots:
         Settings::global()->setValue(Settings::View_filterQuickshareMode,
                                      QStringLiteral("NoWidget"));
         FooterWindow footer;
-        QVERIFY(QTest::qWaitForWindowExposed(&footer.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&footer.window, TestTime::scaled(5000)));
         QPushButton *button = footer.filterButton();
         QVERIFY(button);
         QVERIFY(button->isCheckable());
@@ -291,7 +292,7 @@ private slots:
             Settings::global()->setValue(Settings::View_filterQuickshareMode, stored);
         {
             FooterWindow footer;
-            QVERIFY(QTest::qWaitForWindowExposed(&footer.window));
+            QVERIFY(QTest::qWaitForWindowExposed(&footer.window, TestTime::scaled(5000)));
             QCOMPARE(footer.selectorBar->isVisible(), paneShown);
             QCOMPARE(footer.filterButton()->isChecked(), paneShown);
         }
@@ -303,14 +304,14 @@ private slots:
     {
         {
             FooterWindow footer;
-            QVERIFY(QTest::qWaitForWindowExposed(&footer.window));
+            QVERIFY(QTest::qWaitForWindowExposed(&footer.window, TestTime::scaled(5000)));
             QVERIFY(footer.selectorBar->isVisible());
             QTest::mouseClick(footer.filterButton(), Qt::LeftButton);
         }
         QCOMPARE(storedGlobalSetting("view/filterQuickshareMode").toString(),
                  QStringLiteral("NoWidget"));
         FooterWindow next;
-        QVERIFY(QTest::qWaitForWindowExposed(&next.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&next.window, TestTime::scaled(5000)));
         QVERIFY(!next.selectorBar->isVisible());
     }
 };

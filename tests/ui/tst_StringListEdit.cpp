@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/StringListEdit.h"
 
@@ -33,7 +34,7 @@ struct StringListEditForm
         window.move(100, 100);
         window.resize(300, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
     }
 
     void focus(QWidget *widget)

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "citationFormat/CslStyles.h"
 #include "citationFormat/StyleFixtures.h"
@@ -127,7 +128,7 @@ private slots:
         view.setModel(&model);
         StyleListController controller(&view, nullptr);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestTime::scaled(5000)));
         if (selected >= 0)
             view.selectionModel()->select(model.index(selected, 0),
                                           QItemSelectionModel::ClearAndSelect);

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "PaintedTextRecorder.h"
 #include "data/Document.h"
@@ -57,7 +58,7 @@ class SuggestedDocumentsImportWidgetTest : public QObject
         widget->markAsImported();
         widget->resize(600, 400);
         widget->show();
-        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QVERIFY(QTest::qWaitForWindowExposed(widget, TestTime::scaled(5000)));
     }
 
     static void clickRow(SuggestedDocumentsTableView *view, int row)
@@ -178,7 +179,7 @@ private slots:
         widget.setDocuments({paper(QStringLiteral("A long title"), authors, publication, year)});
         widget.resize(800, 300);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
 
         SuggestedDocumentsTableView *view = table(&widget);
         PaintedTextRecorder recorder(view->viewport()->size());

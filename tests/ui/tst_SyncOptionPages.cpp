@@ -1,5 +1,6 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 
 #include "data/Folder.h"
@@ -167,7 +168,7 @@ private slots:
         f.addFolder(QStringLiteral("beta"), SyncedFilter::SyncAllFiles);
         AllDocSettingsWidget page(nullptr, nullptr);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestTime::scaled(5000)));
         QVERIFY(loaded(page, f.library));
         auto *tree = page.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
         QPushButton *save = button(&page, "saveButton");
@@ -190,7 +191,7 @@ private slots:
         f.addFolder(QStringLiteral("gamma"), SyncedFilter::SyncFilesInSelectedCollections);
         AllDocSettingsWidget page(nullptr, nullptr);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestTime::scaled(5000)));
         QVERIFY(loaded(page, f.library));
         auto *tree = page.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
         QCOMPARE(rows(tree),

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/ExpandingTextEdit.h"
 #include "ui/TextEditCompleter.h"
@@ -29,7 +30,7 @@ private slots:
         field->setCompleter(&textEditCompleter);
         window.resize(300, 100);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
 

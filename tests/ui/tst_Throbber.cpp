@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "RecordingPaintDevice.h"
 #include "ui/widgets/Throbber.h"
@@ -193,7 +194,7 @@ private slots:
         QCOMPARE(widget.sizeHint(), QSize(16, 16));
         widget.resize(20, 20);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
         QCOMPARE(throbberMarkedPixels(widget.grab().toImage()), 0);
 
         widget.throbber()->start();

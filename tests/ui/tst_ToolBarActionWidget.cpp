@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/ToolBarActionWidget.h"
 #include "ui/widgets/SpacerWidget.h"
@@ -93,7 +94,7 @@ private slots:
         for (int i = 0; i < actions; ++i)
             group.append(window.action(QString(QChar('A' + i))));
         auto *widget = window.place(new ToolBarActionWidget(window.toolBar, group, title));
-        QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window, TestTime::scaled(5000)));
 
         QCOMPARE(window.buttonNames(widget), names);
         QCOMPARE(ActionWidgetWindow::captionTexts(widget), captions);
@@ -143,7 +144,7 @@ private slots:
         QAction *zoomIn = window.action(QStringLiteral("In"));
         auto *zoom = window.place(
                 new ToolBarActionWidget(window.toolBar, {zoomOut, zoomIn}, QStringLiteral("Zoom")));
-        QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window, TestTime::scaled(5000)));
         QVERIFY(window.slotShown(zoom));
 
         // The tool bar lays the change out on its next turn.
@@ -182,7 +183,7 @@ private slots:
                 ? new ToolBarActionWidget(window.toolBar, first)
                 : new ToolBarActionWidget(window.toolBar, {first, second}, title);
         window.place(widget);
-        QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window, TestTime::scaled(5000)));
 
         first->setEnabled(false);
         QVERIFY(!widget->buttonWidgets().first()->isEnabled());
@@ -203,7 +204,7 @@ private slots:
         QAction *send = window.action(QStringLiteral("Send"));
         QAction *cancel = window.action(QStringLiteral("Cancel"));
         auto *citation = window.place(new ToolBarActionWidget(window.toolBar, {send, cancel}, {}));
-        QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window, TestTime::scaled(5000)));
 
         citation->setTextVisible(false);
         for (QLabel *caption : citation->captions())
@@ -229,7 +230,7 @@ private slots:
         QCOMPARE(spacer->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
         row.resize(400, 40);
         row.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QVERIFY(QTest::qWaitForWindowExposed(&row, TestTime::scaled(5000)));
         QVERIFY(spacer->width() > 300);
         row.resize(90, 40);
         QTRY_VERIFY(spacer->width() >= 20);

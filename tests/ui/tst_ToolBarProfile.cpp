@@ -1,5 +1,6 @@
 #include "common/ProfileServiceSubstitute.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 
 #include "localData/Event.h"
@@ -140,7 +141,7 @@ private slots:
         profile->photoButton()->setFixedSize(30, 20);
         window.resize(400, 80);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         QTRY_COMPARE(profile->nameButton()->text(), QStringLiteral("Ada"));
         QCOMPARE(m_service->selfRequests, 1);
@@ -179,7 +180,7 @@ private slots:
         toolBar.populateToolBar(actions);
         window.resize(1400, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         QTRY_COMPARE(toolBar.profileWidget()->nameButton()->text(), QStringLiteral("Ada"));
         const int afterShow = m_service->selfRequests;
 

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/UrlInputField.h"
 #include "ui/widgets/LineEditWithHint.h"
@@ -19,7 +20,7 @@ struct UrlInputFieldForm
         // Narrower than the form is drawn for, as in a small dialog.
         field.resize(300, 25);
         field.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QVERIFY(QTest::qWaitForWindowExposed(&field, TestTime::scaled(5000)));
         line = field.findChild<LineEditWithHint *>(QStringLiteral("styleUrl"));
         throbber = field.findChild<ThrobberWidget *>(QStringLiteral("throbber"));
         result = field.findChild<QLabel *>(QStringLiteral("result"));

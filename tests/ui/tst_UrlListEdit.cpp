@@ -1,5 +1,6 @@
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/DetailsLineEdit.h"
 #include "ui/UrlListEdit.h"
@@ -38,7 +39,7 @@ struct UrlListEditForm
     void show()
     {
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
     }
 
     void focus(QWidget *widget)

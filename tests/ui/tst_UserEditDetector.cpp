@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "ui/UserEditDetector.h"
 
@@ -31,7 +32,7 @@ struct UserEditDetectorForm
 
     bool activate()
     {
-        return QTest::qWaitForWindowActive(&window)
+        return QTest::qWaitForWindowActive(&window, TestTime::scaled(5000))
                 && TestTime::waitFor([this] { return other->hasFocus(); });
     }
 
@@ -153,7 +154,7 @@ private slots:
         detector.registerEditor(DocumentEnums::TitleField, title);
         window.show();
         QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)));
 
         check->setFocus();
         QTRY_VERIFY(check->hasFocus());

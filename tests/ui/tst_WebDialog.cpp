@@ -2,6 +2,7 @@
 #include "common/ApiTestEnvironment.h"
 #include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "data/sync/SyncError.h"
 #include "remote/ApiError.h"
@@ -138,7 +139,7 @@ private slots:
         }
         dialog.setWebViewFixedSize(QSize(200, 100));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         QFrame *line = separator(dialog);
         QVERIFY(line);
         QCOMPARE(line->isVisible(), shown);
@@ -284,7 +285,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         QVERIFY(!dialog.closeButton()->isEnabled());
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QTest::qWait(100);

@@ -2,6 +2,7 @@
 #include "common/LogCapture.h"
 #include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "data/sync/FreshGroupServices.h"
 #include "data/sync/SyncedLibrary.h"
 
@@ -522,7 +523,7 @@ private slots:
         QWidget widget;
         widget.resize(300, 200);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, TestTime::scaled(5000)));
         JSNativeUi ui(&widget);
         QStringList texts;
         QList<bool> checkable;

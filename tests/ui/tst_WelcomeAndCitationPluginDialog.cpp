@@ -1,5 +1,6 @@
 #include "common/RecordingDesktopOpener.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "ui/FormField.h"
 #include "ui/StoredGlobalSetting.h"
 
@@ -86,7 +87,7 @@ class WelcomeAndCitationPluginDialogTest : public QObject
     static void open(QDialog *dialog)
     {
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, TestTime::scaled(5000)));
     }
 
 private slots:

@@ -218,7 +218,7 @@ private slots:
         QVERIFY(progress->findChild<QLabel *>()->text() == QLatin1String("Exporting to Zotero"));
         auto *bar = progress->findChild<QProgressBar *>();
         QVERIFY(bar);
-        QVERIFY(QTest::qWaitForWindowExposed(progress));
+        QVERIFY(QTest::qWaitForWindowExposed(progress, TestTime::scaled(5000)));
         const QPointer<QDialog> watched(progress);
 
         // While it shows, the page cannot start another export.

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "PluginServerFixture.h"
 #include "RecordingPluginServer.h"
@@ -142,7 +143,7 @@ private:
         {
             if (!editor->launchEditor(cluster(citations), hint))
                 return false;
-            return QTest::qWaitForWindowExposed(editor.get());
+            return QTest::qWaitForWindowExposed(editor.get(), TestTime::scaled(5000));
         }
 
         template<class T>
@@ -254,7 +255,7 @@ private slots:
         } else {
             modal.setModal(true);
             modal.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&modal));
+            QVERIFY(QTest::qWaitForWindowExposed(&modal, TestTime::scaled(5000)));
             QCOMPARE(QApplication::activeModalWidget(), &modal);
         }
         QVERIFY(!lib.editor->launchEditor(lib.cluster(cited), QString()));
@@ -433,7 +434,7 @@ private slots:
         QWidget wordProcessor;
         wordProcessor.resize(200, 100);
         wordProcessor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&wordProcessor));
+        QVERIFY(QTest::qWaitForWindowExposed(&wordProcessor, TestTime::scaled(5000)));
 
         QVERIFY(lib.launch());
         QTRY_COMPARE(QApplication::focusWidget(), lib.field());
@@ -500,7 +501,7 @@ private slots:
         cluster->setManualFormatting(QStringLiteral("(Lee, my own words)"));
         QVERIFY(!cluster->manualFormatting().isEmpty());
         QVERIFY(lib.editor->launchEditor(cluster, QString()));
-        QVERIFY(QTest::qWaitForWindowExposed(lib.editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(lib.editor.get(), TestTime::scaled(5000)));
         QTest::keyClick(lib.field(), Qt::Key_Return);
         QCOMPARE(lib.server.answers.size(), 1);
         QCOMPARE(lib.server.answers.first().cluster, cluster);

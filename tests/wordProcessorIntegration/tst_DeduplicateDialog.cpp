@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "PluginServerFixture.h"
 #include "wordProcessorIntegration/DeduplicateDialog.h"
@@ -57,7 +58,7 @@ private slots:
     {
         PluginServerFixture lib;
         Shown shown({pair(QStringLiteral("Seventy"), 0.7f), pair(QStringLiteral("Ninety"), 0.9f)});
-        QVERIFY(QTest::qWaitForWindowExposed(&shown.dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.dialog, TestTime::scaled(5000)));
         QCOMPARE(shown.table->model()->rowCount(), 2);
         QVERIFY(shown.cellText(0, 0).contains(QStringLiteral("Ninety cited")));
         QVERIFY(shown.cellText(1, 0).contains(QStringLiteral("Seventy cited")));
@@ -92,7 +93,7 @@ private slots:
         PluginServerFixture lib;
         const DuplicateDocumentPair lone = pair(QStringLiteral("Lone"), 0.0f, false);
         Shown shown({lone});
-        QVERIFY(QTest::qWaitForWindowExposed(&shown.dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.dialog, TestTime::scaled(5000)));
         QVERIFY(!shown.cell(0, 1));
         QVERIFY(shown.table->model()->index(0, 1).data().toString().contains(
                 QStringLiteral("<i>No similar documents found</i>")));
@@ -119,7 +120,7 @@ private slots:
         const DuplicateDocumentPair high = pair(QStringLiteral("High"), 0.95f);
         const DuplicateDocumentPair other = pair(QStringLiteral("Other"), 0.6f);
         Shown shown({low, high, other});
-        QVERIFY(QTest::qWaitForWindowExposed(&shown.dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.dialog, TestTime::scaled(5000)));
         auto press = [&](int row, int column) {
             if (onCheckBox)
                 QTest::mouseClick(shown.box(row, column), Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "data/Document.h"
 #include "wordProcessorIntegration/ClickableWidget.h"
@@ -91,7 +92,7 @@ private slots:
     {
         DocumentListEdit edit;
         edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QVERIFY(QTest::qWaitForWindowExposed(&edit, TestTime::scaled(5000)));
         edit.reset(documentListEditCitations({"Lee/2001", "Kim/1999"}), QStringLiteral("Lib"));
         // Home enters the first token, which selects it as a whole; Left
         // stays inside it, before its last character.
@@ -116,7 +117,7 @@ private slots:
     {
         DocumentListEdit edit;
         edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QVERIFY(QTest::qWaitForWindowExposed(&edit, TestTime::scaled(5000)));
         edit.setText(QStringLiteral("smith jones"));
         edit.setSelection(5, 1);
         QTest::keyClick(&edit, Qt::Key_Semicolon, Qt::NoModifier);
@@ -127,7 +128,7 @@ private slots:
     {
         DocumentListEdit edit;
         edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QVERIFY(QTest::qWaitForWindowExposed(&edit, TestTime::scaled(5000)));
         const QList<CitationCluster::Citation> cited =
                 documentListEditCitations({"Lee/2001", "Kim/1999"});
         edit.reset(cited, QStringLiteral("Lib"));
@@ -167,7 +168,7 @@ private slots:
         NonResponsiveCheckBox box(QStringLiteral("Keep"));
         box.resize(120, 30);
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(QTest::qWaitForWindowExposed(&box, TestTime::scaled(5000)));
         QSignalSpy boxPresses(&box, &NonResponsiveCheckBox::mousePressed);
         QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, QPoint(8, 15));
         QCOMPARE(boxPresses.size(), 1);

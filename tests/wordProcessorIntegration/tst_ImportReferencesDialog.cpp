@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "PluginServerFixture.h"
 #include "wordProcessorIntegration/ImportReferencesDialog.h"
@@ -29,7 +30,7 @@ private:
             for (int i = 0; i < count; ++i)
                 documents.append(PluginServerFixture::document(QStringLiteral("Cited")));
             lib.server->promptToImportReferences(documents, lib.server->nextConnectionId());
-            QVERIFY(QTest::qWaitForWindowExposed(dialog()));
+            QVERIFY(QTest::qWaitForWindowExposed(dialog(), TestTime::scaled(5000)));
         }
 
         ImportReferencesDialog *dialog() const { return lib.server->importDialog(); }

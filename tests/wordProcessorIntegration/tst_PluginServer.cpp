@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
 #include "PluginServerFixture.h"
 #include "wordProcessorIntegration/CitationEditor.h"
@@ -95,7 +96,7 @@ private slots:
             break;
         case 3:
             server.promptToImportReferences({PluginServerFixture::document("A")}, id);
-            QVERIFY(QTest::qWaitForWindowExposed(server.importDialog()));
+            QVERIFY(QTest::qWaitForWindowExposed(server.importDialog(), TestTime::scaled(5000)));
             QCOMPARE(server.activeConnectionId(), id);
             QTest::mouseClick(importButton(server, QDialogButtonBox::Cancel), Qt::LeftButton);
             QVERIFY(!server.importDialog()->isVisible());
@@ -126,7 +127,7 @@ private slots:
         server.promptToImportReferences({PluginServerFixture::document("A")},
                                         server.nextConnectionId());
         ImportReferencesDialog *dialog = server.importDialog();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, TestTime::scaled(5000)));
         auto *sharedRadio = dialog->findChild<QRadioButton *>(QStringLiteral("sharedGroupRadio"));
         QTest::mouseClick(sharedRadio, Qt::LeftButton, {}, QPoint(8, sharedRadio->height() / 2));
         QVERIFY(sharedRadio->isChecked());
@@ -163,7 +164,7 @@ private slots:
         server.launchCitationEditor(QString(), CitationCluster::Pointer(), id);
         QPointer<QWidget> first = server.citationEditorWidget();
         QVERIFY(first);
-        QVERIFY(QTest::qWaitForWindowExposed(first));
+        QVERIFY(QTest::qWaitForWindowExposed(first, TestTime::scaled(5000)));
         QCOMPARE(server.activeConnectionId(), id);
         server.cancelCitationEditor();
         QCOMPARE(clusters.count(), 2);
@@ -178,7 +179,7 @@ private slots:
         QTRY_VERIFY(!first);
         server.launchCitationEditor(QString(), CitationCluster::Pointer(), server.nextConnectionId());
         QVERIFY(server.citationEditorWidget());
-        QVERIFY(QTest::qWaitForWindowExposed(server.citationEditorWidget()));
+        QVERIFY(QTest::qWaitForWindowExposed(server.citationEditorWidget(), TestTime::scaled(5000)));
         server.cancelCitationEditor();
         QCOMPARE(clusters.count(), 3);
         server.setSearchEngine(nullptr);
@@ -192,7 +193,7 @@ private slots:
         server.cancelCitationEditor();
         server.setSearchEngine(&lib.engine);
         server.launchCitationEditor(QString(), CitationCluster::Pointer(), server.nextConnectionId());
-        QVERIFY(QTest::qWaitForWindowExposed(server.citationEditorWidget()));
+        QVERIFY(QTest::qWaitForWindowExposed(server.citationEditorWidget(), TestTime::scaled(5000)));
         server.cancelCitationEditor();
         QTRY_VERIFY(!server.citationEditorWidget()->isVisible());
         QCOMPARE(clusters.count(), 1);
@@ -218,7 +219,7 @@ private slots:
         PluginServerClusterRecorder clusters(server);
         server.launchCitationEditor(QString(), CitationCluster::Pointer(), server.nextConnectionId());
         QPointer<QWidget> editor = server.citationEditorWidget();
-        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QVERIFY(QTest::qWaitForWindowExposed(editor, TestTime::scaled(5000)));
 
         if (replaced == 0)
             server.setSearchEngine(&lib.engine);
@@ -236,7 +237,7 @@ private slots:
         const int id = server.nextConnectionId();
         server.launchCitationEditor(QString(), CitationCluster::Pointer(), id);
         QCOMPARE(server.activeConnectionId(), id);
-        QVERIFY(QTest::qWaitForWindowExposed(server.citationEditorWidget()));
+        QVERIFY(QTest::qWaitForWindowExposed(server.citationEditorWidget(), TestTime::scaled(5000)));
         server.cancelCitationEditor();
         QCOMPARE(clusters.count(), 2);
     }
@@ -268,7 +269,7 @@ private slots:
         PluginServer &server = *lib.server;
         server.promptToImportReferences({PluginServerFixture::document("A")},
                                         server.nextConnectionId());
-        QVERIFY(QTest::qWaitForWindowExposed(server.importDialog()));
+        QVERIFY(QTest::qWaitForWindowExposed(server.importDialog(), TestTime::scaled(5000)));
         QTest::mouseClick(importButton(server, QDialogButtonBox::Ok), Qt::LeftButton);
         QVERIFY(server.importDialog()->isVisible());
 
