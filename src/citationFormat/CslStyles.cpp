@@ -139,6 +139,7 @@ void CslStyles::readLocalStyles()
     beginResetModel();
     const QStringList pendingUpdate = filterStylesPendingUpdate(m_styles);
     m_styles.clear();
+    m_visibleStylesStale = true;
     addStylesFromDir(ShippedResources::find(ShippedResources::CitationStyles), VisibleDir);
     addStylesFromDir(Locations::userCitationStyles(), UserDir | VisibleDir);
     addStylesFromDir(Locations::userCitationStylesParents(), UserDir);
@@ -193,6 +194,7 @@ void CslStyles::addToAvailableStyles(const StyleInformation &info)
     if (registered && info.metadata.updated() < registered->metadata.updated())
         return;
     m_styles.insert(id, QSharedPointer<StyleInformation>::create(info));
+    m_visibleStylesStale = true;
 }
 
 QStringList CslStyles::filterStylesPendingUpdate(const StyleMap &styles)
@@ -362,6 +364,7 @@ void CslStyles::deleteStyle(const QString &id, const QString &filePath)
     if (info->status == SelectedStatus && info->visible)
         emit selectNext();
     m_styles.remove(id);
+    m_visibleStylesStale = true;
     endResetModel();
 
     m_recentlyUsedStyleIds.removeAll(id);
@@ -386,20 +389,26 @@ int CslStyles::rowCount(const QModelIndex &) const
 
 int CslStyles::stylesToShowCount() const
 {
-    return int(std::count_if(
-            m_styles.cbegin(), m_styles.cend(),
-            [](const QSharedPointer<StyleInformation> &info) { return info->visible; }));
+    return visibleStyles().size();
+}
+
+const QVector<QSharedPointer<CslStyles::StyleInformation>> &CslStyles::visibleStyles() const
+{
+    if (m_visibleStylesStale) {
+        m_visibleStyles.clear();
+        for (const QSharedPointer<StyleInformation> &info : m_styles) {
+            if (info->visible)
+                m_visibleStyles.append(info);
+        }
+        m_visibleStylesStale = false;
+    }
+    return m_visibleStyles;
 }
 
 QSharedPointer<CslStyles::StyleInformation> CslStyles::visibleStyle(int row) const
 {
-    if (row < 0)
-        return QSharedPointer<StyleInformation>();
-    for (const QSharedPointer<StyleInformation> &info : m_styles) {
-        if (info->visible && row-- == 0)
-            return info;
-    }
-    return QSharedPointer<StyleInformation>();
+    const QVector<QSharedPointer<StyleInformation>> &styles = visibleStyles();
+    return row >= 0 && row < styles.size() ? styles.at(row) : QSharedPointer<StyleInformation>();
 }
 
 CslStyles::StyleInformation CslStyles::getStyle(int row) const

@@ -10,6 +10,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "citationFormat/CslEngine.h"
 #include "citationFormat/CslStyleMetadata.h"
@@ -186,6 +187,10 @@ private:
     // walked, ends the list.
     QStringList lineage(QSharedPointer<StyleInformation> style) const;
     QSharedPointer<StyleInformation> visibleStyle(int row) const;
+    // The listed styles in row order, rebuilt on first use after the
+    // registry changed: the list and its sorting proxy ask for thousands of
+    // rows by number, so a row must not cost a walk of the whole map.
+    const QVector<QSharedPointer<StyleInformation>> &visibleStyles() const;
     // Ids with the updated times read from the files again.
     QList<StyleVersion> styleVersions(bool listedOnly) const;
 
@@ -193,6 +198,8 @@ private:
     CslEngine *m_formatEngine = nullptr;
     QStringList m_recentlyUsedStyleIds;
     StyleMap m_styles;
+    mutable QVector<QSharedPointer<StyleInformation>> m_visibleStyles;
+    mutable bool m_visibleStylesStale = true;
     Settings *m_settings = nullptr;
     QString m_errorMessage;
     AbbreviationsStore *m_abbreviationsStore = nullptr;

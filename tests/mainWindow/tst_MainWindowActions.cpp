@@ -20,6 +20,8 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <memory>
+
 using WindowStates = ActionStateManager::States;
 Q_DECLARE_METATYPE(MainWindow::ViewMode)
 
@@ -94,7 +96,20 @@ class MainWindowActionsTest : public QObject
         return count;
     }
 
+    // The window the rows of actionStatesFollowTheFlags share, and the
+    // state it opened in.
+    std::unique_ptr<MainWindowActionsLibrary> m_flagsLibrary;
+    WindowStates m_flagsOpenedIn;
+
 private slots:
+    // The shared window goes before any other test builds one of its own.
+    void init()
+    {
+        if (QLatin1String(QTest::currentTestFunction()) != "actionStatesFollowTheFlags")
+            m_flagsLibrary.reset();
+    }
+    void cleanupTestCase() { m_flagsLibrary.reset(); }
+
     void viewModeSetsOneFlagAndTheMergePermission_data()
     {
         QTest::addColumn<MainWindow::ViewMode>("mode");
@@ -281,8 +296,15 @@ private slots:
         QFETCH(QString, action);
         QFETCH(bool, visible);
         QFETCH(bool, enabled);
-        MainWindowActionsLibrary library;
-        MainWindow *window = library.fixture.open();
+        // One window serves every row: each starts from the state the window
+        // opened in, as a window of its own would, and sets the row's flags.
+        if (!m_flagsLibrary) {
+            m_flagsLibrary = std::make_unique<MainWindowActionsLibrary>();
+            m_flagsOpenedIn = m_flagsLibrary->fixture.open()->actionStateManager().currentState();
+        }
+        MainWindow *window = m_flagsLibrary->fixture.window.data();
+        QVERIFY(window);
+        window->actionStateManager().setCurrentState(m_flagsOpenedIn);
 
         window->actionStateManager().setCurrentState(WindowStates(states));
         QAction *found = window->windowAction(action);

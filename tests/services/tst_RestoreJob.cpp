@@ -224,9 +224,22 @@ private:
     }
     QString monitorPath() const { return QDir(dataDir()).filePath("monitor.sqlite"); }
 
+    // The libraries made so far, by account and documents: a test writes the
+    // bytes to a file of its own, so the same library need not be made twice.
+    QHash<QString, QByteArray> m_madeLibraries;
+
     // A library of the account at the current schema (86), made by the
     // loader, with one document per uuid given.
     QByteArray makeLibrary(const QStringList &documentUuids)
+    {
+        const QString made = m_account.profileUuid() + QLatin1Char('/') + documentUuids.join('/');
+        QByteArray &library = m_madeLibraries[made];
+        if (library.isEmpty())
+            library = makeNewLibrary(documentUuids);
+        return library;
+    }
+
+    QByteArray makeNewLibrary(const QStringList &documentUuids)
     {
         QTemporaryDir folder;
         {

@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 using ActionStatePredicate = UnaryStatePredicate<ActionStateManager::States>;
@@ -191,6 +194,43 @@ private slots:
         manager.setStateEnabled(ActionStateManager::DocumentsSelected, true);
         QVERIFY(action.isEnabled());
         QVERIFY(action.isVisible());
+    }
+
+    // Qt disables an action it hides and enables it again when shown: an
+    // action shown in a state that keeps it disabled must end disabled
+    // whichever output the manager reaches first. Many actions, so that
+    // some meet their outputs in each order.
+    void shownActionKeepsTheGroupsDisabledState()
+    {
+        std::vector<std::unique_ptr<QAction>> actions;
+        QList<QAction *> pointers;
+        for (int i = 0; i < 64; ++i) {
+            actions.push_back(std::make_unique<QAction>(nullptr));
+            pointers.append(actions.back().get());
+        }
+        ActionStateManager manager;
+        auto *group = new ActionStateGroup(pointers);
+        group->addVisiblePredicate(actionStateAllOf(ActionStateManager::LibraryView));
+        group->addEnabledPredicate(actionStateAllOf(ActionStateManager::DocumentsSelected));
+        manager.addStateGroup(group);
+
+        manager.setCurrentState(ActionStateManager::TrashView);
+        manager.setCurrentState(ActionStateManager::LibraryView);
+        for (QAction *action : qAsConst(pointers)) {
+            QVERIFY(action->isVisible());
+            QVERIFY(!action->isEnabled());
+        }
+        manager.setCurrentState(ActionStateManager::LibraryView
+                                | ActionStateManager::DocumentsSelected);
+        for (QAction *action : qAsConst(pointers))
+            QVERIFY(action->isEnabled());
+        // Hidden while enabled, then shown without the selection.
+        manager.setCurrentState(ActionStateManager::DocumentsSelected);
+        manager.setCurrentState(ActionStateManager::LibraryView);
+        for (QAction *action : qAsConst(pointers)) {
+            QVERIFY(action->isVisible());
+            QVERIFY(!action->isEnabled());
+        }
     }
 
     // An output that keeps its value is not written: the action stays quiet.

@@ -11,6 +11,7 @@
 #include "libCorvanta/Uuid.h"
 #include "localData/AbbreviationsStore.h"
 #include "localData/EventLog.h"
+#include "services/database/IDatabaseService.h"
 #include "shared/account/Account.h"
 #include "shared/settings/Settings.h"
 #include "ui/NotificationBar.h"
@@ -35,7 +36,11 @@ class CitationStyleDialogTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_library;
+    // A new library is made once: each test opens a copy of it, which costs
+    // a fraction of making one, and finds it as fresh as a made one.
+    QTemporaryDir m_pristineLibrary;
+    Account m_account;
+    std::unique_ptr<QTemporaryDir> m_library;
     std::unique_ptr<RemoteDataStore> m_accountStore;
     std::unique_ptr<AbbreviationsStore> m_abbreviations;
 
@@ -93,14 +98,26 @@ private slots:
         StyleFixtures::clearUserStyles();
         QVERIFY2(QFile::exists(StyleFixtures::systemStylePath(QStringLiteral("apa"))),
                  "Debian's styles are missing");
+
+        m_account.setProfileUuid(
+                Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
+        {
+            RemoteDataStore made(m_pristineLibrary.path(), m_account);
+            QVERIFY(made.eventLog());
+        }
+        // The holder of the open library lets it go, so that the file is
+        // closed and whole before it is copied.
+        IDatabaseService::instance()->setDatabase({});
+        QVERIFY(!QDir(m_pristineLibrary.path()).entryList(QDir::Files).isEmpty());
     }
 
     void init()
     {
-        Account account;
-        account.setProfileUuid(
-                Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
-        m_accountStore = std::make_unique<RemoteDataStore>(m_library.path(), account);
+        m_library = std::make_unique<QTemporaryDir>();
+        const QDir pristine(m_pristineLibrary.path());
+        for (const QString &name : pristine.entryList(QDir::Files))
+            QVERIFY(QFile::copy(pristine.filePath(name), m_library->filePath(name)));
+        m_accountStore = std::make_unique<RemoteDataStore>(m_library->path(), m_account);
         m_abbreviations = std::make_unique<AbbreviationsStore>(m_accountStore->eventLog());
         CslStyles::instance()->setAbbreviationsStore(m_abbreviations.get());
         Settings::global()->remove(Settings::View_CitationStyleLocale);
@@ -112,6 +129,7 @@ private slots:
         CslStyles::instance()->setAbbreviationsStore(nullptr);
         m_abbreviations.reset();
         m_accountStore.reset();
+        m_library.reset();
         StyleFixtures::clearUserStyles();
         Settings::global()->remove(Settings::View_CitationStyle);
         Settings::global()->remove(Settings::View_CitationStyleLocale);

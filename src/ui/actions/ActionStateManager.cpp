@@ -45,14 +45,20 @@ void ActionStateManager::setCurrentState(States state)
     }
 
     // Unchanged values are not written again, so the actions emit no changed().
-    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-        QAction *action = it.key().first;
-        const bool on = it.value();
-        if (it.key().second == Visible) {
-            if (action->isVisible() != on)
-                action->setVisible(on);
-        } else if (action->isEnabled() != on) {
-            action->setEnabled(on);
+    // Visibility goes first: Qt disables an action it hides and enables it
+    // when shown, which would undo an enabled state written before.
+    for (OutputState output : {Visible, Enabled}) {
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+            if (it.key().second != output)
+                continue;
+            QAction *action = it.key().first;
+            const bool on = it.value();
+            if (output == Visible) {
+                if (action->isVisible() != on)
+                    action->setVisible(on);
+            } else if (action->isEnabled() != on) {
+                action->setEnabled(on);
+            }
         }
     }
 }
