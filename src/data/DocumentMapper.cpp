@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -332,10 +333,11 @@ void DocumentMapper::saveField(DocumentEnums::Field field,
 {
     enum Kind { Nothing, Scalar, StringSet, UrlList, People };
 
-    // Made through the mapper, so that a write the file refuses reaches the
-    // store's error handler and the user, not only the log.
-    std::unique_ptr<SqlQuery> write;
-    std::unique_ptr<SqlQuery> remove;
+    // Leased from the mapper's cache: a batch of changes saves one field at
+    // a time, and preparing the statements again for each one cost more than
+    // the writes. Failures reach the store's error handler and the user.
+    std::optional<SqlQueryCache::Lease> write;
+    std::optional<SqlQueryCache::Lease> remove;
 
     const QString stem = DocumentEnums::nameFromField(field).remove(QStringLiteral("Field"));
     const QString column = fieldColumnName(field);
@@ -347,41 +349,44 @@ void DocumentMapper::saveField(DocumentEnums::Field field,
     QString setColumn;
     if (!column.isNull()) {
         kind = Scalar;
-        write.reset(
-                newQuery(QStringLiteral("UPDATE Documents SET %1 = :value WHERE id = :documentId")
-                                 .arg(column)));
+        write.emplace(leaseQuery(
+                QStringLiteral("UPDATE Documents SET %1 = :value WHERE id = :documentId")
+                        .arg(column)));
     } else if (type == FieldDescriptor::StringSetType) {
         kind = StringSet;
         setColumn = field == DocumentEnums::KeywordsField ? QStringLiteral("keyword")
                                                           : QStringLiteral("tag");
-        write.reset(newQuery(
+        write.emplace(leaseQuery(
                 QStringLiteral("INSERT INTO Document%1 (documentId,%2) VALUES (:documentId,%3)")
                         .arg(stem, setColumn, QLatin1Char(':') + setColumn)));
-        remove.reset(newQuery(deleteText));
+        remove.emplace(leaseQuery(deleteText));
     } else if (type == FieldDescriptor::UrlListType) {
         kind = UrlList;
-        write.reset(newQuery(QStringLiteral("INSERT INTO Document%1 (documentId, position, url) "
-                                            "VALUES (:documentId, :position, :url)")
-                                     .arg(stem)));
-        remove.reset(newQuery(deleteText));
+        write.emplace(leaseQuery(QStringLiteral("INSERT INTO Document%1 (documentId, position, "
+                                                "url) VALUES (:documentId, :position, :url)")
+                                         .arg(stem)));
+        remove.emplace(leaseQuery(deleteText));
     } else if (type == FieldDescriptor::PeopleType) {
         for (const ContributorField &entry : contributorFields()) {
             if (entry.field != field)
                 continue;
             kind = People;
             const QString contribution = QString::fromLatin1(entry.contribution);
-            remove.reset(newQuery(QStringLiteral("DELETE FROM DocumentContributors WHERE "
-                                                 "documentId = :documentId AND contribution = "
-                                                 "'%1'")
-                                          .arg(contribution)));
-            write.reset(newQuery(QStringLiteral("INSERT INTO DocumentContributors "
-                                                "(documentId,contribution,firstNames,lastName) "
-                                                "VALUES (:documentId, '%1', :first, :last)")
-                                         .arg(contribution)));
+            remove.emplace(leaseQuery(QStringLiteral("DELETE FROM DocumentContributors WHERE "
+                                                     "documentId = :documentId AND contribution "
+                                                     "= '%1'")
+                                              .arg(contribution)));
+            write.emplace(leaseQuery(QStringLiteral("INSERT INTO DocumentContributors "
+                                                    "(documentId,contribution,firstNames,"
+                                                    "lastName) VALUES (:documentId, '%1', "
+                                                    ":first, :last)")
+                                             .arg(contribution)));
         }
     }
     if (kind == Nothing)
         return;
+    SqlQuery *writer = write->get();
+    SqlQuery *remover = remove ? remove->get() : nullptr;
 
     for (const QPair<int, QVariant> &pair : values) {
         const int id = pair.first;
@@ -390,36 +395,37 @@ void DocumentMapper::saveField(DocumentEnums::Field field,
             return;
         }
         if (kind == Scalar) {
-            write->bindValue(":documentId", id);
-            write->bindValue(":value", storedValueOfVariant(column, pair.second));
-            write->exec();
+            writer->bindValue(":documentId", id);
+            writer->bindValue(":value", storedValueOfVariant(column, pair.second));
+            writer->exec();
             continue;
         }
         // The old rows go only together with the new ones: a refused row
         // takes the whole list back to what the file had.
         SqlSavepoint step(database());
-        remove->bindValue(":documentId", id);
-        write->bindValue(":documentId", id);
-        bool written = remove->exec();
+        remover->bindValue(":documentId", id);
+        writer->bindValue(":documentId", id);
+        bool written = remover->exec();
         switch (kind) {
         case StringSet: {
             const QString parameter = QLatin1Char(':') + setColumn;
             const QStringList texts = pair.second.toStringList();
             for (int i = 0; written && i < texts.size(); ++i) {
-                write->bindValue(parameter, texts.at(i));
-                written = write->exec();
+                writer->bindValue(parameter, texts.at(i));
+                written = writer->exec();
             }
             break;
         }
         case People:
-            written = written && savePeopleList(pair.second.value<QList<QStringList>>(), write.get());
+            written = written
+                    && savePeopleList(pair.second.value<QList<QStringList>>(), writer);
             break;
         case UrlList: {
             const QList<QUrl> urls = pair.second.value<QList<QUrl>>();
             for (int position = 0; written && position < urls.size(); ++position) {
-                write->bindValue(":url", urls.at(position).toString());
-                write->bindValue(":position", position);
-                written = write->exec();
+                writer->bindValue(":url", urls.at(position).toString());
+                writer->bindValue(":position", position);
+                written = writer->exec();
             }
             break;
         }

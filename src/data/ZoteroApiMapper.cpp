@@ -110,6 +110,18 @@ ZoteroApiMapper::getZoteroDocumentInformationFromCorvantaId(int documentId)
 void ZoteroApiMapper::insertOrUpdateZoteroItemInformation(int id, const QString &zoteroKey,
                                                           int zoteroVersion, ItemType type)
 {
+    // A row that links the two already only takes the new version: updated
+    // in place it changes one page of the table, where a replacement
+    // deletes and inserts the row in the table and each of its indexes,
+    // every pass, for every object the pass lists.
+    SqlQuery *update = cachedQuery(QStringLiteral("UPDATE %1 SET zoteroVersion = :version WHERE %2 "
+                                                  "= :id AND zoteroKey = :zoteroKey")
+                                           .arg(zoteroTable(type), zoteroIdColumn(type)));
+    update->bindValue(":id", id);
+    update->bindValue(":zoteroKey", zoteroKey);
+    update->bindValue(":version", zoteroVersion);
+    if (update->exec() && database()->lastQueryRowsModified() > 0)
+        return;
     SqlQuery *query
             = cachedQuery(QStringLiteral("INSERT OR REPLACE INTO %1 (%2, zoteroKey, zoteroVersion) "
                                          "VALUES (:id, :zoteroKey, :version)")

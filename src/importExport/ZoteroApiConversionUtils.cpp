@@ -83,8 +83,15 @@ void setZoteroDate(Document &document, const QString &text)
     int year = 0;
     int month = 0;
     int day = 0;
-    const QDateTime iso = DateUtils::fromISO8601(text);
-    if (iso.isValid()) {
+    // The plain "yyyy-mm-dd" most items hold, read without the time zone
+    // work a date and time takes.
+    const QDate plain = text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
+    const QDateTime iso = plain.isValid() ? QDateTime() : DateUtils::fromISO8601(text);
+    if (plain.isValid()) {
+        year = plain.year();
+        month = plain.month();
+        day = plain.day();
+    } else if (iso.isValid()) {
         year = iso.date().year();
         month = iso.date().month();
         day = iso.date().day();

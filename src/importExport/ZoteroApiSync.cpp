@@ -772,6 +772,10 @@ void ZoteroApiSync::processDeleted(const ZoteroApiDeleted &deleted)
         return;
     }
     removeWhatTheListingLacks(deleted);
+    // Needed no more: freeing the keys of a large library takes a while,
+    // better spent here than before the next pass's first request.
+    m_listedCollectionKeys = QSet<QString>();
+    m_listedDocumentKeys = QSet<QString>();
     m_running = false;
     emit success();
 }

@@ -13,6 +13,11 @@ SqlQuery *MapperBase::cachedQuery(const QString &sql)
     return m_queryCache.cachedQuery(sql);
 }
 
+SqlQueryCache::Lease MapperBase::leaseQuery(const QString &sql)
+{
+    return m_queryCache.lease(sql);
+}
+
 SqlQuery *MapperBase::newQuery(const QString &sql)
 {
     return m_queryCache.newQuery(sql);

@@ -21,6 +21,10 @@ public:
 
     // Owned by the cache: use at once, never delete.
     SqlQuery *cachedQuery(const QString &sql);
+    // Lent out of the cache for as long as the lease lasts (see
+    // SqlQueryCache::Lease): for a statement used across calls that may
+    // come back to the mapper.
+    SqlQueryCache::Lease leaseQuery(const QString &sql);
     // Owned by the caller.
     SqlQuery *newQuery(const QString &sql);
     SqliteDatabase::Pointer database() const { return m_database; }

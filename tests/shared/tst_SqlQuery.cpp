@@ -167,6 +167,126 @@ private slots:
         QVERIFY(owned.get() != cache.cachedQuery(QStringLiteral("SELECT 5")));
     }
 
+    // A statement lent out is neither shared nor finalised while in use:
+    // code that comes back for the same text meanwhile binds a statement of
+    // its own, and eviction leaves the lent one alone.
+    void leasedStatementsAreNotShared()
+    {
+        SqliteDatabase::Pointer db = libraryDatabase();
+        const QString insert = QStringLiteral("INSERT INTO Documents (title, year) VALUES (:title, :year)");
+        {
+            SqlQueryCache cache(db, nullptr);
+            {
+                SqlQueryCache::Lease outer = cache.lease(insert);
+                QVERIFY(outer->bindValue(":title", QStringLiteral("outer")));
+                QVERIFY(outer->bindValue(":year", 2001));
+                {
+                    SqlQueryCache::Lease inner = cache.lease(insert);
+                    QVERIFY(inner.get() != outer.get());
+                    QVERIFY(cache.cachedQuery(insert) != outer.get());
+                    QVERIFY(inner->bindValue(":title", QStringLiteral("inner")));
+                    QVERIFY(inner->bindValue(":year", 2002));
+                    QVERIFY(inner->exec());
+                }
+                for (int i = 0; i < 2 * SqlQueryCache::MaximumSize; ++i)
+                    cache.cachedQuery(QStringLiteral("SELECT %1").arg(i));
+                QVERIFY(outer->exec());
+            }
+            // Both back: one statement per text, none left over.
+            QCOMPARE(db->activeQueriesCount(), SqlQueryCache::MaximumSize);
+            SqlQueryCache::Lease again = cache.lease(insert);
+            QVERIFY(again->bindValue(":title", QStringLiteral("again")));
+            QVERIFY(again->bindValue(":year", 2003));
+            QVERIFY(again->exec());
+        }
+        QCOMPARE(db->activeQueriesCount(), 0);
+
+        SqlQuery rows(db, nullptr);
+        QVERIFY(rows.exec(QStringLiteral("SELECT title, year FROM Documents ORDER BY year")));
+        QStringList read;
+        while (rows.next())
+            read.append(rows.value(0).toString() + QLatin1Char(' ') + rows.value(1).toString());
+        QCOMPARE(read, (QStringList{QStringLiteral("outer 2001"), QStringLiteral("inner 2002"),
+                                    QStringLiteral("again 2003")}));
+    }
+
+    // A lease after the schema changed runs against the schema of then: a
+    // statement that could not be prepared is not kept, and one prepared
+    // before a table was made anew writes the new table's column.
+    void leasedStatementsFollowTheSchema()
+    {
+        LogCapture log;
+        SqliteDatabase::Pointer db = libraryDatabase();
+        SqlQueryCache cache(db, nullptr);
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (id, title, year) VALUES (1, 'a', 1990)")));
+        const QString setPages = QStringLiteral("UPDATE Documents SET pages = :pages WHERE id = :id");
+        {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQL Error:")));
+            SqlQueryCache::Lease missing = cache.lease(setPages);
+            QVERIFY(!missing->preparedStatement());
+        }
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("ALTER TABLE Documents ADD COLUMN pages TEXT")));
+        {
+            SqlQueryCache::Lease pages = cache.lease(setPages);
+            QVERIFY(pages->bindValue(":pages", QStringLiteral("1-9")));
+            QVERIFY(pages->bindValue(":id", 1));
+            QVERIFY(pages->exec());
+        }
+
+        const QString setYear = QStringLiteral("UPDATE Documents SET year = :year WHERE id = :id");
+        {
+            SqlQueryCache::Lease year = cache.lease(setYear);
+            QVERIFY(year->bindValue(":year", 1991));
+            QVERIFY(year->bindValue(":id", 1));
+            QVERIFY(year->exec());
+        }
+        // The same names in another order, in a table made anew.
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("DROP TABLE Documents")));
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE TABLE Documents (year INTEGER, pages TEXT, "
+                                                     "title TEXT NOT NULL, id INTEGER PRIMARY KEY)")));
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (id, title, pages) VALUES (1, 'b', 'x')")));
+        {
+            SqlQueryCache::Lease year = cache.lease(setYear);
+            QVERIFY(year->bindValue(":year", 2020));
+            QVERIFY(year->bindValue(":id", 1));
+            QVERIFY(year->exec());
+        }
+        SqlQuery row(db, nullptr);
+        QVERIFY(row.exec(QStringLiteral("SELECT year, pages, title FROM Documents WHERE id = 1")));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toInt(), 2020);
+        QCOMPARE(row.value(1).toString(), QStringLiteral("x"));
+        QCOMPARE(row.value(2).toString(), QStringLiteral("b"));
+    }
+
+    // Clearing finalises what the cache holds at once and what is lent out
+    // when its lease ends, so the connection can then close.
+    void clearedCacheLetsTheConnectionClose()
+    {
+        QTemporaryDir dir;
+        SqliteDatabase::Pointer db = SqliteDatabase::create(dir.filePath(QStringLiteral("db.sqlite")),
+                                                            SqliteDatabase::ReadWrite | SqliteDatabase::Create, nullptr);
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE TABLE t (v INTEGER)")));
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO t VALUES (1), (2)")));
+        db->commitAutoTransaction();
+        SqlQueryCache cache(db, nullptr);
+        QVERIFY(cache.cachedQuery(QStringLiteral("SELECT 1"))->exec());
+        {
+            SqlQueryCache::Lease rows = cache.lease(QStringLiteral("SELECT v FROM t"));
+            // Stepped part way: holds a read of the file.
+            QVERIFY(rows->exec());
+            QVERIFY(rows->hasActiveQuery());
+            cache.clear();
+            QCOMPARE(db->activeQueriesCount(), 1);
+            QVERIFY(rows->next());
+            QCOMPARE(rows->value(0).toInt(), 1);
+            QVERIFY(rows->next());
+            QCOMPARE(rows->value(0).toInt(), 2);
+        }
+        QCOMPARE(db->activeQueriesCount(), 0);
+        QVERIFY(db->close());
+    }
+
     void transactionsByScope()
     {
         SqliteDatabase::Pointer db = libraryDatabase();
