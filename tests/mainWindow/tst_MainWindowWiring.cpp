@@ -599,7 +599,8 @@ private slots:
     }
 
     // A new recently-added duration (a sync brings the account's) shows at
-    // once in Recently Added.
+    // once in Recently Added: the window re-filters the list when the
+    // library tells it, not when some other change to the rows happens to.
     void recentlyAddedFollowsANewDuration()
     {
         MainWindowFixture fixture;
@@ -617,7 +618,11 @@ private slots:
         QTRY_COMPARE(window->documentsView()->rowCount(), 2);
 
         library->setRecentlyAddedDuration(3);
-        QTRY_COMPARE(window->documentsView()->rowCount(), 1);
+        // Only the calls queued for the window are delivered: a row change
+        // queued elsewhere (the citation column restyled once the style has
+        // loaded) also makes the list look at its rows again.
+        QCoreApplication::sendPostedEvents(window, QEvent::MetaCall);
+        QCOMPARE(window->documentsView()->rowCount(), 1);
         QCOMPARE(window->documentsView()->documentForRow(0)->fieldValue<QString>(
                          DocumentEnums::TitleField),
                  QStringLiteral("Yesterday"));
