@@ -629,7 +629,8 @@ private slots:
     }
 
     // A shared group shown while the user's role in it changes (a sync
-    // brings the new role): the list and the commands turn read-only.
+    // brings the new role): it stays the shown collection, though the tree
+    // re-sorts its row, and the list and the commands turn read-only.
     void aShownGroupFollowsItsNewPermissions()
     {
         MainWindowFixture fixture;
@@ -648,10 +649,16 @@ private slots:
         QVERIFY(window->actionStateManager().stateEnabled(
                 ActionStateManager::WritableGroupSelected));
 
+        auto *folders = window->findChild<FolderPresenter *>();
+        QCOMPARE(folders->currentFilter(), static_cast<Filter *>(lab));
+
         lab->setPermissions(Group::ReadOnly);
         QTRY_VERIFY(window->documentsView()->isReadOnlyMode());
         QVERIFY(!window->actionStateManager().stateEnabled(
                 ActionStateManager::WritableGroupSelected));
+        QCOMPARE(folders->currentFilter(), static_cast<Filter *>(lab));
+        QCOMPARE(window->documentsView()->rowCount(), 1);
+        window->grab().save(QDir::temp().filePath(QStringLiteral("corvanta-group-read-only.png")));
     }
 
     // The collections tree's "Edit Settings" opens the group's sync settings
