@@ -195,12 +195,16 @@ void DocumentFileFetcher::startDownload(const DocumentFile &file, Document::Poin
 int DocumentFileFetcher::downloadIndexFor(const RemoteFile &remoteFile) const
 {
     // Several downloads may be under way for one document (copyFiles): the
-    // file's hash and remote uuid tell which one this report is about.
+    // file's hash and remote uuid tell which one this report is about. A
+    // file known only by its catalogue document learns its uuid on the way.
     for (int i = 0; i < m_downloads.size(); ++i) {
         const DownloadFileJob::Pointer &job = m_downloads.at(i);
         const DocumentFile file = job->file();
+        const bool sameRemote = file.remoteFileUuid() == remoteFile.remoteFileUuid()
+                || (file.remoteFileUuid().isEmpty() && !file.catalogDocumentId().isEmpty()
+                    && file.catalogDocumentId() == remoteFile.catalogDocumentId());
         if (job->document().data() == remoteFile.document.data() && file.hash() == remoteFile.hash
-            && file.remoteFileUuid() == remoteFile.remoteFileUuid())
+            && sameRemote)
             return i;
     }
     return -1;

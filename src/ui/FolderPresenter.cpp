@@ -62,6 +62,10 @@ FolderPresenter::FolderPresenter(FiltersModel *filtersModel, FolderSortModel *so
     const auto queued = Qt::QueuedConnection;
     connect(m_foldersView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FolderPresenter::onFoldersViewSelectionChanged, queued);
+    connect(m_sortModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &FolderPresenter::noteDisplacedCollection);
+    connect(m_sortModel, &QAbstractItemModel::rowsInserted, this,
+            &FolderPresenter::reselectDisplacedCollection);
     connect(m_sortModel, &QAbstractItemModel::rowsRemoved, this,
             &FolderPresenter::selectAllDocumentsIfNoSelection, queued);
     connect(m_sortModel, &QAbstractItemModel::modelReset, this,
@@ -333,8 +337,41 @@ void FolderPresenter::selectAllDocuments()
 
 void FolderPresenter::selectAllDocumentsIfNoSelection()
 {
+    // A collection taken out and not put back in the same turn is gone.
+    m_displaced = nullptr;
     if (!currentFilter())
         selectAllDocuments();
+}
+
+// The tree has already moved its selection to a neighbour when this runs;
+// the shown collection is the one announced last.
+void FolderPresenter::noteDisplacedCollection(const QModelIndex &parent, int first, int last)
+{
+    // Not while the window takes its tree apart.
+    if (!m_announced || m_displaced || m_foldersView->model() != m_sortModel)
+        return;
+    Filter *shown = m_announced;
+    for (QModelIndex index = findInTree([shown](Filter *filter) { return filter == shown; });
+         index.isValid(); index = index.parent()) {
+        if (index.parent() == parent && index.row() >= first && index.row() <= last) {
+            m_displaced = shown;
+            return;
+        }
+    }
+}
+
+// Selected again before the presenter has handled the move to the
+// neighbour, so that the window is never shown the neighbour.
+void FolderPresenter::reselectDisplacedCollection()
+{
+    if (!m_displaced || m_foldersView->model() != m_sortModel)
+        return;
+    Filter *shown = m_displaced;
+    const QModelIndex index = findInTree([shown](Filter *filter) { return filter == shown; });
+    if (!index.isValid())
+        return;
+    m_displaced = nullptr;
+    m_foldersView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
 void FolderPresenter::updateFilterContextMenuActions()

@@ -94,6 +94,8 @@ private slots:
     void newSubFolder(Filter *parent);
     void filterViewsChanged();
     void filterRenameEvent(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void noteDisplacedCollection(const QModelIndex &parent, int first, int last);
+    void reselectDisplacedCollection();
 
 private:
     void updateFilterContextMenuActionText(Filter *filter);
@@ -132,4 +134,8 @@ private:
     // of the tree: selected, it is the current collection while the tree
     // shows no selection.
     QPointer<Filter> m_selectedOutsideTree;
+    // The shown collection while the model takes its row out to put it
+    // back at once (a group re-sorted after its permissions, ownership or
+    // privacy changed): it is selected again where it lands.
+    QPointer<Filter> m_displaced;
 };

@@ -642,6 +642,9 @@ public slots:
     void manuallyMergeSelectedDocuments();
     void startCatalogSearch();
     void startRecommender(int type);
+    // Hands the window's selected documents to the details pane and to the
+    // related documents' panel.
+    void updateSelectedDocuments();
     void openSyncSettings();
     void closeSyncSettings();
     void enableSearchAndFilter(bool enabled);

@@ -40,6 +40,7 @@
 #include "ui/MainWindowTabViewController.h"
 #include "ui/NotesWidgetBase.h"
 #include "ui/NotificationBar.h"
+#include "ui/PropertiesContextMapper.h"
 #include "ui/RecommenderViewPresenter.h"
 #include "ui/SearchField.h"
 #include "ui/SearchFilterPresenter.h"
@@ -804,6 +805,15 @@ void MainWindow::startRecommender(int type)
 {
     m_recommenderViewPresenter->getRecommendedDocuments(
             RecommenderViewPresenter::SelectType(type));
+}
+
+void MainWindow::updateSelectedDocuments()
+{
+    if (m_propertiesContextMapper)
+        m_propertiesContextMapper->setDocuments(0, m_selectedDocuments);
+    // Its panel offers to save the selected results to the library.
+    if (m_recommenderViewPresenter)
+        m_recommenderViewPresenter->setDocumentsSelected(m_selectedDocuments);
 }
 
 void MainWindow::openSyncSettings()

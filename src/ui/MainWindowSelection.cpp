@@ -35,7 +35,6 @@
 #include "ui/MainWindowTabViewController.h"
 #include "ui/Notification.h"
 #include "ui/NotificationBar.h"
-#include "ui/PropertiesContextMapper.h"
 #include "ui/SearchField.h"
 #include "ui/SearchFilterPresenter.h"
 #include "ui/widgets/ComboBoxNoWheel.h"
@@ -197,10 +196,7 @@ void MainWindow::onDocumentsSelectionChanged(const QList<Document::Pointer> &sel
         rename->setEnabled(DocumentFileInfo::hasLocalFiles(selectedDocuments));
 
     // The details pane follows once the selection has settled.
-    QTimer::singleShot(10, this, [this] {
-        if (m_propertiesContextMapper)
-            m_propertiesContextMapper->setDocuments(0, m_selectedDocuments);
-    });
+    QTimer::singleShot(10, this, &MainWindow::updateSelectedDocuments);
 }
 
 void MainWindow::onDocumentsViewSelectionChangedDeduplicationView()

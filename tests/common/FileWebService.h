@@ -7,6 +7,8 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QVariantMap>
 
 namespace FetcherTesting {
@@ -38,7 +40,19 @@ struct FileService
             if (!path.startsWith("/files/"))
                 return false;
             const QString uuid = QString::fromUtf8(path.mid(7)).remove(QLatin1Char('/'));
-            if (failing.contains(uuid)) {
+            if (uuid.isEmpty()) {
+                // The listing of a catalogue document's files.
+                const QString catalogue
+                        = QUrlQuery(QUrl::fromEncoded(request.target))
+                                  .queryItemValue(QStringLiteral("catalog_id"));
+                QVariantList listed;
+                const QString file = catalogueFiles.value(catalogue);
+                if (!file.isEmpty())
+                    listed.append(QVariantMap {{QStringLiteral("id"), file},
+                                               {QStringLiteral("filehash"),
+                                                hashOf(files.value(file))}});
+                *response = ApiTestEnvironment::json(200, listed);
+            } else if (failing.contains(uuid)) {
                 *response = ApiTestEnvironment::json(
                         404, QVariantMap {{QStringLiteral("message"), failing.value(uuid)}});
             } else if (files.contains(uuid)) {
@@ -62,6 +76,7 @@ struct FileService
     StatefulWebService service;
     QHash<QString, QByteArray> files;
     QHash<QString, QString> failing; // uuid -> the server's message
+    QHash<QString, QString> catalogueFiles; // catalogue document id -> file uuid
     QHash<QString, int> delays;
 };
 

@@ -526,6 +526,40 @@ private slots:
         QCOMPARE(target->files().first().localFile(), QUrl());
     }
 
+    // A file the source knows only by its catalogue document (a related
+    // document, a catalogue search hit): the catalogue's listing names the
+    // file's id on the way, and the download still reaches both documents.
+    void aCatalogueFileIsCopied()
+    {
+        FetcherTesting::FileService web;
+        web.files.insert(QStringLiteral("fi-7"), FetcherTesting::pdfBytes);
+        web.catalogueFiles.insert(QStringLiteral("cat-1"), QStringLiteral("fi-7"));
+        OrganizerTestLibrary library;
+        DocumentFile catalogued(FetcherTesting::hashOf(FetcherTesting::pdfBytes));
+        catalogued.setCatalogDocumentId(QStringLiteral("cat-1"));
+        catalogued.setDownloadRestricted(false);
+        const Document::Pointer source
+                = library.add(OrganizerTestLibrary::paper(QStringLiteral("S"), 2010, {}));
+        source->setFiles({catalogued});
+        const Document::Pointer target
+                = library.add(OrganizerTestLibrary::paper(QStringLiteral("T"), 2010, {}));
+        target->setFiles({DocumentFile(FetcherTesting::hashOf(FetcherTesting::pdfBytes))});
+
+        DocumentFileFetcher fetcher(&library.organizer);
+        fetcher.setUserAccount(Account());
+        FetcherTesting::FetcherSpies spies(fetcher);
+        fetcher.copyFiles(source, target);
+        QCOMPARE(spies.started.size(), 1);
+        QVERIFY(TestTime::waitFor([&] { return spies.finished.size() > 0; }, 15000));
+
+        QCOMPARE(spies.failed.size(), 0);
+        QVERIFY(!fetcher.isFetching());
+        QCOMPARE(FetcherTesting::contentAt(source->files().first().localFile()),
+                 FetcherTesting::pdfBytes);
+        QCOMPARE(FetcherTesting::contentAt(target->files().first().localFile()),
+                 FetcherTesting::pdfBytes);
+    }
+
     // The copy walks the target's attachments and stops at the first one
     // that has its local file already.
     void copyStopsAtTheFirstLocalAttachmentOfTheTarget()

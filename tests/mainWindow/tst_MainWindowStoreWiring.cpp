@@ -1,5 +1,6 @@
 #include "common/TestRegistry.h"
 #include "mainWindow/MainWindowFixture.h"
+#include "mainWindow/RelatedDocumentsService.h"
 
 #include "data/CanonicalDocumentService.h"
 #include "data/CatalogSearchGroup.h"
@@ -21,7 +22,6 @@
 
 #include <QMenu>
 #include <QPointer>
-#include <QUrlQuery>
 #include <QtTest>
 
 // A library of four documents, two of them the same paper typed twice, and
@@ -305,40 +305,9 @@ private slots:
     void relatedDocumentsAreTheSelectedCollection()
     {
         StoreWiringLibrary library;
-        // The catalogue: every library document is known, two related ones.
         library.fixture.service.intercept = [](const TestHttpServer::Request &request,
                                                TestHttpServer::Response *response) {
-            const QByteArray path = request.path();
-            if (path == "/document/canonical_ids/") {
-                QVariantMap found;
-                const QStringList ids = QUrlQuery(QString::fromUtf8(request.body))
-                                                .queryItemValue(QStringLiteral("ids"),
-                                                                QUrl::FullyDecoded)
-                                                .split(QLatin1Char(','), Qt::SkipEmptyParts);
-                for (const QString &id : ids)
-                    found.insert(id, QStringLiteral("known-1"));
-                *response = ApiTestEnvironment::json(200, found);
-            } else if (path == "/recommendations/documents/") {
-                *response = ApiTestEnvironment::json(
-                        200, QVariantMap {{"recommendations",
-                                           QVariantList {QVariantMap {{"id", "rel-1"}, {"score", 1}},
-                                                         QVariantMap {{"id", "rel-2"}, {"score", 1}}}}});
-            } else if (path.startsWith("/document/canonical/")) {
-                QVariantMap documents;
-                for (const char *id : {"rel-1", "rel-2"})
-                    documents.insert(QLatin1String(id),
-                                     QVariantMap {{"id", id},
-                                                  {"stats", QVariantMap {{"readers", 1}}},
-                                                  {"title", QStringLiteral("Related %1").arg(id)},
-                                                  {"url", QStringLiteral("paper-%1").arg(id)},
-                                                  {"type", "journal"}});
-                *response = ApiTestEnvironment::json(200, documents);
-            } else if (path == "/metadata/") {
-                *response = TestHttpServer::text(404, "");
-            } else {
-                return false;
-            }
-            return true;
+            return answerRelatedDocuments(request, response);
         };
         MainWindow *window = library.showInTable();
         QVERIFY(window);

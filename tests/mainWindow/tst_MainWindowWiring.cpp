@@ -6,6 +6,7 @@
 #include "mainWindow/DocumentCommandsFixture.h"
 #include "mainWindow/MainWindowImportFixture.h"
 #include "mainWindow/MainWindowModalAnswer.h"
+#include "mainWindow/RelatedDocumentsService.h"
 
 #include "data/FavouritesFilter.h"
 #include "data/NotificationTemplateMap.h"
@@ -20,8 +21,10 @@
 #include "shared/watchFolders/MonitoredFolders.h"
 #include "ui/DeduplicationView.h"
 #include "ui/DetailsNotesPane.h"
+#include "ui/DocumentSimpleActionPanel.h"
 #include "ui/DocumentDetailsDeduplicationPanel.h"
 #include "ui/FolderPresenter.h"
+#include "ui/Notification.h"
 #include "ui/NotificationBar.h"
 #include "ui/GroupSettingsWidget.h"
 #include "data/LibraryGroup.h"
@@ -596,7 +599,8 @@ private slots:
     }
 
     // A new recently-added duration (a sync brings the account's) shows at
-    // once in Recently Added.
+    // once in Recently Added: the window re-filters the list when the
+    // library tells it, not when some other change to the rows happens to.
     void recentlyAddedFollowsANewDuration()
     {
         MainWindowFixture fixture;
@@ -614,14 +618,19 @@ private slots:
         QTRY_COMPARE(window->documentsView()->rowCount(), 2);
 
         library->setRecentlyAddedDuration(3);
-        QTRY_COMPARE(window->documentsView()->rowCount(), 1);
+        // Only the calls queued for the window are delivered: a row change
+        // queued elsewhere (the citation column restyled once the style has
+        // loaded) also makes the list look at its rows again.
+        QCoreApplication::sendPostedEvents(window, QEvent::MetaCall);
+        QCOMPARE(window->documentsView()->rowCount(), 1);
         QCOMPARE(window->documentsView()->documentForRow(0)->fieldValue<QString>(
                          DocumentEnums::TitleField),
                  QStringLiteral("Yesterday"));
     }
 
     // A shared group shown while the user's role in it changes (a sync
-    // brings the new role): the list and the commands turn read-only.
+    // brings the new role): it stays the shown collection, though the tree
+    // re-sorts its row, and the list and the commands turn read-only.
     void aShownGroupFollowsItsNewPermissions()
     {
         MainWindowFixture fixture;
@@ -640,10 +649,16 @@ private slots:
         QVERIFY(window->actionStateManager().stateEnabled(
                 ActionStateManager::WritableGroupSelected));
 
+        auto *folders = window->findChild<FolderPresenter *>();
+        QCOMPARE(folders->currentFilter(), static_cast<Filter *>(lab));
+
         lab->setPermissions(Group::ReadOnly);
         QTRY_VERIFY(window->documentsView()->isReadOnlyMode());
         QVERIFY(!window->actionStateManager().stateEnabled(
                 ActionStateManager::WritableGroupSelected));
+        QCOMPARE(folders->currentFilter(), static_cast<Filter *>(lab));
+        QCOMPARE(window->documentsView()->rowCount(), 1);
+        window->grab().save(QDir::temp().filePath(QStringLiteral("corvanta-group-read-only.png")));
     }
 
     // The collections tree's "Edit Settings" opens the group's sync settings
@@ -730,6 +745,104 @@ private slots:
                                      .arg(twin))
                         .toInt()
                 > 0);
+    }
+
+    // Related Documents for a collection, one result selected in the list
+    // and saved with the details pane's button: the saved copy in the library
+    // gets the result's file, downloaded from the catalogue, as its own.
+    void savingARelatedDocumentCopiesItsFile()
+    {
+        QTemporaryDir files;
+        QFile written(writeDocumentCommandsPdf(files.filePath(QStringLiteral("related.pdf"))));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray pdf = written.readAll();
+        const QString hash = FetcherTesting::hashOf(pdf);
+        MainWindowFixture fixture;
+        Folder *reading = fixture.addFolder(fixture.personal(), QStringLiteral("Reading"));
+        fixture.addDocument(fixture.personal(), QStringLiteral("Tidal pools"))->addToFolder(reading);
+        // Of the two related documents only the first has a public file,
+        // which the catalogue lists under its id.
+        fixture.service.intercept = [&pdf, &hash](const TestHttpServer::Request &request,
+                                                  TestHttpServer::Response *response) {
+            const QByteArray path = request.path();
+            if (path == "/files/") {
+                const QVariantList listed
+                        = request.target.contains("catalog_id=rel-1")
+                        ? QVariantList {QVariantMap {{"id", "fi-rel"}, {"filehash", hash}}}
+                        : QVariantList();
+                *response = ApiTestEnvironment::json(200, listed);
+                return true;
+            }
+            if (path == "/files/fi-rel/") {
+                *response = TestHttpServer::text(200, pdf, "application/pdf");
+                return true;
+            }
+            return answerRelatedDocuments(
+                    request, response, {{QStringLiteral("rel-1"), {{"public_file_hash", hash}}}});
+        };
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        window->documentsView()->setViewMode(DocumentsView::TableView);
+        QVERIFY(fixture.clickCollection(QStringLiteral("Reading")));
+        QTRY_COMPARE(window->documentsView()->rowCount(), 1);
+
+        // Tools' Related Documents for the collection.
+        window->findChildren<QAction *>(QStringLiteral("recommendAction"),
+                                        Qt::FindDirectChildrenOnly)
+                .at(1)
+                ->trigger();
+        auto *notices = fixture.find<NotificationBar>("libraryNotificationBar");
+        QTRY_VERIFY2_WITH_TIMEOUT(window->documentsView()->rowCount() == 2,
+                                  qPrintable(notices->currentNotification()
+                                                     ? notices->currentNotification()->text()
+                                                     : QStringLiteral("no notice")),
+                                  TestTime::scaled(20000));
+        int row = -1;
+        for (int i = 0; i < 2; ++i)
+            if (window->documentsView()->documentForRow(i)->fieldValue<QString>(
+                        DocumentEnums::TitleField)
+                == QLatin1String("Related rel-1"))
+                row = i;
+        QVERIFY(row >= 0);
+
+        // The user clicks the result; the pane's panel offers its PDF.
+        auto *table = fixture.find<QTableView>("documentsTableView");
+        int column = table->model()->columnCount() - 1;
+        while (column > 0 && table->isColumnHidden(column))
+            --column;
+        const QModelIndex cell = table->model()->index(row, column);
+        table->scrollTo(cell);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table->visualRect(cell).center());
+        auto *pane = fixture.find<DetailsNotesPane>("detailsNotesPane");
+        DocumentSimpleActionPanel *panel = pane->simpleActionPanel();
+        auto *save = panel->findChild<QPushButton *>(QStringLiteral("actionButton"));
+        QVERIFY(save);
+        QTRY_VERIFY(panel->isVisible() && save->isVisible());
+        QCOMPARE(save->text(), QStringLiteral("Save PDF"));
+        window->grab().save(QDir::temp().filePath(QStringLiteral("corvanta-related-save.png")));
+
+        QTest::mouseClick(save, Qt::LeftButton);
+        const auto savedCopy = [window]() -> Document::Pointer {
+            for (const Document::Pointer &document : window->libraryGroup()->documents())
+                if (document->fieldValue<QString>(DocumentEnums::TitleField)
+                    == QLatin1String("Related rel-1"))
+                    return document;
+            return {};
+        };
+        QTRY_VERIFY(savedCopy());
+        const auto localFile = [&]() -> QString {
+            for (const DocumentFile &file : savedCopy()->files())
+                if (file.hash() == hash && !file.localFile().isEmpty())
+                    return file.localFilePath();
+            return QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!localFile().isEmpty(), TestTime::scaled(20000));
+        QFile copied(localFile());
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), pdf);
+        QTRY_COMPARE(save->isVisible(), false);
+        window->grab().save(QDir::temp().filePath(QStringLiteral("corvanta-related-saved.png")));
     }
 
     // A file the window cannot fetch says so in the notification bar.
