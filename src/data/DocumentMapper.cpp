@@ -791,41 +791,62 @@ void DocumentMapper::LoadedLists::takeLocalFiles()
 
 void DocumentMapper::readDocumentFiles(QHash<int, LoadedLists> *lists)
 {
+    // What "DocumentFiles JOIN Files ON DocumentFiles.hash = Files.hash"
+    // gives, in the same order (the rows of DocumentFiles as stored, each
+    // with its row of Files, none without), joined here: the join looks
+    // each file up by its hash, a random read of pages all over Files and
+    // its index, which in a large library costs far more than reading both
+    // tables straight through.
+    QHash<QByteArray, std::pair<QString, QByteArray>> filesByHash;
+    {
+        SqlQuery query(database(), nullptr);
+        if (!query.exec(QStringLiteral("SELECT hash, localUrl FROM Files")))
+            return;
+        while (query.next()) {
+            if (!LoadSlicer::step())
+                return;
+            const SqliteQuery::RowLock lock(query);
+            QByteArray key = query.equalityKey(0);
+            if (!key.isNull())
+                filesByHash.insert(std::move(key),
+                                   std::make_pair(query.stringValue(0), storedBytes(query, 1)));
+        }
+    }
     SqlQuery query(database(), nullptr);
-    if (!query.exec(QStringLiteral(
-                "SELECT documentId, Files.hash, localUrl, unlinked, downloadRestricted, "
-                "remoteFileUuid FROM DocumentFiles JOIN Files ON DocumentFiles.hash = Files.hash")))
+    if (!query.exec(QStringLiteral("SELECT documentId, hash, unlinked, downloadRestricted, "
+                                   "remoteFileUuid FROM DocumentFiles")))
         return;
     ListsById listsById(lists);
     while (query.next()) {
         if (!LoadSlicer::pass())
             break;
         int documentId = 0;
-        QString hash;
-        QByteArray localUrl;
+        QHash<QByteArray, std::pair<QString, QByteArray>>::const_iterator stored;
         bool unlinked = false;
         bool downloadRestricted = false;
         QString remoteFileUuid;
         {
             const SqliteQuery::RowLock lock(query);
+            stored = filesByHash.constFind(query.equalityKey(1));
+            if (stored == filesByHash.constEnd())
+                continue;
             documentId = query.intValue(0);
-            hash = query.stringValue(1);
-            localUrl = storedBytes(query, 2);
-            unlinked = query.value(3).toBool();
-            downloadRestricted = query.value(4).toBool();
-            remoteFileUuid = query.stringValue(5);
+            unlinked = query.value(2).toBool();
+            downloadRestricted = query.value(3).toBool();
+            remoteFileUuid = query.stringValue(4);
         }
         if (documentId == 0) {
             LOG << "ASSERT: (documentId != 0)";
             continue;
         }
-        DocumentFile file(hash);
+        // The hash as the row of Files holds it, as the join reads it.
+        DocumentFile file(stored->first);
         file.setUnlinked(unlinked);
         file.setDownloadRestricted(downloadRestricted);
         file.setRemoteFileUuid(remoteFileUuid);
         LoadedLists &listsOfDocument = listsById[documentId];
         listsOfDocument.files.append(file);
-        listsOfDocument.localUrls.append(localUrl);
+        listsOfDocument.localUrls.append(stored->second);
     }
     if (!hasCatalogIdsTable(database()))
         return;
