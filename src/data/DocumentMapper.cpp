@@ -522,6 +522,80 @@ private:
     int m_lastId = 0;
 };
 
+// The rows of Files by the stored value of their hash (see
+// SqliteQuery::equalityKey), to join the rows of DocumentFiles to them in
+// memory. Held in a few large blocks, given back whole after the load: a
+// node of its own for each row would leave holes in the heap among the
+// records that stay.
+class FileRowsByHash
+{
+public:
+    struct Row
+    {
+        QString hash;
+        QByteArray localUrl;
+    };
+
+    void add(const QByteArray &key, QString hash, QByteArray localUrl)
+    {
+        m_rows.push_back({std::move(hash), std::move(localUrl)});
+        m_keyStarts.push_back(m_keys.size());
+        m_keys.append(key);
+    }
+
+    // Indexes the rows added; a later row with the key of an earlier one
+    // (which a primary key rules out) is not found.
+    void index()
+    {
+        m_keyStarts.push_back(m_keys.size());
+        size_t buckets = 16;
+        while (buckets < m_rows.size() * 2)
+            buckets *= 2;
+        m_buckets.assign(buckets, 0);
+        for (size_t row = 0; row < m_rows.size(); ++row) {
+            size_t at = bucketOf(keyOf(row));
+            while (m_buckets[at] != 0) {
+                if (keyOf(size_t(m_buckets[at] - 1)) == keyOf(row))
+                    break;
+                at = (at + 1) & (m_buckets.size() - 1);
+            }
+            if (m_buckets[at] == 0)
+                m_buckets[at] = int(row) + 1;
+        }
+    }
+
+    const Row *find(const QByteArray &key) const
+    {
+        if (key.isNull() || m_buckets.empty())
+            return nullptr;
+        const QLatin1String wanted(key.constData(), key.size());
+        for (size_t at = bucketOf(wanted); m_buckets[at] != 0;
+             at = (at + 1) & (m_buckets.size() - 1)) {
+            const size_t row = size_t(m_buckets[at] - 1);
+            if (keyOf(row) == wanted)
+                return &m_rows[row];
+        }
+        return nullptr;
+    }
+
+private:
+    QLatin1String keyOf(size_t row) const
+    {
+        return QLatin1String(m_keys.constData() + m_keyStarts[row],
+                             m_keyStarts[row + 1] - m_keyStarts[row]);
+    }
+
+    size_t bucketOf(QLatin1String key) const
+    {
+        return qHashBits(key.data(), size_t(key.size())) & (m_buckets.size() - 1);
+    }
+
+    std::vector<Row> m_rows;
+    std::vector<int> m_keyStarts;
+    QByteArray m_keys;
+    std::vector<int> m_buckets;
+};
+
 // What text.split(' ', Qt::SkipEmptyParts) gives for a plain ASCII text.
 QStringList splitAsciiAtBlanks(const char *bytes, int size)
 {
@@ -797,41 +871,62 @@ void DocumentMapper::LoadedLists::takeLocalFiles()
 
 void DocumentMapper::readDocumentFiles(QHash<int, LoadedLists> *lists)
 {
+    // What "DocumentFiles JOIN Files ON DocumentFiles.hash = Files.hash"
+    // gives, in the same order (the rows of DocumentFiles as stored, each
+    // with its row of Files, none without), joined here: the join looks
+    // each file up by its hash, a random read of pages all over Files and
+    // its index, which in a large library costs far more than reading both
+    // tables straight through.
+    FileRowsByHash filesByHash;
+    {
+        SqlQuery query(database(), nullptr);
+        if (!query.exec(QStringLiteral("SELECT hash, localUrl FROM Files")))
+            return;
+        while (query.next()) {
+            if (!LoadSlicer::step())
+                return;
+            const SqliteQuery::RowLock lock(query);
+            const QByteArray key = query.equalityKey(0);
+            if (!key.isNull())
+                filesByHash.add(key, query.stringValue(0), storedBytes(query, 1));
+        }
+    }
+    filesByHash.index();
     SqlQuery query(database(), nullptr);
-    if (!query.exec(QStringLiteral(
-                "SELECT documentId, Files.hash, localUrl, unlinked, downloadRestricted, "
-                "remoteFileUuid FROM DocumentFiles JOIN Files ON DocumentFiles.hash = Files.hash")))
+    if (!query.exec(QStringLiteral("SELECT documentId, hash, unlinked, downloadRestricted, "
+                                   "remoteFileUuid FROM DocumentFiles")))
         return;
     ListsById listsById(lists);
     while (query.next()) {
         if (!LoadSlicer::pass())
             break;
         int documentId = 0;
-        QString hash;
-        QByteArray localUrl;
+        const FileRowsByHash::Row *stored = nullptr;
         bool unlinked = false;
         bool downloadRestricted = false;
         QString remoteFileUuid;
         {
             const SqliteQuery::RowLock lock(query);
+            stored = filesByHash.find(query.equalityKey(1));
+            if (!stored)
+                continue;
             documentId = query.intValue(0);
-            hash = query.stringValue(1);
-            localUrl = storedBytes(query, 2);
-            unlinked = query.value(3).toBool();
-            downloadRestricted = query.value(4).toBool();
-            remoteFileUuid = query.stringValue(5);
+            unlinked = query.value(2).toBool();
+            downloadRestricted = query.value(3).toBool();
+            remoteFileUuid = query.stringValue(4);
         }
         if (documentId == 0) {
             LOG << "ASSERT: (documentId != 0)";
             continue;
         }
-        DocumentFile file(hash);
+        // The hash as the row of Files holds it, as the join reads it.
+        DocumentFile file(stored->hash);
         file.setUnlinked(unlinked);
         file.setDownloadRestricted(downloadRestricted);
         file.setRemoteFileUuid(remoteFileUuid);
         LoadedLists &listsOfDocument = listsById[documentId];
         listsOfDocument.files.append(file);
-        listsOfDocument.localUrls.append(localUrl);
+        listsOfDocument.localUrls.append(stored->localUrl);
     }
     if (!hasCatalogIdsTable(database()))
         return;

@@ -367,6 +367,66 @@ private slots:
         });
     }
 
+    // The load joins the files of the documents to their rows of Files in
+    // memory: each document gets the files the database's join gives it, in
+    // the same order, and no file whose hash only looks like one in Files.
+    void filesAreJoinedAsTheDatabaseJoinsThem()
+    {
+        const LibraryLoadFixture fixture(LibraryLoadFixture::Local, 3);
+        QList<int> ids = PlainRows(fixture).documents().keys();
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids.size(), 3);
+        {
+            std::unique_ptr<LocalDataStore> store(fixture.openStore());
+            auto *rows = static_cast<LoadFixtureStore *>(store.get());
+            // Hashes that differ only after a NUL, in case, or in being a
+            // blob; one shared by two documents; one with no row in Files.
+            rows->exec(QStringLiteral(
+                    "INSERT INTO Files (hash, localUrl) VALUES "
+                    "('nul' || char(0) || 'one', 'file:///tmp/one.pdf'), "
+                    "('nul' || char(0) || 'two', 'file:///tmp/two.pdf'), "
+                    "('shared', 'file:///tmp/shared.pdf'), ('CASE', 'file:///tmp/upper.pdf'), "
+                    "('blob', 'file:///tmp/text.pdf'), (12, 'file:///tmp/number.pdf')"));
+            rows->exec(QStringLiteral(
+                    "INSERT INTO DocumentFiles (documentId, hash, unlinked, downloadRestricted, "
+                    "remoteFileUuid) VALUES (%1, 'nul' || char(0) || 'two', 0, 0, 'a'), "
+                    "(%2, 'shared', 0, 0, 'b'), (%1, 'missing', 0, 0, 'c'), "
+                    "(%1, 'shared', 1, 0, 'd'), (%2, 'case', 0, 0, 'e'), "
+                    "(%3, CAST('blob' AS BLOB), 0, 0, 'f'), (%1, '12', 0, 1, 'g'), "
+                    "(%2, 'nul' || char(0) || 'one', 0, 0, 'h')")
+                               .arg(ids.at(0))
+                               .arg(ids.at(1))
+                               .arg(ids.at(2)));
+        }
+        const QHash<int, Document::Pointer> expected = PlainRows(fixture).documents();
+        // What the database's join gives, spelled out: the fixture's own
+        // file of each document first, then the rows above in their order.
+        const auto remoteUuids = [](const Document::Pointer &document) {
+            QStringList uuids;
+            for (const DocumentFile &file : document->files())
+                uuids.append(file.remoteFileUuid());
+            return uuids;
+        };
+        QCOMPARE(remoteUuids(expected.value(ids.at(0))),
+                 QStringList({QString(), QStringLiteral("a"), QStringLiteral("d"),
+                              QStringLiteral("g")}));
+        QCOMPARE(remoteUuids(expected.value(ids.at(1))),
+                 QStringList({QString(), QStringLiteral("b"), QStringLiteral("h")}));
+        QCOMPARE(remoteUuids(expected.value(ids.at(2))), QStringList({QString()}));
+
+        std::unique_ptr<LocalDataStore> store(fixture.openStore());
+        const QList<Document::Pointer> loaded = store->documentsFromIdList(ids);
+        QCOMPARE(loaded.size(), ids.size());
+        for (const Document::Pointer &document : loaded) {
+            const Document::Pointer want = expected.value(int(document->id()));
+            QVERIFY(want);
+            QCOMPARE(remoteUuids(document), remoteUuids(want));
+            compareFields(document, want);
+            for (int at = 0; at < want->files().size(); ++at)
+                QCOMPARE(document->files().at(at).localFile(), want->files().at(at).localFile());
+        }
+    }
+
     // The first window of a signed-in user loads the library before the
     // program's event loop runs. A quit asked for during the load's event
     // loop rounds stops the load, and must still end that loop once it

@@ -363,6 +363,37 @@ void SqliteQuery::copyValues(int first, int count, SqliteStoredValues *values) c
         copyLockedValue(column, values);
 }
 
+QByteArray SqliteQuery::equalityKey(int column) const
+{
+    if (m_state != Positioned)
+        return QByteArray();
+    const RowLock lock(*this);
+    sqlite3_value *value = sqlite3_column_value(m_statement, column);
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL)
+        return QByteArray();
+    // A number equals the number of the same value, integer or real; a text
+    // (as the file stores it) or a blob equals one of its own kind with the
+    // same bytes.
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        const double real = sqlite3_value_double(value);
+        const qint64 integer = sqlite3_value_int64(value);
+        if (type == SQLITE_INTEGER || double(integer) == real)
+            return 'i' + QByteArray::number(integer);
+        return 'r' + QByteArray::number(real, 'g', 17);
+    }
+    // Texts as the file holds them: the UTF-8 read makes no copy there.
+    const char *bytes = type == SQLITE_TEXT
+            ? reinterpret_cast<const char *>(sqlite3_value_text(value))
+            : static_cast<const char *>(sqlite3_value_blob(value));
+    const int size = sqlite3_value_bytes(value);
+    QByteArray key(size + 1, Qt::Uninitialized);
+    key[0] = type == SQLITE_TEXT ? 't' : 'b';
+    if (size > 0)
+        std::memcpy(key.data() + 1, bytes, size_t(size));
+    return key;
+}
+
 SqliteQuery::ColumnValue SqliteQuery::readColumn(int column) const
 {
     ColumnValue read;

@@ -81,6 +81,10 @@ public:
     // The bytes of a column stored as plain ASCII text (no NUL), valid until
     // the next step; false for any other value, which value() reads.
     bool asciiText(int column, const char **bytes, int *size) const;
+    // The column's value as bytes that two values share exactly when SQL's
+    // "=" (binary collation) finds them equal, to join rows in memory; a null
+    // array for NULL, which equals nothing.
+    QByteArray equalityKey(int column) const;
 
     // Holds the connection's lock while a row's columns are read, so that
     // each column read does not take and give it back on its own.
