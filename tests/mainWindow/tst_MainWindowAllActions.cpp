@@ -245,6 +245,17 @@ class MainWindowAllActionsTest : public QObject
         if (tab == 0 && window->selectedDocumentsOfWindow().isEmpty() && selected) {
             window->selectAllDocuments();
             window->highlightAndScrollTo({selected});
+            // A command may have moved that document to the trash: another
+            // one the list still shows will do.
+            const QSet<Document::Pointer> listed = window->libraryGroup()
+                    ? window->libraryGroup()->documents()
+                    : QSet<Document::Pointer>();
+            for (const Document::Pointer &other : listed) {
+                if (!window->selectedDocumentsOfWindow().isEmpty())
+                    break;
+                if (!other->fieldValue<bool>(DocumentEnums::DeletionPendingField))
+                    window->highlightAndScrollTo({other});
+            }
         }
         QCoreApplication::processEvents();
     }
