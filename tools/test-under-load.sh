@@ -11,6 +11,8 @@
 #   PHASES       which phases, in order (default "loaded two-cores")
 #   TEST_REGEX   runs only the matching tests (ctest -R), to try the script
 #   HOGS         busy processes of the loaded phase (default: one per core)
+#   TWO_CORES    the cores of the two-core phase (default "0,1"): runs in other
+#                build folders can then go side by side on other cores
 set -u
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,6 +20,7 @@ build_dir="${BUILD_DIR:-build}"
 runs="${RUNS:-3}"
 phases="${PHASES:-loaded two-cores}"
 hogs="${HOGS:-$(nproc)}"
+two_cores="${TWO_CORES:-0,1}"
 ctest_args=()
 if [[ -n "${TEST_REGEX:-}" ]]; then
     ctest_args=(-R "$TEST_REGEX")
@@ -151,10 +154,10 @@ for phase in $phases; do
         stop_hogs
         ;;
     two-cores)
-        echo "== $runs runs on cores 0 and 1 only, 2 jobs"
+        echo "== $runs runs on cores $two_cores only, 2 jobs"
         JOBS_OF_PHASE=2
         for ((run = 1; run <= runs; ++run)); do
-            run_suite two-cores "$run" taskset -c 0,1
+            run_suite two-cores "$run" taskset -c "$two_cores"
         done
         ;;
     *)
