@@ -76,6 +76,7 @@ private:
         QDir().mkpath(libraryFolder(home));
         const QString server = QStringLiteral("http://127.0.0.1:%1").arg(m_servicePort);
         program.setProcessEnvironment(programEnvironment(home));
+        program.setProperty("home", home);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.setStandardOutputFile(path(home + QStringLiteral("/output.txt")), QIODevice::Append);
         program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/corvanta-dorazer"),
@@ -286,16 +287,27 @@ private:
     }
 
     // Quits with Ctrl+Q on the window; the exit code, -1 when it stays.
+    // A failure says how the program ended and shows what it wrote.
     int quit(QProcess &program, qulonglong window) const
     {
         focus(window);
         keys({QStringLiteral("ctrl+q")});
+        const QString home = program.property("home").toString();
         if (!program.waitForFinished(TestTime::scaled(60000))) {
             program.kill();
             program.waitForFinished(10000);
+            qWarning("The program did not end after Ctrl+Q. It wrote:\n%s",
+                     qPrintable(programOutput(home)));
             return -1;
         }
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        const int code = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        if (code != 0)
+            qWarning("The program ended %s after Ctrl+Q. It wrote:\n%s",
+                     program.exitStatus() == QProcess::NormalExit
+                             ? qPrintable(QStringLiteral("with code %1").arg(code))
+                             : "by a crash",
+                     qPrintable(programOutput(home)));
+        return code;
     }
 
     // Types the account's address and the password into the wizard and
