@@ -115,8 +115,13 @@ void setZoteroDate(Document &document, const QString &text)
 
 Document::Pointer ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(const ZoteroApiItem &item)
 {
+    return zoteroDocumentItemToCorvanta(item.data());
+}
+
+Document::Pointer
+ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(const ZoteroApiItemData &data)
+{
     Document::Pointer document = Document::create(QString());
-    const ZoteroApiItemData data = item.data();
     document->setType(zoteroToItemType(data.itemtype()));
 
     document->setFieldValue(DocumentEnums::TitleField, data.title());

@@ -9,4 +9,6 @@ class ZoteroApiConversionUtils
 {
 public:
     static Document::Pointer zoteroDocumentItemToCorvanta(const ZoteroApiItem &item);
+    // The same from the item's data, for a caller that read it out already.
+    static Document::Pointer zoteroDocumentItemToCorvanta(const ZoteroApiItemData &data);
 };

@@ -330,20 +330,24 @@ void ZoteroApiSync::processCollections()
 
 void ZoteroApiSync::processItems()
 {
-    QList<ZoteroApiItem> documents;
-    QList<ZoteroApiItem> notes;
+    QVector<ListedItem> documents;
+    QVector<ListedItem> notes;
     QList<ZoteroAttachment> copies;
     QList<ZoteroAttachment> downloads;
     const ZoteroApiItemList listed = m_itemsPaginator->takeResults();
+    documents.reserve(listed.size());
     for (const ZoteroApiItem &item : listed) {
         if (item.version() > m_latestVersion)
             m_latestVersion = item.version();
-        if (!item.dataHasValue() || !item.data().itemtypeHasValue())
+        if (!item.dataHasValue())
             continue;
-        const ZoteroApiItemData data = item.data();
+        // Read out once: each reading copies every field of the item.
+        ZoteroApiItemData data = item.data();
+        if (!data.itemtypeHasValue())
+            continue;
         const QString type = data.itemtype();
         if (type == QLatin1String("note")) {
-            notes.append(item);
+            notes.append({&item, std::move(data)});
         } else if (type == QLatin1String("attachment")) {
             ZoteroAttachment attachment;
             attachment.key = data.key();
@@ -361,7 +365,7 @@ void ZoteroApiSync::processItems()
                 LOG << "Zotero API Sync: ignores Zotero file because unknown linkMode:" << mode;
             }
         } else {
-            documents.append(item);
+            documents.append({&item, std::move(data)});
         }
     }
     if (m_incremental && !notes.isEmpty()) {
@@ -387,12 +391,13 @@ void ZoteroApiSync::processItems()
     processFilesToDownload(downloads);
 }
 
-void ZoteroApiSync::processDocuments(const QList<ZoteroApiItem> &items)
+void ZoteroApiSync::processDocuments(const QVector<ListedItem> &items)
 {
     const DataStore::Transaction transaction(m_store.data());
     QSet<QString> keys;
-    for (const ZoteroApiItem &item : items)
-        keys.insert(item.data().key());
+    keys.reserve(items.size());
+    for (const ListedItem &item : items)
+        keys.insert(item.data.key());
     const QHash<QString, int> documentIds = documentIdsOf(keys);
     const QHash<QString, int> folderIds = m_mapper->allCorvantaZoteroFolderKeys();
     // The folders this sync manages; a document leaves those its item left.
@@ -416,12 +421,12 @@ void ZoteroApiSync::processDocuments(const QList<ZoteroApiItem> &items)
     QHash<QString, Document::Pointer> createdByKey;
     QHash<QString, int> lastListed;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const ZoteroApiItem &item : items) {
-        const QString key = item.data().key();
+    for (const ListedItem &item : items) {
+        const QString key = item.data.key();
         m_listedDocumentKeys.insert(key);
         lastListed.insert(key, documents.size());
         const Document::Pointer converted
-                = ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(item);
+                = ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(item.data);
         const int id = documentIds.value(key, -1);
         Document::Pointer document = createdByKey.value(key);
         if (!document && id > 0)
@@ -450,8 +455,7 @@ void ZoteroApiSync::processDocuments(const QList<ZoteroApiItem> &items)
 
     QHash<Folder *, QList<Document::Pointer>> additions;
     for (int i = 0; i < items.size(); ++i) {
-        const ZoteroApiItem &item = items.at(i);
-        const ZoteroApiItemData data = item.data();
+        const ZoteroApiItemData &data = items.at(i).data;
         if (lastListed.value(data.key()) != i)
             continue;
         const Document::Pointer &document = documents.at(i);
@@ -460,7 +464,7 @@ void ZoteroApiSync::processDocuments(const QList<ZoteroApiItem> &items)
             LOG << "ZoteroApiSync: the library did not take the document of a Zotero item";
             continue;
         }
-        m_mapper->insertOrUpdateDocumentInformation(id, data.key(), item.version());
+        m_mapper->insertOrUpdateDocumentInformation(id, data.key(), items.at(i).item->version());
 
         QSet<Folder *> wanted {library};
         for (const QString &collection : data.collections()) {
@@ -493,19 +497,19 @@ void ZoteroApiSync::processDocuments(const QList<ZoteroApiItem> &items)
     }
 }
 
-void ZoteroApiSync::processNotes(const QList<ZoteroApiItem> &notes)
+void ZoteroApiSync::processNotes(const QVector<ListedItem> &notes)
 {
     const DataStore::Transaction transaction(m_store.data());
     QSet<QString> parents;
-    for (const ZoteroApiItem &note : notes)
-        parents.insert(note.data().parentitem());
+    for (const ListedItem &note : notes)
+        parents.insert(note.data.parentitem());
     const QHash<QString, int> documentIds = documentIdsOf(parents);
     // Rebuilt from the listing every pass, each note after a separator line,
     // in the order of the pages.
     QHash<int, QString> texts;
     QList<int> order;
-    for (const ZoteroApiItem &note : notes) {
-        const ZoteroApiItemData data = note.data();
+    for (const ListedItem &note : notes) {
+        const ZoteroApiItemData &data = note.data;
         const int id = documentIds.value(data.parentitem(), 0);
         const Document::Pointer document
                 = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
@@ -519,7 +523,7 @@ void ZoteroApiSync::processNotes(const QList<ZoteroApiItem> &notes)
         else if (!texts.contains(id))
             order.append(id);
         texts.insert(id, NoteFormatter::format(text + data.note()));
-        m_mapper->insertOrUpdateNoteInformation(id, data.key(), note.version());
+        m_mapper->insertOrUpdateNoteInformation(id, data.key(), note.item->version());
     }
     for (int id : qAsConst(order)) {
         const Document::Pointer document = m_store->documentFromId(id);

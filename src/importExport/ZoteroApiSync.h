@@ -104,8 +104,14 @@ private:
     // document are left out.
     QHash<QString, int> documentIdsOf(const QSet<QString> &keys);
     static QSet<QString> parentKeys(const QList<ZoteroAttachment> &attachments);
-    void processDocuments(const QList<ZoteroApiItem> &items);
-    void processNotes(const QList<ZoteroApiItem> &notes);
+    // An item of the listing with its data, read out of it once.
+    struct ListedItem
+    {
+        const ZoteroApiItem *item;
+        ZoteroApiItemData data;
+    };
+    void processDocuments(const QVector<ListedItem> &items);
+    void processNotes(const QVector<ListedItem> &notes);
     void processFilesToCopy(const QList<ZoteroAttachment> &attachments);
     void processFilesToDownload(const QList<ZoteroAttachment> &attachments);
     QList<ZoteroAttachment> filesPendingToDownload(const QList<ZoteroAttachment> &attachments);

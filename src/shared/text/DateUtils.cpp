@@ -106,6 +106,10 @@ bool dateUtilsReadFixedIso(const QString &text, QDateTime *result)
 
 QDateTime DateUtils::fromISO8601(const QString &text)
 {
+    // No date at all, as web records often have: the general readers below
+    // cost more than a whole record's conversion to find that out.
+    if (text.isEmpty())
+        return QDateTime();
     QDateTime fixed;
     if (dateUtilsReadFixedIso(text, &fixed))
         return fixed;
