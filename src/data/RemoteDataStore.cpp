@@ -151,8 +151,10 @@ RemoteDataStore::~RemoteDataStore()
 {
     m_autoSyncTimer->stop();
     // No step may run against a half-destroyed store.
-    if (m_syncManager)
+    if (m_syncManager) {
         m_syncManager->abortSync(QStringLiteral("data store closed"));
+        m_syncManager->detachSteps();
+    }
     AnnotationSyncEngine *engine = annotationService()->syncEngine();
     annotationService()->setSyncEngine(nullptr);
     delete engine;

@@ -1,5 +1,6 @@
 #include "DocumentsBatchSyncAction.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include "data/sync/DocumentsSyncProcessor.h"
@@ -119,7 +120,9 @@ void DocumentsBatchSyncAction::affectOneDocument(int index)
     else
         request = documents = newDocumentsRequest();
     request->setProperty(docIndexProperty, index);
+    connect(request, &ApiRequest::finished, request, &QObject::deleteLater);
     connect(request, &ApiRequest::finished, this, &DocumentsBatchSyncAction::requestFinished);
+    listenTo(request);
 
     switch (action()) {
     case SynchronizeJob::CreateDocuments:
@@ -282,10 +285,13 @@ void DocumentsBatchSyncAction::reportSynced(int index)
     }
 }
 
+void DocumentsBatchSyncAction::abandon()
+{
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+}
+
 void DocumentsBatchSyncAction::requestFinished()
 {
-    if (QObject *request = sender())
-        request->deleteLater();
     --m_running;
     if (m_running == 0 && m_current >= m_batch.size())
         affectDocumentsBatchFinished();

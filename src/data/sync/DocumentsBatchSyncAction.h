@@ -26,6 +26,9 @@ public:
                              DocumentsSyncProcessor *processor, SyncDriver *driver);
 
     void start() override;
+    // Answers still on their way are the server's state: they are recorded
+    // after an abort too, until the store goes (detach()).
+    void abandon() override;
     int maxConcurrentRequests() const { return m_maxConcurrentRequests; }
     void setMaxConcurrentRequests(int count) { m_maxConcurrentRequests = count; }
 

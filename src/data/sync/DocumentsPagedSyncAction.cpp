@@ -74,6 +74,7 @@ void DocumentsPagedSyncAction::getDocumentsNextPage(const QString &marker)
     if (action() == SynchronizeJob::GetTrashedDocuments) {
         auto *request = new OApiRequestTrash;
         connect(request, &ApiRequest::finished, request, &QObject::deleteLater);
+        listenTo(request);
         connect(request, &OApiRequestTrash::getDocumentsFailed, this,
                 &DocumentsPagedSyncAction::documentsError);
         connect(request, &OApiRequestTrash::getDocumentsResult, this,
@@ -83,6 +84,7 @@ void DocumentsPagedSyncAction::getDocumentsNextPage(const QString &marker)
     }
     auto *request = new OApiRequestDocuments;
     connect(request, &ApiRequest::finished, request, &QObject::deleteLater);
+    listenTo(request);
     connect(request, &OApiRequestDocuments::getDocumentsFailed, this,
             &DocumentsPagedSyncAction::documentsError);
     connect(request, &OApiRequestDocuments::getDocumentsResult, this,

@@ -40,6 +40,7 @@ void GetDocumentsInFoldersSyncActionImpl::getFolderPage(const QString &folderUui
                                                         const QString &marker)
 {
     m_request = QSharedPointer<OApiRequestFolders>(new OApiRequestFolders, &QObject::deleteLater);
+    listenTo(m_request.data());
     connect(m_request.data(), &OApiRequestFolders::getDocumentsInFolderResult, this,
             &GetDocumentsInFoldersSyncActionImpl::getDocumentsInFolderSuccess);
     connect(m_request.data(), &OApiRequestFolders::getDocumentsInFolderFailed, this,

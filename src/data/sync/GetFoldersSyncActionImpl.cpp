@@ -44,6 +44,7 @@ void GetFoldersSyncActionImpl::getFromGroup()
 void GetFoldersSyncActionImpl::getFolderPage(const QString &marker)
 {
     m_request = QSharedPointer<OApiRequestFolders>(new OApiRequestFolders, &QObject::deleteLater);
+    listenTo(m_request.data());
     connect(m_request.data(), &OApiRequestFolders::getFoldersResult, this,
             &GetFoldersSyncActionImpl::foldersReceived);
     connect(m_request.data(), &OApiRequestFolders::getFoldersFailed, this,

@@ -70,10 +70,10 @@ void GetGroupsSyncAction::profileSyncComplete(bool isSucceeded)
     groups->sync();
 }
 
-void GetGroupsSyncAction::abandon()
+void GetGroupsSyncAction::detach()
 {
     m_connections.disconnectAll();
-    SyncAction::abandon();
+    SyncAction::detach();
 }
 
 void GetGroupsSyncAction::gotGroups(const QList<RemoteGroup> &remoteGroups)

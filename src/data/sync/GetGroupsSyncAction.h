@@ -23,7 +23,7 @@ public:
     ~GetGroupsSyncAction() override;
 
     void start() override;
-    void abandon() override;
+    void detach() override;
 
 private slots:
     void gotGroups(const QList<RemoteGroup> &remoteGroups);

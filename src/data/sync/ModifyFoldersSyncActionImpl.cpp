@@ -165,6 +165,7 @@ OApiFolder ModifyFoldersSyncActionImpl::withCreationToken(OApiFolder record, qui
 void ModifyFoldersSyncActionImpl::newRequest()
 {
     m_request = QSharedPointer<OApiRequestFolders>(new OApiRequestFolders, &QObject::deleteLater);
+    listenTo(m_request.data());
 }
 
 void ModifyFoldersSyncActionImpl::processNextFolder()

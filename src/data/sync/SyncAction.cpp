@@ -47,8 +47,25 @@ void SyncAction::incrementProgress(int count, const QString &suffix)
     job->incrementCurrentActionProgress(count);
 }
 
+void SyncAction::listenTo(QObject *request)
+{
+    // Requests delete themselves when answered: only those on their way stay.
+    m_requests.removeAll(QPointer<QObject>());
+    m_requests.append(request);
+}
+
 void SyncAction::abandon()
 {
+    detach();
+}
+
+void SyncAction::detach()
+{
+    for (const QPointer<QObject> &request : qAsConst(m_requests)) {
+        if (request)
+            QObject::disconnect(request, nullptr, this, nullptr);
+    }
+    m_requests.clear();
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
 }
 

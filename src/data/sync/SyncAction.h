@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "data/sync/SynchronizeJob.h"
@@ -21,8 +23,12 @@ public:
     virtual void start() = 0;
     // The run was aborted while this step waited: answers already queued for
     // it are dropped, and a step that listens to services stops listening.
-    // The step may outlive what it works on (the store being closed).
+    // The step may outlive what it works on (the store being closed). By
+    // default the step is detached.
     virtual void abandon();
+    // What the step works on is going (its store is being destroyed): no
+    // answer still on its way, nor one already queued, reaches it any more.
+    virtual void detach();
     // The step's key ("GetFolders"); empty for a number that has none.
     virtual QString name() const;
 
@@ -39,6 +45,8 @@ public slots:
     void restartSync(QString reason);
 
 protected:
+    // The step hears the request's signals until it is detached.
+    void listenTo(QObject *request);
     // Both do nothing while the driver has no job.
     void initProgress(int total);
     void incrementProgress(int count, const QString &suffix);
@@ -48,4 +56,5 @@ private:
     SynchronizeJob::Action m_action;
     bool m_inProgress = false;
     bool m_deleteOnSyncFinish = false;
+    QList<QPointer<QObject>> m_requests;
 };

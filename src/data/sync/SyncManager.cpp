@@ -262,6 +262,15 @@ void SyncManager::abortSync(const QString &message)
         queue->abortSync(SyncError(message));
 }
 
+void SyncManager::detachSteps()
+{
+    if (m_groupsQueue)
+        m_groupsQueue->detachActions();
+    const auto queues = m_groupQueues;
+    for (const auto &queue : queues)
+        queue->detachActions();
+}
+
 void SyncManager::scheduleSync()
 {
     m_pushTimer->scheduleUpdate();

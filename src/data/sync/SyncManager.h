@@ -46,6 +46,9 @@ public slots:
     void sync();
     void abortSync(const QString &message);
     void scheduleSync();
+    // The store is being destroyed: after an abort, no step made for any
+    // run hears an answer still on its way.
+    void detachSteps();
 
 signals:
     void syncRestarted();

@@ -24,7 +24,23 @@ SyncQueue::SyncQueue(QSharedPointer<SyncActionFactory> factory, SyncErrorHandler
     qRegisterMetaType<Event>();
 }
 
-SyncQueue::~SyncQueue() = default;
+SyncQueue::~SyncQueue()
+{
+    detachActions();
+}
+
+void SyncQueue::detachActions()
+{
+    QList<QPointer<SyncAction>> created;
+    {
+        QMutexLocker locker(&m_mutex);
+        created.swap(m_createdActions);
+    }
+    for (const QPointer<SyncAction> &action : qAsConst(created)) {
+        if (action)
+            action->detach();
+    }
+}
 
 bool SyncQueue::isPerGroupAction(SynchronizeJob::Action action)
 {
@@ -83,6 +99,9 @@ void SyncQueue::populateQueue()
     }
 
     QMutexLocker locker(&m_mutex);
+    m_createdActions.removeAll(QPointer<SyncAction>());
+    for (SyncAction *action : qAsConst(actions))
+        m_createdActions.append(action);
     m_pendingActions = actions;
     m_doneActions.clear();
     m_doingActions.clear();

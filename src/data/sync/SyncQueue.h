@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QQueue>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -32,6 +33,8 @@ public:
     ~SyncQueue() override;
 
     void startSync();
+    // The store is going: no step this queue made hears anything more.
+    void detachActions();
 
     bool isSyncing() const override { return m_syncing; }
     bool isSyncSucceeded() const { return m_syncSucceeded; }
@@ -76,6 +79,8 @@ private:
     QList<SyncAction *> m_pendingActions;
     QList<SyncAction *> m_runningActions;
     QList<SyncAction *> m_finishedActions;
+    // Every step made for a run, abandoned ones included.
+    QList<QPointer<SyncAction>> m_createdActions;
     bool m_syncing = false;
     bool m_restartPending = false;
     Option<SyncError> m_restartError;

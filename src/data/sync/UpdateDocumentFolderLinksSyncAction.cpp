@@ -39,6 +39,7 @@ void UpdateDocumentFolderLinksSyncAction::processNextLink()
     }
     auto *request = new OApiRequestFolders;
     connect(request, &ApiRequest::finished, request, &QObject::deleteLater);
+    listenTo(request);
     m_link = link;
     if (putting()) {
         connect(request, &OApiRequestFolders::putDocumentIntoFolderResult, this,

@@ -253,6 +253,40 @@ private slots:
         QTest::newRow("500") << 500 << QByteArray("{}");
     }
 
+    // The library is closed (the program quits) while a page of a sync is
+    // on its way: the page arrives after the store went and reaches nothing.
+    void aPageArrivingAfterTheStoreWentReachesNothing()
+    {
+        Library l;
+        for (int i = 1; i <= 5; ++i)
+            l.service.putDocument(serverDocument(QStringLiteral("d%1").arg(i),
+                                                 QStringLiteral("Paper %1").arg(i)));
+        const int delayMs = TestTime::scaled(300);
+        int listings = 0;
+        l.service.intercept = [&](const TestHttpServer::Request &request,
+                                  TestHttpServer::Response *response) {
+            if (request.method != "GET" || request.path() != StatefulWebService::documentsPath())
+                return false;
+            ++listings;
+            *response = ApiTestEnvironment::response(
+                    l.service.WebServiceLibrary::answer(ApiTestEnvironment::call(request)));
+            response->delayMs = delayMs;
+            return true;
+        };
+        l.store->sync(SyncManager::FullSync);
+        QVERIFY(TestTime::waitFor([&] { return listings > 0; }, 30000));
+        l.store.reset();
+        // Long enough for the held answer and whatever it would start.
+        QTest::qWait(3 * delayMs);
+        QCOMPARE(listings, 1);
+
+        l.service.intercept = nullptr;
+        l.open();
+        QCOMPARE(l.documentCount(), 0);
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QCOMPARE(l.documentCount(), 5);
+    }
+
     void aBrokenPageIsListedAgain()
     {
         QFETCH(int, status);

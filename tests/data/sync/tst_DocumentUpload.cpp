@@ -183,6 +183,47 @@ private slots:
         delete action;
     }
 
+    // Creations answered after their run was aborted are still recorded (the
+    // server made them); once the store is going, answers reach nothing.
+    void answersAfterAnAbortAreKeptUntilTheStoreGoes()
+    {
+        Library l;
+        const QList<Document::Pointer> documents = l.addLocal(3);
+        StepReportDriver driver;
+        auto *action = new HeldRequestsAction(SynchronizeJob::CreateDocuments, QString(),
+                                              l.store.data(), &driver);
+        action->setInProgress(true);
+        action->start();
+        QCOMPARE(action->requests.size(), 3);
+        const auto answer = [&](int index) {
+            HeldDocumentsRequest *request = action->requests.at(index);
+            QVERIFY(request);
+            request->answer(QStringLiteral("srv-")
+                            + localUuidOf(OApiUserDocument::toQVariant(request->sent, false)));
+        };
+        const auto recorded = [&] {
+            int count = 0;
+            for (const Document::Pointer &document : documents)
+                count += l.remoteUuid(document).isEmpty() ? 0 : 1;
+            return count;
+        };
+
+        action->setInProgress(false);
+        action->abandon();
+        answer(0);
+        QCOMPARE(recorded(), 1);
+
+        action->detach();
+        answer(1);
+        answer(2);
+        QTest::qWait(50);
+        QCOMPARE(recorded(), 1);
+        QVERIFY(driver.reports.isEmpty());
+        // The requests still go away once answered.
+        QTRY_VERIFY(!action->requests.at(1) && !action->requests.at(2));
+        delete action;
+    }
+
     // A creation whose answer was not recorded is sent again only after the
     // download had the chance to link the server's copy, so each document
     // reaches the server once; every other one of the batch stays recorded.

@@ -250,6 +250,55 @@ private slots:
                 f.tokens->lastSyncToken(0, SyncTokenMapper::DocumentsTrashed)));
     }
 
+    // The run is aborted while the first page is on its way (the store may
+    // be closing): the page is not handed on and no further page is asked.
+    void anAbandonedStepTakesNoPage_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("library") << int(SynchronizeJob::GetNewAndModifiedDocuments);
+        QTest::newRow("trash") << int(SynchronizeJob::GetTrashedDocuments);
+    }
+
+    void anAbandonedStepTakesNoPage()
+    {
+        QFETCH(int, action);
+        DownloadFixture f;
+        const bool trash = action == SynchronizeJob::GetTrashedDocuments;
+        for (int i = 1; i <= 150; ++i)
+            f.service.putDocument(documentRecord(i), trash);
+        const QByteArray path
+                = trash ? StatefulWebService::trashPath() : StatefulWebService::documentsPath();
+        StepReportDriver abandonedDriver;
+        auto *abandoned = new DocumentsPagedSyncAction(SynchronizeJob::Action(action), QString(),
+                                                       &f.processor, f.tokens, &abandonedDriver,
+                                                       nullptr);
+        abandoned->setInProgress(true);
+        abandoned->start();
+        abandoned->setInProgress(false);
+        abandoned->abandon();
+
+        // A step run after it is answered after it: by then the first
+        // answer has long arrived.
+        PageRecorder laterProcessor;
+        StepReportDriver laterDriver;
+        auto *later = new DocumentsPagedSyncAction(SynchronizeJob::Action(action), QString(),
+                                                   &laterProcessor, f.tokens, &laterDriver,
+                                                   nullptr);
+        later->setInProgress(true);
+        later->start();
+        QVERIFY(laterDriver.waitForReport());
+        QCOMPARE(laterDriver.reports, QStringList {"done"});
+        QTest::qWait(50);
+
+        QCOMPARE(laterProcessor.uuids().size(), 150);
+        QVERIFY(f.processor.pages.isEmpty());
+        QVERIFY(abandonedDriver.reports.isEmpty());
+        // Two pages and the empty one for the later step, one for the other.
+        QCOMPARE(f.listings(path).size(), 3 + 1);
+        delete later;
+        delete abandoned;
+    }
+
     void unresolvedConflictsAbortTheSync()
     {
         DownloadFixture f;
