@@ -27,8 +27,8 @@
 #include "data/RemoteDataStore.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
 #include "shared/sqlite/SqliteUtils.h"
-#include "ui/DocumentsTableView.h"
-#include "ui/DocumentsView.h"
+#include "ui/lists/DocumentsTableView.h"
+#include "ui/lists/DocumentsView.h"
 
 #include <QCollator>
 #include <QDateTime>

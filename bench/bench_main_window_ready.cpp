@@ -12,7 +12,7 @@
 #include "data/LocalDataStore.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/settings/Settings.h"
-#include "ui/MainWindow.h"
+#include "ui/mainWindow/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

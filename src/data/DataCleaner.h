@@ -8,7 +8,7 @@
 #include "data/SqliteTableSchemaModifier.h"
 #include "shared/sqlite/ExceptionSqlQuery.h"
 #include "shared/sqlite/SqliteDatabase.h"
-#include "ui/Notification.h"
+#include "ui/notifications/Notification.h"
 
 class SqlQuery;
 

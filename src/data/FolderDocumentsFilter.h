@@ -5,7 +5,8 @@
 #include <QSortFilterProxyModel>
 #include <QUrl>
 
-class Filter;
+#include "data/Filter.h"
+
 class UpdateTimer;
 
 // Narrows the documents model to the documents of the selected collection

@@ -17,7 +17,7 @@
 #include "shared/account/Account.h"
 #include "shared/sqlite/SqlErrorHandler.h"
 #include "shared/sqlite/SqliteDatabase.h"
-#include "ui/Notification.h"
+#include "ui/notifications/Notification.h"
 
 class AnnotationMapper;
 class AnnotationService;

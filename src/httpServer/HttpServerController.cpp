@@ -3,8 +3,8 @@
 #include <QDebug>
 
 #include "httpServer/RootCommand.h"
-#include "ui/Notification.h"
-#include "ui/NotificationView.h"
+#include "ui/notifications/Notification.h"
+#include "ui/notifications/NotificationView.h"
 
 HttpServerController::HttpServerController(HttpServer::PortType portType, QWidget *window,
                                            NotificationView *notificationView)

@@ -5,7 +5,7 @@
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidget.h"
 #include "services/annotations/AnnotationsService.h"
-#include "ui/MainWindowTabViewController.h"
+#include "ui/mainWindow/MainWindowTabViewController.h"
 
 namespace PdfViewerTools {
 

@@ -7,7 +7,7 @@
 #include "data/Document.h"
 #include "localData/Annotation.h"
 #include "localData/PdfPoint.h"
-#include "ui/PropertiesContextMapper.h"
+#include "ui/details/PropertiesContextMapper.h"
 
 namespace PdfViewerTools {
 

@@ -9,7 +9,7 @@
 #include "pdfViewer/PdfWidgetImpl.h"
 #include "services/profile/IProfileService.h"
 #include "shared/log/ApplicationLog.h"
-#include "ui/NoteEditor.h"
+#include "ui/details/NoteEditor.h"
 
 namespace PdfViewerTools {
 

@@ -11,7 +11,7 @@
 #include "localData/PdfNote.h"
 #include "pdfViewer/Annotator.h"
 #include "shared/utils/Option.h"
-#include "ui/PropertiesContextMapper.h"
+#include "ui/details/PropertiesContextMapper.h"
 
 class AnnotationCollection;
 class AnnotationService;

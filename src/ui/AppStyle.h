@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QString>
 
-#include "ui/Notification.h"
+#include "ui/notifications/Notification.h"
 
 class QPainter;
 

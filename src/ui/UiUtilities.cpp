@@ -1,4 +1,4 @@
-#include "UiUtilities.h"
+#include "ui/UiUtilities.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -30,12 +30,12 @@
 #include "shared/log/SignalSlotConnectVerifier.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
-#include "ui/CommandLineOptions.h"
-#include "ui/ErrorDialogOnFatal.h"
-#include "ui/PictureResources.h"
-#include "ui/ProgramStartup.h"
-#include "ui/SingleInstanceLock.h"
-#include "ui/StartupManager.h"
+#include "ui/startup/CommandLineOptions.h"
+#include "ui/startup/ErrorDialogOnFatal.h"
+#include "ui/widgets/PictureResources.h"
+#include "ui/startup/ProgramStartup.h"
+#include "ui/startup/SingleInstanceLock.h"
+#include "ui/startup/StartupManager.h"
 
 int main(int argc, char **argv)
 {

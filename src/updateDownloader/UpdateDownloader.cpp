@@ -16,7 +16,7 @@
 #include "shared/log/FileDebugLog.h"
 #include "shared/settings/Settings.h"
 #include "shared/system/Platform.h"
-#include "ui/MessageDialog.h"
+#include "ui/dialogs/MessageDialog.h"
 #include "updateDownloader/UpdateScript.h"
 #include "updateDownloader/UpdaterDependents.h"
 

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "ui/MessageDialog.h"
+#include "ui/dialogs/MessageDialog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "data/Document.h"
 #include "data/FieldDescriptor.h"
 #include "shared/application/BuildConfiguration.h"
-#include "ui/CommandLineOptions.h"
+#include "ui/startup/CommandLineOptions.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/DocumentsView.h"
+#include "ui/lists/DocumentsView.h"
 
 // The documents view's columns, sort fields, action columns and read-only
 // hidden columns as the main window configures them.

@@ -8,7 +8,7 @@
 #include "httpServer/HttpTestClient.h"
 #include "httpServer/RootCommand.h"
 #include "shared/settings/Settings.h"
-#include "ui/NotificationBar.h"
+#include "ui/notifications/NotificationBar.h"
 #include "ui/widgets/CompactLabel.h"
 
 #include <QSignalSpy>

@@ -5,10 +5,10 @@
 #include "data/DeduplicationTreeModel.h"
 #include "data/Folder.h"
 #include "data/SharedGroup.h"
-#include "ui/DeduplicationView.h"
-#include "ui/DocumentsTableView.h"
-#include "ui/DocumentsView.h"
-#include "ui/FiltersView.h"
+#include "ui/deduplication/DeduplicationView.h"
+#include "ui/lists/DocumentsTableView.h"
+#include "ui/lists/DocumentsView.h"
+#include "ui/lists/FiltersView.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -11,8 +11,8 @@
 #include "services/database/IDatabaseService.h"
 #include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
-#include "ui/FolderPresenter.h"
-#include "ui/MainWindow.h"
+#include "ui/lists/FolderPresenter.h"
+#include "ui/mainWindow/MainWindow.h"
 
 #include <QAction>
 #include <QRegularExpression>

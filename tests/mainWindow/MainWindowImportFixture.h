@@ -7,8 +7,8 @@
 #include "data/Folder.h"
 #include "importExport/ImportExportManager.h"
 #include "importExport/ImportJobCollection.h"
-#include "ui/FolderPresenter.h"
-#include "ui/MainWindow.h"
+#include "ui/lists/FolderPresenter.h"
+#include "ui/mainWindow/MainWindow.h"
 #include "ui/dialogs/ImportExportDialogProvider.h"
 #include "ui/jobs/JobTracker.h"
 

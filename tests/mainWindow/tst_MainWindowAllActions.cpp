@@ -6,9 +6,9 @@
 #include "mainWindow/MainWindowImportFixture.h"
 
 #include "pdfViewer/PdfWidget.h"
-#include "ui/MainWindowTabViewController.h"
-#include "ui/NotificationBar.h"
-#include "ui/MainWindowViewerActionsController.h"
+#include "ui/mainWindow/MainWindowTabViewController.h"
+#include "ui/notifications/NotificationBar.h"
+#include "ui/mainWindow/MainWindowViewerActionsController.h"
 #include "ui/jobs/JobTracker.h"
 
 #include <QAbstractScrollArea>

@@ -3,7 +3,7 @@
 #include "common/TestRegistry.h"
 #include "mainWindow/DocumentCommandsFixture.h"
 
-#include "ui/MainWindowTabViewController.h"
+#include "ui/mainWindow/MainWindowTabViewController.h"
 #include "ui/jobs/JobTracker.h"
 
 #include <QDir>

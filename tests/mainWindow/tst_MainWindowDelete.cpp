@@ -1,9 +1,9 @@
 #include "common/TestRegistry.h"
 #include "mainWindow/DocumentCommandsFixture.h"
 
-#include "ui/MainTabBar.h"
-#include "ui/MainToolBarBase.h"
-#include "ui/MainWindowTabViewController.h"
+#include "ui/chrome/MainTabBar.h"
+#include "ui/chrome/MainToolBarBase.h"
+#include "ui/mainWindow/MainWindowTabViewController.h"
 
 #include <QTemporaryDir>
 #include <QToolButton>

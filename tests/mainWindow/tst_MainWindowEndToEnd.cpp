@@ -10,12 +10,12 @@
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidgetImpl.h"
 #include "remote/WebServiceAccount.h"
-#include "ui/DetailsNotesPane.h"
-#include "ui/DocumentEditor.h"
-#include "ui/MainTabBar.h"
-#include "ui/MainToolBarBase.h"
-#include "ui/MainWindowTabViewController.h"
-#include "ui/SearchField.h"
+#include "ui/details/DetailsNotesPane.h"
+#include "ui/details/DocumentEditor.h"
+#include "ui/chrome/MainTabBar.h"
+#include "ui/chrome/MainToolBarBase.h"
+#include "ui/mainWindow/MainWindowTabViewController.h"
+#include "ui/chrome/SearchField.h"
 
 #include <QDataStream>
 #include <QFont>

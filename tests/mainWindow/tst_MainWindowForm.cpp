@@ -1,9 +1,9 @@
 #include "common/TestRegistry.h"
 #include "mainWindow/MainWindowFixture.h"
-#include "ui/MainToolBarBase.h"
-#include "ui/SearchField.h"
+#include "ui/chrome/MainToolBarBase.h"
+#include "ui/chrome/SearchField.h"
 #include "ui/StylingPlatformScope.h"
-#include "ui/ToolBarActionWidget.h"
+#include "ui/chrome/ToolBarActionWidget.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>

@@ -3,7 +3,7 @@
 #include "common/TestRegistry.h"
 #include "mainWindow/MainWindowFixture.h"
 
-#include "ui/DetailsNotesPane.h"
+#include "ui/details/DetailsNotesPane.h"
 #include "ui/dialogs/HelpAccessWidget.h"
 
 #include <QAction>

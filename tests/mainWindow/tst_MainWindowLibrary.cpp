@@ -3,10 +3,10 @@
 
 #include "data/FiltersModel.h"
 #include "shared/ColumnFilter.h"
-#include "ui/DocumentsTableView.h"
-#include "ui/DocumentsView.h"
-#include "ui/FieldsTreeView.h"
-#include "ui/FiltersView.h"
+#include "ui/lists/DocumentsTableView.h"
+#include "ui/lists/DocumentsView.h"
+#include "ui/details/FieldsTreeView.h"
+#include "ui/lists/FiltersView.h"
 #include "ui/widgets/ComboBoxNoWheel.h"
 
 #include <QCompleter>

@@ -12,7 +12,7 @@
 #include "shared/eventloop/StatusHandler.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
 #include "shared/sqlite/SqliteQuery.h"
-#include "ui/NotificationDialog.h"
+#include "ui/notifications/NotificationDialog.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

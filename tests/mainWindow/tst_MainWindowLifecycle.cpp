@@ -6,9 +6,9 @@
 #include "localData/EventLog.h"
 #include "shared/settings/GlobalSettingStore.h"
 #include "shared/system/Platform.h"
-#include "ui/DocumentEditor.h"
-#include "ui/DetailsNotesPane.h"
-#include "ui/PropertiesContextMapper.h"
+#include "ui/details/DocumentEditor.h"
+#include "ui/details/DetailsNotesPane.h"
+#include "ui/details/PropertiesContextMapper.h"
 #include "wordProcessorIntegration/PluginServer.h"
 
 #include <QLineEdit>

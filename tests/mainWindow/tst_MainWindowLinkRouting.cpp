@@ -7,11 +7,11 @@
 #include "mainWindow/MainWindowModalAnswer.h"
 
 #include "data/LocalFileLinkHandler.h"
-#include "ui/CorvantaLinkHandler.h"
-#include "ui/DocumentsView.h"
-#include "ui/FiltersView.h"
-#include "ui/MainWindowLinkHandler.h"
-#include "ui/MainWindowTabViewController.h"
+#include "ui/mainWindow/links/CorvantaLinkHandler.h"
+#include "ui/lists/DocumentsView.h"
+#include "ui/lists/FiltersView.h"
+#include "ui/mainWindow/links/MainWindowLinkHandler.h"
+#include "ui/mainWindow/MainWindowTabViewController.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/ZoteroApiConfiguration.h"
 

@@ -4,12 +4,12 @@
 
 #include "libCorvanta/MacFullScreenHelper.h"
 #include "shared/system/Platform.h"
-#include "ui/MainToolBarBase.h"
-#include "ui/MainWindow_mac.h"
-#include "ui/PushStatusbarButton.h"
-#include "ui/SearchField.h"
-#include "ui/SplitterToggle.h"
-#include "ui/WidgetFactory.h"
+#include "ui/chrome/MainToolBarBase.h"
+#include "ui/mainWindow/MainWindow_mac.h"
+#include "ui/chrome/PushStatusbarButton.h"
+#include "ui/chrome/SearchField.h"
+#include "ui/chrome/SplitterToggle.h"
+#include "ui/widgets/WidgetFactory.h"
 
 #include <QAction>
 #include <QSplitterHandle>

@@ -6,10 +6,10 @@
 #include "shared/sqlite/SqliteDatabase.h"
 #include "shared/sqlite/SqliteUtils.h"
 #include "ui/onboarding/OnBoardingDialog.h"
-#include "ui/StartupManager.h"
-#include "ui/ErrorDialog.h"
-#include "ui/JSErrorDetails.h"
-#include "ui/NotificationBar.h"
+#include "ui/startup/StartupManager.h"
+#include "ui/dialogs/ErrorDialog.h"
+#include "ui/webViews/JSErrorDetails.h"
+#include "ui/notifications/NotificationBar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,11 +6,11 @@
 
 #include "data/DocumentFile.h"
 #include "data/ImportHistoryManager.h"
-#include "ui/CorvantaLinkHandler.h"
-#include "ui/MainTabBar.h"
-#include "ui/MainWindowLinkHandler.h"
-#include "ui/NotificationBar.h"
-#include "ui/StatusBar.h"
+#include "ui/mainWindow/links/CorvantaLinkHandler.h"
+#include "ui/chrome/MainTabBar.h"
+#include "ui/mainWindow/links/MainWindowLinkHandler.h"
+#include "ui/notifications/NotificationBar.h"
+#include "ui/chrome/StatusBar.h"
 #include "ui/widgets/CompactLabel.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "importExport/BibtexSyncService.h"
 #include "importExport/ImportExportManager.h"
 #include "shared/system/Platform.h"
-#include "ui/WidgetFactory.h"
+#include "ui/widgets/WidgetFactory.h"
 #include "ui/dialogs/ImportExportDialogProvider.h"
 
 #include <QApplication>

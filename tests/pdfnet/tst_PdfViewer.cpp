@@ -17,8 +17,8 @@
 #include "pdfViewer/PdfWidgetImpl.h"
 #include "services/annotations/AnnotationsService.h"
 #include "services/database/IDatabaseService.h"
-#include "ui/MainTabBar.h"
-#include "ui/MainWindowTabViewController.h"
+#include "ui/chrome/MainTabBar.h"
+#include "ui/mainWindow/MainWindowTabViewController.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>

@@ -12,7 +12,7 @@
 #include "pdfViewer/ViewerSelectionActionBar.h"
 #include "pdfnet/PdfWidgetLibrary.h"
 #include "pdfnet/TestPdfWriter.h"
-#include "ui/NoteEditor.h"
+#include "ui/details/NoteEditor.h"
 #include "ui/widgets/PopoverWidget.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 
 #include "libCorvanta/InstanceChallenge.h"
 #include "libCorvanta/JsonUtils.h"
-#include "ui/SingleInstanceLock.h"
+#include "ui/startup/SingleInstanceLock.h"
 
 #include <QCoreApplication>
 #include <QDir>

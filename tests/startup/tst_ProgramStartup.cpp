@@ -5,7 +5,7 @@
 #include "localData/Annotation.h"
 #include "shared/jobs/WorkerJob.h"
 #include "shared/settings/Settings.h"
-#include "ui/ProgramStartup.h"
+#include "ui/startup/ProgramStartup.h"
 #include "ui/dialogs/CitationStyleDialog.h"
 
 #include <QItemSelection>

@@ -3,9 +3,9 @@
 #include "common/DocumentsViewSetup.h"
 #include "ui/FolderPresenterFixture.h"
 
-#include "ui/CustomDocumentsViewPresenter.h"
-#include "ui/DetailsNotesPane.h"
-#include "ui/DocumentsTableView.h"
+#include "ui/lists/CustomDocumentsViewPresenter.h"
+#include "ui/details/DetailsNotesPane.h"
+#include "ui/lists/DocumentsTableView.h"
 
 #include <QActionGroup>
 #include <QLayout>

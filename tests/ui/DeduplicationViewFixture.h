@@ -8,13 +8,13 @@
 #include "data/DeduplicationTreeModel.h"
 #include "data/DuplicateDocumentsFinder.h"
 #include "data/Group.h"
-#include "ui/DeduplicationView.h"
-#include "ui/DocumentDetailsDeduplicationPanel.h"
-#include "ui/DocumentEditor.h"
-#include "ui/DocumentEditorDeduplication.h"
+#include "ui/deduplication/DeduplicationView.h"
+#include "ui/deduplication/DocumentDetailsDeduplicationPanel.h"
+#include "ui/details/DocumentEditor.h"
+#include "ui/deduplication/DocumentEditorDeduplication.h"
 #include "localData/Event.h"
 #include "localData/EventLog.h"
-#include "ui/NotificationBar.h"
+#include "ui/notifications/NotificationBar.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

@@ -9,14 +9,14 @@
 #include "data/Group.h"
 #include "localData/FakeEventLog.h"
 #include "pdfViewer/PdfViewer.h"
-#include "ui/DetailsNotesPane.h"
-#include "ui/DocumentEditor.h"
-#include "ui/MainTabBar.h"
-#include "ui/MainWindowTabViewController.h"
-#include "ui/NoteTabs.h"
-#include "ui/NotesWidget.h"
-#include "ui/PropertiesContextMapper.h"
-#include "ui/StatusBar.h"
+#include "ui/details/DetailsNotesPane.h"
+#include "ui/details/DocumentEditor.h"
+#include "ui/chrome/MainTabBar.h"
+#include "ui/mainWindow/MainWindowTabViewController.h"
+#include "ui/details/NoteTabs.h"
+#include "ui/details/NotesWidget.h"
+#include "ui/details/PropertiesContextMapper.h"
+#include "ui/chrome/StatusBar.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>

@@ -9,10 +9,10 @@
 #include "data/FolderSortModel.h"
 #include "localData/FakeEventLog.h"
 #include "services/database/IDatabaseService.h"
-#include "ui/FilterViewsController.h"
-#include "ui/FiltersView.h"
-#include "ui/FolderPresenter.h"
-#include "ui/GroupSettingsWidget.h"
+#include "ui/lists/FilterViewsController.h"
+#include "ui/lists/FiltersView.h"
+#include "ui/lists/FolderPresenter.h"
+#include "ui/groups/GroupSettingsWidget.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "common/ProfileServiceSubstitute.h"
 #include "data/CollectionsFixture.h"
 
-#include "ui/GroupSettingsWidget.h"
+#include "ui/groups/GroupSettingsWidget.h"
 
 #include <QLabel>
 #include <QStackedWidget>

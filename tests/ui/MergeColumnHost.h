@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/DocumentEditor.h"
-#include "ui/DocumentEditorDeduplication.h"
+#include "ui/details/DocumentEditor.h"
+#include "ui/deduplication/DocumentEditorDeduplication.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -13,13 +13,13 @@
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidgetImpl.h"
 #include "services/database/IDatabaseService.h"
-#include "ui/DetailsNotesPane.h"
-#include "ui/MainTabBar.h"
-#include "ui/MainWindowTabViewController.h"
-#include "ui/PropertiesContextMapper.h"
-#include "ui/SearchField_qt.h"
-#include "ui/SplitterToggle.h"
-#include "ui/StatusBar.h"
+#include "ui/details/DetailsNotesPane.h"
+#include "ui/chrome/MainTabBar.h"
+#include "ui/mainWindow/MainWindowTabViewController.h"
+#include "ui/details/PropertiesContextMapper.h"
+#include "ui/chrome/SearchField_qt.h"
+#include "ui/chrome/SplitterToggle.h"
+#include "ui/chrome/StatusBar.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "FakeLibreOffice.h"
-#include "ui/CommandLineOptions.h"
+#include "ui/startup/CommandLineOptions.h"
 #include "wordPluginInstaller/OpenOfficePluginInstaller.h"
 #include "wordPluginInstaller/OpenOfficePluginInstallerThread.h"
 

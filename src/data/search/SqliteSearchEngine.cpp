@@ -13,6 +13,7 @@
 #include "data/DataStore.h"
 #include "data/DocumentSearchParser.h"
 #include "data/DocumentSearchUtils.h"
+#include "data/Group.h"
 #include "data/ProfileDataDir.h"
 #include "data/search/CheckFilesIndexedTask.h"
 #include "data/search/IndexingQueue.h"

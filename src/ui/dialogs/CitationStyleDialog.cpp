@@ -16,7 +16,7 @@
 #include "citationFormat/StyleLocales.h"
 #include "localData/EventUtils.h"
 #include "shared/settings/Settings.h"
-#include "ui/Notification.h"
+#include "ui/notifications/Notification.h"
 #include "ui/dialogs/PublicationAbbreviationsWidget.h"
 #include "ui/dialogs/StyleListController.h"
 #include "ui/widgets/SearchLineEdit.h"

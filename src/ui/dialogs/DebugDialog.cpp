@@ -37,7 +37,7 @@
 #include "shared/settings/SettingsModel.h"
 #include "shared/system/DesktopServices.h"
 #include "shared/text/CsvWriter.h"
-#include "ui/MessageDialog.h"
+#include "ui/dialogs/MessageDialog.h"
 #include "ui/dialogs/DebugDialogShortcut.h"
 #include "ui/dialogs/EventViewer.h"
 #include "ui/widgets/Throbber.h"

@@ -12,7 +12,7 @@
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/system/Platform.h"
-#include "ui/FolderImportDialog.h"
+#include "ui/dialogs/FolderImportDialog.h"
 
 ImportExportDialogProvider::ImportExportDialogProvider(ImportExportManager *manager,
                                                        QObject *parent)

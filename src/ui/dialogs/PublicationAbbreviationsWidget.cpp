@@ -20,7 +20,7 @@
 #include "localData/EventUtils.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/system/SupportLink.h"
-#include "ui/MessageDialog.h"
+#include "ui/dialogs/MessageDialog.h"
 
 QString tryAgainMessage()
 {

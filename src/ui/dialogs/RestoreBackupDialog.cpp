@@ -8,7 +8,7 @@
 #include "services/database/IDatabaseService.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/system/SupportLink.h"
-#include "ui/StartupManager.h"
+#include "ui/startup/StartupManager.h"
 #include "ui/widgets/Throbber.h"
 #include "ui/widgets/ThrobberWidget.h"
 #include "ui_RestoreBackupDialog.h"

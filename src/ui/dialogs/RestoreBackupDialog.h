@@ -7,7 +7,7 @@
 #include "remote/ApiError.h"
 #include "services/backup/BackupMetaData.h"
 #include "shared/eventloop/MetaObjectConnectionList.h"
-#include "ui/RestoreBackupExecutor.h"
+#include "ui/startup/RestoreBackupExecutor.h"
 
 class RemoteDataStore;
 class ThrobberWidget;

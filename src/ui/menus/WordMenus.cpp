@@ -5,7 +5,7 @@
 
 #include "shared/settings/Settings.h"
 #include "shared/system/Platform.h"
-#include "ui/MessageDialog.h"
+#include "ui/dialogs/MessageDialog.h"
 #include "wordPluginInstaller/WordPluginInstallerUtils.h"
 
 WordMenus::WordMenus(QAction *install, QAction *uninstall, QAction *update, QWidget *parent)

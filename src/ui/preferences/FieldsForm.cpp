@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "ui/DocumentEditor.h"
+#include "ui/details/DocumentEditor.h"
 #include "ui/preferences/FieldsListModel.h"
 #include "ui_FieldsForm.h"
 

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "ui/Notification.h"
+#include "ui/notifications/Notification.h"
 
 class FolderMonitorForm;
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/NotificationView.h"
+#include "ui/notifications/NotificationView.h"
 
 class QHBoxLayout;
 class QLabel;

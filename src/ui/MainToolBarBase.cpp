@@ -1,7 +1,0 @@
-#include "ui/MainToolBarBase.h"
-
-MainToolBarBase::MainToolBarBase(QObject *parent)
-    : QObject(parent)
-{ }
-
-#include "moc_MainToolBarBase.cpp"

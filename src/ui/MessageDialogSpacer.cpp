@@ -1,7 +1,0 @@
-#include "ui/MessageDialogSpacer.h"
-
-MessageDialogSpacer::MessageDialogSpacer()
-    : QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding)
-{ }
-
-MessageDialogSpacer::~MessageDialogSpacer() = default;

@@ -1,3 +1,0 @@
-#include "ui/NotificationView.h"
-
-NotificationView::~NotificationView() = default;

@@ -1,3 +1,0 @@
-#include "RestoreBackupExecutor.h"
-
-RestoreBackupExecutor::~RestoreBackupExecutor() = default;

@@ -1,8 +1,0 @@
-#include "ui/SelectedDocumentsMapper.h"
-
-SelectedDocumentsMapper::SelectedDocumentsMapper(DocumentsView *view)
-    : QObject(view)
-    , m_view(view)
-{ }
-
-#include "moc_SelectedDocumentsMapper.cpp"

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include "data/DocumentEnums.h"
+#include "ui/details/ExpandingTextEdit.h"
+
+class CompleterDelegate;
+class FieldsModel;
+class QLabel;
+class QListView;
+class QStringListModel;
+
+// Edits a list of persons as text, one item each, put into the form "last
+// name, first names" as items are finished, with a hint of the part being
+// typed and completion from the names in the library. The subclasses choose
+// the separator of the items.
+class PeopleEdit : public ExpandingTextEdit
+{
+    Q_OBJECT
+
+public:
+    enum FormatStatus { AutoFormat = 0, KeepAsEntered = 1 };
+
+    struct CompletionCandidate
+    {
+        QString text;
+        int score = 0;
+        bool operator<(const CompletionCandidate &other) const
+        {
+            return score < other.score || (score == other.score && text < other.text);
+        }
+    };
+
+    PeopleEdit(const QString &separator, QWidget *parent);
+    ~PeopleEdit() override;
+
+    void setAutoCompleteModel(FieldsModel *model) { m_autoCompleteModel = model; }
+    void setAutoCompleteFieldType(DocumentEnums::Field field) { m_autoCompleteFieldType = field; }
+    void setLineType(const QList<FormatStatus> &types) { m_lineTypes = types; }
+    QList<FormatStatus> lineTypes() const { return m_lineTypes; }
+    void setAutoCompleteEnabled(bool on);
+
+    // One list per person, first names first and the last name last. Reads
+    // the text as it stands: reading never rewrites what the user sees.
+    virtual QList<QStringList> people() const;
+    virtual bool isSeparatorKey(Qt::Key key) const = 0;
+
+    static QString formatName(const QString &name);
+    static QString formatName(const QStringList &person);
+    void correctText(bool removeEmpty, bool includeCurrentLine);
+
+    QString getCurrentName() const;
+    int getCurrentLine() const;
+    QString getCurrentLineText() const;
+    int scoreMatch(const QString &value, const QStringList &words) const;
+
+    QLabel *hintLabel() const { return m_hintLabel; }
+    QListView *autoCompletePopup() const { return m_autoCompletePopup; }
+
+public slots:
+    void setText(const QString &text);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+protected slots:
+    void displayHint();
+    void displayAutoComplete();
+    void acceptAutoCompleteSuggestion();
+    void adjustTypeLine();
+
+private:
+    void updateAutoCompleteModel(const QStringList &words);
+    void positionAutoComplete();
+    void showPopup();
+
+    QLabel *m_hintLabel;
+    QString m_separator;
+    QListView *m_autoCompletePopup;
+    QStringListModel *m_autoCompleteListModel;
+    int m_lastBlockNumber = -1;
+    QString m_lastName;
+    bool m_autoCompleteEnabled = false;
+    FieldsModel *m_autoCompleteModel = nullptr;
+    DocumentEnums::Field m_autoCompleteFieldType = DocumentEnums::AuthorsField;
+    QString m_lastQueryWord;
+    CompleterDelegate *m_delegate;
+    QList<FormatStatus> m_lineTypes;
+    QString m_institutionHint;
+    QString m_typedCandidate;
+};

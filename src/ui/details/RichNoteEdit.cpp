@@ -1,0 +1,179 @@
+#include "ui/details/RichNoteEdit.h"
+
+#include "ui_RichNoteEdit.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTextDocument>
+#include <QToolBar>
+
+#include "shared/text/NoteFormatter.h"
+#include "ui/widgets/GreyText.h"
+
+// Outside any namespace: the resource's registration function is global.
+static void initRichNoteEditResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(noteFormattingIcons);
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+RichNoteEdit::RichNoteEdit(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(new Ui::RichNoteEdit)
+{
+    initRichNoteEditResources();
+    m_ui->setupUi(this);
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("noteToolbar"));
+    toolBar->setIconSize(QSize(16, 16));
+    toolBar->setMinimumHeight(30);
+    m_ui->vboxLayout->insertWidget(0, toolBar);
+
+    auto *label = new QLabel(tr("GENERAL NOTES"), toolBar);
+    label->setObjectName(QStringLiteral("noteToolbarLabel"));
+    // The notes page's style sheet lowers this label by 2 px.
+    label->setProperty("system", QStringLiteral("mac"));
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    toolBar->addWidget(label);
+
+    m_boldAction = toolBar->addAction(
+            QIcon(QStringLiteral(":/icons/16x16/actions/format-text-bold.png")), tr("Bold"));
+    m_italicAction = toolBar->addAction(
+            QIcon(QStringLiteral(":/icons/16x16/actions/format-text-italic.png")), tr("Italic"));
+    m_underlineAction = toolBar->addAction(
+            QIcon(QStringLiteral(":/icons/16x16/actions/format-text-underline.png")),
+            tr("Underline"));
+    for (QAction *action : {m_boldAction, m_italicAction, m_underlineAction})
+        action->setCheckable(true);
+
+    m_ui->textEdit->document()->setDocumentMargin(10);
+
+    connect(m_ui->textEdit, &QTextEdit::textChanged, this, &RichNoteEdit::textChanged);
+    connect(m_ui->textEdit, &QTextEdit::textChanged, this, &RichNoteEdit::updateFormattingActions);
+    connect(m_ui->textEdit, &QTextEdit::cursorPositionChanged, this,
+            &RichNoteEdit::updateFormattingActions);
+    m_ui->textEdit->installEventFilter(this);
+    m_ui->textEdit->viewport()->installEventFilter(this);
+    connect(m_boldAction, &QAction::triggered, this, &RichNoteEdit::toggleBold);
+    connect(m_italicAction, &QAction::triggered, this, &RichNoteEdit::toggleItalics);
+    connect(m_underlineAction, &QAction::triggered, this, &RichNoteEdit::toggleUnderline);
+}
+
+RichNoteEdit::~RichNoteEdit()
+{
+    delete m_ui;
+}
+
+void RichNoteEdit::setNoteMarkup(const QString &markup)
+{
+    m_ui->textEdit->setHtml(NoteFormatter::format(markup));
+    m_savedMarkup = NoteFormatter::format(m_ui->textEdit->document());
+}
+
+QString RichNoteEdit::noteMarkup() const
+{
+    return NoteFormatter::format(m_ui->textEdit->document());
+}
+
+void RichNoteEdit::setGreyText(const QString &text)
+{
+    m_greyText = text;
+}
+
+bool RichNoteEdit::hasFocus() const
+{
+    return m_ui->textEdit->viewport()->hasFocus();
+}
+
+void RichNoteEdit::setReadOnly(bool readOnly)
+{
+    m_ui->textEdit->setReadOnly(readOnly);
+}
+
+bool RichNoteEdit::hasUnsavedChanges() const
+{
+    return NoteFormatter::format(m_ui->textEdit->document()) != m_savedMarkup;
+}
+
+bool RichNoteEdit::eventFilter(QObject *object, QEvent *event)
+{
+    if (object == m_ui->textEdit->viewport() && event->type() == QEvent::Paint)
+        paintGreyText();
+    // The text edit repaints only its cursor on focus changes; the hint
+    // comes and goes with the focus.
+    if (object == m_ui->textEdit
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_ui->textEdit->viewport()->update();
+    if (object == m_ui->textEdit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Exactly Control: Control+Shift+B and the like stay with the text edit.
+        if (key->modifiers() == Qt::ControlModifier) {
+            switch (key->key()) {
+            case Qt::Key_U:
+                toggleUnderline();
+                return true;
+            case Qt::Key_I:
+                toggleItalics();
+                return true;
+            case Qt::Key_B:
+                toggleBold();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(object, event);
+}
+
+void RichNoteEdit::paintGreyText()
+{
+    if (!m_ui->textEdit->document()->isEmpty() || m_ui->textEdit->hasFocus())
+        return;
+    // Drawn into the text area before the text edit paints its (empty)
+    // document: painted on this widget, the area's background would cover it.
+    QWidget *viewport = m_ui->textEdit->viewport();
+    QPainter painter(viewport);
+    const int margin = int(m_ui->textEdit->document()->documentMargin());
+    // One line: a narrow pane cuts the hint with an ellipsis.
+    const QString hint
+            = QFontMetrics(viewport->font())
+                      .elidedText(m_greyText, Qt::ElideRight, viewport->width() - 2 * margin);
+    GreyText::drawGreyText(&painter, viewport, hint, 0, QPoint(margin - 2, margin - 3),
+                           GreyText::Upright, GreyText::ShowWhenFocused);
+}
+
+void RichNoteEdit::toggleBold()
+{
+    m_ui->textEdit->setFontWeight(m_ui->textEdit->fontWeight() == QFont::Bold ? QFont::Normal
+                                                                              : QFont::Bold);
+    updateFormattingActions();
+}
+
+void RichNoteEdit::toggleItalics()
+{
+    m_ui->textEdit->setFontItalic(!m_ui->textEdit->fontItalic());
+    updateFormattingActions();
+}
+
+void RichNoteEdit::toggleUnderline()
+{
+    m_ui->textEdit->setFontUnderline(!m_ui->textEdit->fontUnderline());
+    updateFormattingActions();
+}
+
+void RichNoteEdit::updateFormattingActions()
+{
+    m_boldAction->setChecked(m_ui->textEdit->fontWeight() == QFont::Bold);
+    m_italicAction->setChecked(m_ui->textEdit->fontItalic());
+    m_underlineAction->setChecked(m_ui->textEdit->fontUnderline());
+}
+
+#include "moc_RichNoteEdit.cpp"

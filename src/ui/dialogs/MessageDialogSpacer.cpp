@@ -1,0 +1,7 @@
+#include "ui/dialogs/MessageDialogSpacer.h"
+
+MessageDialogSpacer::MessageDialogSpacer()
+    : QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding)
+{ }
+
+MessageDialogSpacer::~MessageDialogSpacer() = default;

@@ -1,0 +1,3 @@
+#include "ui/notifications/NotificationView.h"
+
+NotificationView::~NotificationView() = default;

@@ -1,0 +1,3 @@
+#include "ui/startup/RestoreBackupExecutor.h"
+
+RestoreBackupExecutor::~RestoreBackupExecutor() = default;

@@ -1,0 +1,367 @@
+#include "common/RecordingDesktopOpener.h"
+#include "common/TestRegistry.h"
+#include "common/TestTime.h"
+#include "data/CollectionsFixture.h"
+#include "ui/LibraryPaper.h"
+
+#include "data/FieldDescriptor.h"
+#include "localData/InMemoryEventLog.h"
+#include "shared/utils/SecureHash.h"
+#include "ui/details/DocumentEditor.h"
+#include "ui/details/FileListEdit.h"
+#include "ui/details/PeopleEdit.h"
+#include "ui/details/StringListEdit.h"
+#include "ui/actions/SharedAction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLocale>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <thread>
+
+// The editor in a scroll area beside a line that can take the focus, over
+// documents of a real library store.
+struct DocumentEditorValuesForm
+{
+    DocumentEditorValuesForm()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        other = new QLineEdit(&window);
+        layout->addWidget(other);
+        auto *scroll = new QScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        editor = new DocumentEditor;
+        scroll->setWidget(editor);
+        layout->addWidget(scroll);
+        window.resize(420, 900);
+    }
+
+    Document::Pointer add(Document::Type type, const QHash<Document::Field, QVariant> &values = {})
+    {
+        return addLibraryPaper(collections.library, type, values);
+    }
+
+    bool show()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000));
+    }
+
+    QTextEdit *text(Document::Field field) const
+    {
+        return qobject_cast<QTextEdit *>(editor->fieldEditor(field));
+    }
+    QLineEdit *line(Document::Field field) const
+    {
+        return qobject_cast<QLineEdit *>(editor->fieldEditor(field));
+    }
+
+    // Puts the cursor at the end of a field and types there, as a user does.
+    void typeInto(QWidget *widget, const QString &keys)
+    {
+        widget->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(widget->hasFocus());
+        if (auto *textEdit = qobject_cast<QTextEdit *>(widget))
+            textEdit->moveCursor(QTextCursor::End);
+        else if (auto *lineEdit = qobject_cast<QLineEdit *>(widget))
+            lineEdit->end(false);
+        QTest::keyClicks(widget, keys);
+    }
+
+    void leaveField()
+    {
+        other->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(other->hasFocus());
+    }
+
+    CollectionsFixture collections;
+    QWidget window;
+    QLineEdit *other;
+    DocumentEditor *editor;
+};
+
+class DocumentEditorValuesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Document::initClass();
+        qRegisterMetaType<DocumentFileFetcher::ViewerType>("DocumentFileFetcher::ViewerType");
+    }
+
+    void loadingShowsAndReadsBack_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("readBack");
+
+        const QList<QStringList> people = {{"John", "Smith"}, {"ACME Corporation"}};
+        QTest::newRow("person and organisation")
+                << int(Document::AuthorsField) << QVariant::fromValue(people)
+                << "Smith, John\nACME Corporation" << QVariant::fromValue(people);
+        QTest::newRow("two tags") << int(Document::TagsField)
+                                  << QVariant(QStringList {"alpha", "beta"}) << "alpha; beta"
+                                  << QVariant(QStringList {"alpha", "beta"});
+        QTest::newRow("month 3") << int(Document::MonthField) << QVariant(3)
+                                 << QLocale().monthName(3, QLocale::LongFormat) << QVariant(3);
+        QTest::newRow("month 0") << int(Document::MonthField) << QVariant(0) << "" << QVariant(0);
+        QTest::newRow("no month") << int(Document::MonthField) << QVariant() << "" << QVariant(0);
+        QTest::newRow("PMID 0") << int(Document::PmidField) << QVariant(qulonglong(0)) << ""
+                                << QVariant(0);
+        QTest::newRow("PMID") << int(Document::PmidField) << QVariant(qulonglong(123456))
+                              << "123456" << QVariant("123456");
+    }
+
+    void loadingShowsAndReadsBack()
+    {
+        QFETCH(int, field);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, readBack);
+        const auto documentField = static_cast<Document::Field>(field);
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        QSignalSpy modified(form.editor, &DocumentEditor::modifiedChanged);
+        QHash<Document::Field, QVariant> values;
+        if (stored.isValid())
+            values.insert(documentField, stored);
+        form.editor->setDocument(form.add(Document::MagazineArticle, values));
+
+        QWidget *widget = form.editor->fieldEditor(documentField);
+        const QString text = qobject_cast<QTextEdit *>(widget)
+                ? qobject_cast<QTextEdit *>(widget)->toPlainText()
+                : qobject_cast<QLineEdit *>(widget)->text();
+        QCOMPARE(text, shown);
+        const QVariant value = form.editor->editorFieldValue(documentField);
+        if (readBack.userType() == qMetaTypeId<QList<QStringList>>())
+            QCOMPARE(value.value<QList<QStringList>>(), readBack.value<QList<QStringList>>());
+        else
+            QCOMPARE(value.toString(), readBack.toString());
+        if (documentField == Document::AuthorsField) {
+            auto *people = qobject_cast<PeopleEdit *>(widget);
+            QCOMPARE(people->lineTypes(),
+                     QList<PeopleEdit::FormatStatus>(
+                             {PeopleEdit::AutoFormat, PeopleEdit::KeepAsEntered}));
+        }
+
+        // Showing is not editing.
+        QVERIFY(!form.editor->hasUnsavedChanges());
+        for (const QList<QVariant> &signal : qAsConst(modified))
+            QCOMPARE(signal.first().toBool(), false);
+    }
+
+    void documentWithoutTypeShowsGenericFields()
+    {
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        Document::Pointer document = Document::create();
+        document->setFieldValue(Document::TypeField, QVariant());
+        QVERIFY(!document->isTypeSet());
+        form.collections.library->addDocuments({document});
+        form.editor->setDocument(document);
+        auto *combo
+                = form.editor->findChild<QComboBox *>(QStringLiteral("documentEditorTypeCombo"));
+        QCOMPARE(combo->currentIndex(), -1);
+        QVERIFY(form.editor->isFieldVisible(Document::SourceTypeField));
+        QVERIFY(form.editor->isFieldVisible(Document::PublisherField));
+        QVERIFY(!form.editor->isFieldVisible(Document::VolumeField));
+
+        // Saving an untouched form leaves the type unset; a chosen type is stored.
+        form.editor->save();
+        QVERIFY(!document->isTypeSet());
+        const int book = combo->findData(QVariant::fromValue(Document::Book));
+        combo->setFocus();
+        combo->setCurrentIndex(book);
+        emit combo->activated(book);
+        QVERIFY(form.editor->hasUnsavedChanges());
+        form.editor->save();
+        QCOMPARE(document->type(), Document::Book);
+    }
+
+    void typingMarksModifiedOncePerBurst()
+    {
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        Document::Pointer document = form.add(Document::JournalArticle);
+        form.editor->setDocument(document);
+        QSignalSpy modified(form.editor, &DocumentEditor::modifiedChanged);
+        form.typeInto(form.line(Document::VolumeField), QStringLiteral("42"));
+        form.typeInto(form.text(Document::TitleField), QStringLiteral(" again"));
+        QCOMPARE(modified.count(), 1);
+        QCOMPARE(modified.first().first().toBool(), true);
+
+        form.leaveField();
+        form.editor->save();
+        QCOMPARE(modified.last().first().toBool(), false);
+        QCOMPARE(document->fieldValue<QString>(Document::VolumeField), QStringLiteral("42"));
+        QCOMPARE(document->fieldValue<QString>(Document::TitleField),
+                 QStringLiteral("A paper again"));
+        modified.clear();
+        form.typeInto(form.line(Document::IssueField), QStringLiteral("7"));
+        QCOMPARE(modified.count(), 1);
+        QCOMPARE(modified.first().first().toBool(), true);
+    }
+
+    void textIsReadBackSingleSpaced()
+    {
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        form.editor->setDocument(form.add(Document::JournalArticle));
+        form.text(Document::AbstractField)
+                ->setPlainText(QStringLiteral("  Two   words\n and\tmore  "));
+        QCOMPARE(form.editor->editorFieldValue(Document::AbstractField).toString(),
+                 QStringLiteral("Two words and more"));
+    }
+
+    void titleIsCutToItsMaximumLength_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("left") << false;
+        QTest::newRow("still focused") << true;
+    }
+
+    void titleIsCutToItsMaximumLength()
+    {
+        QFETCH(bool, focused);
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        Document::Pointer document = form.add(Document::JournalArticle);
+        form.editor->setDocument(document);
+        const int maximum = FieldDescriptor::maxLength(Document::TitleField);
+        QVERIFY(maximum > 0);
+        const QString longTitle = QString(maximum + 20, QLatin1Char('t'));
+        QTextEdit *title = form.text(Document::TitleField);
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClick(title, Qt::Key_Backspace);
+        form.typeInto(title, longTitle);
+        if (!focused)
+            form.leaveField();
+        form.editor->save();
+        QCOMPARE(document->fieldValue<QString>(Document::TitleField), longTitle.left(maximum));
+        QCOMPARE(title->toPlainText(), focused ? longTitle : longTitle.left(maximum));
+    }
+
+    void openFileSavesFirstOpenExternallyDoesNot()
+    {
+        DocumentEditorValuesForm form;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("paper.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.close();
+        const DocumentFile attached(SecureHash(QCryptographicHash::Sha1).fileHash(path),
+                                    QUrl::fromLocalFile(path));
+        QVERIFY(form.show());
+        Document::Pointer document = form.add(Document::JournalArticle);
+        document->setFiles({attached});
+        form.editor->setDocument(document);
+
+        QString volumeWhenOpened;
+        connect(form.editor, &DocumentEditor::fileOpenRequested, form.editor,
+                [&](Document::Pointer opened, DocumentFile, DocumentFileFetcher::ViewerType) {
+                    volumeWhenOpened = opened->fieldValue<QString>(Document::VolumeField);
+                });
+        QSignalSpy requests(form.editor, &DocumentEditor::fileOpenRequested);
+
+        // Externally, through the row's context menu: nothing is saved.
+        form.typeInto(form.line(Document::VolumeField), QStringLiteral("9"));
+        QWidget *row = form.editor->filesEdit()->fileDisplay(0);
+        QVERIFY(row);
+        emit row->customContextMenuRequested(QPoint(4, 4));
+        QVERIFY(form.editor->fileContextMenu());
+        form.editor->fileContextMenu()->close();
+        form.editor->openFileExternallyAction()->trigger();
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.last().at(2).value<DocumentFileFetcher::ViewerType>(),
+                 DocumentFileFetcher::ExternalViewer);
+        QCOMPARE(volumeWhenOpened, QString());
+        QVERIFY(form.editor->hasUnsavedChanges());
+
+        // In the built-in viewer, by a click on the row: saved first.
+        QTest::mouseClick(form.editor->filesEdit()->openButton(0), Qt::LeftButton);
+        QTRY_COMPARE(requests.count(), 2);
+        QCOMPARE(requests.last().at(2).value<DocumentFileFetcher::ViewerType>(),
+                 DocumentFileFetcher::InternalViewer);
+        QCOMPARE(requests.last().at(1).value<DocumentFile>(), attached);
+        QCOMPARE(volumeWhenOpened, QStringLiteral("9"));
+        QVERIFY(!form.editor->hasUnsavedChanges());
+    }
+
+    void eventLogSetTwiceRecordsEachChangeOnce()
+    {
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        InMemoryEventLog log;
+        form.editor->setEventLog(&log);
+        form.editor->setEventLog(&log);
+        Document::Pointer document = form.add(Document::JournalArticle);
+        form.editor->setDocument(document);
+        form.typeInto(form.line(Document::VolumeField), QStringLiteral("5"));
+        form.leaveField();
+        const QVector<Event> events = log.eventsOfType(Event::DocumentModified);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().get(Event::Field).toString(), QStringLiteral("VolumeField"));
+        QCOMPARE(events.first().get(Event::ChangeReason).toString(),
+                 QStringLiteral("ManualReason"));
+        QCOMPARE(events.first().get(Event::Modified).toString(), QStringLiteral("5"));
+    }
+
+    void changesFromAnotherThreadArriveOnTheGuiThread()
+    {
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        Document::Pointer document = form.add(Document::JournalArticle);
+        form.editor->setDocument(document);
+        std::thread worker([document]() {
+            document->setFieldValue(Document::VolumeField, QStringLiteral("77"));
+        });
+        worker.join();
+        // Queued to the editor's thread, not written from the worker.
+        QCOMPARE(form.line(Document::VolumeField)->text(), QString());
+        QTRY_COMPARE(form.line(Document::VolumeField)->text(), QStringLiteral("77"));
+        QVERIFY(!form.editor->hasUnsavedChanges());
+    }
+
+    void onlyChangedFieldsAreWritten()
+    {
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        const QString abstract = QStringLiteral("First paragraph.\n\nSecond paragraph.");
+        const QString accessed = QStringLiteral("sometime last spring");
+        Document::Pointer document = form.add(
+                Document::WebPage,
+                {{Document::AbstractField, abstract}, {Document::DateAccessedField, accessed}});
+        form.editor->setDocument(document);
+        QTextEdit *tags = form.text(Document::TagsField);
+        form.typeInto(tags, QStringLiteral("reading"));
+        form.leaveField();
+        form.editor->save();
+        QCOMPARE(document->tags(), QStringList {QStringLiteral("reading")});
+        QCOMPARE(document->fieldValue<QString>(Document::AbstractField), abstract);
+        QCOMPARE(document->fieldValue<QString>(Document::DateAccessedField), accessed);
+
+        // The edited field itself is written as the editor reads it.
+        form.text(Document::AbstractField)->setPlainText(QStringLiteral("One\n\nparagraph"));
+        form.editor->save();
+        QCOMPARE(document->fieldValue<QString>(Document::AbstractField),
+                 QStringLiteral("One paragraph"));
+    }
+};
+
+CORVANTA_TEST_CLASS(DocumentEditorValuesTest)
+#include "tst_DocumentEditorValues.moc"

@@ -1,0 +1,304 @@
+#include "common/TestRegistry.h"
+#include "common/TestTime.h"
+
+#include "data/Document.h"
+#include "ui/GreyTextProbe.h"
+#include "ui/details/NotesListView.h"
+#include "ui/details/NotesWidget.h"
+#include "ui/details/RichNoteEdit.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QtTest>
+
+// Notes the presses of letter keys that reach the object it filters.
+class KeyPressRecorder : public QObject
+{
+public:
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key >= Qt::Key_A && key <= Qt::Key_Z)
+                keys.append(key);
+        }
+        return false;
+    }
+};
+
+// The general note of the Notes tab, typed into as a user does.
+class NotesWidgetTest : public QObject
+{
+    Q_OBJECT
+
+    static RichNoteEdit *edit(NotesWidget *widget)
+    {
+        return widget->findChild<RichNoteEdit *>(QStringLiteral("notesEdit"));
+    }
+    static QTextEdit *text(NotesWidget *widget)
+    {
+        return widget->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    }
+    static QAction *action(NotesWidget *widget, const QString &name)
+    {
+        const QToolBar *bar = widget->findChild<QToolBar *>(QStringLiteral("noteToolbar"));
+        for (QAction *action : bar->actions()) {
+            if (action->text() == name)
+                return action;
+        }
+        return nullptr;
+    }
+    // Whether the hint shows where the text goes, not elsewhere on the editor.
+    static bool hintInTextArea(NotesWidget *widget)
+    {
+        RichNoteEdit *field = edit(widget);
+        const QString hint = field->greyText();
+        const QImage withHint = text(widget)->grab().toImage();
+        field->setGreyText(QString());
+        const QImage withoutHint = text(widget)->grab().toImage();
+        field->setGreyText(hint);
+        return withHint != withoutHint;
+    }
+    static Document::Pointer noted(const QString &note)
+    {
+        Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::NoteField, note);
+        return document;
+    }
+    // Shows the page in an active window, so the note's text can take focus.
+    static bool showActive(NotesWidget *widget)
+    {
+        widget->resize(320, 520);
+        widget->show();
+        QApplication::setActiveWindow(widget);
+        return QTest::qWaitForWindowActive(widget, TestTime::scaled(5000));
+    }
+    static bool focusText(NotesWidget *widget)
+    {
+        text(widget)->setFocus();
+        return TestTime::waitFor([widget] { return edit(widget)->hasFocus(); }, 1000);
+    }
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void placeholderAndListFollowTheSelection_data()
+    {
+        QTest::addColumn<int>("selectionCount");
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<bool>("listShown");
+
+        QTest::newRow("none") << 0 << QString() << true;
+        QTest::newRow("one") << 1 << QStringLiteral("Enter your notes here") << true;
+        QTest::newRow("three") << 3 << QStringLiteral("Add notes to selected documents here")
+                               << false;
+    }
+
+    void placeholderAndListFollowTheSelection()
+    {
+        QFETCH(int, selectionCount);
+        QFETCH(QString, placeholder);
+        QFETCH(bool, listShown);
+
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        widget.setDocument(noted(QString()), QString(), selectionCount);
+        QCOMPARE(edit(&widget)->greyText(), placeholder);
+        // An empty note without focus paints the hint, when there is one.
+        QCOMPARE(greyTextIsShown(edit(&widget)), !placeholder.isEmpty());
+        QCOMPARE(hintInTextArea(&widget), !placeholder.isEmpty());
+        // No document has annotations here: the hint label shows unless
+        // several documents are selected.
+        QCOMPARE(widget.findChild<QLabel *>(QStringLiteral("noAnnotationsLabel"))->isVisible(),
+                 listShown);
+        QCOMPARE(widget.findChild<NotesListView *>(QStringLiteral("notesListView"))->isVisible(),
+                 listShown);
+    }
+
+    void placeholderHidesWhileTheTextHasFocus()
+    {
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        widget.setDocument(noted(QString()), QString(), 1);
+        QVERIFY(greyTextIsShown(edit(&widget)));
+        QVERIFY(hintInTextArea(&widget));
+        QVERIFY(focusText(&widget));
+        QVERIFY(!greyTextIsShown(edit(&widget)));
+        QVERIFY(!hintInTextArea(&widget));
+    }
+
+    void theSameDocumentOnlyUpdatesTheCount()
+    {
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        const Document::Pointer document = noted(QStringLiteral("kept"));
+        widget.setDocument(document, QString(), 1);
+        QVERIFY(focusText(&widget));
+        QTest::keyClick(text(&widget), Qt::Key_End);
+        QTest::keyClicks(text(&widget), QStringLiteral(" typed"));
+        auto *list = widget.findChild<NotesListView *>(QStringLiteral("notesListView"));
+
+        widget.setDocument(document, QString(), 3);
+        // Neither the text nor what depends on the count changes yet.
+        QCOMPARE(text(&widget)->toPlainText(), QStringLiteral("kept typed"));
+        QCOMPARE(edit(&widget)->greyText(), QStringLiteral("Enter your notes here"));
+        QVERIFY(list->isVisible());
+
+        // The next document shows the count given with it.
+        widget.setDocument(noted(QString()), QString(), 3);
+        QCOMPARE(edit(&widget)->greyText(), QStringLiteral("Add notes to selected documents here"));
+        QVERIFY(!list->isVisible());
+    }
+
+    void noteIsCutToWhatTheFieldHolds_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("stored");
+
+        QTest::newRow("30000 characters")
+                << QString(30000, QLatin1Char('x')) << QString(21844, QLatin1Char('x'));
+        QTest::newRow("outside the BMP")
+                << QStringLiteral("a") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("b")
+                << QStringLiteral("a?b");
+    }
+
+    void noteIsCutToWhatTheFieldHolds()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, stored);
+
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        widget.setDocument(noted(QString()), QString(), 1);
+        widget.setNote(note);
+        QCOMPARE(widget.note(), stored);
+        // Without focus the editor then shows what is stored.
+        QCOMPARE(text(&widget)->toPlainText(), stored);
+
+        // While the user types, the editor keeps their text.
+        widget.setNote(note);
+        QVERIFY(focusText(&widget));
+        QCOMPARE(widget.note(), stored);
+        QCOMPARE(text(&widget)->toPlainText(), note);
+    }
+
+    void shortcutsToggleFormatting_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<QString>("markup");
+
+        QTest::newRow("bold") << int(Qt::Key_B) << QStringLiteral("Bold")
+                              << QStringLiteral("<b>word</b>");
+        QTest::newRow("italic") << int(Qt::Key_I) << QStringLiteral("Italic")
+                                << QStringLiteral("<i>word</i>");
+        QTest::newRow("underline")
+                << int(Qt::Key_U) << QStringLiteral("Underline") << QStringLiteral("<u>word</u>");
+    }
+
+    void shortcutsToggleFormatting()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, actionName);
+        QFETCH(QString, markup);
+
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        widget.setDocument(noted(QStringLiteral("word")), QString(), 1);
+        QVERIFY(focusText(&widget));
+        QTextEdit *textEdit = text(&widget);
+        textEdit->selectAll();
+
+        // With Shift as well the shortcut is not taken.
+        QTest::keyClick(textEdit, Qt::Key(key), Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!action(&widget, actionName)->isChecked());
+        QCOMPARE(edit(&widget)->noteMarkup(), QStringLiteral("word"));
+
+        QTest::keyClick(textEdit, Qt::Key(key), Qt::ControlModifier);
+        QVERIFY(action(&widget, actionName)->isChecked());
+        QCOMPARE(edit(&widget)->noteMarkup(), markup);
+        QCOMPARE(textEdit->toPlainText(), QStringLiteral("word"));
+
+        QTest::keyClick(textEdit, Qt::Key(key), Qt::ControlModifier);
+        QVERIFY(!action(&widget, actionName)->isChecked());
+        QCOMPARE(edit(&widget)->noteMarkup(), QStringLiteral("word"));
+    }
+
+    void otherModifiersGoOnToTheTextEdit()
+    {
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        widget.setDocument(noted(QString()), QString(), 1);
+        QVERIFY(focusText(&widget));
+        // A key press the text edit does not use travels up to its parents;
+        // one the formatting shortcuts consumed never gets there.
+        KeyPressRecorder recorder;
+        widget.installEventFilter(&recorder);
+        QTest::keyClick(text(&widget), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(recorder.keys, QList<int>({Qt::Key_B}));
+        QTest::keyClick(text(&widget), Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(recorder.keys, QList<int>({Qt::Key_B}));
+        QVERIFY(action(&widget, QStringLiteral("Bold"))->isChecked());
+    }
+
+    void outsideChangesWaitForTheUser()
+    {
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        const Document::Pointer document = noted(QStringLiteral("first"));
+        widget.setDocument(document, QString(), 1);
+        QSignalSpy changed(&widget, &NotesWidget::noteTextChanged);
+
+        document->setFieldValue(DocumentEnums::NoteField, QStringLiteral("from sync"));
+        QCOMPARE(text(&widget)->toPlainText(), QStringLiteral("from sync"));
+        QVERIFY(!changed.isEmpty());
+
+        QVERIFY(focusText(&widget));
+        QTest::keyClick(text(&widget), Qt::Key_End);
+        QTest::keyClicks(text(&widget), QStringLiteral(" mine"));
+        document->setFieldValue(DocumentEnums::NoteField, QStringLiteral("elsewhere"));
+        QCOMPARE(text(&widget)->toPlainText(), QStringLiteral("from sync mine"));
+        // Another document's change never shows.
+        noted(QStringLiteral("x"))->setFieldValue(DocumentEnums::NoteField, QStringLiteral("y"));
+        QCOMPARE(text(&widget)->toPlainText(), QStringLiteral("from sync mine"));
+
+        // The field value handed over by the mapper replaces it even now.
+        widget.setFieldValue(DocumentEnums::NoteField, QStringLiteral("<b>set</b>"));
+        QCOMPARE(text(&widget)->toPlainText(), QStringLiteral("set"));
+        widget.setFieldValue(DocumentEnums::TitleField, QStringLiteral("ignored"));
+        QCOMPARE(text(&widget)->toPlainText(), QStringLiteral("set"));
+    }
+
+    void legacyMarkupReadsBackAsNoteMarkup()
+    {
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        widget.setDocument(noted(QStringLiteral("<m:note><m:bold>x</m:bold><m:br/>y</m:note>")),
+                           QString(), 1);
+        QCOMPARE(text(&widget)->toPlainText(), QStringLiteral("x\ny"));
+        QCOMPARE(widget.note(), QStringLiteral("<b>x</b><br/>y"));
+        QVERIFY(!edit(&widget)->hasUnsavedChanges());
+        QTest::keyClicks(text(&widget), QStringLiteral("z"));
+        QVERIFY(edit(&widget)->hasUnsavedChanges());
+    }
+
+    void readOnlyDocumentKeepsItsNote()
+    {
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        widget.setDocument(noted(QStringLiteral("fixed")), QString(), 1);
+        widget.setReadOnly(true);
+        QVERIFY(focusText(&widget));
+        QTest::keyClicks(text(&widget), QStringLiteral("abc"));
+        QCOMPARE(text(&widget)->toPlainText(), QStringLiteral("fixed"));
+    }
+};
+
+CORVANTA_TEST_CLASS(NotesWidgetTest)
+#include "tst_NotesWidget.moc"

@@ -1,0 +1,294 @@
+#include "common/TestRegistry.h"
+#include "common/TestTime.h"
+#include "data/TestLibraryStore.h"
+
+#include "data/DocumentsModel.h"
+#include "data/FieldsModel.h"
+#include "data/Group.h"
+#include "ui/details/PeopleLineEdit.h"
+#include "ui/details/PeopleTextEdit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QtTest>
+
+// A window with a people editor over the author names of a real library,
+// and a line edit to move the focus to.
+struct PeopleEditWindow
+{
+    PeopleEditWindow()
+        : documents(library.store.data())
+        , names(DocumentEnums::AuthorsField, &undo)
+    {
+        names.setSourceModel(&documents);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addSpacing(60); // room for the hint above the editor
+        editor = new PeopleTextEdit(&window);
+        layout->addWidget(editor);
+        layout->addWidget(other);
+        layout->addStretch();
+        editor->setAutoCompleteModel(&names);
+        editor->setAutoCompleteFieldType(DocumentEnums::AuthorsField);
+        window.resize(400, 500);
+    }
+
+    void addAuthors(const QList<QStringList> &authors)
+    {
+        Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::AuthorsField, authors);
+        library->groupFromId(0)->addDocuments({document});
+        QCoreApplication::processEvents();
+    }
+
+    bool show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        if (!QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)))
+            return false;
+        editor->setFocus();
+        return TestTime::waitFor([this] { return editor->hasFocus(); });
+    }
+
+    bool leave()
+    {
+        other->setFocus();
+        return TestTime::waitFor([this] { return other->hasFocus(); });
+    }
+
+    TestLibraryStore library;
+    DocumentsModel documents;
+    QUndoStack undo;
+    FieldsModel names;
+    QWidget window;
+    PeopleTextEdit *editor = nullptr;
+    QLineEdit *other = new QLineEdit;
+};
+
+class PeopleEditTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void returnFormatsTheLine_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("formatted");
+        QTest::newRow("first last") << "alpha beta"
+                                    << "Beta, Alpha";
+        QTest::newRow("two first names") << "alpha beta gamma"
+                                         << "Gamma, alpha beta";
+        QTest::newRow("no space after comma") << "Beta,Alpha"
+                                              << "Beta, Alpha";
+        QTest::newRow("trailing comma") << "Beta,"
+                                        << "Beta";
+        QTest::newRow("first names only") << ", alpha"
+                                          << "Alpha";
+        QTest::newRow("particles") << "van der Gamma, alpha"
+                                   << "van der Gamma, Alpha";
+    }
+
+    void returnFormatsTheLine()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, formatted);
+        PeopleEditWindow window;
+        QVERIFY(window.show());
+        QTest::keyClicks(window.editor, typed);
+        QTest::keyClick(window.editor, Qt::Key_Return);
+        QCOMPARE(window.editor->toPlainText(), formatted + QStringLiteral("\n"));
+        QCOMPARE(window.editor->textCursor().blockNumber(), 1);
+        QVERIFY(window.editor->textCursor().block().text().isEmpty());
+    }
+
+    void lineEditFormatsAtFocusOut()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *editor = new PeopleLineEdit(&window);
+        auto *other = new QLineEdit;
+        layout->addWidget(editor);
+        layout->addWidget(other);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestTime::scaled(5000)));
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keyClicks(editor, QStringLiteral("beta, alpha;delta, gamma"));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QCOMPARE(editor->toPlainText(), QStringLiteral("Beta, Alpha; Delta, Gamma"));
+        QCOMPARE(editor->property("people").value<QList<QStringList>>(),
+                 (QList<QStringList> {{QStringLiteral("Alpha"), QStringLiteral("Beta")},
+                                      {QStringLiteral("Gamma"), QStringLiteral("Delta")}}));
+    }
+
+    void focusOutFinishesTheText()
+    {
+        PeopleEditWindow window;
+        QVERIFY(window.show());
+        QTest::keyClicks(window.editor, QStringLiteral("ada lovelace"));
+        QTest::keyClick(window.editor, Qt::Key_Return);
+        QTest::keyClick(window.editor, Qt::Key_Return);
+        QTest::keyClicks(window.editor, QStringLiteral("charles babbage"));
+        QTest::keyClick(window.editor, Qt::Key_Return);
+        QCOMPARE(window.editor->toPlainText(),
+                 QStringLiteral("Lovelace, Ada\n\nBabbage, Charles\n"));
+        QVERIFY(window.leave());
+        // The empty line between is gone; the empty last line stays.
+        QCOMPARE(window.editor->toPlainText(), QStringLiteral("Lovelace, Ada\nBabbage, Charles\n"));
+        QCOMPARE(window.editor->people(),
+                 (QList<QStringList> {{QStringLiteral("Ada"), QStringLiteral("Lovelace")},
+                                      {QStringLiteral("Charles"), QStringLiteral("Babbage")}}));
+
+        // The line being edited is formatted at focus out too.
+        window.editor->setFocus();
+        QTRY_VERIFY(window.editor->hasFocus());
+        window.editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(window.editor, QStringLiteral("grace brewster hopper"));
+        QVERIFY(window.leave());
+        QCOMPARE(window.editor->people().last(),
+                 (QStringList {QStringLiteral("grace"), QStringLiteral("brewster"),
+                               QStringLiteral("Hopper")}));
+    }
+
+    void completionOffersTypedTextAndLibraryNames()
+    {
+        PeopleEditWindow window;
+        window.addAuthors({{QStringLiteral("Ada"), QStringLiteral("Lovelace")},
+                           {QStringLiteral("Example Research Institute")}});
+        window.addAuthors({{QStringLiteral("Adam"), QStringLiteral("Smith")}});
+        QVERIFY(window.show());
+        QListView *popup = window.editor->autoCompletePopup();
+
+        QTest::keyClicks(window.editor, QStringLiteral("Example Research Institute"));
+        QTRY_VERIFY(popup->isVisible());
+        QAbstractItemModel *rows = popup->model();
+        QCOMPARE(rows->index(0, 0).data().toString(),
+                 QStringLiteral("Example Research Institute (Institution/Organization)"));
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->index(1, 0).data().toString(), QStringLiteral("Example Research Institute"));
+
+        // Down from no row goes to the first; Return takes it, without the marker.
+        popup->setCurrentIndex(QModelIndex());
+        QTest::keyClick(window.editor, Qt::Key_Down);
+        QCOMPARE(popup->currentIndex().row(), 0);
+        QTest::keyClick(window.editor, Qt::Key_Return);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(window.editor->toPlainText(), QStringLiteral("Example Research Institute"));
+        QVERIFY(window.leave());
+        QCOMPARE(window.editor->toPlainText(), QStringLiteral("Example Research Institute"));
+        QCOMPARE(window.editor->people(),
+                 QList<QStringList>({{QStringLiteral("Example Research Institute")}}));
+    }
+
+    void popupRowsWrapAround()
+    {
+        PeopleEditWindow window;
+        window.addAuthors({{QStringLiteral("Ada"), QStringLiteral("Lovelace")},
+                           {QStringLiteral("Adam"), QStringLiteral("Smith")},
+                           {QStringLiteral("Adele"), QStringLiteral("Goldberg")}});
+        QVERIFY(window.show());
+        QListView *popup = window.editor->autoCompletePopup();
+        QTest::keyClicks(window.editor, QStringLiteral("ad"));
+        QTRY_VERIFY(popup->isVisible());
+        const int rows = popup->model()->rowCount();
+        QCOMPARE(rows, 4);
+        QCOMPARE(popup->model()->index(0, 0).data().toString(),
+                 QStringLiteral("ad (Institution/Organization)"));
+
+        popup->setCurrentIndex(popup->model()->index(rows - 1, 0));
+        QTest::keyClick(window.editor, Qt::Key_Down);
+        QCOMPARE(popup->currentIndex().row(), 0);
+        QTest::keyClick(window.editor, Qt::Key_Up);
+        QCOMPARE(popup->currentIndex().row(), rows - 1);
+        QCOMPARE(window.editor->toPlainText(), QStringLiteral("ad"));
+
+        // With no current row Return breaks the line.
+        popup->setCurrentIndex(QModelIndex());
+        QTest::keyClick(window.editor, Qt::Key_Return);
+        QCOMPARE(window.editor->document()->blockCount(), 2);
+    }
+
+    void hintMarksThePartBeingTyped()
+    {
+        PeopleEditWindow window;
+        QVERIFY(window.show());
+        QLabel *hint = window.editor->hintLabel();
+        QTest::keyClicks(window.editor, QStringLiteral("Lovelace"));
+        QTRY_VERIFY(hint->isVisible());
+        QVERIFY(hint->text().startsWith(
+                QStringLiteral("<b>Last Name</b>, <i>First Names</i><br />")));
+        QTest::keyClicks(window.editor, QStringLiteral(", Ada"));
+        QVERIFY(hint->text().startsWith(
+                QStringLiteral("Last Name, <b><i>First Names</i></b><br />")));
+        QVERIFY(hint->text().endsWith(QChar(0x2026)));
+        // The first names are italic, the last name is not.
+        const QTextLayout *layout = window.editor->document()->firstBlock().layout();
+        QTextCharFormat italic;
+        for (const QTextLayout::FormatRange &range : layout->formats()) {
+            if (range.format.fontItalic()) {
+                QCOMPARE(range.start, int(QStringLiteral("Lovelace,").length()));
+                QCOMPARE(range.length, int(QStringLiteral(" Ada").length()));
+                italic = range.format;
+            }
+        }
+        QVERIFY(italic.fontItalic());
+        // Above the editor.
+        QVERIFY(hint->geometry().bottom() < window.editor->geometry().top());
+        QTest::keyClick(window.editor, Qt::Key_Home);
+        QVERIFY(hint->text().startsWith(QStringLiteral("<b>Last Name</b>")));
+        QVERIFY(window.leave());
+        QVERIFY(!hint->isVisible());
+    }
+
+    void shortFormWhileUnfocused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shortForm");
+        QTest::newRow("five persons")
+                << "Lovelace, Ada\nBabbage, Charles\nHopper, Grace\nTuring, Alan\nKnuth, Donald"
+                << "A. Lovelace, C. Babbage, G. Hopper et al.";
+        QTest::newRow("an institution") << "Example Research Institute"
+                                        << "Example Research Institute";
+        QTest::newRow("three persons") << "Lovelace, Ada\nBabbage, Charles\nHopper, Grace"
+                                       << "A. Lovelace, C. Babbage, G. Hopper";
+    }
+
+    void shortFormWhileUnfocused()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shortForm);
+        PeopleTextEdit editor;
+        editor.setPlainText(text);
+        QCOMPARE(editor.inactiveText(), shortForm);
+    }
+
+    void readingLeavesTheTextAlone()
+    {
+        PeopleEditWindow window;
+        window.editor->setPlainText(QStringLiteral("Smith, john\nalpha beta"));
+        window.editor->document()->setModified(false);
+        window.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window, TestTime::scaled(5000)));
+        // Painting the short form reads the people too.
+        window.editor->repaint();
+        QCOMPARE(window.editor->inactiveText(), QStringLiteral("j. Smith, alpha beta"));
+        QCOMPARE(window.editor->people(),
+                 (QList<QStringList> {{QStringLiteral("john"), QStringLiteral("Smith")},
+                                      {QStringLiteral("alpha beta")}}));
+        QCOMPARE(window.editor->toPlainText(), QStringLiteral("Smith, john\nalpha beta"));
+        QVERIFY(!window.editor->document()->isModified());
+    }
+};
+
+CORVANTA_TEST_CLASS(PeopleEditTest)
+#include "tst_PeopleEdit.moc"
