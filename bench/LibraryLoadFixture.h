@@ -6,7 +6,7 @@
 
 #include "data/Document.h"
 #include "shared/account/Account.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 class DataStore;
 class DatabaseLoader;

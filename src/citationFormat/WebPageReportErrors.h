@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "ui/webViews/WebEnginePage.h"
+#include "citationFormat/WebEnginePage.h"
 
 // The off-screen page that runs the CSL processor: every console message is
 // shortened, logged with a description of the running request and recorded,

@@ -8,7 +8,7 @@
 #include "data/SqliteTableSchemaModifier.h"
 #include "shared/sqlite/ExceptionSqlQuery.h"
 #include "shared/sqlite/SqliteDatabase.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 class SqlQuery;
 

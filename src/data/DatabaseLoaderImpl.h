@@ -9,7 +9,7 @@
 #include "data/DataCleaner.h"
 #include "data/DatabaseLoader.h"
 #include "remote/ApiError.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 class DatabaseSettingStore;
 class IdConverterMapperImpl;

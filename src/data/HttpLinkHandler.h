@@ -3,7 +3,7 @@
 #include <QList>
 #include <QUrl>
 
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 
 // Takes web links given to the program from outside and asks for an import
 // of the linked page.

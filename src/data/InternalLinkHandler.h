@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 
 // Takes sign-up links (host "join") and asks for the sign-up form with the
 // referrer the link names.

@@ -9,7 +9,7 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 // Cuts the load of a library on the GUI thread into slices, so that the
 // loading dialog repaints and shows how far the load got. The loops of the

@@ -17,7 +17,7 @@
 #include "shared/account/Account.h"
 #include "shared/sqlite/SqlErrorHandler.h"
 #include "shared/sqlite/SqliteDatabase.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 class AnnotationMapper;
 class AnnotationService;

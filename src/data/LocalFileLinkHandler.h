@@ -6,7 +6,7 @@
 #include "data/Document.h"
 #include "data/DocumentFile.h"
 #include "shared/utils/FileTypeDetector.h"
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 
 // Takes local files opened from the command line or the desktop: folders
 // and bibliography files are imported, PDFs are imported or, with

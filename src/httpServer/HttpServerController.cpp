@@ -3,7 +3,7 @@
 #include <QDebug>
 
 #include "httpServer/RootCommand.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/notifications/NotificationView.h"
 
 HttpServerController::HttpServerController(HttpServer::PortType portType, QWidget *window,

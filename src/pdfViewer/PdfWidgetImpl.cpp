@@ -48,7 +48,7 @@
 #include "shared/system/DesktopServices.h"
 #include "shared/text/DateUtils.h"
 #include "ui/AppStyle.h"
-#include "ui/mainWindow/links/ExternalLinkHandler.h"
+#include "ui/links/ExternalLinkHandler.h"
 #include "ui/details/NoteEditor.h"
 #include "ui/actions/SharedAction.h"
 #include "ui/widgets/ColorMenuSelector.h"

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QString>
 
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 class QPainter;
 

@@ -2,7 +2,7 @@
 #include "common/TestTime.h"
 
 #include "StyleListFixtures.h"
-#include "citationFormat/CitationStyleDelegate.h"
+#include "ui/dialogs/CitationStyleDelegate.h"
 #include "citationFormat/EditDelegateWidget.h"
 #include "shared/text/DateUtils.h"
 

@@ -2,7 +2,7 @@
 
 #include "StyleFixtures.h"
 #include "StyleListFixtures.h"
-#include "citationFormat/StyleContextMenu.h"
+#include "ui/dialogs/StyleContextMenu.h"
 #include "localData/FakeEventLog.h"
 
 #include <QClipboard>

@@ -7,10 +7,10 @@
 #include "mainWindow/MainWindowModalAnswer.h"
 
 #include "data/LocalFileLinkHandler.h"
-#include "ui/mainWindow/links/CorvantaLinkHandler.h"
+#include "ui/links/CorvantaLinkHandler.h"
 #include "ui/lists/DocumentsView.h"
 #include "ui/lists/FiltersView.h"
-#include "ui/mainWindow/links/MainWindowLinkHandler.h"
+#include "ui/links/MainWindowLinkHandler.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/ZoteroApiConfiguration.h"

@@ -6,9 +6,9 @@
 
 #include "data/DocumentFile.h"
 #include "data/ImportHistoryManager.h"
-#include "ui/mainWindow/links/CorvantaLinkHandler.h"
+#include "ui/links/CorvantaLinkHandler.h"
 #include "ui/chrome/MainTabBar.h"
-#include "ui/mainWindow/links/MainWindowLinkHandler.h"
+#include "ui/links/MainWindowLinkHandler.h"
 #include "ui/notifications/NotificationBar.h"
 #include "ui/chrome/StatusBar.h"
 #include "ui/widgets/CompactLabel.h"

@@ -17,7 +17,7 @@
 #include "ui/groups/GroupSettingsWidget.h"
 #include "ui/details/NotesWidgetBase.h"
 #include "ui/notifications/NotificationBar.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/lists/RecommenderViewPresenter.h"
 
 #include <QMenu>

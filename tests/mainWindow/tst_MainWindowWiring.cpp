@@ -24,7 +24,7 @@
 #include "ui/details/DocumentSimpleActionPanel.h"
 #include "ui/deduplication/DocumentDetailsDeduplicationPanel.h"
 #include "ui/lists/FolderPresenter.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/notifications/NotificationBar.h"
 #include "ui/groups/GroupSettingsWidget.h"
 #include "data/LibraryGroup.h"

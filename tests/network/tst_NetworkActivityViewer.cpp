@@ -3,7 +3,7 @@
 #include "common/TestHttpServer.h"
 #include "common/TestTime.h"
 #include "network/NetworkAccess.h"
-#include "network/NetworkActivityViewer.h"
+#include "ui/dialogs/NetworkActivityViewer.h"
 #include "network/NetworkRequestView.h"
 #include "ui/widgets/PopoverWidget.h"
 

@@ -6,7 +6,7 @@
 #include "data/Document.h"
 #include "data/DocumentEnums.h"
 #include "data/search/SearchParameters.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 // The notice above the documents list while a search is active: what is
 // searched for and where, the field restrictions, a suggested spelling and

@@ -5,7 +5,7 @@
 
 #include "data/sync/SyncError.h"
 #include "shared/utils/Option.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 // A notification about the sync or a web service: its kind decides the
 // action buttons (account settings, connection settings, help), and it hands

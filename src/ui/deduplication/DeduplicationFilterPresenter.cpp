@@ -16,7 +16,7 @@
 #include "ui/lists/FilterViewsController.h"
 #include "ui/groups/GroupSettingsWidget.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/notifications/NotificationBar.h"
 #include "ui/details/PropertiesContextMapper.h"
 #include "ui/chrome/SplitterToggle.h"

@@ -20,7 +20,7 @@
 #include "ui/details/DocumentEditor.h"
 #include "ui/deduplication/DocumentEditorDeduplication.h"
 #include "ui/notifications/NotificationBar.h"
-#include "ui/mainWindow/links/SimpleLinkHandler.h"
+#include "ui/links/SimpleLinkHandler.h"
 #include "ui/UiUtilities.h"
 #include "ui/delegates/DeduplicationDelegate.h"
 #include "ui/delegates/DeduplicationItemActionDelegate.h"

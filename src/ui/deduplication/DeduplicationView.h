@@ -11,7 +11,7 @@
 #include "shared/account/Account.h"
 #include "ui/deduplication/DocumentDetailsDeduplicationPanel.h"
 #include "ui/lists/DocumentsView.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 class DeduplicationItemActionDelegate;
 class DocumentEditor;

@@ -9,7 +9,7 @@
 #include "data/DocumentBookmarksModel.h"
 #include "localData/EventLog.h"
 #include "ui/AppStyle.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/notifications/NotificationBar.h"
 #include "ui/widgets/CompactLabel.h"
 

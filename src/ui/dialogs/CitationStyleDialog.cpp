@@ -9,14 +9,14 @@
 #include <QSortFilterProxyModel>
 #include <QSpacerItem>
 
-#include "citationFormat/CitationStyleDelegate.h"
+#include "ui/dialogs/CitationStyleDelegate.h"
 #include "citationFormat/MoreCslStyles.h"
 #include "citationFormat/OpenApiStyleRepositoryClient.h"
-#include "citationFormat/StyleContextMenu.h"
+#include "ui/dialogs/StyleContextMenu.h"
 #include "citationFormat/StyleLocales.h"
 #include "localData/EventUtils.h"
 #include "shared/settings/Settings.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/dialogs/PublicationAbbreviationsWidget.h"
 #include "ui/dialogs/StyleListController.h"
 #include "ui/widgets/SearchLineEdit.h"

@@ -25,7 +25,7 @@
 #include "libCorvanta/FileSystemUtils.h"
 #include "localData/EventModel.h"
 #include "network/ConnectionTester.h"
-#include "network/NetworkActivityViewer.h"
+#include "ui/dialogs/NetworkActivityViewer.h"
 #include "services/backup/BackupService.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/diagnostics/Profiler.h"

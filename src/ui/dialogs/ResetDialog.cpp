@@ -9,7 +9,7 @@
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
-#include "ui/mainWindow/links/LinkHandler.h"
+#include "ui/links/LinkHandler.h"
 #include "ui_ResetDialog.h"
 
 ResetDialog *ResetDialog::create(DialogType type, QWidget *mainWindow, RemoteDataStore *store)

@@ -5,9 +5,9 @@
 #include <QItemSelectionModel>
 #include <QMimeData>
 
-#include "citationFormat/CitationStyleDelegate.h"
+#include "ui/dialogs/CitationStyleDelegate.h"
 #include "citationFormat/CslStyles.h"
-#include "citationFormat/StyleContextMenu.h"
+#include "ui/dialogs/StyleContextMenu.h"
 
 StyleListController::StyleListController(QAbstractItemView *view, StyleContextMenu *menu,
                                          QObject *parent)

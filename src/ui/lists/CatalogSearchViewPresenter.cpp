@@ -22,7 +22,7 @@
 #include "ui/lists/CatalogSearchQuery.h"
 #include "ui/details/DetailsNotesPane.h"
 #include "ui/details/DocumentEditor.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/notifications/NotificationBar.h"
 #include "ui/chrome/SearchField.h"
 #include "ui/lists/SpecialActionRowDelegate.h"

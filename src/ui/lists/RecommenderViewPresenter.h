@@ -9,7 +9,7 @@
 #include "localData/EventLog.h"
 #include "remote/ApiError.h"
 #include "ui/lists/CustomDocumentsViewPresenter.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 class CatalogLinkBadge;
 class CatalogSearchGroup;

@@ -10,7 +10,7 @@
 
 #include "importExport/ScanFolderJob.h"
 #include "shared/jobs/WorkerJob.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 class DataStore;
 class EventLog;

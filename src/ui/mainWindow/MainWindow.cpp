@@ -69,7 +69,7 @@
 #include "ui/lists/FilterViewsController.h"
 #include "ui/lists/FiltersViewEditDelegate.h"
 #include "ui/lists/FolderPresenter.h"
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 #include "ui/lists/ImportDropHandler.h"
 #include "ui/mainWindow/InactivityDetector.h"
 #include "ui/mainWindow/LibraryTabStackController.h"

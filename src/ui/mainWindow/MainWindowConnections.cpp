@@ -30,7 +30,7 @@
 #include "ui/details/DocumentDetailsReviewPanel.h"
 #include "ui/details/DocumentEditor.h"
 #include "ui/lists/DocumentsView.h"
-#include "ui/mainWindow/links/ExternalLinkHandler.h"
+#include "ui/links/ExternalLinkHandler.h"
 #include "ui/lists/FilterViewsController.h"
 #include "ui/lists/FolderPresenter.h"
 #include "ui/groups/GroupSettingsWidget.h"

@@ -23,7 +23,7 @@
 #include "ui/lists/DocumentsView.h"
 #include "ui/mainWindow/HighlightAndScrollToLater.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/notifications/NotificationBar.h"
 #include "ui/chrome/SplitterToggle.h"
 #include "ui/mainWindow/ViewsControllerBase.h"

@@ -9,7 +9,7 @@
 #include "ui_MainWindow.h"
 
 #include "data/LibraryGroup.h"
-#include "ui/mainWindow/links/LinkHandler.h"
+#include "ui/links/LinkHandler.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
 #include "ui/dialogs/HelpAccessWidget.h"
 

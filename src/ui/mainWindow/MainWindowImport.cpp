@@ -31,7 +31,7 @@
 #include "ui/lists/ImportDropHandler.h"
 #include "ui/mainWindow/MainWindowController.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/webViews/MyPublicationsImportCollection.h"
 #include "ui/chrome/StatusBar.h"
 #include "ui/delegates/FolderItemActionDelegate.h"

@@ -25,7 +25,7 @@
 #include "ui/lists/DocumentsView.h"
 #include "ui/lists/FolderPresenter.h"
 #include "ui/chrome/MainToolBarBase.h"
-#include "ui/mainWindow/links/MainWindowLinkHandler.h"
+#include "ui/links/MainWindowLinkHandler.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
 #include "ui/details/PropertiesContextMapper.h"
 #include "ui/webViews/QJMigrationDialog.h"

@@ -8,7 +8,7 @@
 #include "libCorvanta/EditAction.h"
 #include "ui/details/DetailsNotesPane.h"
 #include "ui/lists/FilterViewsController.h"
-#include "ui/mainWindow/links/MainWindowLinkHandler.h"
+#include "ui/links/MainWindowLinkHandler.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/menus/CopyDocumentAsMenu.h"

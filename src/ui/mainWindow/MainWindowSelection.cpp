@@ -33,7 +33,7 @@
 #include "ui/lists/FolderPresenter.h"
 #include "ui/chrome/MainToolBarBase.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/notifications/NotificationBar.h"
 #include "ui/chrome/SearchField.h"
 #include "ui/lists/SearchFilterPresenter.h"

@@ -6,7 +6,7 @@
 #include "data/NoOpFilter.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
-#include "ui/mainWindow/links/MainWindowLinkHandler.h"
+#include "ui/links/MainWindowLinkHandler.h"
 
 // The start-up manager reaches these through the meta-object, so that it
 // works with any window class the widget factory makes.

@@ -5,7 +5,7 @@
 
 #include "data/RemoteDataStore.h"
 #include "ui/lists/GenericDropHandler.h"
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 #include "ui/webViews/JSGeneral.h"
 #include "ui/webViews/WebView.h"
 #include "ui/webViews/WebViewFrame.h"

@@ -6,7 +6,7 @@
 
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/settings/Settings.h"
-#include "ui/mainWindow/links/LinkHandler.h"
+#include "ui/links/LinkHandler.h"
 #include "updateDownloader/UpdateDownloader.h"
 
 HelpMenuController::HelpMenuController(QMenu *menu, QWidget *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 // The notice shown while the library database of the given name loads; the
 // loader updates its text and busy state.

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 #include "ui/AppStyle.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/notifications/NotificationView.h"
 #include "ui/widgets/SlidingContainerWidget.h"
 

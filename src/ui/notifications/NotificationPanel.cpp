@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "ui/AppStyle.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 NotificationPanel::NotificationPanel(QWidget *parent)
     : QWidget(parent)

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 // What shows a Notification: the notification bar, the notification dialog
 // and the label with a pixmap. A view shows one notification at a time; a

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 // The notice of the related-documents view: progress, then what the results
 // are based on; its close button leaves the view.

@@ -4,7 +4,7 @@
 
 #include "localData/Event.h"
 #include "localData/EventLog.h"
-#include "ui/mainWindow/links/LinkHandler.h"
+#include "ui/links/LinkHandler.h"
 #include "ui/dialogs/HelpAccessWidget.h"
 #include "ui/onboarding/DocImportWidget.h"
 #include "ui_WelcomeAndCitationPluginWidget.h"

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 class FolderMonitorForm;
 

@@ -6,7 +6,7 @@
 #include "shared/account/Account.h"
 #include "shared/eventloop/UpdateTimer.h"
 #include "shared/settings/Settings.h"
-#include "ui/mainWindow/links/ExternalLinkHandler.h"
+#include "ui/links/ExternalLinkHandler.h"
 #include "ui/widgets/Throbber.h"
 #include "ui_ProxySettingsForm.h"
 

@@ -5,7 +5,7 @@
 
 #include "network/ConnectionTester.h"
 #include "network/NetworkAccess.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/preferences/AbstractPreferencesWidget.h"
 
 class ExternalLinkHandler;

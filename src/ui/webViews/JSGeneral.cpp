@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QtDebug>
 
-#include "ui/mainWindow/links/ExternalLinkHandler.h"
+#include "ui/links/ExternalLinkHandler.h"
 
 JSGeneral::JSGeneral(QObject *parent)
     : QObject(parent)

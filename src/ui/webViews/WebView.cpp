@@ -26,10 +26,10 @@
 #include "shared/utils/CorvantaUrl.h"
 #include "shared/utils/Singleton.h"
 #include "ui/lists/GenericDropHandler.h"
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 #include "ui/webViews/JSGeneral.h"
-#include "ui/mainWindow/links/SimpleLinkHandler.h"
-#include "ui/webViews/WebEnginePage.h"
+#include "ui/links/SimpleLinkHandler.h"
+#include "citationFormat/WebEnginePage.h"
 #include "ui/preferences/ProxySettingsDialog.h"
 #include "ui/widgets/Throbber.h"
 

@@ -14,8 +14,8 @@
 #include "shared/account/Account.h"
 #include "citationFormat/StylesFetcher.h"
 #include "ui/mainWindow/MainWindowController.h"
-#include "ui/mainWindow/links/MainWindowLinkHandler.h"
-#include "ui/notifications/Notification.h"
+#include "ui/links/MainWindowLinkHandler.h"
+#include "data/Notification.h"
 #include "ui/notifications/NotificationBar.h"
 
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 #include "common/TestRegistry.h"
 #include "common/TestTime.h"
 
-#include "ui/mainWindow/links/ExternalLinkHandler.h"
-#include "ui/mainWindow/links/GenericLinkHandler.h"
-#include "ui/notifications/Notification.h"
+#include "ui/links/ExternalLinkHandler.h"
+#include "data/GenericLinkHandler.h"
+#include "data/Notification.h"
 
 #include <QLabel>
 #include <QPointer>

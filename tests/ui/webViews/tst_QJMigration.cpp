@@ -13,7 +13,7 @@
 #include "shared/settings/Settings.h"
 #include "shared/utils/Singleton.h"
 #include "ui/webViews/JSQJMigration.h"
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 #include "ui/notifications/NotificationBar.h"
 #include "ui/webViews/QJMigrationDialog.h"
 #include "ui/webViews/ShowQJMigration.h"

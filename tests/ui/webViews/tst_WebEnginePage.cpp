@@ -2,7 +2,7 @@
 #include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
 
-#include "ui/webViews/WebEnginePage.h"
+#include "citationFormat/WebEnginePage.h"
 
 #include <QSignalSpy>
 #include <QtTest>

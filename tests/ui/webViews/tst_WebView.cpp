@@ -10,9 +10,9 @@
 #include "shared/utils/CorvantaUrl.h"
 #include "shared/utils/Singleton.h"
 #include "ui/webViews/AdjustWebViewToContents.h"
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 #include "ui/webViews/JSGeneral.h"
-#include "ui/webViews/WebEnginePage.h"
+#include "citationFormat/WebEnginePage.h"
 #include "ui/webViews/WebView.h"
 #include "ui/webViews/WebViewFrame.h"
 

@@ -1,4 +1,4 @@
-#include "ui/mainWindow/links/CorvantaLinkHandler.h"
+#include "ui/links/CorvantaLinkHandler.h"
 
 #include <QDebug>
 #include <QUrlQuery>

@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <QVector>
 
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 
 // Fixed routes from links to slots: a link whose scheme, host and path match
 // a route calls the route's slot, queued, on its receiver. A route dies with

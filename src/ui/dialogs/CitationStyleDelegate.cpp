@@ -1,4 +1,4 @@
-#include "citationFormat/CitationStyleDelegate.h"
+#include "ui/dialogs/CitationStyleDelegate.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

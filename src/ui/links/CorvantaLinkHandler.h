@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 
 // Understands the hosts and paths of the program's own "corvanta://" links
 // and announces each request as a signal; the main window's link handler

@@ -1,4 +1,4 @@
-#include "ui/mainWindow/links/UnionLinkHandler.h"
+#include "ui/links/UnionLinkHandler.h"
 
 UnionLinkHandler::UnionLinkHandler(QObject *parent)
     : GenericLinkHandler(parent)

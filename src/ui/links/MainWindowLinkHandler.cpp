@@ -1,9 +1,9 @@
-#include "ui/mainWindow/links/MainWindowLinkHandler.h"
+#include "ui/links/MainWindowLinkHandler.h"
 
 #include "data/InternalLinkHandler.h"
 #include "data/LocalFileLinkHandler.h"
 #include "ui/mainWindow/BaseMainWindowController.h"
-#include "ui/mainWindow/links/CorvantaLinkHandler.h"
+#include "ui/links/CorvantaLinkHandler.h"
 
 MainWindowLinkHandler::MainWindowLinkHandler(QObject *window)
     : m_corvantaHandler(new CorvantaLinkHandler(this))

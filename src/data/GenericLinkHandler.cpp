@@ -1,4 +1,4 @@
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 
 GenericLinkHandler::GenericLinkHandler(QObject *parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "network/NetworkActivityViewer.h"
+#include "ui/dialogs/NetworkActivityViewer.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

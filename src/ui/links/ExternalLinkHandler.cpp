@@ -1,4 +1,4 @@
-#include "ui/mainWindow/links/ExternalLinkHandler.h"
+#include "ui/links/ExternalLinkHandler.h"
 
 #include <QDebug>
 

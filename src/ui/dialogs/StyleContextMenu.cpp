@@ -1,4 +1,4 @@
-#include "citationFormat/StyleContextMenu.h"
+#include "ui/dialogs/StyleContextMenu.h"
 
 #include <QUrl>
 

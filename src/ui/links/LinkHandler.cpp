@@ -1,11 +1,11 @@
-#include "ui/mainWindow/links/LinkHandler.h"
+#include "ui/links/LinkHandler.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
 #include <QUrlQuery>
 
 #include "shared/account/Account.h"
-#include "ui/mainWindow/links/ExternalLinkHandler.h"
+#include "ui/links/ExternalLinkHandler.h"
 
 QString LinkHandler::m_upsellType;
 

@@ -1,4 +1,4 @@
-#include "ui/notifications/Notification.h"
+#include "data/Notification.h"
 
 #include <QDebug>
 #include <QMetaType>
@@ -8,7 +8,7 @@
 
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/jobs/LockOrder.h"
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 
 namespace {
 // The text and the flag are set from worker threads while the view reads them.

@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 
 // Opens links outside the program, with the desktop's default application;
 // the last handler of most chains.

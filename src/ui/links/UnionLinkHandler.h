@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "ui/mainWindow/links/GenericLinkHandler.h"
+#include "data/GenericLinkHandler.h"
 
 // A chain of handlers tried in order; it does not own them.
 class UnionLinkHandler : public GenericLinkHandler

@@ -6,9 +6,9 @@
 #include "data/DocumentFile.h"
 #include "data/LocalFileLinkHandler.h"
 #include "libCorvanta/Uuid.h"
-#include "ui/mainWindow/links/CorvantaLinkHandler.h"
+#include "ui/links/CorvantaLinkHandler.h"
 #include "ui/mainWindow/FakeMainWindowController.h"
-#include "ui/mainWindow/links/MainWindowLinkHandler.h"
+#include "ui/links/MainWindowLinkHandler.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QPointer>
 
-#include "ui/mainWindow/links/UnionLinkHandler.h"
+#include "ui/links/UnionLinkHandler.h"
 
 class BaseMainWindowController;
 class CorvantaLinkHandler;

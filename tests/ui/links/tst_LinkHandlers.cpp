@@ -2,11 +2,11 @@
 #include "common/TestRegistry.h"
 
 #include "shared/account/Account.h"
-#include "ui/mainWindow/links/ExternalLinkHandler.h"
-#include "ui/mainWindow/links/GenericLinkHandler.h"
-#include "ui/mainWindow/links/LinkHandler.h"
-#include "ui/mainWindow/links/SimpleLinkHandler.h"
-#include "ui/mainWindow/links/UnionLinkHandler.h"
+#include "ui/links/ExternalLinkHandler.h"
+#include "data/GenericLinkHandler.h"
+#include "ui/links/LinkHandler.h"
+#include "ui/links/SimpleLinkHandler.h"
+#include "ui/links/UnionLinkHandler.h"
 
 #include <QSignalSpy>
 #include <QUrlQuery>

@@ -1,4 +1,4 @@
-#include "ui/webViews/WebEnginePage.h"
+#include "citationFormat/WebEnginePage.h"
 
 #include <QSslConfiguration>
 #include <QWebEngineCertificateError>

@@ -1,4 +1,4 @@
-#include "ui/mainWindow/links/SimpleLinkHandler.h"
+#include "ui/links/SimpleLinkHandler.h"
 
 SimpleLinkHandler::SimpleLinkHandler(QObject *parent)
     : GenericLinkHandler(parent)
