@@ -5,7 +5,7 @@
 #include "pdfViewer/PdfViewer.h"
 #include "pdfViewer/PdfWidget.h"
 #include "services/annotations/AnnotationsService.h"
-#include "ui/mainWindow/MainWindowTabViewController.h"
+#include "pdfViewer/ViewerTabs.h"
 
 namespace PdfViewerTools {
 
@@ -44,7 +44,7 @@ void AnnotationCommandBase::setCurrentNoteUid(const QString &uuid)
 
 int AnnotationCommandBase::getCommandTabIndex() const
 {
-    const QPointer<MainWindowTabViewController> tabs = m_undoContext->getTabViewController();
+    ViewerTabs *const tabs = m_undoContext->viewerTabs();
     if (!tabs || !m_annotation)
         return -1;
     return tabs->viewerTabForDocument(m_document, m_annotation->fileHash());
@@ -53,7 +53,7 @@ int AnnotationCommandBase::getCommandTabIndex() const
 bool AnnotationCommandBase::gotoAnnotationTabAt(const PdfPoint &point)
 {
     // Without the main window there is no tab to act in.
-    const QPointer<MainWindowTabViewController> tabs = m_undoContext->getTabViewController();
+    ViewerTabs *const tabs = m_undoContext->viewerTabs();
     if (!tabs)
         return false;
     if (getCommandTabIndex() < 0)

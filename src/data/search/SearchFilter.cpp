@@ -13,9 +13,9 @@
 #include "data/DocumentsModel.h"
 #include "data/FolderDocumentsFilter.h"
 #include "data/FieldDescriptor.h"
+#include "data/RichTextDisplay.h"
 #include "libCorvanta/StringUtils.h"
 #include "shared/text/NameParser.h"
-#include "ui/widgets/RichTextDelegate.h"
 
 // The filtering half of the search filter: lets through the rows the
 // search filter accepts, in their source order.
@@ -1255,9 +1255,9 @@ QVariant SearchFilter::data(const QModelIndex &index, int role) const
         askForSnippets(document);
         return formatSearchResult(document);
     }
-    case RichTextDelegate::DisplayHintsRole:
-        return int(RichTextDelegate::NoWrapHint);
-    case RichTextDelegate::HeightCacheKeyRole: {
+    case RichTextDisplay::DisplayHintsRole:
+        return int(RichTextDisplay::NoWrapHint);
+    case RichTextDisplay::HeightCacheKeyRole: {
         // Each "<br>" starts a line of its own.
         const Document::Pointer document = DocumentsModel::document(index);
         return document ? formatSearchResult(document).count(QLatin1String("<br>")) + 1 : 0;

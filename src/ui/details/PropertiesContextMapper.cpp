@@ -31,6 +31,11 @@ PropertiesContextMapper::UndoContext::UndoContext(MainWindowTabViewController *c
     : m_tabViewController(controller)
 { }
 
+ViewerTabs *PropertiesContextMapper::UndoContext::viewerTabs() const
+{
+    return m_tabViewController.data();
+}
+
 int PropertiesContextMapper::UndoContext::getNextAnnotationCommandLocId()
 {
     return ++m_lastAnnotationCommandLocId;

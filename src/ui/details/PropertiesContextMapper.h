@@ -28,6 +28,7 @@ class QUndoStack;
 class QueuedObserverHandOver;
 class StatusBar;
 class UpdateTimer;
+class ViewerTabs;
 
 // Binds the details pane to the main window's tabs: keeps the documents and
 // status message of every tab, shows the current tab's documents (several
@@ -60,6 +61,8 @@ public:
         {
             return m_tabViewController;
         }
+        // The same, as the viewer sees it.
+        ViewerTabs *viewerTabs() const;
 
     private:
         int m_lastAnnotationCommandLocId = 0;

@@ -12,6 +12,7 @@
 #include "data/Filter.h"
 #include "localData/Annotation.h"
 #include "localData/PdfLinkTarget.h"
+#include "pdfViewer/ViewerTabs.h"
 
 class DetailsNotesPane;
 class MainTabBar;
@@ -28,7 +29,7 @@ class SplitterToggle;
 // selects and closes the viewer tabs, lets the viewers keep their reading
 // place across tab changes, moves the one details pane into the current tab
 // and passes searches and bookmarks between the window and the viewers.
-class MainWindowTabViewController : public QObject
+class MainWindowTabViewController : public QObject, public ViewerTabs
 {
     Q_OBJECT
 
@@ -46,13 +47,14 @@ public:
 
     // The first viewer tab (index 1 on) showing a document of the same uuid
     // and, unless the hash is empty, the file of that hash; -1 when none.
-    int viewerTabForDocument(const Document::Pointer &document, const QString &fileHash) const;
+    int viewerTabForDocument(const Document::Pointer &document,
+                             const QString &fileHash) const override;
     // Asks the window, through requestForOpeningTabSignal, to open the
     // document's file of that hash; nothing when the document has none.
-    void createTabForDocument(const Document::Pointer &document, const QString &fileHash);
+    void createTabForDocument(const Document::Pointer &document, const QString &fileHash) override;
 
     // Null for the library tab, a web tab or an index without a page.
-    PdfViewer *viewerTab(int index) const;
+    PdfViewer *viewerTab(int index) const override;
     PdfViewer *currentViewerTab() const;
     PdfViewerTab *currentPdfViewerTab() const;
     int pdfTabCount() const;
@@ -76,7 +78,7 @@ public slots:
     void closeViewerTab(int index);
     void closeAllViewerTabs();
     void closeAllViewerTabsForDocument(const Document::Pointer &document);
-    void selectViewerTab(const Document::Pointer &document, const QString &fileHash);
+    void selectViewerTab(const Document::Pointer &document, const QString &fileHash) override;
     // Collapses or reopens the details pane of the current splitter.
     void toggleRightHandPane();
 

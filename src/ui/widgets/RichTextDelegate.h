@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include "data/RichTextDisplay.h"
 #include "shared/text/FormattedText.h"
 #include "shared/text/FormattedTextHighlighter.h"
 #include "ui/widgets/StyledItemDelegate.h"
@@ -14,24 +15,11 @@
 // elided to the cell, aligned, with search phrases highlighted and an icon
 // beside it. Parsed texts, wrapped heights and per-key row heights are
 // cached so that long lists stay fast.
-class RichTextDelegate : public StyledItemDelegate
+class RichTextDelegate : public StyledItemDelegate, public RichTextDisplay
 {
     Q_OBJECT
 
 public:
-    enum Roles {
-        // DisplayHints flags.
-        DisplayHintsRole = 721864852,
-        // Rows with the same non-zero key share one cached height; models
-        // give the number of text lines of the item.
-        HeightCacheKeyRole = 721864853,
-        // Width of an unwrapped row's size hint; below 1 the text is measured.
-        PreferredWidthRole = 721864854,
-        // Added to an unwrapped row's size hint.
-        ExtraSizeRole = 721864855
-    };
-
-    enum DisplayHint { SingleLineHint = 1, NoWrapHint = 2 };
     Q_DECLARE_FLAGS(DisplayHints, DisplayHint)
 
     struct LayoutCacheKey
