@@ -1,0 +1,228 @@
+// Running the sync: starting and cancelling it, the hourly sync, its errors,
+// the server's feature flags and clearing the personal library.
+#include "data/RemoteDataStore.h"
+
+#include "data/DataCleaner.h"
+#include "data/SyncedEventLog.h"
+#include "data/sync/FilesSyncProcessor.h"
+#include "data/sync/FilesSyncProcessorPerGroup.h"
+#include "data/sync/RecentlyReadService.h"
+#include "data/sync/SyncError.h"
+#include "localData/EventLog.h"
+#include "remote/ApiClearPersonalGroupTasklet.h"
+#include "remote/RemoteFilesProxy.h"
+#include "remote/ServiceStatusRequest.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/settings/Settings.h"
+
+namespace {
+
+const int AutoSyncInterval = 3600000;
+
+const QString coloredAnnotationFeatureFlag = QStringLiteral("corvanta.dorazer.colored_annotations");
+const QString groupsOverviewAnnotationFeatureFlag
+        = QStringLiteral("corvanta.dorazer.groups_overview");
+const QString groupsMembersAnnotationFeatureFlag
+        = QStringLiteral("corvanta.dorazer.groups_members");
+
+bool syncEveryHour()
+{
+    return Settings::global()->value(Settings::Feature_SyncEveryHour).toBool();
+}
+
+} // namespace
+
+// Sync
+
+void RemoteDataStore::scheduleSync()
+{
+    if (m_syncManager && isOpen())
+        m_syncManager->scheduleSync();
+}
+
+void RemoteDataStore::sync(const SyncManager::SyncType &type)
+{
+    // A library that failed to open runs on a throw-away database: syncing
+    // it would send the server edits the user was told are not kept.
+    if (!m_syncManager || !isOpen())
+        return;
+    if (m_recentlyReadService)
+        m_recentlyReadService->sync();
+    m_foldersPendingUpdate.clear();
+    // Cleared only after a sync that succeeded: a library left marked is
+    // repaired when it is next opened.
+    DataCleaner::markForRepair(m_database);
+    m_syncManager->sync(type);
+}
+
+void RemoteDataStore::syncAll()
+{
+    m_autoSyncTimer->stop();
+    if (!isOpen())
+        return;
+    auto *status = new ServiceStatusRequest(QUrl());
+    connect(status, &ServiceStatusRequest::serviceStatusUpdate, this, &RemoteDataStore::firstError);
+    connect(status, &ServiceStatusRequest::finished, status, &QObject::deleteLater);
+    status->checkStatus();
+    sync(SyncManager::FullSync);
+}
+
+void RemoteDataStore::syncGroups()
+{
+    sync(SyncManager::GroupsAndFoldersSync);
+}
+
+void RemoteDataStore::pushSync()
+{
+    sync(SyncManager::PushSync);
+}
+
+bool RemoteDataStore::isSyncing() const
+{
+    return m_syncManager && m_syncManager->isSyncing();
+}
+
+void RemoteDataStore::syncHasFinished()
+{
+    m_downloadedGroups.clear();
+    if (SyncedEventLog *log = syncedEventLog())
+        log->sendEventLog();
+    if (syncEveryHour())
+        resumeAutoHourlySync(true);
+    if (m_syncManager && m_syncManager->syncSucceeded())
+        DataCleaner::unmarkForRepair(m_database);
+    emit syncFinished();
+}
+
+void RemoteDataStore::cancelSync()
+{
+    if (!isSyncing())
+        return;
+    m_syncManager->abortSync(QStringLiteral("sync cancelation requested"));
+    // Every group's transfers stop, not only those of the personal library.
+    QStringList groupUuids = m_remoteUuidToGroup.keys();
+    if (!groupUuids.contains(QString()))
+        groupUuids.prepend(QString());
+    for (const QString &uuid : qAsConst(groupUuids)) {
+        const QSharedPointer<FilesSyncProcessor> processor
+                = m_filesSyncProcessor->filesSyncProcessorForGroup(uuid);
+        if (processor && processor->remoteFilesProxy())
+            processor->remoteFilesProxy()->cancel();
+    }
+}
+
+SyncNotification::Severity RemoteDataStore::processError(const SyncError &error)
+{
+    return processError(QSharedPointer<SyncNotification>(
+            new SyncNotification(error, SyncNotification::CorvantaProvider)));
+}
+
+SyncNotification::Severity
+RemoteDataStore::processError(const QSharedPointer<SyncNotification> &notification)
+{
+    LOG << "sync error" << notification->text();
+    if (isSyncing())
+        emit firstError(notification);
+    emit error(notification->text(), notification->detailsText(), notification->severity());
+    return notification->severity();
+}
+
+void RemoteDataStore::reportNonFatalError(const SyncError &syncError)
+{
+    Event event(Event::SyncError);
+    syncError.saveToEvent(event);
+    if (EventLog *log = eventLog())
+        log->recordEvent(event);
+    emit firstError(QSharedPointer<SyncNotification>(new SyncNotification(
+            SyncNotification::Unknown, syncError.toString(), QString(),
+            SyncNotification::UserWarningNotFatal, SyncNotification::CorvantaProvider)));
+}
+
+// Sync control
+
+void RemoteDataStore::resumeAutoHourlySync(bool restart)
+{
+    if (!syncEveryHour())
+        return;
+    LOG << "Automatic Sync timer: Starting";
+    if (restart || m_autoSyncRemainingTime <= 0)
+        m_autoSyncTimer->start(AutoSyncInterval);
+    else
+        m_autoSyncTimer->start(m_autoSyncRemainingTime);
+    if (!restart)
+        m_autoSyncRemainingTime = 0;
+}
+
+void RemoteDataStore::suspendAutoHourlySync()
+{
+    if (!syncEveryHour())
+        return;
+    LOG << "Automatic Sync timer: Suspended";
+    m_autoSyncRemainingTime = m_autoSyncTimer->remainingTime();
+    m_autoSyncTimer->stop();
+}
+
+void RemoteDataStore::resetLastSyncTokens()
+{
+    LOG << "resetting last sync state";
+    m_syncTokenMapper->resetAll();
+}
+
+void RemoteDataStore::enableFeatures(const QHash<QString, bool> &features)
+{
+    Settings *settings = Settings::global();
+    if (features.contains(coloredAnnotationFeatureFlag))
+        settings->setValue(Settings::Feature_ColoredAnnotations,
+                           features.value(coloredAnnotationFeatureFlag),
+                           Settings::PersistentStorage, Settings::SyncLater);
+    settings->setValue(Settings::Feature_GroupsShowOverview,
+                       features.contains(groupsOverviewAnnotationFeatureFlag),
+                       Settings::PersistentStorage, Settings::SyncLater);
+    settings->setValue(Settings::Feature_GroupsShowMembers,
+                       features.contains(groupsMembersAnnotationFeatureFlag),
+                       Settings::PersistentStorage, Settings::SyncLater);
+}
+
+void RemoteDataStore::clearPersonal()
+{
+    m_clearingPersonalStatus = 0;
+    m_clearPersonalTasklet = QSharedPointer<ApiClearPersonalGroupTasklet>(
+            new ApiClearPersonalGroupTasklet(nullptr), &QObject::deleteLater);
+    ApiClearPersonalGroupTasklet *tasklet = m_clearPersonalTasklet.data();
+    connect(tasklet, &ApiClearPersonalGroupTasklet::clearedPersonalGroup, this,
+            &RemoteDataStore::remoteGroupsClearedPersonal);
+    connect(tasklet, &ApiClearPersonalGroupTasklet::clearPersonalFailed, this,
+            &RemoteDataStore::remoteGroupsClearPersonalError);
+    connect(tasklet, &ApiClearPersonalGroupTasklet::clearedPersonalStatus, this,
+            &RemoteDataStore::clearedPersonalStatus);
+    connect(tasklet, &ApiClearPersonalGroupTasklet::clearPersonalCanceled, this,
+            &RemoteDataStore::remoteGroupsClearPersonalCanceled);
+    tasklet->run();
+}
+
+void RemoteDataStore::cancelClearPersonal()
+{
+    if (m_clearPersonalTasklet)
+        m_clearPersonalTasklet->cancel();
+}
+
+void RemoteDataStore::remoteGroupsClearedPersonal()
+{
+    m_clearingPersonalStatus = 1;
+    emit clearedPersonalGroup();
+}
+
+void RemoteDataStore::remoteGroupsClearPersonalError(ApiError error)
+{
+    emit clearedPersonalError(error);
+    m_clearingPersonalStatus = 2;
+    processError(SyncError(error));
+}
+
+void RemoteDataStore::remoteGroupsClearPersonalCanceled()
+{
+    // The reset dialog waits while the status is 0: a cancelled clear did
+    // not clear the library, so it ends like a failed one.
+    m_clearingPersonalStatus = 2;
+    emit clearPersonalCanceled();
+}
