@@ -14,7 +14,10 @@
 #include <QAbstractScrollArea>
 #include <QActionGroup>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QMimeData>
@@ -113,6 +116,9 @@ class MainWindowAllActionsTest : public QObject
         QStringList triggered;
         QStringList dead;
         QStringList skipped;
+        // For each command that acted: the first part of the window's state
+        // it changed, to tell a command's effect from work still going on.
+        QHash<QString, QString> how;
     };
 
     // The commands of the menu bar (sub-menus included, each filled as when
@@ -210,6 +216,39 @@ class MainWindowAllActionsTest : public QObject
         return parts;
     }
 
+    // The window's state once nothing changes on its own any more: work an
+    // earlier command started (an import, a style load, a late answer)
+    // ends before the next command is tried, so that a change seen after a
+    // command is that command's.
+    static QStringList settledState(MainWindow *window, const MainWindowOpenedWindows &windows,
+                                    const RecordingDesktopOpener &desktop,
+                                    const QSet<QAction *> &ownMarks)
+    {
+        QStringList last = state(window, windows, desktop, ownMarks);
+        QElapsedTimer quiet;
+        quiet.start();
+        QDeadlineTimer limit(TestTime::scaled(20000));
+        while (!limit.hasExpired() && quiet.elapsed() < 200) {
+            QTest::qWait(30);
+            const QStringList now = state(window, windows, desktop, ownMarks);
+            if (now != last) {
+                last = now;
+                quiet.restart();
+            }
+        }
+        return last;
+    }
+
+    static QString firstChange(const QStringList &before, const QStringList &after)
+    {
+        for (int i = 0; i < qMax(before.size(), after.size()); ++i)
+            if (before.value(i) != after.value(i))
+                return QStringLiteral("part %1: \"%2\" -> \"%3\"")
+                        .arg(i)
+                        .arg(before.value(i).left(60), after.value(i).left(60));
+        return QStringLiteral("a window opened");
+    }
+
     // Brings the window back to the place the sweep works in.
     static void returnTo(MainWindow *window, int tab, const Document::Pointer &selected)
     {
@@ -291,9 +330,8 @@ class MainWindowAllActionsTest : public QObject
             if (action->actionGroup())
                 for (QAction *sibling : action->actionGroup()->actions())
                     ownMarks.insert(sibling);
-            QTest::qWait(30);
             windows.rememberOpen();
-            const QStringList before = state(window, windows, desktop, ownMarks);
+            const QStringList before = settledState(window, windows, desktop, ownMarks);
             const int openedBefore = windows.opened.size();
             const QString name = nameOf(action);
             // Cut shows on text: a field with its text selected.
@@ -320,6 +358,8 @@ class MainWindowAllActionsTest : public QObject
             result.triggered << name;
             if (!acted)
                 result.dead << name;
+            else
+                result.how.insert(name, firstChange(before, state(window, windows, desktop, ownMarks)));
         }
         return result;
     }
@@ -418,7 +458,10 @@ private slots:
                                  .values()
                                  .join(QLatin1String(", "))));
         QVERIFY2(dead == QStringList {nameOf(planted)},
-                 qPrintable(QStringLiteral("Commands that did nothing: ")
+                 qPrintable(QStringLiteral("The planted command changed %1. ")
+                                    .arg(library.how.value(nameOf(planted),
+                                                           viewer.how.value(nameOf(planted))))
+                            + QStringLiteral("Commands that did nothing: ")
                             + dead.join(QLatin1String("; ")) + QStringLiteral(" || triggered: ")
                             + (library.triggered + viewer.triggered).join(QLatin1String("; "))
                             + QStringLiteral(" || skipped: ")
