@@ -5,7 +5,7 @@
 #include "data/DocumentsModel.h"
 #include "libCorvanta/JsonUtils.h"
 #include "shared/text/DateTime.h"
-#include "shared/text/DateUtils.h"
+#include "shared/text/NoteFormatter.h"
 
 #include <QUrl>
 
@@ -115,9 +115,9 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
     } else if (issued.contains(QStringLiteral("literal"))) {
         // The library holds a date as year, month and day: a literal date
         // (also one beside an empty "date-parts") keeps as much of them as
-        // it names.
-        const DateTime date
-                = DateUtils::fromFreeText(issued.value(QStringLiteral("literal")).toString());
+        // it names, and a text that is no date ("in press", "n.d.") none.
+        const DateTime date = DocumentToCiteprocJson::readDateText(
+                issued.value(QStringLiteral("literal")).toString());
         if (date.isYearValid()) {
             document->setFieldValue(DocumentEnums::YearField, date.year());
             if (date.isMonthValid()) {
@@ -150,6 +150,10 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
                                     ? item->value(pagesVariable).toString()
                                     : item->value(otherPagesVariable).toString());
 
+    const QString note = item->take(QStringLiteral("note")).toString();
+    if (!note.isEmpty())
+        document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::fromPlainText(note));
+
     for (const QString &variable : CslEquivalents::simpleFields()) {
         if (variable == QLatin1String("accessed") || !item->contains(variable))
             continue;
@@ -175,16 +179,31 @@ QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant>
         QString given = name.value(QStringLiteral("given")).toString();
         const QString dropping = name.value(QStringLiteral("dropping-particle")).toString();
         const QString nonDropping = name.value(QStringLiteral("non-dropping-particle")).toString();
-        const QString suffix = name.value(QStringLiteral("suffix")).toString();
+        QString suffix = name.value(QStringLiteral("suffix")).toString();
+        bool commaSuffix = name.value(QStringLiteral("comma-suffix")).toBool();
+        // Unless a name is marked to be taken as written, the processor reads
+        // a suffix after a comma in the given names ("John, III"; "John,! Jr."
+        // keeps the comma in print): read it the same way.
+        const bool parse = name.value(QStringLiteral("parse-names"), true).toBool();
+        const int comma = given.indexOf(QLatin1Char(','));
+        if (parse && suffix.isEmpty() && comma > 0) {
+            QString after = given.mid(comma + 1);
+            const bool bang = after.startsWith(QLatin1Char('!'));
+            after = after.mid(bang ? 1 : 0).trimmed();
+            if (!after.isEmpty()) {
+                suffix = after;
+                commaSuffix = bang;
+                given = given.left(comma).trimmed();
+            }
+        }
         family = joinedWithParticle(nonDropping, family);
         if (!dropping.isEmpty())
             given = given.isEmpty() ? dropping : QStringLiteral("%1 %2").arg(given, dropping);
         // The library keeps a suffix at the end of the family name, as a
         // BibTeX name's "jr" part lands there.
         if (!suffix.isEmpty() && !family.isEmpty()) {
-            const bool comma = name.value(QStringLiteral("comma-suffix")).toBool();
-            family = QStringLiteral("%1%2 %3").arg(family, comma ? QStringLiteral(",") : QString(),
-                                                   suffix);
+            family = QStringLiteral("%1%2 %3").arg(
+                    family, commaSuffix ? QStringLiteral(",") : QString(), suffix);
         }
         // A name without any part would reach the processor as a person
         // with nothing to print.

@@ -57,6 +57,7 @@ void CslEquivalents::initFields()
         const QList<QPair<DocumentEnums::Field, const char *>> fields = {
                 {DocumentEnums::AbstractField, "abstract"},
                 {DocumentEnums::ChapterField, "chapter-number"},
+                {DocumentEnums::CitationKeyField, "citation-label"},
                 {DocumentEnums::DateAccessedField, "accessed"},
                 {DocumentEnums::DoiField, "DOI"},
                 {DocumentEnums::EditionField, "edition"},
@@ -65,6 +66,7 @@ void CslEquivalents::initFields()
                 {DocumentEnums::IssnField, "ISSN"},
                 {DocumentEnums::IssueField, "issue"},
                 {DocumentEnums::LanguageField, "language"},
+                {DocumentEnums::LegalStatusField, "status"},
                 {DocumentEnums::PublicationField, "container-title"},
                 {DocumentEnums::PublisherField, "publisher"},
                 {DocumentEnums::RevisionNumberField, "number"},

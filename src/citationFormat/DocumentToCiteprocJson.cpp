@@ -325,11 +325,11 @@ QVariant DocumentToCiteprocJson::dateTextToVariant(const QString &text)
     } else {
         // Other forms only when they name a whole day: "spring 2020" is
         // printed as written rather than as its year.
-        date = DateUtils::fromFreeText(text);
+        date = readDateText(text);
         if (!date.isDayValid())
             date = DateTime();
     }
-    if (!date.isYearValid() || date.year() == 0)
+    if (!date.isYearValid() || date.year() <= 0)
         return QVariantMap {{QStringLiteral("literal"), text}};
     QVariantList parts {QString::number(date.year())};
     if (date.isMonthValid()) {
@@ -340,11 +340,54 @@ QVariant DocumentToCiteprocJson::dateTextToVariant(const QString &text)
     return QVariantMap {{QStringLiteral("date-parts"), QVariantList {QVariant(parts)}}};
 }
 
+DateTime DocumentToCiteprocJson::readDateText(const QString &text)
+{
+    const DateTime numeric = DateUtils::fromFreeTextNumericMonth(text.trimmed());
+    if (numeric.isValid())
+        return numeric.year() > 0 ? numeric : DateTime();
+
+    // The free-text reader finds a month inside any word ("maybe" is May,
+    // "Decade" December) and a year inside "1990s"; here every word must be
+    // a month name, a day or a year.
+    static const QRegularExpression separators(QStringLiteral("[\\s,./-]+"));
+    static const QRegularExpression yearWord(QStringLiteral("^\\d{4}$"));
+    static const QRegularExpression dayWord(QStringLiteral("^(\\d{1,2})(?:st|nd|rd|th)?$"));
+    int year = -1;
+    int month = -1;
+    int day = -1;
+    for (const QString &word : text.toLower().split(separators, Qt::SkipEmptyParts)) {
+        if (year < 0 && yearWord.match(word).hasMatch()) {
+            year = word.toInt();
+            continue;
+        }
+        const QRegularExpressionMatch dayMatch = dayWord.match(word);
+        if (day < 0 && dayMatch.hasMatch()) {
+            day = dayMatch.captured(1).toInt();
+            continue;
+        }
+        int named = -1;
+        for (const auto &name : DateUtils::monthNames()) {
+            if (name.first == word) {
+                named = name.second;
+                break;
+            }
+        }
+        if (month >= 0 || named < 0)
+            return DateTime();
+        month = named;
+    }
+    if (year <= 0 || (day >= 0 && month < 0))
+        return DateTime();
+    return DateTime::fromPartialData(year, month, day, -1, -1, -1);
+}
+
 QString DocumentToCiteprocJson::getNonDroppingParticle(const QString &familyName)
 {
+    // Matched as written: CSL takes a lower-case particle as a particle,
+    // while a capitalised one ("De Quincey") is part of the family name.
     for (const QString &particle : particles()) {
-        if (familyName.startsWith(particle + QLatin1Char(' '), Qt::CaseInsensitive))
-            return familyName.left(particle.size());
+        if (familyName.startsWith(particle + QLatin1Char(' ')))
+            return particle;
         // Against the name only as written: "D'Angelo" is a family name of
         // its own, "d’Jones" a particle and a name.
         if (particleJoinsName(particle) && familyName.size() > particle.size()
@@ -369,8 +412,8 @@ QString DocumentToCiteprocJson::untitledPlaceholder()
 QString DocumentToCiteprocJson::getDroppingParticle(const QString &givenNames)
 {
     for (const QString &particle : particles()) {
-        if (givenNames.endsWith(QLatin1Char(' ') + particle, Qt::CaseInsensitive))
-            return givenNames.right(particle.size());
+        if (givenNames.endsWith(QLatin1Char(' ') + particle))
+            return particle;
     }
     return QString();
 }

@@ -46,11 +46,16 @@ public:
     // "5 August 2003"), otherwise {"literal": text}; invalid when empty.
     static QVariant dateTextToVariant(const QString &text);
 
+    // A date text as a date only where it is one: the numeric forms, or
+    // nothing but a month name, a day and a year ("5 August 2003"); a year
+    // of at least 1. Invalid otherwise ("in press", "maybe 2000").
+    static DateTime readDateText(const QString &text);
+
     // The title a record without one shows; never sent as a title.
     static QString untitledPlaceholder();
 
-    // A particle ending in an apostrophe or hyphen also matches written
-    // against the name ("d’Jones").
+    // Particles match as written, so in lower case as the list has them; one
+    // ending in an apostrophe or hyphen also matches against the name ("d’Jones").
     static QString getNonDroppingParticle(const QString &familyName);
     static QString getDroppingParticle(const QString &givenNames);
     // A particle ending in an apostrophe or hyphen stands against the name.

@@ -172,6 +172,16 @@ private slots:
         QTest::newRow("accessed literal")
                 << QVariantMap {{"accessed", QVariantMap {{"literal", "spring 2020"}}}}
                 << QList<int> {0, 0, 0} << "spring 2020" << QVariantList {};
+        QTest::newRow("literal month and year")
+                << QVariantMap {{"issued", QVariantMap {{"literal", "August 2003"}}}}
+                << QList<int> {2003, 8, 0} << "" << QVariantList {date({"2003", "8"})};
+        // Texts that are no date set no year: the free-text reader's "no
+        // year" would print as 1 BC, and a month found inside a word is none.
+        for (const char *text : {"in press", "forthcoming", "n.d.", "no date", "maybe 2000",
+                                 "maybe 5 2000", "Decade of 1990s", "1990s"}) {
+            QTest::newRow(text) << QVariantMap {{"issued", QVariantMap {{"literal", text}}}}
+                                << QList<int> {0, 0, 0} << "" << QVariantList {};
+        }
     }
 
     void datesRoundTrip()
@@ -225,6 +235,63 @@ private slots:
                                       {"Anna", "d’Jones"},
                                       {"al-Rashid"},
                                       {"van", "Gogh"}}));
+    }
+
+    // A name the processor would parse has its suffix read from the given
+    // names as the processor reads it; a name marked to be taken as written
+    // is kept whole.
+    void suffixesInTheGivenNames_data()
+    {
+        QTest::addColumn<QVariantMap>("name");
+        QTest::addColumn<QStringList>("person");
+        QTest::newRow("suffix after a comma")
+                << QVariantMap {{"family", "Doe"}, {"given", "John, III"}}
+                << QStringList {"John", "Doe III"};
+        QTest::newRow("suffix printed with its comma")
+                << QVariantMap {{"family", "King"}, {"given", "Martin,! Jr."}}
+                << QStringList {"Martin", "King, Jr."};
+        QTest::newRow("parse-names true")
+                << QVariantMap {{"family", "Doe"}, {"given", "John, III"}, {"parse-names", true}}
+                << QStringList {"John", "Doe III"};
+        QTest::newRow("unparsed") << QVariantMap {{"family", "Doe"},
+                                                  {"given", "John, III"},
+                                                  {"parse-names", false}}
+                                  << QStringList {"John, III", "Doe"};
+        QTest::newRow("unparsed family with a suffix")
+                << QVariantMap {{"family", "Doe III"}, {"given", "John"}, {"parse-names", false}}
+                << QStringList {"John", "Doe III"};
+        QTest::newRow("a comma with nothing after it")
+                << QVariantMap {{"family", "Doe"}, {"given", "John,"}}
+                << QStringList {"John,", "Doe"};
+    }
+
+    void suffixesInTheGivenNames()
+    {
+        QFETCH(QVariantMap, name);
+        QFETCH(QStringList, person);
+        QCOMPARE(CiteprocJsonToDocument::getContributors({name}), QList<QStringList> {person});
+    }
+
+    // The note, the status and the citation label come in where the
+    // library has a field for them, and go out again the same.
+    void noteStatusAndCitationLabel()
+    {
+        QVariantMap item {{"type", "patent"},
+                          {"title", "Vent pump"},
+                          {"note", "First line & <second>\nthird"},
+                          {"status", "granted"},
+                          {"citation-label", "Lopes2019a"}};
+        const Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::LegalStatusField),
+                 QStringLiteral("granted"));
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::CitationKeyField),
+                 QStringLiteral("Lopes2019a"));
+        QVERIFY(!document->fieldValue<QString>(DocumentEnums::NoteField).isEmpty());
+        QVERIFY(!item.contains("note"));
+        const QVariantMap back = DocumentToCiteprocJson::convert(document, "ITEM-1", false);
+        QCOMPARE(back.value("note").toString(), QStringLiteral("First line & <second>\nthird"));
+        QCOMPARE(back.value("status").toString(), QStringLiteral("granted"));
+        QCOMPARE(back.value("citation-label").toString(), QStringLiteral("Lopes2019a"));
     }
 
     // An organisation author goes to the processor and comes back as the

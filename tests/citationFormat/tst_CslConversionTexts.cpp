@@ -15,12 +15,15 @@
 #include "shared/settings/Locations.h"
 #include "shared/settings/SettingStore.h"
 #include "shared/settings/Settings.h"
+#include "shared/text/NoteFormatter.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMetaEnum>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <memory>
@@ -145,9 +148,16 @@ Document::Pointer fullDocument(DocumentEnums::Type type, const QString &pages)
             {F::CountryField, "Portugal"},
             {F::InstitutionField, "University of the Sea"},
             {F::OriginalPublicationField, "1850"},
+            {F::NoteField, "Cited from the <second> printing & its errata."},
+            {F::LegalStatusField, "Granted"},
+            {F::CitationKeyField, "Doe2003vents"},
     };
     for (const auto &text : texts)
         document->setFieldValue(text.first, text.second);
+    // The library holds a note as rich text.
+    document->setFieldValue(
+            F::NoteField,
+            NoteFormatter::fromPlainText(document->fieldValue<QString>(F::NoteField)));
     document->setFieldValue(F::AuthorsField,
                             QList<QStringList> {{"John", "Doe III"},
                                                 {"Anna", "d\u2019Jones"},
@@ -203,11 +213,35 @@ QMap<QString, QString> carriedFields(const Document::Pointer &document)
                F::PagesField,       F::PmidField,         F::CityField,
                F::CountryField,     F::YearField,         F::MonthField,
                F::DayField,         F::UrlsField,         F::OriginalPublicationField,
-               F::TypeField};
+               F::TypeField,        F::NoteField,         F::LegalStatusField,
+               F::CitationKeyField};
     QMap<QString, QString> values;
     for (const F::Field field : fields)
         values.insert(F::nameFromField(field), fieldText(document, field));
     return values;
+}
+
+// One section of a fixture in the processor test suite's form:
+// ">>===== NAME =====>>", the text, "<<===== NAME =====<<".
+QString fixtureSection(const QString &fixture, const QString &name)
+{
+    const QRegularExpression section(
+            QStringLiteral(">>=+ %1 =+>>\\n(.*?)\\n?<<=+ %1 =+<<").arg(name),
+            QRegularExpression::DotMatchesEverythingOption);
+    return section.match(fixture).captured(1);
+}
+
+// Lines of printed text, each with its white space made single blanks.
+QStringList plainLines(const QString &html)
+{
+    QStringList lines;
+    for (const QString &line :
+         QTextDocumentFragment::fromHtml(html).toPlainText().split(QLatin1Char('\n'))) {
+        const QString simplified = line.simplified();
+        if (!simplified.isEmpty())
+            lines << simplified;
+    }
+    return lines;
 }
 
 } // namespace
@@ -470,6 +504,66 @@ private slots:
             QVERIFY2(!text.contains(QLatin1String(styleError)), qPrintable(text));
             QVERIFY2(!text.isEmpty(), qPrintable(texts.join(QLatin1Char('\n'))));
         }
+    }
+
+    // Fixtures in the processor test suite's form, one for each rule the
+    // conversion follows (dates that are no date, particles by case,
+    // suffixes and unparsed names, note, status and citation label): each
+    // item is read into a document and printed through the conversion and
+    // the engine; the result is what the pinned processor printed for the
+    // items fed to it directly (tools/csl-fixture-results.js).
+    void processorFixtures_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir folder(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+                          + QStringLiteral("/../fixtures/csl-processor"));
+        const QStringList files = folder.entryList({QStringLiteral("*.txt")}, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString &file : files)
+            QTest::newRow(qPrintable(file)) << folder.filePath(file);
+    }
+
+    void processorFixtures()
+    {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString fixture = QString::fromUtf8(file.readAll());
+        const QString mode = fixtureSection(fixture, QStringLiteral("MODE")).trimmed();
+        const QStringList expected
+                = fixtureSection(fixture, QStringLiteral("RESULT")).split(QLatin1Char('\n'));
+        const QVariantList items
+                = QJsonDocument::fromJson(fixtureSection(fixture, QStringLiteral("INPUT")).toUtf8())
+                          .toVariant()
+                          .toList();
+        QVERIFY(!items.isEmpty());
+
+        QTemporaryDir folder;
+        QFile style(folder.filePath(QStringLiteral("fixture.csl")));
+        QVERIFY(style.open(QIODevice::WriteOnly));
+        style.write(fixtureSection(fixture, QStringLiteral("CSL")).toUtf8());
+        style.close();
+
+        QList<QSharedPointer<CitationCluster>> clusters;
+        for (const QVariant &value : items) {
+            QVariantMap item = value.toMap();
+            clusters << StyleFixtures::clusterOf(CiteprocJsonToDocument::getDocument(&item));
+        }
+        m_program->loadStyle(style.fileName());
+        m_program->setLocaleCode(QStringLiteral("en-US"));
+        const QStringList texts
+                = m_program->formattedCitationsAndBibliography(clusters, CslEngine::FreshProcessor);
+        QVERIFY2(texts.size() == clusters.size() + 1, qPrintable(m_program->errorMessage()));
+
+        QStringList printed;
+        if (mode == QLatin1String("citation")) {
+            for (int i = 0; i < clusters.size(); ++i)
+                printed << plainLines(texts.at(i)).join(QLatin1Char(' '));
+        } else {
+            QCOMPARE(mode, QStringLiteral("bibliography"));
+            printed = plainLines(texts.last());
+        }
+        QCOMPARE(printed, expected);
     }
 
     void cleanupTestCase()

@@ -81,12 +81,16 @@ private slots:
     void fields()
     {
         const QStringList variables = CslEquivalents::simpleFields();
-        QCOMPARE(variables.size(), 17);
+        QCOMPARE(variables.size(), 19);
         for (const QString &variable : variables)
             QCOMPARE(CslEquivalents::corvantaToCslField(CslEquivalents::documentField(variable)),
                      variable);
         QCOMPARE(CslEquivalents::corvantaToCslField(DocumentEnums::DoiField),
                  QStringLiteral("DOI"));
+        QCOMPARE(CslEquivalents::corvantaToCslField(DocumentEnums::LegalStatusField),
+                 QStringLiteral("status"));
+        QCOMPARE(CslEquivalents::documentField(QStringLiteral("citation-label")),
+                 DocumentEnums::CitationKeyField);
         QCOMPARE(CslEquivalents::corvantaToCslField(DocumentEnums::PublicationField),
                  QStringLiteral("container-title"));
         QCOMPARE(CslEquivalents::documentField(QStringLiteral("number")),
@@ -222,8 +226,8 @@ private slots:
                                       FieldDescriptor::fieldCaption(DocumentEnums::InstitutionField,
                                                                     type)));
             }
-            // 17 simple fields and the eight with rules of their own, sorted.
-            QCOMPARE(lines.size(), 25);
+            // 19 simple fields and the eight with rules of their own, sorted.
+            QCOMPARE(lines.size(), 27);
             QStringList sorted = lines;
             std::sort(sorted.begin(), sorted.end());
             QCOMPARE(lines, sorted);

@@ -57,6 +57,16 @@ int convertWithParticleFixture()
     return 0;
 }
 
+// The "original-date" a book with that original publication text gets.
+QVariantMap originalDate(const QString &text)
+{
+    Document::Pointer document = makeDocument(DocumentEnums::Book);
+    document->setFieldValue(DocumentEnums::OriginalPublicationField, text);
+    return DocumentToCiteprocJson::convert(document, QString(), false)
+            .value("original-date")
+            .toMap();
+}
+
 } // namespace
 
 CORVANTA_TEST_CHILD(particleFixtureChild, convertWithParticleFixture)
@@ -302,6 +312,21 @@ private slots:
         parts.insert("non-dropping-particle", "van der");
         parts.insert("suffix", "Jr.");
         QTest::newRow("particle and suffix") << QStringList {"Jan", "van der Berg Jr."} << parts;
+        // Particles are lower case: capitalised, they belong to the name.
+        QTest::newRow("capitalised particle")
+                << QStringList {"Thomas", "De Quincey"} << name("De Quincey", "Thomas");
+        QTest::newRow("capitalised particle and suffix")
+                << QStringList {"Vincent", "Van Gogh III"} << [&name] {
+                       QVariantMap withSuffix = name("Van Gogh", "Vincent");
+                       withSuffix.insert("suffix", "III");
+                       return withSuffix;
+                   }();
+        QTest::newRow("capitalised dropping particle")
+                << QStringList {"Jean De", "La Fontaine"} << name("La Fontaine", "Jean De");
+        parts = name("Fontaine", "Jean");
+        parts.insert("dropping-particle", "de");
+        parts.insert("non-dropping-particle", "la");
+        QTest::newRow("lower-case particles") << QStringList {"Jean de", "la Fontaine"} << parts;
         QTest::newRow("organisation") << QStringList {"World Health Organization"}
                                       << QVariantMap {{"literal", "World Health Organization"}};
         QTest::newRow("one name alone") << QStringList {"Plato"} << name("Plato", "");
@@ -352,6 +377,43 @@ private slots:
     // The placeholder of a record without a title is no title; the original
     // publication is a date where it reads as one, else printed as written;
     // producers are carried.
+    // A date text goes as its date parts only where every word of it is a
+    // date word: a month found inside another word ("maybe", "Mayday",
+    // "Decade", "Summer") is none, so the text goes as a literal date,
+    // printed as written.
+    void dateTextsThatAreNoDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text :
+             {"maybe 5 2000", "5 Mayday 2003", "Decade 5, 1990", "Summer 12 Mar 2019"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+
+    void dateTextsThatAreNoDate()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(originalDate(text), (QVariantMap {{"literal", text}}));
+    }
+
+    // The forms that are dates keep going as date parts.
+    void dateTextsThatAreDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariantList>("parts");
+        QTest::newRow("numeric") << "2003-08-05" << QVariantList {"2003", "8", "5"};
+        QTest::newRow("year") << "1850" << QVariantList {"1850"};
+        QTest::newRow("day month year") << "5 August 2003" << QVariantList {"2003", "8", "5"};
+        QTest::newRow("month day, year") << "Aug. 5th, 2003" << QVariantList {"2003", "8", "5"};
+        QTest::newRow("day first") << "05/08/2003" << QVariantList {"2003", "8", "5"};
+    }
+
+    void dateTextsThatAreDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariantList, parts);
+        QCOMPARE(dateParts(originalDate(text)), parts);
+    }
+
     void untitledOriginalAndProducers()
     {
         Document::Pointer document = makeDocument(DocumentEnums::Book);
@@ -395,9 +457,9 @@ private slots:
         QCOMPARE(name(1, "given"), QStringLiteral("Jean"));
         QCOMPARE(name(1, "dropping-particle"), QStringLiteral("de"));
         QCOMPARE(name(1, "family"), QStringLiteral("La Fontaine"));
-        // The particle keeps the case it has in the name.
-        QCOMPARE(name(2, "non-dropping-particle"), QStringLiteral("Van"));
-        QCOMPARE(name(2, "family"), QStringLiteral("Diridizaz"));
+        // Written with a capital, it is part of the family name.
+        QCOMPARE(name(2, "non-dropping-particle"), QString());
+        QCOMPARE(name(2, "family"), QStringLiteral("Van Diridizaz"));
         // A name that is the particle alone has none.
         QCOMPARE(name(3, "family"), QStringLiteral("Van"));
         QCOMPARE(name(3, "non-dropping-particle"), QString());

@@ -48,10 +48,11 @@ public:
 
     static QDateTime truncateMSec(const QDateTime &dateTime);
 
-private:
     // Lower-case month names, English first, then the default locale's, in
     // the order they are tried.
     static const QVector<QPair<QString, int>> &monthNames();
+
+private:
     // The default locale's short date format with a two-digit year.
     static const QString &shortFormat();
 };
