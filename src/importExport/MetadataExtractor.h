@@ -101,6 +101,11 @@ protected:
     virtual QStringList filterAuthors(const QStringList &candidates) const;
     // The names that are people, not places, institutions or phrases.
     virtual QStringList keepPeople(const QStringList &names) const;
+    // Whether the embedded title and creators are whole and agree with the
+    // first page, so that they may stand for the page's own.
+    bool xmpAgreesWithPage() const;
+    // The journal list's abbreviations of a journal it knows by the name.
+    static QStringList journalAbbreviations(const QString &journal);
 
 private:
     static void createSharedResources();
