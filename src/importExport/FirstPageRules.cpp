@@ -231,6 +231,14 @@ QString FirstPageRules::mainText(const OldClient::Line &line)
     for (int i = 0; i <= last; ++i) {
         const OldClient::Word &word = words.at(i);
         if (isSmall(word)) {
+            // A note mark between the line's words ("grasses* in") goes;
+            // the words on either side stay apart.
+            const bool mark = std::none_of(word.text.cbegin(), word.text.cend(),
+                                           [](QChar c) { return c.isLetterOrNumber(); });
+            if (mark) {
+                glued = false;
+                continue;
+            }
             const bool touches = glued || !word.spaceAfter;
             if (!touches)
                 continue;
@@ -274,7 +282,8 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
         return title;
     const int size = lineSize(m_lines.at(first));
     QStringList texts;
-    for (int i = first; i < m_lines.size() && texts.size() < 4; ++i) {
+    int i = first;
+    for (; i < m_lines.size() && texts.size() < 4; ++i) {
         // Superscript marks of notes are no part of the title.
         const QString text = skipImplausible ? mainText(m_lines.at(i)) : m_lines.at(i).GetText();
         if (lineSize(m_lines.at(i)) != size)
@@ -283,6 +292,40 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
             && (firstPageIsHeading(text) || firstPageIsAbstractHeading(text)))
             break;
         texts.append(text);
+    }
+    if (skipImplausible) {
+        // A title line with a formula ("\u221as = 13 TeV in") may be read
+        // after the names beside it: lines of the title's size a little
+        // further on, before the abstract and the body, go where a title
+        // line ends in a word that cannot end it, else at its end. A lone
+        // symbol belongs to the word after it.
+        QString moved;
+        bool glue = false;
+        for (int j = i; j < m_lines.size() && j < i + 6; ++j) {
+            const QString text = mainText(m_lines.at(j));
+            const int otherSize = lineSize(m_lines.at(j));
+            if (firstPageIsAbstractHeading(text) || otherSize <= m_bodySize)
+                break;
+            if (otherSize != size || firstPageIsHeading(text))
+                continue;
+            if (!moved.isEmpty() && !glue)
+                moved += QLatin1Char(' ');
+            moved += text;
+            glue = firstPageLetterCount(text) == 0 && text.size() <= 2;
+        }
+        if (!moved.isEmpty()) {
+            static const QRegularExpression open(
+                    QStringLiteral("\\b(at|of|in|on|for|the|a|an|and|or|to|with|from|by|via)$"),
+                    QRegularExpression::CaseInsensitiveOption);
+            int at = int(texts.size()) - 1;
+            for (int k = 0; k < texts.size() - 1; ++k) {
+                if (open.match(texts.at(k)).hasMatch()) {
+                    at = k;
+                    break;
+                }
+            }
+            texts.insert(at + 1, moved);
+        }
     }
     title.text = texts.join(QLatin1Char(' ')).simplified();
     // A title line broken at a hyphen joins again.

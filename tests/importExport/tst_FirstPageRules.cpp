@@ -41,6 +41,14 @@ private slots:
         QTest::newRow("subscript within a word, mark glued to the last word")
                 << QStringList({"18|Traces of CO _2 in basalts _1"})
                 << "Traces of CO 2 in basalts 1" << "Traces of CO2 in basalts";
+        QTest::newRow("a note mark glued between the title's words")
+                << QStringList({"18|Tidal patterns _* of grasses"})
+                << "Tidal patterns * of grasses" << "Tidal patterns of grasses";
+        QTest::newRow("a title line with a formula read after the names beside it")
+                << QStringList({"18|Search for heavy resonances at", "18|dijet events",
+                                "11|Ann Lee", "18|\u221a", "18|s = 13 TeV in", "11|Jo Vik"})
+                << "Search for heavy resonances at dijet events"
+                << "Search for heavy resonances at \u221as = 13 TeV in dijet events";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";
