@@ -24,7 +24,6 @@
 #include "old-metadata-extraction/PublicationYearExtractor.h"
 #include "shared/settings/ShippedResources.h"
 #include "shared/text/NameParser.h"
-#include "textExtraction/FormatStream.h"
 #include "textExtraction/PdfTextExtractor.h"
 #include "textExtraction/XmpExtractor.h"
 
@@ -64,12 +63,11 @@ int MetadataExtractor::extractionStepCount()
 
 void MetadataExtractor::createSharedResources()
 {
-    const LibSvmModelInfo lineModel {ShippedResources::find(ShippedResources::LineClassifierModel),
-                                     ShippedResources::find(ShippedResources::LineClassifierRange)};
-    const LibSvmModelInfo contextModel {
-            ShippedResources::find(ShippedResources::ContextClassifierModel),
-            ShippedResources::find(ShippedResources::ContextClassifierRange)};
-    m_authorExtractor = new SvmMetadataExtractor(lineModel, contextModel);
+    // Only the classifier's name filter serves the import: its trained line
+    // models found no title or author that the page's layout and the rules
+    // miss, on real papers as on the evaluation set, and took a tenth of
+    // the import's time.
+    m_authorExtractor = new SvmMetadataExtractor(LibSvmModelInfo(), LibSvmModelInfo());
     m_knowledgeBase = new JournalKnowledgeBase;
     m_knowledgeBase->init(ShippedResources::find(ShippedResources::JournalsDatabase),
                           ShippedResources::find(ShippedResources::JournalsList));
@@ -85,12 +83,11 @@ void MetadataExtractor::createSharedResources()
     registerMetadataExtractorResources();
 }
 
-static QString metadataExtractorPagesText(PdfTextExtractor *extractor, int pages,
-                                          FormatStream *formats)
+static QString metadataExtractorPagesText(PdfTextExtractor *extractor, int pages)
 {
     QString text;
     QTextStream stream(&text);
-    extractor->extractText(&stream, 0, pages, TextExtractor::IncludeRotatedText, formats);
+    extractor->extractText(&stream, 0, pages, TextExtractor::IncludeRotatedText, nullptr);
     stream.flush();
     return text;
 }
@@ -129,19 +126,16 @@ bool MetadataExtractor::processText(TextExtractor *textExtractor, XmpExtractor *
 
     // Rotated stamps in the margin are no part of the page's layout.
     m_firstPage = pdfExtractor->GetLines(1, -1, 0, false);
-    FormatStream formats;
-    const QString fieldText = metadataExtractorPagesText(pdfExtractor, 2, &formats);
+    const QString fieldText = metadataExtractorPagesText(pdfExtractor, 2);
     const int pageCount = pdfExtractor->pageCount();
     QString identifierText = fieldText;
-    if (pageCount >= 31) {
-        FormatStream identifierFormats;
-        identifierText = metadataExtractorPagesText(pdfExtractor, 7, &identifierFormats);
-    }
+    if (pageCount >= 31)
+        identifierText = metadataExtractorPagesText(pdfExtractor, 7);
 
     Document::Pointer document = Document::create(QString());
     document->setType(Document::JournalArticle);
     if (m_extractionMode != IdentifiersOnly)
-        extractDocument(document, fieldText, job, &formats);
+        extractDocument(document, fieldText, job);
 
     if (!job || !job->isCanceled()) {
         if (pageCount > 0) {
@@ -161,7 +155,7 @@ void MetadataExtractor::stepDone()
 }
 
 bool MetadataExtractor::extractDocument(Document::Pointer document, const QString &text,
-                                        WorkerJob::Pointer job, FormatStream *formats)
+                                        WorkerJob::Pointer job)
 {
     using Step = void (MetadataExtractor::*)(Document::Pointer, const QString &);
     static const std::pair<const char *, Step> steps[] = {
@@ -203,11 +197,6 @@ bool MetadataExtractor::extractDocument(Document::Pointer document, const QStrin
     }
     quality.check(values, text);
     setXmp(values, quality);
-
-    if (m_authorExtractor) {
-        const SvmMetadataExtractor::Result found = m_authorExtractor->extract(text, formats);
-        setClassifierResult(found.title, found.authors);
-    }
 
     const int count = int(sizeof(steps) / sizeof(steps[0]));
     m_progressMessage = QCoreApplication::translate("MetadataExtractor", steps[0].first);

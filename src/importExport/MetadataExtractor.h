@@ -10,7 +10,6 @@
 #include "shared/jobs/WorkerJob.h"
 #include "textExtraction/XmpQuality.h"
 
-class FormatStream;
 class PersonNameFilter;
 class JournalKnowledgeBase;
 class SvmMetadataExtractor;
@@ -56,8 +55,7 @@ public:
 
     static int extractionStepCount();
 
-    bool extractDocument(Document::Pointer document, const QString &text, WorkerJob::Pointer job,
-                         FormatStream *formats);
+    bool extractDocument(Document::Pointer document, const QString &text, WorkerJob::Pointer job);
     void extractIdentifiers(Document::Pointer document, const QString &text);
 
     static QList<QStringList> convertAuthors(const QStringList &names);

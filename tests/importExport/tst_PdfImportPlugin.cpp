@@ -379,29 +379,24 @@ private slots:
         QCOMPARE(documentFieldText(documents.at(0), "type"), QStringLiteral("JournalArticle"));
     }
 
-    // Folders named as the line model and the journals database stand in the
-    // documents folder, before the program's own files, so neither can be
-    // read.
+    // A folder named as the journals database stands in the documents
+    // folder, before the program's own files, so it cannot be read.
     void unreadableResourceFilesAreLoggedNotFatal()
     {
         const QDir shadows(Locations::documentsLocation());
-        const QString model
-                = shadows.filePath(ShippedResources::path(ShippedResources::LineClassifierModel));
         const QString journals
                 = shadows.filePath(ShippedResources::path(ShippedResources::JournalsDatabase));
-        QVERIFY(QDir().mkpath(model) && QDir().mkpath(journals));
+        QVERIFY(QDir().mkpath(journals));
         LogCapture log;
         PdfImportPlugin plugin;
         QStringList signalLog;
         const QList<Document::Pointer> documents = importFileThroughJob(
                 &plugin, writeArticle(QStringLiteral("resources.pdf")), &signalLog);
-        QDir(QFileInfo(model).absolutePath()).removeRecursively();
         QDir(journals).removeRecursively();
         QCOMPARE(signalLog, QStringList({"completed 1", "finished"}));
         QCOMPARE(documents.size(), 1);
-        QVERIFY2(log.text().contains(QLatin1String("Could not load independent line model file")),
+        QVERIFY2(log.text().contains(QLatin1String("Cannot open journals database.")),
                  qPrintable(log.text()));
-        QVERIFY(log.text().contains(QLatin1String("Cannot open journals database.")));
     }
 
     void signatureInFirstKilobyteIsPdf_data()
