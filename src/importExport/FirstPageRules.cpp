@@ -580,12 +580,12 @@ namespace {
 
 // Words of a text in lower case, "&" read as "and", with single spaces, so
 // that a name is found as whole words whatever its punctuation.
-QString firstPageWords(const QString &text)
+QString firstPageWords(const QString &text, bool keepCase = false)
 {
     QString words;
     for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
         if (c.isLetterOrNumber())
-            words += c.toLower();
+            words += keepCase ? c : c.toLower();
         else if (c == QLatin1Char('&'))
             words += QStringLiteral(" and ");
         else if (!c.isMark())
@@ -624,15 +624,33 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
     if (name.isEmpty() || !isJournalName(journal)
         || (!title.isEmpty() && firstPageLetters(title).contains(name)))
         return false;
-    const QString wanted = firstPageWords(journal);
-    if (wanted.count(QLatin1Char(' ')) == 2) {
-        // A one-word name followed by a volume or a year, as a journal's
-        // line is.
-        const QRegularExpression line(QStringLiteral("\\b") + QRegularExpression::escape(wanted.trimmed())
-                                              + QStringLiteral("\\b.*(\\b(1[89]|20)\\d\\d\\b|\\bvol)"),
-                                      QRegularExpression::CaseInsensitiveOption);
-        for (const OldClient::Line &pageLine : m_lines) {
-            if (line.match(pageLine.GetText()).hasMatch())
+    // The name as printed: its longer words capitalised ("Medical Care",
+    // not "demand for medical care"), as whole words.
+    const auto printed = [](const QString &name) {
+        QString pattern = QStringLiteral(" ");
+        for (const QString &word : firstPageWords(name).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            static const QStringList small {"and", "for", "the", "with", "from", "into"};
+            if (word.size() >= 4 && !small.contains(word))
+                pattern += QRegularExpression::escape(word.left(1).toUpper()) + QStringLiteral("(?i)")
+                        + QRegularExpression::escape(word.mid(1)) + QStringLiteral("(?-i) ");
+            else
+                pattern += QStringLiteral("(?i)") + QRegularExpression::escape(word) + QStringLiteral("(?-i) ");
+        }
+        return QRegularExpression(pattern);
+    };
+    const QRegularExpression wanted = printed(journal);
+    const int n = m_lines.size();
+    if (firstPageWords(journal).count(QLatin1Char(' ')) == 2) {
+        // A one-word name in the page's head or foot followed by a volume
+        // or a year, as a journal's line is.
+        static const QRegularExpression volumeOrYear(
+                QStringLiteral("^.*?\\b((1[89]|20)\\d\\d\\b|vol)"), QRegularExpression::CaseInsensitiveOption);
+        for (int i = 0; i < n; ++i) {
+            if (i >= 8 && i < n - 6)
+                continue;
+            const QString words = firstPageWords(m_lines.at(i).GetText(), true);
+            const QRegularExpressionMatch match = wanted.match(words);
+            if (match.hasMatch() && volumeOrYear.match(words.mid(match.capturedEnd())).hasMatch())
                 return true;
         }
         return false;
@@ -648,13 +666,13 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
         else
             page += text + QLatin1Char(' ');
     }
-    const QString pageWords = firstPageWords(page);
-    if (pageWords.contains(wanted))
+    const QString pageWords = firstPageWords(page, true);
+    if (wanted.match(pageWords).hasMatch())
         return true;
     for (const QString &abbreviation : abbreviations) {
-        const QString short_ = firstPageWords(abbreviation);
         // A one-word abbreviation ("Nature") is a word of any text.
-        if (short_.count(QLatin1Char(' ')) > 2 && pageWords.contains(short_))
+        if (firstPageWords(abbreviation).count(QLatin1Char(' ')) > 2
+            && printed(abbreviation).match(pageWords).hasMatch())
             return true;
     }
     return false;

@@ -236,6 +236,13 @@ private slots:
         QTest::newRow("part of the name only")
                 << QStringList({"8|Coastal Botany Letters 12 (2011)"})
                 << "Journal of Coastal Botany" << QStringList() << false;
+        QTest::newRow("the name's words in running text")
+                << QStringList({"10|the demand for medical care rose in 2011"}) << "Medical Care"
+                << QStringList() << false;
+        QTest::newRow("a one-word name in the text before a year")
+                << QStringList({"10|l", "10|l", "10|l", "10|l", "10|l", "10|l", "10|l",
+                                "10|as the R Development Core Team 2006 wrote"}) << "Development"
+                << QStringList() << false;
         QTest::newRow("a one-word name away from a volume or year")
                 << QStringList({"10|The botany of the coast"}) << "Botany" << QStringList()
                 << false;
