@@ -400,6 +400,23 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
         ++i;
     for (; i < m_lines.size() && lines.size() < 8; ++i) {
         const QString text = m_lines.at(i).GetText();
+        // A byline "By Ann Lee and Jo Vik on 3 March 2019": the names
+        // before its date.
+        static const QRegularExpression byline(
+                QStringLiteral("^by\\s+\\S.*?\\s+(on|\\x{2022}|\\|)\\s+.*\\b(1[89]|20)\\d\\d\\b"),
+                QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch bylineMatch = byline.match(text);
+        if (bylineMatch.hasMatch()) {
+            OldClient::Line names;
+            for (const OldClient::Word &word : m_lines.at(i).words) {
+                if (word.text == bylineMatch.captured(1))
+                    break;
+                if (!names.words.isEmpty() || word.text.compare(QLatin1String("by"), Qt::CaseInsensitive) != 0)
+                    names.words.append(word);
+            }
+            lines.append(names);
+            continue;
+        }
         // Addresses between the names of some classes: street numbers,
         // postcodes, company forms.
         static const QRegularExpression address(

@@ -146,6 +146,9 @@ private slots:
         QTest::newRow("an editor line is no author line")
                 << QStringList({"11|Ann Lee", "11|Academic Editor: Walter Kingsley"})
                 << QStringList({"Ann Lee"});
+        QTest::newRow("a byline with its date")
+                << QStringList({"11|By Ann Lee and Jo Vik on 3 March 2019"})
+                << QStringList({"Ann Lee", "Jo Vik"});
         QTest::newRow("block ends at the abstract")
                 << QStringList({"11|Ann Lee", "10|Abstract", "11|Walter Kingsley"})
                 << QStringList("Ann Lee");
