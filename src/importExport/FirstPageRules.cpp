@@ -251,25 +251,30 @@ QString FirstPageRules::mainText(const OldClient::Line &line)
     return text.simplified();
 }
 
-bool FirstPageRules::titleCandidate(int index) const
+bool FirstPageRules::titleCandidate(int index, const QStringList &banners) const
 {
     const QString text = m_lines.at(index).GetText();
     if (firstPageLetterCount(text) < 8 || text.split(QLatin1Char(' ')).size() < 2)
         return false;
+    const QString letters = firstPageLetters(text);
+    for (const QString &banner : banners) {
+        if (!banner.isEmpty() && firstPageLetters(banner) == letters)
+            return false;
+    }
     return !firstPageIsHeading(text) && !firstPageIsAbstractHeading(text);
 }
 
-int FirstPageRules::titleStart(bool skipImplausible) const
+int FirstPageRules::titleStart(bool skipImplausible, const QStringList &banners) const
 {
     int largest = 0;
     for (int i = 0; i < m_lines.size(); ++i) {
-        if (!skipImplausible || titleCandidate(i))
+        if (!skipImplausible || titleCandidate(i, banners))
             largest = std::max(largest, lineSize(m_lines.at(i)));
     }
     if (largest == 0)
         return -1;
     for (int i = 0; i < m_lines.size(); ++i) {
-        if ((!skipImplausible || titleCandidate(i)) && lineSize(m_lines.at(i)) == largest)
+        if ((!skipImplausible || titleCandidate(i, banners)) && lineSize(m_lines.at(i)) == largest)
             return i;
     }
     return -1;
@@ -340,9 +345,9 @@ FirstPageRules::Title FirstPageRules::largestFontTitle() const
     return titleFrom(titleStart(false), false);
 }
 
-FirstPageRules::Title FirstPageRules::layoutTitle() const
+FirstPageRules::Title FirstPageRules::layoutTitle(const QStringList &banners) const
 {
-    return titleFrom(titleStart(true), true);
+    return titleFrom(titleStart(true, banners), true);
 }
 
 double FirstPageRules::titleScore(const QString &candidate) const

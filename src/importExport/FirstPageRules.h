@@ -25,7 +25,9 @@ public:
     Title largestFontTitle() const;
     // The same rule past running heads, page numbers, stamps and lines too
     // short to be a title.
-    Title layoutTitle() const;
+    // A line that reads as one of the banners (the journal's name set
+    // large above the title) is no title either.
+    Title layoutTitle(const QStringList &banners = QStringList()) const;
     // How a candidate title from another extractor fares on the page: the
     // score of the lines that hold its words, 0 when it is not on the page.
     double titleScore(const QString &candidate) const;
@@ -79,12 +81,12 @@ private:
     // its last word or apart from its words; sub- and superscripts that
     // touch a word stay.
     static QString mainText(const OldClient::Line &line);
-    bool titleCandidate(int index) const;
+    bool titleCandidate(int index, const QStringList &banners = QStringList()) const;
     // The first line of the next row of author blocks after the affiliation
     // line at the index, or -1 when the author block ends there.
     int nextAuthorRow(int affiliation, int nameSize) const;
     Title titleFrom(int first, bool skipImplausible) const;
-    int titleStart(bool skipImplausible) const;
+    int titleStart(bool skipImplausible, const QStringList &banners = QStringList()) const;
 
     QVector<OldClient::Line> m_lines;
     int m_bodySize = 0;

@@ -103,6 +103,7 @@ bool MetadataExtractor::processText(TextExtractor *textExtractor, XmpExtractor *
     m_xmpValues.clear();
     m_xmpQuality = XmpQuality();
     m_firstPage.clear();
+    m_ruleBasedAnswers.clear();
     m_classifierTitle.clear();
     m_classifierAuthors.clear();
 
@@ -271,7 +272,13 @@ QString MetadataExtractor::xmpValue(const QString &property) const
 
 QVector<QString> MetadataExtractor::ruleBasedValues(const QString &fieldName)
 {
-    return m_ruleBasedExtractor ? m_ruleBasedExtractor->Extract(fieldName) : QVector<QString>();
+    if (!m_ruleBasedExtractor)
+        return QVector<QString>();
+    // The journal lookups serve the title and the journal; each runs once.
+    auto found = m_ruleBasedAnswers.constFind(fieldName);
+    if (found == m_ruleBasedAnswers.constEnd())
+        found = m_ruleBasedAnswers.insert(fieldName, m_ruleBasedExtractor->Extract(fieldName));
+    return found.value();
 }
 
 QString MetadataExtractor::ruleBasedValue(const QString &fieldName)
@@ -372,8 +379,11 @@ void MetadataExtractor::extractTitle(Document::Pointer document, const QString &
     if (title.isEmpty()) {
         // The layout rule's title, unless another extractor's title sits in
         // larger type on the page; on a tie the layout rule wins.
+        // A journal's name set large above the title is a banner.
         const FirstPageRules page(m_firstPage);
-        const FirstPageRules::Title layout = page.layoutTitle();
+        const FirstPageRules::Title layout = page.layoutTitle(
+                {ruleBasedValue(QStringLiteral("PublJournal3")),
+                 ruleBasedValue(QStringLiteral("PublJournal")), page.cuedJournal()});
         title = layout.text;
         double best = layout.text.isEmpty() ? 0 : page.titleScore(layout.text);
         const QString ruled = ruleBasedValue(QStringLiteral("Title"));

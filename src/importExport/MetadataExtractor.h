@@ -122,6 +122,8 @@ private:
     QHash<QString, QStringList> m_xmpValues;
     XmpQuality m_xmpQuality;
     QVector<OldClient::Line> m_firstPage;
+    // The rule-based extractors' answers for the document in hand.
+    QHash<QString, QVector<QString>> m_ruleBasedAnswers;
     QString m_classifierTitle;
     QStringList m_classifierAuthors;
     int m_stepCount = 0;

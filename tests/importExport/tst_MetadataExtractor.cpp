@@ -317,6 +317,11 @@ private slots:
                         + body
                 << "Tidal patterns" << QStringList() << "title"
                 << "Tidal patterns of estuary grasses in the northern sea";
+        QTest::newRow("a journal's banner in larger type above the title")
+                << 1 << QStringList("PublJournal3=Coastal Botany Reports")
+                << QStringList({"24|Coastal Botany Reports", "16|Tidal patterns of grasses",
+                                "11|Ann Lee"}) + body
+                << "" << QStringList() << "title" << "Tidal patterns of grasses";
         QTest::newRow("classifier title when the page has none")
                 << 1 << QStringList() << QStringList() << "Heliotropes" << QStringList()
                 << "title" << "Heliotropes";
