@@ -39,6 +39,12 @@ bool firstPageIsHeading(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
+// A text that ends in a word broken at a hyphen ("Soft-").
+bool firstPageBrokenAtHyphen(const QString &text)
+{
+    return text.size() > 1 && text.endsWith(QLatin1Char('-')) && text.at(text.size() - 2).isLetter();
+}
+
 bool firstPageIsAbstractHeading(const QString &text)
 {
     static const QRegularExpression pattern(
@@ -60,10 +66,11 @@ const QStringList &firstPageParticles()
 bool firstPageIsAffiliation(const QString &text)
 {
     static const QRegularExpression pattern(
-            QStringLiteral("\\b(universit\\w*|department|dept\\.?|institut\\w*|college|"
+            QStringLiteral("\\b(\\w*universit\\w*|department|dept\\.?|\\w*institut\\w*|college|"
                            "school|laborator\\w*|lab|cent(er|re)|hospital|faculty|academy|"
                            "corporation|inc\\.|ltd|gmbh|received|accepted|e-?mail|"
-                           "street|avenue|road|corresponding)\\b"),
+                           "street|avenue|road|corresponding|edited by|academic editor|handling editor|communicated by)\\b|"
+                           "\\beditors?\\s*:"),
             QRegularExpression::CaseInsensitiveOption);
     return pattern.match(text).hasMatch();
 }
@@ -224,6 +231,14 @@ QString FirstPageRules::mainText(const OldClient::Line &line)
     for (int i = 0; i <= last; ++i) {
         const OldClient::Word &word = words.at(i);
         if (isSmall(word)) {
+            // A note mark between the line's words ("grasses* in") goes;
+            // the words on either side stay apart.
+            const bool mark = std::none_of(word.text.cbegin(), word.text.cend(),
+                                           [](QChar c) { return c.isLetterOrNumber(); });
+            if (mark) {
+                glued = false;
+                continue;
+            }
             const bool touches = glued || !word.spaceAfter;
             if (!touches)
                 continue;
@@ -236,25 +251,30 @@ QString FirstPageRules::mainText(const OldClient::Line &line)
     return text.simplified();
 }
 
-bool FirstPageRules::titleCandidate(int index) const
+bool FirstPageRules::titleCandidate(int index, const QStringList &banners) const
 {
     const QString text = m_lines.at(index).GetText();
     if (firstPageLetterCount(text) < 8 || text.split(QLatin1Char(' ')).size() < 2)
         return false;
+    const QString letters = firstPageLetters(text);
+    for (const QString &banner : banners) {
+        if (!banner.isEmpty() && firstPageLetters(banner) == letters)
+            return false;
+    }
     return !firstPageIsHeading(text) && !firstPageIsAbstractHeading(text);
 }
 
-int FirstPageRules::titleStart(bool skipImplausible) const
+int FirstPageRules::titleStart(bool skipImplausible, const QStringList &banners) const
 {
     int largest = 0;
     for (int i = 0; i < m_lines.size(); ++i) {
-        if (!skipImplausible || titleCandidate(i))
+        if (!skipImplausible || titleCandidate(i, banners))
             largest = std::max(largest, lineSize(m_lines.at(i)));
     }
     if (largest == 0)
         return -1;
     for (int i = 0; i < m_lines.size(); ++i) {
-        if ((!skipImplausible || titleCandidate(i)) && lineSize(m_lines.at(i)) == largest)
+        if ((!skipImplausible || titleCandidate(i, banners)) && lineSize(m_lines.at(i)) == largest)
             return i;
     }
     return -1;
@@ -267,7 +287,8 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
         return title;
     const int size = lineSize(m_lines.at(first));
     QStringList texts;
-    for (int i = first; i < m_lines.size() && texts.size() < 4; ++i) {
+    int i = first;
+    for (; i < m_lines.size() && texts.size() < 4; ++i) {
         // Superscript marks of notes are no part of the title.
         const QString text = skipImplausible ? mainText(m_lines.at(i)) : m_lines.at(i).GetText();
         if (lineSize(m_lines.at(i)) != size)
@@ -276,6 +297,40 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
             && (firstPageIsHeading(text) || firstPageIsAbstractHeading(text)))
             break;
         texts.append(text);
+    }
+    if (skipImplausible) {
+        // A title line with a formula ("\u221as = 13 TeV in") may be read
+        // after the names beside it: lines of the title's size a little
+        // further on, before the abstract and the body, go where a title
+        // line ends in a word that cannot end it, else at its end. A lone
+        // symbol belongs to the word after it.
+        QString moved;
+        bool glue = false;
+        for (int j = i; j < m_lines.size() && j < i + 6; ++j) {
+            const QString text = mainText(m_lines.at(j));
+            const int otherSize = lineSize(m_lines.at(j));
+            if (firstPageIsAbstractHeading(text) || otherSize <= m_bodySize)
+                break;
+            if (otherSize != size || firstPageIsHeading(text))
+                continue;
+            if (!moved.isEmpty() && !glue)
+                moved += QLatin1Char(' ');
+            moved += text;
+            glue = firstPageLetterCount(text) == 0 && text.size() <= 2;
+        }
+        if (!moved.isEmpty()) {
+            static const QRegularExpression open(
+                    QStringLiteral("\\b(at|of|in|on|for|the|a|an|and|or|to|with|from|by|via)$"),
+                    QRegularExpression::CaseInsensitiveOption);
+            int at = int(texts.size()) - 1;
+            for (int k = 0; k < texts.size() - 1; ++k) {
+                if (open.match(texts.at(k)).hasMatch()) {
+                    at = k;
+                    break;
+                }
+            }
+            texts.insert(at + 1, moved);
+        }
     }
     title.text = texts.join(QLatin1Char(' ')).simplified();
     // A title line broken at a hyphen joins again.
@@ -290,9 +345,9 @@ FirstPageRules::Title FirstPageRules::largestFontTitle() const
     return titleFrom(titleStart(false), false);
 }
 
-FirstPageRules::Title FirstPageRules::layoutTitle() const
+FirstPageRules::Title FirstPageRules::layoutTitle(const QStringList &banners) const
 {
-    return titleFrom(titleStart(true), true);
+    return titleFrom(titleStart(true, banners), true);
 }
 
 double FirstPageRules::titleScore(const QString &candidate) const
@@ -327,6 +382,17 @@ double FirstPageRules::titleScore(const QString &candidate) const
     return sizes / covered / m_bodySize * coverage;
 }
 
+bool FirstPageRules::holds(const QString &text) const
+{
+    const QString wanted = firstPageLetters(text);
+    if (wanted.isEmpty())
+        return false;
+    QString page;
+    for (const OldClient::Line &line : m_lines)
+        page += firstPageLetters(line.GetText());
+    return page.contains(wanted);
+}
+
 QVector<OldClient::Line> FirstPageRules::authorLines() const
 {
     QVector<OldClient::Line> lines;
@@ -339,6 +405,23 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
         ++i;
     for (; i < m_lines.size() && lines.size() < 8; ++i) {
         const QString text = m_lines.at(i).GetText();
+        // A byline "By Ann Lee and Jo Vik on 3 March 2019": the names
+        // before its date.
+        static const QRegularExpression byline(
+                QStringLiteral("^by\\s+\\S.*?\\s+(on|\\x{2022}|\\|)\\s+.*\\b(1[89]|20)\\d\\d\\b"),
+                QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch bylineMatch = byline.match(text);
+        if (bylineMatch.hasMatch()) {
+            OldClient::Line names;
+            for (const OldClient::Word &word : m_lines.at(i).words) {
+                if (word.text == bylineMatch.captured(1))
+                    break;
+                if (!names.words.isEmpty() || word.text.compare(QLatin1String("by"), Qt::CaseInsensitive) != 0)
+                    names.words.append(word);
+            }
+            lines.append(names);
+            continue;
+        }
         // Addresses between the names of some classes: street numbers,
         // postcodes, company forms.
         static const QRegularExpression address(
@@ -394,10 +477,47 @@ int FirstPageRules::nextAuthorRow(int affiliation, int nameSize) const
 
 QStringList FirstPageRules::authorNames() const
 {
+    // A name broken at a hyphen at the end of a line goes on in the next:
+    // "Kings-" "ley" is one word, "Jean-" "Paul" keeps its hyphen.
+    QVector<OldClient::Line> lines = authorLines();
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        QVector<OldClient::Word> &words = lines[i].words;
+        QVector<OldClient::Word> &next = lines[i + 1].words;
+        if (words.isEmpty() || next.isEmpty())
+            continue;
+        const QString last = words.last().text;
+        if (last.size() < 3 || !firstPageBrokenAtHyphen(last) || !next.first().text.at(0).isLetter())
+            continue;
+        const QString rest = next.first().text;
+        words.last().text = rest.at(0).isLower() ? last.chopped(1) + rest : last + rest;
+        words.last().spaceAfter = next.first().spaceAfter;
+        words += next.mid(1);
+        lines.remove(i + 1);
+        --i;
+    }
     QStringList names;
-    for (const OldClient::Line &line : authorLines())
+    for (const OldClient::Line &line : qAsConst(lines))
         names += namesOfLine(line);
     return names;
+}
+
+bool FirstPageRules::onNameLine(const QString &name) const
+{
+    const QString surname = name.section(QLatin1Char(' '), -1);
+    if (surname.isEmpty())
+        return false;
+    const QRegularExpression word(QStringLiteral("(^|[^\\p{L}])") + QRegularExpression::escape(surname)
+                                          + QStringLiteral("($|[^\\p{L}])"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    // Names stand above the abstract; headings below it are no names.
+    for (const OldClient::Line &line : m_lines) {
+        const QString text = line.GetText();
+        if (firstPageIsAbstractHeading(text))
+            break;
+        if (!firstPageIsAffiliation(text) && word.match(text).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
@@ -422,13 +542,20 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
     text.replace(parenthesised, QStringLiteral(","));
     text.replace(marks, QStringLiteral(","));
     QStringList names;
-    for (const QString &part : text.split(separators, Qt::SkipEmptyParts)) {
+    const QStringList parts = text.split(separators, Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
         QStringList tokens = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         tokens.erase(std::remove_if(tokens.begin(), tokens.end(), firstPageIsHonorific),
                      tokens.end());
         if (tokens.isEmpty())
             continue;
-        for (const QString &run : firstPageSplitRun(tokens)) {
+        // Between separators four words are one name with a compound
+        // surname ("Erik Tjong Kim Sang"); only a line without separators
+        // sets names side by side.
+        const QStringList runs = parts.size() > 1 && tokens.size() <= 4
+                ? QStringList(tokens.join(QLatin1Char(' ')))
+                : firstPageSplitRun(tokens);
+        for (const QString &run : runs) {
             const QString name = firstPageName(run.split(QLatin1Char(' ')));
             if (!name.isEmpty())
                 names.append(name);
@@ -450,68 +577,127 @@ QString FirstPageRules::cuedJournal() const
     static const QRegularExpression volumeHead(QStringLiteral(
             "^([\\p{Lu}][\\p{L}.&:' ]{1,80}?),\\s*vol(?:\\.|ume)?\\s*\\d+"),
                                              QRegularExpression::CaseInsensitiveOption);
-    // Publishers are named after the same cues.
-    static const QStringList publishers {"elsevier", "springer", "wiley", "ieee", "acm", "aip",
-                                         "aps", "iop", "taylor & francis", "arxiv"};
     // Only the page's head and foot: the text names other journals.
     const int n = m_lines.size();
     for (int i = 0; i < n; ++i) {
         if (i >= 15 && i < n - 6)
             continue;
-        const QString text = m_lines.at(i).GetText();
+        QString text = m_lines.at(i).GetText();
+        if (i + 1 < n && firstPageBrokenAtHyphen(text))
+            text = text.chopped(1) + m_lines.at(i + 1).GetText();
         QRegularExpressionMatch match = cue.match(text);
         if (!match.hasMatch())
             match = head.match(text);
         if (!match.hasMatch())
             match = volumeHead.match(text);
         const QString name = match.captured(1).trimmed();
-        if (match.hasMatch() && !publishers.contains(name.toLower()))
+        // Publishers are named after the same cues.
+        if (match.hasMatch() && isJournalName(name))
             return name;
     }
     return QString();
 }
 
-bool FirstPageRules::printsJournal(const QString &journal, const QString &title) const
+namespace {
+
+// Words of a text in lower case, "&" read as "and", with single spaces, so
+// that a name is found as whole words whatever its punctuation.
+QString firstPageWords(const QString &text, bool keepCase = false)
+{
+    QString words;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
+        if (c.isLetterOrNumber())
+            words += keepCase ? c : c.toLower();
+        else if (c == QLatin1Char('&'))
+            words += QStringLiteral(" and ");
+        else if (!c.isMark())
+            words += QLatin1Char(' ');
+    }
+    return QLatin1Char(' ') + words.simplified() + QLatin1Char(' ');
+}
+
+} // namespace
+
+bool FirstPageRules::isJournalName(const QString &name)
+{
+    // Words that name no journal of their own, publishers, and the values
+    // document classes and templates leave in a file's metadata.
+    static const QStringList generic {"proceedings", "world wide web", "journal", "journals",
+                                      "conference", "transactions", "letters", "magazine",
+                                      "review", "article",
+                                      "preprint", "arxiv", "journal name", "journal title",
+                                      "name of the journal", "your journal", "submitted",
+                                      "elsevier", "springer", "wiley", "ieee", "acm", "aip",
+                                      "aps", "iop", "taylor and francis", "sage", "mdpi",
+                                      "oxford university press", "cambridge university press",
+                                      "elsevier science", "springer verlag", "wiley vch"};
+    static const QRegularExpression template_(
+            QStringLiteral("\\b(latex|tex|template|class files?|documentclass|journal name|"
+                           "xx+|\\d+x+)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+    const QString words = firstPageWords(name).simplified();
+    return words.size() >= 3 && !generic.contains(words) && !template_.match(name).hasMatch();
+}
+
+bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
+                                   const QStringList &abbreviations) const
 {
     const QString name = firstPageLetters(journal);
-    if (name.isEmpty() || (!title.isEmpty() && firstPageLetters(title).contains(name)))
+    if (name.isEmpty() || !isJournalName(journal)
+        || (!title.isEmpty() && firstPageLetters(title).contains(name)))
         return false;
-    static const QStringList stopWords {"the", "and", "for", "journal", "research", "review",
-                                        "reviews", "letters", "international", "proceedings",
-                                        "transactions", "annals", "advances", "science",
-                                        "sciences", "studies"};
-    const QStringList words = journal.toLower().split(QRegularExpression(QStringLiteral("\\W+")),
-                                                      Qt::SkipEmptyParts);
-    const auto onLines = [&](int from, int to, const QString &word) {
-        const QRegularExpression pattern(QStringLiteral("\\b") + QRegularExpression::escape(word),
-                                         QRegularExpression::CaseInsensitiveOption);
-        for (int i = std::max(0, from); i < std::min(to, int(m_lines.size())); ++i) {
-            if (pattern.match(m_lines.at(i).GetText()).hasMatch())
-                return true;
+    // The name as printed: its longer words capitalised ("Medical Care",
+    // not "demand for medical care"), as whole words.
+    const auto printed = [](const QString &name) {
+        QString pattern = QStringLiteral(" ");
+        for (const QString &word : firstPageWords(name).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            static const QStringList small {"and", "for", "the", "with", "from", "into"};
+            if (word.size() >= 4 && !small.contains(word))
+                pattern += QRegularExpression::escape(word.left(1).toUpper()) + QStringLiteral("(?i)")
+                        + QRegularExpression::escape(word.mid(1)) + QStringLiteral("(?-i) ");
+            else
+                pattern += QStringLiteral("(?i)") + QRegularExpression::escape(word) + QStringLiteral("(?-i) ");
         }
-        return false;
+        return QRegularExpression(pattern);
     };
-    if (words.size() == 1) {
-        // A one-word name next to a volume or a year, as a journal's line is.
-        const QRegularExpression line(QStringLiteral("\\b") + QRegularExpression::escape(words.first())
-                                              + QStringLiteral("\\b.*(\\b(1[89]|20)\\d\\d\\b|\\bvol)"),
-                                      QRegularExpression::CaseInsensitiveOption);
-        for (const OldClient::Line &pageLine : m_lines) {
-            if (line.match(pageLine.GetText()).hasMatch())
+    const QRegularExpression wanted = printed(journal);
+    const int n = m_lines.size();
+    if (firstPageWords(journal).count(QLatin1Char(' ')) == 2) {
+        // A one-word name in the page's head or foot followed by a volume
+        // or a year, as a journal's line is.
+        static const QRegularExpression volumeOrYear(
+                QStringLiteral("^.*?\\b((1[89]|20)\\d\\d\\b|vol)"), QRegularExpression::CaseInsensitiveOption);
+        for (int i = 0; i < n; ++i) {
+            if (i >= 8 && i < n - 6)
+                continue;
+            const QString words = firstPageWords(m_lines.at(i).GetText(), true);
+            const QRegularExpressionMatch match = wanted.match(words);
+            if (match.hasMatch() && volumeOrYear.match(words.mid(match.capturedEnd())).hasMatch())
                 return true;
         }
         return false;
     }
-    // Every word of the name is on the page, whole or abbreviated.
-    bool any = false;
-    for (const QString &word : words) {
-        if (word.size() < 3 || stopWords.contains(word))
-            continue;
-        any = true;
-        if (!onLines(0, int(m_lines.size()), word.left(4)))
-            return false;
+    // The whole name or one of its known abbreviations, as whole words of
+    // the page (a name may run over a line break).
+    QString page;
+    for (const OldClient::Line &line : m_lines) {
+        // "Journal of Statistical Soft-" "ware" is one name.
+        const QString text = line.GetText();
+        if (firstPageBrokenAtHyphen(text))
+            page += text.chopped(1);
+        else
+            page += text + QLatin1Char(' ');
     }
-    return any;
+    const QString pageWords = firstPageWords(page, true);
+    if (wanted.match(pageWords).hasMatch())
+        return true;
+    for (const QString &abbreviation : abbreviations) {
+        // A one-word abbreviation ("Nature") is a word of any text.
+        if (firstPageWords(abbreviation).count(QLatin1Char(' ')) > 2
+            && printed(abbreviation).match(pageWords).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 int FirstPageRules::publicationYear() const
@@ -520,6 +706,17 @@ int FirstPageRules::publicationYear() const
     for (const OldClient::Line &line : m_lines)
         texts.append(line.GetText());
     return publicationYear(texts, QDate::currentDate().year() + 1);
+}
+
+int FirstPageRules::arxivStampYear(const QString &text)
+{
+    // "arXiv:1901.01234v2 [cs.CL] 3 Mar 2019", printed along the left margin
+    // or in the head: the date of the version in hand.
+    static const QRegularExpression stamp(QStringLiteral(
+            "arxiv:\\s*(?:\\d{4}\\.\\d{4,5}|[a-z.\\-]+/\\d{7})(?:v\\d+)?\\s*\\[[^\\]]{1,30}\\]\\s*"
+            "\\d{1,2}\\s*[a-z]{3,9}\\.?\\s*((?:19|20)\\d\\d)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return stamp.match(text).captured(1).toInt();
 }
 
 int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
@@ -534,6 +731,17 @@ int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
                            "october|november|december)\\b|\\bvol(\\.|ume)|\\bno\\.\\s*\\d|"
                            "\\bissue\\b|\\bpp\\.?\\s*\\d"),
             QRegularExpression::CaseInsensitiveOption);
+    // Where the paper appears: "To appear in", a proceedings or venue line.
+    static const QRegularExpression venue(
+            QStringLiteral("\\b(to appear|appear(s|ed)? in|in proc(\\.|eedings)|proceedings of|"
+                           "conference|symposium|workshop|accepted (at|to|in|for publication)|"
+                           "published in)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+    // A journal's header line: volume, issue or pages with the year.
+    static const QRegularExpression header(
+            QStringLiteral("\\bvol(\\.|ume)|\\bno\\.\\s*\\d|\\bissue\\b|\\bpp\\.?\\s*\\d|"
+                           "\\d+\\s*\\((1[89]|20)\\d\\d\\)|\\d\\s*[\\x{2013}-]\\s*\\d"),
+            QRegularExpression::CaseInsensitiveOption);
     // A reference or a citation names a cited work's year: a numbered
     // reference, "et al.", "[Lee 2003]", "Lee (2003)" or "Lee, 2003".
     static const QRegularExpression reference(
@@ -544,28 +752,44 @@ int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
             QStringLiteral("\\x{00a9}|\\(c\\)|copyright|published|accepted|received"),
             QRegularExpression::CaseInsensitiveOption);
     const int n = lines.size();
+    // The arXiv stamp, then where the paper appears and the journal's
+    // header line, then its own dates (copyright, received, accepted: the
+    // latest), then a year alone in the page's head or foot.
+    int stamped = 0;
+    int placed = 0;
     int cued = 0;
     int plain = 0;
     for (int i = 0; i < n; ++i) {
         const QString &text = lines.at(i);
+        if (stamped == 0)
+            stamped = arxivStampYear(text);
         if (reference.match(text).hasMatch()
             || (citation.match(text).hasMatch() && !ownDate.match(text).hasMatch()))
             continue;
         const bool hasCue = cue.match(text).hasMatch();
+        const bool isPlace = venue.match(text).hasMatch()
+                || (i < 3 && header.match(text).hasMatch());
         // Without a cue only the page's head and foot speak of the paper.
         const bool headOrFoot = i < 8 || i >= n - 6;
-        if (!hasCue && !headOrFoot)
+        if (!hasCue && !headOrFoot && !isPlace)
             continue;
         auto it = yearPattern.globalMatch(text);
         while (it.hasNext()) {
             const int year = it.next().captured(1).toInt();
             if (year > latestYear)
                 continue;
-            if (hasCue)
+            if (isPlace) {
+                if (placed == 0)
+                    placed = year;
+            } else if (hasCue) {
                 cued = std::max(cued, year);
-            else if (plain == 0)
+            } else if (plain == 0) {
                 plain = year;
+            }
         }
     }
-    return cued != 0 ? cued : plain;
+    for (const int year : {stamped, placed, cued})
+        if (year != 0 && year <= latestYear)
+            return year;
+    return plain;
 }

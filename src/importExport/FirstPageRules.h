@@ -25,33 +25,52 @@ public:
     Title largestFontTitle() const;
     // The same rule past running heads, page numbers, stamps and lines too
     // short to be a title.
-    Title layoutTitle() const;
+    // A line that reads as one of the banners (the journal's name set
+    // large above the title) is no title either.
+    Title layoutTitle(const QStringList &banners = QStringList()) const;
     // How a candidate title from another extractor fares on the page: the
     // score of the lines that hold its words, 0 when it is not on the page.
     double titleScore(const QString &candidate) const;
+
+    // Whether the page prints the text's letters in their order, whatever
+    // its spacing, punctuation and line breaks.
+    bool holds(const QString &text) const;
 
     // The lines between the layout title and the abstract or the first
     // affiliation, e-mail or body line.
     QVector<OldClient::Line> authorLines() const;
     // The person names of the author lines, before any check of each name.
     QStringList authorNames() const;
+    // Whether the name's surname stands on a line of the page that is no
+    // address, affiliation or editor line.
+    bool onNameLine(const QString &name) const;
     // The names in one author line: separators, affiliation marks (digits,
     // symbols, superscript letters) and capitals handled.
     static QStringList namesOfLine(const OldClient::Line &line);
 
-    // The year of the paper: a year next to a copyright, publication or
-    // submission cue, in the page's head or foot, never one in a reference
-    // or citation. 0 when none is found.
+    // The year of the paper: the arXiv stamp's, then a year where the page
+    // says where the paper appears (a venue, "To appear in", the journal's
+    // header line), then the latest next to a copyright, publication or
+    // submission cue, then one in the page's head or foot; never one in a
+    // reference or citation. 0 when none is found.
     int publicationYear() const;
     static int publicationYear(const QStringList &lines, int latestYear);
+
+    // The year of an arXiv stamp in the text, 0 for none.
+    static int arxivStampYear(const QString &text);
 
     // The journal a cue names: "Submitted to X", "Accepted in X", "To appear
     // in X", or a head "X 000, 1-5 (2019)" or "X, Vol. 12, No. 4".
     QString cuedJournal() const;
     // Whether a journal name from the knowledge base is one the page prints:
-    // one of its words is on the page, it is no part of the title, and a
-    // name of one word stands in the page's head or foot.
-    bool printsJournal(const QString &journal, const QString &title) const;
+    // the whole name or one of its abbreviations stands on the page as
+    // whole words, it is no part of the title, and a name of one word
+    // stands next to a volume or a year.
+    bool printsJournal(const QString &journal, const QString &title,
+                       const QStringList &abbreviations = QStringList()) const;
+    // False for what names no journal: generic words ("Proceedings"),
+    // publishers and the placeholders of document classes and templates.
+    static bool isJournalName(const QString &name);
 
     // The body size: the type size of most words on the page.
     int bodySize() const { return m_bodySize; }
@@ -62,12 +81,12 @@ private:
     // its last word or apart from its words; sub- and superscripts that
     // touch a word stay.
     static QString mainText(const OldClient::Line &line);
-    bool titleCandidate(int index) const;
+    bool titleCandidate(int index, const QStringList &banners = QStringList()) const;
     // The first line of the next row of author blocks after the affiliation
     // line at the index, or -1 when the author block ends there.
     int nextAuthorRow(int affiliation, int nameSize) const;
     Title titleFrom(int first, bool skipImplausible) const;
-    int titleStart(bool skipImplausible) const;
+    int titleStart(bool skipImplausible, const QStringList &banners = QStringList()) const;
 
     QVector<OldClient::Line> m_lines;
     int m_bodySize = 0;

@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QRegExp>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "importExport/ArxivIdExtractor.h"
 #include "importExport/FirstPageRules.h"
@@ -14,13 +17,13 @@
 #include "new-metadata-extraction/SvmMetadataExtractor.h"
 #include "old-metadata-extraction/DOIExtractor.h"
 #include "old-metadata-extraction/DataFilter.h"
+#include "old-metadata-extraction/JournalInfo.h"
 #include "old-metadata-extraction/JournalKnowledgeBase.h"
 #include "old-metadata-extraction/Metadata.h"
 #include "old-metadata-extraction/OldMetadataExtractor.h"
 #include "old-metadata-extraction/PublicationYearExtractor.h"
 #include "shared/settings/ShippedResources.h"
 #include "shared/text/NameParser.h"
-#include "textExtraction/FormatStream.h"
 #include "textExtraction/PdfTextExtractor.h"
 #include "textExtraction/XmpExtractor.h"
 
@@ -60,12 +63,11 @@ int MetadataExtractor::extractionStepCount()
 
 void MetadataExtractor::createSharedResources()
 {
-    const LibSvmModelInfo lineModel {ShippedResources::find(ShippedResources::LineClassifierModel),
-                                     ShippedResources::find(ShippedResources::LineClassifierRange)};
-    const LibSvmModelInfo contextModel {
-            ShippedResources::find(ShippedResources::ContextClassifierModel),
-            ShippedResources::find(ShippedResources::ContextClassifierRange)};
-    m_authorExtractor = new SvmMetadataExtractor(lineModel, contextModel);
+    // Only the classifier's name filter serves the import: its trained line
+    // models found no title or author that the page's layout and the rules
+    // miss, on real papers as on the evaluation set, and took a tenth of
+    // the import's time.
+    m_authorExtractor = new SvmMetadataExtractor(LibSvmModelInfo(), LibSvmModelInfo());
     m_knowledgeBase = new JournalKnowledgeBase;
     m_knowledgeBase->init(ShippedResources::find(ShippedResources::JournalsDatabase),
                           ShippedResources::find(ShippedResources::JournalsList));
@@ -81,12 +83,11 @@ void MetadataExtractor::createSharedResources()
     registerMetadataExtractorResources();
 }
 
-static QString metadataExtractorPagesText(PdfTextExtractor *extractor, int pages,
-                                          FormatStream *formats)
+static QString metadataExtractorPagesText(PdfTextExtractor *extractor, int pages)
 {
     QString text;
     QTextStream stream(&text);
-    extractor->extractText(&stream, 0, pages, TextExtractor::IncludeRotatedText, formats);
+    extractor->extractText(&stream, 0, pages, TextExtractor::IncludeRotatedText, nullptr);
     stream.flush();
     return text;
 }
@@ -102,6 +103,7 @@ bool MetadataExtractor::processText(TextExtractor *textExtractor, XmpExtractor *
     m_xmpValues.clear();
     m_xmpQuality = XmpQuality();
     m_firstPage.clear();
+    m_ruleBasedAnswers.clear();
     m_classifierTitle.clear();
     m_classifierAuthors.clear();
 
@@ -125,19 +127,16 @@ bool MetadataExtractor::processText(TextExtractor *textExtractor, XmpExtractor *
 
     // Rotated stamps in the margin are no part of the page's layout.
     m_firstPage = pdfExtractor->GetLines(1, -1, 0, false);
-    FormatStream formats;
-    const QString fieldText = metadataExtractorPagesText(pdfExtractor, 2, &formats);
+    const QString fieldText = metadataExtractorPagesText(pdfExtractor, 2);
     const int pageCount = pdfExtractor->pageCount();
     QString identifierText = fieldText;
-    if (pageCount >= 31) {
-        FormatStream identifierFormats;
-        identifierText = metadataExtractorPagesText(pdfExtractor, 7, &identifierFormats);
-    }
+    if (pageCount >= 31)
+        identifierText = metadataExtractorPagesText(pdfExtractor, 7);
 
     Document::Pointer document = Document::create(QString());
     document->setType(Document::JournalArticle);
     if (m_extractionMode != IdentifiersOnly)
-        extractDocument(document, fieldText, job, &formats);
+        extractDocument(document, fieldText, job);
 
     if (!job || !job->isCanceled()) {
         if (pageCount > 0) {
@@ -157,7 +156,7 @@ void MetadataExtractor::stepDone()
 }
 
 bool MetadataExtractor::extractDocument(Document::Pointer document, const QString &text,
-                                        WorkerJob::Pointer job, FormatStream *formats)
+                                        WorkerJob::Pointer job)
 {
     using Step = void (MetadataExtractor::*)(Document::Pointer, const QString &);
     static const std::pair<const char *, Step> steps[] = {
@@ -200,11 +199,6 @@ bool MetadataExtractor::extractDocument(Document::Pointer document, const QStrin
     quality.check(values, text);
     setXmp(values, quality);
 
-    if (m_authorExtractor) {
-        const SvmMetadataExtractor::Result found = m_authorExtractor->extract(text, formats);
-        setClassifierResult(found.title, found.authors);
-    }
-
     const int count = int(sizeof(steps) / sizeof(steps[0]));
     m_progressMessage = QCoreApplication::translate("MetadataExtractor", steps[0].first);
     for (int i = 0; i < count; ++i) {
@@ -241,6 +235,34 @@ bool MetadataExtractor::hasXmp(const QString &property) const
     return m_xmpQuality.acceptable() && m_xmpValues.contains(property);
 }
 
+bool MetadataExtractor::xmpAgreesWithPage() const
+{
+    // Embedded metadata is often partial: the first creator of three, a
+    // title short of a symbol its font lacks. It stands only when the page
+    // prints its title and it lists the page's author lines' people; as
+    // those lines may hold an affiliation read as a name, a list of at
+    // least half their names counts as whole.
+    if (m_firstPage.isEmpty())
+        return true;
+    const FirstPageRules page(m_firstPage);
+    const int layoutAuthors = keepPeople(page.authorNames()).size();
+    // A creator value may hold all names, as "A, B and C".
+    int creators = 0;
+    for (const QString &value : m_xmpValues.value(QStringLiteral("dc:creator"))) {
+        const QStringList names = value.split(QRegularExpression(QStringLiteral("\\s*(;|&|\\band\\b)\\s*")),
+                                              Qt::SkipEmptyParts);
+        for (const QString &name : names) {
+            // "Lee, Ann" is one name, "Ann Lee, Jo Vik" two.
+            const QStringList parts = name.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            const bool list = std::all_of(parts.cbegin(), parts.cend(), [](const QString &part) {
+                return part.simplified().contains(QLatin1Char(' '));
+            });
+            creators += list ? int(parts.size()) : 1;
+        }
+    }
+    return page.holds(m_xmpValues.value(QStringLiteral("dc:title")).value(0)) && creators * 2 > layoutAuthors;
+}
+
 QString MetadataExtractor::xmpValue(const QString &property) const
 {
     if (!m_xmpQuality.acceptable())
@@ -250,7 +272,13 @@ QString MetadataExtractor::xmpValue(const QString &property) const
 
 QVector<QString> MetadataExtractor::ruleBasedValues(const QString &fieldName)
 {
-    return m_ruleBasedExtractor ? m_ruleBasedExtractor->Extract(fieldName) : QVector<QString>();
+    if (!m_ruleBasedExtractor)
+        return QVector<QString>();
+    // The journal lookups serve the title and the journal; each runs once.
+    auto found = m_ruleBasedAnswers.constFind(fieldName);
+    if (found == m_ruleBasedAnswers.constEnd())
+        found = m_ruleBasedAnswers.insert(fieldName, m_ruleBasedExtractor->Extract(fieldName));
+    return found.value();
 }
 
 QString MetadataExtractor::ruleBasedValue(const QString &fieldName)
@@ -301,22 +329,39 @@ void MetadataExtractor::extractAuthors(Document::Pointer document, const QString
     if (!document->fieldValue<QList<QStringList>>(Document::AuthorsField).isEmpty())
         return;
     QStringList names;
-    if (hasXmp(QStringLiteral("dc:creator")))
+    if (hasXmp(QStringLiteral("dc:creator")) && xmpAgreesWithPage())
         names = filterAuthors(m_xmpValues.value(QStringLiteral("dc:creator")));
-    // Then the lines under the title, the rule-based extractors and the
-    // classifier; none of them may take a place or a phrase for a person.
-    if (names.isEmpty())
-        names = keepPeople(FirstPageRules(m_firstPage).authorNames());
+    // Then the lines under the title; the rule-based extractors and the
+    // classifier where they find more names that agree with those lines
+    // (all of the lines' surnames, every name on a name line of the page).
+    // None of them may take a place or a phrase for a person.
     if (names.isEmpty()) {
-        const QVector<QString> author2 = ruleBasedValues(QStringLiteral("Author2"));
-        const QVector<QString> author3 = ruleBasedValues(QStringLiteral("Author3"));
-        if (!author3.isEmpty())
-            names = keepPeople(filterAuthors(author3.toList()));
-        if (names.isEmpty() && !author2.isEmpty())
-            names = keepPeople(filterAuthors(author2.toList()));
+        const FirstPageRules page(m_firstPage);
+        names = keepPeople(page.authorNames());
+        const auto surnames = [](const QStringList &list) {
+            QStringList result;
+            for (const QString &name : list)
+                result.append(name.section(QLatin1Char(' '), -1).toLower());
+            return result;
+        };
+        const QStringList layoutSurnames = surnames(names);
+        const QList<QStringList> others {
+                keepPeople(filterAuthors(ruleBasedValues(QStringLiteral("Author3")).toList())),
+                keepPeople(filterAuthors(ruleBasedValues(QStringLiteral("Author2")).toList())),
+                keepPeople(m_classifierAuthors)};
+        for (const QStringList &other : others) {
+            if (other.size() <= names.size())
+                continue;
+            const QStringList otherSurnames = surnames(other);
+            const bool agrees = std::all_of(layoutSurnames.cbegin(), layoutSurnames.cend(),
+                                            [&](const QString &s) { return otherSurnames.contains(s); })
+                    && (m_firstPage.isEmpty()
+                        || std::all_of(other.cbegin(), other.cend(),
+                                       [&](const QString &name) { return page.onNameLine(name); }));
+            if (agrees)
+                names = other;
+        }
     }
-    if (names.isEmpty())
-        names = keepPeople(m_classifierAuthors);
     if (!names.isEmpty())
         document->setFieldValue(Document::AuthorsField, convertAuthors(names));
 }
@@ -329,13 +374,16 @@ void MetadataExtractor::extractTitle(Document::Pointer document, const QString &
     if (!current.isEmpty() && !isDefaultTitle(current))
         return;
     QString title;
-    if (hasXmp(QStringLiteral("dc:title")))
+    if (hasXmp(QStringLiteral("dc:title")) && xmpAgreesWithPage())
         title = xmpValue(QStringLiteral("dc:title"));
     if (title.isEmpty()) {
         // The layout rule's title, unless another extractor's title sits in
         // larger type on the page; on a tie the layout rule wins.
+        // A journal's name set large above the title is a banner.
         const FirstPageRules page(m_firstPage);
-        const FirstPageRules::Title layout = page.layoutTitle();
+        const FirstPageRules::Title layout = page.layoutTitle(
+                {ruleBasedValue(QStringLiteral("PublJournal3")),
+                 ruleBasedValue(QStringLiteral("PublJournal")), page.cuedJournal()});
         title = layout.text;
         double best = layout.text.isEmpty() ? 0 : page.titleScore(layout.text);
         const QString ruled = ruleBasedValue(QStringLiteral("Title"));
@@ -351,12 +399,19 @@ void MetadataExtractor::extractTitle(Document::Pointer document, const QString &
         document->setFieldValue(Document::TitleField, title);
 }
 
-void MetadataExtractor::extractPublicationDate(Document::Pointer document, const QString &)
+void MetadataExtractor::extractPublicationDate(Document::Pointer document, const QString &text)
 {
     QVector<QString> candidates;
     if (hasXmp(QStringLiteral("prism:publicationDate")))
         candidates = PublicationYearExtractor().Extract(
                 xmpValue(QStringLiteral("prism:publicationDate")));
+    // The text holds the rotated lines the page's layout leaves out, as the
+    // arXiv stamp set along the left margin.
+    if (candidates.isEmpty()) {
+        const int stamped = FirstPageRules::arxivStampYear(text);
+        if (stamped != 0)
+            candidates.append(QString::number(stamped));
+    }
     if (candidates.isEmpty()) {
         const int year = FirstPageRules(m_firstPage).publicationYear();
         if (year != 0)
@@ -372,15 +427,38 @@ void MetadataExtractor::extractPublicationDate(Document::Pointer document, const
         document->setFieldValue(Document::YearField, year);
 }
 
+QStringList MetadataExtractor::journalAbbreviations(const QString &journal)
+{
+    QStringList abbreviations;
+    const QVector<JournalInfo> *journals = m_knowledgeBase ? m_knowledgeBase->GetJournalsInfo() : nullptr;
+    if (!journals || journal.isEmpty())
+        return abbreviations;
+    const QString lowered = journal.toLower();
+    for (const JournalInfo &info : *journals) {
+        if (info.GetLoweredName() == lowered) {
+            for (const QString &abbreviation : info.GetAbbreviations())
+                abbreviations.append(abbreviation);
+        }
+    }
+    return abbreviations;
+}
+
 void MetadataExtractor::extractJournal(Document::Pointer document, const QString &)
 {
     QString journal;
-    if (hasXmp(QStringLiteral("prism:publicationName")))
-        journal = xmpValue(QStringLiteral("prism:publicationName"));
+    // Templates and publishers fill the journal's property with their own
+    // values ("Journal of LaTeX Class Files", the publisher's name).
+    if (hasXmp(QStringLiteral("prism:publicationName"))) {
+        const QString named = xmpValue(QStringLiteral("prism:publicationName")).simplified();
+        if (FirstPageRules::isJournalName(named)
+            && named.compare(xmpValue(QStringLiteral("dc:publisher")).simplified(), Qt::CaseInsensitive) != 0)
+            journal = named;
+    }
     // The journal knowledge base: first the names in the page's head and
     // foot with their volume and pages, then any name the page prints.
-    // Their answers count where the page prints the journal, not where a
-    // journal's name is a word of the title or of the text.
+    // Their answers count where the page prints the journal's whole name or
+    // a known abbreviation of it, not where a journal's name is a word of
+    // the title or of the text.
     // A name that is only a part of the journal the page names after a cue
     // ("Botany" of "Journal of Coastal Botany") is another journal.
     const FirstPageRules page(m_firstPage);
@@ -392,7 +470,8 @@ void MetadataExtractor::extractJournal(Document::Pointer document, const QString
         const QString candidate = ruleBasedValue(field);
         const bool partOfCued = cued.size() > candidate.size()
                 && cued.contains(candidate, Qt::CaseInsensitive);
-        if ((m_firstPage.isEmpty() || page.printsJournal(candidate, title)) && !partOfCued)
+        if (!partOfCued && FirstPageRules::isJournalName(candidate)
+            && (m_firstPage.isEmpty() || page.printsJournal(candidate, title, journalAbbreviations(candidate))))
             journal = candidate;
     }
     // Then a journal the page names after a cue.

@@ -10,7 +10,6 @@
 #include "shared/jobs/WorkerJob.h"
 #include "textExtraction/XmpQuality.h"
 
-class FormatStream;
 class PersonNameFilter;
 class JournalKnowledgeBase;
 class SvmMetadataExtractor;
@@ -56,8 +55,7 @@ public:
 
     static int extractionStepCount();
 
-    bool extractDocument(Document::Pointer document, const QString &text, WorkerJob::Pointer job,
-                         FormatStream *formats);
+    bool extractDocument(Document::Pointer document, const QString &text, WorkerJob::Pointer job);
     void extractIdentifiers(Document::Pointer document, const QString &text);
 
     static QList<QStringList> convertAuthors(const QStringList &names);
@@ -101,6 +99,11 @@ protected:
     virtual QStringList filterAuthors(const QStringList &candidates) const;
     // The names that are people, not places, institutions or phrases.
     virtual QStringList keepPeople(const QStringList &names) const;
+    // Whether the embedded title and creators are whole and agree with the
+    // first page, so that they may stand for the page's own.
+    bool xmpAgreesWithPage() const;
+    // The journal list's abbreviations of a journal it knows by the name.
+    static QStringList journalAbbreviations(const QString &journal);
 
 private:
     static void createSharedResources();
@@ -119,6 +122,8 @@ private:
     QHash<QString, QStringList> m_xmpValues;
     XmpQuality m_xmpQuality;
     QVector<OldClient::Line> m_firstPage;
+    // The rule-based extractors' answers for the document in hand.
+    QHash<QString, QVector<QString>> m_ruleBasedAnswers;
     QString m_classifierTitle;
     QStringList m_classifierAuthors;
     int m_stepCount = 0;

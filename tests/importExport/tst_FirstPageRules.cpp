@@ -41,6 +41,14 @@ private slots:
         QTest::newRow("subscript within a word, mark glued to the last word")
                 << QStringList({"18|Traces of CO _2 in basalts _1"})
                 << "Traces of CO 2 in basalts 1" << "Traces of CO2 in basalts";
+        QTest::newRow("a note mark glued between the title's words")
+                << QStringList({"18|Tidal patterns _* of grasses"})
+                << "Tidal patterns * of grasses" << "Tidal patterns of grasses";
+        QTest::newRow("a title line with a formula read after the names beside it")
+                << QStringList({"18|Search for heavy resonances at", "18|dijet events",
+                                "11|Ann Lee", "18|\u221a", "18|s = 13 TeV in", "11|Jo Vik"})
+                << "Search for heavy resonances at dijet events"
+                << "Search for heavy resonances at \u221as = 13 TeV in dijet events";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";
@@ -129,6 +137,18 @@ private slots:
                                 "9|Northport, Iceland Northport, Iceland", "11|Jo Vik",
                                 "9|Department of Botany, Northport University"})
                 << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
+        QTest::newRow("a compound surname between separators")
+                << QStringList({"11|Erik Tjong Kim Sang and Fien De Meulder"})
+                << QStringList({"Erik Tjong Kim Sang", "Fien De Meulder"});
+        QTest::newRow("a name broken at a hyphen at the line's end")
+                << QStringList({"11|Ann Lee, Walter Kings-", "11|ley and Jean-", "11|Paul Vik"})
+                << QStringList({"Ann Lee", "Walter Kingsley", "Jean-Paul Vik"});
+        QTest::newRow("an editor line is no author line")
+                << QStringList({"11|Ann Lee", "11|Academic Editor: Walter Kingsley"})
+                << QStringList({"Ann Lee"});
+        QTest::newRow("a byline with its date")
+                << QStringList({"11|By Ann Lee and Jo Vik on 3 March 2019"})
+                << QStringList({"Ann Lee", "Jo Vik"});
         QTest::newRow("block ends at the abstract")
                 << QStringList({"11|Ann Lee", "10|Abstract", "11|Walter Kingsley"})
                 << QStringList("Ann Lee");
@@ -168,6 +188,22 @@ private slots:
                                                         << 2009;
         QTest::newRow("a future year is no publication year")
                 << QStringList({"Copyright 2095", "Copyright 2013"}) << 2013;
+        QTest::newRow("the arXiv stamp before the copyright")
+                << QStringList({"arXiv:1901.01234v2 [cs.CL] 3 Mar 2019", "Tidal patterns",
+                                "\u00a9 2018 Coastal Press"})
+                << 2019;
+        QTest::newRow("to appear before received and accepted")
+                << QStringList({"Tidal patterns", "To appear in Coastal Botany 2015",
+                                "Received 3 May 2016; accepted 2 June 2016"})
+                << 2015;
+        QTest::newRow("a proceedings line before the copyright")
+                << QStringList({"Tidal patterns", "In Proceedings of the Coastal Workshop 2014",
+                                "Copyright 2016 by the authors"})
+                << 2014;
+        QTest::newRow("the journal's header line before the accepted year")
+                << QStringList({"Coastal Botany 12 (2011) 101\u2013110", "Tidal patterns",
+                                "Received 3 May 2010; accepted 2 June 2012"})
+                << 2011;
         QTest::newRow("numbers that are no years")
                 << QStringList({"Vol. 12, pp. 1998-2003/4, doi:10.1000/2012.5"}) << 0;
     }
@@ -177,6 +213,86 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(int, year);
         QCOMPARE(FirstPageRules::publicationYear(lines, 2030), year);
+    }
+
+    void journals_data()
+    {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QStringList>("abbreviations");
+        QTest::addColumn<bool>("printed");
+
+        const QStringList cannot {"18|Tidal patterns of estuary grasses",
+                                  "10|One cannot count the cannabinoid research of tides"};
+        QTest::newRow("beginnings of words are no name")
+                << cannot << "Cannabis and Cannabinoid Research" << QStringList() << false;
+        QTest::newRow("the whole name as words")
+                << QStringList({"8|Journal of Coastal Botany, 12 (2011) 101-110"})
+                << "Journal of Coastal Botany" << QStringList() << true;
+        QTest::newRow("the name over a hyphenated line break, & for and")
+                << QStringList({"10|as published in the Journal of Coastal Bot-",
+                                "10|any & Tides in 2010"})
+                << "Journal of Coastal Botany and Tides" << QStringList() << true;
+        QTest::newRow("a known abbreviation")
+                << QStringList({"8|J. Coast. Bot. 12 (2011) 101-110"})
+                << "Journal of Coastal Botany" << QStringList({"J. Coast. Bot."}) << true;
+        QTest::newRow("part of the name only")
+                << QStringList({"8|Coastal Botany Letters 12 (2011)"})
+                << "Journal of Coastal Botany" << QStringList() << false;
+        QTest::newRow("the name's words in running text")
+                << QStringList({"10|the demand for medical care rose in 2011"}) << "Medical Care"
+                << QStringList() << false;
+        QTest::newRow("a one-word name in the text before a year")
+                << QStringList({"10|l", "10|l", "10|l", "10|l", "10|l", "10|l", "10|l",
+                                "10|as the R Development Core Team 2006 wrote"}) << "Development"
+                << QStringList() << false;
+        QTest::newRow("a one-word name away from a volume or year")
+                << QStringList({"10|The botany of the coast"}) << "Botany" << QStringList()
+                << false;
+        QTest::newRow("a one-word name beside a volume")
+                << QStringList({"8|Botany, vol. 12"}) << "Botany" << QStringList() << true;
+        QTest::newRow("proceedings is no journal")
+                << QStringList({"8|Proceedings 2011"}) << "Proceedings" << QStringList() << false;
+        QTest::newRow("world wide web is no journal")
+                << QStringList({"10|pages of the World Wide Web in 2011"}) << "World Wide Web"
+                << QStringList() << false;
+    }
+
+    void journals()
+    {
+        QFETCH(QStringList, page);
+        QFETCH(QString, journal);
+        QFETCH(QStringList, abbreviations);
+        QFETCH(bool, printed);
+        const FirstPageRules rules(
+                firstPageLines(QStringList("18|Tidal patterns of estuary grasses") + page + firstPageBody()));
+        QCOMPARE(rules.printsJournal(journal, QStringLiteral("Tidal patterns of estuary grasses"),
+                                     abbreviations),
+                 printed);
+    }
+
+    void journalNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("journal");
+
+        QTest::newRow("a journal") << "Journal of Coastal Botany" << true;
+        QTest::newRow("an abbreviation") << "J. Coast. Bot." << true;
+        QTest::newRow("proceedings alone") << "Proceedings" << false;
+        QTest::newRow("world wide web") << "World Wide Web" << false;
+        QTest::newRow("a publisher") << "Elsevier" << false;
+        QTest::newRow("a publisher with its form") << "Springer-Verlag" << false;
+        QTest::newRow("a class's placeholder") << "Journal of LaTeX Class Files" << false;
+        QTest::newRow("a template's placeholder") << "Journal Name" << false;
+        QTest::newRow("a placeholder of x's") << "Journal XXX" << false;
+        QTest::newRow("nothing") << "" << false;
+    }
+
+    void journalNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, journal);
+        QCOMPARE(FirstPageRules::isJournalName(name), journal);
     }
 
     void people_data()

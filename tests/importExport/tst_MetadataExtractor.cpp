@@ -171,6 +171,12 @@ private slots:
                                               << "doi" << "";
         }
 
+        QTest::newRow("a class's placeholder is no journal")
+                << 2 << QStringList("prism:publicationName=Journal of LaTeX Class Files")
+                << QStringList() << "" << "publication" << "";
+        QTest::newRow("the publisher is no journal")
+                << 2 << QStringList({"prism:publicationName=Northport Press", "dc:publisher=Northport Press"})
+                << QStringList() << "" << "publication" << "";
         QTest::newRow("a title already set stays")
                 << 2 << QStringList() << QStringList("Title=Ruled") << "Set before"
                 << "title" << "Set before";
@@ -283,9 +289,16 @@ private slots:
         // The same page with a head that names no journal by a cue.
         QStringList plainHead = page;
         plainHead[0] = QStringLiteral("8|Coastal Botany 12 (2012) 101\u2013110");
-        QTest::newRow("XMP title over the layout and the classifier")
-                << 2 << QStringList("Title=Ruled") << page + body << "Tidal patterns of"
+        // Embedded metadata stands where the page prints its title and it
+        // lists no fewer people than the page's author lines.
+        const QStringList xmpPage {"8|Heliotrope gardens of the northern coast", "18|Tidal patterns of",
+                                   "18|estuary grasses", "11|Annabel Leeward"};
+        QTest::newRow("XMP title the page prints over the layout and the classifier")
+                << 2 << QStringList("Title=Ruled") << xmpPage + body << "Tidal patterns of"
                 << QStringList() << "title" << "Heliotrope gardens of the northern coast";
+        QTest::newRow("XMP title the page does not print gives way to the layout")
+                << 2 << QStringList("Title=Ruled") << page + body << "Tidal patterns of"
+                << QStringList() << "title" << "Tidal patterns of estuary grasses";
         QTest::newRow("layout title over a classifier title in smaller type")
                 << 1 << QStringList() << page + body << "Margaret Holloway and Walter Kingsley"
                 << QStringList() << "title" << "Tidal patterns of estuary grasses";
@@ -304,13 +317,38 @@ private slots:
                         + body
                 << "Tidal patterns" << QStringList() << "title"
                 << "Tidal patterns of estuary grasses in the northern sea";
+        QTest::newRow("a journal's banner in larger type above the title")
+                << 1 << QStringList("PublJournal3=Coastal Botany Reports")
+                << QStringList({"24|Coastal Botany Reports", "16|Tidal patterns of grasses",
+                                "11|Ann Lee"}) + body
+                << "" << QStringList() << "title" << "Tidal patterns of grasses";
         QTest::newRow("classifier title when the page has none")
                 << 1 << QStringList() << QStringList() << "Heliotropes" << QStringList()
                 << "title" << "Heliotropes";
 
-        QTest::newRow("XMP creators over the page")
-                << 2 << QStringList() << page + body << "" << QStringList({"Ann Lee"})
+        QTest::newRow("XMP creators as many as the page's")
+                << 2 << QStringList() << xmpPage + body << "" << QStringList({"Ann Lee"})
                 << "authors" << "Annabel/Leeward";
+        QTest::newRow("fewer XMP creators than the page's give way to the page")
+                << 2 << QStringList() << page + body << "" << QStringList({"Ann Lee"})
+                << "authors" << "Margaret/Holloway|Walter/Kingsley";
+        // The layout stops at the affiliation under the first name; the
+        // rules read on.
+        const QStringList shortBlock {"18|Tidal patterns of estuary grasses", "11|Ann Lee",
+                                      "9|Department of Botany, Smith Hall, Northport University",
+                                      "11|Jo Vik"};
+        QTest::newRow("a longer list that agrees with the layout's")
+                << 1 << QStringList("Author3=Ann Lee|Jo Vik") << shortBlock + body << ""
+                << QStringList() << "authors" << "Ann/Lee|Jo/Vik";
+        QTest::newRow("a longer list from the classifier that agrees")
+                << 1 << QStringList() << shortBlock + body << "" << QStringList({"Ann Lee", "Jo Vik"})
+                << "authors" << "Ann/Lee|Jo/Vik";
+        QTest::newRow("a longer list without the layout's names")
+                << 1 << QStringList("Author3=Jo Vik|Walter Kingsley") << shortBlock + body << ""
+                << QStringList() << "authors" << "Ann/Lee";
+        QTest::newRow("a longer list with a name from an address line")
+                << 1 << QStringList("Author3=Ann Lee|Walter Smith") << shortBlock + body << ""
+                << QStringList() << "authors" << "Ann/Lee";
         QTest::newRow("names under the title, in capitals with marks")
                 << 1 << QStringList("Author3=Cape Town") << page + body << ""
                 << QStringList({"Ann Lee"}) << "authors" << "Margaret/Holloway|Walter/Kingsley";
@@ -354,6 +392,15 @@ private slots:
                 << 1 << QStringList()
                 << QStringList({"8|MNRAS 000, 1\u20135 (2019)", "18|Tidal patterns of estuary grasses"}) + body
                 << "" << QStringList() << "publication" << "MNRAS";
+        QTest::newRow("a knowledge-base name whose words only begin the page's")
+                << 1 << QStringList("PublJournal=Cannabis and Cannabinoid Research")
+                << QStringList({"18|Tidal patterns of estuary grasses",
+                                "10|One cannot count the cannabinoid research of tides"}) + body
+                << "" << QStringList() << "publication" << "";
+        QTest::newRow("proceedings alone is no journal")
+                << 1 << QStringList("PublJournal3=Proceedings")
+                << QStringList({"8|Proceedings 2011", "18|Tidal patterns of estuary grasses"}) + body
+                << "" << QStringList() << "publication" << "";
         QTest::newRow("journal from any line the knowledge base knows")
                 << 1 << QStringList("PublJournal=Botany") << QStringList() << ""
                 << QStringList() << "publication" << "Botany";

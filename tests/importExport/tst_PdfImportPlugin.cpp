@@ -118,6 +118,24 @@ class PdfImportPluginTest : public QObject
             pdf.addLine(72, 655, 9, {{TestPdf::Regular, "University of Cape Town, Cape Town"}});
             pdf.addLine(72, 60, 8, {{TestPdf::Regular, "978-1-7281-0000-0/19/$31.00 (c) 2019 IEEE "
                                                        "http://dx.doi.org/10.1109/ICC.2019.8761234"}});
+        } else if (layout == 4) {
+            pdf.addLine(20, 300, 20, {{TestPdf::Regular, "arXiv:1903.01234v2 [cs.CL] 3 Mar 2019"}},
+                        true);
+            pdf.addLine(72, 700, 18, {{TestPdf::Bold, "Reed beds of the tidal flats"}});
+            pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Ann Lee and Jo Vik"}});
+            pdf.addLine(72, 660, 9, {{TestPdf::Regular, "Northport University"}});
+            pdf.addLine(72, 60, 8, {{TestPdf::Regular, "Received 3 May 2017; accepted 9 June 2018. "
+                                                       "(c) 2018 the authors"}});
+        } else if (layout == 5) {
+            // Embedded metadata that lists one author of three and a title
+            // short of a letter the page prints.
+            pdf.addLine(72, 700, 18, {{TestPdf::Bold, "Schroedinger waves in the tidal flats of northern estuaries"}});
+            pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Ann Lee, Jo Vik and Walter Kingsley"}});
+            pdf.addLine(72, 660, 9, {{TestPdf::Regular, "Northport University"}});
+            pdf.setXmp(pdfImportXmpPacket(QStringLiteral(
+                    "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Schrodinger waves in the tidal "
+                    "flats of northern estuaries</rdf:li></rdf:Alt></dc:title>"
+                    "<dc:creator><rdf:Seq><rdf:li>Ann Lee</rdf:li></rdf:Seq></dc:creator>")));
         } else {
             pdf.addLine(72, 700, 17, {{TestPdf::Bold, "Salt marsh dynamics after storms"}});
             pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Walter Kingsley 1"}});
@@ -210,6 +228,12 @@ private slots:
         QTest::newRow("one name a line, submitted to a journal, places and phrases")
                 << 2 << "Salt marsh dynamics after storms" << "Walter/Kingsley|Grace/Holloway"
                 << "2015" << "Water Research" << "" << "";
+        QTest::newRow("arXiv stamp along the margin before copyright and accepted years")
+                << 4 << "Reed beds of the tidal flats" << "Ann/Lee|Jo/Vik" << "2019" << "" << ""
+                << "";
+        QTest::newRow("partial embedded metadata gives way to the page")
+                << 5 << "Schroedinger waves in the tidal flats of northern estuaries" << "Ann/Lee|Jo/Vik|Walter/Kingsley"
+                << "" << "" << "" << "";
         QTest::newRow("running head of a journal the knowledge base lacks")
                 << 3 << ImportedArticle::title() << "Margaret/Holloway|Walter/Kingsley" << "2012"
                 << "Journal of Coastal Botany" << "" << "";
@@ -355,29 +379,24 @@ private slots:
         QCOMPARE(documentFieldText(documents.at(0), "type"), QStringLiteral("JournalArticle"));
     }
 
-    // Folders named as the line model and the journals database stand in the
-    // documents folder, before the program's own files, so neither can be
-    // read.
+    // A folder named as the journals database stands in the documents
+    // folder, before the program's own files, so it cannot be read.
     void unreadableResourceFilesAreLoggedNotFatal()
     {
         const QDir shadows(Locations::documentsLocation());
-        const QString model
-                = shadows.filePath(ShippedResources::path(ShippedResources::LineClassifierModel));
         const QString journals
                 = shadows.filePath(ShippedResources::path(ShippedResources::JournalsDatabase));
-        QVERIFY(QDir().mkpath(model) && QDir().mkpath(journals));
+        QVERIFY(QDir().mkpath(journals));
         LogCapture log;
         PdfImportPlugin plugin;
         QStringList signalLog;
         const QList<Document::Pointer> documents = importFileThroughJob(
                 &plugin, writeArticle(QStringLiteral("resources.pdf")), &signalLog);
-        QDir(QFileInfo(model).absolutePath()).removeRecursively();
         QDir(journals).removeRecursively();
         QCOMPARE(signalLog, QStringList({"completed 1", "finished"}));
         QCOMPARE(documents.size(), 1);
-        QVERIFY2(log.text().contains(QLatin1String("Could not load independent line model file")),
+        QVERIFY2(log.text().contains(QLatin1String("Cannot open journals database.")),
                  qPrintable(log.text()));
-        QVERIFY(log.text().contains(QLatin1String("Cannot open journals database.")));
     }
 
     void signatureInFirstKilobyteIsPdf_data()
