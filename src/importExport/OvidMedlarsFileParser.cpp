@@ -108,6 +108,48 @@ bool isListTag(const QString &tag)
 
 } // namespace OvidMedlarsLayout
 
+bool OvidMedlarsFileParser::needsTaggedLayout(const QByteArray &bytes)
+{
+    const auto isTagCharacter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    const int size = bytes.size();
+    const char *data = bytes.constData();
+    bool afterNumber = false;
+    int start = 0;
+    while (start < size) {
+        int end = start;
+        while (end < size && data[end] != '\n')
+            ++end;
+        int lineEnd = end;
+        if (lineEnd > start && data[lineEnd - 1] == '\r')
+            --lineEnd;
+        int indent = start;
+        while (indent < lineEnd && (data[indent] == ' ' || data[indent] == '\t'))
+            ++indent;
+        if (indent < lineEnd) {
+            int tag = indent;
+            while (tag < lineEnd && tag - indent < 4 && isTagCharacter(data[tag]))
+                ++tag;
+            int spaces = tag;
+            while (spaces < lineEnd && data[spaces] == ' ')
+                ++spaces;
+            const bool tagLine = tag - indent >= 2 && spaces - tag >= 1 && spaces - tag <= 2
+                    && spaces < lineEnd && data[spaces] == '-';
+            const bool numberLine = data[indent] == '<' && indent + 1 < lineEnd
+                    && data[indent + 1] >= '0' && data[indent + 1] <= '9';
+            // Indented numbers or tags, single-space tags, or a record that
+            // opens with something other than a tag (a field label).
+            if ((indent > start && (numberLine || (tagLine && afterNumber)))
+                || (tagLine && spaces - tag == 1) || (afterNumber && !tagLine && !numberLine))
+                return true;
+            afterNumber = numberLine;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 QString OvidMedlarsFileParser::taggedLayout(const QString &text)
 {
     using namespace OvidMedlarsLayout;

@@ -18,6 +18,9 @@ public:
     // below) get tags, tag lines lose the indent of files whose lines all
     // start with a space, and single-space tags ("TI - ") get two.
     static QString taggedLayout(const QString &text);
+    // Whether the file holds anything taggedLayout changes; a quick look
+    // at the bytes, so files in the tagged layout are read at once.
+    static bool needsTaggedLayout(const QByteArray &bytes);
     // Whether the line is a record number such as "<1>" or "<1. >".
     static bool isRecordNumberLine(const QString &line);
 

@@ -42,20 +42,30 @@ bool OvidMedlarsImportPlugin::canImportFrom(QIODevice *device) const
 QList<Document::Pointer> OvidMedlarsImportPlugin::importDocuments(ImportJob::Pointer job,
                                                                   QIODevice *device)
 {
-    // Ovid writes several layouts; they are brought to the tagged one first,
-    // line for line. The files are the results of one search: small.
-    RisTextStream source(device);
-    OvidMedlarsFileParser(job).reportEncoding(source);
-    QString text;
-    while (!source.atEnd()) {
-        text += source.readLine();
-        text += QLatin1Char('\n');
+    // The files are the results of one search: small enough to hold.
+    QByteArray bytes = device->readAll();
+    OvidMedlarsFileParser parser(job);
+    const bool relaid = OvidMedlarsFileParser::needsTaggedLayout(bytes);
+    if (relaid) {
+        // Ovid writes several layouts; the others are brought to the tagged
+        // one first, line for line.
+        QBuffer source(&bytes);
+        source.open(QIODevice::ReadOnly);
+        RisTextStream sourceStream(&source);
+        parser.reportEncoding(sourceStream);
+        QString text;
+        while (!sourceStream.atEnd()) {
+            text += sourceStream.readLine();
+            text += QLatin1Char('\n');
+            sourceStream.clearBuffer();
+        }
+        bytes = OvidMedlarsFileParser::taggedLayout(text).toUtf8();
     }
-    QByteArray bytes = OvidMedlarsFileParser::taggedLayout(text).toUtf8();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     RisTextStream stream(&buffer);
-    OvidMedlarsFileParser parser(job);
+    if (!relaid)
+        parser.reportEncoding(stream);
     QList<Document::Pointer> documents;
     while (!stream.atEnd()) {
         const RisFileParser::Entry entry = parser.parseEntry(&stream);
