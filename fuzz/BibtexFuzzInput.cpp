@@ -15,7 +15,6 @@ static QString bibtexFuzzExpectedRoundTrip(QString text)
     text.replace(QLatin1String("&amp;"), QLatin1String("&"));
     text.replace(QLatin1String("&quot;"), QLatin1String("\""));
     text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    text.replace(QChar(0x2019), QLatin1Char('\''));
     return text;
 }
 

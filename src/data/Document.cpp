@@ -15,6 +15,7 @@
 #include "libCorvanta/Uuid.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/text/DateUtils.h"
+#include "shared/text/DoiText.h"
 #include "shared/text/NameParser.h"
 #include "shared/utils/SecureHash.h"
 
@@ -152,6 +153,8 @@ Document::Pointer Document::createWithValues(const QString &uuid,
                 break;
             }
         }
+        if (field == DoiField && value.type() == QVariant::String)
+            value = DoiText::normalized(value.toString());
         auto at = slotOf(field);
         const bool had = at != table.end() && at->first == field;
         if (had && Corvanta::valueEquals(at->second, value))
@@ -255,8 +258,13 @@ QHash<DocumentEnums::Field, QVariant> Document::fields() const
     return m_fields.toHash();
 }
 
-bool Document::setFieldValue(Field field, const QVariant &value)
+bool Document::setFieldValue(Field field, const QVariant &newValue)
 {
+    // Every door a DOI comes in by (imports, the editor, lookups, sync)
+    // leads here: one form of it, so duplicates and citations match.
+    const QVariant value = field == DoiField && newValue.type() == QVariant::String
+            ? QVariant(DoiText::normalized(newValue.toString()))
+            : newValue;
     QVariant old;
     bool hadValue = false;
     {

@@ -1,11 +1,13 @@
 #include "importExport/BibtexGenerator.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
 
 #include <algorithm>
 
 #include "data/BibtexCitationKeys.h"
+#include "importExport/BibtexTextDecoder.h"
 #include "shared/text/ExportUtilities.h"
 #include "shared/text/NameParser.h"
 
@@ -14,7 +16,11 @@ BibtexGenerator::BibtexGenerator(QIODevice *device)
 {
     m_stream.setCodec("UTF-8");
     m_stream.setGenerateByteOrderMark(false);
-    m_latexParser.addStandardMappings(LatexCommandParser::EscapeFromSettings);
+    // Accents and symbols through the tables; LaTeX's special characters by
+    // encodeText, which escapes what the reader would otherwise change
+    // whatever the setting.
+    m_latexParser.addStandardMappings(LatexCommandParser::NeverEscape);
+    m_escapeSpecialChars = LatexCommandParser::libraryEscapesSpecialChars();
 }
 
 BibtexGenerator::~BibtexGenerator()
@@ -44,15 +50,12 @@ void BibtexGenerator::writeField(const QString &name, const QString &value)
     if (BibtexParser::isNameField(name)) {
         // People come from formatNames() with each part already encoded.
         text = value;
-    } else if (name == QLatin1String("url")) {
-        // A tilde in a web address stays as it is in either escape mode:
-        // other readers take the address literally.
-        QStringList pieces = value.split(QLatin1Char('~'));
-        for (QString &piece : pieces)
-            piece = m_latexParser.encode(piece);
-        text = pieces.join(QLatin1Char('~'));
+    } else if (BibtexParser::isVerbatimField(name)) {
+        // The reader takes links, paths and identifiers as written (links
+        // but for the escaped specials other writers put there).
+        text = value;
     } else {
-        text = m_latexParser.encode(value);
+        text = encodeText(value);
     }
     const QString writtenName = BibtexCitationKeys::sanitiseKeyName(name);
     if (name == QLatin1String("title"))
@@ -84,9 +87,81 @@ QString BibtexGenerator::addBracesToPreserveCapitalization(const QString &text) 
 
 QString BibtexGenerator::formatPageRange(const QString &pages) const
 {
-    // A range stored as 7--9 stays 7--9 rather than doubling to 7----9.
-    static const QRegularExpression hyphens(QStringLiteral("-+"));
-    return ExportUtilities::cleanPageRange(pages).replace(hyphens, QStringLiteral("--"));
+    // Dashes are written as LaTeX spells them; a hyphen inside a page id
+    // ("M-1--M-4") stays one. A single hyphen between two pages is the
+    // range's.
+    static const QRegularExpression singleHyphen(QStringLiteral("^(\\s*[^-\\s][^-]*)-([^-]+)$"));
+    QStringList parts = pages.split(QLatin1Char(','));
+    for (QString &part : parts) {
+        part.replace(QChar(0x2014), QLatin1String("---"));
+        part.replace(QChar(0x2015), QLatin1String("---"));
+        for (const ushort dash : {0x2010, 0x2011, 0x2012, 0x2013})
+            part.replace(QChar(dash), QLatin1String("--"));
+        if (!part.contains(QLatin1String("--")))
+            part.replace(singleHyphen, QStringLiteral("\\1--\\2"));
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+QString BibtexGenerator::encodeText(const QString &text) const
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    int runStart = 0;
+    const auto flush = [&](int end) {
+        if (end > runStart)
+            out += m_latexParser.encode(text.mid(runStart, end - runStart));
+    };
+    const auto isLetter = [](QChar c) { return LatexCommandParser::isAsciiLetter(c); };
+    bool dollarsLeft = true;
+    const int size = text.size();
+    int i = 0;
+    while (i < size) {
+        const QChar c = text.at(i);
+        QString escaped;
+        int next = i + 1;
+        if (c == QLatin1Char('$')) {
+            const int close = dollarsLeft ? text.indexOf(QLatin1Char('$'), i + 1) : -1;
+            if (close < 0)
+                dollarsLeft = false;
+            // Maths hugs its dollar signs ("$x^2$"); "$5 and $6" are prices.
+            if (close < 0 || close == i + 1 || text.at(i + 1).isSpace()
+                || text.at(close - 1).isSpace()) {
+                escaped = QStringLiteral("\\$");
+            } else {
+                // Maths read from a file is kept as written: it goes back the
+                // same way, its symbols as math commands.
+                escaped = m_latexParser.encode(text.mid(i, close + 1 - i));
+                next = close + 1;
+            }
+        } else if (c == QLatin1Char('\\')) {
+            if (i + 1 < size && isLetter(text.at(i + 1))) {
+                // A command the reader kept: back as it came, arguments too.
+                next = BibtexTextDecoder::commandEnd(text, i);
+                escaped = text.mid(i, next - i);
+            } else {
+                escaped = QStringLiteral("\\textbackslash{}");
+            }
+        } else if (QStringLiteral("{}%&#_").contains(c)) {
+            escaped = QLatin1Char('\\') + c;
+        } else if (m_escapeSpecialChars && QStringLiteral("~^<>").contains(c)) {
+            static const QHash<QChar, QString> words {
+                    {QLatin1Char('~'), QStringLiteral("{\\textasciitilde}")},
+                    {QLatin1Char('^'), QStringLiteral("{\\textasciicircum}")},
+                    {QLatin1Char('<'), QStringLiteral("{\\textless}")},
+                    {QLatin1Char('>'), QStringLiteral("{\\textgreater}")}};
+            escaped = words.value(c);
+        } else {
+            ++i;
+            continue;
+        }
+        flush(i);
+        out += escaped;
+        i = next;
+        runStart = next;
+    }
+    flush(size);
+    return out;
 }
 
 QString BibtexGenerator::monthVariableName(int month)
@@ -105,7 +180,7 @@ QString BibtexGenerator::formatNames(const QList<QStringList> &people) const
         QStringList parts;
         parts.reserve(people.at(i).size());
         for (const QString &part : people.at(i))
-            parts.append(m_latexParser.encode(part));
+            parts.append(encodeText(part));
         if (i > 0)
             result += QLatin1String(" and ");
         result += NameParser::formatName(parts, NameParser::BibtexOutput);

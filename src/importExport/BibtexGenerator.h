@@ -30,8 +30,13 @@ public:
 
     // The text in braces when it holds an upper-case letter.
     QString addBracesToPreserveCapitalization(const QString &text) const;
-    // Any dash or run of hyphens between pages becomes "--".
+    // En and em dashes as "--" and "---", a single hyphen between two pages
+    // as "--"; hyphens inside page ids stay.
     QString formatPageRange(const QString &pages) const;
+    // LaTeX for a value's text, which the reader turns back into the same
+    // text: special characters escaped, accents and symbols as commands,
+    // maths and commands the reader kept as they were.
+    QString encodeText(const QString &text) const;
     // "jan" to "dec"; "unknown" outside 1 to 12.
     static QString monthVariableName(int month);
     // "Family, Given and Family, Given", each part LaTeX-encoded.
@@ -42,4 +47,5 @@ private:
 
     QTextStream m_stream;
     LatexCommandParser m_latexParser;
+    bool m_escapeSpecialChars = false;
 };

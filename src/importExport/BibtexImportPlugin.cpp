@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QRegExp>
+#include <QRegularExpression>
 #include <QTextCodec>
 #include <QUrl>
 
@@ -234,8 +235,9 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         }
     }
     setText(DocumentEnums::CityField, "address");
-    // The note is plain text: escaped, so nothing in it is read as markup.
-    document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::fromPlainText(entry.note()));
+    document->setFieldValue(
+            DocumentEnums::NoteField,
+            NoteFormatter::fromImportedText(BibtexTextDecoder::removeBraces(entry.note())));
 
     const QStringList keywordValues = entry.fields.values(QStringLiteral("keywords"));
     if (!keywordValues.isEmpty()) {
@@ -243,7 +245,7 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         // "a, b" is the usual way to write a list: the blank after the
         // comma belongs to no keyword.
         for (const QString &value : keywordValues) {
-            for (const QString &piece : value.split(QLatin1Char(','))) {
+            for (const QString &piece : BibtexTextDecoder::removeBraces(value).split(QLatin1Char(','))) {
                 const QString keyword = piece.trimmed();
                 if (!keyword.isEmpty())
                     keywords.append(keyword);
@@ -257,7 +259,16 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setFieldValue(DocumentEnums::PmidField,
                             QVariant::fromValue<qulonglong>(pmidOk ? pmid : 0));
 
-    setText(DocumentEnums::ArxivIdField, "arxivid");
+    // Identifiers since 2007 ("1810.04805") carry no subject class; one put
+    // before them ("cs.CL/1810.04805") is no part of the id. Older ones
+    // ("hep-th/9901001") are the class and the number.
+    static const QRegularExpression classBeforeNewStyleId(
+            QStringLiteral("^[A-Za-z.-]+/(\\d{4}\\.\\d{4,5}(v\\d+)?)$"));
+    const auto arxivId = [](const QString &id) {
+        const QRegularExpressionMatch match = classBeforeNewStyleId.match(id.trimmed());
+        return match.hasMatch() ? match.captured(1) : id.trimmed();
+    };
+    document->setFieldValue(DocumentEnums::ArxivIdField, arxivId(text("arxivid")));
     const QString eprint = text("eprint");
     // An entry's own arXiv id is kept as written; the id is put together
     // from the e-print fields only when the entry has none.
@@ -265,8 +276,9 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         && text("archiveprefix").toLower() == QLatin1String("arxiv")) {
         const QString primaryClass = text("primaryclass");
         document->setFieldValue(DocumentEnums::ArxivIdField,
-                                primaryClass.isEmpty() ? eprint
-                                                       : primaryClass + QLatin1Char('/') + eprint);
+                                arxivId(primaryClass.isEmpty() || eprint.contains(QLatin1Char('/'))
+                                                ? eprint
+                                                : primaryClass + QLatin1Char('/') + eprint));
     }
     setText(DocumentEnums::EditionField, "edition");
     setText(DocumentEnums::MediumField, "howpublished");

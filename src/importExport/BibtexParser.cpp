@@ -9,6 +9,8 @@
 
 #include "data/BibtexCitationKeys.h"
 #include "importExport/BibtexTextDecoder.h"
+
+#include <QRegularExpression>
 #include "importExport/ImportUtilities.h"
 #include "shared/log/ApplicationLog.h"
 
@@ -19,7 +21,9 @@ BibtexParser::BibtexParser(QIODevice *device)
 {
     if (m_keepMultipleValuesFields.isEmpty())
         m_keepMultipleValuesFields.append(QStringLiteral("keywords"));
-    m_latexParser.addStandardMappings(LatexCommandParser::EscapeFromSettings);
+    // The special characters are decoded whatever the library's setting
+    // (by BibtexTextDecoder): a file reads the same in every library.
+    m_latexParser.addStandardMappings(LatexCommandParser::NeverEscape);
     addPredefinedStrings();
     m_codec = QTextCodec::codecForName("UTF-8");
     m_device->seek(0);
@@ -353,9 +357,22 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
         const QPair<QString, QString> field = parseField(readName);
         if (field.first.isEmpty())
             continue;
-        QString value = m_latexParser.decode(field.second);
+        QString value = field.second;
+        // BibTeX's sorting trick ("{\noopsort{1973b}}1973") is no text.
+        if (value.contains(QLatin1String("\\noopsort"), Qt::CaseInsensitive)
+            || value.contains(QLatin1String("\\SortNoop"))) {
+            static const QRegularExpression sortKey(
+                    QStringLiteral("\\\\(noopsort|SortNoop)\\s*\\{[^{}]*\\}"),
+                    QRegularExpression::CaseInsensitiveOption);
+            value.remove(sortKey);
+        }
+        value = m_latexParser.decode(value);
         if (!isVerbatimField(field.first))
             value = BibtexTextDecoder::decode(value);
+        else if (field.first == QLatin1String("year"))
+            value = BibtexTextDecoder::removeBraces(value).trimmed();
+        else if (isLinkField(field.first))
+            value = BibtexTextDecoder::unescapeSpecials(value);
         if (m_keepMultipleValuesFields.contains(field.first))
             entry.fields.insert(field.first, value);
         else
@@ -491,6 +508,12 @@ bool BibtexParser::isVerbatimField(const QString &name)
     return names.contains(name);
 }
 
+bool BibtexParser::isLinkField(const QString &name)
+{
+    return name == QLatin1String("url") || name == QLatin1String("doi")
+            || name == QLatin1String("eprint") || name == QLatin1String("arxivid");
+}
+
 bool BibtexParser::isNameField(const QString &name)
 {
     return name == QLatin1String("author") || name == QLatin1String("editor")
@@ -619,7 +642,14 @@ QString BibtexParser::Entry::pages() const
         return QString();
     bool ok = false;
     const QString converted = ImportUtilities::convertPageRange(text, &ok);
-    return ok ? converted : text;
+    if (ok)
+        return converted;
+    // Page ids ("M-1--M-4") keep their hyphens; LaTeX's dashes become the
+    // characters, which the writer turns back into them.
+    QString pages = text;
+    pages.replace(QLatin1String("---"), QString(QChar(0x2014)));
+    pages.replace(QLatin1String("--"), QString(QChar(0x2013)));
+    return pages;
 }
 
 QString BibtexParser::Entry::note() const

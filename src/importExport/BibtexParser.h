@@ -85,6 +85,9 @@ public:
     static bool isNameField(const QString &name);
     // Fields whose text is no LaTeX: links, identifiers, dates.
     static bool isVerbatimField(const QString &name);
+    // Verbatim fields in which other writers escape LaTeX's special
+    // characters ("\_" in a link) all the same.
+    static bool isLinkField(const QString &name);
 
 private:
     Token readToken();

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace BibtexTextDecoding {
 
 // The combining mark each accent command puts on its letter.
@@ -51,8 +53,78 @@ QString wordCommand(const QString &command)
             {QStringLiteral("textquoteleft"), QString(QChar(0x2018))},
             {QStringLiteral("textdegree"), QString(QChar(0x00B0))},
             {QStringLiteral("dots"), QString(QChar(0x2026))},
-            {QStringLiteral("textasciitilde"), QStringLiteral("~")}};
+            {QStringLiteral("textasciitilde"), QStringLiteral("~")},
+            {QStringLiteral("textasciicircum"), QStringLiteral("^")},
+            {QStringLiteral("textless"), QStringLiteral("<")},
+            {QStringLiteral("textgreater"), QStringLiteral(">")},
+            {QStringLiteral("textbar"), QStringLiteral("|")}};
     return words.value(command);
+}
+
+// Letters of their own that the command tables lack; TeX drops the spaces
+// after them ("\dh i" is "ði").
+QString letterCommand(const QString &command)
+{
+    static const QHash<QString, QString> letters {
+            {QStringLiteral("dh"), QString(QChar(0x00F0))}, {QStringLiteral("DH"), QString(QChar(0x00D0))},
+            {QStringLiteral("th"), QString(QChar(0x00FE))}, {QStringLiteral("TH"), QString(QChar(0x00DE))},
+            {QStringLiteral("dj"), QString(QChar(0x0111))}, {QStringLiteral("DJ"), QString(QChar(0x0110))},
+            {QStringLiteral("ng"), QString(QChar(0x014B))}, {QStringLiteral("NG"), QString(QChar(0x014A))},
+            {QStringLiteral("o"), QString(QChar(0x00F8))},  {QStringLiteral("O"), QString(QChar(0x00D8))},
+            {QStringLiteral("l"), QString(QChar(0x0142))},  {QStringLiteral("L"), QString(QChar(0x0141))},
+            {QStringLiteral("ss"), QString(QChar(0x00DF))}, {QStringLiteral("ae"), QString(QChar(0x00E6))},
+            {QStringLiteral("AE"), QString(QChar(0x00C6))}, {QStringLiteral("oe"), QString(QChar(0x0153))},
+            {QStringLiteral("OE"), QString(QChar(0x0152))}, {QStringLiteral("aa"), QString(QChar(0x00E5))},
+            {QStringLiteral("AA"), QString(QChar(0x00C5))}};
+    return letters.value(command);
+}
+
+// Commands whose (last) argument is the text and whose other arguments, if
+// any, come first: the command and those go, the text stays.
+int readableCommandSkippedArguments(const QString &command)
+{
+    static const QHash<QString, int> commands {
+            {QStringLiteral("mkbibquote"), 0},    {QStringLiteral("enquote"), 0},
+            {QStringLiteral("mkbibemph"), 0},     {QStringLiteral("mkbibitalic"), 0},
+            {QStringLiteral("mkbibbold"), 0},     {QStringLiteral("textquote"), 0},
+            {QStringLiteral("url"), 0},           {QStringLiteral("nolinkurl"), 0},
+            {QStringLiteral("textsuperscript"), 0}, {QStringLiteral("textsubscript"), 0},
+            {QStringLiteral("NoCaseChange"), 0},  {QStringLiteral("nocase"), 0},
+            {QStringLiteral("href"), 1},          {QStringLiteral("foreignlanguage"), 1},
+            {QStringLiteral("textcolor"), 1},     {QStringLiteral("hyphenation"), 0}};
+    const auto found = commands.constFind(command);
+    return found == commands.constEnd() ? -1 : *found;
+}
+
+// The end of the brace group that opens at `open`, past its closing brace
+// (or the text's end); escaped braces do not count.
+int groupEnd(const QString &text, int open)
+{
+    int depth = 0;
+    for (int i = open; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char('}')) {
+            if (--depth == 0)
+                return i + 1;
+        }
+    }
+    return text.size();
+}
+
+// The next dollar sign at or after `from` that is not escaped, or -1.
+int unescapedDollar(const QString &text, int from)
+{
+    for (int i = from; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (text.at(i) == QLatin1Char('$'))
+            return i;
+    }
+    return -1;
 }
 
 QChar scriptCharacter(QChar c, bool superscript)
@@ -111,18 +183,91 @@ bool isLetter(QChar c)
 
 QString BibtexTextDecoder::removeBraces(const QString &text)
 {
-    if (!text.contains(QLatin1Char('{')) && !text.contains(QLatin1Char('}')))
+    using namespace BibtexTextDecoding;
+    if (!text.contains(QLatin1Char('{')) && !text.contains(QLatin1Char('}'))
+        && !text.contains(QLatin1Char('\\')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const int size = text.size();
+    // Once no closing dollar sign is left, none is looked for again.
+    bool dollarsLeft = true;
+    int i = 0;
+    while (i < size) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < size) {
+            const QChar next = text.at(i + 1);
+            if (next == QLatin1Char('{') || next == QLatin1Char('}') || next == QLatin1Char('$')) {
+                out.append(next);
+                i += 2;
+                continue;
+            }
+            if (!isLetter(next)) {
+                out.append(text.midRef(i, 2));
+                i += 2;
+                continue;
+            }
+            // A command decoding left: it stays whole, with the groups of
+            // its arguments, so that its argument is not glued to it.
+            // The backslash itself is decoded only now: before, it would
+            // read as the start of an escape.
+            if (text.midRef(i + 1, 13) == QLatin1String("textbackslash")
+                && (i + 14 >= size || !isLetter(text.at(i + 14)))) {
+                out.append(QLatin1Char('\\'));
+                i = text.midRef(i + 14, 2) == QLatin1String("{}") ? i + 16 : i + 14;
+                continue;
+            }
+            const int end = commandEnd(text, i);
+            out.append(text.midRef(i, end - i));
+            i = end;
+            continue;
+        }
+        if (c == QLatin1Char('$') && dollarsLeft) {
+            // Maths keeps its braces.
+            const int close = unescapedDollar(text, i + 1);
+            if (close < 0) {
+                dollarsLeft = false;
+                out.append(c);
+                ++i;
+            } else {
+                const QStringRef math = text.midRef(i, close + 1 - i);
+                if (math == QLatin1String("$\\backslash$"))
+                    out.append(QLatin1Char('\\'));
+                else
+                    out.append(math);
+                i = close + 1;
+            }
+            continue;
+        }
+        if (c != QLatin1Char('{') && c != QLatin1Char('}'))
+            out.append(c);
+        ++i;
+    }
+    return out;
+}
+
+int BibtexTextDecoder::commandEnd(const QString &text, int backslash)
+{
+    using namespace BibtexTextDecoding;
+    int end = backslash + 1;
+    while (end < text.size() && isLetter(text.at(end)))
+        ++end;
+    while (end < text.size() && text.at(end) == QLatin1Char('{'))
+        end = groupEnd(text, end);
+    return end;
+}
+
+QString BibtexTextDecoder::unescapeSpecials(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\\')))
         return text;
     QString out;
     out.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < text.size()
-            && (text.at(i + 1) == QLatin1Char('{') || text.at(i + 1) == QLatin1Char('}'))) {
-            out.append(text.at(++i));
-        } else if (c != QLatin1Char('{') && c != QLatin1Char('}')) {
-            out.append(c);
-        }
+        if (text.at(i) == QLatin1Char('\\') && i + 1 < text.size()
+            && QStringLiteral("_%&#$~").contains(text.at(i + 1)))
+            ++i;
+        out.append(text.at(i));
     }
     return out;
 }
@@ -137,19 +282,28 @@ QString BibtexTextDecoder::decode(const QString &text)
     out.reserve(text.size());
     int i = 0;
     const int size = text.size();
+    bool dollarsLeft = true;
     while (i < size) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('$')) {
-            const int close = text.indexOf(QLatin1Char('$'), i + 1);
-            const QString scripts
-                    = close < 0 ? QString() : scriptsOnly(text.mid(i + 1, close - i - 1));
-            if (scripts.isEmpty()) {
+            const int close = dollarsLeft ? unescapedDollar(text, i + 1) : -1;
+            if (close < 0) {
+                dollarsLeft = false;
                 out.append(c);
                 ++i;
-            } else {
-                out.append(scripts);
-                i = close + 1;
+                continue;
             }
+            const QString math = text.mid(i + 1, close - i - 1);
+            QString decoded = scriptsOnly(math);
+            // "$\backslash$" and the like: one symbol the tables know.
+            if (decoded.isEmpty() && math.startsWith(QLatin1Char('\\')) && math.size() > 1) {
+                const QString name = math.mid(1);
+                if (std::all_of(name.cbegin(), name.cend(), isLetter))
+                    decoded = wordCommand(name);
+            }
+            // Other maths stays as written, its braces and commands with it.
+            out.append(decoded.isEmpty() ? text.midRef(i, close + 1 - i) : QStringRef(&decoded));
+            i = close + 1;
             continue;
         }
         if (c != QLatin1Char('\\') || i + 1 >= size) {
@@ -173,8 +327,26 @@ QString BibtexTextDecoder::decode(const QString &text)
         }
         const QString command = text.mid(i + 1, end - i - 1);
 
-        if (command.size() == 1 && QStringLiteral("&%$#_").contains(command.at(0))) {
+        if (command.size() == 1 && QStringLiteral("&%#_").contains(command.at(0))) {
             out.append(command);
+            i = end;
+            continue;
+        }
+        // Escaped braces and dollar signs stay escaped until the protective
+        // braces and the maths are told apart (removeBraces).
+        if (command.size() == 1 && QStringLiteral("{}$\\").contains(command.at(0))) {
+            out.append(text.midRef(i, end - i));
+            i = end;
+            continue;
+        }
+        // Spacing commands: a thin space ("P.\,G.") or a control space is a
+        // space; a discretionary hyphen or italic correction is nothing.
+        if (command.size() == 1 && QStringLiteral(", ;:").contains(command.at(0))) {
+            out.append(QLatin1Char(' '));
+            i = end;
+            continue;
+        }
+        if (command.size() == 1 && QStringLiteral("-/@").contains(command.at(0))) {
             i = end;
             continue;
         }
@@ -193,6 +365,13 @@ QString BibtexTextDecoder::decode(const QString &text)
                 braced = true;
                 ++pos;
             }
+            if (braced && pos < size && text.at(pos) == QLatin1Char('}')
+                && (command == QLatin1String("~") || command == QLatin1String("^"))) {
+                // "\~{}" is the tilde itself.
+                out.append(command);
+                i = pos + 1;
+                continue;
+            }
             QChar base;
             if (pos + 1 < size && text.at(pos) == QLatin1Char('\\')
                 && (text.at(pos + 1) == QLatin1Char('i') || text.at(pos + 1) == QLatin1Char('j'))
@@ -205,15 +384,17 @@ QString BibtexTextDecoder::decode(const QString &text)
                 base = text.at(pos);
                 ++pos;
             }
-            // Only a letter that has an accented form of its own: in a
-            // quoted value \"h is an escaped quote before an h.
+            // Only a letter that has an accented form of its own, unless the
+            // letter is braced ("\k{C}"): in a quoted value \"h is an
+            // escaped quote before an h.
             const QString accented = base.isNull()
                     ? QString()
                     : (QString(base) + mark).normalized(QString::NormalizationForm_C);
             const bool umlautOfVowel = command != QLatin1String("\"")
                     || QStringLiteral("aeiouyAEIOUY").contains(base);
-            if (accented.size() == 1 && umlautOfVowel
-                && (!braced || (pos < size && text.at(pos) == QLatin1Char('}')))) {
+            const bool closedBrace = pos < size && text.at(pos) == QLatin1Char('}');
+            if (!base.isNull()
+                && (braced ? closedBrace : accented.size() == 1 && umlautOfVowel)) {
                 if (braced)
                     ++pos;
                 out.append(accented);
@@ -242,6 +423,33 @@ QString BibtexTextDecoder::decode(const QString &text)
             if (i + 1 < size && text.at(i) == QLatin1Char('{')
                 && text.at(i + 1) == QLatin1Char('}'))
                 i += 2;
+            continue;
+        }
+
+        const QString letter = letterCommand(command);
+        if (!letter.isEmpty()) {
+            out.append(letter);
+            i = end;
+            if (i + 1 < size && text.at(i) == QLatin1Char('{')
+                && text.at(i + 1) == QLatin1Char('}'))
+                i += 2;
+            else
+                while (i < size && text.at(i) == QLatin1Char(' '))
+                    ++i;
+            continue;
+        }
+
+        const int skipped = readableCommandSkippedArguments(command);
+        if (skipped >= 0) {
+            i = end;
+            for (int argument = 0; argument < skipped; ++argument) {
+                while (i < size && text.at(i) == QLatin1Char(' '))
+                    ++i;
+                if (i < size && text.at(i) == QLatin1Char('{'))
+                    i = groupEnd(text, i);
+            }
+            while (i < size && text.at(i) == QLatin1Char(' '))
+                ++i;
             continue;
         }
 

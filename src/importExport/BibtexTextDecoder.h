@@ -12,6 +12,14 @@ public:
     // Braces stay: they still group the words of names. Unknown commands
     // stay as they are.
     static QString decode(const QString &text);
-    // Drops every brace but the escaped ones, which become plain braces.
+    // Drops the braces that protect text; escaped braces and dollar signs
+    // become plain ones. Maths and the commands decode leaves stay as
+    // written, braces and all, so no command is glued to its argument.
     static QString removeBraces(const QString &text);
+    // "\_", "\%", "\&", "\#", "\$" and "\~" as the plain characters: for
+    // links and identifiers, whose other characters are taken as written.
+    static QString unescapeSpecials(const QString &text);
+    // Past the command whose backslash is at `backslash` and the brace
+    // groups of its arguments.
+    static int commandEnd(const QString &text, int backslash);
 };

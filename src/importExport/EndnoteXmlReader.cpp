@@ -292,11 +292,10 @@ void EndnoteXmlReader::readRecord(const Document::Pointer &document)
         document->setTags(splitTags(elementText()));
         break;
     case E::Notes:
-        // Notes are plain text: escaped, so nothing in them is read as markup.
         document->setFieldValue(
                 DocumentEnums::NoteField,
                 appendedNote(document->fieldValue<QString>(DocumentEnums::NoteField),
-                             NoteFormatter::fromPlainText(elementText())));
+                             NoteFormatter::fromImportedText(elementText())));
         break;
     case E::Language:
         setText(DocumentEnums::LanguageField);

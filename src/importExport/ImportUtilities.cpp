@@ -13,7 +13,13 @@ QList<QPair<int, int>> ImportUtilities::extractPageRanges(const QString &text, b
     if (ok)
         *ok = true;
     QList<QPair<int, int>> ranges;
-    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    // En and em dashes between pages are the range's hyphen.
+    QString hyphenated = text;
+    for (QChar &c : hyphenated) {
+        if (c.unicode() >= 0x2010 && c.unicode() <= 0x2015)
+            c = QLatin1Char('-');
+    }
+    const QStringList parts = hyphenated.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         bool converted = true;
         bool partOk = true;

@@ -323,18 +323,34 @@ void LatexCommandParser::addStandardMappings(EscapeSpecialChars mode)
     addMappings(standardCommands, ParserStates(TextMode) | MathMode);
     addMappings(mathCommands, MathMode);
 
+    // Without an open library no mode loads the special characters.
+    const int stored = libraryEscapeSetting();
+    if (stored < 0)
+        return;
+    if (mode == AlwaysEscape || (mode != NeverEscape && stored > 0)) {
+        addMappings(specialCharacters, ParserStates(TextMode) | MathMode);
+        addMappings(specialCharacters_MathMode, MathMode);
+    }
+}
+
+int LatexCommandParser::libraryEscapeSetting()
+{
     // The setting is read by name from the library itself: a key never
     // stored there counts as false, whatever the registry's default.
     const QSharedPointer<DataStore> store = IDatabaseService::instance()->dataStore();
     auto *localStore = qobject_cast<LocalDataStore *>(store.data());
     if (!localStore || !localStore->settingStore())
-        return;
-    const QVariant escape = localStore->settingStore()->value(
-            Settings::keyName(Settings::Bibtex_EscapeSpecialChars), QVariant());
-    if (mode == AlwaysEscape || (mode != NeverEscape && escape.toBool())) {
-        addMappings(specialCharacters, ParserStates(TextMode) | MathMode);
-        addMappings(specialCharacters_MathMode, MathMode);
-    }
+        return -1;
+    return localStore->settingStore()
+                    ->value(Settings::keyName(Settings::Bibtex_EscapeSpecialChars), QVariant())
+                    .toBool()
+            ? 1
+            : 0;
+}
+
+bool LatexCommandParser::libraryEscapesSpecialChars()
+{
+    return libraryEscapeSetting() > 0;
 }
 
 void LatexCommandParser::addMappings(const Mapping *mappings, ParserStates states)
@@ -566,7 +582,6 @@ QString LatexCommandParser::encode(const QString &input) const
             out += QLatin1String("{\\") + latex + QLatin1Char('}');
         }
     }
-    out.replace(QChar(0x2019), QLatin1Char('\''));
     return out;
 }
 

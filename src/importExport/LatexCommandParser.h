@@ -45,6 +45,9 @@ public:
     LatexCommandParser();
 
     void addStandardMappings(EscapeSpecialChars mode);
+    // The open library's "escape special characters" setting; false without
+    // a library or a stored value.
+    static bool libraryEscapesSpecialChars();
     void addMappings(const Mapping *mappings, ParserStates states);
     void addMapping(const QString &latex, const QString &unicode, ParserStates states);
 
@@ -69,6 +72,8 @@ public:
     static bool isSpecialChar(QChar c);
 
 private:
+    // -1 without an open library, else 1 when the setting is stored as true.
+    static int libraryEscapeSetting();
     void readCommandAt(const QString &text, int *position, QString *command, bool *eatSpace,
                        int depth) const;
     // Appends the expansion of the command at *position (in text) to out.

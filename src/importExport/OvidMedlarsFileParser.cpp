@@ -1,6 +1,8 @@
 #include "importExport/OvidMedlarsFileParser.h"
 
+#include <QHash>
 #include <QRegExp>
+#include <QStringList>
 
 #include "importExport/RisTextStream.h"
 
@@ -15,9 +17,214 @@ bool OvidMedlarsFileParser::isValidTagName(const QString &tag) const
 
 bool OvidMedlarsFileParser::startsRecord(const QString &line) const
 {
-    // "<1>" or, as most exports number them, "<1. >".
+    return isRecordNumberLine(line);
+}
+
+bool OvidMedlarsFileParser::isRecordNumberLine(const QString &line)
+{
+    // "<1>" or, as most exports number them, "<1. >"; files whose lines all
+    // start with a space indent them too.
+    int start = 0;
+    while (start < line.size() && line.at(start).isSpace())
+        ++start;
+    const QString trimmed = line.mid(start);
+    if (trimmed.size() < 3 || trimmed.at(0) != QLatin1Char('<')
+        || trimmed.at(trimmed.size() - 1) != QLatin1Char('>'))
+        return false;
     static const QRegExp number(QStringLiteral("<[0-9]+(\\. ?)?>"));
-    return QRegExp(number).exactMatch(line);
+    return QRegExp(number).exactMatch(trimmed);
+}
+
+namespace OvidMedlarsLayout {
+
+int indentOf(const QString &line)
+{
+    int indent = 0;
+    while (indent < line.size() && line.at(indent).isSpace())
+        ++indent;
+    return indent;
+}
+
+// A tag line once its indent is gone: "TI  - x", "TI - x" or "TI  -".
+bool isTagLine(const QStringRef &line)
+{
+    int end = 0;
+    while (end < line.size() && end < 4
+           && ((line.at(end) >= QLatin1Char('A') && line.at(end) <= QLatin1Char('Z'))
+               || (line.at(end) >= QLatin1Char('0') && line.at(end) <= QLatin1Char('9'))))
+        ++end;
+    if (end < 2)
+        return false;
+    int spaces = 0;
+    while (end + spaces < line.size() && line.at(end + spaces) == QLatin1Char(' '))
+        ++spaces;
+    const int dash = end + spaces;
+    return spaces >= 1 && spaces <= 2 && dash < line.size() && line.at(dash) == QLatin1Char('-')
+            && (dash + 1 == line.size() || line.at(dash + 1) == QLatin1Char(' '));
+}
+
+// The tag of a field label of the labelled layout; empty for labels whose
+// values are not read.
+QString tagOfLabel(const QString &label)
+{
+    static const QHash<QString, QString> tags {
+            {QStringLiteral("unique identifier"), QStringLiteral("UI")},
+            {QStringLiteral("accession number"), QStringLiteral("UI")},
+            {QStringLiteral("status"), QStringLiteral("ST")},
+            {QStringLiteral("authors"), QStringLiteral("AU")},
+            {QStringLiteral("author"), QStringLiteral("AU")},
+            {QStringLiteral("authors full name"), QStringLiteral("FA")},
+            {QStringLiteral("editors"), QStringLiteral("ED")},
+            {QStringLiteral("editor"), QStringLiteral("ED")},
+            {QStringLiteral("institution"), QStringLiteral("IN")},
+            {QStringLiteral("title"), QStringLiteral("TI")},
+            {QStringLiteral("source"), QStringLiteral("SO")},
+            {QStringLiteral("journal name"), QStringLiteral("NJ")},
+            {QStringLiteral("abstract"), QStringLiteral("AB")},
+            {QStringLiteral("digital object identifier"), QStringLiteral("DO")},
+            {QStringLiteral("doi"), QStringLiteral("DO")},
+            {QStringLiteral("electronic issn"), QStringLiteral("ES")},
+            {QStringLiteral("linking issn"), QStringLiteral("IL")},
+            {QStringLiteral("issn"), QStringLiteral("IL")},
+            {QStringLiteral("country of publication"), QStringLiteral("CP")},
+            {QStringLiteral("language"), QStringLiteral("LG")},
+            {QStringLiteral("publication type"), QStringLiteral("PT")},
+            {QStringLiteral("year of publication"), QStringLiteral("YR")},
+            {QStringLiteral("date of publication"), QStringLiteral("DP")},
+            {QStringLiteral("url"), QStringLiteral("UR")},
+            {QStringLiteral("link to the ovid full text or citation"), QStringLiteral("XL")}};
+    QString key = label.trimmed().toLower();
+    if (key.endsWith(QLatin1Char(':')))
+        key.chop(1);
+    return tags.value(key);
+}
+
+// Fields whose value lines are a value each (one person a line).
+bool isListTag(const QString &tag)
+{
+    return tag == QLatin1String("AU") || tag == QLatin1String("FA") || tag == QLatin1String("ED")
+            || tag == QLatin1String("UR");
+}
+
+} // namespace OvidMedlarsLayout
+
+bool OvidMedlarsFileParser::needsTaggedLayout(const QByteArray &bytes)
+{
+    const auto isTagCharacter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    const int size = bytes.size();
+    const char *data = bytes.constData();
+    bool afterNumber = false;
+    int start = 0;
+    while (start < size) {
+        int end = start;
+        while (end < size && data[end] != '\n')
+            ++end;
+        int lineEnd = end;
+        if (lineEnd > start && data[lineEnd - 1] == '\r')
+            --lineEnd;
+        int indent = start;
+        while (indent < lineEnd && (data[indent] == ' ' || data[indent] == '\t'))
+            ++indent;
+        if (indent < lineEnd) {
+            int tag = indent;
+            while (tag < lineEnd && tag - indent < 4 && isTagCharacter(data[tag]))
+                ++tag;
+            int spaces = tag;
+            while (spaces < lineEnd && data[spaces] == ' ')
+                ++spaces;
+            const bool tagLine = tag - indent >= 2 && spaces - tag >= 1 && spaces - tag <= 2
+                    && spaces < lineEnd && data[spaces] == '-';
+            const bool numberLine = data[indent] == '<' && indent + 1 < lineEnd
+                    && data[indent + 1] >= '0' && data[indent + 1] <= '9';
+            // Indented numbers or tags, single-space tags, or a record that
+            // opens with something other than a tag (a field label).
+            if ((indent > start && (numberLine || (tagLine && afterNumber)))
+                || (tagLine && spaces - tag == 1) || (afterNumber && !tagLine && !numberLine))
+                return true;
+            afterNumber = numberLine;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+QString OvidMedlarsFileParser::taggedLayout(const QString &text)
+{
+    using namespace OvidMedlarsLayout;
+    QString unified = text;
+    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = unified.split(QLatin1Char('\n'));
+    const int count = lines.size();
+    int i = 0;
+    while (i < count) {
+        if (!isRecordNumberLine(lines.at(i))) {
+            ++i;
+            continue;
+        }
+        // The record runs to the next number line.
+        int end = i + 1;
+        while (end < count && !isRecordNumberLine(lines.at(end)))
+            ++end;
+        int first = i + 1;
+        while (first < end && lines.at(first).trimmed().isEmpty())
+            ++first;
+        if (first < end) {
+            const int indent = indentOf(lines.at(first));
+            int second = first + 1;
+            while (second < end && lines.at(second).trimmed().isEmpty())
+                ++second;
+            const bool tagged = isTagLine(lines.at(first).midRef(indent));
+            if (tagged) {
+                for (int line = first; line < end; ++line) {
+                    QString &current = lines[line];
+                    if (indentOf(current) != indent || !isTagLine(current.midRef(indent)))
+                        continue;
+                    current.remove(0, indent);
+                    // "TI - x" as "TI  - x".
+                    const int dash = current.indexOf(QLatin1Char('-'));
+                    if (dash > 0 && current.at(dash - 2) != QLatin1Char(' '))
+                        current.insert(dash, QLatin1Char(' '));
+                }
+            } else if (second < end && indentOf(lines.at(second)) > indent) {
+                // The labelled layout: labels at the record's indent, their
+                // values deeper. Label lines become blank lines, which the
+                // reader takes as part of the field before.
+                QString tag;
+                bool firstValue = true;
+                for (int line = first; line < end; ++line) {
+                    QString &current = lines[line];
+                    const QString trimmed = current.trimmed();
+                    if (trimmed.isEmpty())
+                        continue;
+                    if (indentOf(current) <= indent) {
+                        tag = tagOfLabel(trimmed);
+                        firstValue = true;
+                        current.clear();
+                    } else if (tag.isEmpty()) {
+                        current.clear();
+                    } else if (firstValue || isListTag(tag)) {
+                        current = tag + QLatin1String("  - ") + trimmed;
+                        firstValue = false;
+                    } else {
+                        current = QLatin1String("      ") + trimmed;
+                    }
+                }
+            }
+        }
+        i = end;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool OvidMedlarsFileParser::nextLineIsField(RisTextStream *stream) const
+{
+    const int start = stream->pos();
+    const QString line = stream->readLine();
+    stream->seek(start);
+    const QString tag = parseTag(line);
+    return !tag.isEmpty() && isValidTagName(tag);
 }
 
 RisFileParser::Entry OvidMedlarsFileParser::parseEntry(RisTextStream *stream) const
@@ -33,10 +240,20 @@ RisFileParser::Entry OvidMedlarsFileParser::parseEntry(RisTextStream *stream) co
         return entry;
 
     while (!stream->atEnd()) {
+        // Blank lines inside a record end no field and no record: only the
+        // next number line does.
+        stream->skipWhiteSpace();
         // A record whose last field runs straight into the next number line
         // ends there, so the next record stays a document of its own.
-        if (!entry.isEmpty() && stream->peekChar() == QLatin1Char('<'))
+        if (stream->atEnd() || (!entry.isEmpty() && stream->peekChar() == QLatin1Char('<')))
             break;
+        if (!entry.isEmpty() && !nextLineIsField(stream)) {
+            // Text after a blank line that is no field: skipped up to the
+            // next field or record.
+            stream->readLine();
+            stream->clearBuffer();
+            continue;
+        }
         const QPair<QString, QString> field = parseField(stream, StopAtEmptyLine);
         if (field.first.isEmpty())
             break;

@@ -12,6 +12,22 @@ public:
     Entry parseEntry(RisTextStream *stream) const override;
     bool isValidTagName(const QString &tag) const override;
 
+    // The text of an Ovid file in the tagged layout this reader takes, line
+    // for line (so warnings keep their line numbers): records of the
+    // labelled layout ("Title" on a line of its own, its value indented
+    // below) get tags, tag lines lose the indent of files whose lines all
+    // start with a space, and single-space tags ("TI - ") get two.
+    static QString taggedLayout(const QString &text);
+    // Whether the file holds anything taggedLayout changes; a quick look
+    // at the bytes, so files in the tagged layout are read at once.
+    static bool needsTaggedLayout(const QByteArray &bytes);
+    // Whether the line is a record number such as "<1>" or "<1. >".
+    static bool isRecordNumberLine(const QString &line);
+
 protected:
     bool startsRecord(const QString &line) const override;
+
+private:
+    // Whether the line ahead is a field's tag line; does not move.
+    bool nextLineIsField(RisTextStream *stream) const;
 };

@@ -1,27 +1,17 @@
 #include "importExport/OvidMedlarsImportPlugin.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QLocale>
 #include <QObject>
 #include <QRegExp>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include "importExport/OvidMedlarsFileParser.h"
 #include "importExport/RisTextStream.h"
 #include "importExport/RisImportPlugin.h"
-
-namespace OvidMedlarsImport {
-
-// The DOI resolver whose links carry a document's DOI as their path.
-const char doiResolverPrefix[] = "https://doi.org/";
-const char doiResolverHost[] = "doi.org";
-
-QString doiFromResolverUrl(const QUrl &url)
-{
-    return url.path(QUrl::FullyDecoded).mid(1);
-}
-
-} // namespace OvidMedlarsImport
 
 OvidMedlarsImportPlugin::OvidMedlarsImportPlugin()
     : ImportPlugin(QStringLiteral("ovid-medlars"))
@@ -39,8 +29,12 @@ int OvidMedlarsImportPlugin::steps() const
 bool OvidMedlarsImportPlugin::canImportFrom(QIODevice *device) const
 {
     // Exports often open with a header of the search; a record-number line
-    // followed by a tag line tells the format wherever the first one is.
-    static const QRegExp recordStart(QStringLiteral("(^|\n)<[0-9]+(\\. ?)?>\r?\n[A-Z0-9]{2}  -"));
+    // followed by a tag line (two spaces or one before the hyphen) or by a
+    // field label with its value indented below tells the format wherever
+    // the first one is. Whole files may be indented by a space.
+    static const QRegExp recordStart(QStringLiteral(
+            "(^|\n)[ \t]*<[0-9]+(\\. ?)?>[ \t]*\r?\n([ \t]*\r?\n)*"
+            "([ \t]*[A-Z0-9]{2,4} {1,2}-( |\r?\n)|([ \t]*)[A-Z][A-Za-z ]+:?\r?\n\\6[ \t]+\\S)"));
     const QString head = leadingText(device, 2000);
     return head.contains(QRegExp(QStringLiteral("^<[0-9]+>"))) || head.contains(recordStart);
 }
@@ -48,15 +42,82 @@ bool OvidMedlarsImportPlugin::canImportFrom(QIODevice *device) const
 QList<Document::Pointer> OvidMedlarsImportPlugin::importDocuments(ImportJob::Pointer job,
                                                                   QIODevice *device)
 {
-    return importTaggedLineEntries<OvidMedlarsFileParser>(
-            job, device,
-            [this](const RisFileParser::Entry &entry) { return convertEntryToDocument(entry); });
+    // The files are the results of one search: small enough to hold.
+    QByteArray bytes = device->readAll();
+    OvidMedlarsFileParser parser(job);
+    const bool relaid = OvidMedlarsFileParser::needsTaggedLayout(bytes);
+    if (relaid) {
+        // Ovid writes several layouts; the others are brought to the tagged
+        // one first, line for line.
+        QBuffer source(&bytes);
+        source.open(QIODevice::ReadOnly);
+        RisTextStream sourceStream(&source);
+        parser.reportEncoding(sourceStream);
+        QString text;
+        while (!sourceStream.atEnd()) {
+            text += sourceStream.readLine();
+            text += QLatin1Char('\n');
+            sourceStream.clearBuffer();
+        }
+        bytes = OvidMedlarsFileParser::taggedLayout(text).toUtf8();
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    RisTextStream stream(&buffer);
+    if (!relaid)
+        parser.reportEncoding(stream);
+    QList<Document::Pointer> documents;
+    while (!stream.atEnd()) {
+        const RisFileParser::Entry entry = parser.parseEntry(&stream);
+        if (!entry.isEmpty())
+            documents.append(convertEntryToDocument(entry));
+    }
+    return documents;
+}
+
+QStringList OvidMedlarsImportPlugin::namesWithoutMarkers(const QStringList &names)
+{
+    // Affiliation markers ("Zhang, Weijia 1,2,+") and degrees ("Peterson
+    // FACSM", "Lee, Ann PhD") at a name's end are no part of it. Short runs
+    // of capitals stay: in this format they are the initials ("Smith MD").
+    static const QRegularExpression marker(
+            QStringLiteral("^[0-9,+*#\u2020\u2021\u00a7a-z]*[0-9,+*#\u2020\u2021\u00a7]$"));
+    static const QSet<QString> degrees {
+            QStringLiteral("PhD"),   QStringLiteral("Ph.D."),  QStringLiteral("MSc"),
+            QStringLiteral("BSc"),   QStringLiteral("DPhil"),  QStringLiteral("PharmD"),
+            QStringLiteral("MBChB"), QStringLiteral("MPhil"),  QStringLiteral("DrPH"),
+            QStringLiteral("ScD"),   QStringLiteral("EdD"),    QStringLiteral("PsyD"),
+            QStringLiteral("MBBCh"), QStringLiteral("M.D."),   QStringLiteral("FACSM"),
+            QStringLiteral("FACS"),  QStringLiteral("FRCS"),   QStringLiteral("FRCP"),
+            QStringLiteral("FRCPC"), QStringLiteral("FACC"),   QStringLiteral("FACP"),
+            QStringLiteral("FAHA"),  QStringLiteral("FRACP"),  QStringLiteral("FRCSC"),
+            QStringLiteral("MRCP"),  QStringLiteral("MBBS"),   QStringLiteral("FACOG"),
+            QStringLiteral("FAAP"),  QStringLiteral("FACEP"),  QStringLiteral("FAAOS"),
+            QStringLiteral("FESC"),  QStringLiteral("FCCP"),   QStringLiteral("FASN"),
+            QStringLiteral("FRANZCP"), QStringLiteral("FAANS"), QStringLiteral("MRCPsych")};
+    QStringList cleaned;
+    cleaned.reserve(names.size());
+    for (const QString &name : names) {
+        QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        while (words.size() > 1) {
+            QString last = words.last();
+            if (last.endsWith(QLatin1Char(',')) && !marker.match(last).hasMatch())
+                last.chop(1);
+            if (!marker.match(last).hasMatch() && !degrees.contains(last))
+                break;
+            words.removeLast();
+            // The comma before a dropped degree ("Lee, Ann, PhD").
+            if (words.last().endsWith(QLatin1Char(',')))
+                words.last().chop(1);
+        }
+        cleaned.append(words.join(QLatin1Char(' ')));
+    }
+    return cleaned;
 }
 
 Document::Pointer
 OvidMedlarsImportPlugin::convertEntryToDocument(const RisFileParser::Entry &entry) const
 {
-    using namespace OvidMedlarsImport;
     const auto parsePeople = &RisImportPlugin::parsePeople;
     Document::Pointer document = Document::create();
     document->setFieldValue(DocumentEnums::ImporterField,
@@ -69,21 +130,20 @@ OvidMedlarsImportPlugin::convertEntryToDocument(const RisFileParser::Entry &entr
         if (ok)
             document->setFieldValue(DocumentEnums::PmidField, pmid);
     }
-    QList<QStringList> authors = parsePeople(entry.fieldValues(QStringLiteral("FA")));
+    QList<QStringList> authors = parsePeople(namesWithoutMarkers(entry.fieldValues(QStringLiteral("FA"))));
     if (authors.isEmpty())
-        authors = parsePeople(entry.fieldValues(QStringLiteral("AU")));
+        authors = parsePeople(namesWithoutMarkers(entry.fieldValues(QStringLiteral("AU"))));
     document->setFieldValue(DocumentEnums::AuthorsField, authors);
     document->setFieldValue(DocumentEnums::EditorsField,
-                            parsePeople(entry.fieldValues(QStringLiteral("ED"))));
+                            parsePeople(namesWithoutMarkers(entry.fieldValues(QStringLiteral("ED")))));
     document->setFieldValue(DocumentEnums::InstitutionField, first("IN"));
     document->setFieldValue(DocumentEnums::TitleField, first("TI"));
     document->setFieldValue(DocumentEnums::PublicationField, first("NJ"));
     document->setFieldValue(DocumentEnums::AbstractField, first("AB"));
 
-    QString doi = first("DO");
-    if (doi.contains(QLatin1String(doiResolverPrefix), Qt::CaseInsensitive))
-        doi = doiFromResolverUrl(QUrl(doi, QUrl::TolerantMode));
-    document->setFieldValue(DocumentEnums::DoiField, doi);
+    // The record brings "doi:" and resolver links to one form itself.
+    const QString doi = first("DO");
+    document->setFieldValue(DocumentEnums::DoiField, doi.isEmpty() ? first("DI") : doi);
 
     document->setFieldValue(DocumentEnums::IssnField, first("ES"));
     if (document->fieldValue<QString>(DocumentEnums::IssnField).isEmpty())
@@ -98,8 +158,16 @@ OvidMedlarsImportPlugin::convertEntryToDocument(const RisFileParser::Entry &entr
     } else {
         bool ok = false;
         const int year = first("YR").toInt(&ok);
-        if (ok)
+        if (ok) {
             document->setFieldValue(DocumentEnums::YearField, year);
+        } else {
+            // Some exports give the year only in the source:
+            // "June 2015;58(6):688-696" or "58(6):688-696, 2015 Jun.".
+            static const QRegularExpression yearInSource(QStringLiteral("\\b(1[5-9]|20)[0-9]{2}\\b"));
+            const QRegularExpressionMatch match = yearInSource.match(first("SO"));
+            if (match.hasMatch())
+                document->setFieldValue(DocumentEnums::YearField, match.captured(0).toInt());
+        }
     }
 
     const QString publicationType = first("PT");
@@ -123,9 +191,9 @@ OvidMedlarsImportPlugin::convertEntryToDocument(const RisFileParser::Entry &entr
         urls.append(QUrl(value, QUrl::TolerantMode));
 
     for (const QUrl &url : qAsConst(urls)) {
-        if (url.host() == QLatin1String(doiResolverHost)
+        if (url.host().endsWith(QLatin1String("doi.org"))
             && document->fieldValue<QString>(DocumentEnums::DoiField).isEmpty())
-            document->setFieldValue(DocumentEnums::DoiField, doiFromResolverUrl(url));
+            document->setFieldValue(DocumentEnums::DoiField, url.toString());
     }
     if (!urls.isEmpty())
         document->setUrls(urls);

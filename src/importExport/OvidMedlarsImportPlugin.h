@@ -18,4 +18,7 @@ public:
     bool canImportFrom(QIODevice *device) const override;
 
     Document::Pointer convertEntryToDocument(const RisFileParser::Entry &entry) const;
+    // The names without the affiliation markers and degrees some exports
+    // put after them.
+    static QStringList namesWithoutMarkers(const QStringList &names);
 };

@@ -57,6 +57,11 @@ QString RisExportPlugin::formatName(const QStringList &name)
 QPair<QString, QString> RisExportPlugin::formatPages(const QString &pages)
 {
     const QString cleaned = ExportUtilities::cleanPageRange(pages);
+    // A dash kept between page ids that hold hyphens ends the first.
+    static const QRegularExpression dash(QStringLiteral("[\\x{2010}-\\x{2015}]"));
+    const int dashAt = cleaned.indexOf(dash);
+    if (dashAt > 0 && dashAt < cleaned.size() - 1)
+        return {cleaned.left(dashAt), cleaned.mid(dashAt + 1)};
     const int hyphen = cleaned.indexOf(QLatin1Char('-'));
     if (hyphen < 0 || hyphen == cleaned.size() - 1)
         return {cleaned, cleaned};
@@ -127,7 +132,7 @@ void RisExportPlugin::writeDocument(const Document::Pointer &document)
             writeField(QStringLiteral("L1"), file.localFile().toString());
     }
     writeField(QStringLiteral("N1"),
-               NoteFormatter::noteToPlainText(text(DocumentEnums::NoteField)));
+               NoteFormatter::toExportText(text(DocumentEnums::NoteField)));
     writeField(QStringLiteral("N2"), text(DocumentEnums::AbstractField));
     m_stream << QLatin1String("ER  - \n");
 }

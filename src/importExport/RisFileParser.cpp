@@ -193,8 +193,12 @@ RisFileParser::Entry RisFileParser::parseEntry(RisTextStream *stream) const
     stream->skipWhiteSpace();
     Entry entry;
     QString tag;
+    bool typed = false;
+    const int firstLine = stream->lineNumber();
     while (tag != QLatin1String("ER") && !stream->atEnd()) {
-        if (!entry.isEmpty() && startsNextRecord(stream)) {
+        // Lines some writers put between "ER" and the next "TY" (a journal
+        // name, say) join the record that follows rather than make one.
+        if (typed && startsNextRecord(stream)) {
             // Without its "ER" line a record would swallow the next one.
             addWarning(QCoreApplication::translate(
                                "RisFileParser",
@@ -206,11 +210,22 @@ RisFileParser::Entry RisFileParser::parseEntry(RisTextStream *stream) const
         tag = field.first;
         if (tag.isEmpty())
             continue;
-        if (entry.isEmpty() && tag != QLatin1String("TY"))
+        if (tag == QLatin1String("TY"))
+            typed = true;
+        else if (entry.isEmpty())
             LOG << "RIS entries should begin with a 'TY' tag";
         if (stream->atEnd() && tag != QLatin1String("ER"))
             LOG << "RIS entries should end with an 'ER' tag";
         entry.insert(tag, field.second);
+    }
+    if (!typed && tag != QLatin1String("ER") && !entry.isEmpty()) {
+        // Stray lines after the last record: no record of their own.
+        addWarning(QCoreApplication::translate(
+                           "RisFileParser",
+                           "Lines %1 to %2 belong to no RIS record and were skipped.")
+                           .arg(firstLine)
+                           .arg(stream->lineNumber()));
+        return Entry();
     }
     return entry;
 }

@@ -293,9 +293,10 @@ void RisImportPlugin::convertYearNotesAbstractFields(const RisFileParser::Entry 
 
     QStringList notes = entry.fieldValues(QStringLiteral("N1"));
     notes.append(entry.fieldValues(QStringLiteral("RN")));
-    // Notes are plain text: escaped, so nothing in them is read as markup.
-    document->setFieldValue(DocumentEnums::NoteField,
-                            NoteFormatter::fromPlainText(notes.join(QLatin1String("\n\n"))));
+    // Each note is HTML or plain text of its own.
+    for (QString &note : notes)
+        note = NoteFormatter::fromImportedText(note);
+    document->setFieldValue(DocumentEnums::NoteField, notes.join(QLatin1String("<br/><br/>")));
     RisImportPluginTables::setFirst(entry, document, DocumentEnums::AbstractField, "N2");
 }
 
@@ -331,8 +332,14 @@ void RisImportPlugin::convertPeriodicalFields(const RisFileParser::Entry &entry,
     const QString end = entry.firstValue(QStringLiteral("EP")).trimmed();
     QString pages;
     // Writers put a single page or article number in both tags.
+    // Page ids that hold hyphens themselves ("M-1") are joined by a dash,
+    // which keeps the range's ends apart.
     if (!start.isEmpty() && !end.isEmpty() && start != end)
-        pages = start + QLatin1Char('-') + end;
+        pages = start
+                + (start.contains(QLatin1Char('-')) || end.contains(QLatin1Char('-'))
+                           ? QChar(0x2013)
+                           : QChar(QLatin1Char('-')))
+                + end;
     else
         pages = start.isEmpty() ? end : start;
     if (!pages.isEmpty())
@@ -453,16 +460,8 @@ void RisImportPlugin::convertNonStandardFields(const RisFileParser::Entry &entry
 
 void RisImportPlugin::convertDoiField(const RisFileParser::Entry &entry, Document::Pointer document)
 {
-    QString doi = entry.firstValue(QStringLiteral("DO")).trimmed();
-    // Some writers give the DOI as a link to its resolver.
-    static const QRegExp resolverLink(QStringLiteral("^https?://(dx\\.)?doi\\.org/(10\\..+)$"),
-                                      Qt::CaseInsensitive);
-    if (doi.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
-        QRegExp link(resolverLink);
-        if (link.exactMatch(doi))
-            doi = QUrl::fromPercentEncoding(link.cap(2).toUtf8());
-    }
-    document->setFieldValue(DocumentEnums::DoiField, doi);
+    // The record brings "doi:" and resolver links to one form itself.
+    document->setFieldValue(DocumentEnums::DoiField, entry.firstValue(QStringLiteral("DO")));
 }
 
 void RisImportPlugin::convertAbstractField(const RisFileParser::Entry &entry,

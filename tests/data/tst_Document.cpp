@@ -184,6 +184,9 @@ void DocumentTest::createWithValuesAppliesThemInTurn_data()
                                    QVariant::fromValue(DocumentEnums::PublishedDocument)),
                              entry(DocumentEnums::TypeField,
                                    QVariant::fromValue(DocumentEnums::Book))};
+    QTest::newRow("a DOI as a resolver link")
+            << QVariantList {entry(DocumentEnums::DoiField,
+                                   QStringLiteral("http://dx.doi.org/10.1000/xyz"))};
     QTest::newRow("zero and unset values are not stored")
             << QVariantList {entry(DocumentEnums::DayField, 0),
                              entry(DocumentEnums::AddedField, QDateTime())};
@@ -326,6 +329,17 @@ void DocumentTest::setFieldValue_data()
             << QStringList {QStringLiteral("about PrivacyField PublishedDocument"),
                             QStringLiteral("modified PrivacyField NormalDocument")}
             << QVariant::fromValue(DocumentEnums::NormalDocument);
+    // Every door a DOI comes in by leads here: one form of it.
+    QTest::newRow("DOI as a resolver link is stored bare")
+            << DocumentEnums::DoiField << unset << false
+            << QVariant(QStringLiteral("https://doi.org/10.1162/NECO.2006.18.7.1527")) << true
+            << QStringList {QStringLiteral("about DoiField <unset>"),
+                            QStringLiteral("modified DoiField 10.1162/NECO.2006.18.7.1527")}
+            << QVariant(QStringLiteral("10.1162/NECO.2006.18.7.1527"));
+    QTest::newRow("DOI with its prefix, same DOI, changes nothing")
+            << DocumentEnums::DoiField << QVariant(QStringLiteral("10.1000/xyz")) << false
+            << QVariant(QStringLiteral("doi:10.1000/xyz")) << false << QStringList()
+            << QVariant(QStringLiteral("10.1000/xyz"));
 }
 
 void DocumentTest::setFieldValue()

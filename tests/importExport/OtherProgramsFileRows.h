@@ -3,6 +3,8 @@
 #include "importExport/DocumentFieldText.h"
 #include "importExport/ImportJobFixture.h"
 #include "importExport/OpenTestLibrary.h"
+#include "shared/settings/Settings.h"
+#include "shared/sqlite/DatabaseSettingStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +79,8 @@ public:
     {
         QMap<QString, QString> values;
         for (const char *field : {"type", "title", "authors", "editors", "publication", "pages",
-                                  "volume", "issue", "doi", "publisher", "city"})
+                                  "volume", "issue", "doi", "publisher", "city", "arxivId",
+                                  "pmid", "isbn", "issn", "note"})
             values.insert(QLatin1String(field), documentFieldText(document, QLatin1String(field)));
         // Both writers give the year and month only.
         values.insert(QStringLiteral("year and month"),
@@ -87,11 +90,18 @@ public:
 
     // Imports the bytes, keeps the records in a real library, writes them
     // with the exporter and imports that file again; both readings.
+    // A valid escapeSpecialChars is stored as the library's BibTeX setting.
     template<typename Importer, typename Exporter>
-    QPair<QList<Document::Pointer>, QList<Document::Pointer>> roundTrip(const QByteArray &bytes,
-                                                                        const QString &extension)
+    QPair<QList<Document::Pointer>, QList<Document::Pointer>>
+    roundTrip(const QByteArray &bytes, const QString &extension,
+              const QVariant &escapeSpecialChars = QVariant())
     {
         OpenTestLibrary library;
+        if (escapeSpecialChars.isValid()) {
+            library->settingStore()->setValue(
+                    Settings::keyName(Settings::Bibtex_EscapeSpecialChars), escapeSpecialChars);
+            library->settingStore()->syncNow();
+        }
         QStringList warnings;
         const QList<Document::Pointer> first
                 = importThroughJob<Importer>(bytes, extension, &warnings);

@@ -202,8 +202,13 @@ private slots:
                                 << QVariantMap({{"author", "Smith, John and Lee, Ann"},
                                                 {"editor", "Ng, Eve"},
                                                 {"translator", "Wu, Tom"}});
-        QTest::newRow("note as plain text") << QVariantMap({{"Note", "<b>Bold</b> note"}}) << "misc"
-                                            << QVariantMap({{"annote", "Bold note"}});
+        QTest::newRow("note as plain text")
+                << QVariantMap({{"Note", "a &lt; b &amp; c"}}) << "misc"
+                << QVariantMap({{"annote", "a < b \\& c"}});
+        // Formatting goes with the note, so that it comes back as it was.
+        QTest::newRow("formatted note as its markup")
+                << QVariantMap({{"Note", "<b>Bold</b> note"}}) << "misc"
+                << QVariantMap({{"annote", "<b>Bold</b> note"}});
     }
 
     void rules()

@@ -80,12 +80,66 @@ private slots:
                 << 1
                 << QStringList {QString::fromUtf8("0 authors=José/García|Paul/Erdős|Ayşe/Çelik")}
                 << QString();
+
+        QTest::newRow("commands with a readable argument lose the command")
+                << QByteArray("@article{A, title = {\\mkbibquote{Intention} at \\url{https://x.org/a_b}"
+                              " by \\href{https://x.org}{the link}}}\n")
+                << 1 << QStringList {"0 title=Intention at https://x.org/a_b by the link"}
+                << QString();
+        QTest::newRow("unknown command stays whole with its braces")
+                << QByteArray("@article{A, title = {{\\foo{Bar}} baz}}\n") << 1
+                << QStringList {"0 title=\\foo{Bar} baz"} << QString();
+        QTest::newRow("maths keeps its braces")
+                << QByteArray("@article{A, title = {At $\\sqrt{s}=13$ {TeV}: $\\frac{o}{a}$}}\n") << 1
+                << QStringList {"0 title=At $\\sqrt{s}=13$ TeV: $\\frac{o}{a}$"} << QString();
+        QTest::newRow("letters and accents of the usual tables")
+                << QByteArray("@article{A, title = {{\\dh}i {\\TH}orn \\dh i {\\k{a}} {\\k{C}}etinkaya"
+                              " \\v{s}\\r{u}\\={o}}}\n")
+                << 1
+                << QStringList {QString::fromUtf8("0 title=ði Þorn ði ą C\xCC\xA8" "etinkaya šůō")}
+                << QString();
+        QTest::newRow("escaped special characters")
+                << QByteArray("@article{A, title = {The set \\{x : x > 0\\} and 50\\% of \\$5"
+                              " \\& \\_ \\#1 \\textbackslash{}n}}\n")
+                << 1 << QStringList {"0 title=The set {x : x > 0} and 50% of $5 & _ #1 \\n"}
+                << QString();
+        QTest::newRow("sort key before the year")
+                << QByteArray("@article{A, year = \"{\\noopsort{1973b}}1973\"}\n") << 1
+                << QStringList {"0 date=1973-0-0"} << QString();
+        QTest::newRow("thin space between initials")
+                << QByteArray("@article{A, author = {Smith, P.\\,G. and Lee, A.\\, B.}}\n") << 1
+                << QStringList {"0 authors=P./G./Smith|A./B./Lee"} << QString();
+        QTest::newRow("subject class before a new-style arXiv id")
+                << QByteArray("@article{A, arxivId = {cs.CL/1810.04805}}\n"
+                              "@article{B, eprint = {1810.04805}, archivePrefix = {arXiv},"
+                              " primaryClass = {cs.CL}}\n"
+                              "@article{C, eprint = {9901001}, archivePrefix = {arXiv},"
+                              " primaryClass = {hep-th}}\n")
+                << 3
+                << QStringList {"0 arxivId=1810.04805", "1 arxivId=1810.04805",
+                                "2 arxivId=hep-th/9901001"}
+                << QString();
+        QTest::newRow("DOI as a resolver link or with a prefix")
+                << QByteArray("@article{A, doi = {https://doi.org/10.1162/NECO.2006.18.7.1527}}\n"
+                              "@article{B, doi = {doi:10.1000/a\\_b}}\n")
+                << 2
+                << QStringList {"0 doi=10.1162/NECO.2006.18.7.1527", "1 doi=10.1000/a_b"}
+                << QString();
     }
 
     void bibtex() { m_rows.checkRow<BibtexImportPlugin>(QStringLiteral("bib")); }
 
+    void bibtexRoundTrip_data()
+    {
+        QTest::addColumn<QVariant>("escapeSpecialChars");
+        QTest::newRow("setting never stored") << QVariant();
+        QTest::newRow("escaping off") << QVariant(false);
+        QTest::newRow("escaping on") << QVariant(true);
+    }
+
     void bibtexRoundTrip()
     {
+        QFETCH(QVariant, escapeSpecialChars);
         const QByteArray bibtex
                 = "@article{Garcia2019,\n"
                   "  author = {Garc{\\'\\i}a, Jos{\\'e} and van Beethoven, Ludwig and "
@@ -99,17 +153,39 @@ private slots:
                   "@book{Erdos1990,\n  author = {Erd{\\H{o}}s, Paul and de la Cruz, Tom},\n"
                   "  editor = {Lee, Ann Marie},\n  title = {Problems---and {P}roofs},\n"
                   "  publisher = {Springer},\n  address = {Berlin},\n  year = {1990},\n"
-                  "  pages = {123--145}\n}\n";
+                  "  pages = {123--145}\n}\n"
+                  "@article{Hinton2006,\n  author = {Hinton, G.\\,E. and {\\dh}{\\'o}r, {\\TH}ora},\n"
+                  "  title = {\\mkbibquote{Fast} nets: the set \\{x : x > 0\\} and 50\\% of \\$5"
+                  " at $\\sqrt{s}=13$ \\& a\\_b \\#1 \\unknown{Cmd} it\xE2\x80\x99s 1 < 2 > 0 ~ ^},\n"
+                  "  journal = {Neural Computation},\n  year = {2006},\n"
+                  "  pages = {M-1--M-4},\n  doi = {https://doi.org/10.1162/NECO.2006.18.7.1527},\n"
+                  "  arxivId = {cs.CL/1810.04805},\n  pmid = {16764513},\n"
+                  "  issn = {0899-7667},\n"
+                  "  annote = {<p>First <b>bold</b> &amp; <i>it</i></p><ul><li>one</li></ul>}\n}\n"
+                  "@misc{Pages2001,\n  title = {Dashes},\n  year = {2001},\n"
+                  "  pages = {12\xE2\x80\x93" "15},\n  note = {Plain 100% note}\n}\n";
         const auto readings = m_rows.roundTrip<BibtexImportPlugin, BibtexExportPlugin>(
-                bibtex, QStringLiteral("bib"));
+                bibtex, QStringLiteral("bib"), escapeSpecialChars);
         const QList<Document::Pointer> &first = readings.first;
-        QCOMPARE(first.size(), 2);
+        QCOMPARE(first.size(), 4);
         QCOMPARE(documentFieldText(first.at(0), "authors"),
                  QString::fromUtf8("José/García|Ludwig/van Beethoven|Ali/al-Hasan|"
                                    "World Health Organization|a and b"));
         QCOMPARE(documentFieldText(first.at(0), "pages"), QStringLiteral("e0175947"));
         QCOMPARE(documentFieldText(first.at(1), "authors"),
                  QString::fromUtf8("Paul/Erdős|Tom/de la Cruz"));
+        QCOMPARE(documentFieldText(first.at(2), "title"),
+                 QString::fromUtf8("Fast nets: the set {x : x > 0} and 50% of $5 at $\\sqrt{s}=13$"
+                                   " & a_b #1 \\unknown{Cmd} it’s 1 < 2 > 0 ~ ^"));
+        QCOMPARE(documentFieldText(first.at(2), "authors"),
+                 QString::fromUtf8("G./E./Hinton|Þora/ðór"));
+        QCOMPARE(documentFieldText(first.at(2), "doi"),
+                 QStringLiteral("10.1162/NECO.2006.18.7.1527"));
+        QCOMPARE(documentFieldText(first.at(2), "arxivId"), QStringLiteral("1810.04805"));
+        QCOMPARE(documentFieldText(first.at(2), "note"),
+                 QStringLiteral("First <b>bold</b> &amp; <i>it<br/></i>\u2022 one"));
+        QCOMPARE(documentFieldText(first.at(2), "pages"), QString::fromUtf8("M-1–M-4"));
+        QCOMPARE(documentFieldText(first.at(3), "pages"), QStringLiteral("12-15"));
         OtherProgramsFileRows::compareRoundTrip(first, readings.second);
     }
 };

@@ -92,12 +92,13 @@ private slots:
                 << true;
         QTest::newRow("Title is not title")
                 << entry("misc", "k", {{"Title", "Über & Co"}, {"title", "Über"}})
-                << "@misc{k,\nTitle = {" + encoded("Über & Co") + "},\ntitle = {{" + encoded("Über")
+                << "@misc{k,\nTitle = {" + encoded("Über") + " \\& Co},\ntitle = {{" + encoded("Über")
                         + "}}\n}\n"
                 << true;
-        QTest::newRow("url keeps its tilde, escaped")
-                << entry("misc", "k", {{"url", "https://example.org/~ann/a_b"}})
-                << "@misc{k,\nurl = {https://example.org/~ann/a" + encoded("_") + "b}\n}\n"
+        // Links are read as written: they are written so.
+        QTest::newRow("url as it is, escaped")
+                << entry("misc", "k", {{"url", "https://example.org/~ann/a_b%20c"}})
+                << "@misc{k,\nurl = {https://example.org/~ann/a_b%20c}\n}\n"
                 << true;
         QTest::newRow("url keeps its tilde, not escaped")
                 << entry("misc", "k", {{"url", "https://example.org/~ann/a_b"}})
@@ -105,17 +106,29 @@ private slots:
                 << false;
         QTest::newRow("tilde elsewhere encoded")
                 << entry("misc", "k", {{"note", "~ann"}})
-                << "@misc{k,\nnote = {" + encoded("~ann") + "}\n}\n"
+                << "@misc{k,\nnote = {{\\textasciitilde}ann}\n}\n"
                 << true;
-        QTest::newRow("open brace balanced")
-                << entry("misc", "k", {{"note", "{abc"}}) << "@misc{k,\nnote = {{abc}}\n}\n"
+        // Braces of the text are escaped whatever the setting, and the value
+        // still balances as BibTeX counts braces.
+        QTest::newRow("open brace escaped and balanced")
+                << entry("misc", "k", {{"note", "{abc"}}) << "@misc{k,\nnote = {\\{abc}}\n}\n"
                 << false;
-        QTest::newRow("close brace balanced")
-                << entry("misc", "k", {{"note", "abc}"}}) << "@misc{k,\nnote = {{abc}}\n}\n"
+        QTest::newRow("close brace escaped and balanced")
+                << entry("misc", "k", {{"note", "abc}"}}) << "@misc{k,\nnote = {{abc\\}}\n}\n"
                 << false;
         QTest::newRow("month not balanced")
-                << entry("misc", "k", {{"month", "{mar"}}) << "@misc{k,\nmonth = {{mar}\n}\n"
+                << entry("misc", "k", {{"month", "{mar"}}) << "@misc{k,\nmonth = {\\{mar}\n}\n"
                 << false;
+        QTest::newRow("specials escaped with the setting off")
+                << entry("misc", "k", {{"note", "50% & $5 #1 a_b \\ $x^2$ \\emph{kept} ~^<>"}})
+                << "@misc{k,\nnote = {50\\% \\& \\$5 \\#1 a\\_b \\textbackslash{} $x^2$ "
+                   "\\emph{kept} $\\sim$^<>}\n}\n"
+                << false;
+        QTest::newRow("specials escaped with the setting on")
+                << entry("misc", "k", {{"note", "~^<>"}})
+                << "@misc{k,\nnote = {{\\textasciitilde}{\\textasciicircum}{\\textless}"
+                   "{\\textgreater}}\n}\n"
+                << true;
         QTest::newRow("doi balanced, not encoded") << entry("misc", "k", {{"doi", "10.1000/a_{b"}})
                                                    << "@misc{k,\ndoi = {10.1000/a_{b}}\n}\n"
                                                    << true;
@@ -123,7 +136,8 @@ private slots:
                                            << "@misc{k,\ndoi = {{10.1000/a}b_c}\n}\n"
                                            << true;
         QTest::newRow("abstract balanced")
-                << entry("misc", "k", {{"abstract", "a_{b"}}) << "@misc{k,\nabstract = {a_{b}}\n}\n"
+                << entry("misc", "k", {{"abstract", "a_{b"}})
+                << "@misc{k,\nabstract = {a\\_\\{b}}\n}\n"
                 << false;
         QTest::newRow("names taken as given")
                 << entry("misc", "k", {{"author", "M{\\\"u}ller, Hans & Co"}})
@@ -174,11 +188,15 @@ private slots:
         QTest::newRow("en dash") << "7–9"
                                  << "7--9";
         QTest::newRow("em dash") << "7—9"
-                                 << "7--9";
+                                 << "7---9";
         QTest::newRow("double hyphen") << "7--9"
                                        << "7--9";
         QTest::newRow("triple hyphen") << "7---9"
-                                       << "7--9";
+                                       << "7---9";
+        QTest::newRow("hyphens inside page ids") << "M-1--M-4"
+                                                 << "M-1--M-4";
+        QTest::newRow("en dash between page ids") << "M-1–M-4"
+                                                  << "M-1--M-4";
         QTest::newRow("two ranges") << "7-9, 12–14"
                                     << "7--9, 12--14";
         QTest::newRow("empty") << ""

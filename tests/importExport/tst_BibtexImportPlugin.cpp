@@ -147,9 +147,10 @@ private slots:
         QTest::newRow("organization") << "organizationLast"
                                       << "Institution"
                                       << "IEEE";
+        // Ids since 2007 carry no subject class: primaryClass is no part of them.
         QTest::newRow("arXiv with class") << "arxivPrefix"
                                           << "ArxivId"
-                                          << "cs.LG/1234.5678";
+                                          << "1234.5678";
         // The entry's own arXiv id wins over the one the e-print fields give.
         QTest::newRow("arXiv id kept") << "arxivNoClass"
                                        << "ArxivId"

@@ -123,7 +123,7 @@ private slots:
         QTest::newRow("alpha") << off << str("α") << str("$\\alpha$");
         QTest::newRow("alpha inside math") << off << str("$α$") << str("$\\alpha$");
         QTest::newRow("line feed") << off << str("a\nb") << str("a\nb");
-        QTest::newRow("right quotation mark") << off << str("it\u2019s") << str("it's");
+        QTest::newRow("right quotation mark stays") << off << str("it\u2019s") << str("it\u2019s");
         QTest::newRow("entities") << off << str("&lt;&gt;&quot;&nbsp;") << str("<>\" ");
     }
 

@@ -28,6 +28,16 @@ class PlainTextNoteImportTest : public QObject
         return documents.first()->fieldValue<QString>(DocumentEnums::NoteField);
     }
 
+    // The note of the one record read by the plug-in of the format.
+    QString importedNote(const QString &format, const QByteArray &bytes)
+    {
+        if (format == QLatin1String("bib"))
+            return importedNote<BibtexImportPlugin>(bytes, format);
+        if (format == QLatin1String("ris"))
+            return importedNote<RisImportPlugin>(bytes, format);
+        return importedNote<EndnoteXmlImportPlugin>(bytes, format);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -50,9 +60,9 @@ private slots:
                              << "Second <line> & more";
         QTest::newRow("RIS, two notes")
                 << "ris"
-                << QByteArray("TY  - JOUR\r\nTI  - Noted\r\nN1  - <b>not bold</b>\r\n"
+                << QByteArray("TY  - JOUR\r\nTI  - Noted\r\nN1  - x<y and <z>\r\n"
                               "N1  - Second <line> & more\r\nER  - \r\n")
-                << "<b>not bold</b>\n\nSecond <line> & more";
+                << "x<y and <z>\n\nSecond <line> & more";
         QTest::newRow("EndNote XML")
                 << "xml"
                 << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
@@ -68,17 +78,54 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
-        QString note;
-        if (format == QLatin1String("bib"))
-            note = importedNote<BibtexImportPlugin>(bytes, format);
-        else if (format == QLatin1String("ris"))
-            note = importedNote<RisImportPlugin>(bytes, format);
-        else
-            note = importedNote<EndnoteXmlImportPlugin>(bytes, format);
+        const QString note = importedNote(format, bytes);
         QVERIFY2(note.contains(QStringLiteral("Second &lt;line&gt; &amp; more")), qPrintable(note));
         QCOMPARE(NoteFormatter::noteToPlainText(note), text);
         // Stored markup: formatting it again changes nothing.
         QCOMPARE(NoteFormatter::format(note), note);
+    }
+
+    // Other programs export their notes as HTML: it arrives as the
+    // program's own note markup, not as tags shown as text.
+    void htmlNoteBecomesNoteMarkup_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("markup");
+        const QByteArray html = "<p>First <b>bold</b> &amp; <i>it</i></p><p>Second<br>line</p>"
+                                "<ul><li>one</li><li>two</li></ul>";
+        const QString markup = QString::fromUtf8(
+                "First <b>bold</b> &amp; <i>it<br/></i>Second<br/>line<br/>\xE2\x80\xA2 one<br/>"
+                "\xE2\x80\xA2 two");
+        QTest::newRow("BibTeX") << "bib"
+                                << "@article{noted,\n  title = {Noted},\n  note = {" + html
+                                        + "}\n}\n"
+                                << markup;
+        QTest::newRow("RIS") << "ris"
+                             << "TY  - JOUR\r\nTI  - Noted\r\nN1  - " + html + "\r\nER  - \r\n"
+                             << markup;
+        QTest::newRow("RIS, HTML note and plain note")
+                << "ris"
+                << QByteArray("TY  - JOUR\r\nN1  - <p>One <b>b</b></p>\r\n"
+                              "N1  - 2 < 3 & more\r\nER  - \r\n")
+                << "One <b>b</b><br/><br/>2 &lt; 3 &amp; more";
+        QTest::newRow("EndNote XML")
+                << "xml"
+                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
+                   "<ref-type name=\"Journal Article\">17</ref-type><titles><title>"
+                   "Noted</title></titles><notes>"
+                           + QString::fromUtf8(html).toHtmlEscaped().toUtf8()
+                           + "</notes></record></records></xml>"
+                << markup;
+    }
+
+    void htmlNoteBecomesNoteMarkup()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, markup);
+        const QString note = importedNote(format, bytes);
+        QCOMPARE(note, markup);
     }
 };
 

@@ -56,6 +56,23 @@ private slots:
         QTest::newRow("empty author line is no person")
                 << QByteArray("TY  - JOUR\nAU  - \nAU  - Lee, Ann\nER  - \n") << 1
                 << QStringList {"0 authors=Ann/Lee"} << QString();
+
+        QTest::newRow("tag line between ER and TY joins the next record")
+                << QByteArray("TY  - JOUR\nTI  - One\nER  - \nNL  - Journal of Things\n"
+                              "TY  - JOUR\nTI  - Two\nER  - \n\nNL  - Journal of Things\n"
+                              "TY  - BOOK\nTI  - Three\nER  - \n")
+                << 3 << QStringList {"0 title=One", "1 title=Two", "2 title=Three", "2 type=Book"}
+                << "RIS tag NL is not recognised";
+        QTest::newRow("tag lines after the last record are dropped with a warning")
+                << QByteArray("TY  - JOUR\nTI  - One\nER  - \nNL  - Journal of Things\n") << 1
+                << QStringList {"0 title=One"} << "Lines 4 to 5 belong to no RIS record";
+        QTest::newRow("DOI with a doi: prefix")
+                << QByteArray("TY  - JOUR\nDO  - doi:10.1000/xyz\nER  - \n") << 1
+                << QStringList {"0 doi=10.1000/xyz"} << QString();
+        QTest::newRow("DOI as an https resolver link")
+                << QByteArray("TY  - JOUR\nDO  - https://doi.org/10.1162/NECO.2006.18.7.1527\n"
+                              "ER  - \n")
+                << 1 << QStringList {"0 doi=10.1162/NECO.2006.18.7.1527"} << QString();
     }
 
     void ris() { m_rows.checkRow<RisImportPlugin>(QStringLiteral("ris")); }
@@ -87,6 +104,38 @@ private slots:
         QTest::newRow("unreadable record reported with its line, the rest read")
                 << QByteArray("<1. >\nnot a tag\nTI  - skipped\n\n<2. >\nTI  - Two\n") << 1
                 << QStringList {"0 title=Two"} << "RIS entry is not valid: not a tag (line 2)";
+        QTest::newRow("labelled layout")
+                << QByteArray("Database: Ovid MEDLINE(R)\n\n<1>\nAccession Number\n  12345678\n"
+                              "Authors\n  Zhang, Weijia 1,2,+\n  Peterson, John FACSM\n"
+                              "Title\n  A labelled\n  record\nSource\n"
+                              "  Journal of Things. 58(6):688-696, 2015 Jun.\n"
+                              "Digital Object Identifier\n  https://dx.doi.org/10.1000/abc\n\n"
+                              "<2>\nTitle\n  Second\nYear of Publication\n  2011\n")
+                << 2
+                << QStringList {"0 title=A labelled record", "0 authors=Weijia/Zhang|John/Peterson",
+                                "0 doi=10.1000/abc", "0 date=2015-0-0", "1 title=Second",
+                                "1 date=2011-0-0"}
+                << QString();
+        QTest::newRow("every line starts with a space")
+                << QByteArray(" <1>\n TI  - One\n AU  - Lee A\n\n <2>\n TI  - Two\n"
+                              "      continued\n")
+                << 2 << QStringList {"0 title=One", "0 authors=A/Lee", "1 title=Two continued"}
+                << QString();
+        QTest::newRow("single-space tags, DOI in DI, year only in the source")
+                << QByteArray("<1>\nTI - One\nDI - doi:10.1000/xyz\n"
+                              "SO - J Things. June 2015;58(6):688-696\n")
+                << 1 << QStringList {"0 title=One", "0 doi=10.1000/xyz", "0 date=2015-0-0"}
+                << QString();
+        QTest::newRow("blank lines inside a record end nothing")
+                << QByteArray("<1>\nTI  - One\n\nAU  - Lee A\n\n\nYR  - 2001\n\n<2>\nTI  - Two\n")
+                << 2 << QStringList {"0 title=One", "0 authors=A/Lee", "0 date=2001-0-0",
+                                     "1 title=Two"}
+                << QString();
+        QTest::newRow("markers and degrees after names")
+                << QByteArray("<1>\nAU  - Zhang, Weijia 1,2,+\nAU  - Peterson FACSM\n"
+                              "AU  - Lee, Ann, PhD\nAU  - Smith A\nTI  - One\n")
+                << 1 << QStringList {"0 authors=Weijia/Zhang|Peterson|Ann/Lee|A/Smith"}
+                << QString();
     }
 
     void ovid() { m_rows.checkRow<OvidMedlarsImportPlugin>(QStringLiteral("txt")); }
@@ -101,6 +150,12 @@ private slots:
                               "----\n1 exp cancer/ (100)\n\n<1>\nAN  - 12345\n")
                 << true;
         QTest::newRow("number line without tag lines") << QByteArray("Ovid\n<1>\n") << false;
+        QTest::newRow("labelled layout")
+                << QByteArray("<1>\nAccession Number\n  12345678\nTitle\n  One\n") << true;
+        QTest::newRow("every line starts with a space")
+                << QByteArray(" Ovid export\n\n <1>\n AN  - 12345\n") << true;
+        QTest::newRow("single-space tags after a header")
+                << QByteArray("Ovid export\n\n<1>\nTI - One\n") << true;
         QTest::newRow("RIS") << QByteArray("TY  - JOUR\nTI  - x\nER  - \n") << false;
     }
 
@@ -125,12 +180,22 @@ private slots:
                   "ER  - \n\n"
                   "TY  - BOOK\nAU  - Erd\xC5\x91s, Paul\nA2  - Lee, Ann Marie\n"
                   "TI  - Problems and Proofs\nPB  - Springer\nCY  - Berlin\n"
-                  "PY  - 1990\nSP  - 123\nEP  - 145\nER  - \n";
+                  "PY  - 1990\nSP  - 123\nEP  - 145\nER  - \n"
+                  "NL  - Neural Computation\n"
+                  "TY  - JOUR\nAU  - Hinton, G. E.\nTI  - Fast nets: it\xE2\x80\x99s 50% & {x}\n"
+                  "T2  - Neural Computation\nPY  - 2006\nSP  - M-1\nEP  - M-4\n"
+                  "SN  - 0899-7667\nDO  - https://doi.org/10.1162/NECO.2006.18.7.1527\n"
+                  "N1  - <p>First <b>bold</b> &amp; more</p>\nN1  - Plain 100% note\nER  - \n";
         const auto readings
                 = m_rows.roundTrip<RisImportPlugin, RisExportPlugin>(ris, QStringLiteral("ris"));
         const QList<Document::Pointer> &first = readings.first;
-        QCOMPARE(first.size(), 2);
+        QCOMPARE(first.size(), 3);
         QCOMPARE(documentFieldText(first.at(0), "pages"), QStringLiteral("e0175947"));
+        QCOMPARE(documentFieldText(first.at(2), "pages"), QString::fromUtf8("M-1\u2013M-4"));
+        QCOMPARE(documentFieldText(first.at(2), "doi"),
+                 QStringLiteral("10.1162/NECO.2006.18.7.1527"));
+        QCOMPARE(documentFieldText(first.at(2), "note"),
+                 QStringLiteral("First <b>bold</b> &amp; more<br/><br/>Plain 100% note"));
         QCOMPARE(documentFieldText(first.at(0), "date"), QStringLiteral("2019-4-12"));
         QCOMPARE(documentFieldText(first.at(0), "doi"),
                  QStringLiteral("10.1371/journal.pone.0175947"));

@@ -1,5 +1,7 @@
 #include "ExportUtilities.h"
 
+#include <algorithm>
+
 QString ExportUtilities::balanceBibtexBraces(const QString &value)
 {
     int depth = 0;
@@ -19,6 +21,13 @@ QString ExportUtilities::balanceBibtexBraces(const QString &value)
 
 QString ExportUtilities::cleanPageRange(const QString &pages)
 {
+    // Between page ids that hold hyphens ("M-1–M-4") the dash is all that
+    // tells the range's ends apart.
+    const bool hasDash = std::any_of(pages.cbegin(), pages.cend(), [](QChar c) {
+        return c.unicode() >= 0x2010 && c.unicode() <= 0x2015;
+    });
+    if (hasDash && pages.contains(QLatin1Char('-')))
+        return pages;
     QString result = pages;
     for (QChar &c : result) {
         if (c.unicode() >= 0x2010 && c.unicode() <= 0x2015)

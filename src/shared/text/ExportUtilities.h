@@ -9,7 +9,9 @@ namespace ExportUtilities {
 // brace left open, a "{" at the front for each unmatched "}".
 QString balanceBibtexBraces(const QString &value);
 
-// Typographic dashes (U+2010 to U+2015) become ASCII hyphens.
+// Typographic dashes (U+2010 to U+2015) become ASCII hyphens, unless the
+// text holds hyphens too: then the dash is what separates page ids such as
+// "M-1" and "M-4", and the text stays as it is.
 QString cleanPageRange(const QString &pages);
 
 } // namespace ExportUtilities

@@ -150,6 +150,27 @@ QString NoteFormatter::fromPlainText(const QString &text)
     return escaped.join(QLatin1String("<br/>"));
 }
 
+QString NoteFormatter::fromImportedText(const QString &text)
+{
+    // Elements with attributes and self-closing breaks count too: other
+    // programs write <p style="…"> and <br />.
+    static const QRegularExpression htmlElement(
+            QStringLiteral("</?(p|br|b|i|u|em|strong|ul|ol|li|div|span|a|h[1-6]|sub|sup|"
+                           "blockquote|pre|table|tr|td)(\\s[^<>]*)?/?>"),
+            QRegularExpression::CaseInsensitiveOption);
+    if (!text.contains(QLatin1Char('<')) || !htmlElement.match(text).hasMatch())
+        return fromPlainText(text);
+    // The note markup has no lists: an item becomes a line of its own with
+    // a bullet.
+    static const QRegularExpression listItem(QStringLiteral("<li(\\s[^<>]*)?>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString html = text;
+    html.replace(listItem, QStringLiteral("<li>\u2022 "));
+    QTextDocument document;
+    document.setHtml(html);
+    return format(&document);
+}
+
 NoteFormatter::MarkupType NoteFormatter::classifyMarkup(const QString &note)
 {
     // The self-closing breaks and the spelt-out styles are legacy markup too
@@ -186,6 +207,14 @@ QString NoteFormatter::noteToPlainText(const QString &note)
     text.replace(QLatin1String("<br/>"), QLatin1String("\n"), Qt::CaseInsensitive);
     // Stored notes are escaped; plain text must not show "&amp;".
     return noteFormatterDecodeEntities(text);
+}
+
+QString NoteFormatter::toExportText(const QString &note)
+{
+    static const QRegularExpression styled(QStringLiteral("<(b|i|u)>"));
+    if (note.contains(QLatin1Char('<')) && styled.match(note).hasMatch())
+        return note;
+    return noteToPlainText(note);
 }
 
 bool NoteFormatter::isEmpty(const QString &note)

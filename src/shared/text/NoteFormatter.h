@@ -22,11 +22,20 @@ public:
     // that looks like markup stays text; line breaks become <br/>.
     static QString fromPlainText(const QString &text);
 
+    // The stored markup of a note read from another program's file: HTML
+    // (paragraphs, breaks, bold, italics, lists, character references) as
+    // markup, anything else as plain text.
+    static QString fromImportedText(const QString &text);
+
     static MarkupType classifyMarkup(const QString &note);
     static QString legacyMarkupToHtml(const QString &note);
     // Plain text for exports: tags removed, line breaks as line feeds,
     // character references decoded.
     static QString noteToPlainText(const QString &note);
+    // A note for a bibliography file: its markup when it holds bold,
+    // italic or underlined text (which fromImportedText reads back the
+    // same), plain text otherwise.
+    static QString toExportText(const QString &note);
 
     static bool isEmpty(const QString &note);
     static bool isEqual(const QString &a, const QString &b);
