@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPair>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QVector>
@@ -155,11 +154,13 @@ Opening openRegularFile(const QString &path, QFile *file)
     return Opening::Opened;
 }
 
-// Copies an opened file; the target appears whole or not at all.
+// Copies an opened file; the target appears whole or not at all, and an
+// existing one is never replaced. Not synced to disk: the copies are the
+// reader's own and made again from Zotero's files when lost.
 bool copyOpenFile(QFile *source, const QString &target, QString *error)
 {
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly)) {
+    QTemporaryFile copy(QFileInfo(target).absolutePath() + QLatin1String("/.zoteroXXXXXX"));
+    if (!copy.open()) {
         *error = copy.errorString();
         return false;
     }
@@ -168,21 +169,20 @@ bool copyOpenFile(QFile *source, const QString &target, QString *error)
         const qint64 read = source->read(buffer.data(), buffer.size());
         if (read < 0) {
             *error = source->errorString();
-            copy.cancelWriting();
             return false;
         }
         if (read == 0)
             break;
         if (copy.write(buffer.constData(), read) != read) {
             *error = copy.errorString();
-            copy.cancelWriting();
             return false;
         }
     }
-    if (!copy.commit()) {
+    if (!copy.flush() || !copy.rename(target)) {
         *error = copy.errorString();
         return false;
     }
+    copy.setAutoRemove(false);
     return true;
 }
 
