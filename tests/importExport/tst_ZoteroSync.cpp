@@ -786,6 +786,8 @@ private slots:
         QCOMPARE(fixture.enable(), 2);
         Group::removeFromParentGroup({fixture.titled("Marigold paths of the south")});
         QCOMPARE(fixture.libraryDocuments().size(), 1);
+        // Its link went with it: only the times tell the item was seen.
+        QCOMPARE(fixture.linkedTitles(), QStringList {"Quiet lakes of the north"});
         QCOMPARE(fixture.pass(), 0);
         QCOMPARE(fixture.pass(), 0);
         QCOMPARE(fixture.libraryDocuments().size(), 1);
