@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QUrl>
 #include <QVector>
 #include <QtConcurrent/QtConcurrentMap>
@@ -573,22 +574,34 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
     const LocalTimeConverter localTimes;
     QVector<QPair<Document::Pointer, int>> pendingFiles;
     m_pendingFiles = &pendingFiles;
+    const auto canceled = [&] {
+        if (!cancel || !cancel())
+            return false;
+        LOG << "Import canceled";
+        m_pendingFiles = nullptr;
+        // Files not started are left; the ones being copied end first.
+        filing.cancel();
+        filing.waitForFinished();
+        if (closeWhenDone)
+            closeDatabase();
+        return true;
+    };
     for (const auto &item : qAsConst(listed)) {
         DocumentZotero record = readRecord(item.first, localTimes);
-        if (cancel && cancel()) {
-            LOG << "Import canceled";
-            m_pendingFiles = nullptr;
-            filing.cancel();
-            filing.waitForFinished();
-            if (closeWhenDone)
-                closeDatabase();
+        if (canceled())
             return {};
-        }
         if (withDatesAdded)
             record.dateAdded = ZoteroReader::storedDateTime(item.second);
         records.append(std::move(record));
     }
     m_pendingFiles = nullptr;
+    // A large library's files take long to copy and hash: a cancel is heard
+    // while they are waited for too.
+    while (!filing.isFinished()) {
+        if (canceled())
+            return {};
+        QThread::msleep(10);
+    }
     filing.waitForFinished();
     // The records wait for their files in the order the files were asked for.
     Q_ASSERT(pendingFiles.size() == files.size());
