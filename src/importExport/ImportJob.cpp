@@ -192,6 +192,13 @@ void ImportJob::run()
     emit finished();
 }
 
+QString ImportJob::storedNote(QString note)
+{
+    note.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    note.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return NoteFormatter::format(note);
+}
+
 void ImportJob::normalizeDocuments()
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -207,10 +214,9 @@ void ImportJob::normalizeDocuments()
             document->setFieldValue(DocumentEnums::ConfirmedField,
                                     document->fieldValue<bool>(DocumentEnums::ConfirmedField));
 
-        QString note = document->fieldValue<QString>(DocumentEnums::NoteField);
-        note.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        note.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::format(note));
+        document->setFieldValue(
+                DocumentEnums::NoteField,
+                storedNote(document->fieldValue<QString>(DocumentEnums::NoteField)));
 
         for (const DocumentEnums::Field field :
              {DocumentEnums::AuthorsField, DocumentEnums::TranslatorsField,

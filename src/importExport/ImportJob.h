@@ -74,6 +74,9 @@ public:
     // For plug-ins that count progress up to 100 themselves.
     void reportProgress(int offset, int span, int done, int total);
 
+    // A plug-in's note in the stored note markup, as every import keeps it.
+    static QString storedNote(QString note);
+
     // Drops the people that hold no strings at all.
     static QList<QStringList> cleanListStringListField(QList<QStringList> list);
 

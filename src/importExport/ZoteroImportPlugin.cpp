@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QUrl>
 #include <QVector>
 #include <QtConcurrent/QtConcurrentMap>
@@ -15,6 +16,10 @@
 #include <numeric>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "importExport/ImportJob.h"
 #include "shared/log/ApplicationLog.h"
@@ -32,23 +37,23 @@ const char itemIdName[] = ":itemId";
 // The statements whose current and legacy forms differ, or that name the
 // parent column ("%1"). Zotero 6 and later keep PDF annotations as child items
 // of the type "annotation": the current forms leave them out with the notes.
-const char listingCurrent[]
-        = "SELECT items.itemId,items.dateAdded FROM items LEFT JOIN itemTypes ON "
-          "items.itemTypeID=itemTypes.itemTypeID LEFT JOIN deletedItems on "
-          "items.itemID=deletedItems.itemID WHERE typeName NOT IN "
-          "(\"note\",\"attachment\",\"annotation\") AND dateDeleted IS NULL AND "
-          "items.dateAdded>:addedSince ORDER BY items.dateAdded";
-const char listingLegacy[]
-        = "SELECT items.itemId,items.dateAdded FROM items LEFT JOIN itemTypes ON "
-          "items.itemTypeID=itemTypes.itemTypeID WHERE typeName NOT IN (\"note\",\"attachment\") "
-          "AND items.dateAdded>:addedSince ORDER BY items.dateAdded";
-const char idsCurrent[] = "SELECT items.itemId FROM items LEFT JOIN itemTypes ON "
-                          "items.itemTypeID=itemTypes.itemTypeID LEFT JOIN deletedItems on "
-                          "items.itemID=deletedItems.itemID WHERE typeName NOT IN "
-                          "(\"note\",\"attachment\",\"annotation\") AND dateDeleted IS NULL";
-const char idsLegacy[] = "SELECT items.itemId FROM items LEFT JOIN itemTypes ON "
-                         "items.itemTypeID=itemTypes.itemTypeID WHERE typeName NOT IN "
-                         "(\"note\",\"attachment\")";
+// A top-level stored or linked PDF is a document of its own, as a PDF added
+// on its own would be. "%2" keeps the user library's items only.
+const char regularCurrent[]
+        = "(typeName NOT IN (\"note\",\"attachment\",\"annotation\") OR items.itemID IN "
+          "(SELECT itemID FROM itemAttachments WHERE %1 IS NULL AND linkMode IN (0,2) AND "
+          "path LIKE '%.pdf')) AND dateDeleted IS NULL%2";
+const char regularLegacy[]
+        = "(typeName NOT IN (\"note\",\"attachment\") OR items.itemID IN (SELECT itemID FROM "
+          "itemAttachments WHERE %1 IS NULL AND linkMode IN (0,2) AND path LIKE '%.pdf'))";
+const char itemsFromCurrent[]
+        = " FROM items LEFT JOIN itemTypes ON items.itemTypeID=itemTypes.itemTypeID LEFT JOIN "
+          "deletedItems on items.itemID=deletedItems.itemID WHERE ";
+const char itemsFromLegacy[]
+        = " FROM items LEFT JOIN itemTypes ON items.itemTypeID=itemTypes.itemTypeID WHERE ";
+const char standaloneFiles[]
+        = "SELECT itemID,itemID,linkMode,path FROM itemAttachments WHERE %1 IS NULL AND "
+          "linkMode IN (0,2) AND path LIKE '%.pdf' ORDER BY rowid";
 const char creatorsWithData[]
         = "SELECT creators.creatorID,firstName,lastName FROM creators LEFT JOIN creatorData ON "
           "creators.creatorDataID = creatorData.creatorDataID";
@@ -122,6 +127,83 @@ QDateTime storedDateTime(const QVariant &value, Qt::TimeSpec spec = Qt::LocalTim
 
 const char *const journalSuffixes[] = {"-journal", "-wal"};
 
+enum class Opening { Opened, Unreadable, NotRegular };
+
+// Opens a file for reading only when it is a regular file: opened without
+// waiting (a FIFO would block until a writer comes) and tested on the
+// descriptor itself, so that nothing can be swapped in between.
+Opening openRegularFile(const QString &path, QFile *file)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return Opening::Unreadable;
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return Opening::NotRegular;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return Opening::Unreadable;
+    }
+    return Opening::Opened;
+}
+
+// Copies an opened file; the target appears whole or not at all, and an
+// existing one is never replaced. Not synced to disk: the copies are the
+// reader's own and made again from Zotero's files when lost.
+bool copyOpenFile(QFile *source, const QString &target, QString *error)
+{
+    QTemporaryFile copy(QFileInfo(target).absolutePath() + QLatin1String("/.zoteroXXXXXX"));
+    if (!copy.open()) {
+        *error = copy.errorString();
+        return false;
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = source->read(buffer.data(), buffer.size());
+        if (read < 0) {
+            *error = source->errorString();
+            return false;
+        }
+        if (read == 0)
+            break;
+        if (copy.write(buffer.constData(), read) != read) {
+            *error = copy.errorString();
+            return false;
+        }
+    }
+    if (!copy.flush() || !copy.rename(target)) {
+        *error = copy.errorString();
+        return false;
+    }
+    copy.setAutoRemove(false);
+    return true;
+}
+
+// The database or a journal copied, when it is a regular file.
+bool copyRegularFile(const QString &source, const QString &target, QString *error)
+{
+    QFile file;
+    switch (openRegularFile(source, &file)) {
+    case Opening::Opened:
+        return copyOpenFile(&file, target, error);
+    case Opening::NotRegular:
+        *error = QStringLiteral("%1 is not a regular file").arg(source);
+        return false;
+    case Opening::Unreadable:
+        break;
+    }
+    *error = QStringLiteral("%1 cannot be read").arg(source);
+    return false;
+}
+
 // Size and modification time of the database and its journals: the same
 // before and after a copy means that no write came in between.
 QVector<QPair<qint64, qint64>> fileStamps(const QString &path)
@@ -151,16 +233,17 @@ bool copySnapshot(const QString &source, const QString &target, QString *error)
     for (int attempt = 0; attempt < 3; ++attempt) {
         removeCopy(target);
         const QVector<QPair<qint64, qint64>> before = fileStamps(source);
-        QFile main(source);
-        if (!main.copy(target)) {
-            *error = main.errorString();
+        if (!copyRegularFile(source, target, error))
             return false;
-        }
         bool complete = true;
         for (const char *suffix : journalSuffixes) {
-            QFile journal(source + QLatin1String(suffix));
-            if (journal.exists() && !journal.copy(target + QLatin1String(suffix)))
+            const QString journal = source + QLatin1String(suffix);
+            if (QFileInfo::exists(journal)
+                && !copyRegularFile(journal, target + QLatin1String(suffix), error)) {
+                if (!QFileInfo(journal).isFile())
+                    return false;
                 complete = false;
+            }
         }
         if (complete && fileStamps(source) == before)
             return true;
@@ -337,6 +420,7 @@ QList<Document::Pointer> ZoteroImportPlugin::importDocuments(ImportJob::Pointer 
 {
     const CancelCallback cancel = [job] { return job && job->isCanceled(); };
     QList<Document::Pointer> documents;
+    m_linkedItems.clear();
     // The documents alone are kept: the times the items were added are
     // not read.
     const QVector<DocumentZotero> records = readRecords(device, true, QDateTime(), cancel, false);
@@ -345,6 +429,17 @@ QList<Document::Pointer> ZoteroImportPlugin::importDocuments(ImportJob::Pointer 
         documents.append(record.document);
         if (job)
             job->setDocumentFolders(record.document, record.folders);
+    }
+    if (job) {
+        for (const QString &warning : warnings())
+            job->addWarning(warning);
+        if (m_otherLibraryItems > 0) {
+            job->setSummary(QT_TRANSLATE_NOOP("JobTracker",
+                                              "%n item(s) of feeds and group libraries left out"),
+                            m_otherLibraryItems);
+            job->addWarning(QStringLiteral("%1 items of feeds and group libraries were left out")
+                                    .arg(m_otherLibraryItems));
+        }
     }
     return documents;
 }
@@ -361,11 +456,16 @@ ZoteroImportPlugin::openAndImportDocuments(const QString &sqlitePath, const QDat
     // Each sync run says afresh whether its reading succeeded: one failed
     // run must not stand for every later one.
     m_importSuccess = true;
-    QFile file(sqlitePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (ZoteroReader::openRegularFile(sqlitePath, &file) != ZoteroReader::Opening::Opened) {
+        LOG << "openAndImportDocuments: not a readable regular file:" << sqlitePath;
         m_importSuccess = false;
         return {};
     }
+    // The copy is made by name: the check above only keeps a FIFO from
+    // blocking the read.
+    file.close();
+    file.setFileName(sqlitePath);
     return openAndImportDocuments(ImportJob::Pointer(), &file, false, addedSince, cancel);
 }
 
@@ -394,20 +494,62 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
         m_importSuccess = false;
         return {};
     }
+    {
+        QMutexLocker locker(&m_warningsMutex);
+        m_warnings.clear();
+    }
     prepareToReadDocuments();
 
     // The listed items first: while their records are made here, their
     // stored files are found, copied and hashed on the other cores (a
     // library's PDFs are most of a full read).
     QVector<QPair<int, QVariant>> listed;
+    // Items Zotero wrote after the time count as well as those added after
+    // it: its own sync brings items added earlier on another computer. Items
+    // already linked are left out whenever they were added.
+    const QString changedSince = m_hasClientDateModified
+            ? QStringLiteral(" AND (items.dateAdded>:addedSince OR "
+                             "items.clientDateModified>:addedSince)")
+            : QStringLiteral(" AND items.dateAdded>:addedSince");
+    const QString from = QLatin1String(isCurrent() ? ZoteroReader::itemsFromCurrent
+                                                   : ZoteroReader::itemsFromLegacy);
     if (SqlQuery *listing
-        = run(QLatin1String(isCurrent() ? ZoteroReader::listingCurrent
-                                        : ZoteroReader::listingLegacy),
+        = run(QStringLiteral("SELECT items.itemId,items.dateAdded") + from + regularItemsClause()
+                      + changedSince + QStringLiteral(" ORDER BY items.dateAdded"),
               ":addedSince", since.toString(QLatin1String(ZoteroReader::dateFormat)))) {
         const int idColumn = SqliteUtils::columnIndex(listing, QStringLiteral("itemId"));
         const int addedColumn = SqliteUtils::columnIndex(listing, QStringLiteral("dateAdded"));
-        while (listing->next())
-            listed.append({listing->intValue(idColumn), listing->value(addedColumn)});
+        while (listing->next()) {
+            const int id = listing->intValue(idColumn);
+            if (!m_linkedItems.contains(id))
+                listed.append({id, listing->value(addedColumn)});
+        }
+    }
+    m_latestChange = QDateTime();
+    if (SqlQuery *latest = run(
+                QStringLiteral("SELECT max(%1)").arg(m_hasClientDateModified
+                                                             ? QStringLiteral("max(items.dateAdded,"
+                                                                              "items.clientDateModified)")
+                                                             : QStringLiteral("items.dateAdded"))
+                + from + regularItemsClause())) {
+        if (latest->next())
+            m_latestChange = ZoteroReader::storedDateTime(latest->value(0));
+        latest->reset();
+    }
+    m_otherLibraryItems = 0;
+    if (!m_userLibraryClause.isEmpty()) {
+        QString others = regularItemsClause();
+        others.chop(m_userLibraryClause.size());
+        if (SqlQuery *count = run(
+                    QStringLiteral("SELECT count(*)") + from + others
+                    + QStringLiteral(" AND items.libraryID NOT IN (SELECT libraryID FROM "
+                                     "libraries WHERE type='user')"))) {
+            if (count->next())
+                m_otherLibraryItems = count->intValue(0);
+            count->reset();
+        }
+        if (m_otherLibraryItems > 0)
+            LOG << m_otherLibraryItems << "items of feeds and group libraries are left out";
     }
     readItemRows();
     prepareFileLookup();
@@ -432,22 +574,34 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
     const LocalTimeConverter localTimes;
     QVector<QPair<Document::Pointer, int>> pendingFiles;
     m_pendingFiles = &pendingFiles;
+    const auto canceled = [&] {
+        if (!cancel || !cancel())
+            return false;
+        LOG << "Import canceled";
+        m_pendingFiles = nullptr;
+        // Files not started are left; the ones being copied end first.
+        filing.cancel();
+        filing.waitForFinished();
+        if (closeWhenDone)
+            closeDatabase();
+        return true;
+    };
     for (const auto &item : qAsConst(listed)) {
         DocumentZotero record = readRecord(item.first, localTimes);
-        if (cancel && cancel()) {
-            LOG << "Import canceled";
-            m_pendingFiles = nullptr;
-            filing.cancel();
-            filing.waitForFinished();
-            if (closeWhenDone)
-                closeDatabase();
+        if (canceled())
             return {};
-        }
         if (withDatesAdded)
             record.dateAdded = ZoteroReader::storedDateTime(item.second);
         records.append(std::move(record));
     }
     m_pendingFiles = nullptr;
+    // A large library's files take long to copy and hash: a cancel is heard
+    // while they are waited for too.
+    while (!filing.isFinished()) {
+        if (canceled())
+            return {};
+        QThread::msleep(10);
+    }
     filing.waitForFinished();
     // The records wait for their files in the order the files were asked for.
     Q_ASSERT(pendingFiles.size() == files.size());
@@ -477,7 +631,9 @@ void ZoteroImportPlugin::closeDatabase()
     m_downloadFolder.clear();
     m_collections.clear();
     m_collectionsRead = false;
-    m_collectionPaths.clear();
+    m_collectionPlaces.clear();
+    m_depthWarned = false;
+    m_baseFieldNames.clear();
     m_itemFields.clear();
     m_itemCreators.clear();
     m_itemCollections.clear();
@@ -503,8 +659,9 @@ Option<ZoteroLibrary::DocumentZotero> ZoteroImportPlugin::readDocument(int zoter
 QStringList ZoteroImportPlugin::listTopLevelFolders()
 {
     QStringList folders;
-    if (SqlQuery *query = run(QStringLiteral(
-                "SELECT collectionName FROM collections WHERE parentCollectionId IS NULL"))) {
+    if (SqlQuery *query = run(QStringLiteral("SELECT collectionName FROM collections WHERE "
+                                             "parentCollectionId IS NULL")
+                              + m_userCollectionClause)) {
         while (query->next())
             folders.append(QLatin1String(ZoteroReader::folderPrefix) + query->value(0).toString());
     }
@@ -514,8 +671,10 @@ QStringList ZoteroImportPlugin::listTopLevelFolders()
 QSet<int> ZoteroImportPlugin::getAllZoteroIds()
 {
     QSet<int> ids;
-    if (SqlQuery *query
-        = run(QLatin1String(isCurrent() ? ZoteroReader::idsCurrent : ZoteroReader::idsLegacy))) {
+    if (SqlQuery *query = run(QStringLiteral("SELECT items.itemId")
+                              + QLatin1String(isCurrent() ? ZoteroReader::itemsFromCurrent
+                                                          : ZoteroReader::itemsFromLegacy)
+                              + regularItemsClause())) {
         while (query->next())
             ids.insert(query->value(0).toInt());
     }
@@ -525,6 +684,32 @@ QSet<int> ZoteroImportPlugin::getAllZoteroIds()
 bool ZoteroImportPlugin::importSuccess() const
 {
     return m_importSuccess;
+}
+
+void ZoteroImportPlugin::setLinkedItems(const QSet<int> &zoteroIds)
+{
+    m_linkedItems = zoteroIds;
+}
+
+QStringList ZoteroImportPlugin::warnings() const
+{
+    QMutexLocker locker(&m_warningsMutex);
+    return m_warnings;
+}
+
+void ZoteroImportPlugin::addWarning(const QString &warning) const
+{
+    LOG << warning;
+    QMutexLocker locker(&m_warningsMutex);
+    if (!m_warnings.contains(warning))
+        m_warnings.append(warning);
+}
+
+QString ZoteroImportPlugin::regularItemsClause() const
+{
+    return isCurrent() ? QString::fromLatin1(ZoteroReader::regularCurrent)
+                                 .arg(m_parentColumn, m_userLibraryClause)
+                       : QString::fromLatin1(ZoteroReader::regularLegacy).arg(m_parentColumn);
 }
 
 int ZoteroImportPlugin::getSchema(QIODevice *device)
@@ -596,6 +781,19 @@ bool ZoteroImportPlugin::openDatabase(QIODevice *device)
             ? QStringLiteral("parentItemID")
             : QStringLiteral("sourceItemID");
     m_namesInCreators = tableHasColumn(QStringLiteral("creators"), QStringLiteral("lastName"));
+    m_hasClientDateModified
+            = tableHasColumn(QStringLiteral("items"), QStringLiteral("clientDateModified"));
+    // Zotero 5 and later keep feeds and group libraries in the same tables:
+    // only the user library's items and collections are read.
+    const bool withLibraries = tableHasColumn(QStringLiteral("libraries"), QStringLiteral("type"));
+    m_userLibraryClause = withLibraries ? QStringLiteral(" AND items.libraryID IN (SELECT libraryID "
+                                                         "FROM libraries WHERE type='user')")
+                                        : QString();
+    m_userCollectionClause = withLibraries
+            ? QStringLiteral(" AND libraryID IN (SELECT libraryID FROM libraries WHERE "
+                             "type='user')")
+            : QString();
+    m_baseAttachmentFolder = findBaseAttachmentFolder(m_zoteroDir);
     return true;
 }
 
@@ -649,6 +847,35 @@ void ZoteroImportPlugin::prepareToReadDocuments()
         while (query->next())
             m_fieldNames.insert(query->value(0).toInt(), query->value(1).toString());
     }
+    // Zotero keeps many values under type-specific names (a book section's
+    // bookTitle, a case's caseName) and maps each to its base field in the
+    // database itself; the combined table also holds the mappings of fields
+    // a newer schema added.
+    m_baseFieldNames.clear();
+    const QString mappings
+            = tableHasColumn(QStringLiteral("baseFieldMappingsCombined"),
+                             QStringLiteral("baseFieldID"))
+            ? QStringLiteral("baseFieldMappingsCombined")
+            : tableHasColumn(QStringLiteral("baseFieldMappings"), QStringLiteral("baseFieldID"))
+                    ? QStringLiteral("baseFieldMappings")
+                    : QString();
+    if (!mappings.isEmpty()) {
+        const auto &table = zoteroToDocumentField();
+        if (SqlQuery *query
+            = run(QStringLiteral("SELECT itemTypeID,fieldID,baseFieldID FROM %1").arg(mappings))) {
+            while (query->next()) {
+                const QString name = m_fieldNames.value(query->intValue(1));
+                // A name the field rules know keeps its own rule.
+                if (table.contains(name) || name == QLatin1String("numPages"))
+                    continue;
+                const QString base = m_fieldNames.value(query->intValue(2));
+                if (!base.isEmpty())
+                    m_baseFieldNames.insert(
+                            (quint64(quint32(query->intValue(0))) << 32) | quint32(query->intValue(1)),
+                            base);
+            }
+        }
+    }
     const bool withData = isCurrent() && !m_namesInCreators;
     if (SqlQuery *query = run(QLatin1String(withData ? ZoteroReader::creatorsWithData
                                                      : ZoteroReader::creatorsPlain))) {
@@ -688,10 +915,12 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
 
     readItemRows();
     const QHash<int, QString> &values = valueIdToValue();
+    const auto item = m_items.constFind(zoteroId);
+    const int itemTypeId = item != m_items.constEnd() ? item.value().second : 0;
     const auto pairs = m_itemFields.constFind(zoteroId);
     if (pairs != m_itemFields.constEnd()) {
         for (const auto &pair : pairs.value())
-            ZoteroReader::applyItemField(fields, m_fieldNames.value(pair.first),
+            ZoteroReader::applyItemField(fields, fieldName(itemTypeId, pair.first),
                                          values.value(pair.second));
     }
 
@@ -704,7 +933,6 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
     fields.set(DocumentEnums::TranslatorsField, QVariant::fromValue(std::move(people.translators)));
     fields.set(DocumentEnums::EditorsField, QVariant::fromValue(std::move(people.editors)));
 
-    const auto item = m_items.constFind(zoteroId);
     if (item != m_items.constEnd()) {
         // Zotero writes UTC; the record holds local time.
         const QDateTime added = ZoteroReader::storedDateTime(item.value().first, Qt::UTC);
@@ -747,7 +975,6 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
 void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folders,
                                                 QStringList *tags)
 {
-    const QVector<int> collectionIds = m_itemCollections.value(zoteroId);
     if (!m_collectionsRead) {
         // The collections are few: read once per opening rather than one
         // statement per level of every item's paths.
@@ -760,30 +987,85 @@ void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folde
                         qMakePair(query->value(1).toString(), query->value(2).toInt()));
         }
     }
-    QList<QStringList> paths;
-    for (int collectionId : qAsConst(collectionIds)) {
-        // Many items share a collection: its path is made once per opening.
-        auto known = m_collectionPaths.constFind(collectionId);
-        if (known == m_collectionPaths.constEnd()) {
-            QStringList path;
-            // A chain of parents that comes back to a collection already on
-            // the path ends there. A missing collection gives an empty name.
-            QSet<int> seen;
-            int id = collectionId;
-            while (id != 0 && !seen.contains(id)) {
-                seen.insert(id);
-                const QPair<QString, int> collection = m_collections.value(id);
-                path.prepend(collection.first);
-                id = collection.second;
-            }
-            if (id != 0)
-                LOG << "collection" << id << "is its own ancestor; the path of item" << zoteroId
-                    << "ends at" << path.value(0);
-            known = m_collectionPaths.insert(collectionId, path);
+    const auto collectionIds = m_itemCollections.constFind(zoteroId);
+    if (collectionIds != m_itemCollections.constEnd()) {
+        for (int collectionId : collectionIds.value()) {
+            if (collectionId == 0)
+                continue;
+            const CollectionPlace &place = collectionPlace(collectionId, zoteroId);
+            folders->append(place.folder);
+            if (!place.tag.isEmpty())
+                tags->append(place.tag);
         }
-        paths.append(known.value());
     }
-    foldersAndTags(paths, folders, tags);
+    if (folders->isEmpty())
+        folders->append(libraryFolderName());
+}
+
+const ZoteroImportPlugin::CollectionPlace &ZoteroImportPlugin::collectionPlace(int collectionId,
+                                                                                int zoteroId)
+{
+    const auto known = m_collectionPlaces.constFind(collectionId);
+    if (known != m_collectionPlaces.constEnd())
+        return known.value();
+    // The collections from this one up to the first whose place is known or
+    // to the top, then their places made downwards, each from its parent's:
+    // every collection's tag is built once, and a chain of any depth costs
+    // no recursion. A chain of parents that comes back to a collection
+    // already on it ends there; a missing collection gives an empty name.
+    QVector<int> chain;
+    QSet<int> seen;
+    int id = collectionId;
+    while (id != 0 && !m_collectionPlaces.contains(id) && !seen.contains(id)) {
+        seen.insert(id);
+        chain.append(id);
+        id = m_collections.value(id).second;
+    }
+    if (id != 0 && seen.contains(id))
+        LOG << "collection" << id << "is its own ancestor; the path of item" << zoteroId
+            << "ends there";
+    const CollectionPlace *parent = id != 0 && !seen.contains(id) ? &m_collectionPlaces[id] : nullptr;
+    CollectionPlace place;
+    for (int i = chain.size() - 1; i >= 0; --i) {
+        const QString name = m_collections.value(chain.at(i)).first;
+        if (!parent) {
+            place.folder = QLatin1String(ZoteroReader::folderPrefix) + name;
+            place.tag.clear();
+            place.depth = 1;
+        } else {
+            place.folder = parent->folder;
+            place.depth = parent->depth + 1;
+            if (place.depth > maxCollectionDepth) {
+                // Deeper levels share the tag of the deepest one kept.
+                place.tag = parent->tag;
+                if (!m_depthWarned) {
+                    m_depthWarned = true;
+                    addWarning(QStringLiteral("Zotero collections nested deeper than %1 levels "
+                                              "(below \"%2\") are tagged as their ancestor at "
+                                              "that depth")
+                                       .arg(maxCollectionDepth)
+                                       .arg(parent->folder));
+                }
+            } else if (place.depth == 2) {
+                place.tag = QLatin1String("Folder - ") + name;
+            } else {
+                place.tag = parent->tag + QLatin1String(" - ") + name;
+            }
+        }
+        parent = &*m_collectionPlaces.insert(chain.at(i), place);
+    }
+    return m_collectionPlaces[collectionId];
+}
+
+QString ZoteroImportPlugin::fieldName(int itemTypeId, int fieldId) const
+{
+    if (!m_baseFieldNames.isEmpty()) {
+        const auto base = m_baseFieldNames.constFind((quint64(quint32(itemTypeId)) << 32)
+                                                     | quint32(fieldId));
+        if (base != m_baseFieldNames.constEnd())
+            return base.value();
+    }
+    return m_fieldNames.value(fieldId);
 }
 
 ZoteroImportPlugin::DocumentContributors ZoteroImportPlugin::getDocumentContributors(int zoteroId)
@@ -810,8 +1092,8 @@ QList<DocumentFile> ZoteroImportPlugin::getDocumentFiles(int zoteroId)
         const QString file = storedFile(key, attachment.path, attachment.linkMode);
         if (file.isEmpty())
             continue;
-        QFile content(file);
-        if (!content.open(QIODevice::ReadOnly))
+        QFile content;
+        if (!openAttachmentFile(file, &content))
             continue;
         files.append(DocumentFile(Document::generateHash(&content), QUrl::fromLocalFile(file)));
     }
@@ -861,8 +1143,8 @@ QString ZoteroImportPlugin::storedFile(const QString &key, const QString &stored
     if (linkMode == 0) {
         const QString target = downloads.filePath(key + QLatin1Char('-') + fileName);
         // An existing copy stays: a second import points to it again.
-        if (!QFileInfo::exists(target))
-            QFile::copy(path, target);
+        if (!QFileInfo::exists(target) && !copyAttachmentFile(path, target))
+            return QString();
         return target;
     }
     // A stored web page: its folder holds all its files.
@@ -875,9 +1157,38 @@ QString ZoteroImportPlugin::storedFile(const QString &key, const QString &stored
     for (const QString &entry : entries) {
         const QString target = targetFolder + QLatin1Char('/') + entry;
         if (!QFileInfo::exists(target))
-            QFile::copy(sourceFolder.filePath(entry), target);
+            copyAttachmentFile(sourceFolder.filePath(entry), target);
     }
     return targetFolder + QLatin1Char('/') + fileName;
+}
+
+bool ZoteroImportPlugin::openAttachmentFile(const QString &path, QFile *file) const
+{
+    switch (ZoteroReader::openRegularFile(path, file)) {
+    case ZoteroReader::Opening::Opened:
+        return true;
+    case ZoteroReader::Opening::NotRegular:
+        addWarning(QStringLiteral("The Zotero attachment %1 is not a regular file (a FIFO, "
+                                  "device, socket or folder); it is skipped")
+                           .arg(path));
+        return false;
+    case ZoteroReader::Opening::Unreadable:
+        break;
+    }
+    // Missing files are skipped silently, as Zotero shows them too.
+    return false;
+}
+
+bool ZoteroImportPlugin::copyAttachmentFile(const QString &source, const QString &target) const
+{
+    QFile file;
+    if (!openAttachmentFile(source, &file))
+        return false;
+    QString error;
+    if (ZoteroReader::copyOpenFile(&file, target, &error))
+        return true;
+    LOG << "getDocumentFiles: the attachment" << source << "could not be copied:" << error;
+    return false;
 }
 
 QString ZoteroImportPlugin::getDocumentNote(int zoteroId)
@@ -967,11 +1278,14 @@ void ZoteroImportPlugin::readItemRows()
         while (query->next())
             m_itemNotes[query->intValue(0)].append(query->value(1).toString());
     }
-    if (SqlQuery *query = run(QString::fromLatin1(ZoteroReader::files).arg(m_parentColumn))) {
-        while (query->next())
-            m_itemFiles[query->intValue(0)].append({query->value(1).toInt(),
-                                                    query->value(2).toInt(),
-                                                    query->value(3).toString()});
+    for (const char *form : {ZoteroReader::files, ZoteroReader::standaloneFiles}) {
+        // A standalone PDF is its own document's file.
+        if (SqlQuery *query = run(QString::fromLatin1(form).arg(m_parentColumn))) {
+            while (query->next())
+                m_itemFiles[query->intValue(0)].append({query->value(1).toInt(),
+                                                        query->value(2).toInt(),
+                                                        query->value(3).toString()});
+        }
     }
     if (SqlQuery *query
         = run(QString::fromLatin1(ZoteroReader::attachmentUrls).arg(m_parentColumn))) {
@@ -989,9 +1303,34 @@ QDateTime ZoteroImportPlugin::modifiedDateTime(int zoteroId)
 {
     if (!m_itemModifiedRead) {
         m_itemModifiedRead = true;
-        if (SqlQuery *query = run(QStringLiteral("SELECT itemID,dateModified FROM items"))) {
+        // Zotero moves an item's clientDateModified on every change it makes
+        // on this computer (a collection it was dragged into among them),
+        // and its dateModified on edits only; a new child note or attachment
+        // changes neither of the parent's. The latest of them all counts;
+        // the stored texts compare in time order.
+        const QString own = m_hasClientDateModified
+                ? QStringLiteral("max(dateModified,clientDateModified)")
+                : QStringLiteral("dateModified");
+        if (SqlQuery *query = run(QStringLiteral("SELECT itemID,%1 FROM items").arg(own))) {
             while (query->next())
                 m_itemModified.insert(query->value(0).toInt(), query->value(1).toString());
+        }
+        for (const char *children : {"itemNotes", "itemAttachments"}) {
+            if (SqlQuery *query = run(
+                        QStringLiteral("SELECT %1.%2,max(items.dateAdded,%3) FROM %1 JOIN items ON "
+                                       "%1.itemID=items.itemID WHERE %1.%2 IS NOT NULL")
+                                .arg(QLatin1String(children), m_parentColumn,
+                                     m_hasClientDateModified
+                                             ? QStringLiteral("items.dateModified,"
+                                                              "items.clientDateModified")
+                                             : QStringLiteral("items.dateModified")))) {
+                while (query->next()) {
+                    const QString stamp = query->value(1).toString();
+                    QString &latest = m_itemModified[query->intValue(0)];
+                    if (stamp > latest)
+                        latest = stamp;
+                }
+            }
         }
     }
     const auto found = m_itemModified.constFind(zoteroId);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QMutex>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -81,6 +82,22 @@ public:
     // Collection paths, top first, to folder names and sub-collection tags.
     static void foldersAndTags(const QList<QStringList> &paths, QStringList *folders,
                                QStringList *tags);
+    // Zotero's base folder of relative linked files ("attachments:…"), as the
+    // profile beside or for the data folder names it; empty when unknown.
+    static QString findBaseAttachmentFolder(const QDir &zoteroDir);
+    // Collections nested deeper than this give the tag of this depth.
+    static const int maxCollectionDepth = 256;
+
+    // What the last read could not take, each naming its file or item.
+    QStringList warnings() const;
+    // Regular items of feeds and group libraries that the last read left out.
+    int otherLibraryItems() const { return m_otherLibraryItems; }
+    // Items the next reads through openAndImportDocuments leave out
+    // whenever they were added: the sync's linked items.
+    void setLinkedItems(const QSet<int> &zoteroIds) override;
+    // The latest time Zotero wrote any item the last read listed, as stored.
+    QDateTime latestChange() const override { return m_latestChange; }
+
     // Empty when nothing of the tag is left.
     static QString cleanTag(const QString &tag);
     static QString prepareNote(QString note);
@@ -89,8 +106,8 @@ public:
     static QString attachmentNote(const QString &path, const QString &note);
 
 private:
-    // The regular items added after the time, oldest first; withDatesAdded
-    // false leaves each record's dateAdded null.
+    // The regular items added or written after the time, oldest first;
+    // withDatesAdded false leaves each record's dateAdded null.
     QVector<DocumentZotero> readRecords(QIODevice *device, bool closeWhenDone,
                                         const QDateTime &addedSince, const CancelCallback &cancel,
                                         bool withDatesAdded);
@@ -106,6 +123,23 @@ private:
     QList<DocumentFile> getDocumentFiles(int zoteroId);
     void prepareFileLookup();
     QString getPosixPath(const QString &storedPath) const;
+    void addWarning(const QString &warning) const;
+    // Opens a file to hash or copy, skipping a FIFO, device or socket with a
+    // warning; false when it is not a readable regular file.
+    bool openAttachmentFile(const QString &path, QFile *file) const;
+    bool copyAttachmentFile(const QString &source, const QString &target) const;
+    // Type-specific field names go where their base field goes.
+    QString fieldName(int itemTypeId, int fieldId) const;
+    // The folder name and sub-collection tag of a collection, made once.
+    struct CollectionPlace
+    {
+        QString folder;
+        QString tag;
+        int depth = 0;
+    };
+    const CollectionPlace &collectionPlace(int collectionId, int zoteroId);
+    // The statement clauses that depend on the opened file's columns.
+    QString regularItemsClause() const;
     QString getDocumentNote(int zoteroId);
     QString getAttachmentsNote(int zoteroId);
     void readItemRows();
@@ -150,8 +184,22 @@ private:
     // collectionID to name and parent (0 for none), read once per opening.
     QHash<int, QPair<QString, int>> m_collections;
     bool m_collectionsRead = false;
-    // collectionID to its path of names, top first, made as items need them.
-    QHash<int, QStringList> m_collectionPaths;
+    // collectionID to its folder name and tag, made as items need them.
+    QHash<int, CollectionPlace> m_collectionPlaces;
+    bool m_depthWarned = false;
+    // (itemTypeID, fieldID) to the base field's name, for the type-specific
+    // fields the field table does not name; read once per opening.
+    QHash<quint64, QString> m_baseFieldNames;
+    // " AND …" keeping the user library's items; empty without libraries.
+    QString m_userLibraryClause;
+    QString m_userCollectionClause;
+    bool m_hasClientDateModified = false;
+    QString m_baseAttachmentFolder;
+    QSet<int> m_linkedItems;
+    QDateTime m_latestChange;
+    int m_otherLibraryItems = 0;
+    mutable QMutex m_warningsMutex;
+    mutable QStringList m_warnings;
     // Per item, read once per opening: (fieldID, valueID) pairs, (creatorID,
     // creatorTypeID) pairs, collection ids and cleaned tag names.
     QHash<int, QVector<QPair<int, int>>> m_itemFields;

@@ -40,8 +40,9 @@ public:
     virtual ~ZoteroLibrary();
 
     virtual bool isDatabaseSupported(QIODevice *device) = 0;
-    // The regular items added strictly after the time, oldest first; the
-    // copy stays open for the reads below.
+    // The regular items of the user library added, or written by Zotero,
+    // strictly after the time and not linked (setLinkedItems), oldest first;
+    // the copy stays open for the reads below.
     virtual QVector<DocumentZotero> openAndImportDocuments(const QString &sqlitePath,
                                                            const QDateTime &addedSince,
                                                            const CancelCallback &cancel)
@@ -53,4 +54,11 @@ public:
     virtual QStringList listTopLevelFolders() = 0;
     virtual QSet<int> getAllZoteroIds() = 0;
     virtual bool importSuccess() const = 0;
+    // Items the new-items read leaves out whatever their dateAdded: those
+    // already linked. The read then also lists every other item Zotero wrote
+    // after the time, so that items another computer synced in arrive.
+    virtual void setLinkedItems(const QSet<int> &zoteroIds) { Q_UNUSED(zoteroIds) }
+    // The latest time Zotero wrote any item of the last new-items read, as
+    // stored; invalid when unknown.
+    virtual QDateTime latestChange() const { return QDateTime(); }
 };

@@ -16,6 +16,7 @@
 #include "data/Folder.h"
 #include "data/search/SearchEngineDuplicateFinder.h"
 #include "importExport/ImportExportEventUtils.h"
+#include "importExport/ImportJob.h"
 #include "importExport/ZoteroImportPlugin.h"
 #include "shared/eventloop/UpdateTimer.h"
 #include "shared/log/ApplicationLog.h"
@@ -39,6 +40,22 @@ QString zoteroSyncUuid(const Document::Pointer &document)
 QString zoteroSyncFilterName(const Filter *filter)
 {
     return filter->data(Qt::EditRole).toString();
+}
+
+// Zotero in write-ahead-log mode writes its changes to the log first and to
+// the database only at a checkpoint; in rollback mode it makes and removes a
+// journal beside it.
+QStringList zoteroSyncWatchedNames(const QString &path)
+{
+    return {path, path + QLatin1String("-wal"), path + QLatin1String("-journal")};
+}
+
+// The note in the stored markup, as the import menu's path keeps it.
+void zoteroSyncStoreNote(const Document::Pointer &document)
+{
+    document->setFieldValue(
+            DocumentEnums::NoteField,
+            ImportJob::storedNote(document->fieldValue<QString>(DocumentEnums::NoteField)));
 }
 
 } // namespace
@@ -65,6 +82,8 @@ ZoteroSync::ZoteroSync(Group *group, LocalDataStore *store, SearchEngine *search
     connect(&m_deletedDocumentsWatcher, &QFutureWatcherBase::finished, this,
             &ZoteroSync::deletedDocumentsFinished);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ZoteroSync::waitStart);
+    // A journal or log that appears is a write too, and is watched from then.
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &ZoteroSync::waitStart);
     connect(&m_timer, &QTimer::timeout, this, &ZoteroSync::countdownTimeout);
 }
 
@@ -120,8 +139,7 @@ bool ZoteroSync::isFieldImmutable(DocumentEnums::Field field)
 void ZoteroSync::setSqlitePath(const QString &path)
 {
     if (path != m_sqlitePath) {
-        if (!m_sqlitePath.isEmpty() && m_watcher->files().contains(m_sqlitePath))
-            m_watcher->removePath(m_sqlitePath);
+        stopWatching();
         m_pathChanged = true;
     } else {
         m_pathChanged = false;
@@ -163,7 +181,7 @@ void ZoteroSync::setEnabled(bool enabled)
     }
     if (!m_watcher->files().isEmpty()) {
         LOG << "stopping watching Zotero SQLite files";
-        m_watcher->removePaths(m_watcher->files());
+        stopWatching();
     }
     m_enabled = false;
     // A pass in progress ends at its next item.
@@ -187,19 +205,45 @@ bool ZoteroSync::isDatabaseSupported()
 
 void ZoteroSync::watchFile()
 {
-    if (!m_sqlitePath.isEmpty() && !m_watcher->files().contains(m_sqlitePath))
-        m_watcher->addPath(m_sqlitePath);
+    if (m_sqlitePath.isEmpty())
+        return;
+    const QStringList watched = m_watcher->files();
+    for (const QString &name : zoteroSyncWatchedNames(m_sqlitePath)) {
+        if (!watched.contains(name) && QFileInfo::exists(name))
+            m_watcher->addPath(name);
+    }
+    const QString folder = QFileInfo(m_sqlitePath).absolutePath();
+    if (!m_watcher->directories().contains(folder))
+        m_watcher->addPath(folder);
+}
+
+void ZoteroSync::stopWatching()
+{
+    if (!m_watcher->files().isEmpty())
+        m_watcher->removePaths(m_watcher->files());
+    if (!m_watcher->directories().isEmpty())
+        m_watcher->removePaths(m_watcher->directories());
 }
 
 // Countdown
 
-void ZoteroSync::waitStart()
+void ZoteroSync::waitStart(const QString &changed)
 {
     if (!m_enabled)
         return;
-    // A file replaced by a new one drops out of the watch.
-    if (QFileInfo::exists(m_sqlitePath))
-        watchFile();
+    // A file replaced by a new one drops out of the watch; a journal that
+    // appears is taken in.
+    const QStringList before = m_watcher->files();
+    watchFile();
+    // The folder also changes for Zotero's backups and other files of its
+    // own: only a journal or log that came or went counts there.
+    if (changed == QFileInfo(m_sqlitePath).absolutePath() && m_watcher->files() == before) {
+        bool gone = false;
+        for (const QString &name : before)
+            gone = gone || !QFileInfo::exists(name);
+        if (!gone)
+            return;
+    }
     restartCountdown();
 }
 
@@ -251,23 +295,35 @@ void ZoteroSync::startSync()
     const QDateTime lastSync = m_store->getZoteroLastSync();
     LOG << "last sync" << lastSync.toString(Qt::ISODateWithMs);
     const QString path = m_sqlitePath;
-    m_newDocumentsWatcher.setFuture(
-            QtConcurrent::run([this, path, lastSync] { return syncNewDocuments(path, lastSync); }));
+    LocalDataStore *store = m_store.data();
+    m_newDocumentsWatcher.setFuture(QtConcurrent::run(
+            [this, store, path, lastSync] { return syncNewDocuments(store, path, lastSync); }));
 }
 
-ZoteroSync::NewItemsRead ZoteroSync::syncNewDocuments(const QString &path,
+ZoteroSync::NewItemsRead ZoteroSync::syncNewDocuments(LocalDataStore *store, const QString &path,
                                                       const QDateTime &lastSync)
 {
     NewItemsRead read;
+    // An item that is not linked is new whenever Zotero says it was added:
+    // its own sync brings items added earlier on another computer.
+    const QList<int> linked = store->getAllCorvantaZoteroIds().keys();
+    m_library->setLinkedItems(QSet<int>(linked.cbegin(), linked.cend()));
     read.records
             = m_library->openAndImportDocuments(path, lastSync, [this] { return isCanceled(); });
+    for (const ZoteroLibrary::DocumentZotero &record : qAsConst(read.records)) {
+        if (isCanceled())
+            break;
+        zoteroSyncStoreNote(record.document);
+    }
     if (isCanceled()) {
         read.records.clear();
         return read;
     }
     read.success = m_library->importSuccess();
-    if (read.success)
+    if (read.success) {
         read.topLevelFolders = m_library->listTopLevelFolders();
+        read.latestChange = m_library->latestChange();
+    }
     LOG << "Zotero library document count" << read.records.size();
     return read;
 }
@@ -285,6 +341,7 @@ void ZoteroSync::newDocumentsFinished()
     }
     m_newRecords = read.records;
     m_topLevelFolders = read.topLevelFolders;
+    m_latestChange = read.latestChange;
 
     QList<Document::Pointer> documents;
     documents.reserve(m_newRecords.size());
@@ -336,6 +393,13 @@ void ZoteroSync::addNewDocuments(const QHash<Document::Pointer, Document::Pointe
         if (!m_latestZoteroDateAdded.isValid() || record.dateAdded > m_latestZoteroDateAdded)
             m_latestZoteroDateAdded = record.dateAdded;
     }
+    // Every item Zotero wrote up to its latest change has been seen: an item
+    // whose document the user removed here comes back only when Zotero
+    // changes it again.
+    if (m_latestChange.isValid()
+        && (!m_latestZoteroDateAdded.isValid() || m_latestChange > m_latestZoteroDateAdded)
+        && m_store && m_latestChange > m_store->getZoteroLastSync())
+        m_latestZoteroDateAdded = m_latestChange;
     startExistingDocuments();
 }
 
@@ -427,6 +491,7 @@ QList<ZoteroSync::DocumentUpdate> ZoteroSync::syncExistingDocuments(LocalDataSto
         if (!read)
             continue;
         LOG << "document" << link.uuid << "was updated in Zotero";
+        zoteroSyncStoreNote(read.value().document);
         updates.append({link.uuid, read.value().document->fields(), read.value().folders});
         if (isCanceled())
             break;

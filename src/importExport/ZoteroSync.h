@@ -102,7 +102,7 @@ private slots:
     void existingDocumentsFinished();
     void deletedDocumentsFinished();
     void finishSync();
-    void waitStart();
+    void waitStart(const QString &changed = QString());
     void countdownTimeout();
 
 private:
@@ -111,6 +111,7 @@ private:
     {
         QVector<ZoteroLibrary::DocumentZotero> records;
         QStringList topLevelFolders;
+        QDateTime latestChange;
         bool success = false;
     };
     // What the deletion read of a pass gave.
@@ -120,7 +121,8 @@ private:
         bool trusted = true;
     };
 
-    NewItemsRead syncNewDocuments(const QString &path, const QDateTime &lastSync);
+    NewItemsRead syncNewDocuments(LocalDataStore *store, const QString &path,
+                                  const QDateTime &lastSync);
     // These two read the store's links on the pool thread too: the store's
     // connection serialises its statements.
     QList<DocumentUpdate> syncExistingDocuments(LocalDataStore *store);
@@ -137,6 +139,7 @@ private:
     void removeCollectionsGoneFromZotero();
     void addToFilter(const QList<Document::Pointer> &documents, Filter *filter);
     void watchFile();
+    void stopWatching();
     void restartCountdown();
     void armCountdown();
     bool isCanceled() const { return m_cancel.load(); }
@@ -174,6 +177,7 @@ private:
     QVector<ZoteroLibrary::DocumentZotero> m_newRecords;
     QStringList m_topLevelFolders;
     QDateTime m_latestZoteroDateAdded;
+    QDateTime m_latestChange;
     int m_addedCount = 0;
     // False once a read of this pass failed or gave an empty library while
     // linked documents exist: such a pass removes nothing.

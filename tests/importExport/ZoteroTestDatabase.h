@@ -44,6 +44,11 @@ struct ZoteroTestItem
     QString key;
     QString dateAdded = QStringLiteral("2020-01-01 10:00:00");
     QString dateModified = QStringLiteral("2020-01-02 10:00:00");
+    // Zotero's write time on this computer; the modification time when empty.
+    QString clientDateModified;
+    // 1 is the user library; the database also holds a feed (2) and a group
+    // library (3).
+    int libraryId = 1;
     QList<QPair<QString, QString>> fields;
     QList<Creator> creators;
     QStringList tags;
@@ -103,21 +108,33 @@ public:
         if (form == ParentItemForm) {
             exec("INSERT INTO version (schema, version) VALUES ('system', 32)", {});
             exec("INSERT INTO libraries (libraryID, type, editable, filesEditable) "
-                 "VALUES (1, 'user', 1, 1)",
+                 "VALUES (1, 'user', 1, 1), (2, 'feed', 0, 0), (3, 'group', 1, 1)",
                  {});
         }
-        const QStringList types {"journalArticle", "book",        "note",        "attachment",
-                                 "annotation",     "statute",     "tvRecording", "conferencePaper",
-                                 "letter",         "bookSection", "webpage"};
+        const QStringList types {
+                "journalArticle", "book",       "note",          "attachment",
+                "annotation",     "statute",    "tvRecording",   "conferencePaper",
+                "letter",         "bookSection", "webpage",      "case",
+                "patent",         "thesis",     "blogPost",      "encyclopediaArticle",
+                "dictionaryEntry", "forumPost", "radioBroadcast", "computerProgram",
+                "film",           "audioRecording", "videoRecording", "email",
+                "report"};
         for (int i = 0; i < types.size(); ++i) {
             exec("INSERT INTO itemTypes (itemTypeID, typeName) VALUES (?, ?)",
                  {i + 1, types.at(i)});
             m_typeIds.insert(types.at(i), i + 1);
         }
         const QStringList fields {
-                "title",     "date", "url",          "numPages", "pages",       "publicationTitle",
-                "volume",    "DOI",  "abstractNote", "series",   "seriesTitle", "extra",
-                "accessDate"};
+                "title",          "date",           "url",           "numPages",
+                "pages",          "publicationTitle", "volume",      "DOI",
+                "abstractNote",   "series",         "seriesTitle",   "extra",
+                "accessDate",     "publisher",      "bookTitle",     "proceedingsTitle",
+                "websiteTitle",   "blogTitle",      "encyclopediaTitle", "dictionaryTitle",
+                "forumTitle",     "programTitle",   "university",    "repository",
+                "company",        "distributor",    "label",         "studio",
+                "network",        "caseName",       "nameOfAct",     "subject",
+                "issueDate",      "dateDecided",    "dateEnacted",   "institution",
+                "number",         "patentNumber"};
         for (int i = 0; i < fields.size(); ++i) {
             exec("INSERT INTO fields (fieldID, fieldName) VALUES (?, ?)", {i + 1, fields.at(i)});
             m_fieldIds.insert(fields.at(i), i + 1);
@@ -137,6 +154,32 @@ public:
         m_statements.clear();
         if (m_database && m_database->isOpen())
             m_database->close();
+    }
+
+    // A type-specific field and its base field, as Zotero's system tables map
+    // them (the combined table too where the form has it).
+    void addBaseFieldMapping(const QString &type, const QString &field, const QString &base)
+    {
+        exec("INSERT INTO baseFieldMappings (itemTypeID, baseFieldID, fieldID) VALUES (?, ?, ?)",
+             {m_typeIds.value(type), m_fieldIds.value(base), m_fieldIds.value(field)});
+        if (m_form == ParentItemForm)
+            exec("INSERT INTO baseFieldMappingsCombined (itemTypeID, baseFieldID, fieldID) "
+                 "VALUES (?, ?, ?)",
+                 {m_typeIds.value(type), m_fieldIds.value(base), m_fieldIds.value(field)});
+    }
+
+    // A top-level attachment item (no parent), with its title.
+    void addStandaloneAttachment(const ZoteroTestItem &owner,
+                                 const ZoteroTestItem::Attachment &attachment,
+                                 const QString &title)
+    {
+        ZoteroTestItem noParent = owner;
+        noParent.id = 0;
+        addAttachment(noParent, attachment);
+        setField(attachment.id, "title", title);
+        for (int collection : owner.collections)
+            exec("INSERT INTO collectionItems (collectionID, itemID) VALUES (?, ?)",
+                 {collection, attachment.id});
     }
 
     SqliteDatabase::Pointer database() const { return m_database; }
@@ -161,7 +204,8 @@ public:
 
     void addItem(const ZoteroTestItem &item)
     {
-        insertItem(item.id, item.type, item.key, item.dateAdded, item.dateModified);
+        insertItem(item.id, item.type, item.key, item.dateAdded, item.dateModified,
+                   item.clientDateModified, item.libraryId);
         for (const auto &field : item.fields)
             setField(item.id, field.first, field.second);
         for (int i = 0; i < item.creators.size(); ++i) {
@@ -181,7 +225,7 @@ public:
                  {collection, item.id});
         for (const auto &note : item.notes) {
             insertItem(note.first, "note", QStringLiteral("NOTE%1").arg(note.first), item.dateAdded,
-                       item.dateModified);
+                       item.dateModified, item.clientDateModified, item.libraryId);
             exec(QStringLiteral("INSERT INTO itemNotes (itemID, %1, note) VALUES (?, ?, ?)")
                          .arg(parentColumn()),
                  {note.first, item.id, note.second});
@@ -226,16 +270,18 @@ private:
     }
 
     void insertItem(int id, const QString &type, const QString &key, const QString &added,
-                    const QString &modified)
+                    const QString &modified, const QString &clientModified = QString(),
+                    int libraryId = 1)
     {
         if (m_form == Legacy)
             exec("INSERT INTO items (itemID, itemTypeID, dateAdded, dateModified) VALUES (?, ?, ?, "
                  "?)",
                  {id, m_typeIds.value(type), added, modified});
         else
-            exec("INSERT INTO items (itemID, itemTypeID, dateAdded, dateModified, libraryID, key) "
-                 "VALUES (?, ?, ?, ?, 1, ?)",
+            exec("INSERT INTO items (itemID, itemTypeID, dateAdded, dateModified, "
+                 "clientDateModified, libraryID, key) VALUES (?, ?, ?, ?, ?, ?, ?)",
                  {id, m_typeIds.value(type), added, modified,
+                  clientModified.isEmpty() ? modified : clientModified, libraryId,
                   key.isEmpty() ? QStringLiteral("ITEM%1").arg(id) : key});
     }
 
@@ -293,7 +339,8 @@ private:
     {
         const QString key = attachment.key.isEmpty() ? QStringLiteral("ATT%1").arg(attachment.id)
                                                      : attachment.key;
-        insertItem(attachment.id, "attachment", key, item.dateAdded, item.dateModified);
+        insertItem(attachment.id, "attachment", key, item.dateAdded, item.dateModified,
+                   item.clientDateModified, item.libraryId);
         // The legacy form kept each stored file's whole path; the current
         // forms write "storage:" and the name.
         const QString folder = storageFolder() + QLatin1Char('/')
@@ -313,14 +360,15 @@ private:
         exec(QStringLiteral("INSERT INTO itemAttachments (itemID, %1, linkMode, path) "
                             "VALUES (?, ?, ?, ?)")
                      .arg(parentColumn()),
-             {attachment.id, item.id, attachment.linkMode, path});
+             {attachment.id, item.id ? QVariant(item.id) : QVariant(), attachment.linkMode, path});
         if (!attachment.url.isEmpty())
             setField(attachment.id, "url", attachment.url);
         // An attachment's own note has no parent of its own.
         if (!attachment.note.isEmpty())
             exec(QStringLiteral("INSERT INTO itemNotes (itemID, %1, note) VALUES (?, ?, ?)")
                          .arg(parentColumn()),
-                 {attachment.id, m_form == ParentItemForm ? QVariant(item.id) : QVariant(),
+                 {attachment.id,
+                  m_form == ParentItemForm && item.id ? QVariant(item.id) : QVariant(),
                   attachment.note});
     }
 
@@ -416,7 +464,9 @@ private:
                     "DEFAULT 0, PRIMARY KEY (collectionID, itemID));\n"
                     "CREATE INDEX itemID ON collectionItems(itemID);\n"
                     "CREATE TABLE deletedItems (itemID INTEGER PRIMARY KEY, dateDeleted DEFAULT "
-                    "CURRENT_TIMESTAMP NOT NULL);\n");
+                    "CURRENT_TIMESTAMP NOT NULL);\n"
+                    "CREATE TABLE baseFieldMappings (itemTypeID INT, baseFieldID INT, fieldID INT, "
+                    "PRIMARY KEY (itemTypeID, baseFieldID, fieldID));\n");
         // The userdata and system tables of Zotero 5 to 7 that the reader
         // meets, as their published schema gives them.
         return QStringLiteral(
@@ -500,7 +550,20 @@ private:
                 "CREATE TABLE deletedItems (itemID INTEGER PRIMARY KEY, "
                 "dateDeleted DEFAULT CURRENT_TIMESTAMP NOT NULL, "
                 "FOREIGN KEY (itemID) REFERENCES items(itemID) ON DELETE CASCADE);\n"
-                "CREATE INDEX deletedItems_dateDeleted ON deletedItems(dateDeleted);\n");
+                "CREATE INDEX deletedItems_dateDeleted ON deletedItems(dateDeleted);\n"
+                "CREATE TABLE baseFieldMappings (itemTypeID INT, baseFieldID INT, fieldID INT, "
+                "PRIMARY KEY (itemTypeID, baseFieldID, fieldID), "
+                "FOREIGN KEY (itemTypeID) REFERENCES itemTypes(itemTypeID), "
+                "FOREIGN KEY (baseFieldID) REFERENCES fields(fieldID), "
+                "FOREIGN KEY (fieldID) REFERENCES fields(fieldID));\n"
+                "CREATE INDEX baseFieldMappings_fieldID ON baseFieldMappings(fieldID);\n"
+                "CREATE INDEX baseFieldMappings_baseFieldID ON baseFieldMappings(baseFieldID);\n"
+                "CREATE TABLE baseFieldMappingsCombined (itemTypeID INT, baseFieldID INT, "
+                "fieldID INT, PRIMARY KEY (itemTypeID, baseFieldID, fieldID));\n"
+                "CREATE INDEX baseFieldMappingsCombined_fieldID ON "
+                "baseFieldMappingsCombined(fieldID);\n"
+                "CREATE INDEX baseFieldMappingsCombined_baseFieldID ON "
+                "baseFieldMappingsCombined(baseFieldID);\n");
     }
 
     QString m_path;

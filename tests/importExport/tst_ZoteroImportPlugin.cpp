@@ -21,6 +21,7 @@
 #include <ctime>
 #include <memory>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +123,16 @@ QString writeDatabase(const QTemporaryDir &dir, ZoteroTestDatabase::Form form, i
         file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
                          QFileDevice::FileModificationTime);
     return path;
+}
+
+// The process's resident memory now.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
 Document::Pointer documentTitled(const QList<Document::Pointer> &documents, const QString &title)
@@ -703,9 +714,18 @@ private slots:
         QVERIFY(!plugin.readDocument(1, modified.addSecs(1)).hasValue());
         QVERIFY(plugin.readDocument(1, modified.addSecs(-1)).hasValue());
 
-        // Strictly later: the newest item's own time gives nothing.
+        // Strictly later: the newest item's own time gives only the item
+        // Zotero wrote since (the article, on 2020-03-01), unless it is
+        // linked already.
         const QDateTime newest
                 = QDateTime::fromString("2020-01-04 10:00:00", "yyyy-MM-dd hh:mm:ss");
+        const QVector<ZoteroLibrary::DocumentZotero> written
+                = plugin.openAndImportDocuments(path, newest, {});
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.at(0).zoteroId, 1);
+        QCOMPARE(plugin.latestChange().toString("yyyy-MM-dd hh:mm:ss"),
+                 QStringLiteral("2020-03-01 10:00:00"));
+        plugin.setLinkedItems({1});
         QVERIFY(plugin.openAndImportDocuments(path, newest, {}).isEmpty());
         const QVector<ZoteroLibrary::DocumentZotero> later = plugin.openAndImportDocuments(
                 path, QDateTime::fromString("2020-01-01 10:00:00", "yyyy-MM-dd hh:mm:ss"), {});
@@ -1077,6 +1097,348 @@ private slots:
     }
 };
 
+// What a library written by a real Zotero holds beyond the base fields: the
+// type-specific fields its own tables map, standalone and relative files,
+// feeds and group libraries, files that are no regular files, and deep
+// collection chains.
+class ZoteroRealLibraryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void typeSpecificFieldsGoWhereTheirBaseFieldGoes_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<int>("documentField");
+        const int parent = ZoteroTestDatabase::ParentItemForm;
+        const struct
+        {
+            const char *type;
+            const char *field;
+            const char *base;
+            DocumentEnums::Field documentField;
+        } rows[] = {
+                {"bookSection", "bookTitle", "publicationTitle", DocumentEnums::PublicationField},
+                {"conferencePaper", "proceedingsTitle", "publicationTitle",
+                 DocumentEnums::PublicationField},
+                {"webpage", "websiteTitle", "publicationTitle", DocumentEnums::PublicationField},
+                {"blogPost", "blogTitle", "publicationTitle", DocumentEnums::PublicationField},
+                {"encyclopediaArticle", "encyclopediaTitle", "publicationTitle",
+                 DocumentEnums::PublicationField},
+                {"dictionaryEntry", "dictionaryTitle", "publicationTitle",
+                 DocumentEnums::PublicationField},
+                {"forumPost", "forumTitle", "publicationTitle", DocumentEnums::PublicationField},
+                {"radioBroadcast", "programTitle", "publicationTitle",
+                 DocumentEnums::PublicationField},
+                {"thesis", "university", "publisher", DocumentEnums::PublisherField},
+                {"computerProgram", "company", "publisher", DocumentEnums::PublisherField},
+                {"film", "distributor", "publisher", DocumentEnums::PublisherField},
+                {"audioRecording", "label", "publisher", DocumentEnums::PublisherField},
+                {"videoRecording", "studio", "publisher", DocumentEnums::PublisherField},
+                {"radioBroadcast", "network", "publisher", DocumentEnums::PublisherField},
+                {"case", "caseName", "title", DocumentEnums::TitleField},
+                {"statute", "nameOfAct", "title", DocumentEnums::TitleField},
+                {"email", "subject", "title", DocumentEnums::TitleField},
+                {"patent", "issueDate", "date", DocumentEnums::YearField},
+                {"case", "dateDecided", "date", DocumentEnums::YearField},
+                {"statute", "dateEnacted", "date", DocumentEnums::YearField},
+                // A name the field table holds keeps its own field.
+                {"report", "institution", "publisher", DocumentEnums::InstitutionField},
+        };
+        for (const auto &row : rows)
+            QTest::addRow("%s %s", row.type, row.field)
+                    << parent << row.type << row.field << row.base << int(row.documentField);
+        // The sourceItemID form has the plain mapping table only.
+        QTest::newRow("sourceItemID form") << int(ZoteroTestDatabase::SourceItemForm)
+                                           << "bookSection" << "bookTitle" << "publicationTitle"
+                                           << int(DocumentEnums::PublicationField);
+    }
+
+    void typeSpecificFieldsGoWhereTheirBaseFieldGoes()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, type);
+        QFETCH(QString, field);
+        QFETCH(QString, base);
+        QFETCH(int, documentField);
+        QTemporaryDir dir;
+        const QString path = ZoteroReaderTesting::databasePath(dir);
+        {
+            ZoteroTestDatabase database(path, ZoteroTestDatabase::Form(form));
+            database.begin();
+            database.addBaseFieldMapping(type, field, base);
+            // Another type's mapping of the same field name does not count.
+            database.addBaseFieldMapping("book", "subject", "publisher");
+            ZoteroTestItem item;
+            item.id = 1;
+            item.type = type;
+            const bool isDate = documentField == DocumentEnums::YearField;
+            item.fields = {{field, isDate ? "2004-05-00 May 2004" : "Value of " + field}};
+            if (documentField != DocumentEnums::TitleField)
+                item.fields.prepend({"title", "Kept title"});
+            database.addItem(item);
+            QVERIFY(database.commit());
+        }
+        const QList<Document::Pointer> documents = ZoteroReaderTesting::importThroughPlugin(path);
+        QCOMPARE(documents.size(), 1);
+        const Document::Pointer document = documents.first();
+        const auto target = DocumentEnums::Field(documentField);
+        if (target == DocumentEnums::YearField) {
+            QCOMPARE(document->fieldValue<int>(DocumentEnums::YearField), 2004);
+            QCOMPARE(document->fieldValue<int>(DocumentEnums::MonthField), 5);
+        } else {
+            QCOMPARE(document->fieldValue<QString>(target), "Value of " + field);
+        }
+        if (target != DocumentEnums::TitleField)
+            QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
+                     QStringLiteral("Kept title"));
+        if (target == DocumentEnums::InstitutionField)
+            QCOMPARE(document->fieldValue<QString>(DocumentEnums::PublisherField), QString());
+    }
+
+    // A top-level PDF, stored or linked, is a document of its own; a file
+    // linked relative to Zotero's base folder is found through Zotero's
+    // preferences, or named in the import's warnings.
+    void standaloneAndRelativeFiles_data()
+    {
+        QTest::addColumn<bool>("withPreferences");
+        QTest::newRow("base folder in Zotero's preferences") << true;
+        QTest::newRow("no preferences") << false;
+    }
+
+    void standaloneAndRelativeFiles()
+    {
+        QFETCH(bool, withPreferences);
+        QTemporaryDir dir;
+        const QString path = ZoteroReaderTesting::databasePath(dir);
+        const QString baseFolder = dir.filePath("My Papers");
+        QVERIFY(QDir().mkpath(baseFolder + "/sub"));
+        QFile relativeFile(baseFolder + "/sub/relative.pdf");
+        QVERIFY(relativeFile.open(QIODevice::WriteOnly));
+        relativeFile.write(zoteroTestPdf("relative"));
+        relativeFile.close();
+        if (withPreferences) {
+            // The profile that holds the data folder, as a browser profile
+            // or an old standalone one does.
+            QFile prefs(dir.filePath("prefs.js"));
+            QVERIFY(prefs.open(QIODevice::WriteOnly));
+            prefs.write("user_pref(\"extensions.zotero.lastViewedFolder\", \"L1\");\n"
+                        "user_pref(\"extensions.zotero.baseAttachmentPath\", \""
+                        + baseFolder.toUtf8() + "\");\n");
+        }
+        {
+            ZoteroTestDatabase database(path, ZoteroTestDatabase::ParentItemForm);
+            database.begin();
+            database.addCollection(1, "Reading");
+            ZoteroTestItem book;
+            book.id = 1;
+            book.type = "book";
+            book.fields = {{"title", "Book with a relative file"}};
+            book.attachments = {zoteroTestAttachment(11, QString(), "relative.pdf", QByteArray(),
+                                                     "attachments:sub/relative.pdf", 2)};
+            database.addItem(book);
+            ZoteroTestItem owner;
+            owner.dateAdded = "2020-01-05 10:00:00";
+            owner.collections = {1};
+            database.addStandaloneAttachment(
+                    owner,
+                    zoteroTestAttachment(21, "SSSS1111", "standalone.pdf",
+                                         zoteroTestPdf("standalone")),
+                    "Standalone paper");
+            // A stored web page on its own is no document.
+            database.addStandaloneAttachment(
+                    owner,
+                    zoteroTestAttachment(22, "SSSS2222", "page.html", "<html></html>",
+                                         QString(), 1),
+                    "Snapshot");
+            QVERIFY(database.commit());
+        }
+        QStringList warnings;
+        ZoteroImportPlugin plugin;
+        const QList<Document::Pointer> documents
+                = importFileThroughJob(&plugin, path, nullptr, &warnings);
+        QCOMPARE(ZoteroReaderTesting::titles(documents),
+                 (QStringList {"Book with a relative file", "Standalone paper"}));
+
+        const Document::Pointer standalone = documents.last();
+        QCOMPARE(int(standalone->type()), int(DocumentEnums::Generic));
+        QCOMPARE(standalone->files().size(), 1);
+        QCOMPARE(standalone->files().first().hash(),
+                 ZoteroReaderTesting::sha1(zoteroTestPdf("standalone")));
+        QCOMPARE(QFileInfo(standalone->files().first().localFilePath()).fileName(),
+                 QStringLiteral("SSSS1111-standalone.pdf"));
+
+        const QList<DocumentFile> relative = documents.first()->files();
+        if (withPreferences) {
+            QCOMPARE(relative.size(), 1);
+            QCOMPARE(relative.first().localFilePath(), baseFolder + "/sub/relative.pdf");
+            QCOMPARE(warnings, QStringList());
+        } else {
+            QCOMPARE(relative.size(), 0);
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.first().contains("sub/relative.pdf"), qPrintable(warnings.first()));
+        }
+
+        // The sync reads the standalone PDF as an item too: it is not taken
+        // for deleted.
+        QFile file(path);
+        ZoteroImportPlugin reader;
+        QCOMPARE(reader.openAndImportDocuments(path, QDateTime(), {}).size(), 2);
+        QCOMPARE(reader.getAllZoteroIds(), (QSet<int> {1, 21}));
+    }
+
+    void feedAndGroupItemsAreLeftOut()
+    {
+        QTemporaryDir dir;
+        const QString path = ZoteroReaderTesting::databasePath(dir);
+        {
+            ZoteroTestDatabase database(path, ZoteroTestDatabase::ParentItemForm);
+            database.begin();
+            database.addCollection(1, "Mine");
+            QVERIFY(database.exec("INSERT INTO collections (collectionID, collectionName, "
+                                  "libraryID, key) VALUES (2, 'Shared', 3, 'GRPCOLL1')",
+                                  {}));
+            ZoteroTestItem mine;
+            mine.id = 1;
+            mine.fields = {{"title", "My article"}};
+            mine.collections = {1};
+            database.addItem(mine);
+            ZoteroTestItem feed = mine;
+            feed.id = 2;
+            feed.fields = {{"title", "From a feed"}};
+            feed.collections = {};
+            feed.libraryId = 2;
+            database.addItem(feed);
+            ZoteroTestItem group = mine;
+            group.id = 3;
+            group.fields = {{"title", "From a group"}};
+            group.collections = {2};
+            group.libraryId = 3;
+            database.addItem(group);
+            QVERIFY(database.commit());
+        }
+        ZoteroImportPlugin plugin;
+        const ImportJob::Pointer job
+                = ImportJob::create(&plugin, new QFile(path), QUrl::fromLocalFile(path));
+        ImportJobSignalLog log(job);
+        runImportJobsOnTaskThread({job});
+        QCOMPARE(ZoteroReaderTesting::titles(log.completedDocuments()),
+                 QStringList {"My article"});
+        QCOMPARE(job->summaryCount(), 2);
+        QVERIFY(QString::fromUtf8(job->summary()).contains("feeds and group libraries"));
+        QVERIFY(job->warnings().join('\n').contains("2 items of feeds and group libraries"));
+
+        ZoteroImportPlugin reader;
+        QCOMPARE(reader.openAndImportDocuments(path, QDateTime(), {}).size(), 1);
+        QCOMPARE(reader.getAllZoteroIds(), QSet<int> {1});
+        QCOMPARE(reader.listTopLevelFolders(), QStringList {"Zotero - Mine"});
+        QCOMPARE(reader.otherLibraryItems(), 2);
+    }
+
+    // A FIFO never gets a writer: opening it to read would wait for good.
+    void attachmentsThatAreNoRegularFilesAreSkipped()
+    {
+        QTemporaryDir dir;
+        const QString path = ZoteroReaderTesting::databasePath(dir);
+        const QString linkedFifo = dir.filePath("linked.fifo.pdf");
+        {
+            ZoteroTestDatabase database(path, ZoteroTestDatabase::ParentItemForm);
+            database.begin();
+            ZoteroTestItem item;
+            item.id = 1;
+            item.fields = {{"title", "Article with odd files"}};
+            item.attachments = {
+                    zoteroTestAttachment(11, "AAAA1111", "good.pdf", zoteroTestPdf("good")),
+                    zoteroTestAttachment(12, "BBBB2222", "fifo.pdf"),
+                    zoteroTestAttachment(13, QString(), "linked.fifo.pdf", QByteArray(),
+                                         linkedFifo, 2)};
+            database.addItem(item);
+            QVERIFY(database.commit());
+        }
+        const QString storedFifo = dir.filePath("Zotero/storage/BBBB2222/fifo.pdf");
+        QVERIFY(QDir().mkpath(QFileInfo(storedFifo).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(storedFifo).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(linkedFifo).constData(), 0600), 0);
+
+        QStringList warnings;
+        ZoteroImportPlugin plugin;
+        const QList<Document::Pointer> documents
+                = importFileThroughJob(&plugin, path, nullptr, &warnings);
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documents.first()->files().size(), 1);
+        QCOMPARE(documents.first()->files().first().hash(),
+                 ZoteroReaderTesting::sha1(zoteroTestPdf("good")));
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY2(warnings.filter(storedFifo).size() == 1, qPrintable(warnings.join('\n')));
+        QVERIFY2(warnings.filter(linkedFifo).size() == 1, qPrintable(warnings.join('\n')));
+        QVERIFY(!QFileInfo::exists(Locations::downloadLocation() + "/BBBB2222-fifo.pdf"));
+    }
+
+    // Every level of a chain of nested collections tags its items with the
+    // names below the top: without a limit the tags of a deep chain grow
+    // with the square of its depth.
+    void deepCollectionChainCostsLikeAFlatLibrary()
+    {
+        const int levels = 12000;
+        const auto writeLibrary = [](const QString &path, bool nested) {
+            ZoteroTestDatabase database(path, ZoteroTestDatabase::ParentItemForm);
+            database.begin();
+            for (int level = 1; level <= levels; ++level) {
+                database.addCollection(level, QStringLiteral("level %1").arg(level),
+                                       nested ? level - 1 : 0);
+                ZoteroTestItem item;
+                item.id = level;
+                item.fields = {{"title", QStringLiteral("Item %1").arg(level)}};
+                item.collections = {level};
+                database.addItem(item);
+            }
+            return database.commit();
+        };
+        QTemporaryDir flatDir;
+        QTemporaryDir deepDir;
+        const QString flatPath = ZoteroReaderTesting::databasePath(flatDir);
+        const QString deepPath = ZoteroReaderTesting::databasePath(deepDir);
+        QVERIFY(writeLibrary(flatPath, false));
+        QVERIFY(writeLibrary(deepPath, true));
+
+        const qint64 beforeFlat = ZoteroReaderTesting::residentBytes();
+        const QList<Document::Pointer> flat = ZoteroReaderTesting::importThroughPlugin(flatPath);
+        const qint64 flatCost = ZoteroReaderTesting::residentBytes() - beforeFlat;
+        QStringList warnings;
+        ZoteroImportPlugin plugin;
+        const qint64 beforeDeep = ZoteroReaderTesting::residentBytes();
+        const QList<Document::Pointer> deep
+                = importFileThroughJob(&plugin, deepPath, nullptr, &warnings);
+        const qint64 deepCost = ZoteroReaderTesting::residentBytes() - beforeDeep;
+        QCOMPARE(flat.size(), levels);
+        QCOMPARE(deep.size(), levels);
+        QVERIFY2(deepCost - flatCost < 100 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 MB more").arg((deepCost - flatCost) >> 20)));
+
+        // Levels down to the limit keep their whole path; deeper ones the
+        // path to the limit, with one warning.
+        const Document::Pointer third = ZoteroReaderTesting::documentTitled(deep, "Item 3");
+        QVERIFY(third->tags().contains("Folder - level 2 - level 3"));
+        QCOMPARE(third->fieldValue<QString>(DocumentEnums::TitleField), QStringLiteral("Item 3"));
+        const int limit = ZoteroImportPlugin::maxCollectionDepth;
+        const Document::Pointer atLimit
+                = ZoteroReaderTesting::documentTitled(deep, QStringLiteral("Item %1").arg(limit));
+        const Document::Pointer deepest
+                = ZoteroReaderTesting::documentTitled(deep, QStringLiteral("Item %1").arg(levels));
+        QCOMPARE(atLimit->tags().size(), 1);
+        QVERIFY(atLimit->tags().first().endsWith(QStringLiteral(" - level %1").arg(limit)));
+        QCOMPARE(deepest->tags(), atLimit->tags());
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(QString::number(limit)), qPrintable(warnings.first()));
+        QCOMPARE(ZoteroReaderTesting::documentTitled(deep, "Item 9000")->tags(), atLimit->tags());
+    }
+};
+
 // A zotero.sqlite handed to the import manager goes to the Zotero reader and
 // comes back as documents with their files and collection tags.
 class ZoteroManagerImportTest : public QObject
@@ -1116,5 +1478,6 @@ private slots:
 CORVANTA_TEST_CLASS(ZoteroMappingTest)
 CORVANTA_TEST_CLASS(ZoteroDatabaseReaderTest)
 CORVANTA_TEST_CLASS(ZoteroManagerImportTest)
+CORVANTA_TEST_CLASS(ZoteroRealLibraryTest)
 
 #include "tst_ZoteroImportPlugin.moc"

@@ -3,6 +3,7 @@
 #include "common/TestTime.h"
 #include "data/CollectionsFixture.h"
 #include "data/SearchEngineFixture.h"
+#include "importExport/ImportJobFixture.h"
 #include "importExport/ZoteroTestDatabase.h"
 
 #include "data/search/SqliteSearchEngine.h"
@@ -17,6 +18,10 @@
 #include <QtTest>
 
 #include <atomic>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +94,8 @@ public:
     QStringList listTopLevelFolders() override { return m_reader.listTopLevelFolders(); }
     QSet<int> getAllZoteroIds() override { return m_reader.getAllZoteroIds(); }
     bool importSuccess() const override { return m_reader.importSuccess(); }
+    void setLinkedItems(const QSet<int> &ids) override { m_reader.setLinkedItems(ids); }
+    QDateTime latestChange() const override { return m_reader.latestChange(); }
 
     std::atomic<Gate> gate {NoGate};
     std::atomic<bool> reached {false};
@@ -235,6 +242,16 @@ public:
 const QString zoteroSyncLibrary = QStringLiteral("Zotero - Zotero Library");
 
 } // namespace
+
+namespace ZoteroSyncTesting {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace ZoteroSyncTesting
 
 // The countdown from Zotero's writes to a pass, the delay after a pass, and
 // the watch over the file.
@@ -680,8 +697,201 @@ private slots:
     }
 };
 
+// Changes Zotero records without moving the item's own modification time,
+// items its own sync brings in, its notes, its write-ahead log, and files
+// that are no regular files.
+class ZoteroSyncChangesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void everyRecordedChangeArrives_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("dragged into a collection") << "collection";
+        QTest::newRow("new child note") << "note";
+        QTest::newRow("new stored PDF") << "file";
+        QTest::newRow("older dateAdded, synced in by Zotero") << "synced";
+    }
+
+    void everyRecordedChangeArrives()
+    {
+        QFETCH(QString, change);
+        ZoteroSyncFixture fixture;
+        const QList<ZoteroSyncCollection> collections {{1, "A", 0}, {2, "B", 0}};
+        ZoteroTestItem item = zoteroSyncItem(1, "Quiet lakes of the north", {1});
+        fixture.write(collections, {item});
+        QCOMPARE(fixture.enable(), 1);
+        const Document::Pointer document = fixture.titled("Quiet lakes of the north");
+        QVERIFY(document);
+
+        // Zotero's writes: the item's dateModified stays where it was.
+        const QString later = zoteroSyncLaterModification();
+        QList<ZoteroTestItem> items {item};
+        int child = 0;
+        if (change == "collection") {
+            items[0].collections = {1, 2};
+            items[0].clientDateModified = later;
+        } else if (change == "note") {
+            items[0].notes = {{101, "<p>Added in Zotero</p>"}};
+            child = 101;
+        } else if (change == "file") {
+            items[0].attachments = {
+                    zoteroTestAttachment(11, "AAAA1111", "new.pdf", zoteroTestPdf("new"))};
+            child = 11;
+        } else {
+            // Added on another computer before the last item seen here.
+            ZoteroTestItem synced = zoteroSyncItem(2, "Synced from elsewhere", {2},
+                                                   QStringLiteral("2019-06-01 10:00:00"));
+            synced.clientDateModified = later;
+            items.append(synced);
+        }
+        fixture.write(collections, items);
+        if (child)
+            QVERIFY(fixture.database->exec("UPDATE items SET dateAdded = ?, clientDateModified = ? "
+                                           "WHERE itemID = ?",
+                                           {later, later, child}));
+        QCOMPARE(fixture.pass(), change == "synced" ? 1 : 0);
+
+        if (change == "collection") {
+            QCOMPARE(zoteroSyncFolderNames(document),
+                     (QStringList {"Zotero - A", "Zotero - B", zoteroSyncLibrary}));
+        } else if (change == "note") {
+            QVERIFY2(document->fieldValue<QString>(DocumentEnums::NoteField)
+                             .contains("Added in Zotero"),
+                     qPrintable(document->fieldValue<QString>(DocumentEnums::NoteField)));
+        } else if (change == "file") {
+            QCOMPARE(document->files().size(), 1);
+        } else {
+            const Document::Pointer synced = fixture.titled("Synced from elsewhere");
+            QVERIFY(synced);
+            QCOMPARE(zoteroSyncFolderNames(synced), (QStringList {"Zotero - B", zoteroSyncLibrary}));
+            QCOMPARE(fixture.linkedTitles(),
+                     (QStringList {"Quiet lakes of the north", "Synced from elsewhere"}));
+            // Read once: the next pass finds it linked.
+            QCOMPARE(fixture.pass(), 0);
+            QCOMPARE(fixture.libraryDocuments().size(), 2);
+        }
+    }
+
+    // A document the user removed here stays removed while Zotero leaves its
+    // item alone.
+    void removedDocumentDoesNotComeBack()
+    {
+        ZoteroSyncFixture fixture;
+        fixture.write({}, {zoteroSyncItem(1, "Quiet lakes of the north"),
+                           zoteroSyncItem(2, "Marigold paths of the south")});
+        QCOMPARE(fixture.enable(), 2);
+        Group::removeFromParentGroup({fixture.titled("Marigold paths of the south")});
+        QCOMPARE(fixture.libraryDocuments().size(), 1);
+        // Its link went with it: only the times tell the item was seen.
+        QCOMPARE(fixture.linkedTitles(), QStringList {"Quiet lakes of the north"});
+        QCOMPARE(fixture.pass(), 0);
+        QCOMPARE(fixture.pass(), 0);
+        QCOMPARE(fixture.libraryDocuments().size(), 1);
+    }
+
+    // Zotero 6 and later write notes as HTML in a division of their own.
+    void notesAreStoredAsTheImportStoresThem()
+    {
+        ZoteroSyncFixture fixture;
+        ZoteroTestItem item = zoteroSyncItem(1, "Quiet lakes of the north");
+        item.notes = {{101, "<div data-schema-version=\"8\"><p>First <strong>bold</strong> and "
+                            "<em>slanted</em></p>\n<p>Second</p></div>"}};
+        fixture.write({}, {item});
+        QCOMPARE(fixture.enable(), 1);
+        ZoteroImportPlugin plugin;
+        const QList<Document::Pointer> imported = importFileThroughJob(&plugin, fixture.path);
+        QCOMPARE(imported.size(), 1);
+        const QString importedNote = imported.first()->fieldValue<QString>(DocumentEnums::NoteField);
+        QVERIFY2(!importedNote.contains("strong") && !importedNote.contains("data-schema"),
+                 qPrintable(importedNote));
+        const Document::Pointer document = fixture.titled("Quiet lakes of the north");
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::NoteField), importedNote);
+
+        // The same conversion for a note changed later.
+        item.notes = {{101, "<div data-schema-version=\"8\"><p>Now <strong>changed</strong></p>"
+                            "</div>"}};
+        item.dateModified = zoteroSyncLaterModification();
+        fixture.write({}, {item});
+        QCOMPARE(fixture.pass(), 0);
+        const QList<Document::Pointer> again = importFileThroughJob(&plugin, fixture.path);
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::NoteField),
+                 again.first()->fieldValue<QString>(DocumentEnums::NoteField));
+        QVERIFY(document->fieldValue<QString>(DocumentEnums::NoteField).contains("changed"));
+    }
+
+    // Zotero 7 keeps its database in write-ahead-log mode: a change reaches
+    // the log and leaves zotero.sqlite as it was until a checkpoint.
+    void writeToTheLogStartsAPass()
+    {
+        ZoteroSyncFixture fixture;
+        fixture.write({}, {zoteroSyncItem(1, "Quiet lakes of the north")});
+        QVERIFY(fixture.database->exec("PRAGMA journal_mode = WAL", {}));
+        QVERIFY(fixture.database->exec("PRAGMA wal_autocheckpoint = 0", {}));
+        QCOMPARE(fixture.enable(), 1);
+        QTest::qWait(300);
+        // Whatever the mode switch started ends first.
+        fixture.now += 60000;
+        QTest::qWait(300);
+        if (fixture.sync->isSyncing())
+            QVERIFY(QSignalSpy(fixture.sync.data(), &ZoteroSync::syncFinished)
+                            .wait(TestTime::scaled(20000)));
+
+        const QByteArray mainBefore = ZoteroSyncTesting::fileBytes(fixture.path);
+        QSignalSpy fileChanged(fixture.watcher(), &QFileSystemWatcher::fileChanged);
+        QSignalSpy folderChanged(fixture.watcher(), &QFileSystemWatcher::directoryChanged);
+        QSignalSpy started(fixture.sync.data(), &ZoteroSync::syncStarted);
+        QVERIFY(fixture.database->exec(
+                QStringLiteral("UPDATE items SET clientDateModified = ? WHERE itemID = 1"),
+                {zoteroSyncLaterModification()}));
+        QCOMPARE(ZoteroSyncTesting::fileBytes(fixture.path), mainBefore);
+        QTRY_VERIFY_WITH_TIMEOUT(!fileChanged.isEmpty() || !folderChanged.isEmpty(),
+                                 TestTime::scaled(5000));
+        QTest::qWait(50);
+        fixture.now += 10000;
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, TestTime::scaled(5000));
+        QVERIFY(QSignalSpy(fixture.sync.data(), &ZoteroSync::syncFinished)
+                        .wait(TestTime::scaled(20000)));
+    }
+
+    void fifoAttachmentDoesNotHoldThePass()
+    {
+        ZoteroSyncFixture fixture;
+        ZoteroTestItem item = zoteroSyncItem(1, "Quiet lakes of the north");
+        item.attachments = {zoteroTestAttachment(11, "AAAA1111", "fifo.pdf")};
+        fixture.write({}, {item});
+        const QString fifo = fixture.database->storageFolder() + "/AAAA1111/fifo.pdf";
+        QVERIFY(QDir().mkpath(QFileInfo(fifo).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // Should a read wait on the FIFO, a writer that comes and goes lets
+        // it end, so that a failure does not hang the tests.
+        struct Release
+        {
+            QString path;
+            ~Release()
+            {
+                const int descriptor
+                        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                if (descriptor >= 0)
+                    ::close(descriptor);
+            }
+        } release {fifo};
+        LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(fixture.enable(), 1);
+        QVERIFY(timer.elapsed() < TestTime::scaled(10000));
+        QVERIFY(fixture.titled("Quiet lakes of the north")->files().isEmpty());
+        QVERIFY2(log.text().contains(fifo), qPrintable(log.text()));
+    }
+};
+
 CORVANTA_TEST_CLASS(ZoteroSyncTimingTest)
 CORVANTA_TEST_CLASS(ZoteroSyncPassTest)
 CORVANTA_TEST_CLASS(ZoteroSyncCancelTest)
+CORVANTA_TEST_CLASS(ZoteroSyncChangesTest)
 
 #include "tst_ZoteroSync.moc"
