@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
@@ -60,11 +61,11 @@ DocumentEnums::Type zoteroToItemType(const QString &itemType)
 // A person is its given names, then its last name; a creator given by a
 // single "name" (an organisation) is that one literal name.
 QList<QStringList> zoteroCreatorsToPeople(const ZoteroApiCreatorList &creators,
-                                          const QString &creatorType)
+                                          const QSet<QString> &creatorTypes)
 {
     QList<QStringList> people;
     for (const ZoteroApiCreator &creator : creators) {
-        if (creator.creatortype() != creatorType)
+        if (!creatorTypes.contains(creator.creatortype()))
             continue;
         QStringList person;
         if (creator.firstname().isEmpty() && creator.lastname().isEmpty()
@@ -78,6 +79,27 @@ QList<QStringList> zoteroCreatorsToPeople(const ZoteroApiCreatorList &creators,
         people.append(person);
     }
     return people;
+}
+
+// The creator type that stands first for an item type without authors, as
+// Zotero's schema lists it; "author" for the others.
+QString zoteroPrimaryCreatorType(const QString &itemType)
+{
+    static const QHash<QString, QString> primary = [] {
+        const std::pair<const char *, const char *> rows[] = {
+                {"artwork", "artist"},          {"audioRecording", "performer"},
+                {"bill", "sponsor"},            {"computerProgram", "programmer"},
+                {"film", "director"},           {"hearing", "contributor"},
+                {"interview", "interviewee"},   {"map", "cartographer"},
+                {"patent", "inventor"},         {"podcast", "podcaster"},
+                {"presentation", "presenter"},  {"radioBroadcast", "director"},
+                {"tvBroadcast", "director"},    {"videoRecording", "director"}};
+        QHash<QString, QString> table;
+        for (const auto &row : rows)
+            table.insert(QString::fromLatin1(row.first).toLower(), QString::fromLatin1(row.second));
+        return table;
+    }();
+    return primary.value(itemType.toLower(), QStringLiteral("author"));
 }
 
 // The value of a base field of the schema: the field itself, or the field
@@ -171,12 +193,16 @@ ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(const ZoteroApiItemData &
     document->setFieldValue(DocumentEnums::DateAccessedField, data.accessdate());
 
     const ZoteroApiCreatorList creators = data.creators();
+    // The primary creator type of the item type stands for its authors
+    // (the inventors of a patent, the programmers of a program).
+    const QSet<QString> authorTypes {QStringLiteral("author"),
+                                     zoteroPrimaryCreatorType(data.itemtype())};
     document->setFieldValue(DocumentEnums::AuthorsField,
-                            zoteroCreatorsToPeople(creators, QStringLiteral("author")));
+                            zoteroCreatorsToPeople(creators, authorTypes));
     document->setFieldValue(DocumentEnums::EditorsField,
-                            zoteroCreatorsToPeople(creators, QStringLiteral("editor")));
+                            zoteroCreatorsToPeople(creators, {QStringLiteral("editor")}));
     document->setFieldValue(DocumentEnums::TranslatorsField,
-                            zoteroCreatorsToPeople(creators, QStringLiteral("translator")));
+                            zoteroCreatorsToPeople(creators, {QStringLiteral("translator")}));
 
     document->setFieldValue(DocumentEnums::VolumeField,
                             zoteroBaseValue(data.volume(),

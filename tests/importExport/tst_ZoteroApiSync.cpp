@@ -1,6 +1,9 @@
 #include "common/TestRegistry.h"
 #include "importExport/ZoteroSyncLibrary.h"
 
+#include "common/ZoteroPublishedSchema.h"
+#include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
+#include "services/farewell/ZoteroItemType.h"
 #include "shared/text/NoteFormatter.h"
 
 #include <QDir>
@@ -561,6 +564,118 @@ private slots:
                          ->zoteroItemsToCorvanta(ZoteroApiMapper::FileType)
                          .size(),
                  1);
+    }
+
+    // A document of every type both mappings know, as the export maps it
+    // against the published schema, comes back through the import with
+    // what it had.
+    void exportedItemsImportAsTheyWere()
+    {
+        using D = DocumentEnums;
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QList<D::Type> types {D::Bill,
+                                    D::Book,
+                                    D::BookSection,
+                                    D::Case,
+                                    D::ComputerProgram,
+                                    D::ConferenceProceedings,
+                                    D::EncyclopediaArticle,
+                                    D::Film,
+                                    D::Hearing,
+                                    D::JournalArticle,
+                                    D::MagazineArticle,
+                                    D::NewspaperArticle,
+                                    D::Patent,
+                                    D::Report,
+                                    D::Statute,
+                                    D::Thesis,
+                                    D::WebPage};
+        QHash<QString, Document::Pointer> originals;
+        QHash<QString, QVariantMap> sent;
+        for (D::Type type : types) {
+            const Document::Pointer document = Document::create(QString());
+            document->setType(type);
+            document->setFieldValue(D::TitleField, QStringLiteral("Title %1").arg(int(type)));
+            document->setFieldValue(D::YearField, 2004);
+            document->setFieldValue(D::MonthField, 5);
+            document->setFieldValue(D::DayField, 17);
+            document->setFieldValue(D::PublicationField, QStringLiteral("Journal"));
+            document->setFieldValue(D::VolumeField, QStringLiteral("12"));
+            document->setFieldValue(D::IssueField, QStringLiteral("3"));
+            document->setFieldValue(D::PagesField, QStringLiteral("101-110"));
+            document->setFieldValue(D::DoiField, QStringLiteral("10.1000/%1").arg(int(type)));
+            document->setFieldValue(D::AuthorsField,
+                                    QList<QStringList> {{"Ada", "Byron"}, {"World Bank"}});
+            document->setFieldValue(D::EditorsField, QList<QStringList> {{"Eve", "Ng"}});
+            document->setFieldValue(D::TranslatorsField, QList<QStringList> {{"Li", "Wei"}});
+            document->setTags({"grass", "soil"});
+            QVariantMap properties
+                    = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document).second;
+            const QString typeName = properties.value("itemType").toString();
+            for (const ZoteroPublishedItemType &published : zoteroPublishedSchema()) {
+                if (published.itemType != typeName)
+                    continue;
+                ZoteroItemType itemType(typeName);
+                for (const QString &field : published.fields)
+                    itemType.addField(field);
+                QVariantList roles;
+                for (const QString &role : published.creatorTypes)
+                    roles.append(QVariantMap {{"creatorType", role}});
+                itemType.setCreatorTypes(roles);
+                FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "T");
+            }
+            const QString key = web.addItem(properties);
+            originals.insert(key, document);
+            sent.insert(key, properties);
+        }
+
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        const QHash<QString, Document::Pointer> imported = library.documentsByKey();
+        QCOMPARE(imported.size(), types.size());
+        for (auto it = originals.constBegin(); it != originals.constEnd(); ++it) {
+            const Document::Pointer before = it.value();
+            const Document::Pointer after = imported.value(it.key());
+            QVERIFY(after);
+            const QVariantMap properties = sent.value(it.key());
+            const QString label = properties.value("itemType").toString();
+            const auto same = [&](D::Field field) {
+                return before->fieldValue<QVariant>(field).toString()
+                        == after->fieldValue<QVariant>(field).toString();
+            };
+            QVERIFY2(after->type() == before->type(), qPrintable(label));
+            for (D::Field field : {D::TitleField, D::YearField, D::MonthField, D::DayField})
+                QVERIFY2(same(field), qPrintable(label + " " + QString::number(int(field))));
+            QCOMPARE(after->tags(), before->tags());
+            // A value the type holds in a field of its own comes back; one
+            // the schema has no field for went into the extra text.
+            for (D::Field field : {D::PublicationField, D::VolumeField, D::IssueField,
+                                   D::PagesField, D::DoiField}) {
+                const QString value = before->fieldValue<QVariant>(field).toString();
+                bool asField = false;
+                for (auto property = properties.constBegin(); property != properties.constEnd();
+                     ++property)
+                    asField = asField
+                            || (property.key() != QLatin1String("extra")
+                                && property.value().toString() == value);
+                if (asField)
+                    QVERIFY2(same(field), qPrintable(label + " " + QString::number(int(field))));
+            }
+            // The people the type has a role for come back in that role.
+            QVERIFY2(after->fieldValue<QList<QStringList>>(D::AuthorsField)
+                             == before->fieldValue<QList<QStringList>>(D::AuthorsField),
+                     qPrintable(label));
+            QStringList roles;
+            for (const QVariant &creator : properties.value("creators").toList())
+                roles.append(creator.toMap().value("creatorType").toString());
+            if (roles.contains("editor"))
+                QCOMPARE(after->fieldValue<QList<QStringList>>(D::EditorsField),
+                         before->fieldValue<QList<QStringList>>(D::EditorsField));
+            if (roles.contains("translator"))
+                QCOMPARE(after->fieldValue<QList<QStringList>>(D::TranslatorsField),
+                         before->fieldValue<QList<QStringList>>(D::TranslatorsField));
+        }
     }
 
     // A file that cannot be had is reported and leaves the pass without a
