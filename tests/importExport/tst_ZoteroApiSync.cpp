@@ -1,9 +1,8 @@
 #include "common/TestRegistry.h"
 #include "importExport/ZoteroSyncLibrary.h"
 
-#include "common/ZoteroPublishedSchema.h"
+#include "common/ZoteroPublishedItemType.h"
 #include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
-#include "services/farewell/ZoteroItemType.h"
 #include "shared/text/NoteFormatter.h"
 
 #include <QDir>
@@ -612,19 +611,11 @@ private slots:
             document->setTags({"grass", "soil"});
             QVariantMap properties
                     = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document).second;
-            const QString typeName = properties.value("itemType").toString();
-            for (const ZoteroPublishedItemType &published : zoteroPublishedSchema()) {
-                if (published.itemType != typeName)
-                    continue;
-                ZoteroItemType itemType(typeName);
-                for (const QString &field : published.fields)
-                    itemType.addField(field);
-                QVariantList roles;
-                for (const QString &role : published.creatorTypes)
-                    roles.append(QVariantMap {{"creatorType", role}});
-                itemType.setCreatorTypes(roles);
-                FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "T");
-            }
+            bool found = false;
+            const ZoteroItemType itemType
+                    = zoteroPublishedItemType(properties.value("itemType").toString(), &found);
+            QVERIFY(found);
+            FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "T");
             const QString key = web.addItem(properties);
             originals.insert(key, document);
             sent.insert(key, properties);

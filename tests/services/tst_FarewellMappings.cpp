@@ -1,6 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
-#include "common/ZoteroPublishedSchema.h"
+#include "common/ZoteroPublishedItemType.h"
 
 #include "data/Document.h"
 #include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
@@ -433,21 +433,10 @@ private slots:
         const Document::Pointer document = farewellDocument(type, values);
         QVariantMap properties
                 = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document).second;
-        const QString typeName = properties.value("itemType").toString();
         bool found = false;
-        for (const ZoteroPublishedItemType &published : zoteroPublishedSchema()) {
-            if (published.itemType != typeName)
-                continue;
-            found = true;
-            ZoteroItemType itemType(typeName);
-            for (const QString &field : published.fields)
-                itemType.addField(field);
-            QVariantList creatorTypes;
-            for (const QString &role : published.creatorTypes)
-                creatorTypes.append(QVariantMap {{"creatorType", role}});
-            itemType.setCreatorTypes(creatorTypes);
-            FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "\"T\"");
-        }
+        const ZoteroItemType itemType
+                = zoteroPublishedItemType(properties.value("itemType").toString(), &found);
+        FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "\"T\"");
         QVERIFY(found);
         QCOMPARE(properties, expected);
     }
