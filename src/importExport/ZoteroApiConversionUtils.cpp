@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
@@ -58,21 +59,60 @@ DocumentEnums::Type zoteroToItemType(const QString &itemType)
 }
 
 // A person is its given names, then its last name; a creator given by a
-// single "name" thus becomes one empty last name.
+// single "name" (an organisation) is that one literal name.
 QList<QStringList> zoteroCreatorsToPeople(const ZoteroApiCreatorList &creators,
-                                          const QString &creatorType)
+                                          const QSet<QString> &creatorTypes)
 {
     QList<QStringList> people;
     for (const ZoteroApiCreator &creator : creators) {
-        if (creator.creatortype() != creatorType)
+        if (!creatorTypes.contains(creator.creatortype()))
             continue;
         QStringList person;
-        if (!creator.firstname().isEmpty())
-            person.append(creator.firstname());
-        person.append(creator.lastname());
+        if (creator.firstname().isEmpty() && creator.lastname().isEmpty()
+            && !creator.name().isEmpty()) {
+            person.append(creator.name());
+        } else {
+            if (!creator.firstname().isEmpty())
+                person.append(creator.firstname());
+            person.append(creator.lastname());
+        }
         people.append(person);
     }
     return people;
+}
+
+// The creator type that stands first for an item type without authors, as
+// Zotero's schema lists it; "author" for the others.
+QString zoteroPrimaryCreatorType(const QString &itemType)
+{
+    static const QHash<QString, QString> primary = [] {
+        const std::pair<const char *, const char *> rows[] = {
+                {"artwork", "artist"},          {"audioRecording", "performer"},
+                {"bill", "sponsor"},            {"computerProgram", "programmer"},
+                {"film", "director"},           {"hearing", "contributor"},
+                {"interview", "interviewee"},   {"map", "cartographer"},
+                {"patent", "inventor"},         {"podcast", "podcaster"},
+                {"presentation", "presenter"},  {"radioBroadcast", "director"},
+                {"tvBroadcast", "director"},    {"videoRecording", "director"}};
+        QHash<QString, QString> table;
+        for (const auto &row : rows)
+            table.insert(QString::fromLatin1(row.first).toLower(), QString::fromLatin1(row.second));
+        return table;
+    }();
+    return primary.value(itemType.toLower(), QStringLiteral("author"));
+}
+
+// The value of a base field of the schema: the field itself, or the field
+// of the item's type that stands for it (Zotero's base field mappings).
+QString zoteroBaseValue(const QString &base, std::initializer_list<QString> typeSpecific)
+{
+    if (!base.isEmpty())
+        return base;
+    for (const QString &value : typeSpecific) {
+        if (!value.isEmpty())
+            return value;
+    }
+    return QString();
 }
 
 // Year, month and day of a Zotero date. Zotero keeps the date as the user
@@ -124,15 +164,25 @@ ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(const ZoteroApiItemData &
     Document::Pointer document = Document::create(QString());
     document->setType(zoteroToItemType(data.itemtype()));
 
-    document->setFieldValue(DocumentEnums::TitleField, data.title());
+    document->setFieldValue(DocumentEnums::TitleField,
+                            zoteroBaseValue(data.title(),
+                                            {data.casename(), data.nameofact(), data.subject()}));
     document->setFieldValue(DocumentEnums::AbstractField, data.abstractnote());
     document->setFieldValue(DocumentEnums::IsbnField, data.isbn());
     document->setFieldValue(DocumentEnums::PagesField,
-                            data.pagesHasValue() ? data.pages() : data.numpages());
+                            data.pagesHasValue()
+                                    ? data.pages()
+                                    : zoteroBaseValue(QString(), {data.firstpage(),
+                                                                  data.codepages(),
+                                                                  data.numpages()}));
     document->setFieldValue(DocumentEnums::LanguageField, data.language());
     document->setFieldValue(DocumentEnums::EditionField, data.edition());
     document->setFieldValue(DocumentEnums::CityField, data.place());
-    document->setFieldValue(DocumentEnums::PublisherField, data.publisher());
+    document->setFieldValue(
+            DocumentEnums::PublisherField,
+            zoteroBaseValue(data.publisher(),
+                            {data.university(), data.institution(), data.company(), data.label(),
+                             data.distributor(), data.network(), data.studio()}));
     document->setFieldValue(DocumentEnums::SeriesField, data.series());
 
     QStringList tags;
@@ -143,14 +193,21 @@ ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(const ZoteroApiItemData &
     document->setFieldValue(DocumentEnums::DateAccessedField, data.accessdate());
 
     const ZoteroApiCreatorList creators = data.creators();
+    // The primary creator type of the item type stands for its authors
+    // (the inventors of a patent, the programmers of a program).
+    const QSet<QString> authorTypes {QStringLiteral("author"),
+                                     zoteroPrimaryCreatorType(data.itemtype())};
     document->setFieldValue(DocumentEnums::AuthorsField,
-                            zoteroCreatorsToPeople(creators, QStringLiteral("author")));
+                            zoteroCreatorsToPeople(creators, authorTypes));
     document->setFieldValue(DocumentEnums::EditorsField,
-                            zoteroCreatorsToPeople(creators, QStringLiteral("editor")));
+                            zoteroCreatorsToPeople(creators, {QStringLiteral("editor")}));
     document->setFieldValue(DocumentEnums::TranslatorsField,
-                            zoteroCreatorsToPeople(creators, QStringLiteral("translator")));
+                            zoteroCreatorsToPeople(creators, {QStringLiteral("translator")}));
 
-    document->setFieldValue(DocumentEnums::VolumeField, data.volume());
+    document->setFieldValue(DocumentEnums::VolumeField,
+                            zoteroBaseValue(data.volume(),
+                                            {data.reportervolume(), data.codevolume()}));
+    document->setFieldValue(DocumentEnums::IssueField, data.issue());
     document->setFieldValue(DocumentEnums::ShortTitleField, data.shorttitle());
     if (!data.url().isEmpty())
         document->setUrls({QUrl(data.url(), QUrl::TolerantMode)});
@@ -158,10 +215,16 @@ ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(const ZoteroApiItemData &
     document->setFieldValue(DocumentEnums::AddedField, DateUtils::fromISO8601(data.dateadded()));
     document->setFieldValue(DocumentEnums::DoiField, data.doi());
     document->setFieldValue(DocumentEnums::IssnField, data.issn());
-    document->setFieldValue(DocumentEnums::PublicationField, data.publicationtitle());
+    document->setFieldValue(
+            DocumentEnums::PublicationField,
+            zoteroBaseValue(data.publicationtitle(),
+                            {data.booktitle(), data.proceedingstitle(), data.encyclopediatitle(),
+                             data.dictionarytitle(), data.websitetitle(), data.blogtitle(),
+                             data.forumtitle(), data.programtitle()}));
     document->setFieldValue(DocumentEnums::ImporterField,
                             static_cast<int>(DocumentEnums::ZoteroApiImporter));
 
-    setZoteroDate(*document, data.date());
+    setZoteroDate(*document, zoteroBaseValue(data.date(), {data.datedecided(),
+                                                           data.dateenacted(), data.issuedate()}));
     return document;
 }

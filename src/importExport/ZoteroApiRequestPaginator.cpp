@@ -1,6 +1,9 @@
 #include "importExport/ZoteroApiRequestPaginator.h"
 
+#include <QCoreApplication>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace ZoteroApiPaging {
 
@@ -38,6 +41,34 @@ CallDetails::Attributes nextPageAttributes(const CallDetails::Attributes &first,
 QString nextPagePath(const QUrl &next)
 {
     return next.path(QUrl::FullyDecoded);
+}
+
+QString pageIdentity(const QUrl &next)
+{
+    auto items = QUrlQuery(next).queryItems(QUrl::FullyDecoded);
+    std::sort(items.begin(), items.end());
+    QString identity = nextPagePath(next);
+    for (const auto &item : qAsConst(items))
+        identity += QLatin1Char('\n') + item.first + QLatin1Char('=') + item.second;
+    return identity;
+}
+
+QString refusedNextPage(bool alreadyRead, int pagesRead, int total, int firstPageSize)
+{
+    if (alreadyRead)
+        return QCoreApplication::translate(
+                "ZoteroApiPaging",
+                "The Zotero server sent a listing whose next page is one already read.");
+    if (total <= 0)
+        return QString();
+    const qint64 size = qMax(1, firstPageSize);
+    const qint64 allowed = (total + size - 1) / size + 1;
+    if (pagesRead + 1 > allowed)
+        return QCoreApplication::translate("ZoteroApiPaging",
+                                           "The Zotero server sent more pages of a listing than "
+                                           "the %1 objects it announced.")
+                .arg(total);
+    return QString();
 }
 
 } // namespace ZoteroApiPaging

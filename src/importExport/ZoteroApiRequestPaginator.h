@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QNetworkAccessManager>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QUrl>
@@ -28,6 +29,15 @@ CallDetails::Attributes nextPageAttributes(const CallDetails::Attributes &first,
 // The path of the next address; its host and scheme are never used, so the
 // API key only ever goes to the configured API host.
 QString nextPagePath(const QUrl &next);
+// The next address as the page it names: its path and its query items in
+// order of name, so that the same page named twice is recognised.
+QString pageIdentity(const QUrl &next);
+// Why the listing must stop before asking for the next page, or an empty
+// text: the next page is one read already, or more pages were read than
+// the announced total allows at the first page's size, plus one for a
+// library that grew meanwhile. A listing without a total is only checked
+// for repeats.
+QString refusedNextPage(bool alreadyRead, int pagesRead, int total, int firstPageSize);
 
 } // namespace ZoteroApiPaging
 
@@ -61,13 +71,26 @@ public:
 
     void pageReceived(const List &page, const ApiRequest::ReplyHeaders &headers)
     {
+        if (m_pagesRead++ == 0)
+            m_firstPageSize = page.size();
         m_results += page;
         const QUrl next = ZoteroApiPaging::nextPageUrl(headers);
         if (next.isEmpty()) {
             m_notifier->emitFinished();
             return;
         }
-        m_notifier->emitPageProgress(m_results.size(), ZoteroApiPaging::totalResults(headers));
+        const int total = ZoteroApiPaging::totalResults(headers);
+        if (m_pagesRead == 1)
+            m_announcedTotal = total;
+        const QString identity = ZoteroApiPaging::pageIdentity(next);
+        const QString refusal = ZoteroApiPaging::refusedNextPage(
+                m_pagesAsked.contains(identity), m_pagesRead, m_announcedTotal, m_firstPageSize);
+        if (!refusal.isEmpty()) {
+            m_notifier->emitFailed(refusal);
+            return;
+        }
+        m_pagesAsked.insert(identity);
+        m_notifier->emitPageProgress(m_results.size(), total);
         const CallDetails::Pointer first = m_request->originalCallDetails();
         if (!first)
             return;
@@ -84,6 +107,11 @@ public:
 
 private:
     List m_results;
+    // What the loop and length checks of the listing go by.
+    QSet<QString> m_pagesAsked;
+    int m_pagesRead = 0;
+    int m_firstPageSize = 0;
+    int m_announcedTotal = 0;
     std::unique_ptr<Request> m_request;
     QSharedPointer<PageNotifier> m_notifier;
     QMetaObject::Connection m_connection;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "data/DocumentCopyMovePolicy.h"
 #include "data/DocumentFile.h"
@@ -11,7 +12,7 @@
 #include "data/ZoteroApiMapper.h"
 #include "importExport/ZoteroApiConversionUtils.h"
 #include "localData/EventUtils.h"
-#include "network/FilesDownloader.h"
+#include "remote/ZoteroApiRequest.h"
 #include "remote/ZoteroApiQueryFactory.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/log/ApplicationLog.h"
@@ -51,7 +52,8 @@ const QList<DocumentEnums::Field> &zoteroConvertedFields()
             E::PublisherField,  E::SeriesField,   E::TagsField,        E::DateAccessedField,
             E::AuthorsField,    E::EditorsField,  E::TranslatorsField, E::VolumeField,
             E::ShortTitleField, E::DoiField,      E::IssnField,        E::PublicationField,
-            E::ImporterField,   E::YearField,     E::MonthField,       E::DayField};
+            E::ImporterField,   E::YearField,     E::MonthField,       E::DayField,
+            E::IssueField};
     return fields;
 }
 
@@ -120,7 +122,9 @@ void ZoteroApiSync::sync()
     m_userId = m_store->readSetting(Settings::Zotero_ApiUserId).toString();
     m_apiKey = zoteroStoredText(m_store->readSetting(Settings::Zotero_ApiKey));
     m_pendingDownloads.clear();
-    m_keylessDownloads.clear();
+    m_downloadQueue.clear();
+    m_failedDownloads.clear();
+    m_downloadsNotBefore = 0;
     m_attachedMd5s.clear();
     m_listingVersions.clear();
     m_downloader.reset();
@@ -189,6 +193,14 @@ void ZoteroApiSync::startListing()
             },
             Qt::QueuedConnection);
 
+    connect(
+            m_collectionsPaginator->notifier().data(), &PageNotifier::failed, this,
+            [this, pass](const QString &message) {
+                if (pass == m_pass && m_running)
+                    collectionsFailed(ApiError(ApiError::CommandFailed, message));
+            },
+            Qt::QueuedConnection);
+
     connect(collections, &ZoteroApiRequestCollections::getCollectionsResult, this,
             [this](const ZoteroApiCollectionList &, const ApiRequest::ReplyHeaders &headers) {
                 noteListingVersion(headers);
@@ -214,6 +226,13 @@ void ZoteroApiSync::startListing()
             [this, pass](const ApiError &apiError) {
                 if (pass == m_pass && m_running)
                     itemsFailed(apiError);
+            },
+            Qt::QueuedConnection);
+    connect(
+            m_itemsPaginator->notifier().data(), &PageNotifier::failed, this,
+            [this, pass](const QString &message) {
+                if (pass == m_pass && m_running)
+                    itemsFailed(ApiError(ApiError::CommandFailed, message));
             },
             Qt::QueuedConnection);
     connect(m_itemsPaginator->notifier().data(), &PageNotifier::pageProgress, m_job.data(),
@@ -355,7 +374,9 @@ void ZoteroApiSync::processItems()
             attachment.md5 = data.md5();
             attachment.version = data.version();
             const QString mode = data.linkmode();
-            if (mode == QLatin1String("imported_file")) {
+            // A file the browser saved is stored in the library like one the
+            // user added.
+            if (mode == QLatin1String("imported_file") || mode == QLatin1String("imported_url")) {
                 attachment.url = QUrl(item.links().enclosure().href());
                 downloads.append(attachment);
             } else if (mode == QLatin1String("linked_file")) {
@@ -454,6 +475,9 @@ void ZoteroApiSync::processDocuments(const QVector<ListedItem> &items)
         policy.addToFilter(created, library);
 
     QHash<Folder *, QList<Document::Pointer>> additions;
+    // Set once the documents are in their folders: adding a document to a
+    // folder takes it out of the trash.
+    QList<QPair<Document::Pointer, bool>> trashMarks;
     for (int i = 0; i < items.size(); ++i) {
         const ZoteroApiItemData &data = items.at(i).data;
         if (lastListed.value(data.key()) != i)
@@ -489,12 +513,14 @@ void ZoteroApiSync::processDocuments(const QVector<ListedItem> &items)
             if (!current.contains(folder))
                 additions[folder].append(document);
         }
-        document->setFieldValue(DocumentEnums::DeletionPendingField, data.deleted() != 0);
+        trashMarks.append({document, data.deleted() != 0});
     }
     for (auto it = additions.constBegin(); it != additions.constEnd(); ++it) {
         if (!it.value().isEmpty())
             policy.addToFilter(it.value(), it.key());
     }
+    for (const auto &mark : qAsConst(trashMarks))
+        mark.first->setFieldValue(DocumentEnums::DeletionPendingField, mark.second);
 }
 
 void ZoteroApiSync::processNotes(const QVector<ListedItem> &notes)
@@ -632,6 +658,13 @@ ZoteroApiSync::filesPendingToDownload(const QList<ZoteroAttachment> &attachments
             LOG << "ZoteroApiSync: a Zotero file without a download address, skipping";
             continue;
         }
+        // The bytes must come over an encrypted link from a server: never a
+        // local file, never plain http.
+        if (attachment.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+            LOG << "ZoteroApiSync: refused a Zotero file whose download address is not https:"
+                << attachment.url.scheme();
+            continue;
+        }
         pending.append(attachment);
     }
     return pending;
@@ -645,14 +678,18 @@ void ZoteroApiSync::processFilesToDownload(const QList<ZoteroAttachment> &attach
 
     // The API key goes only to the API host; a file elsewhere is fetched
     // without it, after the others.
-    QList<QUrl> keyed;
-    m_keylessDownloads.clear();
+    QList<Download> keyless;
+    QSet<QUrl> queued;
+    m_downloadQueue.clear();
     for (const ZoteroAttachment &attachment : qAsConst(m_pendingDownloads)) {
-        QList<QUrl> &urls = isApiHost(attachment.url) ? keyed : m_keylessDownloads;
-        if (!urls.contains(attachment.url))
-            urls.append(attachment.url);
+        if (queued.contains(attachment.url))
+            continue;
+        queued.insert(attachment.url);
+        const bool apiHost = isApiHost(attachment.url);
+        (apiHost ? m_downloadQueue : keyless).append({attachment.url, apiHost, 0});
     }
-    startDownloads(keyed, true);
+    m_downloadQueue += keyless;
+    startNextDownload();
 }
 
 void ZoteroApiSync::noteListingVersion(const ApiRequest::ReplyHeaders &headers)
@@ -669,50 +706,85 @@ bool ZoteroApiSync::isApiHost(const QUrl &url) const
             && url.port(443) == api.port(443);
 }
 
-void ZoteroApiSync::startDownloads(const QList<QUrl> &urls, bool withApiKey)
+void ZoteroApiSync::startNextDownload()
 {
+    m_downloader.reset();
+    if (m_downloadQueue.isEmpty()) {
+        filesDownloadFinished();
+        return;
+    }
     const int pass = m_pass;
-    m_downloader.reset(new FilesDownloader(m_manager));
-    if (withApiKey) {
+    const qint64 wait = m_downloadsNotBefore - QDateTime::currentMSecsSinceEpoch();
+    if (wait > 0) {
+        QTimer::singleShot(int(qMin(wait, ZoteroApiRequest::MaxWaitSeconds * 1000)), this,
+                           [this, pass] {
+                               if (pass == m_pass && m_running)
+                                   startNextDownload();
+                           });
+        return;
+    }
+    const Download &next = m_downloadQueue.first();
+    m_downloader.reset(new FileDownloader(m_manager));
+    if (next.withApiKey) {
         CallDetails::HttpHeaders headers;
         headers.insert(QStringLiteral("Zotero-API-Key"), m_apiKey);
         m_downloader->addHeaders(headers);
     }
     connect(
-            m_downloader.get(), &FilesDownloader::downloadCompleted, this,
+            m_downloader.get(), &FileDownloader::downloadCompleted, this,
             [this, pass](const FileDownloader::FileInfo &info) {
                 if (pass == m_pass && m_running)
                     fileDownloadCompleted(info);
             },
             Qt::QueuedConnection);
     connect(
-            m_downloader.get(), &FilesDownloader::downloadFailed, this,
-            [this, pass](const QUrl &url) {
-                if (pass == m_pass && m_running)
-                    fileDownloadFailed(url);
-            },
-            Qt::QueuedConnection);
-    connect(
-            m_downloader.get(), &FilesDownloader::finished, this,
+            m_downloader.get(), &FileDownloader::downloadFailed, this,
             [this, pass] {
                 if (pass == m_pass && m_running)
-                    filesDownloadFinished();
+                    fileDownloadFailed();
             },
             Qt::QueuedConnection);
-    m_downloader->download(urls);
+    m_downloader->download(next.url);
+}
+
+bool ZoteroApiSync::noteDownloadWait(qint64 seconds)
+{
+    if (seconds > ZoteroApiRequest::MaxWaitSeconds) {
+        endPassWithError(ZoteroApiRequest::waitTooLongMessage(seconds));
+        return false;
+    }
+    if (seconds > 0)
+        m_downloadsNotBefore
+                = qMax(m_downloadsNotBefore, QDateTime::currentMSecsSinceEpoch() + seconds * 1000);
+    return true;
 }
 
 void ZoteroApiSync::fileDownloadCompleted(const FileDownloader::FileInfo &info)
 {
+    if (m_downloadQueue.isEmpty() || !m_downloader)
+        return;
+    const Download download = m_downloadQueue.takeFirst();
+    if (!noteDownloadWait(ZoteroApiRequest::waitSeconds(m_downloader->replyHeader("Backoff"))))
+        return;
     {
         const DataStore::Transaction transaction(m_store.data());
         QList<ZoteroAttachment> downloaded;
         for (const ZoteroAttachment &attachment : qAsConst(m_pendingDownloads)) {
-            if (attachment.url == info.url)
+            if (attachment.url == download.url)
                 downloaded.append(attachment);
         }
+        const QString md5 = SecureHash(QCryptographicHash::Md5).fileHash(info.filePath);
         const QHash<QString, int> documentIds = documentIdsOf(parentKeys(downloaded));
         for (const ZoteroAttachment &attachment : qAsConst(downloaded)) {
+            if (!attachment.md5.isEmpty()
+                && attachment.md5.compare(md5, Qt::CaseInsensitive) != 0) {
+                // Other bytes than the library lists: not this attachment.
+                LOG << "ZoteroApiSync: refused a downloaded Zotero file whose MD5 is not the "
+                       "listed one"
+                    << download.url.toString(QUrl::RemoveQuery);
+                m_failedDownloads.append(download.url.toString(QUrl::RemoveQuery));
+                continue;
+            }
             const int id = documentIds.value(attachment.parentKey, 0);
             const Document::Pointer document
                     = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
@@ -728,36 +800,59 @@ void ZoteroApiSync::fileDownloadCompleted(const FileDownloader::FileInfo &info)
     m_job->incrementCurrentActionProgress(1);
     if (m_job->isCanceled()) {
         // Abandons the download under way and those still waiting.
-        m_downloader.reset();
-        m_keylessDownloads.clear();
-        m_running = false;
+        endPassWithError(QString());
+        return;
+    }
+    startNextDownload();
+}
+
+void ZoteroApiSync::fileDownloadFailed()
+{
+    if (m_downloadQueue.isEmpty() || !m_downloader)
+        return;
+    Download &download = m_downloadQueue.first();
+    const int status = m_downloader->httpStatus();
+    const qint64 retryAfter = ZoteroApiRequest::waitSeconds(m_downloader->replyHeader("Retry-After"));
+    const qint64 backoff = ZoteroApiRequest::waitSeconds(m_downloader->replyHeader("Backoff"));
+    const qint64 wait = qMax(retryAfter, backoff);
+    if (!noteDownloadWait(wait))
+        return;
+    // A busy service is asked again after its wait, as the listings are.
+    if ((status == 429 || status == 503) && wait >= 0
+        && ++download.failures < ZoteroApiRequest::MaxResends) {
+        LOG << "ZoteroApiSync: the Zotero server is busy, asking again for a file in" << wait
+            << "s";
+        startNextDownload();
+        return;
+    }
+    LOG << "Error downloading file from Zotero:" << download.url.toString(QUrl::RemoveQuery)
+        << status;
+    // The other files go on; this one is fetched at the next pass.
+    m_failedDownloads.append(download.url.toString(QUrl::RemoveQuery));
+    m_downloadQueue.removeFirst();
+    m_job->incrementCurrentActionProgress(1);
+    startNextDownload();
+}
+
+void ZoteroApiSync::endPassWithError(const QString &message)
+{
+    m_downloader.reset();
+    m_downloadQueue.clear();
+    m_running = false;
+    if (message.isEmpty()) {
         emit error(QSharedPointer<SyncNotification>(new SyncNotification(
                 SyncNotification::Unknown, tr("User Cancelled"), QString(),
                 SyncNotification::UserWarning, SyncNotification::ZoteroProvider)));
+        return;
     }
-}
-
-void ZoteroApiSync::fileDownloadFailed(const QUrl &url)
-{
-    LOG << "Error downloading file from Zotero:" << url.toString(QUrl::RemoveQuery);
-    // The pass stops here: without all its files it is no success, and its
-    // version is not stored, so the next pass fetches what is missing.
-    m_downloader.reset();
-    m_keylessDownloads.clear();
-    m_running = false;
-    const ApiError apiError(ApiError::UnknownError, tr("Error downloading file from Zotero API"));
+    LOG << "ZoteroApiSync:" << message;
+    const ApiError apiError(ApiError::CommandFailed, message);
     emit error(QSharedPointer<SyncNotification>(
             new SyncNotification(SyncError(apiError), SyncNotification::ZoteroProvider)));
 }
 
 void ZoteroApiSync::filesDownloadFinished()
 {
-    if (!m_keylessDownloads.isEmpty()) {
-        const QList<QUrl> urls = m_keylessDownloads;
-        m_keylessDownloads.clear();
-        startDownloads(urls, false);
-        return;
-    }
     if (m_incremental)
         processDeleted(m_deleted);
     else
@@ -780,6 +875,14 @@ void ZoteroApiSync::processDeleted(const ZoteroApiDeleted &deleted)
     // better spent here than before the next pass's first request.
     m_listedCollectionKeys = QSet<QString>();
     m_listedDocumentKeys = QSet<QString>();
+    if (!m_failedDownloads.isEmpty()) {
+        // Without these files the pass is no success: its version is not
+        // stored, so the next pass lists their attachments again.
+        endPassWithError(tr("%n file(s) could not be downloaded from the Zotero API; the next "
+                            "sync fetches them again.",
+                            "", m_failedDownloads.size()));
+        return;
+    }
     m_running = false;
     emit success();
 }

@@ -24,7 +24,6 @@
 #include "remote/ZoteroApiRequestDeleteditems.h"
 #include "remote/ZoteroApiRequestItems.h"
 
-class FilesDownloader;
 class Folder;
 class Group;
 class QNetworkAccessManager;
@@ -83,7 +82,7 @@ private slots:
     void processDeleted(const ZoteroApiDeleted &deleted);
     void deletedFailed(const ApiError &apiError);
     void fileDownloadCompleted(const FileDownloader::FileInfo &info);
-    void fileDownloadFailed(const QUrl &url);
+    void fileDownloadFailed();
     void filesDownloadFinished();
     void cancel();
 
@@ -115,7 +114,13 @@ private:
     void processFilesToCopy(const QList<ZoteroAttachment> &attachments);
     void processFilesToDownload(const QList<ZoteroAttachment> &attachments);
     QList<ZoteroAttachment> filesPendingToDownload(const QList<ZoteroAttachment> &attachments);
-    void startDownloads(const QList<QUrl> &urls, bool withApiKey);
+    // Fetches the first file of the queue once the service's wait is over;
+    // at the end of the queue the pass goes on to the deleted listing.
+    void startNextDownload();
+    // Reads the wait the answer to a download asks for; false, the pass
+    // ended, when it is longer than the longest allowed.
+    bool noteDownloadWait(qint64 seconds);
+    void endPassWithError(const QString &message);
     void stepFailed(const ApiError &apiError, const QString &message);
     void callFailed(const ApiError &apiError, const QString &resource, const QString &message);
     void removeWhatTheListingLacks(const ZoteroApiDeleted &deleted);
@@ -132,13 +137,24 @@ private:
     std::unique_ptr<ZoteroApiRequestDeleteditems> m_deletedRequest;
     Group *m_group;
     QPointer<RemoteDataStore> m_store;
-    std::unique_ptr<FilesDownloader> m_downloader;
+    // One file at a time; the API key goes only with a file of the API host,
+    // and those come first.
+    struct Download
+    {
+        QUrl url;
+        bool withApiKey = false;
+        int failures = 0;
+    };
+    QList<Download> m_downloadQueue;
+    std::unique_ptr<FileDownloader> m_downloader;
+    // No download goes out before this (ms since the epoch): the wait the
+    // service asked for.
+    qint64 m_downloadsNotBefore = 0;
+    // The files of this pass that could not be had; fetched at the next.
+    QStringList m_failedDownloads;
     QString m_userId;
     QString m_apiKey;
     QList<ZoteroAttachment> m_pendingDownloads;
-    // Downloads from another host than the API's: fetched after the others,
-    // without the API key.
-    QList<QUrl> m_keylessDownloads;
     ZoteroApiMapper *m_mapper;
     bool m_running = false;
     QNetworkAccessManager *m_manager;

@@ -112,6 +112,8 @@ void FileDownloader::replyFinished()
     m_reply.reset();
     if (!reply)
         return;
+    m_httpStatus = reply->httpStatus();
+    m_replyHeaders = reply->rawHeaderPairs();
     if (!m_error.isEmpty()) {
         // Reported already; the transfer only had to end.
         m_tempFile.reset();
@@ -155,6 +157,15 @@ void FileDownloader::replyFinished()
         QFile::remove(tempPath);
     }
     emit downloadCompleted(m_fileInfo);
+}
+
+QByteArray FileDownloader::replyHeader(const QByteArray &name) const
+{
+    for (const QNetworkReply::RawHeaderPair &header : m_replyHeaders) {
+        if (qstricmp(header.first.constData(), name.constData()) == 0)
+            return header.second;
+    }
+    return QByteArray();
 }
 
 void FileDownloader::reportError(const QString &text)

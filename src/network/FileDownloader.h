@@ -39,6 +39,10 @@ public:
     QString error() const { return m_error; }
     QUrl url() const { return m_url; }
     FileInfo fileInfo() const { return m_fileInfo; }
+    // The status and a header of the last answer, once the download ended:
+    // a caller that paces its downloads reads Retry-After and Backoff here.
+    int httpStatus() const { return m_httpStatus; }
+    QByteArray replyHeader(const QByteArray &name) const;
 
     static FileInfo generateFilePath(const NetworkReply::Pointer &reply,
                                      const QString &tempFilePath, const QUrl &url);
@@ -70,6 +74,8 @@ private:
     FileInfo m_fileInfo;
     QString m_error;
     QUrl m_url;
+    int m_httpStatus = 0;
+    QList<QNetworkReply::RawHeaderPair> m_replyHeaders;
 };
 
 Q_DECLARE_METATYPE(FileDownloader::FileInfo)

@@ -53,7 +53,37 @@
     FIELD("url",              url,              Url,              String, QString,                     Optional) \
     FIELD("linkMode",         linkmode,         Linkmode,         String, QString,                     Optional) \
     FIELD("publicationTitle", publicationtitle, Publicationtitle, String, QString,                     Optional) \
-    FIELD("creators",         creators,         Creators,         List,   ZoteroApiCreatorList,        Optional)
+    FIELD("creators",         creators,         Creators,         List,   ZoteroApiCreatorList,        Optional) \
+    FIELD("issue",            issue,            Issue,            String, QString,                     Optional) \
+    ZOTERO_API_ITEM_TYPE_SPECIFIC_FIELDS(FIELD)
+// The fields of single item types that stand for a base field of the
+// schema ("bookTitle" is the "publicationTitle" of a book section).
+#define ZOTERO_API_ITEM_TYPE_SPECIFIC_FIELDS(FIELD) \
+    FIELD("bookTitle",         booktitle,         Booktitle,         String, QString, Optional) \
+    FIELD("proceedingsTitle",  proceedingstitle,  Proceedingstitle,  String, QString, Optional) \
+    FIELD("encyclopediaTitle", encyclopediatitle, Encyclopediatitle, String, QString, Optional) \
+    FIELD("dictionaryTitle",   dictionarytitle,   Dictionarytitle,   String, QString, Optional) \
+    FIELD("websiteTitle",      websitetitle,      Websitetitle,      String, QString, Optional) \
+    FIELD("blogTitle",         blogtitle,         Blogtitle,         String, QString, Optional) \
+    FIELD("forumTitle",        forumtitle,        Forumtitle,        String, QString, Optional) \
+    FIELD("programTitle",      programtitle,      Programtitle,      String, QString, Optional) \
+    FIELD("caseName",          casename,          Casename,          String, QString, Optional) \
+    FIELD("nameOfAct",         nameofact,         Nameofact,         String, QString, Optional) \
+    FIELD("subject",           subject,           Subject,           String, QString, Optional) \
+    FIELD("dateDecided",       datedecided,       Datedecided,       String, QString, Optional) \
+    FIELD("dateEnacted",       dateenacted,       Dateenacted,       String, QString, Optional) \
+    FIELD("issueDate",         issuedate,         Issuedate,         String, QString, Optional) \
+    FIELD("reporterVolume",    reportervolume,    Reportervolume,    String, QString, Optional) \
+    FIELD("codeVolume",        codevolume,        Codevolume,        String, QString, Optional) \
+    FIELD("firstPage",         firstpage,         Firstpage,         String, QString, Optional) \
+    FIELD("codePages",         codepages,         Codepages,         String, QString, Optional) \
+    FIELD("university",        university,        University,        String, QString, Optional) \
+    FIELD("institution",       institution,       Institution,       String, QString, Optional) \
+    FIELD("company",           company,           Company,           String, QString, Optional) \
+    FIELD("label",             label,             Label,             String, QString, Optional) \
+    FIELD("distributor",       distributor,       Distributor,       String, QString, Optional) \
+    FIELD("network",           network,           Network,           String, QString, Optional) \
+    FIELD("studio",            studio,            Studio,            String, QString, Optional)
 // clang-format on
 
 class ZoteroApiItemData

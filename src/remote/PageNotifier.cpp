@@ -14,4 +14,9 @@ void PageNotifier::emitFinished()
     emit finished();
 }
 
+void PageNotifier::emitFailed(const QString &message)
+{
+    emit failed(message);
+}
+
 #include "moc_PageNotifier.cpp"

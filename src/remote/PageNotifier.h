@@ -12,8 +12,12 @@ public:
 
     void emitPageProgress(int numberOfObjects, int totalNumberOfObjects);
     void emitFinished();
+    void emitFailed(const QString &message);
 
 signals:
     void pageProgress(int numberOfObjects, int totalNumberOfObjects);
     void finished();
+    // The listing cannot end (its pages go round, or there are more than
+    // it announced): no further page is asked for.
+    void failed(const QString &message);
 };

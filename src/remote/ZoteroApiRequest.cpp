@@ -61,9 +61,7 @@ qint64 pacingSeconds(const NetworkReply::Pointer &reply, const QByteArray &name)
     QNetworkReply *internal = reply->internalReply();
     if (!internal || !internal->hasRawHeader(name))
         return -1;
-    bool ok = false;
-    const qint64 seconds = internal->rawHeader(name).trimmed().toLongLong(&ok);
-    return ok && seconds >= 0 ? seconds : -1;
+    return ZoteroApiRequest::waitSeconds(internal->rawHeader(name));
 }
 
 } // namespace
@@ -91,6 +89,20 @@ int ZoteroApiRequest::apiVersion()
 QByteArray ZoteroApiRequest::apiVersionHeaderName()
 {
     return QByteArrayLiteral("Zotero-Api-Version");
+}
+
+qint64 ZoteroApiRequest::waitSeconds(const QByteArray &value)
+{
+    bool ok = false;
+    const qint64 seconds = value.trimmed().toLongLong(&ok);
+    return ok && seconds >= 0 ? seconds : -1;
+}
+
+QString ZoteroApiRequest::waitTooLongMessage(qint64 seconds)
+{
+    return tr("The Zotero server asked to wait %1 seconds before the next request, more than "
+              "an hour. The sync stopped; it starts again with the next sync.")
+            .arg(seconds);
 }
 
 QString ZoteroApiRequest::createQueryPath(const QString &resource)
@@ -143,7 +155,8 @@ QNetworkRequest ZoteroApiRequest::createRequest(const QUrl &url, const QString &
 
 void ZoteroApiRequest::onCall(CallDetails::Pointer callDetails)
 {
-    const qint64 wait = ZoteroApiPacing::instance().waitFor(m_apiKey);
+    // Never more than the longest wait allowed: a timer takes an int.
+    const int wait = int(qMin(ZoteroApiPacing::instance().waitFor(m_apiKey), MaxWaitSeconds * 1000));
     if (wait > 0) {
         QTimer::singleShot(wait, this, [this, callDetails] { onCall(callDetails); });
         return;
@@ -184,6 +197,20 @@ void ZoteroApiRequest::replyFinished()
     const QByteArray body = content && content->isOpen() ? content->readAll() : QByteArray();
 
     const qint64 backoff = pacingSeconds(reply, "Backoff");
+    const qint64 retryAfter = status == 429 || status == 503 ? pacingSeconds(reply, "Retry-After")
+                                                             : -1;
+    const qint64 longestWait = qMax(backoff, retryAfter);
+    if (longestWait > MaxWaitSeconds) {
+        // Held to for so long the sync would seem to hang: it ends now, and
+        // the wait is not kept, so the next pass starts afresh.
+        reply->writeToVerboseLog(QStringLiteral("ZoteroAPI response:"), false, body);
+        handleCallFailed(url,
+                         ApiError(NetworkError(reply), ApiError::CommandFailed,
+                                  waitTooLongMessage(longestWait)),
+                         attributesFromNetworkReply(reply).userData);
+        emit finished();
+        return;
+    }
     if (backoff > 0)
         ZoteroApiPacing::instance().holdOff(m_apiKey, backoff * 1000);
 

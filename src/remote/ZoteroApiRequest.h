@@ -37,6 +37,14 @@ public:
 
     // Times a call may be sent again after a 429 or 503 with Retry-After.
     static constexpr int MaxResends = 3;
+    // The longest wait the service may ask for (Backoff, Retry-After); one
+    // longer ends the sync instead of stalling it.
+    static constexpr qint64 MaxWaitSeconds = 3600;
+    // Whole seconds of a Backoff or Retry-After value; -1 when it is no
+    // number of seconds.
+    static qint64 waitSeconds(const QByteArray &value);
+    // What the user reads when the service asks for a longer wait than that.
+    static QString waitTooLongMessage(qint64 seconds);
 
 protected:
     // The attributes of one call: its call type as user data, its

@@ -190,12 +190,12 @@ void ZoteroWebLibrary::update(QMap<QString, QVariantMap> &objects, const QString
 }
 
 QString ZoteroWebLibrary::addStoredFile(const QString &parentKey, const QByteArray &contents,
-                                        const QString &fileName)
+                                        const QString &fileName, const QString &linkMode)
 {
     const QString key = addItem(
             {{"itemType", "attachment"},
              {"parentItem", parentKey},
-             {"linkMode", "imported_file"},
+             {"linkMode", linkMode},
              {"title", fileName},
              {"filename", fileName},
              {"contentType", "application/pdf"},
@@ -267,7 +267,9 @@ QVariantMap ZoteroWebLibrary::wrap(const QString &key, const QVariantMap &data) 
     QVariantMap links {
             {"self", QVariantMap {{"href", base + "/" + key}, {"type", "application/json"}}}};
     // A stored file is downloaded through its enclosure link.
-    if (data.value("linkMode") == QLatin1String("imported_file") && m_files.contains(key)) {
+    const QString linkMode = data.value("linkMode").toString();
+    if ((linkMode == QLatin1String("imported_file") || linkMode == QLatin1String("imported_url"))
+        && m_files.contains(key)) {
         const QUrl href = m_enclosures.value(key, QUrl(base + "/items/" + key + "/file"));
         links.insert("enclosure", QVariantMap {{"href", href.toString()},
                                                {"type", data.value("contentType")},

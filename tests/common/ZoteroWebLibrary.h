@@ -55,8 +55,10 @@ public:
     // An attachment of the parent item: a file the library stores
     // ("imported_file", with its MD5 and a download link), or one that lies
     // on the user's disk ("linked_file"). Returns the attachment's key.
+    // A page the browser saved is stored as "imported_url".
     QString addStoredFile(const QString &parentKey, const QByteArray &contents,
-                          const QString &fileName = QStringLiteral("file.pdf"));
+                          const QString &fileName = QStringLiteral("file.pdf"),
+                          const QString &linkMode = QStringLiteral("imported_file"));
     QString addLinkedFile(const QString &parentKey, const QString &path);
     // The attachment's download link points at this address instead.
     void setEnclosure(const QString &itemKey, const QUrl &url) { m_enclosures.insert(itemKey, url); }

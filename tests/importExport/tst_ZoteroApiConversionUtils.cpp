@@ -112,14 +112,15 @@ private slots:
                 {"creators",
                  QVariantList {creator("author", "Jane", "Smith"), creator("editor", "John", "Doe"),
                                creator("contributor", "Ann", "Roe"),
-                               // A single-field name: Zotero sends "name" alone.
+                               // An organisation: Zotero sends "name" alone, kept
+                               // as one literal name.
                                QVariantMap {{"creatorType", "author"}, {"name", "Acme Lab"}},
                                creator("Author", "Case", "Sensitive")}}};
         const Document::Pointer document
                 = ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(zoteroItemFrom(data));
         using People = QList<QStringList>;
         QCOMPARE(document->fieldValue<People>(DocumentEnums::AuthorsField),
-                 (People {{"Jane", "Smith"}, {""}}));
+                 (People {{"Jane", "Smith"}, {"Acme Lab"}}));
         QCOMPARE(document->fieldValue<People>(DocumentEnums::EditorsField),
                  (People {{"John", "Doe"}}));
         QVERIFY(document->fieldValue<People>(DocumentEnums::TranslatorsField).isEmpty());

@@ -26,6 +26,7 @@ struct ZoteroItemPaging
         , progress(paginator.notifier().data(), &PageNotifier::pageProgress)
         , finished(paginator.notifier().data(), &PageNotifier::finished)
         , failed(paginator.request(), &ZoteroApiRequestItems::getItemsFailed)
+        , refused(paginator.notifier().data(), &PageNotifier::failed)
     {
         paginator.request()->setUserId(library.userId());
         paginator.request()->setApiKey(library.apiKey());
@@ -52,6 +53,7 @@ struct ZoteroItemPaging
     QSignalSpy progress;
     QSignalSpy finished;
     QSignalSpy failed;
+    QSignalSpy refused;
 };
 
 QStringList zoteroPagingAddItems(ZoteroWebLibrary &library, int count)
@@ -217,6 +219,69 @@ private slots:
         QCOMPARE(query.queryItemValue("format", QUrl::FullyDecoded), QStringLiteral("json&more"));
         QCOMPARE(query.queryItemValue("includeTrashed"), QStringLiteral("1"));
         QCOMPARE(query.queryItems().size(), 3);
+    }
+
+    void endlessListingsStop_data()
+    {
+        QTest::addColumn<QByteArray>("link");
+        QTest::addColumn<QByteArray>("total");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("message");
+        // The first page is asked for again once, then recognised.
+        QTest::newRow("next link back to the first page")
+                << QByteArray("<https://127.0.0.1:1/users/77/items?since=0&includeTrashed=0>; "
+                              "rel=\"next\"")
+                << QByteArray("30") << 2 << "one already read";
+        QTest::newRow("next link to the same page")
+                << QByteArray("<https://127.0.0.1:1/users/77/items?start=25>; rel=\"next\"")
+                << QByteArray("30") << 2 << "one already read";
+        // 30 objects in pages of 25: two pages, and one more for a library
+        // that grew.
+        QTest::newRow("always a new page") << QByteArray() << QByteArray("30") << 3
+                                           << "more pages of a listing than the 30 objects";
+    }
+
+    // A listing whose pages go round or never end stops with a failure
+    // after a few requests.
+    void endlessListingsStop()
+    {
+        QFETCH(QByteArray, link);
+        QFETCH(QByteArray, total);
+        QFETCH(int, requests);
+        QFETCH(QString, message);
+        ZoteroWebLibrary library;
+        const ZoteroApiHost host(library);
+        zoteroPagingAddItems(library, 30);
+        const TestHttpServer::Handler original = library.api.handler();
+        int served = 0;
+        library.api.setHandler([&](const TestHttpServer::Request &request) {
+            TestHttpServer::Response response = original(request);
+            QList<QPair<QByteArray, QByteArray>> kept;
+            for (const auto &header : response.headers) {
+                if (header.first != "Link" && header.first != "Total-Results")
+                    kept.append(header);
+            }
+            response.headers = kept;
+            ++served;
+            const QByteArray next = link.isEmpty()
+                    ? "<https://127.0.0.1:1/users/77/items?start=" + QByteArray::number(25 * served)
+                            + ">; rel=\"next\""
+                    : link;
+            response.header("Link", next);
+            response.header("Total-Results", total);
+            return response;
+        });
+        ZoteroItemPaging paging(library);
+
+        paging.paginator.request()->getItems(0, 0);
+        QTRY_COMPARE(paging.refused.count(), 1);
+        QTest::qWait(200);
+        QCOMPARE(library.api.requestCount(), requests);
+        QVERIFY2(paging.refused.at(0).at(0).toString().contains(message),
+                 qPrintable(paging.refused.at(0).at(0).toString()));
+        QCOMPARE(paging.finished.count(), 0);
+        QCOMPARE(paging.failed.count(), 0);
+        QVERIFY(paging.paginator.results().size() >= 25);
     }
 
     void failedPageKeepsWhatWasRead_data()

@@ -1,9 +1,12 @@
 #include "common/TestRegistry.h"
 #include "importExport/ZoteroSyncLibrary.h"
 
+#include "common/ZoteroPublishedItemType.h"
+#include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
 #include "shared/text/NoteFormatter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -422,28 +425,271 @@ private slots:
         }
     }
 
-    // A failed download ends the pass without a success, and keeps what the
-    // pass had attached.
-    void failedDownloadStopsThePass()
+    void itemFieldsArriveWhole_data()
+    {
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("expected");
+        const auto creators = [](const QVariantList &list) { return QVariant(list); };
+        QTest::newRow("organisation as one name")
+                << QVariantMap {{"itemType", "report"},
+                                {"creators",
+                                 creators({QVariantMap {{"creatorType", "author"},
+                                                        {"name", "World Health Organization"}},
+                                           QVariantMap {{"creatorType", "author"},
+                                                        {"firstName", "Jane"},
+                                                        {"lastName", "Smith"}}})}}
+                << int(DocumentEnums::AuthorsField) << "World Health Organization|Jane Smith";
+        QTest::newRow("issue") << QVariantMap {{"itemType", "journalArticle"}, {"issue", "7"}}
+                               << int(DocumentEnums::IssueField) << "7";
+        QTest::newRow("bookTitle")
+                << QVariantMap {{"itemType", "bookSection"}, {"bookTitle", "Handbook"}}
+                << int(DocumentEnums::PublicationField) << "Handbook";
+        QTest::newRow("proceedingsTitle")
+                << QVariantMap {{"itemType", "conferencePaper"}, {"proceedingsTitle", "Proc."}}
+                << int(DocumentEnums::PublicationField) << "Proc.";
+        QTest::newRow("websiteTitle")
+                << QVariantMap {{"itemType", "webpage"}, {"websiteTitle", "Site"}}
+                << int(DocumentEnums::PublicationField) << "Site";
+        QTest::newRow("university")
+                << QVariantMap {{"itemType", "thesis"}, {"university", "Uni"}}
+                << int(DocumentEnums::PublisherField) << "Uni";
+        QTest::newRow("caseName") << QVariantMap {{"itemType", "case"}, {"caseName", "A v B"}}
+                                  << int(DocumentEnums::TitleField) << "A v B";
+        QTest::newRow("dateDecided")
+                << QVariantMap {{"itemType", "case"}, {"dateDecided", "2001-02-03"}}
+                << int(DocumentEnums::MonthField) << "2";
+        QTest::newRow("reporterVolume")
+                << QVariantMap {{"itemType", "case"}, {"reporterVolume", "12"}}
+                << int(DocumentEnums::VolumeField) << "12";
+        QTest::newRow("firstPage") << QVariantMap {{"itemType", "case"}, {"firstPage", "101"}}
+                                   << int(DocumentEnums::PagesField) << "101";
+        QTest::newRow("nameOfAct")
+                << QVariantMap {{"itemType", "statute"}, {"nameOfAct", "Clean Air Act"}}
+                << int(DocumentEnums::TitleField) << "Clean Air Act";
+        QTest::newRow("issueDate")
+                << QVariantMap {{"itemType", "patent"}, {"issueDate", "1999-05-06"}}
+                << int(DocumentEnums::YearField) << "1999";
+    }
+
+    // Every field of the item reaches the document: organisations, the
+    // issue and the fields of single types, where their base field goes.
+    void itemFieldsArriveWhole()
+    {
+        QFETCH(QVariantMap, data);
+        QFETCH(int, field);
+        QFETCH(QString, expected);
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString key = web.addItem(data);
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        const Document::Pointer document = library.documentsByKey().value(key);
+        QVERIFY(document);
+        const auto name = DocumentEnums::Field(field);
+        QString value;
+        if (name == DocumentEnums::AuthorsField) {
+            QStringList people;
+            for (const QStringList &person : document->fieldValue<QList<QStringList>>(name))
+                people.append(person.join(' '));
+            value = people.join('|');
+        } else {
+            value = document->fieldValue<QVariant>(name).toString();
+        }
+        QCOMPARE(value, expected);
+    }
+
+    // An item in the Zotero trash stays in the trash here, whatever
+    // collections it is in, also once the library is opened again.
+    void trashMarkHoldsInFolders()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString a = web.addCollection("A");
+        const QString b = web.addCollection("B");
+        const QString inTwo = web.addItem(article("Trashed in two", {a, b}));
+        const QString inNone = web.addItem(article("Trashed in none"));
+        const QString kept = web.addItem(article("Kept", {a}));
+        web.updateItem(inTwo, {{"deleted", 1}});
+        web.updateItem(inNone, {{"deleted", 1}});
+
+        ZoteroSyncLibrary library(web);
+        const auto trashed = [&library](const QString &key) {
+            return library.documentsByKey().value(key)->fieldValue<bool>(
+                    DocumentEnums::DeletionPendingField);
+        };
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QVERIFY(trashed(inTwo));
+        QVERIFY(trashed(inNone));
+        QVERIFY(!trashed(kept));
+        QCOMPARE(ZoteroSyncLibrary::folderNames(library.documentsByKey().value(inTwo)),
+                 (QStringList {"A", "B", ZoteroApiSync::zoteroFilterName}));
+
+        library.open();
+        QVERIFY(trashed(inTwo));
+        QVERIFY(trashed(inNone));
+        QVERIFY(!trashed(kept));
+
+        // A later pass that moves it keeps the mark, and one that restores it
+        // in Zotero takes it out of the trash.
+        web.updateItem(inTwo, {{"collections", QStringList {a}}});
+        web.updateItem(kept, {{"deleted", 1}, {"collections", QStringList {b}}});
+        web.updateItem(inNone, {{"deleted", 0}});
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QVERIFY(trashed(inTwo));
+        QVERIFY(trashed(kept));
+        QVERIFY(!trashed(inNone));
+        library.open();
+        QVERIFY(trashed(inTwo));
+        QVERIFY(trashed(kept));
+        QVERIFY(!trashed(inNone));
+    }
+
+    // A PDF the browser saved is stored in the web library like any other
+    // file and is fetched and checked the same way.
+    void browserSavedFileIsDownloaded()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Saved from the browser"));
+        const QByteArray pdf = "%PDF-1.4 saved from a page";
+        const QString attachment = web.addStoredFile(item, pdf, "page.pdf", "imported_url");
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
+                 QStringList {ZoteroSyncLibrary::md5(pdf)});
+        QCOMPARE(web.downloadsOf(attachment), 1);
+        QCOMPARE(library.store->zoteroItemApiMapper()
+                         ->zoteroItemsToCorvanta(ZoteroApiMapper::FileType)
+                         .size(),
+                 1);
+    }
+
+    // A document of every type both mappings know, as the export maps it
+    // against the published schema, comes back through the import with
+    // what it had.
+    void exportedItemsImportAsTheyWere()
+    {
+        using D = DocumentEnums;
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QList<D::Type> types {D::Bill,
+                                    D::Book,
+                                    D::BookSection,
+                                    D::Case,
+                                    D::ComputerProgram,
+                                    D::ConferenceProceedings,
+                                    D::EncyclopediaArticle,
+                                    D::Film,
+                                    D::Hearing,
+                                    D::JournalArticle,
+                                    D::MagazineArticle,
+                                    D::NewspaperArticle,
+                                    D::Patent,
+                                    D::Report,
+                                    D::Statute,
+                                    D::Thesis,
+                                    D::WebPage};
+        QHash<QString, Document::Pointer> originals;
+        QHash<QString, QVariantMap> sent;
+        for (D::Type type : types) {
+            const Document::Pointer document = Document::create(QString());
+            document->setType(type);
+            document->setFieldValue(D::TitleField, QStringLiteral("Title %1").arg(int(type)));
+            document->setFieldValue(D::YearField, 2004);
+            document->setFieldValue(D::MonthField, 5);
+            document->setFieldValue(D::DayField, 17);
+            document->setFieldValue(D::PublicationField, QStringLiteral("Journal"));
+            document->setFieldValue(D::VolumeField, QStringLiteral("12"));
+            document->setFieldValue(D::IssueField, QStringLiteral("3"));
+            document->setFieldValue(D::PagesField, QStringLiteral("101-110"));
+            document->setFieldValue(D::DoiField, QStringLiteral("10.1000/%1").arg(int(type)));
+            document->setFieldValue(D::AuthorsField,
+                                    QList<QStringList> {{"Ada", "Byron"}, {"World Bank"}});
+            document->setFieldValue(D::EditorsField, QList<QStringList> {{"Eve", "Ng"}});
+            document->setFieldValue(D::TranslatorsField, QList<QStringList> {{"Li", "Wei"}});
+            document->setTags({"grass", "soil"});
+            QVariantMap properties
+                    = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document).second;
+            bool found = false;
+            const ZoteroItemType itemType
+                    = zoteroPublishedItemType(properties.value("itemType").toString(), &found);
+            QVERIFY(found);
+            FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "T");
+            const QString key = web.addItem(properties);
+            originals.insert(key, document);
+            sent.insert(key, properties);
+        }
+
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        const QHash<QString, Document::Pointer> imported = library.documentsByKey();
+        QCOMPARE(imported.size(), types.size());
+        for (auto it = originals.constBegin(); it != originals.constEnd(); ++it) {
+            const Document::Pointer before = it.value();
+            const Document::Pointer after = imported.value(it.key());
+            QVERIFY(after);
+            const QVariantMap properties = sent.value(it.key());
+            const QString label = properties.value("itemType").toString();
+            const auto same = [&](D::Field field) {
+                return before->fieldValue<QVariant>(field).toString()
+                        == after->fieldValue<QVariant>(field).toString();
+            };
+            QVERIFY2(after->type() == before->type(), qPrintable(label));
+            for (D::Field field : {D::TitleField, D::YearField, D::MonthField, D::DayField})
+                QVERIFY2(same(field), qPrintable(label + " " + QString::number(int(field))));
+            QCOMPARE(after->tags(), before->tags());
+            // A value the type holds in a field of its own comes back; one
+            // the schema has no field for went into the extra text.
+            for (D::Field field : {D::PublicationField, D::VolumeField, D::IssueField,
+                                   D::PagesField, D::DoiField}) {
+                const QString value = before->fieldValue<QVariant>(field).toString();
+                bool asField = false;
+                for (auto property = properties.constBegin(); property != properties.constEnd();
+                     ++property)
+                    asField = asField
+                            || (property.key() != QLatin1String("extra")
+                                && property.value().toString() == value);
+                if (asField)
+                    QVERIFY2(same(field), qPrintable(label + " " + QString::number(int(field))));
+            }
+            // The people the type has a role for come back in that role.
+            QVERIFY2(after->fieldValue<QList<QStringList>>(D::AuthorsField)
+                             == before->fieldValue<QList<QStringList>>(D::AuthorsField),
+                     qPrintable(label));
+            QStringList roles;
+            for (const QVariant &creator : properties.value("creators").toList())
+                roles.append(creator.toMap().value("creatorType").toString());
+            if (roles.contains("editor"))
+                QCOMPARE(after->fieldValue<QList<QStringList>>(D::EditorsField),
+                         before->fieldValue<QList<QStringList>>(D::EditorsField));
+            if (roles.contains("translator"))
+                QCOMPARE(after->fieldValue<QList<QStringList>>(D::TranslatorsField),
+                         before->fieldValue<QList<QStringList>>(D::TranslatorsField));
+        }
+    }
+
+    // A file that cannot be had is reported and leaves the pass without a
+    // success, while the other files of the pass come in; the next pass
+    // fetches what is missing.
+    void failedDownloadIsFetchedNextPass()
     {
         ZoteroWebLibrary web;
         const ZoteroApiHost host(web);
         const QString item = web.addItem(article("With files"));
-        const QString good = web.addStoredFile(item, "%PDF-1.4 good");
         const QString bad = web.addStoredFile(item, "%PDF-1.4 bad");
+        const QString good = web.addStoredFile(item, "%PDF-1.4 good");
         web.failDownloads(bad);
 
         ZoteroSyncLibrary library(web);
         QSignalSpy succeeded(library.sync.get(), &ZoteroApiSync::success);
         const QString result = library.pass();
-        QVERIFY2(result.startsWith("error: ")
-                         && result.endsWith("Error downloading file from Zotero API"),
+        QVERIFY2(result.startsWith("error: ") && result.contains("could not be downloaded"),
                  qPrintable(result));
         QTest::qWait(300);
         QVERIFY(succeeded.isEmpty());
         QVERIFY(!library.sync->isSyncing());
         QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
-        QCOMPARE(web.api.requestsTo("/users/77/deleted").size(), 0);
         QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
                  QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 good")});
 
@@ -453,11 +699,161 @@ private slots:
         const int items = web.api.requestsTo("/users/77/items").size();
         QCOMPARE(library.pass(), QStringLiteral("success"));
         QCOMPARE(sinceOf(web, "/users/77/items", items), QStringList {"0"});
-        QCOMPARE(sinceOf(web, "/users/77/deleted"), QStringList {"0"});
         QCOMPARE(web.downloadsOf(good), 1);
         QCOMPARE(web.downloadsOf(bad), 1);
         QCOMPARE(library.documentsByKey().value(item)->files().size(), 2);
         QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
+    }
+
+    void busyStorageIsAskedAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("busyAnswers");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("429 with Retry-After, then the file")
+                << 429 << QByteArray("Retry-After") << 1 << true;
+        QTest::newRow("503 with Backoff, then the file")
+                << 503 << QByteArray("Backoff") << 2 << true;
+        QTest::newRow("429 at all three tries") << 429 << QByteArray("Retry-After") << 3 << false;
+    }
+
+    // A busy storage host is asked again after the wait it names, three
+    // times at most; the other files do not wait for a file that fails.
+    void busyStorageIsAskedAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, header);
+        QFETCH(int, busyAnswers);
+        QFETCH(bool, fetched);
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Busy"));
+        const QString busy = web.addStoredFile(item, "%PDF-1.4 busy");
+        const QString other = web.addStoredFile(item, "%PDF-1.4 other");
+        TestHttpServer::Response answer = TestHttpServer::text(status, "Busy");
+        answer.header(header, "1");
+        const QByteArray path = "/files/" + busy.toUtf8();
+        web.storage.script(path, QVector<TestHttpServer::Response>(busyAnswers, answer).toList());
+
+        ZoteroSyncLibrary library(web);
+        QElapsedTimer clock;
+        clock.start();
+        const QString result = library.pass();
+        QCOMPARE(web.storage.requestsTo(path).size(), qMin(busyAnswers + 1, 3));
+        // Each try after a busy answer waited the second it asked for.
+        QVERIFY2(clock.elapsed() >= 1000 * (qMin(busyAnswers, 2)) - 100,
+                 qPrintable(QString::number(clock.elapsed())));
+        const Document::Pointer document = library.documentsByKey().value(item);
+        QStringList expected {ZoteroSyncLibrary::md5("%PDF-1.4 other")};
+        if (fetched) {
+            QCOMPARE(result, QStringLiteral("success"));
+            expected.prepend(ZoteroSyncLibrary::md5("%PDF-1.4 busy"));
+        } else {
+            QVERIFY2(result.startsWith("error: ") && result.contains("could not be downloaded"),
+                     qPrintable(result));
+            QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
+        }
+        QCOMPARE(ZoteroSyncLibrary::fileMd5s(document), expected);
+        QCOMPARE(web.downloadsOf(other), 1);
+
+        if (!fetched) {
+            QCOMPARE(library.pass(), QStringLiteral("success"));
+            QCOMPARE(library.documentsByKey().value(item)->files().size(), 2);
+        }
+    }
+
+    void hostileDownloadLinksAreRefused_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("local file") << "file" << false;
+        QTest::newRow("plain http") << "http" << false;
+        QTest::newRow("https redirected to plain http") << "redirect" << true;
+        QTest::newRow("other bytes than the listed MD5") << "other" << true;
+    }
+
+    // File bytes come from an https server only, redirects included, and
+    // only the bytes the listing names are attached.
+    void hostileDownloadLinksAreRefused()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, reported);
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QByteArray listed = "%PDF-1.4 listed";
+        const QString local = m_files.filePath("listed.pdf");
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(listed);
+        file.close();
+        TestHttpServer plain(false);
+        plain.setHandler([listed](const TestHttpServer::Request &) {
+            return TestHttpServer::text(200, listed, "application/pdf");
+        });
+        TestHttpServer secure(true);
+        secure.setHandler([&](const TestHttpServer::Request &) {
+            if (link == QLatin1String("redirect"))
+                return TestHttpServer::redirect(302, plain.url("/listed.pdf").toEncoded());
+            return TestHttpServer::text(200, "%PDF-1.4 other bytes", "application/pdf");
+        });
+        const QString item = web.addItem(article("Hostile"));
+        const QString attachment = web.addStoredFile(item, listed);
+        const QString kept = web.addStoredFile(item, "%PDF-1.4 kept");
+        if (link == QLatin1String("file"))
+            web.setEnclosure(attachment, QUrl::fromLocalFile(local));
+        else if (link == QLatin1String("http"))
+            web.setEnclosure(attachment, plain.url("/listed.pdf"));
+        else
+            web.setEnclosure(attachment, secure.url("/listed.pdf"));
+
+        ZoteroSyncLibrary library(web);
+        const QString result = library.pass();
+        if (reported)
+            QVERIFY2(result.contains("could not be downloaded"), qPrintable(result));
+        else
+            QCOMPARE(result, QStringLiteral("success"));
+        QCOMPARE(plain.requestCount(), 0);
+        QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
+                 QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 kept")});
+    }
+
+    void overlongWaitsEndThePass_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("Retry-After on a listing") << "listing";
+        QTest::newRow("Backoff on a listing") << "backoff";
+        QTest::newRow("Retry-After on a download") << "download";
+    }
+
+    // A wait of more than an hour ends the pass with a message instead of
+    // stalling it, and the next pass does not wait at all.
+    void overlongWaitsEndThePass()
+    {
+        QFETCH(QString, where);
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Waiting"));
+        const QString attachment = web.addStoredFile(item, "%PDF-1.4 waiting");
+        const int seconds = 3000000;
+        if (where == QLatin1String("listing"))
+            web.api.script("/users/77/items", {ZoteroWebLibrary::retryAfter(429, seconds)});
+        else if (where == QLatin1String("backoff"))
+            web.sendBackoffOnce(seconds);
+        else
+            web.storage.script("/files/" + attachment.toUtf8(),
+                               {ZoteroWebLibrary::retryAfter(429, seconds)});
+
+        ZoteroSyncLibrary library(web);
+        const QString result = library.pass(15000);
+        QVERIFY2(result.startsWith("error: ") && result.contains("more than an hour")
+                         && result.contains(QString::number(seconds)),
+                 qPrintable(result));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(library.pass(15000), QStringLiteral("success"));
+        QVERIFY(clock.elapsed() < 10000);
+        QCOMPARE(library.documentsByKey().value(item)->files().size(), 1);
     }
 
     void cancelDuringDownloadsKeepsTheFinishedFile()

@@ -320,6 +320,42 @@ private slots:
         QVERIFY(!grant.log.text().contains(QLatin1String("forgedKey")));
     }
 
+    // A link that arrives while the token request is on its way, after the
+    // verifier was taken, is no answer of the service: whatever it names is
+    // never stored.
+    void callbackDuringTokenRequestStoresNothing()
+    {
+        ZoteroGrant grant;
+        const TestHttpServer::Handler original = grant.site.api.handler();
+        grant.site.api.setHandler([original](const TestHttpServer::Request &request) {
+            TestHttpServer::Response response = original(request);
+            if (request.path() == "/oauth/access")
+                response.delayMs = TestTime::scaled(1500);
+            return response;
+        });
+        QSignalSpy changes(grant.library->settings(), &Settings::settingChanged);
+        const QString callback = grant.callbackText();
+        QVERIFY(!callback.isEmpty());
+
+        grant.authenticator.setReceveidOAuth1Callback(callback);
+        QTRY_COMPARE(grant.site.api.requestsTo("/oauth/access").size(), 1);
+        grant.authenticator.setReceveidOAuth1Callback(
+                callback + QStringLiteral("&userID=666&oauth_token_secret=forgedKey"));
+        QTRY_COMPARE_WITH_TIMEOUT(grant.succeeded.count() + grant.failed.count(), 1,
+                                  TestTime::scaled(10000));
+        QTest::qWait(200);
+
+        for (const QList<QVariant> &change : changes) {
+            const QString value = change.at(1).toString();
+            QVERIFY2(value != QLatin1String("666") && value != QLatin1String("forgedKey"),
+                     qPrintable(value));
+        }
+        QCOMPARE(grant.succeeded.count(), 1);
+        QCOMPARE(grant.authenticator.userId(), grant.site.userId());
+        QCOMPARE(grant.authenticator.apiKey(), grant.site.apiKey().toLatin1());
+        QCOMPARE(grant.site.api.requestsTo("/oauth/access").size(), 1);
+    }
+
     void settingsOfTheOpenLibrary()
     {
         ZoteroGrant grant;

@@ -30,13 +30,20 @@
     R"("libraryCatalog":"C","callNumber":"QA76","rights":"public","extra":"PMID: 1",)"             \
     R"("parentItem":"PARE2345","deleted":1,"note":"<p>n</p>","linkMode":"imported_file",)"         \
     R"("path":"storage:a.pdf","filename":"a.pdf","contentType":"application/pdf",)"                \
-    R"("charset":"utf-8","md5":"9e107d9d372bb6826bd81d3542a419d6","mtime":"1577934245000",)"
+    R"("charset":"utf-8","md5":"9e107d9d372bb6826bd81d3542a419d6","mtime":"1577934245000",)"      \
+    R"("issue":"4","bookTitle":"bt","proceedingsTitle":"pt","encyclopediaTitle":"et",)"            \
+    R"("dictionaryTitle":"dt","websiteTitle":"wt","blogTitle":"bl","forumTitle":"ft",)"            \
+    R"("programTitle":"pr","caseName":"cn","nameOfAct":"na","subject":"su",)"                      \
+    R"("dateDecided":"dd","dateEnacted":"de","issueDate":"id","reporterVolume":"rv",)"             \
+    R"("codeVolume":"cv","firstPage":"fp","codePages":"cp","university":"un",)"                    \
+    R"("institution":"in","company":"co","label":"la","distributor":"di","network":"ne",)"         \
+    R"("studio":"st",)"
 #define ZOTERO_ITEM_TEST_DATA_TAIL                                                                 \
     R"("collections":["9KH9TNSJ","QRST9876"],)"                                                    \
     R"("dateAdded":"2019-03-04T05:06:07Z","dateModified":"2020-01-02T03:04:05Z"})"
 // An attachment's data as the Zotero web API version 3 returns it: every
 // member the item data record knows, and some it does not ("relations", a
-// single-field creator name, a tag's type).
+// tag's type).
 #define ZOTERO_ITEM_TEST_FULL_DATA                                                                  \
     ZOTERO_ITEM_TEST_DATA_HEAD                                                                      \
             R"({"creatorType":"translator","name":"Royal Society"}],)" ZOTERO_ITEM_TEST_DATA_MIDDLE \
@@ -45,7 +52,8 @@
 // The same as the record writes it back.
 #define ZOTERO_ITEM_TEST_WRITTEN_DATA                                                              \
     ZOTERO_ITEM_TEST_DATA_HEAD                                                                     \
-            R"({"creatorType":"translator"}],)" ZOTERO_ITEM_TEST_DATA_MIDDLE                       \
+            R"({"creatorType":"translator","name":"Royal Society"}],)"                             \
+            ZOTERO_ITEM_TEST_DATA_MIDDLE                                                           \
             R"("tags":[{"tag":"engines"},{"tag":"notes"}],)" ZOTERO_ITEM_TEST_DATA_TAIL
 #define ZOTERO_ITEM_TEST_LINKS                                                                     \
     R"({"self":{"href":"https:\/\/api.zotero.org/users/475425/items/ABCD2345",)"                   \
@@ -211,7 +219,8 @@ private slots:
             QVERIFY2(!(data.*test.second)(), test.first);
 
         const QVariantMap withNulls = ZoteroApiItemData::toQVariant(data, true);
-        QCOMPARE(withNulls.size(), 44);
+        // Those and the fields of single item types, "issue" among them.
+        QCOMPARE(withNulls.size(), 70);
         int nulls = 0;
         for (const auto &test : itemDataHasValueTests()) {
             QVERIFY2(withNulls.contains(QLatin1String(test.first)), test.first);

@@ -177,11 +177,12 @@ private slots:
                  R"({"creatorType":"author","firstName":"Ada","lastName":"Lovelace",)"
                  R"("fieldMode":0})",
                  true, "", R"({"creatorType":"author","firstName":"Ada","lastName":"Lovelace"})"},
-                // A single-field name is none the record knows.
+                // An organisation: one name instead of the two parts.
                 {"institution", "ZoteroApiCreator",
                  R"({"creatorType":"author","name":"World Health Organization"})", true, "",
-                 R"({"creatorType":"author"})",
-                 R"({"creatorType":"author","lastName":null,"firstName":null})"},
+                 R"({"creatorType":"author","name":"World Health Organization"})",
+                 R"({"creatorType":"author","lastName":null,"firstName":null,)"
+                 R"("name":"World Health Organization"})"},
                 {"creators", "ZoteroApiCreatorList",
                  R"([{"creatorType":"author","firstName":"Ada","lastName":"Lovelace"},)"
                  R"({"creatorType":"editor","lastName":"Babbage","firstName":"Charles"},)"
@@ -189,7 +190,7 @@ private slots:
                  true, "",
                  R"([{"creatorType":"author","firstName":"Ada","lastName":"Lovelace"},)"
                  R"({"creatorType":"editor","lastName":"Babbage","firstName":"Charles"},)"
-                 R"({"creatorType":"contributor"}])"},
+                 R"({"creatorType":"contributor","name":"Royal Society"}])"},
                 {"automatic tag", "ZoteroApiTag", R"({"tag":"engines","type":1})", true, "",
                  R"({"tag":"engines"})"},
                 {"tags", "ZoteroApiTagList", R"([{"tag":"engines","type":1},{"tag":"notes"}])",
@@ -260,7 +261,7 @@ private slots:
                  R"({"self":{}})", R"({"self":{},"alternate":null,"up":null,"enclosure":null})"},
                 {"creator type only", "ZoteroApiCreator", R"({"creatorType":"editor"})", true, "",
                  R"({"creatorType":"editor"})",
-                 R"({"lastName":null,"creatorType":"editor","firstName":null})"},
+                 R"({"lastName":null,"creatorType":"editor","firstName":null,"name":null})"},
                 {"tag", "ZoteroApiTag", R"({"tag":"t","colour":"red"})", true, "", R"({"tag":"t"})",
                  R"({"tag":"t"})"},
                 {"collection to create without parent", "ZoteroApiCreateCollection",
@@ -492,7 +493,7 @@ private slots:
                 {"creator without type", "ZoteroApiCreator",
                  R"({"firstName":"Ada","lastName":"Lovelace"})", false,
                  "ZoteroApiCreator.Missing-required:creatorType", "{}",
-                 R"({"lastName":null,"creatorType":null,"firstName":null})"},
+                 R"({"lastName":null,"creatorType":null,"firstName":null,"name":null})"},
                 {"creator type true", "ZoteroApiCreator",
                  R"({"creatorType":true,"lastName":"L"})", true, "",
                  R"({"creatorType":"","lastName":"L"})"},

@@ -498,6 +498,33 @@ private slots:
         QTRY_COMPARE(results.count(), 1);
     }
 
+    // An API server configured with plain http never receives the key: the
+    // request goes out encrypted or not at all.
+    void plainHttpServerNeverGetsTheKey()
+    {
+        ZoteroWebLibrary library;
+        const ZoteroApiHost host(library);
+        TestHttpServer plain(false);
+        plain.setHandler([](const TestHttpServer::Request &) {
+            TestHttpServer::Response response = ZoteroWebLibrary::withVersion(200, "3");
+            response.body = "[]";
+            return response;
+        });
+        Settings::global()->setValue(Settings::Zotero_ApiServer,
+                                     plain.url(QString()).toString(), Settings::RunOnlyStorage);
+        QVERIFY(Settings::global()->value(Settings::Zotero_ApiServer).toString().startsWith(
+                "http://"));
+        ZoteroRequestSet requests(library);
+        QSignalSpy results(&requests.items, &ZoteroApiRequestItems::getItemsResult);
+        requests.items.getItems(0, 1);
+        // The encrypted request never becomes one the plain server can read;
+        // sent in clear it would arrive within this time.
+        QTest::qWait(1500);
+        QCOMPARE(results.count(), 0);
+        for (const TestHttpServer::Request &request : plain.requests())
+            QVERIFY(!request.header("Zotero-API-Key").contains(library.apiKey().toUtf8()));
+    }
+
     void hostFromSettings()
     {
         Settings::global()->remove(Settings::Zotero_ApiServer);

@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "common/ZoteroPublishedItemType.h"
 
 #include "data/Document.h"
 #include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
@@ -132,7 +133,7 @@ private slots:
                                               {"caseName", "Roe"},
                                               {"dateDecided", "1973"},
                                               {"firstPage", "113"},
-                                              {"extra", "DOI: 10.1/c"}};
+                                              {"DOI", "10.1/c"}};
         QTest::newRow("statute") << int(D::Statute)
                                  << FarewellFieldValues {{D::TitleField, "Clean Air Act"},
                                                          {D::YearField, 1970},
@@ -153,8 +154,7 @@ private slots:
         QTest::newRow("generic with only a DOI")
                 << int(D::Generic)
                 << FarewellFieldValues {{D::TitleField, "Note"}, {D::DoiField, "10.9/g"}}
-                << QVariantMap {
-                           {"itemType", "document"}, {"title", "Note"}, {"extra", "DOI: 10.9/g"}};
+                << QVariantMap {{"itemType", "document"}, {"title", "Note"}, {"DOI", "10.9/g"}};
         QTest::newRow("computer program: programmers, no editor")
                 << int(D::ComputerProgram)
                 << FarewellFieldValues {{D::TitleField, "Tool"},
@@ -337,7 +337,7 @@ private slots:
                                 {"tags", QVariantList {farewellTag("x")}},
                                 {"creators",
                                  QVariantList {farewellCreator("programmer", "Byron", "Ada"),
-                                               farewellCreator("author", "Smith", "Al")}}};
+                                               farewellCreator("editor", "Smith", "Al")}}};
         FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, program, "\"Tool\"");
         QCOMPARE(properties,
                  (QVariantMap {{"itemType", "computerProgram"},
@@ -348,15 +348,97 @@ private slots:
                                 QVariantList {farewellCreator("programmer", "Byron", "Ada")}}}));
         const QString text = log.text();
         QVERIFY(text.contains("has no field \"language\""));
-        QVERIFY(text.contains("has no creator type \"author\""));
+        QVERIFY(text.contains("has no creator type \"editor\""));
 
         // No creator left: no "creators" at all.
         ZoteroItemType hearing(QStringLiteral("hearing"));
         hearing.setCreatorTypes({QVariantMap {{"creatorType", "contributor"}}});
         QVariantMap heard {{"itemType", "hearing"},
-                           {"creators", QVariantList {farewellCreator("author", "A", "B")}}};
+                           {"creators", QVariantList {farewellCreator("editor", "A", "B")}}};
         FarewellQrvToZoteroMappingsUtil::restrictToItemType(heard, hearing, "\"H\"");
         QCOMPARE(heard, (QVariantMap {{"itemType", "hearing"}}));
+    }
+
+    void schemaPlacesPeopleAndFields_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<FarewellFieldValues>("values");
+        QTest::addColumn<QVariantMap>("expected");
+        using D = DocumentEnums;
+        QTest::newRow("patent: inventors, full date, DOI")
+                << int(D::Patent)
+                << FarewellFieldValues {{D::TitleField, "Engine"},
+                                        {D::YearField, 1843},
+                                        {D::MonthField, 5},
+                                        {D::DayField, 7},
+                                        {D::DoiField, "10.1/p"},
+                                        {D::AuthorsField, farewellPeople({{"Ada", "Byron"}})}}
+                << QVariantMap {{"itemType", "patent"},
+                                {"title", "Engine"},
+                                {"issueDate", "1843-05-07"},
+                                {"DOI", "10.1/p"},
+                                {"creators",
+                                 QVariantList {farewellCreator("inventor", "Byron", "Ada")}}};
+        QTest::newRow("newspaper: DOI, volume, issue, translator")
+                << int(D::NewspaperArticle)
+                << FarewellFieldValues {{D::TitleField, "News"},
+                                        {D::DoiField, "10.5/n"},
+                                        {D::VolumeField, "4"},
+                                        {D::IssueField, "9"},
+                                        {D::TranslatorsField, farewellPeople({{"Li", "Wei"}})}}
+                << QVariantMap {{"itemType", "newspaperArticle"},
+                                {"title", "News"},
+                                {"DOI", "10.5/n"},
+                                {"volume", "4"},
+                                {"issue", "9"},
+                                {"creators",
+                                 QVariantList {farewellCreator("translator", "Wei", "Li")}}};
+        QTest::newRow("book: volume, issue to extra, month, every role")
+                << int(D::Book)
+                << FarewellFieldValues {{D::TitleField, "Volumes"},
+                                        {D::YearField, 2004},
+                                        {D::MonthField, 11},
+                                        {D::VolumeField, "3"},
+                                        {D::IssueField, "2"},
+                                        {D::AuthorsField, farewellPeople({{"Ann", "Ho"}})},
+                                        {D::EditorsField, farewellPeople({{"Eve", "Ng"}})},
+                                        {D::TranslatorsField, farewellPeople({{"Li", "Wei"}})}}
+                << QVariantMap {{"itemType", "book"},
+                                {"title", "Volumes"},
+                                {"date", "2004-11"},
+                                {"volume", "3"},
+                                {"extra", "Issue: 2"},
+                                {"creators",
+                                 QVariantList {farewellCreator("author", "Ho", "Ann"),
+                                               farewellCreator("editor", "Ng", "Eve"),
+                                               farewellCreator("translator", "Wei", "Li")}}};
+        QTest::newRow("hearing: authors as contributors")
+                << int(D::Hearing)
+                << FarewellFieldValues {{D::TitleField, "Heard"},
+                                        {D::AuthorsField, farewellPeople({{"Al", "Bo"}})}}
+                << QVariantMap {{"itemType", "hearing"},
+                                {"title", "Heard"},
+                                {"creators",
+                                 QVariantList {farewellCreator("contributor", "Bo", "Al")}}};
+    }
+
+    // Against the service's published schema: people under the creator
+    // types the type has, the date whole, shared fields in their own
+    // fields where the type has them and in the extra text where not.
+    void schemaPlacesPeopleAndFields()
+    {
+        QFETCH(int, type);
+        QFETCH(FarewellFieldValues, values);
+        QFETCH(QVariantMap, expected);
+        const Document::Pointer document = farewellDocument(type, values);
+        QVariantMap properties
+                = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document).second;
+        bool found = false;
+        const ZoteroItemType itemType
+                = zoteroPublishedItemType(properties.value("itemType").toString(), &found);
+        FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "\"T\"");
+        QVERIFY(found);
+        QCOMPARE(properties, expected);
     }
 
     void notesBecomeEscapedHtml_data()
@@ -365,13 +447,15 @@ private slots:
         QTest::addColumn<QString>("html");
         QTest::newRow("plain") << "Read again"
                                << "<p>Read again</p>";
-        QTest::newRow("line breaks") << "one<m:linebreak/>two<m:linebreak/>"
-                                     << "<p>one<br/>two<br/></p>";
-        QTest::newRow("markup escaped first")
-                << "<b>x</b> & <script>y</script><m:linebreak/>z"
-                << "<p>&lt;b&gt;x&lt;/b&gt; &amp; &lt;script&gt;y&lt;/script&gt;<br/>z</p>";
-        QTest::newRow("sticky note lines") << "a\nb"
-                                           << "<p>a<br/>b</p>";
+        QTest::newRow("line breaks") << "one<m:linebreak/>two"
+                                     << "<p>one<br/>two</p>";
+        QTest::newRow("bold, text escaped once")
+                << "<m:bold>Fish</m:bold> &amp; chips<m:linebreak/>a &lt; b"
+                << "<p><b>Fish</b> &amp; chips<br/>a &lt; b</p>";
+        QTest::newRow("stored markup as it is") << "<b>x</b> &amp; <i>y</i><br/>z"
+                                                << "<p><b>x</b> &amp; <i>y</i><br/>z</p>";
+        QTest::newRow("sticky note lines") << "a & b\nc"
+                                           << "<p>a &amp; b<br/>c</p>";
     }
 
     void notesBecomeEscapedHtml()

@@ -242,7 +242,7 @@ private slots:
         }
         notes.sort();
         QCOMPARE(notes,
-                 (QStringList {"<p></p>", "<p>Check &lt;b&gt;this&lt;/b&gt;</p>",
+                 (QStringList {"<p></p>", "<p>Check <b>this</b></p>",
                                "<p>first sticky</p>"}));
         QCOMPARE(plan->fileItems.size(), size_t(4));
         QCOMPARE(files.value("paper one.pdf"),
@@ -385,13 +385,14 @@ private slots:
         QVERIFY(text.contains(
                 "item type \"computerProgram\" has no field \"language\"; left out of "
                 "\"Every field 4\""));
-        QVERIFY(text.contains(
-                "item type \"hearing\" has no creator type \"author\"; a creator left out of "
-                "\"Every field 8\""));
+        // A type without authors takes them under its primary creator type.
+        const auto hearing = farewellItemTitled(*plan, "Every field 8")->propertyMap();
+        QCOMPARE(hearing.value("creators").toList().value(0).toMap().value("creatorType").toString(),
+                 QStringLiteral("contributor"));
         // What the type has stays.
         const auto journal = farewellItemTitled(*plan, "Every field 9")->propertyMap();
         QCOMPARE(journal.value("DOI").toString(), QStringLiteral("v%1").arg(int(D::DoiField)));
-        QCOMPARE(journal.value("date").toString(), QStringLiteral("2001"));
+        QCOMPARE(journal.value("date").toString(), QStringLiteral("2001-02-03"));
         QCOMPARE(journal.value("creators").toList().size(), 2);
         const auto news = farewellItemTitled(*plan, "Every field 11")->propertyMap();
         QCOMPARE(news.value("itemType").toString(), QStringLiteral("newspaperArticle"));

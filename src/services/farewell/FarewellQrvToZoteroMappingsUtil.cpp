@@ -8,6 +8,7 @@
 
 #include "services/farewell/ZoteroItemType.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/text/NoteFormatter.h"
 
 namespace {
 
@@ -353,9 +354,40 @@ struct FarewellTypeTable
     // Null for a role that is not exported.
     QString authorRole;
     QString editorRole;
+    QString translatorRole;
     std::vector<FarewellKeyedPiece> extraPieces;
     bool extraWithYear = false;
 };
+
+// Fields many types have: each goes as its own property unless the type
+// names it otherwise, and into the extra text where the service's schema
+// has no such field for the type.
+struct FarewellSharedField
+{
+    DocumentEnums::Field field;
+    const char *zoteroName;
+    const char *extraLabel;
+};
+
+const std::vector<FarewellSharedField> &farewellSharedFields()
+{
+    static const std::vector<FarewellSharedField> fields {
+            {FarewellDoc::DoiField, "DOI", "DOI: "},
+            {FarewellDoc::VolumeField, "volume", "Volume: "},
+            {FarewellDoc::IssueField, "issue", "Issue: "}};
+    return fields;
+}
+
+// The label a property goes under in the extra text when the item type
+// has no field for it; null for one that is left out instead.
+const char *farewellExtraLabelOf(const QString &property)
+{
+    for (const FarewellSharedField &shared : farewellSharedFields()) {
+        if (property == QLatin1String(shared.zoteroName))
+            return shared.extraLabel;
+    }
+    return nullptr;
+}
 
 // The rows every type starts with.
 const std::vector<FarewellRow> &farewellCommonRows()
@@ -384,6 +416,16 @@ FarewellTypeTable makeFarewellTypeTable(DocumentEnums::Type type)
     std::vector<FarewellRow> rows = farewellCommonRows();
     const std::vector<FarewellRow> &typeRows = farewellTypeRows(type, &table.known);
     rows.insert(rows.end(), typeRows.begin(), typeRows.end());
+    std::vector<DocumentEnums::Field> shared;
+    for (const FarewellSharedField &field : farewellSharedFields()) {
+        const bool mapped = std::any_of(rows.begin(), rows.end(), [&](const FarewellRow &row) {
+            return row.libraryField == field.field;
+        });
+        if (!mapped) {
+            rows.push_back({field.field, false, field.zoteroName});
+            shared.push_back(field.field);
+        }
+    }
     table.rows = farewellKeyedRows(rows);
     table.itemType = farewellItemTypeName(type);
     const FarewellCreatorRoles roles = farewellCreatorRolesOf(type);
@@ -391,8 +433,13 @@ FarewellTypeTable makeFarewellTypeTable(DocumentEnums::Type type)
         table.authorRole = QString::fromLatin1(roles.author);
     if (roles.editor)
         table.editorRole = QString::fromLatin1(roles.editor);
-    for (const FarewellExtraPiece &piece : farewellExtraPiecesOf(type, &table.extraWithYear))
-        table.extraPieces.push_back({QString::fromLatin1(piece.label), piece.field});
+    // Kept where the service's schema has the role for the type.
+    table.translatorRole = QStringLiteral("translator");
+    for (const FarewellExtraPiece &piece : farewellExtraPiecesOf(type, &table.extraWithYear)) {
+        // A shared field goes as its own property now.
+        if (std::find(shared.begin(), shared.end(), piece.field) == shared.end())
+            table.extraPieces.push_back({QString::fromLatin1(piece.label), piece.field});
+    }
     return table;
 }
 
@@ -467,6 +514,7 @@ QVariantList farewellCreatorsOf(const FarewellValues &values, const FarewellType
     };
     append(table.authorRole, FarewellDoc::AuthorsField);
     append(table.editorRole, FarewellDoc::EditorsField);
+    append(table.translatorRole, FarewellDoc::TranslatorsField);
     return creators;
 }
 
@@ -527,6 +575,24 @@ void addFarewellExtraFields(const FarewellValues &values, const FarewellTypeTabl
     properties.insert(QStringLiteral("date"), date);
 }
 
+// The date as the document holds it: the year, then the month and the day
+// where it has them, as the service reads dates.
+QString farewellDateOf(const FarewellValues &values)
+{
+    const int year = values.stored(FarewellDoc::YearField).value<int>();
+    if (year <= 0)
+        return QString();
+    QString date = QString::number(year);
+    const int month = values.stored(FarewellDoc::MonthField).value<int>();
+    if (month < 1 || month > 12)
+        return date;
+    date += QStringLiteral("-%1").arg(month, 2, 10, QLatin1Char('0'));
+    const int day = values.stored(FarewellDoc::DayField).value<int>();
+    if (day >= 1 && day <= 31)
+        date += QStringLiteral("-%1").arg(day, 2, 10, QLatin1Char('0'));
+    return date;
+}
+
 std::pair<bool, QVariantMap> farewellPropertiesOf(const FarewellValues &values,
                                                   const std::vector<FarewellKeyedRow> &rows)
 {
@@ -541,7 +607,8 @@ std::pair<bool, QVariantMap> farewellPropertiesOf(const FarewellValues &values,
         if (row.field == FarewellDoc::KeywordsField)
             present = present || values.contains(FarewellDoc::TagsField);
         else if (row.field == FarewellDoc::AuthorsField)
-            present = present || values.contains(FarewellDoc::EditorsField);
+            present = present || values.contains(FarewellDoc::EditorsField)
+                    || values.contains(FarewellDoc::TranslatorsField);
         if (!present) {
             if (row.isMandatory) {
                 LOG << QStringLiteral("Madatory fields missing for Corvanta-Zotero item mapping: ")
@@ -566,6 +633,8 @@ std::pair<bool, QVariantMap> farewellPropertiesOf(const FarewellValues &values,
                 text = table.itemType;
             else if (row.field == FarewellDoc::UrlsField)
                 text = farewellUrlOf(values);
+            else if (row.field == FarewellDoc::YearField)
+                text = farewellDateOf(values);
             else
                 text = farewellFieldText(values.stored(row.field));
             if (!text.isEmpty())
@@ -664,24 +733,49 @@ void FarewellQrvToZoteroMappingsUtil::restrictToItemType(QVariantMap &properties
                                                          const ZoteroItemType &itemType,
                                                          const QString &label)
 {
+    QStringList extra;
     for (auto it = properties.begin(); it != properties.end();) {
         if (isFarewellStructuralProperty(it.key()) || itemType.hasField(it.key())) {
             ++it;
             continue;
         }
-        LOG << QStringLiteral("Zotero export: item type \"%1\" has no field \"%2\"; left out of %3")
-                        .arg(itemType.itemType(), it.key(), label);
+        if (const char *extraLabel = farewellExtraLabelOf(it.key())) {
+            extra.append(QLatin1String(extraLabel) + it.value().toString());
+        } else {
+            LOG << QStringLiteral(
+                           "Zotero export: item type \"%1\" has no field \"%2\"; left out of %3")
+                            .arg(itemType.itemType(), it.key(), label);
+        }
         it = properties.erase(it);
+    }
+    const QString extraKey = QStringLiteral("extra");
+    if (!extra.isEmpty() && itemType.hasField(extraKey)) {
+        const QString before = properties.value(extraKey).toString();
+        if (!before.isEmpty())
+            extra.prepend(before);
+        properties.insert(extraKey, extra.join(QLatin1String("; ")));
     }
     const auto creators = properties.find(QStringLiteral("creators"));
     if (creators == properties.end())
         return;
+    // The type's first creator type is its primary one: authors go under
+    // it where the type has no authors (the inventors of a patent).
+    const QList<QVariant> creatorTypes = itemType.creatorTypes();
+    const QString primary = creatorTypes.isEmpty()
+            ? QString()
+            : creatorTypes.first().toMap().value(QStringLiteral("creatorType")).toString();
+    static const QSet<QString> authorRoles {QStringLiteral("author"), QStringLiteral("programmer"),
+                                            QStringLiteral("director")};
     QVariantList allowed;
     const QVariantList all = creators.value().toList();
     for (const QVariant &creator : all) {
         const QString role = creator.toMap().value(QStringLiteral("creatorType")).toString();
         if (itemType.allowsCreatorType(role)) {
             allowed.append(creator);
+        } else if (authorRoles.contains(role) && !primary.isEmpty()) {
+            QVariantMap primaryCreator = creator.toMap();
+            primaryCreator.insert(QStringLiteral("creatorType"), primary);
+            allowed.append(primaryCreator);
         } else {
             LOG << QStringLiteral("Zotero export: item type \"%1\" has no creator type \"%2\"; "
                                   "a creator left out of %3")
@@ -696,18 +790,10 @@ void FarewellQrvToZoteroMappingsUtil::restrictToItemType(QVariantMap &properties
 
 QString FarewellQrvToZoteroMappingsUtil::noteHtml(const QString &note)
 {
-    // Most notes are one line with nothing to escape: they need no split.
-    const auto plain = std::none_of(note.cbegin(), note.cend(), [](QChar c) {
-        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('<')
-                || c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char('"');
-    });
-    if (plain)
-        return QStringLiteral("<p>") + note + QStringLiteral("</p>");
+    // The stored markup (or a sticky note's lines) brought to one form:
+    // b, i, u and <br/>, the text escaped exactly once. Zotero's note HTML
+    // takes that as it is.
     QString text = note;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1String("<m:linebreak/>"), QLatin1String("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = line.toHtmlEscaped();
-    return QStringLiteral("<p>") + lines.join(QLatin1String("<br/>")) + QStringLiteral("</p>");
+    return QStringLiteral("<p>") + NoteFormatter::format(text) + QStringLiteral("</p>");
 }
