@@ -1189,6 +1189,49 @@ private slots:
         QCOMPARE(l.status(updated), RemoteEnums::ObjectUnchanged);
     }
 
+    // The server once answered a change with "not found", and the creation
+    // that followed failed: the folder waits for creation under its old uuid.
+    // When a listing holds that uuid again, a move made in the meantime is
+    // kept and goes out, instead of the server's place winning.
+    void folderListedAgainAfterItsChangeWasNotFound_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("moved elsewhere") << "other";
+        QTest::newRow("moved into a new folder") << "new";
+        QTest::newRow("not moved") << "";
+    }
+
+    void folderListedAgainAfterItsChangeWasNotFound()
+    {
+        QFETCH(QString, change);
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Moved", "m1");
+        Folder *other = l.addSynced("Other", "o1");
+        folder->setName("Renamed");
+        l.service.fault(StatefulWebService::folderPath("m1"), 1,
+                        ApiTestEnvironment::json(404, QVariantMap()));
+        l.service.fault(StatefulWebService::foldersPath(), 1, TestHttpServer::text(500, "down"));
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"failed"});
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectCreated);
+
+        Folder *parent = change == "other" ? other : change == "new" ? l.add("Fresh") : nullptr;
+        if (parent)
+            folder->setParentFolder(parent);
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(l.byUuid("m1"), folder);
+        QCOMPARE(folder->parentFolder(), parent);
+        QCOMPARE(folder->name(), QStringLiteral("Renamed"));
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectModified);
+
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        const QString parentUuid = parent ? l.map()->serverUuid(l.id(parent)) : "root";
+        QVERIFY(!parentUuid.isEmpty());
+        QCOMPARE(l.serverName("m1"), QStringLiteral("Renamed"));
+        QCOMPARE(l.service.folders().value("m1").record.value("parent_id").toString(), parentUuid);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+        QCOMPARE(l.service.folderIdsNamed("Renamed"), QStringList {"m1"});
+    }
+
     void uploadMovesFoldersOutBeforeDeletingTheirOldParent()
     {
         FolderLibrary l;
