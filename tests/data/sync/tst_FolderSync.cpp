@@ -1330,6 +1330,41 @@ private slots:
         QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
     }
 
+    // A folder inside one that does not go out in this step waits for it:
+    // with no uuid for its parent, it would land at the top on the server.
+    void folderInsideAParentNotOnTheServerWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("created") << false;
+        QTest::newRow("changed") << true;
+    }
+
+    void folderInsideAParentNotOnTheServerWaitsForIt()
+    {
+        QFETCH(bool, synced);
+        FolderLibrary l;
+        Folder *parent = l.add("Parent");
+        Folder *folder = synced ? l.addSynced("Moved", "m1") : l.add("Moved");
+        folder->setParentFolder(parent);
+        // The parent is held back (as if its own turn had not come).
+        const int parentId = l.id(parent);
+        const int groupId = l.map()->groupIdFromFolder(parentId);
+        l.map()->markAsCreated(parentId, groupId, true);
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QCOMPARE(l.service.folderCalls, QStringList());
+        QCOMPARE(l.status(folder),
+                 synced ? RemoteEnums::ObjectModified : RemoteEnums::ObjectCreated);
+
+        // Once the parent goes out, the folder follows into it.
+        l.map()->markAsCreated(parentId, groupId, false);
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        const QString parentUuid = l.map()->serverUuid(parentId);
+        const QString uuid = l.map()->serverUuid(l.id(folder));
+        QVERIFY(!parentUuid.isEmpty());
+        QCOMPARE(l.service.folders().value(uuid).record.value("parent_id").toString(), parentUuid);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+    }
+
     // The documents of a changed folder are listed after the folder step:
     // a change made in between stays to go out, and a later listing of the
     // folders, after the server's folder changed again, does not undo it.
