@@ -24,6 +24,14 @@ QMutex &sessionMutex()
     return mutex;
 }
 
+// A copy sharing no data with the run-only strings: a reader's copy would
+// otherwise drop the last reference to text the GUI thread has replaced,
+// inside Qt, where nothing orders that free with the replacement.
+QString unsharedSessionCopy(const QString &text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+
 const char DATABASE_KEY[] = "%1@%2";
 
 const QRegularExpression &newFormatRegex()
@@ -76,8 +84,8 @@ Account Account::fromSettings()
     {
         LockOrder::MutexLocker locker(&sessionMutex());
         if (!m_emailSession.isEmpty()) {
-            account.setEmail(m_emailSession);
-            account.setProfileUuid(m_profileUuidSession);
+            account.setEmail(unsharedSessionCopy(m_emailSession));
+            account.setProfileUuid(unsharedSessionCopy(m_profileUuidSession));
             return account;
         }
     }
@@ -217,13 +225,13 @@ void Account::setProfileUuidSession(const QString &uuid)
 QString Account::emailSession()
 {
     LockOrder::MutexLocker locker(&sessionMutex());
-    return m_emailSession;
+    return unsharedSessionCopy(m_emailSession);
 }
 
 QString Account::profileUuidSession()
 {
     LockOrder::MutexLocker locker(&sessionMutex());
-    return m_profileUuidSession;
+    return unsharedSessionCopy(m_profileUuidSession);
 }
 
 void Account::deleteSession()
