@@ -215,8 +215,7 @@ int runQuitWhileLibraryLoadsChild(int &argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         watch.duringLoad = [&] {
-            // Well into the stage, as the dialog shows it; the count's first
-            // slice is far from its end already.
+            // Well into the stage, as the dialog shows it.
             const QString line = watch.progressLines.value(watch.progressLines.size() - 1);
             if (quitAt < 0 && line.contains(stage)
                 && (stage != QLatin1String("documents read")
@@ -350,15 +349,20 @@ private slots:
     void quitWhileTheLibraryLoadsStopsTheLoad_data()
     {
         QTest::addColumn<QString>("stage");
-        QTest::newRow("reading the documents") << "documents read";
-        // The group's first count, after every document was read.
-        QTest::newRow("counting") << "documents counted";
+        QTest::addColumn<int>("size");
+        QTest::newRow("reading the documents") << "documents read" << libraryLoadTestDocuments;
+        // The last stage before the group's first count: the documents given
+        // their state so far are not counted. A larger library, so that the
+        // stage lasts several slices.
+        QTest::newRow("giving the sync states")
+                << "documents given their sync state" << 3 * libraryLoadTestDocuments;
     }
 
     void quitWhileTheLibraryLoadsStopsTheLoad()
     {
         QFETCH(QString, stage);
-        LibraryLoadFixture library(LibraryLoadFixture::Synced, libraryLoadTestDocuments);
+        QFETCH(int, size);
+        LibraryLoadFixture library(LibraryLoadFixture::Synced, size);
         const QByteArray before = libraryRowsDigest(library);
         QVERIFY(!before.isEmpty());
         QByteArray output;
@@ -371,16 +375,16 @@ private slots:
         QVERIFY2(output.contains("cancelled=1\n"), output.constData());
         QVERIFY2(!output.contains("quitAtLine=-1\n"), output.constData());
         // Whatever stage the quit came in, the rest of the load is left undone.
-        const bool counting = stage == QLatin1String("documents counted");
+        const bool allRead = stage != QLatin1String("documents read");
         const QRegularExpressionMatch documents
                 = QRegularExpression(QStringLiteral("\\ndocuments=(\\d+)")).match(QString::fromUtf8(output));
         QVERIFY2(documents.hasMatch(), output.constData());
-        QVERIFY2(counting || documents.captured(1).toInt() < libraryLoadTestDocuments,
+        QVERIFY2(allRead || documents.captured(1).toInt() < size,
                  output.constData());
         const QRegularExpressionMatch counted
                 = QRegularExpression(QStringLiteral("counted=(-?\\d+)")).match(QString::fromUtf8(output));
         QVERIFY2(counted.hasMatch(), output.constData());
-        QVERIFY2(counted.captured(1).toInt() < libraryLoadTestDocuments, output.constData());
+        QVERIFY2(counted.captured(1).toInt() == 0, output.constData());
         // The load stopped at once, not after reading the rest.
         const QRegularExpressionMatch quitToEnd
                 = QRegularExpression(QStringLiteral("quitToEndMs=(\\d+)")).match(QString::fromUtf8(output));
@@ -391,7 +395,7 @@ private slots:
         QCOMPARE(libraryRowsDigest(library), before);
         std::unique_ptr<LocalDataStore> store(library.openStore());
         QVERIFY(store->isOpen());
-        QCOMPARE(store->documentsModifiedSince(QDateTime(), {}).size(), libraryLoadTestDocuments);
+        QCOMPARE(store->documentsModifiedSince(QDateTime(), {}).size(), size);
     }
 };
 
