@@ -1,5 +1,6 @@
 #include "Account.h"
 
+#include "libCorvanta/StringUtils.h"
 #include "shared/account/DefaultEndpoints.h"
 #include "shared/jobs/LockOrder.h"
 #include "shared/settings/Locations.h"
@@ -22,14 +23,6 @@ QMutex &sessionMutex()
 {
     static QMutex mutex;
     return mutex;
-}
-
-// A copy sharing no data with the run-only strings: a reader's copy would
-// otherwise drop the last reference to text the GUI thread has replaced,
-// inside Qt, where nothing orders that free with the replacement.
-QString unsharedSessionCopy(const QString &text)
-{
-    return text.isNull() ? QString() : QString(text.constData(), text.size());
 }
 
 const char DATABASE_KEY[] = "%1@%2";
@@ -82,10 +75,11 @@ Account Account::fromSettings()
     Account account;
     account.setServer(Settings::global()->value(Settings::CorvantaWeb_Server).toString());
     {
+        // Copies of their own: the GUI thread may replace the strings.
         LockOrder::MutexLocker locker(&sessionMutex());
         if (!m_emailSession.isEmpty()) {
-            account.setEmail(unsharedSessionCopy(m_emailSession));
-            account.setProfileUuid(unsharedSessionCopy(m_profileUuidSession));
+            account.setEmail(StringUtils::unsharedCopy(m_emailSession));
+            account.setProfileUuid(StringUtils::unsharedCopy(m_profileUuidSession));
             return account;
         }
     }
@@ -225,13 +219,13 @@ void Account::setProfileUuidSession(const QString &uuid)
 QString Account::emailSession()
 {
     LockOrder::MutexLocker locker(&sessionMutex());
-    return unsharedSessionCopy(m_emailSession);
+    return StringUtils::unsharedCopy(m_emailSession);
 }
 
 QString Account::profileUuidSession()
 {
     LockOrder::MutexLocker locker(&sessionMutex());
-    return unsharedSessionCopy(m_profileUuidSession);
+    return StringUtils::unsharedCopy(m_profileUuidSession);
 }
 
 void Account::deleteSession()
