@@ -289,13 +289,16 @@ void RemoteDataStore::loadDocumentsSyncStatus()
     }
     // In parts, a slice's worth each, counted once at the end: a first
     // count of the whole group, which the load's slicer cuts too.
+    // A cancelled load (the program quits) stops counting at once: the
+    // store is given up, and the slices no longer return to the event loop.
     LoadSlicer::startStage(tr("%L1 documents counted"));
-    for (auto it = filed.cbegin(); it != filed.cend(); ++it) {
+    for (auto it = filed.cbegin(); it != filed.cend() && !LoadSlicer::cancelled(); ++it) {
         const QList<Document::Pointer> &documents = it.value();
         it.key()->beginCountBatch();
         for (int at = 0; at < documents.size(); at += LoadFilingPart) {
             it.key()->addDocuments(documents.mid(at, LoadFilingPart));
-            LoadSlicer::checkpoint();
+            if (!LoadSlicer::checkpoint())
+                break;
         }
         it.key()->endCountBatch();
     }

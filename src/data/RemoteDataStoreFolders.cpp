@@ -415,11 +415,13 @@ bool RemoteDataStore::processNewFolder(Group *group, const RemoteFolder &serverF
 {
     LOG << "folder" << serverFolder.remoteUuid << "added on server";
     addFolderPendingUpdate(serverFolder.remoteUuid, serverFolder.version);
+    // Marked for creation again after the server once answered that it did
+    // not know the folder: the local folder is newer than the listing, so it
+    // keeps its name and place, and a change made since goes out.
     if (Folder *existing = folderFromRemoteUuid(serverFolder.remoteUuid)) {
-        const int id = idFromFolder(existing);
-        if (m_folderSyncMap->isCreated(id)) {
-            m_folderSyncMap->createCommitted(id, serverFolder.remoteUuid, 0);
-            return false;
+        if (m_folderSyncMap->isCreated(idFromFolder(existing))) {
+            processMergedFolder(existing, serverFolder);
+            return true;
         }
     }
     if (Folder *twin = unconfirmedLocalTwin(group, serverFolder)) {

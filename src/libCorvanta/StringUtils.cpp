@@ -25,6 +25,11 @@ int StringUtils::editDistance(const QString &a, const QString &b, Qt::CaseSensit
     return previous[n];
 }
 
+QString StringUtils::unsharedCopy(const QString &text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+
 QString StringUtils::elideText(const QString &text, int maxLength)
 {
     if (maxLength < 0 || text.size() <= maxLength)

@@ -22,6 +22,12 @@ QString xhtmlEscape(const QString &text);
 
 QString fromUtf8(const QByteArray &bytes);
 
+// A copy that shares no data with the text (a null text stays null), for a
+// value handed to another thread: the last reference to shared text may
+// otherwise drop on either thread, and the text be freed inside Qt, where
+// the thread sanitizer sees nothing order the free.
+QString unsharedCopy(const QString &text);
+
 // Whether bytes look like binary data rather than text: a zero byte, or more
 // than one in ten bytes a control character other than white space.
 bool isBinaryData(const QByteArray &bytes);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "libCorvanta/FileSystemUtils.h"
+#include "libCorvanta/StringUtils.h"
 #include "network/NetworkBackend.h"
 #include "network/NetworkError.h"
 #include "network/ProxyAuthenticationHandler.h"
@@ -161,8 +162,11 @@ void ConnectionTester::startTest(const Option<ProxySettings> &proxy, const Optio
     // The stored settings are read here: the proxy password comes from the
     // encrypted store, whose connections must not be opened on the pool
     // thread while the GUI thread uses the store (SQLCipher crashed so).
-    const Option<ProxySettings> settings
-            = proxy.hasValue() ? proxy : Option<ProxySettings>(storedProxySettings());
+    ProxySettings given = proxy.hasValue() ? proxy.value() : storedProxySettings();
+    // The pool thread gets texts of its own: the form's fields share theirs.
+    for (QString *text : {&given.host, &given.user, &given.password})
+        *text = StringUtils::unsharedCopy(*text);
+    const Option<ProxySettings> settings(given);
     WatchedPoolRun::start(m_watcher, [settings, timeout] { return runTest(settings, timeout); });
     m_runs.erase(std::remove_if(m_runs.begin(), m_runs.end(),
                                 [](const QFuture<TestResult> &run) { return run.isFinished(); }),

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
+#include <QSaveFile>
 #include <QCoreApplication>
 #include <QNetworkRequest>
 #include <QProcess>
@@ -310,13 +311,6 @@ void UpdateDownloader::checkAndSaveFile(QNetworkReply *reply,
                                         const QSharedPointer<DownloadFileInfo> &info)
 {
     const QString target = m_downloadDirectory.absoluteFilePath(info->name());
-    if (QFileInfo::exists(target)) {
-        if (m_log)
-            m_log->log(DebugLog::Verbose) << "Removing existing destination file" << info->name();
-        if (!QFile::remove(target) && m_log)
-            m_log->log(DebugLog::Standard) << "Failed to remove existing file" << info->name();
-    }
-
     const QByteArray body = reply->readAll();
     const QString digest =
             QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex());
@@ -329,22 +323,20 @@ void UpdateDownloader::checkAndSaveFile(QNetworkReply *reply,
         return;
     }
 
-    QFile file(target);
-    if (!QDir().mkpath(QFileInfo(target).absolutePath())
-        || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A file already there is replaced only once the new one is whole: a
+    // failed write leaves it as it was.
+    QSaveFile file(target);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !file.open(QIODevice::WriteOnly)) {
         failUpdate(tr("Unable to save downloaded file %1").arg(info->name()));
         if (m_log)
             m_log->log(DebugLog::Standard) << "Failed to save downloaded file" << info->name()
                                            << "to" << QFileInfo(target).absoluteFilePath();
         return;
     }
-    if (file.write(body) != body.size() || !file.flush()) {
-        file.close();
-        file.remove();
+    if (file.write(body) != body.size() || !file.commit()) {
         failUpdate(tr("Unable to save downloaded file %1").arg(info->name()));
         return;
     }
-    file.close();
     if (m_log)
         m_log->log(DebugLog::Verbose) << "Downloaded file" << info->name();
     ++m_completedFiles;

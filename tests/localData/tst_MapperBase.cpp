@@ -64,6 +64,44 @@ private slots:
         QVERIFY2(!logged.contains(QStringLiteral("Active database query")), qPrintable(logged));
         QVERIFY(!QFile::exists(wal));
     }
+
+    // A mapper kept past its connection's close (the sync tokens' one, held
+    // by the sync steps) must not stop the close: its idle statements end
+    // and are prepared again once the connection is open again.
+    void closeEndsTheStatementsAMapperStillHolds()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+        const SqliteDatabase::OpenFlags flags = SqliteDatabase::ReadWrite | SqliteDatabase::Create;
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, flags, nullptr);
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE TABLE t (v INTEGER)")));
+        MapperBase mapper(db, nullptr);
+        const QString insert = QStringLiteral("INSERT INTO t (v) VALUES (:v)");
+        const QString select = QStringLiteral("SELECT max(v) FROM t");
+        SqlQuery *written = mapper.cachedQuery(insert);
+        written->bindValue(":v", 7);
+        QVERIFY(written->exec());
+        SqlQuery *read = mapper.cachedQuery(select);
+        QVERIFY(read->exec() && read->next());
+        QCOMPARE(read->value(0).toInt(), 7);
+        read->reset();
+
+        LogCapture log;
+        QVERIFY(db->close());
+        QVERIFY(!db->isOpen());
+        const QString logged = log.text();
+        QVERIFY2(!logged.contains(QStringLiteral("unable to close")), qPrintable(logged));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+
+        QVERIFY(db->open(path, flags, nullptr));
+        written = mapper.cachedQuery(insert);
+        written->bindValue(":v", 9);
+        QVERIFY(written->exec());
+        read = mapper.cachedQuery(select);
+        QVERIFY(read->exec() && read->next());
+        QCOMPARE(read->value(0).toInt(), 9);
+        read->reset();
+    }
 };
 
 CORVANTA_TEST_CLASS(MapperBaseTest)

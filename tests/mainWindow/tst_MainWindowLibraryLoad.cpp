@@ -204,7 +204,10 @@ int runQuitWhileLibraryLoadsChild(int &argc, char **argv)
     qint64 quitAt = -1;
     bool cancelled = false;
     int documents = -1;
+    int counted = -1;
     qint64 quitToEnd = -1;
+    // The stage the quit comes in, as the dialog names it.
+    const QString stage = qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_QUIT_STAGE");
     {
         MainWindowFixture fixture;
         pointWindowAtLibraryOfParent();
@@ -212,10 +215,11 @@ int runQuitWhileLibraryLoadsChild(int &argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         watch.duringLoad = [&] {
-            // Well into the documents, as the dialog shows them.
+            // Well into the stage, as the dialog shows it.
             const QString line = watch.progressLines.value(watch.progressLines.size() - 1);
-            if (quitAt < 0 && line.contains(QLatin1String("documents read"))
-                && !line.endsWith(QLatin1String("\n0 documents read"))) {
+            if (quitAt < 0 && line.contains(stage)
+                && (stage != QLatin1String("documents read")
+                    || !line.endsWith(QLatin1String("\n0 documents read")))) {
                 quitAt = clock.elapsed();
                 quitAtLine = watch.progressLines.size();
                 QApplication::closeAllWindows();
@@ -227,11 +231,13 @@ int runQuitWhileLibraryLoadsChild(int &argc, char **argv)
         if (auto *store = qobject_cast<LocalDataStore *>(window->dataStore())) {
             cancelled = store->loadCancelled() && !store->isOpen();
             documents = store->documentsModifiedSince(QDateTime(), {}).size();
+            if (auto *personal = qobject_cast<LibraryGroup *>(store->groupFromId(0)))
+                counted = personal->allDocumentsFilter()->count();
         }
         fixture.close();
     }
-    std::printf("quitAtLine=%d\ncancelled=%d\ndocuments=%d\nquitToEndMs=%lld\n", quitAtLine,
-                int(cancelled), documents, quitToEnd);
+    std::printf("quitAtLine=%d\ncancelled=%d\ndocuments=%d\ncounted=%d\nquitToEndMs=%lld\n",
+                quitAtLine, int(cancelled), documents, counted, quitToEnd);
     std::fflush(stdout);
     return 0;
 }
@@ -340,22 +346,45 @@ private slots:
         QCOMPARE(values.value(QStringLiteral("allDocuments")), qint64(libraryLoadTestDocuments));
     }
 
+    void quitWhileTheLibraryLoadsStopsTheLoad_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<int>("size");
+        QTest::newRow("reading the documents") << "documents read" << libraryLoadTestDocuments;
+        // The last stage before the group's first count: the documents given
+        // their state so far are not counted. A larger library, so that the
+        // stage lasts several slices.
+        QTest::newRow("giving the sync states")
+                << "documents given their sync state" << 3 * libraryLoadTestDocuments;
+    }
+
     void quitWhileTheLibraryLoadsStopsTheLoad()
     {
-        LibraryLoadFixture library(LibraryLoadFixture::Synced, libraryLoadTestDocuments);
+        QFETCH(QString, stage);
+        QFETCH(int, size);
+        LibraryLoadFixture library(LibraryLoadFixture::Synced, size);
         const QByteArray before = libraryRowsDigest(library);
         QVERIFY(!before.isEmpty());
         QByteArray output;
         QByteArray errors;
+        qputenv("CORVANTA_LIBRARY_LOAD_QUIT_STAGE", stage.toUtf8());
         const int status = runLibraryLoadChild(QStringLiteral("quitWhileLibraryLoadsChild"), library,
                                                &errors, &output);
+        qunsetenv("CORVANTA_LIBRARY_LOAD_QUIT_STAGE");
         QVERIFY2(status == 0, errors.right(2000).constData());
         QVERIFY2(output.contains("cancelled=1\n"), output.constData());
         QVERIFY2(!output.contains("quitAtLine=-1\n"), output.constData());
+        // Whatever stage the quit came in, the rest of the load is left undone.
+        const bool allRead = stage != QLatin1String("documents read");
         const QRegularExpressionMatch documents
-                = QRegularExpression(QStringLiteral("documents=(\\d+)")).match(QString::fromUtf8(output));
+                = QRegularExpression(QStringLiteral("\\ndocuments=(\\d+)")).match(QString::fromUtf8(output));
         QVERIFY2(documents.hasMatch(), output.constData());
-        QVERIFY2(documents.captured(1).toInt() < libraryLoadTestDocuments, output.constData());
+        QVERIFY2(allRead || documents.captured(1).toInt() < size,
+                 output.constData());
+        const QRegularExpressionMatch counted
+                = QRegularExpression(QStringLiteral("counted=(-?\\d+)")).match(QString::fromUtf8(output));
+        QVERIFY2(counted.hasMatch(), output.constData());
+        QVERIFY2(counted.captured(1).toInt() == 0, output.constData());
         // The load stopped at once, not after reading the rest.
         const QRegularExpressionMatch quitToEnd
                 = QRegularExpression(QStringLiteral("quitToEndMs=(\\d+)")).match(QString::fromUtf8(output));
@@ -366,7 +395,7 @@ private slots:
         QCOMPARE(libraryRowsDigest(library), before);
         std::unique_ptr<LocalDataStore> store(library.openStore());
         QVERIFY(store->isOpen());
-        QCOMPARE(store->documentsModifiedSince(QDateTime(), {}).size(), libraryLoadTestDocuments);
+        QCOMPARE(store->documentsModifiedSince(QDateTime(), {}).size(), size);
     }
 };
 

@@ -347,6 +347,29 @@ private slots:
                  QString::fromLatin1(AnnotationPageServer::DateToken));
     }
 
+    // A listing whose tokens were never saved (its sync broke off) must not
+    // keep the closed library's connection in use.
+    void closedLibraryIsLetGo()
+    {
+        AnnotationLibrary library;
+        library.open();
+        ApiTestEnvironment environment;
+        AnnotationPageServer server(environment);
+        server.annotationCounts.insert(QStringLiteral("g1"), 1);
+        QSignalSpy modified(service().data(),
+                            &AnnotationsService::getAnnotationsOnServerForGroupResult);
+        service()->getAnnotationsOnServerForGroup(QStringLiteral("g1"));
+        QVERIFY(modified.wait(TestTime::scaled(10000)));
+
+        const SqliteDatabase::Pointer database = library.database();
+        IDatabaseService::instance()->setDataStore({});
+        IDatabaseService::instance()->setDatabase({});
+        library.store.reset();
+        QCoreApplication::processEvents(); // the service follows queued
+        QCOMPARE(database->activeQueriesCount(), 0);
+        QVERIFY(database->close());
+    }
+
     void cancelledGetsAreNotAnswered()
     {
         AnnotationLibrary library;

@@ -265,6 +265,31 @@ private slots:
         QVERIFY(log.text().contains(QStringLiteral("Zotero export completed successfully.")));
     }
 
+    // The progress bar follows the finished jobs, of all known so far: a job
+    // that finds more work makes the range grow.
+    void progressFollowsTheJobs()
+    {
+        FarewellNotifierInternal notifier;
+        QSignalSpy range(&notifier, &FarewellNotifier::progressRange);
+        QSignalSpy value(&notifier, &FarewellNotifier::progressValue);
+        FarewellJobScheduler::Internal scheduler(&notifier);
+        QStringList ran;
+        scheduler.push(countingJob("first", 0, &ran, [&](CountingFarewellJob &) {
+            scheduler.push(countingJob("found", 1, &ran));
+            return true;
+        }));
+        scheduler.push(countingJob("second", 2, &ran));
+        QVERIFY(scheduler.runAllAndReport());
+        QCOMPARE(ran, (QStringList {"first", "found", "second"}));
+        QList<int> values;
+        for (const QList<QVariant> &arguments : qAsConst(value))
+            values.append(arguments.at(0).toInt());
+        QCOMPARE(values, (QList<int> {0, 1, 2, 3}));
+        QCOMPARE(range.count(), values.size());
+        QCOMPARE(range.first(), (QList<QVariant> {0, 2}));
+        QCOMPARE(range.last(), (QList<QVariant> {0, 3}));
+    }
+
     void deferRunsItsActionOnceOnEveryWayOut()
     {
         int calls = 0;

@@ -36,6 +36,13 @@ private slots:
         QTest::newRow("bibtex all lower case")
                 << "anne de la roche" << bibtex << QStringList {"anne de la roche"};
         QTest::newRow("bibtex empty") << "" << bibtex << QStringList {""};
+        // A suffix after the surname stays with it.
+        QTest::newRow("bibtex suffix after the surname")
+                << "William J. Hansen Jr" << bibtex << QStringList {"William", "J.", "Hansen Jr"};
+        QTest::newRow("bibtex numbered suffix after von and surname")
+                << "Ida van Holt III" << bibtex << QStringList {"Ida", "van Holt III"};
+        QTest::newRow("bibtex suffix alone after one name")
+                << "Holt Jr." << bibtex << QStringList {"Holt", "Jr."};
 
         QTest::newRow("comma initials")
                 << "Smith, J.R." << comma << QStringList {"J.", "R.", "Smith"};
@@ -50,6 +57,10 @@ private slots:
                 << "Smith J.R." << comma << QStringList {"Smith", "J.R."};
         QTest::newRow("comma suffix")
                 << "Smith, John, Jr." << comma << QStringList {"John", "Smith  Jr."};
+        QTest::newRow("suffix after the surname")
+                << "William J. Hansen Jr" << comma << QStringList {"William", "J.", "Hansen Jr"};
+        QTest::newRow("suffix after a surname moved last")
+                << "Hansen W J Sr." << comma << QStringList {"W", "J", "Hansen Sr."};
         QTest::newRow("trailing blank")
                 << "John Smith " << comma << QStringList {"John", "Smith", ""};
         QTest::newRow("hyphenated initials stay")

@@ -338,8 +338,10 @@ private slots:
         createTable(db);
         const SqlDatabaseKey key;
         {
+            // Part way through its rows: it must not lose them.
             SqliteQuery live(db);
             QVERIFY(live.prepare(QStringLiteral("SELECT * FROM Documents")));
+            QVERIFY(live.exec());
             QVERIFY(!db->ensureEncrypted(&key));
             QVERIFY(db->isReallyOpen());
         }
@@ -456,12 +458,27 @@ private slots:
         LogCapture log;
         SqliteDatabase::Pointer db = SqliteDatabase::create(SqliteDatabase::MEMORY_DATABASE_FILE_NAME, workingFlags, nullptr);
         {
+            // Still on its row: in use, so the connection stays.
             SqliteQuery query(db);
             QVERIFY(query.prepare(QStringLiteral("SELECT 42")));
+            QVERIFY(query.exec());
             QCOMPARE(db->activeQueriesCount(), 1);
             QVERIFY(!db->close());
             QVERIFY(db->isOpen());
             QVERIFY2(log.text().contains(QStringLiteral("Active database query: SELECT 42")), qPrintable(log.text()));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toInt(), 42);
+        }
+        {
+            // Only prepared, or run to its end: idle, it ends with the close.
+            SqliteQuery prepared(db);
+            QVERIFY(prepared.prepare(QStringLiteral("SELECT 42")));
+            SqliteQuery done(db);
+            QVERIFY(done.exec(QStringLiteral("CREATE TABLE t (v INTEGER)")));
+            QVERIFY(db->close());
+            QVERIFY(!db->isOpen());
+            QVERIFY(!prepared.exec());
+            QVERIFY(db->open(SqliteDatabase::MEMORY_DATABASE_FILE_NAME, workingFlags, nullptr));
         }
         QCOMPARE(db->activeQueriesCount(), 0);
         QVERIFY(db->close());

@@ -300,19 +300,26 @@ private slots:
     void digestMismatch_data()
     {
         QTest::addColumn<QByteArray>("hashElement");
+        QTest::addColumn<bool>("existing");
 
-        QTest::newRow("different digest")
-                << "<hash>" + sha1Hex("something else") + "</hash>";
-        QTest::newRow("uppercase digest") << "<hash>" + sha1Hex("content").toUpper() + "</hash>";
-        // An entry without a digest must not take any content.
-        QTest::newRow("no hash") << QByteArray();
-        QTest::newRow("empty hash") << QByteArray("<hash></hash>");
-        QTest::newRow("blank hash") << QByteArray("<hash> </hash>");
+        const QList<QPair<const char *, QByteArray>> hashes {
+                {"different digest", "<hash>" + sha1Hex("something else") + "</hash>"},
+                {"uppercase digest", "<hash>" + sha1Hex("content").toUpper() + "</hash>"},
+                // An entry without a digest must not take any content.
+                {"no hash", QByteArray()},
+                {"empty hash", QByteArray("<hash></hash>")},
+                {"blank hash", QByteArray("<hash> </hash>")}};
+        for (const auto &hash : hashes) {
+            QTest::addRow("%s", hash.first) << hash.second << false;
+            // A file an earlier download left stays as it was.
+            QTest::addRow("%s, file already there", hash.first) << hash.second << true;
+        }
     }
 
     void digestMismatch()
     {
         QFETCH(QByteArray, hashElement);
+        QFETCH(bool, existing);
 
         TestHttpServer server(true);
         const QByteArray list
@@ -323,6 +330,12 @@ private slots:
                                                      : QByteArray("content"));
         });
         QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("f.bin"));
+        if (existing) {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            QCOMPARE(earlier.write("earlier"), qint64(7));
+        }
         auto downloader = makeDownloader(server, dir.path());
         QSignalSpy completed(downloader.get(), &UpdateDownloader::downloadCompleted);
         QSignalSpy failed(downloader.get(), &UpdateDownloader::downloadFailed);
@@ -331,9 +344,14 @@ private slots:
         QCOMPARE(failed.first().at(0).toString(),
                  QStringLiteral("Downloaded file hash does not match for file f.bin"));
         QCOMPARE(completed.count(), 0);
-        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("f.bin"))));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList {QStringLiteral("file_list.xml")});
+        QStringList files {QStringLiteral("file_list.xml")};
+        if (existing) {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::ReadOnly));
+            QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+            files.prepend(QStringLiteral("f.bin"));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
         QCOMPARE(downloader->state(), UpdateDownloader::UpdateFailed);
     }
 

@@ -102,6 +102,10 @@ Option<RemoteFolder> ModifyFoldersSyncActionImpl::getNextFolder()
             const FolderName *waiting = folder.folder ? deferredRename(folder.folder) : nullptr;
             if (waiting && waiting->sent)
                 continue;
+            // Its parent is not on the server yet: sent now, it would land at
+            // the top there. A parent going out in this step goes first.
+            if (folder.parentLocalId != 0 && folder.parentRemoteUuid.isEmpty())
+                continue;
             // Deletions go last: the server deletes a folder with what it
             // still holds inside, which may be a folder moved out of it here.
             const bool removed = folder.status == RemoteEnums::ObjectRemoved;
@@ -136,9 +140,10 @@ OApiFolder ModifyFoldersSyncActionImpl::remoteFolderToOApiFolder(const RemoteFol
             name = entry.temporaryName;
     }
     record.setName(name);
+    // "root" only for the top level: a parent without a server uuid is not.
     if (!folder.parentRemoteUuid.isEmpty())
         record.setParentId(folder.parentRemoteUuid);
-    else if (folder.status != RemoteEnums::ObjectCreated)
+    else if (folder.status != RemoteEnums::ObjectCreated && folder.parentLocalId == 0)
         record.setParentId(QStringLiteral("root"));
     const SyncedFilter::SyncPolicy policy
             = folder.folder ? folder.folder->syncPolicy() : SyncedFilter::SyncPolicyNotSet;

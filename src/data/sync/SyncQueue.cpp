@@ -77,6 +77,25 @@ bool SyncQueue::pendingCancel() const
     return m_syncing && m_job && m_job->isCanceled();
 }
 
+void SyncQueue::retireActions()
+{
+    QList<QPointer<SyncAction>> created;
+    {
+        QMutexLocker locker(&m_mutex);
+        created.swap(m_createdActions);
+    }
+    // The steps of a run that ended, aborted or restarted are not used again;
+    // one may still be on the stack (its failure ended the run), so each goes
+    // once control is back in the event loop. Steps of another owner (the
+    // annotation engine's) serve every run and stay.
+    for (const QPointer<SyncAction> &action : qAsConst(created)) {
+        if (!action || action->parent() != this)
+            continue;
+        action->detach();
+        action->deleteLater();
+    }
+}
+
 void SyncQueue::populateQueue()
 {
     {
@@ -87,6 +106,7 @@ void SyncQueue::populateQueue()
         m_pendingActions.clear();
         m_finishedActions.clear();
     }
+    retireActions();
 
     QList<SyncAction *> actions;
     for (SynchronizeJob::Action step : qAsConst(m_actionQueue)) {
@@ -172,6 +192,7 @@ void SyncQueue::checkForSyncEnd()
 
 void SyncQueue::finishSync(SyncResult result, const Option<SyncError> &error)
 {
+    retireActions();
     const qint64 elapsed = m_elapsed.isValid() ? m_elapsed.elapsed() : 0;
     Event event(result == Succeeded ? Event::SyncCompleted : Event::SyncFailed);
     event.set(Event::Duration, elapsed);

@@ -68,6 +68,8 @@ private slots:
     void progress(int processed, int total) override;
 
 private:
+    // Lets go of the steps the last run made.
+    void retireActions();
     void populateQueue();
     void processQueue();
     void checkForSyncEnd();

@@ -108,9 +108,10 @@ void AnnotationsService::cancel()
 
 void AnnotationsService::onDataStoreChanged(const QSharedPointer<DataStore> &newDataStore)
 {
-    if (!newDataStore)
-        return;
-    onDatabaseChanged(IDatabaseService::instance()->database());
+    // A closed library lets go too: its listings and tokens held here keep
+    // statements of its connection.
+    onDatabaseChanged(newDataStore ? IDatabaseService::instance()->database()
+                                   : SqliteDatabase::Pointer());
 }
 
 void AnnotationsService::track(const QString &uuid, const RemoteAnnotation &record)

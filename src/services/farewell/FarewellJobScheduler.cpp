@@ -190,6 +190,16 @@ void FarewellJobScheduler::Internal::reportFailure(const AbstractFarewellJob &jo
     setError(text);
 }
 
+void FarewellJobScheduler::Internal::reportProgress() const
+{
+    if (!m_notifier)
+        return;
+    // Jobs add jobs as they learn what the library holds: the range grows
+    // with them.
+    emit m_notifier->progressRange(0, int(m_allJobs.size()));
+    emit m_notifier->progressValue(int(m_finished.size()));
+}
+
 void FarewellJobScheduler::Internal::checkAllForReady()
 {
     // Copied: a job that becomes ready changes the queues, not this list.
@@ -251,8 +261,9 @@ FarewellNotifierInternal *FarewellJobScheduler::Internal::notifier() const
 bool FarewellJobScheduler::Internal::runAllAndReport()
 {
     manageNetwork(true);
-    while (runOne()) {
-    }
+    reportProgress();
+    while (runOne())
+        reportProgress();
     manageNetwork(false);
 
     if (exportAllSucceeded()) {

@@ -93,6 +93,8 @@ private:
                           const std::shared_ptr<AbstractFarewellJob> &job);
     // Tells the user why the job stopped the export when it did not say so itself.
     void reportFailure(const AbstractFarewellJob &job, const QString &reason);
+    // Jobs finished of those known so far, for the progress bar.
+    void reportProgress() const;
     static bool stopRequested();
 
     FarewellNotifierInternal *m_notifier;

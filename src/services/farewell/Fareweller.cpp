@@ -18,12 +18,6 @@ Fareweller::Data::~Data()
     delete userNotifier;
 }
 
-void Fareweller::Data::emitProgress(int minimum, int maximum, int value)
-{
-    emit notifier->progressRange(minimum, maximum);
-    emit notifier->progressValue(value);
-}
-
 Fareweller::Fareweller()
     : m_data(new Data)
 { }

@@ -19,8 +19,6 @@ public:
         Data();
         ~Data();
 
-        void emitProgress(int minimum, int maximum, int value);
-
         // The export emits through notifier, on its own thread; what it
         // says is repeated on userNotifier, on the thread that made the
         // worker, where the user interface listens.

@@ -1,18 +1,29 @@
 #include "Account.h"
 
+#include "libCorvanta/StringUtils.h"
 #include "shared/account/DefaultEndpoints.h"
+#include "shared/jobs/LockOrder.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 
 QString Account::m_emailSession;
 QString Account::m_profileUuidSession;
 
 namespace {
+
+// The run-only account is set on the GUI thread and read by workers (sync,
+// imports, backups) building their account.
+QMutex &sessionMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
 
 const char DATABASE_KEY[] = "%1@%2";
 
@@ -63,10 +74,14 @@ Account Account::fromSettings()
 {
     Account account;
     account.setServer(Settings::global()->value(Settings::CorvantaWeb_Server).toString());
-    if (!m_emailSession.isEmpty()) {
-        account.setEmail(m_emailSession);
-        account.setProfileUuid(m_profileUuidSession);
-        return account;
+    {
+        // Copies of their own: the GUI thread may replace the strings.
+        LockOrder::MutexLocker locker(&sessionMutex());
+        if (!m_emailSession.isEmpty()) {
+            account.setEmail(StringUtils::unsharedCopy(m_emailSession));
+            account.setProfileUuid(StringUtils::unsharedCopy(m_profileUuidSession));
+            return account;
+        }
     }
     const DatabaseSettingStoreEncrypted credentials;
     account.setEmail(credentials.readEmail());
@@ -191,16 +206,31 @@ bool Account::isNewFormatMonitorDatabaseKey(const QString &fileName)
 
 void Account::setEmailSession(const QString &email)
 {
+    LockOrder::MutexLocker locker(&sessionMutex());
     m_emailSession = email;
 }
 
 void Account::setProfileUuidSession(const QString &uuid)
 {
+    LockOrder::MutexLocker locker(&sessionMutex());
     m_profileUuidSession = uuid;
+}
+
+QString Account::emailSession()
+{
+    LockOrder::MutexLocker locker(&sessionMutex());
+    return StringUtils::unsharedCopy(m_emailSession);
+}
+
+QString Account::profileUuidSession()
+{
+    LockOrder::MutexLocker locker(&sessionMutex());
+    return StringUtils::unsharedCopy(m_profileUuidSession);
 }
 
 void Account::deleteSession()
 {
+    LockOrder::MutexLocker locker(&sessionMutex());
     m_emailSession.clear();
     m_profileUuidSession.clear();
 }

@@ -71,8 +71,8 @@ public:
 
     static void setEmailSession(const QString &email);
     static void setProfileUuidSession(const QString &uuid);
-    static QString emailSession() { return m_emailSession; }
-    static QString profileUuidSession() { return m_profileUuidSession; }
+    static QString emailSession();
+    static QString profileUuidSession();
     static void deleteSession();
     static void deleteCredentialsFromSettings(Settings *settings);
 

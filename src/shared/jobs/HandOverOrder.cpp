@@ -76,6 +76,9 @@ int betweenPoolRuns = 0;
 // (receivedQtThreadStarts).
 const void *const qtServiceThreadStarts = &QThread::staticMetaObject;
 
+// Set on a Qt service thread once it is left out.
+thread_local bool leftOutQtServiceThread = false;
+
 // Once per thread, on its first event or its first own signal.
 void ignoreIfQtServiceThread()
 {
@@ -85,6 +88,7 @@ void ignoreIfQtServiceThread()
     seen = true;
     QThread *thread = QThread::currentThread();
     if (isQtServiceThread(thread) && ignoreUntilThreadEnd()) {
+        leftOutQtServiceThread = true;
         HandOverOrder::sent(qtServiceThreadStarts);
         __tsan_ignore_thread_begin();
     }
@@ -138,13 +142,16 @@ void *runLeftOut(void *data)
 
 // Every pthread_create of the process comes here first (the executable's
 // definition comes before the libraries'); all go on to the sanitizer's own.
+// A thread a left-out Qt service thread starts is Qt's too (the host name
+// look-ups the HTTP thread hands its request's host to): it is left out from
+// its start, as the thread that hands it its work is.
 extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes,
                               void *(*start)(void *), void *argument)
 {
     using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
     static const auto create =
             reinterpret_cast<Create>(dlsym(RTLD_DEFAULT, "__interceptor_pthread_create"));
-    if (!isWebEngineCode(__builtin_return_address(0)))
+    if (!leftOutQtServiceThread && !isWebEngineCode(__builtin_return_address(0)))
         return create(thread, attributes, start, argument);
     auto *leftOut = new LeftOutStart {start, argument};
     const int result = create(thread, attributes, runLeftOut, leftOut);

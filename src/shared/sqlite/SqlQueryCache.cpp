@@ -43,7 +43,10 @@ SqlQueryCache::~SqlQueryCache()
 
 SqlQuery *SqlQueryCache::cachedQuery(const QString &sql)
 {
-    if (!m_cache.contains(sql))
+    // A statement finalised when its connection closed is prepared again on
+    // the reopened one.
+    const SqlQuery *cached = m_cache.object(sql);
+    if (!cached || !cached->preparedStatement())
         m_cache.insert(sql, newQuery(sql), 1);
     return m_cache.object(sql);
 }

@@ -202,7 +202,7 @@ bool SqliteDatabase::close()
         return true;
     if (m_autoCommitTimer)
         m_autoCommitTimer->emitPendingUpdate();
-    logOpenQueries();
+    finalizeIdleQueries();
     const int result = sqlite3_close(m_handle);
     checkResult("close database", result, 0, m_filePath);
     if (result != SQLITE_OK)
@@ -212,11 +212,21 @@ bool SqliteDatabase::close()
     return true;
 }
 
-void SqliteDatabase::logOpenQueries() const
+// Queries kept beyond a close (the prepared statements of a mapper's cache)
+// would make SQLite refuse it: an idle one's statement ends here, and is
+// prepared again when the query is used on the reopened connection. One still
+// stepping through its rows is in use, and keeps the connection open.
+void SqliteDatabase::finalizeIdleQueries()
 {
     LockOrder::MutexLocker locker(&m_queriesMutex);
-    for (SqliteQuery *query : m_queries)
-        LOG << "Active database query:" << query->currentQuery();
+    for (SqliteQuery *query : qAsConst(m_queries)) {
+        if (!query->m_statement)
+            continue;
+        if (sqlite3_stmt_busy(query->m_statement))
+            LOG << "Active database query:" << query->currentQuery();
+        else
+            query->finalizeStatement(false);
+    }
 }
 
 bool SqliteDatabase::isOpen() const

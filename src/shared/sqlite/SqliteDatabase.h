@@ -133,7 +133,7 @@ private:
     bool openInternal(const QString &path, const SqlDatabaseKey *key);
     int tryPrepareDummyStatement();
     void setupDatabase(OpenFlags flags);
-    void logOpenQueries() const;
+    void finalizeIdleQueries();
     bool execWithoutRows(const char *operation, const QString &sql);
     // A reported statement's failure goes to the error handler too.
     bool execTransactionStatement(const QString &sql, bool reported = false);

@@ -17,10 +17,11 @@ SqliteQuery::~SqliteQuery()
     m_database->releaseQuery(this);
 }
 
-void SqliteQuery::finalizeStatement()
+void SqliteQuery::finalizeStatement(bool report)
 {
     m_lastResult = sqlite3_finalize(m_statement);
-    m_database->checkResult("finalize query", m_lastResult, -1, m_sql);
+    if (report)
+        m_database->checkResult("finalize query", m_lastResult, -1, m_sql);
     m_statement = nullptr;
     m_state = NoStatement;
     m_boundValues.clear();

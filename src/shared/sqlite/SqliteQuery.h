@@ -115,11 +115,16 @@ public:
     SqliteDatabase::Pointer database() const { return m_database; }
 
 private:
+    // Finalises the statements of the queries still alive at its close.
+    friend class SqliteDatabase;
+
     enum State { NoStatement = 0, Prepared = 1, Executed = 2, Positioned = 3 };
 
     bool makeBindable();
     bool bindAt(int index, const QVariant &value);
-    void finalizeStatement();
+    // Reports a failure unless the connection is closing: its lock is held
+    // then, with the list of queries.
+    void finalizeStatement(bool report = true);
     static bool isPlainAscii(const unsigned char *bytes, int size);
     // The column as stored; for texts, the bytes value() makes its string of.
     SqliteStoredValues::Kind readColumn(int column, const char **bytes, int *size,

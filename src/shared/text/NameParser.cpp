@@ -24,6 +24,17 @@ bool nameParserIsUpperCaseLetter(QChar c)
     return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c.unicode() > 127 && c.isUpper());
 }
 
+// A generational suffix written after the surname, as in "William J. Hansen
+// Jr": part of the surname, never a surname of its own.
+bool nameParserIsSuffix(const QString &part)
+{
+    static const QStringList suffixes {QStringLiteral("Jr"),  QStringLiteral("Jr."),
+                                       QStringLiteral("Sr"),  QStringLiteral("Sr."),
+                                       QStringLiteral("II"),  QStringLiteral("III"),
+                                       QStringLiteral("IV")};
+    return suffixes.contains(part);
+}
+
 int nameParserLetterCount(const QString &text)
 {
     int count = 0;
@@ -187,12 +198,19 @@ NameParser::BibtexName NameParser::parseBibtexName(const QString &text)
         name.von = namePartsJoin(parts, vonStart, vonEnd);
 
     if (firstComma < 0) {
+        // A suffix needs a surname before it, and a given name or particle
+        // before that.
+        int end = count;
+        if (count >= 3 && nameParserIsSuffix(parts.last()) && (vonStart < 0 || vonEnd < count - 1)) {
+            name.jr = parts.last();
+            end = count - 1;
+        }
         if (vonStart < 0) {
-            name.last = count > 0 ? parts.last() : QString();
-            name.first = namePartsJoin(parts, 0, count - 1);
+            name.last = end > 0 ? parts.at(end - 1) : QString();
+            name.first = namePartsJoin(parts, 0, end - 1);
         } else {
             name.first = namePartsJoin(parts, 0, vonStart);
-            name.last = namePartsJoin(parts, vonEnd, count);
+            name.last = namePartsJoin(parts, vonEnd, end);
         }
         return name;
     }
@@ -225,6 +243,10 @@ QStringList NameParser::parseCommaSeparatedName(const QString &text)
     const int firstComma = text.indexOf(QLatin1Char(','));
     if (firstComma < 0) {
         result = text.split(QLatin1Char(' '));
+        // Kept with the surname, wherever that stands.
+        const QString suffix = result.size() > 2 && nameParserIsSuffix(result.last())
+                ? result.takeLast()
+                : QString();
         int longIndex = -1;
         int longCount = 0;
         for (int i = 0; i < result.size(); ++i) {
@@ -236,6 +258,8 @@ QStringList NameParser::parseCommaSeparatedName(const QString &text)
         // One long word among initials is the surname, wherever it stands.
         if (longCount == 1 && longIndex != result.size() - 1)
             result.append(result.takeAt(longIndex));
+        if (!suffix.isEmpty())
+            result.last() += QLatin1Char(' ') + suffix;
     } else {
         const int secondComma = text.indexOf(QLatin1Char(','), firstComma + 1);
         const QString given = secondComma < 0

@@ -1189,6 +1189,49 @@ private slots:
         QCOMPARE(l.status(updated), RemoteEnums::ObjectUnchanged);
     }
 
+    // The server once answered a change with "not found", and the creation
+    // that followed failed: the folder waits for creation under its old uuid.
+    // When a listing holds that uuid again, a move made in the meantime is
+    // kept and goes out, instead of the server's place winning.
+    void folderListedAgainAfterItsChangeWasNotFound_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("moved elsewhere") << "other";
+        QTest::newRow("moved into a new folder") << "new";
+        QTest::newRow("not moved") << "";
+    }
+
+    void folderListedAgainAfterItsChangeWasNotFound()
+    {
+        QFETCH(QString, change);
+        FolderLibrary l;
+        Folder *folder = l.addSynced("Moved", "m1");
+        Folder *other = l.addSynced("Other", "o1");
+        folder->setName("Renamed");
+        l.service.fault(StatefulWebService::folderPath("m1"), 1,
+                        ApiTestEnvironment::json(404, QVariantMap()));
+        l.service.fault(StatefulWebService::foldersPath(), 1, TestHttpServer::text(500, "down"));
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"failed"});
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectCreated);
+
+        Folder *parent = change == "other" ? other : change == "new" ? l.add("Fresh") : nullptr;
+        if (parent)
+            folder->setParentFolder(parent);
+        QCOMPARE(l.run(SynchronizeJob::GetFolders), QStringList {"done"});
+        QCOMPARE(l.byUuid("m1"), folder);
+        QCOMPARE(folder->parentFolder(), parent);
+        QCOMPARE(folder->name(), QStringLiteral("Renamed"));
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectModified);
+
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        const QString parentUuid = parent ? l.map()->serverUuid(l.id(parent)) : "root";
+        QVERIFY(!parentUuid.isEmpty());
+        QCOMPARE(l.serverName("m1"), QStringLiteral("Renamed"));
+        QCOMPARE(l.service.folders().value("m1").record.value("parent_id").toString(), parentUuid);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+        QCOMPARE(l.service.folderIdsNamed("Renamed"), QStringList {"m1"});
+    }
+
     void uploadMovesFoldersOutBeforeDeletingTheirOldParent()
     {
         FolderLibrary l;
@@ -1284,6 +1327,41 @@ private slots:
         const QString targetUuid = l.map()->serverUuid(l.id(target));
         QVERIFY(!targetUuid.isEmpty());
         QCOMPARE(l.service.folders().value(uuid).record.value("parent_id").toString(), targetUuid);
+        QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
+    }
+
+    // A folder inside one that does not go out in this step waits for it:
+    // with no uuid for its parent, it would land at the top on the server.
+    void folderInsideAParentNotOnTheServerWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("created") << false;
+        QTest::newRow("changed") << true;
+    }
+
+    void folderInsideAParentNotOnTheServerWaitsForIt()
+    {
+        QFETCH(bool, synced);
+        FolderLibrary l;
+        Folder *parent = l.add("Parent");
+        Folder *folder = synced ? l.addSynced("Moved", "m1") : l.add("Moved");
+        folder->setParentFolder(parent);
+        // The parent is held back (as if its own turn had not come).
+        const int parentId = l.id(parent);
+        const int groupId = l.map()->groupIdFromFolder(parentId);
+        l.map()->markAsCreated(parentId, groupId, true);
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        QCOMPARE(l.service.folderCalls, QStringList());
+        QCOMPARE(l.status(folder),
+                 synced ? RemoteEnums::ObjectModified : RemoteEnums::ObjectCreated);
+
+        // Once the parent goes out, the folder follows into it.
+        l.map()->markAsCreated(parentId, groupId, false);
+        QCOMPARE(l.run(SynchronizeJob::CreateRemoveAndModifyFolders), QStringList {"done"});
+        const QString parentUuid = l.map()->serverUuid(parentId);
+        const QString uuid = l.map()->serverUuid(l.id(folder));
+        QVERIFY(!parentUuid.isEmpty());
+        QCOMPARE(l.service.folders().value(uuid).record.value("parent_id").toString(), parentUuid);
         QCOMPARE(l.status(folder), RemoteEnums::ObjectUnchanged);
     }
 

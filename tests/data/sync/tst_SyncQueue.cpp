@@ -349,19 +349,64 @@ private slots:
         };
         aborted.queue.startSync();
         aborted.queue.abortSync(SyncError(QStringLiteral("data store closed")));
-        QVERIFY(aborted.waitForEnd());
+        // Before the event loop deletes the abandoned step.
         ScriptedAction *step = aborted.factory->actions.first();
         QVERIFY(!step->inProgress());
         step->done();
         step->fail(httpError(500));
         step->fail(httpError(409));
-        QTest::qWait(20);
+        QVERIFY(aborted.waitForEnd());
         QCOMPARE(aborted.factory->log, QStringList {"A20"});
         QCOMPARE(aborted.endCount(), 1);
         QCOMPARE(typesOf(aborted.events), QList<Event::Type> {Event::SyncFailed});
         QCOMPARE(aborted.lastEvent().get(Event::ErrorMessage).toString(),
                  QStringLiteral("data store closed"));
         QVERIFY(aborted.errors.errors.isEmpty());
+    }
+
+    // The steps of a run are made for it alone: once it ended, however it
+    // ended, they go; steps another owner lends each run stay.
+    void stepsOfAnEndedRunAreDeleted_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::newRow("succeeded") << int(StepScript::Done);
+        QTest::newRow("failed") << int(StepScript::Fail);
+        QTest::newRow("restarted until it gave up") << int(StepScript::Restart);
+        QTest::newRow("aborted while running") << int(StepScript::Never);
+    }
+
+    void stepsOfAnEndedRunAreDeleted()
+    {
+        QFETCH(int, end);
+        QueueRun run(steps({20, 21}), {QStringLiteral("A")});
+        run.factory->script = [end](SynchronizeJob::Action action, const QString &) {
+            StepScript script;
+            if (action == SynchronizeJob::CreateRemoveAndModifyFolders) {
+                script.end = StepScript::End(end);
+                script.status = 500;
+                script.delayMs = 5;
+            }
+            return script;
+        };
+        run.queue.startSync();
+        QCOMPARE(run.factory->actions.size(), 2);
+        QObject owner;
+        QPointer<ScriptedAction> lent = run.factory->actions.first();
+        lent->setParent(&owner);
+        if (end == StepScript::Never) {
+            QTest::qWait(30);
+            run.queue.abortSync(SyncError(QStringLiteral("data store closed")));
+        }
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.queue.isSyncSucceeded(), end == StepScript::Done);
+        QCOMPARE(run.restarted.count(), end == StepScript::Restart ? 3 : 0);
+        // Every run made its own steps: 2, and 1 more per restart.
+        QCOMPARE(run.factory->actions.size(), end == StepScript::Restart ? 8 : 2);
+        for (const QPointer<ScriptedAction> &action : qAsConst(run.factory->actions)) {
+            if (action != lent)
+                QVERIFY(!action);
+        }
+        QVERIFY(lent);
     }
 
     void startWhileAStepRunsDoesNothing()

@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 int askForTheWebEndpoint()
@@ -195,6 +199,36 @@ private slots:
         QVERIFY(Account::emailSession().isEmpty());
         QCOMPARE(Account::fromSettings().email(), QStringLiteral("stored@example.org"));
         DatabaseSettingStoreEncrypted().deleteAllFromDatabase();
+    }
+
+    // Workers (sync, imports, backups) build the account while the GUI
+    // thread signs in or out: each reads a whole e-mail the session held.
+    void sessionReadFromWorkersWhileItChanges()
+    {
+        const QStringList emails {QStringLiteral("first@example.org"),
+                                  QStringLiteral("second.and.longer@example.org")};
+        Account::setEmailSession(emails.first());
+        std::atomic<bool> stop {false};
+        std::atomic<int> wrong {0};
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 3; ++i) {
+            workers.emplace_back([&] {
+                while (!stop) {
+                    if (!emails.contains(Account::fromSettings().email()))
+                        ++wrong;
+                }
+            });
+        }
+        for (int round = 0; round < 2000; ++round) {
+            Account::setEmailSession(emails.at(round % 2));
+            Account::setProfileUuidSession(QString::number(round));
+        }
+        stop = true;
+        for (std::thread &worker : workers)
+            worker.join();
+        QCOMPARE(wrong.load(), 0);
+        QCOMPARE(Account::emailSession(), emails.at(1));
+        QCOMPARE(Account::profileUuidSession(), QStringLiteral("1999"));
     }
 
     void credentialsLeaveTheSettings()
