@@ -18,6 +18,7 @@ void PdfWidgetImpl::setSearchString(const QString &searchString)
         LOG << "searching for '" << searchString << "' in file '" << m_fileName;
         matches = m_textSelector->findText(trimmed);
     }
+    m_searchMatches = matches;
     setSearchMatches(matches, Qt::yellow, true);
     emit searchStringChanged(m_searchString);
 }
@@ -28,9 +29,12 @@ void PdfWidgetImpl::setSearchMatches(const QList<QList<PdfRect>> &matches, const
     m_matches = matches;
     m_matchColor = color;
     m_matchHighlightsShown = shown;
+    // The find bar reports the search: an annotation selection borrows the
+    // matches only to bring its annotations into view.
     if (matches.isEmpty()) {
         m_currentMatch = -1;
-        searchBar()->setMatchState(-1, 0, m_searchString);
+        if (shown)
+            searchBar()->setMatchState(-1, 0, m_searchString);
     } else {
         const double top = m_renderer->mapViewportToCanvas(QPoint(0, 0)).y();
         m_currentMatch = 0;
@@ -43,7 +47,8 @@ void PdfWidgetImpl::setSearchMatches(const QList<QList<PdfRect>> &matches, const
             }
         }
         if (m_jumpToFirstMatch) {
-            searchBar()->setMatchState(m_currentMatch, matches.size(), m_searchString);
+            if (shown)
+                searchBar()->setMatchState(m_currentMatch, matches.size(), m_searchString);
             jumpToRectIfNotInViewport(matches.at(m_currentMatch).first());
         }
         m_jumpToFirstMatch = true;
