@@ -29,12 +29,9 @@ void PdfWidgetImpl::setSearchMatches(const QList<QList<PdfRect>> &matches, const
     m_matches = matches;
     m_matchColor = color;
     m_matchHighlightsShown = shown;
-    // The find bar reports the search: an annotation selection borrows the
-    // matches only to bring its annotations into view.
     if (matches.isEmpty()) {
         m_currentMatch = -1;
-        if (shown)
-            searchBar()->setMatchState(-1, 0, m_searchString);
+        searchBar()->setMatchState(-1, 0, m_searchString);
     } else {
         const double top = m_renderer->mapViewportToCanvas(QPoint(0, 0)).y();
         m_currentMatch = 0;
@@ -47,8 +44,7 @@ void PdfWidgetImpl::setSearchMatches(const QList<QList<PdfRect>> &matches, const
             }
         }
         if (m_jumpToFirstMatch) {
-            if (shown)
-                searchBar()->setMatchState(m_currentMatch, matches.size(), m_searchString);
+            searchBar()->setMatchState(m_currentMatch, matches.size(), m_searchString);
             jumpToRectIfNotInViewport(matches.at(m_currentMatch).first());
         }
         m_jumpToFirstMatch = true;
