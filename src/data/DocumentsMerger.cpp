@@ -244,6 +244,34 @@ DocumentsMerger::suggestMerge(const QList<Document::Pointer> &documents) const
         proposal.insert(DocumentEnums::DateAccessedField,
                         {accessedSources, accessedText, accessedSources.size() == live.size()});
 
+    // The citation key is how the user's manuscripts name the document: the
+    // merge keeps the key of the document that was in the library first (the
+    // one whose date added it keeps), not a later copy's.
+    {
+        QString key;
+        QDateTime keyAdded;
+        QSet<QString> keys;
+        for (const Document::Pointer &document : qAsConst(live)) {
+            const QString candidate
+                    = document->fieldValue<QString>(DocumentEnums::CitationKeyField);
+            if (candidate.isEmpty())
+                continue;
+            keys.insert(candidate);
+            const QDateTime date = document->fieldValue<QDateTime>(DocumentEnums::AddedField);
+            if (key.isEmpty() || (date.isValid() && (!keyAdded.isValid() || date < keyAdded))) {
+                key = candidate;
+                keyAdded = date;
+            }
+        }
+        QStringList keySources;
+        for (const Document::Pointer &document : qAsConst(live)) {
+            if (document->fieldValue<QString>(DocumentEnums::CitationKeyField) == key)
+                keySources.append(documentsMergerUuid(document));
+        }
+        if (!key.isEmpty())
+            proposal.insert(DocumentEnums::CitationKeyField, {keySources, key, keys.size() == 1});
+    }
+
     QStringList published;
     QStringList unpublished;
     for (const Document::Pointer &document : qAsConst(live)) {

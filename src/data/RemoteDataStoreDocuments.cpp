@@ -530,9 +530,13 @@ void RemoteDataStore::updateSyncedAddedDocuments(const QList<RemoteDocument> &do
                                                record.document->fieldValue<QVariant>(field));
         {
             const ApplyingServerChanges applying(this);
+            // The server stamps the time it received the document; the date
+            // the user added it here stays, and only a document without one
+            // takes the server's.
             const QDateTime added
                     = record.document->fieldValue<QDateTime>(DocumentEnums::AddedField);
-            if (added.isValid())
+            if (added.isValid()
+                && !document->fieldValue<QDateTime>(DocumentEnums::AddedField).isValid())
                 document->setFieldValue(DocumentEnums::AddedField, added);
         }
         if (!edited.isEmpty())

@@ -217,6 +217,7 @@ private:
     QScopedPointer<PdfTextSelector> m_textSelector;
     QString m_searchString;
     QList<QList<PdfRect>> m_matches;
+    QList<QList<PdfRect>> m_searchMatches;
     int m_currentMatch = -1;
     QColor m_matchColor;
     bool m_matchHighlightsShown = true;

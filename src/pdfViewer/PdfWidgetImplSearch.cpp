@@ -18,6 +18,7 @@ void PdfWidgetImpl::setSearchString(const QString &searchString)
         LOG << "searching for '" << searchString << "' in file '" << m_fileName;
         matches = m_textSelector->findText(trimmed);
     }
+    m_searchMatches = matches;
     setSearchMatches(matches, Qt::yellow, true);
     emit searchStringChanged(m_searchString);
 }

@@ -203,7 +203,16 @@ void PdfWidgetImpl::annotationsSelected(const QList<Annotation::Pointer> &annota
     QList<QList<PdfRect>> regions;
     for (const Annotation::Pointer &annotation : annotations)
         regions.append(annotation->region());
-    setSearchMatches(regions, Qt::white, false);
+    if (regions.isEmpty() && !m_searchString.isEmpty()) {
+        // Nothing selected any more: the search's matches come back where
+        // they are, without moving the view.
+        m_jumpToFirstMatch = false;
+        setSearchMatches(m_searchMatches, Qt::yellow, true);
+        if (!m_searchMatches.isEmpty())
+            searchBar()->setMatchState(m_currentMatch, m_searchMatches.size(), m_searchString);
+    } else {
+        setSearchMatches(regions, Qt::white, false);
+    }
     if (annotations.size() == 1 && qobject_cast<PdfNote *>(annotations.first().data())
         && !isInSelectionMode())
         m_noteEditTool->editNote(annotations.first());

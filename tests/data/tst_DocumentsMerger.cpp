@@ -227,6 +227,56 @@ private slots:
         QCOMPARE(merged.sources, MergerLibrary::uuids(stored, sources));
     }
 
+    void citationKeyOfTheFirstAdded_data()
+    {
+        QTest::addColumn<MergerDocuments>("documents");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("settled");
+        QTest::addColumn<QList<int>>("sources");
+        const auto keyed = [](const QString &key, int year, bool read = false) {
+            MergerFields fields {{DocumentEnums::ImporterField,
+                                  mergerImporter(DocumentEnums::BibTeXImporter)},
+                                 {DocumentEnums::AddedField,
+                                  QDateTime(QDate(year, 3, 1), QTime(9, 0), Qt::UTC)},
+                                 {DocumentEnums::ReadField, read}};
+            if (!key.isEmpty())
+                fields.values.insert(DocumentEnums::CitationKeyField, key);
+            return fields;
+        };
+        QTest::newRow("the copy listed first")
+                << MergerDocuments {keyed("lecun2015deep_dup", 2021), keyed("lecun2015deep", 2020)}
+                << "lecun2015deep" << false << QList<int> {1};
+        QTest::newRow("the copy read, and so heavier")
+                << MergerDocuments {keyed("lecun2015deep", 2020),
+                                    keyed("lecun2015deep_dup", 2021, true)}
+                << "lecun2015deep" << false << QList<int> {0};
+        QTest::newRow("the first added has no key")
+                << MergerDocuments {keyed(QString(), 2020), keyed("lecun2015deep_dup", 2021)}
+                << "lecun2015deep_dup" << true << QList<int> {1};
+        QTest::newRow("the same key")
+                << MergerDocuments {keyed("lecun2015deep", 2021), keyed("lecun2015deep", 2020)}
+                << "lecun2015deep" << true << QList<int> {0, 1};
+    }
+
+    // A merge keeps the citation key of the document that was in the
+    // library first, whatever the copies weigh.
+    void citationKeyOfTheFirstAdded()
+    {
+        QFETCH(MergerDocuments, documents);
+        QFETCH(QString, key);
+        QFETCH(bool, settled);
+        QFETCH(QList<int>, sources);
+        MergerLibrary library;
+        const QList<Document::Pointer> stored = library.add(documents);
+        QObject owner;
+        const DocumentsMerger::MergedField merged
+                = DocumentsMerger::buildDefault(&owner)->suggestMerge(stored).value(
+                        DocumentEnums::CitationKeyField);
+        QCOMPARE(merged.value.toString(), key);
+        QCOMPARE(merged.settled, settled);
+        QCOMPARE(merged.sources, MergerLibrary::uuids(stored, sources));
+    }
+
     void peopleMerge_data()
     {
         QTest::addColumn<QList<QStringList>>("first");

@@ -240,20 +240,31 @@ void DocumentsView::restoreKeptSelection()
     m_keptSelection.clear();
     if (!entryTableActive() || selectedDocuments() == kept)
         return;
+    selectDocuments(kept);
+}
+
+// Selects the rows of the documents in the list shown, and nothing else;
+// returns the topmost of them (invalid when none is listed).
+QModelIndex DocumentsView::selectDocuments(const QList<Document::Pointer> &documents)
+{
     QSet<Document *> wanted;
-    for (const Document::Pointer &document : kept)
+    for (const Document::Pointer &document : documents)
         wanted.insert(document.data());
     QAbstractItemView *view = tableView();
     QItemSelection selection;
+    QModelIndex target;
     for (int row = 0; row < rowCount() && !wanted.isEmpty(); ++row) {
         const Document::Pointer document = documentForRow(row);
         if (document && wanted.remove(document.data())) {
             const QModelIndex index = view->model()->index(row, 0);
             selection.merge(QItemSelection(index, index), QItemSelectionModel::Select);
+            if (!target.isValid())
+                target = index;
         }
     }
     view->selectionModel()->select(selection,
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return target;
 }
 
 void DocumentsView::setColumns(ViewMode mode, const QList<DocumentEnums::Field> &columns,
@@ -287,15 +298,30 @@ void DocumentsView::setViewMode(ViewMode mode)
 {
     if (m_viewMode == mode)
         return;
-    m_viewMode = mode;
-    applyViewMode();
+    switchViewMode(mode);
 }
 
 void DocumentsView::setViewDetails(ViewMode mode, bool readOnly)
 {
-    m_viewMode = mode;
     m_readOnlyMode = readOnly;
+    switchViewMode(mode);
+}
+
+// The entry table and the classic table each keep a selection of their
+// own: the one shown takes over what the other had selected, so that the
+// highlighted rows are what the commands and the details pane act on.
+void DocumentsView::switchViewMode(ViewMode mode)
+{
+    QAbstractItemView *before = tableView();
+    const QList<Document::Pointer> selected = selectedDocuments();
+    m_viewMode = mode;
     applyViewMode();
+    if (tableView() == before || m_viewMode == Uninitialized)
+        return;
+    const QModelIndex target = selectDocuments(selected);
+    if (target.isValid())
+        tableView()->scrollTo(target);
+    emit documentSelectionChanged();
 }
 
 void DocumentsView::setTemporaryExtraColumns(const QList<DocumentEnums::Field> &columns,
@@ -617,26 +643,11 @@ void DocumentsView::clearSelection()
 
 bool DocumentsView::highlightAndScrollTo(const QList<Document::Pointer> &documents)
 {
-    QSet<Document *> wanted;
-    for (const Document::Pointer &document : documents)
-        wanted.insert(document.data());
-    QAbstractItemView *view = tableView();
-    QItemSelection selection;
-    QModelIndex target;
-    for (int row = rowCount() - 1; row >= 0 && !wanted.isEmpty(); --row) {
-        const Document::Pointer document = documentForRow(row);
-        if (document && wanted.remove(document.data())) {
-            const QModelIndex index = view->model()->index(row, 0);
-            selection.merge(QItemSelection(index, index), QItemSelectionModel::Select);
-            target = index;
-        }
-    }
-    view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
-                                                      | QItemSelectionModel::Rows);
+    const QModelIndex target = selectDocuments(documents);
     if (!target.isValid())
         return false;
     QCoreApplication::sendPostedEvents();
-    ScrollingHelper::fire(view, target);
+    ScrollingHelper::fire(tableView(), target);
     return true;
 }
 

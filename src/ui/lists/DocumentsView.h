@@ -134,7 +134,9 @@ private slots:
     void restoreKeptSelection();
 
 private:
+    void switchViewMode(ViewMode mode);
     void applyViewMode();
+    QModelIndex selectDocuments(const QList<Document::Pointer> &documents);
     void updateColumns();
     void updateHeaderSections();
     void updateActions();

@@ -626,6 +626,9 @@ private:
     QPointer<ZoteroSync> m_zoteroSync;
     QAction *m_otherBackupAction = nullptr;
     QMetaObject::Connection m_welcomeDialogWaitConnection;
+    // The first sync of this start: the welcome waits for what it brings.
+    QMetaObject::Connection m_welcomeSyncWaitConnection;
+    bool m_startupSyncPending = false;
     // Store wiring and window commands
 public:
     void dataStoreChanged(RemoteDataStore *store);

@@ -86,6 +86,9 @@ void MainWindow::setupPreferencesDialog()
             connect(dialog, &PreferencesDialog::zoteroImportRequested, m_zoteroApiSync,
                     &ZoteroApiSync::sync, Qt::QueuedConnection);
     }
+    // The document-details page opens on the type the selected documents
+    // share (none matches, and the page keeps its type, when they differ).
+    m_preferencesDialog->selectType(DocumentEnums::Type(documentsType()));
     m_preferencesDialog->setZoteroApiConfigurationPane();
 }
 
@@ -203,6 +206,23 @@ void MainWindow::displayWelcomeAndCitationPluginDialog()
 {
     if (!WelcomeAndCitationPluginDialog::showingDialogNeeded())
         return;
+    // A new home whose library is still to come from the first sync: the
+    // welcome waits until that sync has ended, and then looks again.
+    if (m_startupSyncPending && m_store && !libraryHoldsDocuments()) {
+        if (!m_welcomeSyncWaitConnection)
+            m_welcomeSyncWaitConnection = connect(
+                    m_store.data(), &RemoteDataStore::synchronising, this,
+                    [this](bool running) {
+                        if (running)
+                            return;
+                        disconnect(m_welcomeSyncWaitConnection);
+                        m_welcomeSyncWaitConnection = QMetaObject::Connection();
+                        m_startupSyncPending = false;
+                        displayWelcomeAndCitationPluginDialog();
+                    },
+                    Qt::QueuedConnection);
+        return;
+    }
     // Signed in again to a library that already holds documents: no welcome
     // asking for a first document, nor the guide to adding one.
     if (libraryHoldsDocuments()) {

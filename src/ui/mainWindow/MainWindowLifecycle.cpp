@@ -77,8 +77,10 @@ void MainWindow::showEvent(QShowEvent *event)
     // Bound to the store: nothing runs once it is gone, and a temporary
     // library (one that failed to open) is never synced.
     if (!Settings::global()->value(Settings::Debug_DisableSyncOnStartup).toBool() && m_store
-        && m_store->isOpen())
+        && m_store->isOpen()) {
+        m_startupSyncPending = true;
         QTimer::singleShot(3000, m_store.data(), &RemoteDataStore::syncAll);
+    }
 
     if (m_qjMigration)
         m_qjMigration->start();

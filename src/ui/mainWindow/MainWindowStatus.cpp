@@ -147,13 +147,16 @@ void MainWindow::updateStatusMessage()
     const int selected = m_documentsView->selectedDocuments().size();
     const int jobs = m_jobTracker->activeJobs();
     Filter *filter = m_folderPresenter ? m_folderPresenter->currentFilter() : nullptr;
+    // A collection that keeps no count of its own (the external library)
+    // reports a negative one: no number is shown for it.
+    const bool counted = filter && filter->count() >= 0;
     QString text;
     if (ui->deduplicationView->isVisible()) {
         text = ui->deduplicationView->statusMessage();
     } else if (jobs == 0 && selected > 0) {
-        text = filter ? tr("%1 of %2 documents selected").arg(selected).arg(filter->count())
-                      : tr("%1 documents selected").arg(selected);
-    } else if (jobs == 0 && filter && !dynamic_cast<TemplateFilter *>(filter)) {
+        text = counted ? tr("%1 of %2 documents selected").arg(selected).arg(filter->count())
+                       : tr("%1 documents selected").arg(selected);
+    } else if (jobs == 0 && counted && !dynamic_cast<TemplateFilter *>(filter)) {
         // A collection without views of its own shows those of the nearest
         // collection above it that has some, as the document area does.
         QList<Filter::View> views;

@@ -16,6 +16,7 @@
 #include "services/farewell/FarewellNotifier.h"
 #include "services/farewell/FarewellService.h"
 #include "services/farewell/Fareweller.h"
+#include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
 #include "shared/system/DesktopServices.h"
 #include "ui_ZoteroApiConfiguration.h"
@@ -40,13 +41,24 @@ ZoteroApiConfiguration::ExportStarter &zoteroExportStarter()
     return starter;
 }
 
+// Without a network the request for the first token may wait for the
+// network's own time-outs, a minute or more, with nothing to show for it.
+int &zoteroConnectTimeout()
+{
+    static int timeout = 15000;
+    return timeout;
+}
+
 } // namespace
 
 ZoteroApiConfiguration::ZoteroApiConfiguration(QWidget *parent)
     : AbstractPreferencesWidget(parent)
     , m_ui(new Ui_ZoteroApiConfiguration)
+    , m_connectTimer(new QTimer(this))
 {
     m_ui->setupUi(this);
+    m_connectTimer->setSingleShot(true);
+    connect(m_connectTimer, &QTimer::timeout, this, &ZoteroApiConfiguration::connectTimedOut);
     connect(m_ui->leftButton, &QPushButton::clicked, this,
             &ZoteroApiConfiguration::onConnectDisconnectPressed);
     connect(m_ui->rightButton, &QPushButton::clicked, this,
@@ -101,9 +113,17 @@ void ZoteroApiConfiguration::setExportStarter(const ExportStarter &starter)
     zoteroExportStarter() = starter;
 }
 
+void ZoteroApiConfiguration::setConnectTimeout(int milliseconds)
+{
+    zoteroConnectTimeout() = milliseconds;
+}
+
 void ZoteroApiConfiguration::configureAuth()
 {
-    // Every connection starts over: the grant of an earlier one is dropped.
+    // Every connection starts over: the grant of an earlier one is dropped,
+    // and so is what it reports while it goes.
+    if (m_authenticator)
+        m_authenticator->disconnect(this);
     delete m_authenticator.data();
     m_authenticator = new ZoteroAuthenticator(NetworkAccess::sharedNetworkAccess(), this);
     connect(m_authenticator.data(), &ZoteroAuthenticator::authenticationFailed, this,
@@ -135,11 +155,28 @@ void ZoteroApiConfiguration::onConnectDisconnectPressed()
         return;
     }
     configureAuth();
+    LOG << "Zotero: connecting to the Zotero web site";
+    m_ui->errorDescription->setText(tr("Connecting to Zotero..."));
+    m_connectTimer->start(zoteroConnectTimeout());
     m_authenticator->getCredentialsFromApiAndSave();
+}
+
+void ZoteroApiConfiguration::connectTimedOut()
+{
+    LOG << "Zotero: no answer from the Zotero web site within" << zoteroConnectTimeout()
+        << "ms, connecting given up";
+    // A fresh authoriser: the late answer of the abandoned one goes nowhere.
+    configureAuth();
+    m_ui->errorDescription->setText(
+            tr("Zotero could not be reached. Please check your internet connection and try "
+               "again."));
+    onConfigureUi();
 }
 
 void ZoteroApiConfiguration::authorizationFailed()
 {
+    m_connectTimer->stop();
+    LOG << "Zotero: authorization failed";
     m_ui->errorDescription->setText(tr("Authorization with Zotero failed. Please try again.\nIf "
                                        "it keeps failing contact Corvanta Support."));
     writeZoteroApiSyncEnabled(false);
@@ -148,6 +185,9 @@ void ZoteroApiConfiguration::authorizationFailed()
 
 void ZoteroApiConfiguration::onAuthorizeWithBrowser(const QUrl &url)
 {
+    // The site answered: the rest is up to the user in the browser.
+    m_connectTimer->stop();
+    m_ui->errorDescription->clear();
     DesktopServices::openUrl(url);
 }
 

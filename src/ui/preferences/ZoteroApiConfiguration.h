@@ -8,6 +8,7 @@
 
 #include "ui/preferences/AbstractPreferencesWidget.h"
 
+class QTimer;
 class Ui_ZoteroApiConfiguration;
 class ZoteroAuthenticator;
 
@@ -38,6 +39,8 @@ public:
     static void writeZoteroApiSyncEnabled(bool enabled);
     // Replaces how an export starts; an empty starter restores the default.
     static void setExportStarter(const ExportStarter &starter);
+    // How long CONNECT waits for the Zotero web site before it gives up.
+    static void setConnectTimeout(int milliseconds);
 
 public slots:
     void loadSettings() override;
@@ -51,10 +54,14 @@ public slots:
     void onConfigureUi();
     void configureAuth();
 
+private slots:
+    void connectTimedOut();
+
 signals:
     void importRequested();
 
 private:
     Ui_ZoteroApiConfiguration *m_ui;
     QPointer<ZoteroAuthenticator> m_authenticator;
+    QTimer *m_connectTimer;
 };

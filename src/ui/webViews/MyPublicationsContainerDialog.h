@@ -24,6 +24,9 @@ public:
     MyPublicationsInfoDialog *infoDialog() const { return m_info; }
     QWidget *currentPage() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 public slots:
     void showInfoPage();
     void showDragDropPage();

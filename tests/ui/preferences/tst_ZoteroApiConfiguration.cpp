@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -146,6 +148,61 @@ private slots:
         QCOMPARE(buttons(page), QStringLiteral("CONNECT, IMPORT (off), EXPORT (off)"));
         QVERIFY(desktop.opened.isEmpty());
         QVERIFY(!storedSecret().isValid());
+    }
+
+    // A Zotero web site that takes the connection and never answers, as
+    // without a network: the page says at once that it is connecting, and
+    // within its wait how it ended; both are logged. The page's text starts
+    // at its top.
+    void connectWithoutAnswerSaysSoPromptly()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        Settings::global()->setValue(Settings::Zotero_OAuthServer,
+                                     QStringLiteral("https://127.0.0.1:%1/")
+                                             .arg(silent.serverPort()),
+                                     Settings::RunOnlyStorage);
+        ZoteroApiConfiguration::setConnectTimeout(TestTime::scaled(1500));
+        const auto restore = qScopeGuard([] {
+            Settings::global()->remove(Settings::Zotero_OAuthServer);
+            ZoteroApiConfiguration::setConnectTimeout(15000);
+        });
+        LogCapture log;
+        RecordingDesktopOpener desktop;
+        ZoteroPreferencesHost host(true);
+        host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        auto *error = formField<QLabel>(page, "errorDescription");
+
+        QTest::mouseClick(pageButton(page, "leftButton"), Qt::LeftButton);
+        QCOMPARE(error->text(), QStringLiteral("Connecting to Zotero..."));
+        QVERIFY(log.text().contains(QLatin1String("Zotero: connecting")));
+        const QString picture = qEnvironmentVariable("CORVANTA_TEST_PICTURES");
+        if (!picture.isEmpty())
+            host.dialog->grab().save(QDir(picture).filePath(QStringLiteral("zotero-connecting.png")));
+        // Either the page gives up waiting or the request fails first: the
+        // user is told, within the page's wait, and the page can start over.
+        const QString unreached = QStringLiteral(
+                "Zotero could not be reached. Please check your internet connection and try "
+                "again.");
+        const QString failed = QStringLiteral("Authorization with Zotero failed. Please try "
+                                              "again.\nIf it keeps failing contact Corvanta "
+                                              "Support.");
+        QTRY_VERIFY_WITH_TIMEOUT(error->text() == unreached || error->text() == failed,
+                                 TestTime::scaled(10000));
+        QVERIFY(log.text().contains(error->text() == unreached
+                                            ? QLatin1String("connecting given up")
+                                            : QLatin1String("authorization failed")));
+        QCOMPARE(buttons(page), QStringLiteral("CONNECT, IMPORT (off), EXPORT (off)"));
+        QVERIFY(desktop.opened.isEmpty());
+        if (!picture.isEmpty())
+            host.dialog->grab().save(QDir(picture).filePath(QStringLiteral("zotero-unreached.png")));
+
+        // The page's text starts at its top, not below an empty band.
+        auto *instructions = formField<QLabel>(page, "instructions");
+        QVERIFY2(error->mapTo(page, QPoint()).y() < 40,
+                 qPrintable(QString::number(error->mapTo(page, QPoint()).y())));
+        QVERIFY(instructions->mapTo(page, QPoint()).y() < page->height() / 2);
     }
 
     void disconnectTakesEffectAtOnce()

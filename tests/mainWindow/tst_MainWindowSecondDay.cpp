@@ -1,0 +1,456 @@
+#include "common/TestRegistry.h"
+#include "mainWindow/DocumentCommandsFixture.h"
+#include "mainWindow/MainWindowModalAnswer.h"
+#include "ui/ViewerTabsFixture.h"
+
+#include "common/TestTime.h"
+#include "data/AnnotationService.h"
+#include "data/DocumentsModel.h"
+#include "pdfViewer/FindPreviousNextWidget.h"
+#include "pdfViewer/PdfViewer.h"
+#include "pdfViewer/PdfWidgetImpl.h"
+#include "ui/chrome/MainTabBar.h"
+#include "ui/chrome/UserGuidePopoverWidget.h"
+#include "ui/mainWindow/MainWindowTabViewController.h"
+#include "ui/widgets/SearchLineEdit.h"
+
+#include "entryView/EntryView.h"
+#include "data/RemoteDataStore.h"
+#include "ui/chrome/StatusBar.h"
+#include "ui/details/DetailsNotesPane.h"
+#include "ui/details/DocumentEditor.h"
+#include "ui/webViews/MyPublicationsContainerDialog.h"
+#include "ui/webViews/MyPublicationsDragDropDialog.h"
+#include "ui/webViews/MyPublicationsInfoDialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QtTest>
+
+#include <algorithm>
+
+// A personal library of three papers, worked through the window as a user
+// does on an ordinary day: the sidebar, the list's two views and their
+// commands.
+struct SecondDayLibrary : DocumentCommandsLibrary
+{
+    SecondDayLibrary()
+    {
+        for (const char *title : {"Alpha", "Beta", "Gamma"})
+            add(fixture.personal(), QLatin1String(title));
+    }
+
+    Document::Pointer live(const QString &title)
+    {
+        return fixture.window->dataStore()->documentFromUuid(uuids.value(title));
+    }
+
+    QString paneTitle()
+    {
+        auto *pane = fixture.find<DetailsNotesPane>("detailsNotesPane");
+        const Document::Pointer shown = pane && pane->documentEditor()
+                ? pane->documentEditor()->document()
+                : Document::Pointer();
+        return shown ? shown->fieldValue<QString>(DocumentEnums::TitleField) : QString();
+    }
+
+    QString statusText() { return fixture.find<StatusBar>("statusBar")->message(); }
+
+    QAction *windowAction(const char *name)
+    {
+        for (QAction *action : fixture.window->findChildren<QAction *>(QLatin1String(name))) {
+            if (!action->associatedWidgets().isEmpty())
+                return action;
+        }
+        return nullptr;
+    }
+
+    // Clicks the row of the title in the entry table.
+    bool selectInEntries(const QString &title)
+    {
+        auto *entries = fixture.window->findChild<EntryView *>();
+        const int row = rowOf(title);
+        if (!entries || !entries->isVisible() || row < 0)
+            return false;
+        const QModelIndex index = entries->model()->index(row, 1);
+        QTest::mouseClick(entries->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          entries->visualRect(index).center());
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    static void savePicture(QWidget *widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("CORVANTA_TEST_PICTURES");
+        if (!folder.isEmpty())
+            widget->grab().save(QDir(folder).filePath(name));
+    }
+};
+
+class MainWindowSecondDayTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    // My Publications is shown inside the list area, in place of the
+    // documents list, and goes when another collection is picked; Escape
+    // on either of its pages leaves it as it is.
+    void myPublicationsIsAPageOfTheListArea()
+    {
+        SecondDayLibrary library;
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("My Publications")));
+        auto *container = window->findChild<MyPublicationsContainerDialog *>();
+        QVERIFY(container);
+        QTRY_VERIFY(container->isVisible());
+        QVERIFY(!container->isWindow());
+        QCOMPARE(container->window(), window);
+        auto *stack = qobject_cast<QStackedWidget *>(container->parentWidget());
+        QVERIFY(stack);
+        QCOMPARE(stack->currentWidget(), container);
+        QVERIFY(QRect(QPoint(), window->size())
+                        .contains(QRect(container->mapTo(window, QPoint()), container->size())));
+        // The collections tree beside it is not covered.
+        auto *tree = library.fixture.find<QWidget>("foldersView");
+        QVERIFY(!QRect(container->mapTo(window, QPoint()), container->size())
+                         .intersects(QRect(tree->mapTo(window, QPoint()), tree->size())));
+        SecondDayLibrary::savePicture(window, QStringLiteral("my-publications.png"));
+
+        MyPublicationsDragDropDialog *dropPage = container->dragDropDialog();
+        auto *import = dropPage->findChild<QPushButton *>(QStringLiteral("importPushButton"));
+        QVERIFY(import);
+        import->setFocus();
+        QTest::keyClick(import, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(container->isVisible());
+        QVERIFY(dropPage->isVisible());
+
+        QTest::mouseClick(dropPage->findChild<QPushButton *>(QStringLiteral("whatsThisPushButton")),
+                          Qt::LeftButton);
+        MyPublicationsInfoDialog *infoPage = container->infoDialog();
+        QTRY_VERIFY(infoPage->isVisible());
+        auto *back = infoPage->findChild<QPushButton *>(QStringLiteral("backPushButton"));
+        QVERIFY(back);
+        back->setFocus();
+        QTest::keyClick(back, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(infoPage->isVisible());
+        QVERIFY(container->isVisible());
+        SecondDayLibrary::savePicture(window, QStringLiteral("my-publications-info.png"));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY(dropPage->isVisible());
+
+        // Leaving by the sidebar brings the documents list back.
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        QTRY_VERIFY(!container->isVisible());
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Beta", "Gamma"}));
+        QVERIFY(window->documentsView()->tableView()->isVisible());
+    }
+
+    void viewSwitchKeepsSelectionForCommands_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Delete key") << true;
+        QTest::newRow("Delete command") << false;
+    }
+
+    // After Library as Table becomes Library as Citations the rows picked
+    // in the table are the highlighted ones, and the details pane, the
+    // status line and Delete all act on them.
+    void viewSwitchKeepsSelectionForCommands()
+    {
+        QFETCH(bool, byKey);
+        SecondDayLibrary library;
+        MainWindow *window = library.fixture.show();
+        QVERIFY(window);
+        library.windowAction("actionViewAsEntries")->trigger();
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::EntryDocView);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Beta", "Gamma"}));
+        QVERIFY(library.selectInEntries(QStringLiteral("Beta")));
+        QTRY_COMPARE(library.paneTitle(), QStringLiteral("Beta"));
+
+        library.windowAction("actionViewAsCitations")->trigger();
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
+        DocumentsTableView *table = library.table();
+        QTRY_VERIFY(table->isVisible());
+        const QModelIndexList highlighted = table->selectionModel()->selectedRows();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first().row(), library.rowOf(QStringLiteral("Beta")));
+        QTRY_COMPARE(library.statusText(), QStringLiteral("1 of 3 documents selected"));
+        QCOMPARE(library.paneTitle(), QStringLiteral("Beta"));
+        SecondDayLibrary::savePicture(window, QStringLiteral("view-switch.png"));
+
+        RemovalConfirmation confirmation(QMessageBox::Ok);
+        if (byKey) {
+            library.pressDelete(table, Qt::NoModifier);
+        } else {
+            QAction *remove = library.windowAction("removeDocumentAction");
+            QVERIFY(remove);
+            QTRY_VERIFY(remove->isEnabled());
+            remove->trigger();
+        }
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Gamma"}));
+        QVERIFY(library.live("Beta")->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        QVERIFY(!library.live("Alpha")->fieldValue<bool>(DocumentEnums::DeletionPendingField));
+        QTRY_COMPARE(library.statusText(), QStringLiteral("2 documents in collection (2 unread)"));
+    }
+
+    void optionsShowTheSelectedDocumentsType_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("two books") << QStringList {"Beta", "Gamma"} << int(DocumentEnums::Book);
+        QTest::newRow("an article") << QStringList {"Alpha"} << int(DocumentEnums::JournalArticle);
+    }
+
+    // Options opens its document-details page on the type the selected
+    // documents share.
+    void optionsShowTheSelectedDocumentsType()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(int, shown);
+        SecondDayLibrary library;
+        library.fixture.synced()
+                ->documentFromUuid(library.uuids.value("Alpha"))
+                ->setType(DocumentEnums::JournalArticle);
+        for (const char *title : {"Beta", "Gamma"})
+            library.fixture.synced()
+                    ->documentFromUuid(library.uuids.value(QLatin1String(title)))
+                    ->setType(DocumentEnums::Book);
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Beta", "Gamma"}));
+        QVERIFY(library.select(selected));
+        QTRY_COMPARE(window->documentsView()->selectedDocuments().size(), selected.size());
+
+        QVariant type;
+        MainWindowModalAnswer answer("PreferencesDialog", [&](QWidget *dialog) {
+            auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("typeCombo"));
+            type = combo ? combo->currentData() : QVariant();
+            SecondDayLibrary::savePicture(dialog, QStringLiteral("options-type.png"));
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        library.windowAction("actionOptions")->trigger();
+        QCOMPARE(answer.seen, 1);
+        QVERIFY(type.canConvert<DocumentEnums::Type>());
+        QCOMPARE(int(type.value<DocumentEnums::Type>()), shown);
+    }
+
+    static QToolButton *toolBarButton(MainWindow *window, const QString &actionName)
+    {
+        QToolButton *found = nullptr;
+        TestTime::waitFor(
+                [&] {
+                    for (QToolButton *button : window->findChildren<QToolButton *>()) {
+                        if (button->isVisible() && button->defaultAction()
+                            && button->defaultAction()->objectName() == actionName) {
+                            found = button;
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                10000);
+        return found;
+    }
+
+    static QString findBarText(PdfWidgetImpl *widget)
+    {
+        const QList<QLabel *> labels = widget->searchBar()->findChildren<QLabel *>();
+        return labels.isEmpty() ? QStringLiteral("no label") : labels.first()->text();
+    }
+
+    // A PDF is opened, searched and annotated: the find bar keeps telling
+    // the matches while the highlight tool is taken, and the document is
+    // read from then on, with the time it was last read in the list.
+    void annotatedDocumentIsReadAndSearchStays()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("annotated.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            QPainter painter(&writer);
+            QFont font = painter.font();
+            font.setPointSize(14);
+            painter.setFont(font);
+            painter.drawText(QPointF(600, 800), QStringLiteral("Alpha beta gamma"));
+            painter.drawText(QPointF(600, 1600), QStringLiteral("beta again"));
+        }
+        SecondDayLibrary library;
+        library.fixture.synced()
+                ->documentFromUuid(library.uuids.value("Alpha"))
+                ->setFiles({documentCommandsFileOf(pdf)});
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window, TestTime::scaled(5000)));
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        QTRY_COMPARE(library.statusText(), QStringLiteral("3 documents in collection (3 unread)"));
+
+        window->openViewerTabFromUuid(library.uuids.value("Alpha"));
+        PdfViewer *viewer = window->tabViewController()->currentViewerTab();
+        QVERIFY(viewer);
+        auto *widget = static_cast<PdfWidgetImpl *>(viewer->pdfWidget());
+        QTRY_COMPARE(widget->pageCount(), 1);
+        widget->setFocus();
+        QTRY_VERIFY(widget->hasFocus());
+        QTest::keyClick(widget, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(widget->searchBar()->contentsVisible());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("beta"));
+        QTRY_COMPARE(widget->searchBar()->matchCount(), 2);
+        QTRY_COMPARE(findBarText(widget), QStringLiteral("Showing match 1 of 2"));
+
+        QToolButton *highlightButton = toolBarButton(window, QStringLiteral("highlightAction"));
+        QVERIFY(highlightButton);
+        QTest::mouseClick(highlightButton, Qt::LeftButton);
+        QTRY_VERIFY(widget->toolMode() == PdfWidget::HighlightTextMode
+                    || widget->toolMode() == PdfWidget::HighlightRectangleMode);
+        QCoreApplication::processEvents();
+        QCOMPARE(findBarText(widget), QStringLiteral("Showing match 1 of 2"));
+        QCOMPARE(widget->searchBar()->matchCount(), 2);
+        SecondDayLibrary::savePicture(window, QStringLiteral("viewer-highlight-tool.png"));
+
+        if (widget->toolMode() != PdfWidget::HighlightTextMode) {
+            QAction *highlightText = DocumentCommandsLibrary::entry(
+                    highlightButton->defaultAction()->menu(), QStringLiteral("highlightTextAction"));
+            QVERIFY(highlightText);
+            highlightText->trigger();
+            QTRY_COMPARE(widget->toolMode(), PdfWidget::HighlightTextMode);
+        }
+        const QRect from = ViewerTabsFixture::wordRect(widget, pdf, QStringLiteral("Alpha"));
+        const QRect to = ViewerTabsFixture::wordRect(widget, pdf, QStringLiteral("gamma"));
+        QVERIFY(from.isValid() && to.isValid());
+        ViewerTabsFixture::drag(widget, QPoint(from.left() + 1, from.center().y()),
+                                QPoint(to.right() - 1, to.center().y()));
+        const Document::Pointer alpha = library.live(QStringLiteral("Alpha"));
+        AnnotationService *annotations
+                = qobject_cast<LocalDataStore *>(window->dataStore())->annotationService();
+        QTRY_COMPARE(annotations->annotationsForDocument(alpha).size(), 1);
+        QTRY_VERIFY(alpha->fieldValue<bool>(DocumentEnums::ReadField));
+
+        // Back in the library the document counts as read, and says when.
+        auto *tabBar = library.fixture.find<MainTabBar>("mainTabBar");
+        QTest::mouseClick(tabBar, Qt::LeftButton, Qt::NoModifier, tabBar->tabRect(0).center());
+        QTRY_COMPARE(window->viewMode(), MainWindow::LibraryMode);
+        QTRY_COMPARE(library.statusText(), QStringLiteral("3 documents in collection (2 unread)"));
+        QVERIFY(library.clickCollection(QStringLiteral("Recently Read")));
+        QTRY_COMPARE(library.listed(), QStringList {"Alpha"});
+        auto *model = window->findChild<DocumentsModel *>();
+        QVERIFY(model);
+        const int lastRead = model->columnForField(DocumentEnums::LastReadField);
+        QVERIFY(lastRead >= 0);
+        QString shown;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (DocumentsModel::document(model->index(row, 0)) == alpha)
+                shown = model->index(row, lastRead).data().toString();
+        }
+        QVERIFY2(!shown.isEmpty(), "no Last Read time");
+    }
+
+    // A new home whose first sync brings the user's library: neither the
+    // welcome asking for a first document nor the guide to adding one shows.
+    void firstSyncBringingDocumentsSkipsTheWelcome()
+    {
+        Settings::global()->setValue(Settings::Feature_WelcomeAndCitationPluginDialog, true,
+                                     Settings::RunOnlyStorage);
+        Settings::global()->setValue(Settings::Feature_OnboardingPopover, true,
+                                     Settings::RunOnlyStorage);
+        Settings::global()->remove(Settings::Debug_DisableSyncOnStartup);
+        const auto restore = qScopeGuard([] {
+            Settings::global()->remove(Settings::Feature_WelcomeAndCitationPluginDialog);
+            Settings::global()->remove(Settings::Feature_OnboardingPopover);
+        });
+        MainWindowFixture fixture;
+        for (const char *id : {"w1", "w2"})
+            fixture.service.putDocument(
+                    {{"id", id}, {"title", QStringLiteral("Web %1").arg(id)}, {"type", "journal"}});
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
+        QSignalSpy syncs(store, &RemoteDataStore::synchronising);
+        MainWindowModalAnswer welcome("WelcomeAndCitationPluginDialog",
+                                      [](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+        QVERIFY(QMetaObject::invokeMethod(window, "onboardingCompleted"));
+        const auto syncEnded = [&syncs] {
+            return std::any_of(syncs.cbegin(), syncs.cend(), [](const QVariantList &arguments) {
+                return !arguments.value(0).toBool();
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(syncEnded(), 30000);
+        QCOMPARE(IDatabaseService::instance()->dataStore()->groupFromId(0)->documents().size(), 2);
+        QTest::qWait(1000);
+        QCOMPARE(welcome.seen, 0);
+        QVERIFY(window->findChildren<UserGuidePopoverWidget *>().isEmpty());
+    }
+
+    // The external library keeps no count: the status line shows none
+    // rather than a negative number.
+    void externalLibraryShowsNoNegativeCount()
+    {
+        SecondDayLibrary library;
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        QTRY_COMPARE(library.statusText(), QStringLiteral("3 documents in collection (3 unread)"));
+        QVERIFY(library.clickCollection(QStringLiteral("External Library")));
+        QTRY_VERIFY(!library.statusText().contains(QLatin1String("3 documents")));
+        QTest::qWait(100);
+        QVERIFY2(!library.statusText().contains(QLatin1String("-1")),
+                 qPrintable(library.statusText()));
+    }
+
+    // The first sync sends the library's documents; each keeps the date it
+    // was added here, in the window and in the file the next start reads.
+    void firstSyncKeepsTheDatesAdded()
+    {
+        Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
+                                     Settings::RunOnlyStorage);
+        const auto restore = qScopeGuard(
+                [] { Settings::global()->remove(Settings::Debug_DisableSyncOnStartup); });
+        SecondDayLibrary library;
+        const QDateTime added = QDateTime::currentDateTimeUtc().addSecs(-3600).addMSecs(0);
+        const QDateTime addedHere(added.date(), QTime(added.time().hour(), added.time().minute()),
+                                  Qt::UTC);
+        for (const char *title : {"Alpha", "Beta"})
+            library.fixture.synced()
+                    ->documentFromUuid(library.uuids.value(QLatin1String(title)))
+                    ->setFieldValue(DocumentEnums::AddedField, addedHere);
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
+        QSignalSpy syncs(store, &RemoteDataStore::synchronising);
+        QAction *sync = library.windowAction("synchronizeAction");
+        QVERIFY(sync && sync->isEnabled());
+        sync->trigger();
+        QTRY_VERIFY(!syncs.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isSyncing(), 30000);
+        QVERIFY(!library.fixture.service.documents().isEmpty());
+        for (const char *title : {"Alpha", "Beta"})
+            QCOMPARE(library.live(QLatin1String(title))
+                             ->fieldValue<QDateTime>(DocumentEnums::AddedField)
+                             .toUTC(),
+                     addedHere);
+
+        LocalDataStore *reopened = library.reopen();
+        for (const char *title : {"Alpha", "Beta"})
+            QCOMPARE(reopened->documentFromUuid(library.uuids.value(QLatin1String(title)))
+                             ->fieldValue<QDateTime>(DocumentEnums::AddedField)
+                             .toUTC(),
+                     addedHere);
+    }
+};
+
+CORVANTA_TEST_CLASS(MainWindowSecondDayTest)
+
+#include "tst_MainWindowSecondDay.moc"
