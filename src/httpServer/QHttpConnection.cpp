@@ -23,6 +23,7 @@ const qint64 httpConnectionReadChunk = 81920;
 const int httpConnectionRefusalLingerMs = 2000;
 QAtomicInt httpConnectionIdleTimeoutMs(QHttpConnection::DefaultIdleTimeoutMs);
 QAtomicInteger<qint64> httpConnectionHeldBodyBytes(0);
+QAtomicInteger<qint64> httpConnectionWaits(0);
 } // namespace
 
 QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
@@ -52,6 +53,7 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
     m_idleTimer->setInterval(idleTimeout());
     connect(m_idleTimer, &QTimer::timeout, this, &QHttpConnection::closeIdle);
     m_idleTimer->start();
+    m_waitingSince = httpConnectionWaits.fetchAndAddRelaxed(1);
 }
 
 QHttpConnection::~QHttpConnection()
@@ -101,10 +103,19 @@ void QHttpConnection::updateIdleTimer()
 {
     // Only the client can be slow while no answer of ours is outstanding;
     // a command that takes its time (a dialog the user answers) is not.
-    if (m_requestsAwaitingAnswer > 0)
+    if (m_requestsAwaitingAnswer > 0) {
         m_idleTimer->stop();
-    else
+    } else {
         m_idleTimer->start();
+        m_waitingSince = httpConnectionWaits.fetchAndAddRelaxed(1);
+    }
+}
+
+qint64 QHttpConnection::waitingOnClientSince() const
+{
+    if (m_stopped || !m_idleTimer->isActive())
+        return -1;
+    return m_waitingSince;
 }
 
 void QHttpConnection::closeIdle()

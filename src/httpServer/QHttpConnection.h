@@ -47,6 +47,13 @@ public:
     // Gives a gone request's body bytes back to that budget.
     static void releaseHeldBodyBytes(qint64 bytes);
 
+    // When the connection began to wait on its client, as a number that
+    // grows with every connection that begins to; -1 while it waits on an
+    // answer of ours (or is closing) instead.
+    qint64 waitingOnClientSince() const;
+    // Cuts the connection off as if its client had run out of time.
+    void closeIdle();
+
     bool write(const QByteArray &data);
     bool writeHeader(const QByteArray &field, const QByteArray &value);
     void flush();
@@ -57,7 +64,6 @@ signals:
 private slots:
     void parseRequest();
     void responseDone();
-    void closeIdle();
 
 private:
     // Closes after a refused request's answer without losing the answer.
@@ -84,6 +90,7 @@ private:
     // Waits for a refusal's answer to be written before writing stops.
     QMetaObject::Connection m_refusalWritten;
     QTimer *m_idleTimer;
+    qint64 m_waitingSince = 0;
     std::unique_ptr<http_parser> m_parser;
     std::unique_ptr<http_parser_settings> m_parserSettings;
     QPointer<QHttpRequest> m_request;

@@ -43,7 +43,7 @@ void QHttpServer::newConnection()
         return;
     while (tcpServer->hasPendingConnections()) {
         QTcpSocket *socket = tcpServer->nextPendingConnection();
-        if (m_connectionCount >= MaxConnections) {
+        if (m_connections.size() >= MaxConnections && !makeRoom()) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -51,10 +51,30 @@ void QHttpServer::newConnection()
         auto *connection = new QHttpConnection(socket, this);
         if (m_maxBodySize >= 0)
             connection->setMaxBodySize(m_maxBodySize);
-        ++m_connectionCount;
-        connect(connection, &QObject::destroyed, this, [this] { --m_connectionCount; });
+        m_connections.insert(connection);
+        connect(connection, &QObject::destroyed, this,
+                [this, connection] { m_connections.remove(connection); });
         connect(connection, &QHttpConnection::newRequest, this, &QHttpServer::newRequest);
     }
+}
+
+bool QHttpServer::makeRoom()
+{
+    QHttpConnection *oldest = nullptr;
+    qint64 oldestSince = 0;
+    for (QHttpConnection *connection : qAsConst(m_connections)) {
+        const qint64 since = connection->waitingOnClientSince();
+        if (since >= 0 && (!oldest || since < oldestSince)) {
+            oldest = connection;
+            oldestSince = since;
+        }
+    }
+    if (!oldest)
+        return false;
+    // It is deleted later; it counts no more from now on.
+    m_connections.remove(oldest);
+    oldest->closeIdle();
+    return true;
 }
 
 #include "moc_QHttpServer.cpp"

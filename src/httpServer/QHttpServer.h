@@ -2,20 +2,25 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
+class QHttpConnection;
 class QHttpRequest;
 class QHttpResponse;
 class QTcpServer;
 
 // The TCP listener of the local HTTP server: one QHttpConnection per accepted
-// socket, up to a fixed number of open connections.
+// socket, up to a fixed number of open connections. When all are taken, the
+// one that has waited longest on its client makes room for the newcomer, so
+// clients that connect and send nothing cannot lock everyone else out.
 class QHttpServer : public QObject
 {
     Q_OBJECT
 
 public:
-    // Connections beyond this many are closed as soon as they are accepted.
+    // Connections beyond this many are closed as soon as they are accepted,
+    // unless one of the open ones is waiting on its client and can go.
     static const int MaxConnections = 64;
 
     explicit QHttpServer(QObject *parent = nullptr);
@@ -25,7 +30,7 @@ public:
     bool listen(quint16 port);
     quint16 serverPort() const;
     QString errorString() const;
-    int connectionCount() const { return m_connectionCount; }
+    int connectionCount() const { return m_connections.size(); }
     // The body limit of the connections accepted from now on.
     void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
 
@@ -37,6 +42,10 @@ private slots:
 
 private:
     QTcpServer *m_tcpServer = nullptr;
-    int m_connectionCount = 0;
+    // Closes the connection waiting longest on its client; false when every
+    // open connection waits on an answer of ours.
+    bool makeRoom();
+
+    QSet<QHttpConnection *> m_connections;
     qint64 m_maxBodySize = -1; // the connection's own default
 };

@@ -24,6 +24,7 @@
 #include "importExport/RisImportPlugin.h"
 #include "importExport/TextImportPlugin.h"
 #include "importExport/ZoteroImportPlugin.h"
+#include "libCorvanta/RegularFile.h"
 #include "localData/AbbreviationsStore.h"
 #include "network/FileDownloader.h"
 #include "network/NetworkAccess.h"
@@ -115,7 +116,7 @@ ImportJob::Pointer ImportExportManager::importFromUrl(const QUrl &url, bool allo
             return job;
         const QString path = url.toLocalFile();
         if (!path.isEmpty()) {
-            job->setDevice(new QFile(path));
+            job->setDevice(new RegularFile(path));
             job->setFriendlyName(QFileInfo(path).baseName());
             startJob(WorkerJob::Pointer(job.data()));
         } else {
@@ -225,7 +226,7 @@ ImportPlugin *ImportExportManager::findImportPlugin(const QString &mimeType, con
     } else if (!url.toLocalFile().isEmpty()) {
         // A file that cannot be opened is tested all the same: only the
         // catch-all accepts it then.
-        QFile file(url.toLocalFile());
+        RegularFile file(url.toLocalFile());
         file.open(QIODevice::ReadOnly);
         byContent = importPluginForContent(&file);
     }
@@ -444,7 +445,7 @@ void ImportExportManager::downloadCompleted()
 
     const FileDownloader::FileInfo info = downloader->fileInfo();
     const QUrl fileUrl = QUrl::fromLocalFile(info.filePath);
-    job->setDevice(new QFile(info.filePath));
+    job->setDevice(new RegularFile(info.filePath));
     updateJobUrl(job, fileUrl.toString());
     job->setPlugin(findImportPlugin(info.contentType, fileUrl, job->device(), true));
 

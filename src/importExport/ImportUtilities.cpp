@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "data/Document.h"
+#include "libCorvanta/RegularFile.h"
 
 QList<QPair<int, int>> ImportUtilities::extractPageRanges(const QString &text, bool *ok)
 {
@@ -95,9 +96,7 @@ DocumentFile ImportUtilities::createDocumentFile(const QString &path)
     DocumentFile file;
     // Only regular files: opening a FIFO waits for a writer for ever, and a
     // device such as /dev/zero never ends, either way stalling the import.
-    if (!QFileInfo(path).isFile())
-        return file;
-    QFile device(path);
+    RegularFile device(path);
     if (!device.open(QIODevice::ReadOnly))
         return file;
     file.setHash(Document::generateHash(&device));

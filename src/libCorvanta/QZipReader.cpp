@@ -7,8 +7,10 @@
 #include <QFileInfo>
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 #include <functional>
+#include <vector>
 
 namespace Corvanta {
 
@@ -37,12 +39,15 @@ public:
 
     void readEntries()
     {
+        QByteArray extra(0xffff, Qt::Uninitialized);
         for (int result = unzGoToFirstFile(archive); result == UNZ_OK;
              result = unzGoToNextFile(archive)) {
             unz_file_info64 info;
             char name[4096];
-            if (unzGetCurrentFileInfo64(archive, &info, name, sizeof(name), nullptr, 0, nullptr, 0)
-                != UNZ_OK) {
+            if (unzGetCurrentFileInfo64(archive, &info, name, sizeof(name), extra.data(),
+                                        uLong(extra.size()), nullptr, 0)
+                    != UNZ_OK
+                || !readZip64Sizes(extra.left(int(info.size_file_extra)), &info)) {
                 status = FileReadError;
                 return;
             }
@@ -63,11 +68,51 @@ public:
         }
     }
 
+    // minizip leaves the sizes of a zip64 entry at their 0xffffffff marker:
+    // the real ones are in the zip64 field of the entry's extra data, only
+    // those marked, in this order. False when a marked size is missing.
+    static bool readZip64Sizes(const QByteArray &extra, unz_file_info64 *info)
+    {
+        const quint64 marker = 0xffffffffu;
+        const bool marked = info->uncompressed_size == marker || info->compressed_size == marker;
+        if (!marked)
+            return true;
+        const auto *bytes = reinterpret_cast<const uchar *>(extra.constData());
+        const auto little = [bytes](int at, int width) {
+            quint64 value = 0;
+            for (int i = width - 1; i >= 0; --i)
+                value = (value << 8) | bytes[at + i];
+            return value;
+        };
+        for (int at = 0; at + 4 <= extra.size();) {
+            const quint64 id = little(at, 2);
+            const int size = int(little(at + 2, 2));
+            const int end = at + 4 + size;
+            if (end > extra.size())
+                return false;
+            if (id == 1) {
+                int field = at + 4;
+                for (ZPOS64_T *value : {&info->uncompressed_size, &info->compressed_size}) {
+                    if (*value != marker)
+                        continue;
+                    if (field + 8 > end)
+                        return false;
+                    *value = little(field, 8);
+                    field += 8;
+                }
+                return true;
+            }
+            at = end;
+        }
+        return false;
+    }
+
     // Calls the sink with each piece of the entry. Reading stops as soon as
     // the entry gives more than it declares: a size written small in the
     // directory must not let an entry grow without bound.
     bool streamEntry(const QString &name, const std::function<bool(const char *, int)> &sink) const
     {
+        entryError = NoSuchEntry;
         if (!archive)
             return false;
         // Locate by our decoded list, so UTF-8 and legacy names both match.
@@ -80,26 +125,93 @@ public:
         }
         if (index < 0)
             return false;
+        entryError = EntryDamaged;
         if (unzGoToFirstFile(archive) != UNZ_OK)
             return false;
         for (int i = 0; i < index; ++i) {
             if (unzGoToNextFile(archive) != UNZ_OK)
                 return false;
         }
-        if (unzOpenCurrentFile(archive) != UNZ_OK)
+        // minizip only finds where the data starts (checking the entry's
+        // local header on the way). It would read the data with the sizes it
+        // knows, the 0xffffffff markers for a zip64 entry, running past the
+        // entry's end; so the data is read and inflated here, for all
+        // entries alike, with the sizes read from the zip64 fields.
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzOpenCurrentFile(archive) != UNZ_OK)
             return false;
-        const qint64 declared = entries.at(index).size;
+        const qint64 start = qint64(unzGetCurrentFileZStreamPos64(archive));
+        unzCloseCurrentFile(archive);
+        const bool stored = info.compression_method == 0;
+        // Encrypted entries (bit 0) and other methods are not read.
+        if ((info.flag & 1) || (!stored && info.compression_method != Z_DEFLATED)
+            || !device->seek(start))
+            return false;
+
+        const FileInfo &entry = entries.at(index);
+        qint64 packedLeft = entry.compressedSize;
         qint64 total = 0;
-        char buffer[65536];
-        int n = 0;
+        uLong crc = crc32(0L, Z_NULL, 0);
+        // Checked, counted and handed on piece by piece.
+        const auto take = [&](const char *data, int size) {
+            total += size;
+            if (total > entry.size) {
+                entryError = EntryLongerThanDeclared;
+                return false;
+            }
+            crc = crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(size));
+            if (!sink(data, size)) {
+                entryError = EntryNotTaken;
+                return false;
+            }
+            return true;
+        };
+        std::vector<char> packed(65536);
+        std::vector<char> unpacked(65536);
+        z_stream stream {};
+        if (!stored && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return false;
+        int inflated = Z_OK;
         bool ok = true;
-        while (ok && (n = unzReadCurrentFile(archive, buffer, sizeof(buffer))) > 0) {
-            total += n;
-            ok = total <= declared && sink(buffer, n);
+        while (ok && packedLeft > 0 && inflated != Z_STREAM_END) {
+            const qint64 n = device->read(packed.data(), qMin<qint64>(packedLeft, packed.size()));
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            packedLeft -= n;
+            if (stored) {
+                ok = take(packed.data(), int(n));
+                continue;
+            }
+            stream.next_in = reinterpret_cast<Bytef *>(packed.data());
+            stream.avail_in = uInt(n);
+            do {
+                stream.next_out = reinterpret_cast<Bytef *>(unpacked.data());
+                stream.avail_out = uInt(unpacked.size());
+                inflated = inflate(&stream, Z_NO_FLUSH);
+                if (inflated != Z_OK && inflated != Z_STREAM_END && inflated != Z_BUF_ERROR) {
+                    ok = false;
+                    break;
+                }
+                const int size = int(unpacked.size() - stream.avail_out);
+                if (size > 0 && !take(unpacked.data(), size)) {
+                    ok = false;
+                    break;
+                }
+                if (inflated == Z_BUF_ERROR && size == 0)
+                    break;
+            } while (inflated != Z_STREAM_END && (stream.avail_in > 0 || stream.avail_out == 0));
         }
-        // unzCloseCurrentFile checks the CRC of what was read.
-        const int closed = unzCloseCurrentFile(archive);
-        return ok && n == 0 && total == declared && closed == UNZ_OK;
+        if (!stored)
+            inflateEnd(&stream);
+        // Damaged unless a piece was refused above.
+        if (!ok || (!stored && inflated != Z_STREAM_END) || total != entry.size
+            || crc != entry.crc)
+            return false;
+        entryError = EntryRead;
+        return true;
     }
 
     QByteArray readEntry(const QString &name, bool *ok) const
@@ -126,6 +238,7 @@ public:
     QIODevice *device = nullptr;
     unzFile archive = nullptr;
     Status status = NoError;
+    mutable EntryError entryError = EntryRead;
     QList<FileInfo> entries;
 };
 
@@ -185,6 +298,17 @@ bool QZipReader::extractEntry(const QString &name, QIODevice *out) const
 {
     return d->streamEntry(
             name, [out](const char *piece, int size) { return out->write(piece, size) == size; });
+}
+
+bool QZipReader::extractEntry(const QString &name,
+                              const std::function<bool(const char *, int)> &receiver) const
+{
+    return d->streamEntry(name, receiver);
+}
+
+QZipReader::EntryError QZipReader::entryError() const
+{
+    return d->entryError;
 }
 
 bool QZipReader::extractAll(const QString &directory) const

@@ -10,7 +10,11 @@ LocalWebServiceAccount::LocalWebServiceAccount(QString id, QString email,
     , m_id(std::move(id))
     , m_email(std::move(email))
     , m_database(std::move(database))
-{ }
+{
+    // The service runs for long and answers anyone who signs in: it keeps
+    // the library, not the calls that changed it.
+    library.keepsCalls = false;
+}
 
 bool LocalWebServiceAccount::load()
 {

@@ -9,6 +9,7 @@
 #include <poppler/Page.h>
 #include <poppler/qt5/poppler-qt5.h>
 
+#include "libCorvanta/RegularFile.h"
 #include "pdfViewer/PdfPasswordProvider.h"
 #include "pdfnet/PdfnetException.h"
 #include "pdfnet/PdfnetLibraryHold.h"
@@ -81,8 +82,9 @@ PdfnetDocument *PdfnetDocument::openFile(const QString &path, PdfPasswordProvide
     if (error)
         *error = OpenFailedError;
 
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
+    // Checked on a descriptor: a FIFO in the file's place would hang the
+    // reader waiting for a writer.
+    if (!RegularFile::isReadable(path)) {
         LOG << QStringLiteral("Cannot open file: ") + path;
         if (error)
             *error = FileNotFoundError;

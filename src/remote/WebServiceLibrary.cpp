@@ -251,7 +251,8 @@ WebServiceAnswer WebServiceLibrary::serveDocumentChange(const WebServiceCall &ca
                 return WebServiceAnswer::json(412, none);
         }
         const QVariantMap changes = JsonUtils::parseObject(call.body);
-        documentChanges.append({id, changes});
+        if (keepsCalls)
+            documentChanges.append({id, changes});
         QVariantMap record = stored.record;
         for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
             if (it.value().isNull())
@@ -371,7 +372,8 @@ WebServiceAnswer WebServiceLibrary::serve(const WebServiceCall &call, const QByt
         const QString id
                 = QString::fromUtf8(path.mid(groupsPath().size())).remove(QLatin1Char('/'));
         const QVariantMap changes = JsonUtils::parseObject(call.body);
-        groupChanges.append({id, changes});
+        if (keepsCalls)
+            groupChanges.append({id, changes});
         for (QVariantMap &group : groups) {
             if (group.value(QStringLiteral("id")).toString() != id)
                 continue;
@@ -425,7 +427,8 @@ bool WebServiceLibrary::serveGroupChange(const WebServiceCall &call, const QByte
     if (segments.size() == 2 && segments.at(1) == QLatin1String("invitations")
         && call.method == "POST") {
         const QVariant sent = JsonUtils::parse(call.body);
-        groupInvitations.append({id, sent});
+        if (keepsCalls)
+            groupInvitations.append({id, sent});
         QVariantList responses;
         for (const QVariant &invitation :
              sent.toMap().value(QStringLiteral("recipients")).toList()) {
@@ -449,7 +452,8 @@ bool WebServiceLibrary::serveGroupChange(const WebServiceCall &call, const QByte
         *answer = WebServiceAnswer::json(404, QVariantMap());
         return true;
     }
-    groupRemovals.append(QString::fromUtf8(path));
+    if (keepsCalls)
+        groupRemovals.append(QString::fromUtf8(path));
     groups.erase(listed);
     note(QStringLiteral("group"), id, QVariant());
     *answer = WebServiceAnswer::text(204, QByteArray());
@@ -558,9 +562,10 @@ WebServiceAnswer WebServiceLibrary::serveFolders(const WebServiceCall &call, con
     const QVariantMap body = JsonUtils::parseObject(call.body);
     if (path == foldersPath() && call.method == "GET") {
         const QString group = call.query(QStringLiteral("group_id"));
-        folderListingMarkers.append(call.hasQuery(QStringLiteral("marker"))
-                                            ? call.query(QStringLiteral("marker"))
-                                            : QStringLiteral("<none>"));
+        if (keepsCalls)
+            folderListingMarkers.append(call.hasQuery(QStringLiteral("marker"))
+                                                ? call.query(QStringLiteral("marker"))
+                                                : QStringLiteral("<none>"));
         QList<QVariantMap> selected;
         for (const StoredFolder &stored : qAsConst(m_folders)) {
             if (stored.record.value(QStringLiteral("group_id")).toString() == group)
@@ -569,7 +574,8 @@ WebServiceAnswer WebServiceLibrary::serveFolders(const WebServiceCall &call, con
         return page(call, selected);
     }
     if (path == foldersPath() && call.method == "POST") {
-        folderCalls.append(QStringLiteral("POST ") + QString::fromUtf8(call.body));
+        if (keepsCalls)
+            folderCalls.append(QStringLiteral("POST ") + QString::fromUtf8(call.body));
         QVariantMap record = body;
         record.insert(QStringLiteral("id"),
                       QStringLiteral("srv-%1").arg(++m_createdFolders, 4, 10, QLatin1Char('0')));
@@ -586,7 +592,9 @@ WebServiceAnswer WebServiceLibrary::serveFolders(const WebServiceCall &call, con
         return WebServiceAnswer::json(404, QVariantMap());
     StoredFolder &stored = m_folders[id];
     if (parts.size() == 1 && call.method == "PATCH") {
-        folderCalls.append(QStringLiteral("PATCH %1 %2").arg(id, QString::fromUtf8(call.body)));
+        if (keepsCalls)
+            folderCalls.append(
+                    QStringLiteral("PATCH %1 %2").arg(id, QString::fromUtf8(call.body)));
         // The times are the service's own: those sent (as null) are not
         // taken.
         QVariantMap changes = body;
@@ -601,7 +609,8 @@ WebServiceAnswer WebServiceLibrary::serveFolders(const WebServiceCall &call, con
         return WebServiceAnswer::json(200, m_folders.value(id).record);
     }
     if (parts.size() == 1 && call.method == "DELETE") {
-        folderCalls.append(QStringLiteral("DELETE %1").arg(id));
+        if (keepsCalls)
+            folderCalls.append(QStringLiteral("DELETE %1").arg(id));
         deleteFolder(id);
         return WebServiceAnswer::text(204, QByteArray());
     }
@@ -640,7 +649,8 @@ WebServiceAnswer WebServiceLibrary::serveRecentlyRead(const WebServiceCall &call
     }
     if (call.method == "POST") {
         QVariantMap entry = JsonUtils::parseObject(call.body);
-        recentlyReadPosts.append(entry);
+        if (keepsCalls)
+            recentlyReadPosts.append(entry);
         const QString file = entry.value(QStringLiteral("file_id")).toString();
         if (file.isEmpty())
             return WebServiceAnswer::json(400, QVariantMap());

@@ -100,6 +100,13 @@ public:
     void setJournal(WebServiceJournal *journal) { m_journal = journal; }
     void restore(const QString &kind, const QString &id, const QVariant &value);
 
+    // Whether the lists of calls below (group changes, removals and
+    // invitations, document and folder changes, folder listings, reading
+    // positions sent) keep what each call sent, for tests to look at. A
+    // service that runs for long turns this off: every body a client sent
+    // would stay in its memory.
+    bool keepsCalls = true;
+
     QStringList features;
     QVariantMap selfProfile;
     QHash<QString, QVariantMap> profiles;

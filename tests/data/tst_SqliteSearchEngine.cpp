@@ -1,3 +1,4 @@
+#include "common/TestFifo.h"
 #include "common/TestRegistry.h"
 #include "common/Watchdog.h"
 
@@ -7,6 +8,7 @@
 #include "textExtraction/SqliteSearchIndex.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -236,8 +238,17 @@ private slots:
         QCOMPARE(run.result.count(), 1);
     }
 
+    // Gone, or a FIFO in its place: neither waited on nor read.
+    void aFileThatCannotBeOpenedLosesItsPagesOnly_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("removed") << false;
+        QTest::newRow("a FIFO in its place") << true;
+    }
+
     void aFileThatCannotBeOpenedLosesItsPagesOnly()
     {
+        QFETCH(bool, fifo);
         SearchEngineFixture fixture;
         const QString path = m_dir.filePath(QStringLiteral("gone.html"));
         const QString word = SearchEngineFixture::uniqueWord();
@@ -255,11 +266,20 @@ private slots:
         }
 
         QVERIFY(QFile::remove(path));
+        const int limit = TestTime::scaled(2000);
+        std::unique_ptr<TestFifo> inItsPlace(fifo ? new TestFifo(path, limit) : nullptr);
+        QVERIFY(!inItsPlace || inItsPlace->isMade());
         QTest::ignoreMessage(
                 QtWarningMsg,
                 QRegularExpression(QStringLiteral("^Unable to open file for indexing")));
+        QElapsedTimer clock;
+        clock.start();
         fixture.engine.indexingQueue()->queueFiles({path});
         fixture.indexAll();
+        if (inItsPlace) {
+            QVERIFY2(!inItsPlace->wasWaitedOn(), "the indexer waited for a writer of the FIFO");
+            QVERIFY2(clock.elapsed() < limit, QByteArray::number(clock.elapsed()).constData());
+        }
         QCOMPARE(fixture.search(DocumentEnums::NullField, {word}, SearchEngine::SearchFullText)
                          .result.count(),
                  0);

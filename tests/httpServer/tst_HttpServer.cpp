@@ -52,6 +52,8 @@ public:
     QVariantMap lastJson;
     QList<int> serials;
     HttpResponseData *pending = nullptr;
+    // Every request of /later, answered or not, in the order they came.
+    QList<HttpResponseData *> allPending;
 
 public slots:
     void echo(HttpRequest *request, HttpResponseData *response)
@@ -79,6 +81,7 @@ public slots:
     {
         response->setAsync();
         pending = response;
+        allPending.append(response);
     }
 };
 
@@ -517,25 +520,80 @@ private slots:
                  200);
     }
 
+    // Connections waiting on an answer of ours are never cut off to make
+    // room; with all of them taken, a newcomer is turned away.
     void connectionLimit()
     {
         std::vector<std::unique_ptr<HttpTestClient>> clients;
         for (int i = 0; i < QHttpServer::MaxConnections; ++i) {
             clients.emplace_back(new HttpTestClient);
             QVERIFY(clients.back()->connectTo(m_port));
+            clients.back()->send(HttpTestClient::request("GET", "/later", m_port));
         }
+        QVERIFY(TestTime::waitFor([this] {
+            return m_command->allPending.size() == QHttpServer::MaxConnections;
+        }));
         HttpTestClient extra;
         extra.connectTo(m_port);
         QVERIFY(extra.waitForDisconnected());
-        // An open connection still works; once one closes, a new one is taken.
-        clients.front()->send(HttpTestClient::request("GET", "/echo", m_port));
-        QCOMPARE(clients.front()->readResponse().status(), 200);
-        clients.pop_back();
-        QTRY_COMPARE(m_server->connectionCount(), QHttpServer::MaxConnections - 1);
+        QCOMPARE(m_server->connectionCount(), QHttpServer::MaxConnections);
+        for (const auto &client : clients)
+            QVERIFY(client->isConnected());
+
+        // Once answered, a connection waits on its client again and can go.
+        for (HttpResponseData *response : qAsConst(m_command->allPending)) {
+            response->replyWithHtml(200, "late");
+            response->notifyComplete();
+        }
+        m_command->allPending.clear();
+        m_command->pending = nullptr;
+        for (const auto &client : clients)
+            QCOMPARE(client->readResponse().status(), 200);
         HttpTestClient again;
         QVERIFY(again.connectTo(m_port));
         again.send(HttpTestClient::request("GET", "/echo", m_port));
         QCOMPARE(again.readResponse().status(), 200);
+        QCOMPARE(m_server->connectionCount(), QHttpServer::MaxConnections);
+    }
+
+    // Clients that connect and send nothing, or half a request, cannot lock
+    // the others out: the one that has waited longest makes room at once.
+    void stalledSocketsLeaveRoom()
+    {
+        const QByteArray port = QByteArray::number(m_port);
+        // The oldest connection waits on an answer of ours: it must stay.
+        HttpTestClient waiting;
+        QVERIFY(waiting.connectTo(m_port));
+        waiting.send(HttpTestClient::request("GET", "/later", m_port));
+        QVERIFY(TestTime::waitFor([this] { return m_command->pending != nullptr; }));
+        std::vector<std::unique_ptr<HttpTestClient>> stalled;
+        for (int i = 0; i < QHttpServer::MaxConnections; ++i) {
+            stalled.emplace_back(new HttpTestClient);
+            QVERIFY(stalled.back()->connectTo(m_port));
+            if (i % 2)
+                stalled.back()->send("GET /echo HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nX-");
+        }
+        QVERIFY(TestTime::waitFor([this] {
+            return m_server->connectionCount() == QHttpServer::MaxConnections;
+        }));
+
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            HttpTestClient client;
+            QVERIFY(client.connectTo(m_port));
+            client.send(HttpTestClient::request("GET", "/echo", m_port));
+            const HttpTestClient::Response response = client.readResponse(TestTime::scaled(2000));
+            QCOMPARE(response.status(), 200);
+            QVERIFY2(timer.elapsed() < TestTime::scaled(2000),
+                     QByteArray::number(timer.elapsed()).constData());
+        }
+        QVERIFY(stalled.front()->waitForDisconnected(TestTime::scaled(1000)));
+        QVERIFY(waiting.isConnected());
+        m_command->pending->replyWithHtml(200, "late");
+        m_command->pending->notifyComplete();
+        m_command->pending = nullptr;
+        QCOMPARE(waiting.readResponse().status(), 200);
     }
 
     void malformedRequestClosesConnection()
@@ -571,9 +629,6 @@ private slots:
             QVERIFY(clients.back()->connectTo(m_port));
             clients.back()->send(stalls.at(i % stalls.size()));
         }
-        HttpTestClient refused;
-        refused.connectTo(m_port);
-        QVERIFY(refused.waitForDisconnected());
 
         for (const auto &client : clients)
             QVERIFY(client->waitForDisconnected(10000));

@@ -1,3 +1,5 @@
+#include "common/LogCapture.h"
+#include "common/TestFifo.h"
 #include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
 #include "common/ThreadGate.h"
@@ -14,6 +16,7 @@
 #include "shared/settings/Settings.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QThread>
@@ -549,6 +552,44 @@ private slots:
         QCOMPARE(second.pluginRegistry(), first.pluginRegistry());
         QCOMPARE(second.pluginRegistry()->importPlugins(), imports);
         QCOMPARE(second.pluginRegistry()->exportPlugins(), exports);
+    }
+
+    // A FIFO in a file's place is refused at once and named in the log,
+    // whether its name picks the plug-in (the file is read on the import
+    // thread) or its content would (read before the job starts); a cancel
+    // or the manager's end never waits on it.
+    void aFifoIsNotRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plug-in by name") << "refs.bib";
+        QTest::newRow("PDF by name") << "paper.pdf";
+        QTest::newRow("plug-in by content") << "refs.dat";
+    }
+
+    void aFifoIsNotRead()
+    {
+        QFETCH(QString, name);
+        LogCapture log;
+        const int limit = TestTime::scaled(2000);
+        QTemporaryDir dir;
+        TestFifo fifo(dir.filePath(name), limit);
+        QVERIFY(fifo.isMade());
+        QElapsedTimer clock;
+        clock.start();
+        ImportJob::Pointer job;
+        {
+            ImportExportManager manager;
+            ImportExportManager::ImportError error = ImportExportManager::NoError;
+            job = manager.importFromFile(fifo.path(), true, &error);
+            QVERIFY(job);
+            ImportJobSignalLog signalLog(job);
+            QVERIFY(waitForManagedJob(job, 3 * limit));
+            QTRY_COMPARE(signalLog.entries(), QStringList({"error 1", "finished"}));
+        }
+        QVERIFY2(!fifo.wasWaitedOn(), "the import waited for a writer of the FIFO");
+        QVERIFY2(clock.elapsed() < limit, QByteArray::number(clock.elapsed()).constData());
+        QVERIFY2(log.text().contains(QStringLiteral("Skipped \"%1\": a FIFO").arg(fifo.path())),
+                 qPrintable(log.text()));
     }
 
     void cleanupStopsTheThreadBeforeFreeingThePlugins()

@@ -3,10 +3,12 @@
 #include "importExport/ImportFolderJob.h"
 #include "importExport/ManagerFixture.h"
 
+#include "common/TestFifo.h"
 #include "common/TestRegistry.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -151,6 +153,24 @@ private slots:
         ScanFolderJobRecorder recorder(job.data());
         job->run();
         QCOMPARE(recorder.paths, QStringList {m_dir.filePath(QStringLiteral("scan.dat"))});
+    }
+
+    // A FIFO named as a PDF, or a link to one, is neither waited on nor read.
+    void aFifoInTheFolderIsNotRead()
+    {
+        QVERIFY(writeFile(QStringLiteral("top.pdf"), pdfBytes("top")));
+        const int limit = TestTime::scaled(2000);
+        TestFifo fifo(m_dir.filePath(QStringLiteral("waiting.pdf")), limit);
+        QVERIFY(fifo.isMade());
+        QVERIFY(!fifo.linkBeside(QStringLiteral("linked.pdf")).isEmpty());
+        QElapsedTimer clock;
+        clock.start();
+        const auto job = ScanFolderForNewPdfsJob::create(m_dir.path(), ScanFolderJob::Recursive);
+        ScanFolderJobRecorder recorder(job.data());
+        job->run();
+        QCOMPARE(digestsByName(recorder.fileList).keys(), QStringList {QStringLiteral("top.pdf")});
+        QVERIFY(!fifo.wasWaitedOn());
+        QVERIFY2(clock.elapsed() < limit, QByteArray::number(clock.elapsed()).constData());
     }
 
     void aLinkToTheParentIsNotWalked()

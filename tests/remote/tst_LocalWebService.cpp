@@ -750,9 +750,26 @@ private slots:
     }
 
     // Bodies are freed once answered: many large posts leave the service
-    // about as large as it was.
+    // about as large as it was, refused or taken.
+    void bodiesAreNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const int size = 7 * 1024 * 1024;
+        QTest::newRow("file naming no document")
+                << QByteArray("/files/") << QByteArray(size, 'x') << 404;
+        // Refused as the name is taken (by a folder made first).
+        QTest::newRow("folder")
+                << QByteArray("/folders/")
+                << QByteArray("{\"name\":\"Notes\",\"pad\":\"" + QByteArray(size, 'x') + "\"}")
+                << 409;
+    }
     void bodiesAreNotKept()
     {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
 #ifdef __SANITIZE_ADDRESS__
         // The sanitizer holds freed blocks back (256 MB of them by default)
         // before it gives their memory up, so the child's size would count
@@ -768,14 +785,17 @@ private slots:
         QVERIFY(service.start());
         const QString token
                 = localWebServiceAccessToken(service.port(), QStringLiteral("big@example.org"));
+        QCOMPARE(localWebServiceRequest(service.port(), "POST", "/folders/",
+                                        {localWebServiceBearer(token)}, "{\"name\":\"Notes\"}")
+                         .status,
+                 201);
         const qint64 before = service.residentBytes();
         QVERIFY(before > 0);
-        const QByteArray body(7 * 1024 * 1024, 'x');
         for (int i = 0; i < 40; ++i)
-            QCOMPARE(localWebServiceRequest(service.port(), "POST", "/files/",
+            QCOMPARE(localWebServiceRequest(service.port(), "POST", path,
                                             {localWebServiceBearer(token)}, body)
                              .status,
-                     404);
+                     status);
         const qint64 growth = service.residentBytes() - before;
         QVERIFY2(growth < 100 * 1024 * 1024, QByteArray::number(growth).constData());
     }

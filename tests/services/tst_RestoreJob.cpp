@@ -1,4 +1,5 @@
 #include "common/LogCapture.h"
+#include "common/ScopedEnvironment.h"
 #include "common/TestRegistry.h"
 
 #include "data/DatabaseLoaderImpl.h"
@@ -29,6 +30,8 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+#include <zlib.h>
+
 #ifdef __SANITIZE_ADDRESS__
 // The address sanitizer's count of the bytes allocated and not yet freed
 // (GCC ships no header that declares it).
@@ -48,6 +51,61 @@ void restoreTestWrite(const QString &path, const QByteArray &data)
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(data);
+}
+
+// One entry of a hand-made zip64 archive: its bytes, the size it declares
+// (its own unless given) and whether its CRC is wrong.
+struct Zip64TestEntry
+{
+    QString name;
+    QByteArray data;
+    qint64 declared = -1;
+    bool wrongCrc = false;
+};
+
+// A zip archive whose entries carry their sizes in zip64 fields, as writers
+// do for entries past 4 GiB (the 32-bit sizes are markers), deflated.
+QByteArray zip64TestArchive(const QList<Zip64TestEntry> &entries)
+{
+    const auto le = [](quint64 value, int width) {
+        QByteArray bytes;
+        for (int i = 0; i < width; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xff));
+        return bytes;
+    };
+    QByteArray archive;
+    QByteArray directory;
+    for (const Zip64TestEntry &entry : entries) {
+        QByteArray packed(int(compressBound(uLong(entry.data.size()))) + 64, Qt::Uninitialized);
+        z_stream stream {};
+        deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(entry.data.constData()));
+        stream.avail_in = uInt(entry.data.size());
+        stream.next_out = reinterpret_cast<Bytef *>(packed.data());
+        stream.avail_out = uInt(packed.size());
+        deflate(&stream, Z_FINISH);
+        packed.truncate(int(stream.total_out));
+        deflateEnd(&stream);
+        quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()),
+                                    uInt(entry.data.size())));
+        if (entry.wrongCrc)
+            crc ^= 1;
+        const QByteArray name = entry.name.toUtf8();
+        const qint64 size = entry.declared >= 0 ? entry.declared : entry.data.size();
+        const QByteArray extra = le(1, 2) + le(16, 2) + le(quint64(size), 8)
+                + le(quint64(packed.size()), 8);
+        // Version 4.5, no flags, deflated, a fixed date; both sizes marked.
+        const QByteArray common = le(45, 2) + le(0, 2) + le(8, 2) + le(0, 2) + le(0x21, 2)
+                + le(crc, 4) + le(0xffffffff, 4) + le(0xffffffff, 4) + le(quint64(name.size()), 2)
+                + le(quint64(extra.size()), 2);
+        directory += le(0x02014b50, 4) + le(45, 2) + common + le(0, 2) + le(0, 2) + le(0, 2)
+                + le(0, 4) + le(quint64(archive.size()), 4) + name + extra;
+        archive += le(0x04034b50, 4) + common + name + extra + packed;
+    }
+    const int count = entries.size();
+    return archive + directory + le(0x06054b50, 4) + le(0, 2) + le(0, 2) + le(count, 2)
+            + le(count, 2) + le(quint64(directory.size()), 4) + le(quint64(archive.size()), 4)
+            + le(0, 2);
 }
 
 // A sequential source of many bytes without holding them: zeros, or a
@@ -523,6 +581,72 @@ private slots:
                  qPrintable(observer->messages.join('|')));
         QVERIFY2(growth < (100 << 20), qPrintable(QString::number(growth)));
         QCOMPARE(restoreTestRead(libraryPath()), library);
+    }
+
+    // Entries with zip64 sizes: read with their real sizes, so the checks
+    // before unpacking see them; the bytes written are counted against them,
+    // the first excess stops the unpacking, what was written goes and the
+    // user is told why.
+    void zip64Backups_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sound") << "sound" << QString();
+        QTest::newRow("64 MiB of zeros in 64 kB")
+                << "bomb" << "This backup cannot be restored: it claims to unpack to";
+        QTest::newRow("more bytes than declared")
+                << "longer"
+                << "This backup cannot be restored: \"database.sqlite\" unpacks to more than "
+                   "the";
+        QTest::newRow("wrong CRC")
+                << "crc" << "This backup cannot be restored: \"database.sqlite\" in it is damaged.";
+    }
+
+    void zip64Backups()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        Zip64TestEntry database {QStringLiteral("database.sqlite"), makeLibrary({"restored"})};
+        if (kind == "bomb" || kind == "longer")
+            database.data = QByteArray(64 << 20, '\0');
+        if (kind == "longer")
+            database.declared = 1 << 20;
+        database.wrongCrc = kind == "crc";
+        const QString path = m_scratch.filePath(QStringLiteral("zip64-%1.zip").arg(kind));
+        restoreTestWrite(path,
+                         zip64TestArchive({{QStringLiteral("info.json"),
+                                            infoJson(m_account.profileUuid())},
+                                           database}));
+        database.data.clear();
+        const QByteArray library = restoreTestRead(libraryPath());
+
+        // Checked in a temporary folder of its own: nothing may be left there.
+        QTemporaryDir temporary;
+        {
+            ScopedEnvironment environment;
+            environment.set("TMPDIR", temporary.path().toLocal8Bit());
+            RestoreJob job(path, RestoreJob::CheckOnly);
+            QStringList told;
+            connect(&job, &RestoreJob::message, [&told](const QString &text) { told.append(text); });
+            QVERIFY2(job.doRestore() == message.isEmpty(), qPrintable(told.join('|')));
+            if (!message.isEmpty()) {
+                QVERIFY2(told.value(0).startsWith(message), qPrintable(told.join('|')));
+                QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                                          | QDir::Hidden),
+                         QStringList());
+            }
+        }
+
+        RestoreObserverRecorder *observer = restore(path);
+        if (message.isEmpty()) {
+            QCOMPARE(observer->outcomes, QStringList {"succeeded"});
+            QCOMPARE(documentUuids(libraryPath()), QStringList {"restored"});
+        } else {
+            QCOMPARE(observer->outcomes, QStringList {"failed"});
+            QVERIFY2(observer->messages.last().startsWith(message),
+                     qPrintable(observer->messages.join('|')));
+            QCOMPARE(restoreTestRead(libraryPath()), library);
+        }
     }
 
     // An entry that passes every check is streamed to its file, never held.

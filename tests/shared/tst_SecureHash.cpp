@@ -1,9 +1,12 @@
+#include "common/TestFifo.h"
 #include "common/TestRegistry.h"
 
 #include "libCorvanta/ProcessUtils.h"
+#include "shared/utils/FileTypeDetector.h"
 #include "shared/utils/SecureHash.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,6 +62,34 @@ private slots:
         const SecureHash sha1(QCryptographicHash::Sha1);
         QCOMPARE(sha1.fileHash(empty), QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709"));
         QVERIFY(sha1.fileHash(dir.filePath(QStringLiteral("missing"))).isNull());
+    }
+
+    // The files a library names are hashed and sniffed only when they are
+    // regular files: a FIFO in a file's place, or a link to one, is neither
+    // waited on nor read.
+    void fifosAreNotRead_data()
+    {
+        QTest::addColumn<bool>("throughALink");
+        QTest::newRow("FIFO") << false;
+        QTest::newRow("link to a FIFO") << true;
+    }
+
+    void fifosAreNotRead()
+    {
+        QFETCH(bool, throughALink);
+        QTemporaryDir dir;
+        const int limit = TestTime::scaled(1000);
+        TestFifo fifo(dir.filePath(QStringLiteral("fifo")), limit);
+        QVERIFY(fifo.isMade());
+        const QString path =
+                throughALink ? fifo.linkBeside(QStringLiteral("paper.pdf")) : fifo.path();
+        QVERIFY(!path.isEmpty());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(SecureHash(QCryptographicHash::Sha1).fileHash(path).isNull());
+        QCOMPARE(FileTypeDetector().detectFileType(path), FileTypeDetector::Unknown);
+        QVERIFY2(!fifo.wasWaitedOn(), "waited for a writer of the FIFO");
+        QVERIFY2(clock.elapsed() < limit, QByteArray::number(clock.elapsed()).constData());
     }
 
     void algorithms_data()

@@ -19,6 +19,7 @@
 #include "data/search/IndexingQueue.h"
 #include "data/search/SimilarTermFinder.h"
 #include "data/search/SqliteSearchJob.h"
+#include "libCorvanta/RegularFile.h"
 #include "libCorvanta/Uuid.h"
 #include "shared/eventloop/UpdateTimer.h"
 #include "shared/jobs/HandOverOrder.h"
@@ -102,7 +103,7 @@ void SqliteSearchEngine::IndexFileTask::run()
     const int fileId = m_index->fileId(m_path);
     m_index->clearPages(fileId);
 
-    QFile file(m_path);
+    RegularFile file(m_path);
     const QString sha1 = file.open(QIODevice::ReadOnly)
             ? SecureHash(QCryptographicHash::Sha1).hash(&file)
             : QString();

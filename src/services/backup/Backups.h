@@ -27,4 +27,16 @@ QString backupsLocation();
 // free space are refused before anything is written.
 QString unpackProblem(const QList<Corvanta::QZipReader::FileInfo> &entries, const QString &folder);
 
+// How many bytes may be unpacked into the folder: what is free, less room
+// for the copy that is checked before use. -1 when the free space is unknown.
+qint64 unpackRoom(const QString &folder);
+
+// Why unpacking must stop, for the user, once `written` bytes of the entry
+// and `totalWritten` of all entries are out; empty while it may go on. The
+// sizes an archive declares are only claims: the bytes actually written may
+// pass neither the entry's declared size, nor what an entry of its stored
+// size can hold, nor the room the folder had (-1: unknown) when it began.
+QString unpackedProblem(const Corvanta::QZipReader::FileInfo &entry, qint64 written,
+                        qint64 totalWritten, qint64 room);
+
 } // namespace Backups

@@ -112,6 +112,15 @@ bool RestoreJob::doRestore()
 
 bool RestoreJob::unzipContent()
 {
+    if (extractContent())
+        return true;
+    // What was written goes at once, not when the job ends.
+    m_extractionFolder.reset();
+    return false;
+}
+
+bool RestoreJob::extractContent()
+{
     m_extractionFolder = std::make_unique<QTemporaryDir>();
     if (!m_extractionFolder->isValid())
         return false;
@@ -144,12 +153,46 @@ bool RestoreJob::unzipContent()
         LOG << "Refused to extract the backup" << m_path << ":" << m_unzipProblem;
         return false;
     }
+    // The sizes checked are the archive's claims: the bytes written are
+    // counted against them, and the first excess stops the unpacking.
     const QDir folder(m_extractionFolder->path());
+    const qint64 room = Backups::unpackRoom(folder.path());
+    qint64 totalWritten = 0;
     for (const Corvanta::QZipReader::FileInfo &entry : qAsConst(entries)) {
         QFile out(folder.filePath(entry.filePath));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-            || !archive.extractEntry(entry.filePath, &out) || !out.flush()) {
-            LOG << "Failed to extract" << entry.filePath << "from the backup" << m_path;
+        qint64 written = 0;
+        const auto writeFailed = [&out] {
+            return tr("This backup cannot be restored: unpacking it failed (%1).")
+                    .arg(out.errorString());
+        };
+        const auto receive = [&](const char *data, int size) {
+            written += size;
+            totalWritten += size;
+            m_unzipProblem = Backups::unpackedProblem(entry, written, totalWritten, room);
+            if (!m_unzipProblem.isEmpty())
+                return false;
+            if (out.write(data, size) == size)
+                return true;
+            m_unzipProblem = writeFailed();
+            return false;
+        };
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            m_unzipProblem = writeFailed();
+        } else if (archive.extractEntry(entry.filePath, receive)) {
+            if (!out.flush())
+                m_unzipProblem = writeFailed();
+        } else if (m_unzipProblem.isEmpty()) {
+            // The reader stops at the first byte past the declared size,
+            // before handing it on.
+            m_unzipProblem = archive.entryError()
+                            == Corvanta::QZipReader::EntryLongerThanDeclared
+                    ? Backups::unpackedProblem(entry, entry.size + 1, totalWritten, -1)
+                    : tr("This backup cannot be restored: \"%1\" in it is damaged.")
+                              .arg(entry.filePath);
+        }
+        if (!m_unzipProblem.isEmpty()) {
+            LOG << "Failed to extract" << entry.filePath << "from the backup" << m_path << ":"
+                << m_unzipProblem;
             return false;
         }
     }

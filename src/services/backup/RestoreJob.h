@@ -36,6 +36,8 @@ signals:
     void failed();
 
 private:
+    // unzipContent() but for removing what it wrote when it fails.
+    bool extractContent();
     // Copies the backup's library into a folder beside the target, lets the
     // loader upgrade and repair it, cleans it and checks it; the path of the
     // prepared file, empty on failure.

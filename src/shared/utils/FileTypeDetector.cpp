@@ -1,8 +1,9 @@
 #include "FileTypeDetector.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QHash>
+
+#include "libCorvanta/RegularFile.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ const int sniffLength = 1024;
 
 FileTypeDetector::FileType FileTypeDetector::detectFileType(const QString &path) const
 {
-    QFile file(path);
+    RegularFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Unknown;
     return detectFileType(&file);

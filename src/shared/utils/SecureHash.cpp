@@ -1,6 +1,6 @@
 #include "SecureHash.h"
 
-#include <QFile>
+#include "libCorvanta/RegularFile.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ SecureHash::SecureHash(QCryptographicHash::Algorithm algorithm)
 
 QString SecureHash::fileHash(const QString &path) const
 {
-    QFile file(path);
+    RegularFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return hash(&file);

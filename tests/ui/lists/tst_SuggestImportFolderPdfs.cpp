@@ -23,10 +23,7 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // The suggestion of a folder's other PDFs over a real library file and its
 // import history, PDFs written to a temporary folder, and the folder PDFs
@@ -384,24 +381,29 @@ private slots:
     }
 
     // A scan still running at 1750 ms offers what it has found by then. The
-    // scan is held on a PDF name linked to a pipe, whose reader waits until
-    // the test writes to it, well past that time.
+    // scan is held on a PDF name for a large sparse file, whose hashing
+    // takes well past that time (a FIFO would be skipped: the scan never
+    // waits on one).
     void scanStillRunningOffersWhatItFound()
     {
         m_history->setImportsFromFolder(folder(), 2);
         for (int index = 0; index < 6; ++index)
             writePdf(QStringLiteral("papers/paper%1.pdf").arg(index));
-        const QString pipe = m_dir->filePath(QStringLiteral("pipe"));
-        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         // The scan walks the folder in the order the file system lists it; the
-        // link gets a name listed neither first nor last.
+        // large file gets a name listed neither first nor last.
         QDir listing(folder(), QString(), QDir::Unsorted,
                      QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
         QString held;
         QStringList order;
         for (int attempt = 0; attempt < 100 && held.isEmpty(); ++attempt) {
             const QString name = QStringLiteral("held%1.pdf").arg(attempt);
-            QVERIFY(QFile::link(pipe, papers(name)));
+            QFile large(papers(name));
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            large.write("%PDF-1.4\n");
+            // Holes take no room on the disk but are read and hashed all the
+            // same: many seconds.
+            QVERIFY(large.resize(qint64(4) << 30));
+            large.close();
             listing.refresh();
             order = listing.entryList();
             const int at = order.indexOf(name);
@@ -411,32 +413,21 @@ private slots:
                 QVERIFY(QFile::remove(papers(name)));
         }
         QVERIFY(!held.isEmpty());
-        QStringList before = order.mid(0, order.indexOf(held));
+        // What was found before the cancel, and the file being hashed then.
+        QStringList before = order.mid(0, order.indexOf(held) + 1);
         before.sort();
 
         QTimer timer;
         QStringList offered;
         readOfferedAndClose(&timer, &offered);
-        QElapsedTimer clock;
-        clock.start();
         suggester(SuggestImportFolderPdfs::DialogSuggestion)->start();
-        // A writer can open the pipe only once the scan has opened it to read.
-        int writer = -1;
-        while (writer < 0 && clock.elapsed() < 1500) {
-            writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-            if (writer < 0)
-                QThread::msleep(5);
-        }
-        QVERIFY2(writer >= 0, "the scan did not reach the held file in time");
-        QTest::qWait(int(qMax<qint64>(0, 2500 - clock.elapsed())));
+        QTest::qWait(2500);
         QVERIFY(offered.isEmpty());
-        // Not a PDF after all; the scan goes on only to find it was stopped.
-        QCOMPARE(::write(writer, "plain text\n", 11), ssize_t(11));
-        ::close(writer);
-        QTRY_VERIFY_WITH_TIMEOUT(!offered.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!offered.isEmpty(), TestTime::scaled(60000));
         offered.sort();
         QCOMPARE(offered, before);
-        QVERIFY(offered.size() < 6);
+        QVERIFY(offered.size() < 7);
+        QFile::remove(papers(held));
     }
 
 private:

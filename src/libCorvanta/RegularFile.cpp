@@ -1,0 +1,85 @@
+#include "libCorvanta/RegularFile.h"
+
+#include "libCorvanta/UtilityLog.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString regularFileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    return QStringLiteral("not a regular file");
+}
+
+} // namespace
+
+RegularFile::RegularFile(const QString &path)
+    : QFile(path)
+    , m_path(path)
+{ }
+
+QString RegularFile::fileName() const
+{
+    return m_path;
+}
+
+bool RegularFile::open(OpenMode mode)
+{
+    if (mode & WriteOnly)
+        return QFile::open(mode);
+    const QString path = fileName();
+    const int descriptor
+            = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        // A socket cannot be opened at all (ENXIO); it is still worth naming.
+        const int error = errno;
+        struct stat status
+        {
+        };
+        if (::stat(QFile::encodeName(path).constData(), &status) == 0
+            && !S_ISREG(status.st_mode)) {
+            UtilityLog::write(QStringLiteral("Skipped \"%1\": %2, not a regular file")
+                                      .arg(path, regularFileKind(status.st_mode)));
+        }
+        setErrorString(QString::fromLocal8Bit(::strerror(error)));
+        return false;
+    }
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const QString kind = regularFileKind(status.st_mode);
+        ::close(descriptor);
+        UtilityLog::write(
+                QStringLiteral("Skipped \"%1\": %2, not a regular file").arg(path, kind));
+        setErrorString(QStringLiteral("%1 is not a regular file").arg(kind));
+        return false;
+    }
+    // Reads of a regular file never wait anyway; the flag only matters for
+    // what the check refused.
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    if (!QFile::open(descriptor, mode, AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
+}
+
+bool RegularFile::isReadable(const QString &path)
+{
+    RegularFile file(path);
+    return file.open(ReadOnly);
+}
