@@ -17,11 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "importExport/ImportJob.h"
+#include "libCorvanta/RegularFile.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/sqlite/SqlQuery.h"
@@ -129,30 +126,15 @@ const char *const journalSuffixes[] = {"-journal", "-wal"};
 
 enum class Opening { Opened, Unreadable, NotRegular };
 
-// Opens a file for reading only when it is a regular file: opened without
-// waiting (a FIFO would block until a writer comes) and tested on the
-// descriptor itself, so that nothing can be swapped in between.
-Opening openRegularFile(const QString &path, QFile *file)
+// Opens a file for reading only when it is a regular file (a FIFO would block
+// the read until a writer comes); tells a missing file from one that is there
+// but no regular file.
+Opening openRegularFile(RegularFile *file)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return Opening::Unreadable;
-    struct stat status
-    {
-    };
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return Opening::NotRegular;
-    }
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return Opening::Unreadable;
-    }
-    return Opening::Opened;
+    if (file->open(QIODevice::ReadOnly))
+        return Opening::Opened;
+    const QFileInfo info(file->fileName());
+    return info.exists() && !info.isFile() ? Opening::NotRegular : Opening::Unreadable;
 }
 
 // Copies an opened file; the target appears whole or not at all, and an
@@ -190,8 +172,8 @@ bool copyOpenFile(QFile *source, const QString &target, QString *error)
 // The database or a journal copied, when it is a regular file.
 bool copyRegularFile(const QString &source, const QString &target, QString *error)
 {
-    QFile file;
-    switch (openRegularFile(source, &file)) {
+    RegularFile file(source);
+    switch (openRegularFile(&file)) {
     case Opening::Opened:
         return copyOpenFile(&file, target, error);
     case Opening::NotRegular:
@@ -456,16 +438,14 @@ ZoteroImportPlugin::openAndImportDocuments(const QString &sqlitePath, const QDat
     // Each sync run says afresh whether its reading succeeded: one failed
     // run must not stand for every later one.
     m_importSuccess = true;
-    QFile file;
-    if (ZoteroReader::openRegularFile(sqlitePath, &file) != ZoteroReader::Opening::Opened) {
+    if (!RegularFile::isReadable(sqlitePath)) {
         LOG << "openAndImportDocuments: not a readable regular file:" << sqlitePath;
         m_importSuccess = false;
         return {};
     }
     // The copy is made by name: the check above only keeps a FIFO from
     // blocking the read.
-    file.close();
-    file.setFileName(sqlitePath);
+    QFile file(sqlitePath);
     return openAndImportDocuments(ImportJob::Pointer(), &file, false, addedSince, cancel);
 }
 
@@ -1092,8 +1072,8 @@ QList<DocumentFile> ZoteroImportPlugin::getDocumentFiles(int zoteroId)
         const QString file = storedFile(key, attachment.path, attachment.linkMode);
         if (file.isEmpty())
             continue;
-        QFile content;
-        if (!openAttachmentFile(file, &content))
+        RegularFile content(file);
+        if (!openAttachmentFile(&content))
             continue;
         files.append(DocumentFile(Document::generateHash(&content), QUrl::fromLocalFile(file)));
     }
@@ -1162,15 +1142,15 @@ QString ZoteroImportPlugin::storedFile(const QString &key, const QString &stored
     return targetFolder + QLatin1Char('/') + fileName;
 }
 
-bool ZoteroImportPlugin::openAttachmentFile(const QString &path, QFile *file) const
+bool ZoteroImportPlugin::openAttachmentFile(RegularFile *file) const
 {
-    switch (ZoteroReader::openRegularFile(path, file)) {
+    switch (ZoteroReader::openRegularFile(file)) {
     case ZoteroReader::Opening::Opened:
         return true;
     case ZoteroReader::Opening::NotRegular:
         addWarning(QStringLiteral("The Zotero attachment %1 is not a regular file (a FIFO, "
                                   "device, socket or folder); it is skipped")
-                           .arg(path));
+                           .arg(file->fileName()));
         return false;
     case ZoteroReader::Opening::Unreadable:
         break;
@@ -1181,8 +1161,8 @@ bool ZoteroImportPlugin::openAttachmentFile(const QString &path, QFile *file) co
 
 bool ZoteroImportPlugin::copyAttachmentFile(const QString &source, const QString &target) const
 {
-    QFile file;
-    if (!openAttachmentFile(source, &file))
+    RegularFile file(source);
+    if (!openAttachmentFile(&file))
         return false;
     QString error;
     if (ZoteroReader::copyOpenFile(&file, target, &error))

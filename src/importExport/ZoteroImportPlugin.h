@@ -19,6 +19,7 @@
 #include "shared/sqlite/SqliteDatabase.h"
 
 class LocalTimeConverter;
+class RegularFile;
 class SqlQuery;
 
 // Reads a local Zotero database ("zotero.sqlite" with its "storage" folder)
@@ -126,7 +127,7 @@ private:
     void addWarning(const QString &warning) const;
     // Opens a file to hash or copy, skipping a FIFO, device or socket with a
     // warning; false when it is not a readable regular file.
-    bool openAttachmentFile(const QString &path, QFile *file) const;
+    bool openAttachmentFile(RegularFile *file) const;
     bool copyAttachmentFile(const QString &source, const QString &target) const;
     // Type-specific field names go where their base field goes.
     QString fieldName(int itemTypeId, int fieldId) const;
