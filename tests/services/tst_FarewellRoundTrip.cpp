@@ -29,7 +29,9 @@ struct RoundTripRecord
 const QList<DocumentEnums::Field> roundTripFields {
         DocumentEnums::YearField,   DocumentEnums::MonthField,       DocumentEnums::DayField,
         DocumentEnums::VolumeField, DocumentEnums::PublicationField, DocumentEnums::IssueField,
-        DocumentEnums::PagesField,  DocumentEnums::DoiField};
+        DocumentEnums::PagesField,  DocumentEnums::DoiField,         DocumentEnums::CityField,
+        DocumentEnums::PublisherField, DocumentEnums::IsbnField,     DocumentEnums::EditionField,
+        DocumentEnums::SeriesField};
 
 // The folder paths of a document.
 QStringList roundTripFolderPaths(const Document::Pointer &document)
@@ -105,6 +107,8 @@ private slots:
             article->setFieldValue(D::IssueField, QStringLiteral("3"));
             article->setFieldValue(D::PagesField, QStringLiteral("101-110"));
             article->setFieldValue(D::DoiField, QStringLiteral("10.1000/clay"));
+            article->setFieldValue(D::CityField, QStringLiteral("Leeds"));
+            article->setFieldValue(D::PublisherField, QStringLiteral("Wiley"));
             // Stored markup with bold, italics, a break and characters that
             // must be escaped exactly once on the way out and in.
             article->setFieldValue(
@@ -122,6 +126,11 @@ private slots:
 
             const Document::Pointer book = add(QStringLiteral("Water books"), D::Book);
             book->setFieldValue(D::VolumeField, QStringLiteral("2"));
+            book->setFieldValue(D::EditionField, QStringLiteral("3"));
+            book->setFieldValue(D::IsbnField, QStringLiteral("978-0-00-000000-2"));
+            book->setFieldValue(D::SeriesField, QStringLiteral("Hydrology"));
+            book->setFieldValue(D::CityField, QStringLiteral("Oslo"));
+            book->setFieldValue(D::PublisherField, QStringLiteral("Aqua"));
             book->setFieldValue(D::EditorsField, QList<QStringList> {{"Eve", "Ng"}});
             book->setFieldValue(D::NoteField, QStringLiteral("Plain note"));
             water->addDocument(book);
@@ -129,6 +138,8 @@ private slots:
             const Document::Pointer chapter = add(QStringLiteral("A chapter"), D::BookSection);
             chapter->setFieldValue(D::PublicationField, QStringLiteral("The Whole Book"));
             chapter->setFieldValue(D::PagesField, QStringLiteral("5-9"));
+            chapter->setFieldValue(D::IsbnField, QStringLiteral("978-0-00-000000-3"));
+            chapter->setFieldValue(D::CityField, QStringLiteral("Bonn"));
             chapter->setFieldValue(D::EditorsField, QList<QStringList> {{"Eve", "Ng"}});
             clay->addDocument(chapter);
 
