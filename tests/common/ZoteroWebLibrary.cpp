@@ -508,6 +508,8 @@ TestHttpServer::Response ZoteroWebLibrary::fileCall(const TestHttpServer::Reques
         m_uploads.remove(uploadKey);
         m_files.insert(itemKey, upload.received);
         ++m_libraryVersion;
+        // The registered file's hash is the attachment's from now on.
+        m_items[itemKey].insert("md5", QString::fromLatin1(upload.md5));
         m_items[itemKey].insert("version", m_libraryVersion);
         TestHttpServer::Response response;
         response.status = 204;
@@ -518,8 +520,15 @@ TestHttpServer::Response ZoteroWebLibrary::fileCall(const TestHttpServer::Reques
         || form.value(QStringLiteral("filesize")).isEmpty())
         return TestHttpServer::text(400, "md5, filename and filesize are required");
     for (auto it = m_files.constBegin(); it != m_files.constEnd(); ++it) {
-        if (QCryptographicHash::hash(it.value(), QCryptographicHash::Md5).toHex() == md5)
-            return json(200, QVariantMap {{"exists", 1}});
+        if (QCryptographicHash::hash(it.value(), QCryptographicHash::Md5).toHex() != md5)
+            continue;
+        // A file the library holds already is the attachment's at once.
+        const QByteArray contents = it.value();
+        m_files.insert(itemKey, contents);
+        ++m_libraryVersion;
+        m_items[itemKey].insert("md5", QString::fromLatin1(md5));
+        m_items[itemKey].insert("version", m_libraryVersion);
+        return json(200, QVariantMap {{"exists", 1}});
     }
     PendingUpload upload;
     upload.itemKey = itemKey;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/ProfileServiceSubstitute.h"
+#include "common/TestTime.h"
+#include "common/ZoteroWebLibrary.h"
 
 #include "data/AnnotationMapper.h"
 #include "data/Folder.h"
@@ -9,6 +11,10 @@
 #include "libCorvanta/Uuid.h"
 #include "localData/PdfNote.h"
 #include "services/database/IDatabaseService.h"
+#include "services/farewell/FarewellNotifier.h"
+#include "services/farewell/FarewellService.h"
+#include "services/farewell/Fareweller.h"
+#include "shared/settings/Settings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -81,3 +87,48 @@ private:
     QTemporaryDir m_dir;
     Account m_account;
 };
+
+// The stand-in's credentials in the library's settings, as after the user
+// linked the account; gone again with the object, also when a check fails.
+class FarewellZoteroCredentials
+{
+public:
+    FarewellZoteroCredentials(DataStore *store, const ZoteroWebLibrary &zotero)
+        : m_store(store)
+    {
+        m_store->writeSetting(Settings::Zotero_ApiUserId, zotero.userId());
+        m_store->writeSetting(Settings::Zotero_ApiKey, zotero.apiKey().toUtf8());
+    }
+    ~FarewellZoteroCredentials()
+    {
+        m_store->writeSetting(Settings::Zotero_ApiUserId, QVariant());
+        m_store->writeSetting(Settings::Zotero_ApiKey, QVariant());
+    }
+    FarewellZoteroCredentials(const FarewellZoteroCredentials &) = delete;
+    FarewellZoteroCredentials &operator=(const FarewellZoteroCredentials &) = delete;
+
+private:
+    DataStore *m_store;
+};
+
+// Runs one export of the database holder's library on the program's export
+// thread and returns what its notifier said on this thread, as the Zotero
+// page hears it: "success: ..." or "error: ...", then "done".
+inline QStringList farewellRunExport(int timeoutMs = 120000)
+{
+    std::shared_ptr<Fareweller> worker = FarewellService::instance()->createWorker();
+    QStringList said;
+    QObject listener;
+    QObject::connect(worker->notifier(), &FarewellNotifier::error, &listener,
+                     [&](const QString &text) { said.append("error: " + text); });
+    QObject::connect(worker->notifier(), &FarewellNotifier::success, &listener,
+                     [&](const QString &text) { said.append("success: " + text); });
+    QObject::connect(worker->notifier(), &FarewellNotifier::done, &listener,
+                     [&] { said.append(QStringLiteral("done")); });
+    worker->start();
+    worker.reset();
+    if (!QTest::qWaitFor([&] { return said.contains(QStringLiteral("done")); },
+                         TestTime::scaled(timeoutMs)))
+        said.append(QStringLiteral("timeout"));
+    return said;
+}

@@ -69,29 +69,6 @@ int endToEndIndexOf(const QString &title)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// The stand-in's credentials in the library's settings, as after the user
-// linked the account; gone again with the object, also when a check fails.
-class EndToEndCredentials
-{
-public:
-    EndToEndCredentials(DataStore *store, const ZoteroWebLibrary &zotero)
-        : m_store(store)
-    {
-        m_store->writeSetting(Settings::Zotero_ApiUserId, zotero.userId());
-        m_store->writeSetting(Settings::Zotero_ApiKey, zotero.apiKey().toUtf8());
-    }
-    ~EndToEndCredentials()
-    {
-        m_store->writeSetting(Settings::Zotero_ApiUserId, QVariant());
-        m_store->writeSetting(Settings::Zotero_ApiKey, QVariant());
-    }
-    EndToEndCredentials(const EndToEndCredentials &) = delete;
-    EndToEndCredentials &operator=(const EndToEndCredentials &) = delete;
-
-private:
-    DataStore *m_store;
-};
-
 } // namespace
 
 // A whole export of a library with nested folders, notes, sticky notes and
@@ -140,7 +117,7 @@ private slots:
         });
 
         FarewellLibrary store;
-        const EndToEndCredentials credentials(store.store.data(), zotero);
+        const FarewellZoteroCredentials credentials(store.store.data(), zotero);
 
         QStringList folderNames;
         QHash<QString, Folder *> folders;
@@ -183,21 +160,9 @@ private slots:
                 folders.value(name)->addDocument(document);
         }
 
-        std::shared_ptr<Fareweller> worker = FarewellService::instance()->createWorker();
-        // Heard on this thread, as the Zotero page hears it.
-        QStringList said;
-        QObject listener;
-        connect(worker->notifier(), &FarewellNotifier::error, &listener,
-                [&](const QString &text) { said.append("error: " + text); });
-        connect(worker->notifier(), &FarewellNotifier::success, &listener,
-                [&](const QString &text) { said.append("success: " + text); });
-        connect(worker->notifier(), &FarewellNotifier::done, &listener,
-                [&] { said.append(QStringLiteral("done")); });
         QElapsedTimer clock;
         clock.start();
-        worker->start();
-        worker.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(said.contains(QStringLiteral("done")), TestTime::scaled(120000));
+        const QStringList said = farewellRunExport();
         qInfo("export of %d documents took %lld ms, %d requests", endToEndDocuments,
               clock.elapsed(), zotero.api.requestCount() + zotero.storage.requestCount());
         QCOMPARE(said, (QStringList {"success: Zotero export completed successfully.", "done"}));

@@ -105,7 +105,9 @@ private slots:
         QTest::addColumn<QVariantMap>("expected");
         using D = DocumentEnums;
 
-        QTest::newRow("journal article: values as text, no extra")
+        // A shared field the type has no own row for goes under its own
+        // name here; the schema moves it to the extra text or leaves it out.
+        QTest::newRow("journal article: values as text")
                 << int(D::JournalArticle)
                 << FarewellFieldValues {{D::TitleField, "Grasses"},
                                         {D::YearField, 2004},
@@ -118,6 +120,7 @@ private slots:
                                 {"date", "2004"},
                                 {"volume", "12"},
                                 {"DOI", "10.1000/xyz"},
+                                {"place", "Leeds"},
                                 {"creators",
                                  QVariantList {farewellCreator("author", "Holloway", "Ann"),
                                                farewellCreator("author", "Kingsley", "")}}};
@@ -143,14 +146,16 @@ private slots:
                                             {"itemType", "statute"},
                                             {"nameOfAct", "Clean Air Act"},
                                             {"dateEnacted", "1970"},
-                                            {"extra", "City: Washington; Statute Number: 88-206"}};
+                                            {"place", "Washington"},
+                                            {"extra", "Statute Number: 88-206"}};
         QTest::newRow("working paper") << int(D::WorkingPaper)
                                        << FarewellFieldValues {{D::TitleField, "Draft"},
                                                                {D::CityField, "Oslo"},
                                                                {D::RevisionNumberField, "7"}}
                                        << QVariantMap {{"itemType", "document"},
                                                        {"title", "Draft"},
-                                                       {"extra", "City: Oslo; Number: 7"}};
+                                                       {"place", "Oslo"},
+                                                       {"extra", "Number: 7"}};
         QTest::newRow("generic with only a DOI")
                 << int(D::Generic)
                 << FarewellFieldValues {{D::TitleField, "Note"}, {D::DoiField, "10.9/g"}}
@@ -167,7 +172,7 @@ private slots:
                                 {"creators",
                                  QVariantList {farewellCreator("programmer", "Byron", "Ada"),
                                                farewellCreator("programmer", "Turing", "Alan")}},
-                                {"extra", "Pages: 12"}};
+                                {"pages", "12"}};
         QTest::newRow("one author, two editors, three-part name")
                 << int(D::JournalArticle)
                 << FarewellFieldValues {{D::TitleField, "T"},
@@ -228,7 +233,9 @@ private slots:
                 << QVariantMap {{"itemType", "film"},
                                 {"title", "F"},
                                 {"url", "https://a.example/1"},
-                                {"extra", "City: Paris; Pages: 90; Country: France"}};
+                                {"place", "Paris"},
+                                {"pages", "90"},
+                                {"extra", "Country: France"}};
         QTest::newRow("type outside the table") << 1001
                                                 << FarewellFieldValues {{D::TitleField, "Odd"},
                                                                         {D::YearField, 1999},
@@ -236,7 +243,9 @@ private slots:
                                                                         {D::PagesField, "4"}}
                                                 << QVariantMap {{"itemType", "document"},
                                                                 {"title", "Odd"},
-                                                                {"extra", "Year: 1999; Pages: 4"}};
+                                                                {"publisher", "P"},
+                                                                {"pages", "4"},
+                                                                {"extra", "Year: 1999"}};
     }
 
     void propertyMaps()
@@ -412,6 +421,63 @@ private slots:
                                  QVariantList {farewellCreator("author", "Ho", "Ann"),
                                                farewellCreator("editor", "Ng", "Eve"),
                                                farewellCreator("translator", "Wei", "Li")}}};
+        QTest::newRow("conference paper: ISBN, ISSN, series, short title, volume")
+                << int(D::ConferenceProceedings)
+                << FarewellFieldValues {{D::TitleField, "Talk"},
+                                        {D::IsbnField, "978-1"},
+                                        {D::IssnField, "1234-5678"},
+                                        {D::SeriesField, "LNCS"},
+                                        {D::ShortTitleField, "T"},
+                                        {D::VolumeField, "7"}}
+                << QVariantMap {{"itemType", "conferencePaper"},
+                                {"title", "Talk"},
+                                {"ISBN", "978-1"},
+                                {"ISSN", "1234-5678"},
+                                {"series", "LNCS"},
+                                {"shortTitle", "T"},
+                                {"volume", "7"}};
+        QTest::newRow("journal: place and publisher; no ISBN field, left out")
+                << int(D::JournalArticle)
+                << FarewellFieldValues {{D::TitleField, "J"},
+                                        {D::CityField, "Leeds"},
+                                        {D::PublisherField, "Wiley"},
+                                        {D::IsbnField, "978-2"}}
+                << QVariantMap {{"itemType", "journalArticle"},
+                                {"title", "J"},
+                                {"place", "Leeds"},
+                                {"publisher", "Wiley"}};
+        QTest::newRow("film: place; pages and country to extra")
+                << int(D::Film)
+                << FarewellFieldValues {{D::TitleField, "F"},
+                                        {D::CityField, "Paris"},
+                                        {D::PagesField, "90"},
+                                        {D::CountryField, "France"}}
+                << QVariantMap {{"itemType", "film"},
+                                {"title", "F"},
+                                {"place", "Paris"},
+                                {"extra", "Country: France; Pages: 90"}};
+        QTest::newRow("thesis: place, ISBN, series; no edition field")
+                << int(D::Thesis)
+                << FarewellFieldValues {{D::TitleField, "Th"},
+                                        {D::CityField, "Bonn"},
+                                        {D::IsbnField, "978-3"},
+                                        {D::SeriesField, "Theses"},
+                                        {D::EditionField, "2"}}
+                << QVariantMap {{"itemType", "thesis"},
+                                {"title", "Th"},
+                                {"place", "Bonn"},
+                                {"ISBN", "978-3"},
+                                {"series", "Theses"}};
+        QTest::newRow("statute: city and publisher to extra")
+                << int(D::Statute)
+                << FarewellFieldValues {{D::TitleField, "Act"},
+                                        {D::CityField, "Washington"},
+                                        {D::PublisherField, "Congress"},
+                                        {D::RevisionNumberField, "88-206"}}
+                << QVariantMap {{"itemType", "statute"},
+                                {"nameOfAct", "Act"},
+                                {"extra",
+                                 "Statute Number: 88-206; City: Washington; Publisher: Congress"}};
         QTest::newRow("hearing: authors as contributors")
                 << int(D::Hearing)
                 << FarewellFieldValues {{D::TitleField, "Heard"},

@@ -376,9 +376,12 @@ private slots:
             QVERIFY(properties.contains("title") || properties.contains("caseName")
                     || properties.contains("nameOfAct"));
             QVERIFY(properties.contains("tags"));
-            QVERIFY(properties.contains("extra") || type->itemType() == "journalArticle"
-                    || type->itemType() == "conferencePaper"
-                    || type->itemType() == "newspaperArticle");
+            // Only types with a field of their own for nearly every value
+            // may carry no extra text.
+            static const QStringList whole {"journalArticle", "conferencePaper",
+                                            "newspaperArticle", "magazineArticle"};
+            QVERIFY2(properties.contains("extra") || whole.contains(type->itemType()),
+                     qPrintable(type->itemType()));
         }
         QVERIFY(creators > types.size());
         const QString text = log.text();

@@ -360,8 +360,8 @@ struct FarewellTypeTable
 };
 
 // Fields many types have: each goes as its own property unless the type
-// names it otherwise, and into the extra text where the service's schema
-// has no such field for the type.
+// names it otherwise, and where the service's schema has no such field for
+// the type, into the extra text under its label (or nowhere without one).
 struct FarewellSharedField
 {
     DocumentEnums::Field field;
@@ -374,7 +374,17 @@ const std::vector<FarewellSharedField> &farewellSharedFields()
     static const std::vector<FarewellSharedField> fields {
             {FarewellDoc::DoiField, "DOI", "DOI: "},
             {FarewellDoc::VolumeField, "volume", "Volume: "},
-            {FarewellDoc::IssueField, "issue", "Issue: "}};
+            {FarewellDoc::IssueField, "issue", "Issue: "},
+            {FarewellDoc::PagesField, "pages", "Pages: "},
+            {FarewellDoc::CityField, "place", "City: "},
+            {FarewellDoc::PublisherField, "publisher", "Publisher: "},
+            // Sent where the type has the field, left out where not.
+            {FarewellDoc::PublicationField, "publicationTitle", nullptr},
+            {FarewellDoc::EditionField, "edition", nullptr},
+            {FarewellDoc::SeriesField, "series", nullptr},
+            {FarewellDoc::IsbnField, "ISBN", nullptr},
+            {FarewellDoc::IssnField, "ISSN", nullptr},
+            {FarewellDoc::ShortTitleField, "shortTitle", nullptr}};
     return fields;
 }
 
@@ -418,8 +428,11 @@ FarewellTypeTable makeFarewellTypeTable(DocumentEnums::Type type)
     rows.insert(rows.end(), typeRows.begin(), typeRows.end());
     std::vector<DocumentEnums::Field> shared;
     for (const FarewellSharedField &field : farewellSharedFields()) {
+        // A field the type maps, or a property it fills from another
+        // field (a broadcast's place is its country), stays as it is.
         const bool mapped = std::any_of(rows.begin(), rows.end(), [&](const FarewellRow &row) {
-            return row.libraryField == field.field;
+            return row.libraryField == field.field
+                    || qstrcmp(row.zoteroName, field.zoteroName) == 0;
         });
         if (!mapped) {
             rows.push_back({field.field, false, field.zoteroName});
