@@ -60,6 +60,35 @@ Document::Pointer makeDocument(const QHash<DocumentEnums::Field, QVariant> &fiel
     return document;
 }
 
+// Hands out the real engine's jobs and keeps each, so that a test can have
+// a job the filter has let go of speak late.
+class RecordingEngine : public SearchEngine
+{
+public:
+    explicit RecordingEngine(SearchEngine *engine)
+        : m_engine(engine)
+    { }
+
+    void setupQueryParser(DocumentSearchParser *parser) override
+    {
+        m_engine->setupQueryParser(parser);
+    }
+
+    SearchJob::Pointer createSearchJob(const QList<SearchParameters> &parameters,
+                                       SearchEngine::SearchFlags flags) override
+    {
+        const SearchJob::Pointer job = m_engine->createSearchJob(parameters, flags);
+        if (job)
+            jobs.append(job);
+        return job;
+    }
+
+    QList<SearchJob::Pointer> jobs;
+
+private:
+    SearchEngine *m_engine;
+};
+
 } // namespace
 
 class SearchFilterTest : public QObject
@@ -186,6 +215,54 @@ private slots:
         QVERIFY(setup.waitForIdle(finished));
         QCoreApplication::processEvents();
         QCOMPARE(finished.count(), 1);
+    }
+
+    // A search cleared or replaced while its result was on the way: that
+    // result, arriving after the next search began or even ended, changes
+    // nothing the next search shows.
+    void aResultOfAReplacedSearchIsIgnored_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("nextEndsFirst");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all {"Heliotrope gardens", "Marine biology", "Heliotrope dyes",
+                               "Tidal pools"};
+        QTest::newRow("cleared, late before the end") << QString() << false << all;
+        QTest::newRow("cleared, late after the end") << QString() << true << all;
+        QTest::newRow("new text, late before the end")
+                << QStringLiteral("marine") << false << QStringList {"Marine biology"};
+        QTest::newRow("new text, late after the end")
+                << QStringLiteral("marine") << true << QStringList {"Marine biology"};
+    }
+
+    void aResultOfAReplacedSearchIsIgnored()
+    {
+        QFETCH(QString, next);
+        QFETCH(bool, nextEndsFirst);
+        QFETCH(QStringList, expected);
+        Setup setup;
+        RecordingEngine engine(&setup.fixture.engine);
+        setup.filter.setSearchEngine(&engine);
+        QVERIFY(setup.search(QStringLiteral("heliotrope")));
+        QCOMPARE(engine.jobs.size(), 1);
+        const SearchJob::Pointer replaced = engine.jobs.first();
+        const SearchResult late = replaced->result();
+        QCOMPARE(late.count(), 2);
+
+        QSignalSpy finished(&setup.filter, &SearchFilter::searchFinished);
+        QSignalSpy updated(&setup.filter, &SearchFilter::updated);
+        setup.filter.setFilterFixedString(next);
+        QCOMPARE(engine.jobs.size(), 2);
+        if (nextEndsFirst)
+            QVERIFY(setup.waitForIdle(finished));
+        const int updates = updated.count();
+        // As a queued call from a worker would deliver it, after the switch.
+        emit replaced->resultReady(late);
+        QCOMPARE(updated.count(), updates);
+        QVERIFY(setup.waitForIdle(finished));
+        QCoreApplication::processEvents();
+        QCOMPARE(setup.filter.searchText(), next);
+        QCOMPARE(shownTitles(setup.filter), expected);
     }
 
     void aDisabledFilterPassesEveryRowAndRefiltersOnceEnabled()

@@ -256,6 +256,10 @@ void SearchFilter::releaseLater(SearchJob::Pointer currentJob, SearchJob::Pointe
 
 void SearchFilter::searchResultReady(const SearchResult &result)
 {
+    // A job let go of by a newer search may still have a result on its way:
+    // it must not replace the newer search's rows.
+    if (sender() && (!m_resultJob || sender() != m_resultJob.data()))
+        return;
     m_result = result;
     forgetResultRows();
     if (sortFilterSearching())

@@ -111,6 +111,7 @@ public slots:
     void setFilterFixedString(const QString &text);
     void searchCompleted();
     void sortFilterSearchCompleted();
+    // Results from any job but that of the current search are ignored.
     void searchResultReady(const SearchResult &result);
     void snippetsReady(const SearchResult &snippets);
 
