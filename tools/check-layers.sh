@@ -4,7 +4,8 @@
 # stores and sync, the web API, network, services, text extraction, import and
 # export, citation formatting, the file organiser) may be used by the windows
 # but never include them; the PDF viewer reaches the main window through an
-# interface of its own, never the window's controller classes.
+# interface of its own, never the window's controller classes. The foundations
+# (the utility layer and src/shared) include none of the layers built on them.
 #
 # Usage: check-layers.sh [source folder]   (default: this tree's src/)
 set -u
@@ -12,7 +13,8 @@ set -u
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "${1:-$source_dir/src}" || exit 1
 
-lower_layers=(shared localData data remote openapi network services textExtraction
+# src/shared is checked with the foundations below.
+lower_layers=(localData data remote openapi network services textExtraction
               importExport citationFormat organizer)
 found=0
 report() {
@@ -30,6 +32,15 @@ for layer in "${lower_layers[@]}"; do
 done
 report "a lower layer includes the user interface" < <(
     grep -rnE '^\s*#\s*include\s+"ui/' "${present[@]}" --include='*.h' --include='*.cpp' --include='*.mm')
+foundations=()
+for layer in libCorvanta shared; do
+    [[ -d $layer ]] && foundations+=("$layer")
+done
+if [[ ${#foundations[@]} -gt 0 ]]; then
+    report "a foundation includes a layer built on it" < <(
+        grep -rnE '^\s*#\s*include\s+"(data|importExport|services|remote|ui)/' "${foundations[@]}" \
+            --include='*.h' --include='*.cpp' --include='*.mm')
+fi
 if [[ -d pdfViewer ]]; then
     report "the viewer includes the main window" < <(
         grep -rnE '^\s*#\s*include\s+"ui/mainWindow/' pdfViewer --include='*.h' --include='*.cpp' --include='*.mm')

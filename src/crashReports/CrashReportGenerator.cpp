@@ -21,7 +21,7 @@
 #include "shared/sqlite/DatabaseSettingStore.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
 #include "shared/system/Platform.h"
-#include "shared/watchFolders/MonitoredFolders.h"
+#include "importExport/watchFolders/MonitoredFolders.h"
 
 // The report carries the end of the log only; older lines rarely matter.
 static const qint64 crashReportLogTailBytes = 204800;

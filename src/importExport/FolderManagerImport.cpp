@@ -11,9 +11,9 @@
 #include "importExport/ImportExportManager.h"
 #include "shared/account/Account.h"
 #include "shared/settings/Locations.h"
-#include "shared/watchFolders/FolderMonitor.h"
-#include "shared/watchFolders/MonitoredFiles.h"
-#include "shared/watchFolders/MonitoredFolders.h"
+#include "importExport/watchFolders/FolderMonitor.h"
+#include "importExport/watchFolders/MonitoredFiles.h"
+#include "importExport/watchFolders/MonitoredFolders.h"
 
 FolderManagerImport::FolderManagerImport(QMap<QString, QVariant> checkedFolders,
                                          ImportExportManager *manager, DataStore *store,

@@ -9,7 +9,7 @@
 
 #include "data/Document.h"
 #include "importExport/ImportJob.h"
-#include "shared/watchFolders/FolderManager.h"
+#include "importExport/watchFolders/FolderManager.h"
 
 class DataStore;
 class DocumentCopyMovePolicy;

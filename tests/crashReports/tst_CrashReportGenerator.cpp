@@ -20,7 +20,7 @@
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/DatabaseSettingStore.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
-#include "shared/watchFolders/MonitoredFolders.h"
+#include "importExport/watchFolders/MonitoredFolders.h"
 
 // Secrets the settings hold while a report is written; none may leave.
 static const char *const crashReportSecretValues[]

@@ -13,9 +13,9 @@
 #include "shared/account/Account.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
-#include "shared/watchFolders/FolderMonitor.h"
-#include "shared/watchFolders/MonitoredFiles.h"
-#include "shared/watchFolders/MonitoredFolders.h"
+#include "importExport/watchFolders/FolderMonitor.h"
+#include "importExport/watchFolders/MonitoredFiles.h"
+#include "importExport/watchFolders/MonitoredFolders.h"
 
 #include <QDir>
 #include <QSignalSpy>

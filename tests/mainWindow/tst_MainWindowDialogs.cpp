@@ -12,7 +12,7 @@
 #include "ui/preferences/ZoteroApiConfiguration.h"
 #include "shared/account/Account.h"
 #include "shared/settings/Locations.h"
-#include "shared/watchFolders/MonitoredFolders.h"
+#include "importExport/watchFolders/MonitoredFolders.h"
 #include "ui/dialogs/ImportExportDialogProvider.h"
 #include "ui/onboarding/WelcomeAndCitationPluginDialog.h"
 #include "ui/preferences/PreferencesDialog.h"

@@ -18,7 +18,7 @@
 #include "remote/WebServiceAccount.h"
 #include "shared/log/LogMessageProcessor.h"
 #include "shared/settings/Locations.h"
-#include "shared/watchFolders/MonitoredFolders.h"
+#include "importExport/watchFolders/MonitoredFolders.h"
 #include "ui/deduplication/DeduplicationView.h"
 #include "ui/details/DetailsNotesPane.h"
 #include "ui/details/DocumentSimpleActionPanel.h"

@@ -58,7 +58,7 @@
 #include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
 #include "shared/system/Platform.h"
-#include "shared/watchFolders/MonitoredFolders.h"
+#include "importExport/watchFolders/MonitoredFolders.h"
 #include "ui/details/CatalogLinkBadge.h"
 #include "ui/deduplication/DeduplicationFilterPresenter.h"
 #include "ui/deduplication/DocumentDetailsDeduplicationPanel.h"

@@ -17,7 +17,7 @@
 #include "services/database/IDatabaseService.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
-#include "shared/watchFolders/MonitoredFolders.h"
+#include "importExport/watchFolders/MonitoredFolders.h"
 #include "ui/details/DetailsNotesPane.h"
 #include "ui/details/DocumentEditor.h"
 #include "ui/groups/GroupSettingsWidget.h"

@@ -4,7 +4,7 @@
 #include "shared/account/Account.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
-#include "shared/watchFolders/MonitoredFolders.h"
+#include "importExport/watchFolders/MonitoredFolders.h"
 #include "ui/preferences/DirModelCheckable.h"
 #include "ui/preferences/FolderMonitorNotification.h"
 #include "ui_FolderMonitorForm.h"

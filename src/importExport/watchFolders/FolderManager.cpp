@@ -1,7 +1,7 @@
-#include "shared/watchFolders/FolderManager.h"
+#include "importExport/watchFolders/FolderManager.h"
 
 #include "shared/log/ApplicationLog.h"
-#include "shared/watchFolders/FolderMonitor.h"
+#include "importExport/watchFolders/FolderMonitor.h"
 
 FolderManager::FolderManager(QObject *parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "shared/watchFolders/FolderMonitor.h"
+#include "importExport/watchFolders/FolderMonitor.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include "libCorvanta/MacFSEventsWatcher.h"
-#include "shared/watchFolders/FolderManager.h"
-#include "shared/watchFolders/FolderMonitorScanJob.h"
+#include "importExport/watchFolders/FolderManager.h"
+#include "importExport/watchFolders/FolderMonitorScanJob.h"
 
 FolderMonitor::FolderMonitor(const QString &directory, FolderManager *manager, QObject *parent)
     : QObject(parent)

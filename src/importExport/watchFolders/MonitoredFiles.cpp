@@ -1,8 +1,8 @@
-#include "shared/watchFolders/MonitoredFiles.h"
+#include "importExport/watchFolders/MonitoredFiles.h"
 
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqlTransaction.h"
-#include "shared/watchFolders/DatabaseLoaderForWatchFoldersImpl.h"
+#include "importExport/watchFolders/DatabaseLoaderForWatchFoldersImpl.h"
 
 MonitoredFiles::MonitoredFiles(const QString &directory, const Account &account, QString name,
                                QObject *parent, const QSharedPointer<DatabaseLoader> &loader)

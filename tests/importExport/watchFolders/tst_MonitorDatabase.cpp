@@ -5,8 +5,8 @@
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/SqliteUtils.h"
-#include "shared/watchFolders/MonitoredFiles.h"
-#include "shared/watchFolders/MonitoredFolders.h"
+#include "importExport/watchFolders/MonitoredFiles.h"
+#include "importExport/watchFolders/MonitoredFolders.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shared/watchFolders/DatabaseLoaderForWatchFoldersImpl.h"
+#include "importExport/watchFolders/DatabaseLoaderForWatchFoldersImpl.h"
 
 #include <QEventLoop>
 #include <QFile>

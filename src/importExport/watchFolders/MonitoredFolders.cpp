@@ -1,9 +1,9 @@
-#include "shared/watchFolders/MonitoredFolders.h"
+#include "importExport/watchFolders/MonitoredFolders.h"
 
 #include "shared/settings/Locations.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqlTransaction.h"
-#include "shared/watchFolders/DatabaseLoaderForWatchFoldersImpl.h"
+#include "importExport/watchFolders/DatabaseLoaderForWatchFoldersImpl.h"
 
 MonitoredFolders::MonitoredFolders(const QString &directory, const Account &account, QString name,
                                    QObject *parent, const QSharedPointer<DatabaseLoader> &loader)

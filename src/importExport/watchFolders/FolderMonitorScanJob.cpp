@@ -1,6 +1,6 @@
-#include "shared/watchFolders/FolderMonitorScanJob.h"
+#include "importExport/watchFolders/FolderMonitorScanJob.h"
 
-#include "shared/watchFolders/FolderManager.h"
+#include "importExport/watchFolders/FolderManager.h"
 
 FolderMonitorScanJob::FolderMonitorScanJob(const QString &directory, RecursionMode mode,
                                            FolderManager *manager)

@@ -2,10 +2,10 @@
 #include "common/ThreadGate.h"
 #include "libCorvanta/MacFSEventsWatcher.h"
 #include "shared/settings/Settings.h"
-#include "shared/watchFolders/FolderManager.h"
-#include "shared/watchFolders/FolderMonitor.h"
-#include "shared/watchFolders/FolderMonitorScanJob.h"
-#include "shared/watchFolders/MonitoredFiles.h"
+#include "importExport/watchFolders/FolderManager.h"
+#include "importExport/watchFolders/FolderMonitor.h"
+#include "importExport/watchFolders/FolderMonitorScanJob.h"
+#include "importExport/watchFolders/MonitoredFiles.h"
 
 #include <QDir>
 #include <QFile>
