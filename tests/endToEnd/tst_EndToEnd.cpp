@@ -41,6 +41,8 @@ private:
     std::unique_ptr<LocalWebServiceProcess> m_service;
     quint16 m_servicePort = 0;
     int m_programServerPort = 0;
+    // When the newcomer began adding the PDF, on this machine's clock.
+    QDateTime m_addingStarted;
 
     const QString m_email = QStringLiteral("newcomer@example.org");
     const QString m_password = QStringLiteral("first steps");
@@ -594,6 +596,7 @@ private slots:
         keys({QStringLiteral("Escape")});
         QVERIFY(windowGone(welcome));
 
+        m_addingStarted = QDateTime::currentDateTimeUtc();
         focus(window);
         keys({QStringLiteral("ctrl+o")});
         const qulonglong fileDialog = waitForWindow(QStringLiteral("Add Files"), program, 20000);
@@ -644,7 +647,12 @@ private slots:
                                    60000),
                  qPrintable(programOutput(QStringLiteral("first"))));
         QCOMPARE(quit(program, window), 0);
-        QCOMPARE(serviceTitles(m_password).size(), 1);
+        const QVariantList documents = serviceDocuments(m_email, m_password);
+        QCOMPARE(documents.size(), 1);
+        // The service stamps a document with the time it received it.
+        const QDateTime received = QDateTime::fromString(
+                documents.first().toMap().value(QStringLiteral("created")).toString(), Qt::ISODateWithMs);
+        QVERIFY(received.isValid());
 
         // The library file as the program's store reads it.
         const QString profile = localWebServiceRequest(
@@ -663,6 +671,16 @@ private slots:
             Group *library = store.groupFromId(0);
             QVERIFY(library);
             QCOMPARE(library->documents().size(), 1);
+            // Added when it was added here, before the first sync took it
+            // to the service, also after the syncs and the restart.
+            const QDateTime added = (*library->documents().cbegin())
+                                            ->fieldValue<QDateTime>(DocumentEnums::AddedField);
+            QVERIFY(m_addingStarted.isValid());
+            QVERIFY2(added >= m_addingStarted.addSecs(-1) && added < received,
+                     qPrintable(QStringLiteral("added %1, adding started %2, received %3")
+                                        .arg(added.toUTC().toString(Qt::ISODateWithMs),
+                                             m_addingStarted.toString(Qt::ISODateWithMs),
+                                             received.toUTC().toString(Qt::ISODateWithMs))));
         }
         IDatabaseService::instance()->setDatabase({});
         IDatabaseService::instance()->setErrorHandler(nullptr);
