@@ -900,6 +900,44 @@ private slots:
                       + QStringLiteral("/end-to-end-find.png"));
         QVERIFY2(filtered, "Ctrl+F did not take the typed words to the search field");
 
+        // My Publications from the sidebar: its page takes the list's place
+        // inside the window; nothing shows outside the window. Escape in the
+        // search field first gives the library back.
+        keys({QStringLiteral("Escape")});
+        // The row's text, not the selection's fill, comes back.
+        QVERIFY(TestTime::waitFor([&] { return changedShare(searched, screen(), firstRow) > 0.03; },
+                                  10000));
+        QTest::qWait(300);
+        const QImage library = screen();
+        const QRect outside(0, 0, library.width(), area.top());
+        const QRect page(area.x() + 400, area.y() + 150, 500, 400);
+        click(area.topLeft() + QPoint(94, 223));
+        QImage shown;
+        QVERIFY2(TestTime::waitFor(
+                         [&] {
+                             shown = screen();
+                             return changedShare(library, shown, page) > 0.5;
+                         },
+                         10000),
+                 "My Publications did not open in the list area");
+        QCOMPARE(changedShare(library, shown, outside), 0.0);
+        // Its "What's this?" page, in the same place.
+        click(area.topLeft() + QPoint(641, 420));
+        QImage info;
+        QVERIFY2(TestTime::waitFor(
+                         [&] {
+                             info = screen();
+                             return changedShare(shown, info, page) > 0.1;
+                         },
+                         10000),
+                 "What's this? did not turn the page");
+        QCOMPARE(changedShare(library, info, outside), 0.0);
+        // Left by the sidebar: the library's list is back.
+        click(area.topLeft() + QPoint(90, 118));
+        QVERIFY2(TestTime::waitFor([&] { return changedShare(library, screen(), firstRow) < 0.1; },
+                                   10000),
+                 "All Documents did not bring the list back");
+
         QCOMPARE(quit(program, window), 0);
 
         const QVariantMap document = documents.first().toMap();
