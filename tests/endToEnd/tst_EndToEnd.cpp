@@ -938,6 +938,60 @@ private slots:
                                    10000),
                  "All Documents did not bring the list back");
 
+        // The row picked in Library as Table stays picked in Library as
+        // Citations (View menu, its first entry), and Delete there moves
+        // that document to the trash.
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                 QStringLiteral("580"), QStringLiteral("150"), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        QImage picked;
+        QVERIFY(TestTime::waitFor(
+                [&] {
+                    picked = screen();
+                    return changedShare(library, picked, firstRow) > 0.5;
+                },
+                10000));
+        // The selection's fill, as the sidebar's current row shows it.
+        const QRgb selected = picked.pixel(area.topLeft() + QPoint(190, 118)) & 0xffffff;
+        // Left of the pointer, which stays where it clicked.
+        const QRect rowFill(area.x() + 240, area.y() + 142, 320, 16);
+        const auto selectedShare = [&](const QImage &image) {
+            int count = 0;
+            for (int y = rowFill.top(); y <= rowFill.bottom(); ++y)
+                for (int x = rowFill.left(); x <= rowFill.right(); ++x)
+                    count += (image.pixel(x, y) & 0xffffff) == selected;
+            return double(count) / (rowFill.width() * rowFill.height());
+        };
+        QVERIFY(selectedShare(picked) > 0.5);
+        const QRect header(area.x() + 300, area.y() + 114, 340, 18);
+        focus(window);
+        keys({QStringLiteral("alt+v"), QStringLiteral("Return")});
+        QImage citations;
+        QVERIFY2(TestTime::waitFor(
+                         [&] {
+                             citations = screen();
+                             return changedShare(picked, citations, header) > 0.2;
+                         },
+                         10000),
+                 "Library as Citations did not show");
+        QVERIFY2(TestTime::waitFor(
+                         [&] {
+                             citations = screen();
+                             return selectedShare(citations) > 0.5;
+                         },
+                         10000),
+                 "the picked row is not highlighted in Library as Citations");
+        keys({QStringLiteral("Delete")});
+        // Not only unpicked: the row is gone, its place one flat colour.
+        QVERIFY2(TestTime::waitFor(
+                         [&] {
+                             const QImage now = screen();
+                             return selectedShare(now) < 0.05 && colourCount(now.copy(rowFill)) <= 2;
+                         },
+                         10000),
+                 "Delete in Library as Citations left the row");
+        saveScreenshot(window, QStringLiteral("end-to-end-citations-deleted.png"));
+
         QCOMPARE(quit(program, window), 0);
 
         const QVariantMap document = documents.first().toMap();
