@@ -23,6 +23,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <functional>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -227,6 +229,22 @@ private:
         const QImage view(reinterpret_cast<const uchar *>(data.constData() + offset), width, height,
                           int(bytesPerLine), QImage::Format_RGB32);
         return view.copy();
+    }
+
+    // Waits until the screen passes the test; the last picture taken goes
+    // to `shot`.
+    bool screenShows(const std::function<bool(const QImage &)> &test, QImage *shot = nullptr) const
+    {
+        QImage last;
+        const bool passed = TestTime::waitFor(
+                [&] {
+                    last = screen();
+                    return test(last);
+                },
+                10000);
+        if (shot)
+            *shot = last;
+        return passed;
     }
 
     static int colourCount(const QImage &image)
@@ -905,37 +923,31 @@ private slots:
         // search field first gives the library back.
         keys({QStringLiteral("Escape")});
         // The row's text, not the selection's fill, comes back.
-        QVERIFY(TestTime::waitFor([&] { return changedShare(searched, screen(), firstRow) > 0.03; },
-                                  10000));
+        QVERIFY(screenShows([&](const QImage &now) {
+            return changedShare(searched, now, firstRow) > 0.03;
+        }));
         QTest::qWait(300);
         const QImage library = screen();
         const QRect outside(0, 0, library.width(), area.top());
         const QRect page(area.x() + 400, area.y() + 150, 500, 400);
         click(area.topLeft() + QPoint(94, 223));
         QImage shown;
-        QVERIFY2(TestTime::waitFor(
-                         [&] {
-                             shown = screen();
-                             return changedShare(library, shown, page) > 0.5;
-                         },
-                         10000),
+        QVERIFY2(screenShows([&](const QImage &now) { return changedShare(library, now, page) > 0.5; },
+                             &shown),
                  "My Publications did not open in the list area");
         QCOMPARE(changedShare(library, shown, outside), 0.0);
         // Its "What's this?" page, in the same place.
         click(area.topLeft() + QPoint(641, 420));
         QImage info;
-        QVERIFY2(TestTime::waitFor(
-                         [&] {
-                             info = screen();
-                             return changedShare(shown, info, page) > 0.1;
-                         },
-                         10000),
+        QVERIFY2(screenShows([&](const QImage &now) { return changedShare(shown, now, page) > 0.1; },
+                             &info),
                  "What's this? did not turn the page");
         QCOMPARE(changedShare(library, info, outside), 0.0);
         // Left by the sidebar: the library's list is back.
         click(area.topLeft() + QPoint(90, 118));
-        QVERIFY2(TestTime::waitFor([&] { return changedShare(library, screen(), firstRow) < 0.1; },
-                                   10000),
+        QVERIFY2(screenShows([&](const QImage &now) {
+                     return changedShare(library, now, firstRow) < 0.1;
+                 }),
                  "All Documents did not bring the list back");
 
         // The row picked in Library as Table stays picked in Library as
@@ -945,12 +957,8 @@ private slots:
                  QStringLiteral("580"), QStringLiteral("150"), QStringLiteral("click"),
                  QStringLiteral("1")});
         QImage picked;
-        QVERIFY(TestTime::waitFor(
-                [&] {
-                    picked = screen();
-                    return changedShare(library, picked, firstRow) > 0.5;
-                },
-                10000));
+        QVERIFY(screenShows([&](const QImage &now) { return changedShare(library, now, firstRow) > 0.5; },
+                            &picked));
         // The selection's fill, as the sidebar's current row shows it.
         const QRgb selected = picked.pixel(area.topLeft() + QPoint(190, 118)) & 0xffffff;
         // Left of the pointer, which stays where it clicked.
@@ -966,29 +974,15 @@ private slots:
         const QRect header(area.x() + 300, area.y() + 114, 340, 18);
         focus(window);
         keys({QStringLiteral("alt+v"), QStringLiteral("Return")});
-        QImage citations;
-        QVERIFY2(TestTime::waitFor(
-                         [&] {
-                             citations = screen();
-                             return changedShare(picked, citations, header) > 0.2;
-                         },
-                         10000),
+        QVERIFY2(screenShows([&](const QImage &now) { return changedShare(picked, now, header) > 0.2; }),
                  "Library as Citations did not show");
-        QVERIFY2(TestTime::waitFor(
-                         [&] {
-                             citations = screen();
-                             return selectedShare(citations) > 0.5;
-                         },
-                         10000),
+        QVERIFY2(screenShows([&](const QImage &now) { return selectedShare(now) > 0.5; }),
                  "the picked row is not highlighted in Library as Citations");
         keys({QStringLiteral("Delete")});
         // Not only unpicked: the row is gone, its place one flat colour.
-        QVERIFY2(TestTime::waitFor(
-                         [&] {
-                             const QImage now = screen();
-                             return selectedShare(now) < 0.05 && colourCount(now.copy(rowFill)) <= 2;
-                         },
-                         10000),
+        QVERIFY2(screenShows([&](const QImage &now) {
+                     return selectedShare(now) < 0.05 && colourCount(now.copy(rowFill)) <= 2;
+                 }),
                  "Delete in Library as Citations left the row");
         saveScreenshot(window, QStringLiteral("end-to-end-citations-deleted.png"));
 
