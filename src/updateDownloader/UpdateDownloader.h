@@ -73,6 +73,8 @@ public:
     static QString createDownloadDirectory();
 
     void checkForUpdate();
+    // Where downloadUpdate() saves the files, in place of the constructor's.
+    void setDownloadDirectory(const QDir &directory) { m_downloadDirectory = directory; }
     void downloadUpdate();
     QUrl updateUrl() const { return m_updateUrl; }
     DownloaderState state() const { return m_state; }

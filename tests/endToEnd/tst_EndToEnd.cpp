@@ -23,6 +23,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <functional>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -41,6 +43,8 @@ private:
     std::unique_ptr<LocalWebServiceProcess> m_service;
     quint16 m_servicePort = 0;
     int m_programServerPort = 0;
+    // When the newcomer began adding the PDF, on this machine's clock.
+    QDateTime m_addingStarted;
 
     const QString m_email = QStringLiteral("newcomer@example.org");
     const QString m_password = QStringLiteral("first steps");
@@ -225,6 +229,22 @@ private:
         const QImage view(reinterpret_cast<const uchar *>(data.constData() + offset), width, height,
                           int(bytesPerLine), QImage::Format_RGB32);
         return view.copy();
+    }
+
+    // Waits until the screen passes the test; the last picture taken goes
+    // to `shot`.
+    bool screenShows(const std::function<bool(const QImage &)> &test, QImage *shot = nullptr) const
+    {
+        QImage last;
+        const bool passed = TestTime::waitFor(
+                [&] {
+                    last = screen();
+                    return test(last);
+                },
+                10000);
+        if (shot)
+            *shot = last;
+        return passed;
     }
 
     static int colourCount(const QImage &image)
@@ -594,6 +614,7 @@ private slots:
         keys({QStringLiteral("Escape")});
         QVERIFY(windowGone(welcome));
 
+        m_addingStarted = QDateTime::currentDateTimeUtc();
         focus(window);
         keys({QStringLiteral("ctrl+o")});
         const qulonglong fileDialog = waitForWindow(QStringLiteral("Add Files"), program, 20000);
@@ -644,7 +665,12 @@ private slots:
                                    60000),
                  qPrintable(programOutput(QStringLiteral("first"))));
         QCOMPARE(quit(program, window), 0);
-        QCOMPARE(serviceTitles(m_password).size(), 1);
+        const QVariantList documents = serviceDocuments(m_email, m_password);
+        QCOMPARE(documents.size(), 1);
+        // The service stamps a document with the time it received it.
+        const QDateTime received = QDateTime::fromString(
+                documents.first().toMap().value(QStringLiteral("created")).toString(), Qt::ISODateWithMs);
+        QVERIFY(received.isValid());
 
         // The library file as the program's store reads it.
         const QString profile = localWebServiceRequest(
@@ -663,6 +689,16 @@ private slots:
             Group *library = store.groupFromId(0);
             QVERIFY(library);
             QCOMPARE(library->documents().size(), 1);
+            // Added when it was added here, before the first sync took it
+            // to the service, also after the syncs and the restart.
+            const QDateTime added = (*library->documents().cbegin())
+                                            ->fieldValue<QDateTime>(DocumentEnums::AddedField);
+            QVERIFY(m_addingStarted.isValid());
+            QVERIFY2(added >= m_addingStarted.addSecs(-1) && added < received,
+                     qPrintable(QStringLiteral("added %1, adding started %2, received %3")
+                                        .arg(added.toUTC().toString(Qt::ISODateWithMs),
+                                             m_addingStarted.toString(Qt::ISODateWithMs),
+                                             received.toUTC().toString(Qt::ISODateWithMs))));
         }
         IDatabaseService::instance()->setDatabase({});
         IDatabaseService::instance()->setErrorHandler(nullptr);
@@ -881,6 +917,74 @@ private slots:
         searched.save(qEnvironmentVariable("CORVANTA_BUILD_DIR", QDir::currentPath())
                       + QStringLiteral("/end-to-end-find.png"));
         QVERIFY2(filtered, "Ctrl+F did not take the typed words to the search field");
+
+        // My Publications from the sidebar: its page takes the list's place
+        // inside the window; nothing shows outside the window. Escape in the
+        // search field first gives the library back.
+        keys({QStringLiteral("Escape")});
+        // The row's text, not the selection's fill, comes back.
+        QVERIFY(screenShows([&](const QImage &now) {
+            return changedShare(searched, now, firstRow) > 0.03;
+        }));
+        QTest::qWait(300);
+        const QImage library = screen();
+        const QRect outside(0, 0, library.width(), area.top());
+        const QRect page(area.x() + 400, area.y() + 150, 500, 400);
+        click(area.topLeft() + QPoint(94, 223));
+        QImage shown;
+        QVERIFY2(screenShows([&](const QImage &now) { return changedShare(library, now, page) > 0.5; },
+                             &shown),
+                 "My Publications did not open in the list area");
+        QCOMPARE(changedShare(library, shown, outside), 0.0);
+        // Its "What's this?" page, in the same place.
+        click(area.topLeft() + QPoint(641, 420));
+        QImage info;
+        QVERIFY2(screenShows([&](const QImage &now) { return changedShare(shown, now, page) > 0.1; },
+                             &info),
+                 "What's this? did not turn the page");
+        QCOMPARE(changedShare(library, info, outside), 0.0);
+        // Left by the sidebar: the library's list is back.
+        click(area.topLeft() + QPoint(90, 118));
+        QVERIFY2(screenShows([&](const QImage &now) {
+                     return changedShare(library, now, firstRow) < 0.1;
+                 }),
+                 "All Documents did not bring the list back");
+
+        // The row picked in Library as Table stays picked in Library as
+        // Citations (View menu, its first entry), and Delete there moves
+        // that document to the trash.
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                 QStringLiteral("580"), QStringLiteral("150"), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        QImage picked;
+        QVERIFY(screenShows([&](const QImage &now) { return changedShare(library, now, firstRow) > 0.5; },
+                            &picked));
+        // The selection's fill, as the sidebar's current row shows it.
+        const QRgb selected = picked.pixel(area.topLeft() + QPoint(190, 118)) & 0xffffff;
+        // Left of the pointer, which stays where it clicked.
+        const QRect rowFill(area.x() + 240, area.y() + 142, 320, 16);
+        const auto selectedShare = [&](const QImage &image) {
+            int count = 0;
+            for (int y = rowFill.top(); y <= rowFill.bottom(); ++y)
+                for (int x = rowFill.left(); x <= rowFill.right(); ++x)
+                    count += (image.pixel(x, y) & 0xffffff) == selected;
+            return double(count) / (rowFill.width() * rowFill.height());
+        };
+        QVERIFY(selectedShare(picked) > 0.5);
+        const QRect header(area.x() + 300, area.y() + 114, 340, 18);
+        focus(window);
+        keys({QStringLiteral("alt+v"), QStringLiteral("Return")});
+        QVERIFY2(screenShows([&](const QImage &now) { return changedShare(picked, now, header) > 0.2; }),
+                 "Library as Citations did not show");
+        QVERIFY2(screenShows([&](const QImage &now) { return selectedShare(now) > 0.5; }),
+                 "the picked row is not highlighted in Library as Citations");
+        keys({QStringLiteral("Delete")});
+        // Not only unpicked: the row is gone, its place one flat colour.
+        QVERIFY2(screenShows([&](const QImage &now) {
+                     return selectedShare(now) < 0.05 && colourCount(now.copy(rowFill)) <= 2;
+                 }),
+                 "Delete in Library as Citations left the row");
+        saveScreenshot(window, QStringLiteral("end-to-end-citations-deleted.png"));
 
         QCOMPARE(quit(program, window), 0);
 

@@ -80,6 +80,8 @@ public:
     }
 
     bool loading() const { return loadStart >= 0 && loadEnd < 0; }
+    // The loading dialog, once it was seen.
+    NotificationDialog *dialog() const { return m_dialog; }
 
     qint64 loadStart = -1;
     qint64 loadEnd = -1;
@@ -193,6 +195,18 @@ int runLibraryLoadChild(const QString &child, const LibraryLoadFixture &library,
 
 const int libraryLoadTestDocuments = 20000;
 
+// The "key=number" lines a child printed.
+QHash<QString, qint64> libraryLoadValues(const QByteArray &output)
+{
+    QHash<QString, qint64> values;
+    for (const QByteArray &line : output.split('\n')) {
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(QString::fromUtf8(line.left(equals)), line.mid(equals + 1).toLongLong());
+    }
+    return values;
+}
+
 // Opens the window over the library named by the environment and quits
 // while the store loads, as a termination signal does; tells the parent how
 // far the load got and what the store said.
@@ -253,6 +267,29 @@ int runLibraryLoadWatchChild(int &argc, char **argv)
         MainWindowFixture fixture;
         pointWindowAtLibraryOfParent();
         LibraryLoadWatch watch;
+        // With the variable set, Escape is pressed on the dialog once it
+        // shows the load under way, and the dialog is watched afterwards.
+        const bool pressEscape = qEnvironmentVariableIsSet("CORVANTA_LIBRARY_LOAD_PRESS_ESCAPE");
+        int escapeAtLine = -1;
+        int ticksAfterEscape = 0;
+        int hiddenAfterEscape = 0;
+        if (pressEscape) {
+            watch.duringLoad = [&] {
+                NotificationDialog *dialog = watch.dialog();
+                if (!dialog)
+                    return;
+                if (escapeAtLine < 0) {
+                    if (watch.progressLines.size() >= 2 && dialog->isVisible()) {
+                        escapeAtLine = watch.progressLines.size();
+                        QTest::keyClick(dialog, Qt::Key_Escape);
+                    }
+                    return;
+                }
+                ++ticksAfterEscape;
+                if (!dialog->isVisible())
+                    ++hiddenAfterEscape;
+            };
+        }
         MainWindow *window = fixture.open();
         bool countsGrow = false;
         for (const QString &line : qAsConst(watch.progressLines)) {
@@ -280,6 +317,11 @@ int runLibraryLoadWatchChild(int &argc, char **argv)
         line("cancelled", store && store->loadCancelled());
         line("documents", store ? store->documentsModifiedSince(QDateTime(), {}).size() : -1);
         line("allDocuments", personal ? personal->allDocumentsFilter()->count() : -1);
+        if (pressEscape) {
+            line("escapeAtLine", escapeAtLine);
+            line("ticksAfterEscape", ticksAfterEscape);
+            line("hiddenAfterEscape", hiddenAfterEscape);
+        }
         report += "progress: " + watch.progressLines.join(QLatin1String(" | ")).toUtf8().replace('\n', ' ') + '\n';
         fixture.close();
     }
@@ -315,12 +357,7 @@ private slots:
         const int status = runLibraryLoadChild(QStringLiteral("libraryLoadWatchChild"), library,
                                                &errors, &output);
         QVERIFY2(status == 0, errors.right(2000).constData());
-        QHash<QString, qint64> values;
-        for (const QByteArray &line : output.split('\n')) {
-            const int equals = line.indexOf('=');
-            if (equals > 0)
-                values.insert(QString::fromUtf8(line.left(equals)), line.mid(equals + 1).toLongLong());
-        }
+        const QHash<QString, qint64> values = libraryLoadValues(output);
         qInfo("%s", output.constData());
         QVERIFY2(values.value(QStringLiteral("opened")) == 1, "the store was not opened");
 
@@ -343,6 +380,32 @@ private slots:
         QVERIFY2(values.value(QStringLiteral("storeOpen")) == 1, output.constData());
         QVERIFY2(values.value(QStringLiteral("cancelled")) == 0, output.constData());
         QCOMPARE(values.value(QStringLiteral("documents")), qint64(libraryLoadTestDocuments));
+        QCOMPARE(values.value(QStringLiteral("allDocuments")), qint64(libraryLoadTestDocuments));
+    }
+
+    void escapeLeavesTheLoadingDialogUp()
+    {
+        // Escape would reject the dialog, hiding it while the load goes on
+        // behind a window the user can no longer reach.
+        const LibraryLoadFixture library(LibraryLoadFixture::Synced, libraryLoadTestDocuments);
+        QByteArray output;
+        QByteArray errors;
+        qputenv("CORVANTA_LIBRARY_LOAD_PRESS_ESCAPE", "1");
+        const int status = runLibraryLoadChild(QStringLiteral("libraryLoadWatchChild"), library,
+                                               &errors, &output);
+        qunsetenv("CORVANTA_LIBRARY_LOAD_PRESS_ESCAPE");
+        QVERIFY2(status == 0, errors.right(2000).constData());
+        const QHash<QString, qint64> values = libraryLoadValues(output);
+        QVERIFY2(values.value(QStringLiteral("escapeAtLine"), -1) >= 2, output.constData());
+        // The dialog was watched after the key and stayed up, still showing
+        // how far the load got.
+        QVERIFY2(values.value(QStringLiteral("ticksAfterEscape")) >= 3, output.constData());
+        QVERIFY2(values.value(QStringLiteral("hiddenAfterEscape"), -1) == 0, output.constData());
+        QVERIFY2(values.value(QStringLiteral("lines")) > values.value(QStringLiteral("escapeAtLine")),
+                 output.constData());
+        // The load went on to the whole library.
+        QVERIFY2(values.value(QStringLiteral("storeOpen")) == 1, output.constData());
+        QVERIFY2(values.value(QStringLiteral("cancelled")) == 0, output.constData());
         QCOMPARE(values.value(QStringLiteral("allDocuments")), qint64(libraryLoadTestDocuments));
     }
 

@@ -181,6 +181,8 @@ private slots:
             Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
                                          Settings::RunOnlyStorage);
 
+        const QStringList updateFolders {QStringLiteral("corvantaDorazerUpdateDownload-*")};
+        const QStringList foldersBefore = QDir::temp().entryList(updateFolders, QDir::Dirs);
         MainWindow *window = fixture.open();
         auto *installer = new WindowStateTestWordInstaller(&clock);
         window->wordMenus()->setInstaller(installer);
@@ -208,6 +210,8 @@ private slots:
         QVERIFY2(wordAt >= 1425, qPrintable(QString::number(wordAt)));
         QVERIFY2(updateCheckAt >= 1900 && updateCheckAt > wordAt,
                  qPrintable(QStringLiteral("%1 after %2").arg(updateCheckAt).arg(wordAt)));
+        // A check alone leaves no download folder behind.
+        QCOMPARE(QDir::temp().entryList(updateFolders, QDir::Dirs), foldersBefore);
         if (syncDisabled) {
             QVERIFY(syncAt.isEmpty());
         } else {

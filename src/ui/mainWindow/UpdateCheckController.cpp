@@ -25,13 +25,9 @@ void UpdateCheckController::startUpdateCheck(UpdateDownloader::UpdateCheckMode m
     delete m_downloader;
     m_downloader = nullptr;
 
-    // One private folder for the run; downloaded code never goes where
-    // another user could have put files first.
-    if (m_downloadDirectory.isEmpty())
-        m_downloadDirectory = UpdateDownloader::createDownloadDirectory();
-
     // The host and port only: updates come over https whatever the web
-    // site's scheme, as code fetched in the clear could be replaced.
+    // site's scheme, as code fetched in the clear could be replaced. The
+    // download folder is given once a download starts.
     m_downloader = new UpdateDownloader(
             WebSiteLink::url().authority(QUrl::FullyEncoded),
             QCoreApplication::applicationVersion(), QDir(m_downloadDirectory),
@@ -100,6 +96,17 @@ void UpdateCheckController::startUpdateDownload()
 {
     if (!m_downloader)
         return;
+    // One private folder for the run, made only once there is something
+    // to download: downloaded code never goes where another user could
+    // have put files first, and a check alone leaves nothing behind.
+    if (m_downloadDirectory.isEmpty())
+        m_downloadDirectory = UpdateDownloader::createDownloadDirectory();
+    if (m_downloadDirectory.isEmpty()) {
+        m_downloader->failUpdate(tr("Unable to create a folder for the update in %1")
+                                         .arg(QDir::toNativeSeparators(QDir::tempPath())));
+        return;
+    }
+    m_downloader->setDownloadDirectory(QDir(m_downloadDirectory));
     emit downloadStarted(UpdateJob::create(m_downloader));
     m_downloader->downloadUpdate();
 }

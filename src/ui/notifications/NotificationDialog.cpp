@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
@@ -70,13 +71,29 @@ bool NotificationDialog::showWaitingDialog(QWidget *parent, const QString &text,
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool NotificationDialog::busy() const
+{
+    return m_notification && m_notification->isBusy();
+}
+
 void NotificationDialog::closeEvent(QCloseEvent *event)
 {
-    if (m_notification && m_notification->isBusy()) {
+    if (busy()) {
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void NotificationDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Escape rejects a dialog, which hides it without a close event: the
+    // work it shows goes on, so the dialog stays as the close button leaves it.
+    if (busy() && (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel))) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void NotificationDialog::notificationTextChanged(const QString &text)

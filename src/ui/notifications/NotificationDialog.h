@@ -9,8 +9,8 @@ class ThrobberWidget;
 
 // A dialog that shows a notification's text and busy spinner (not its icon,
 // actions or widgets). With showOnBusy it shows itself while the
-// notification is busy and hides itself otherwise; it cannot be closed while
-// the notification is busy.
+// notification is busy and hides itself otherwise; it cannot be closed (by
+// its window button or Escape) while the notification is busy.
 class NotificationDialog : public QDialog, public NotificationView
 {
     Q_OBJECT
@@ -35,6 +35,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void notificationTextChanged(const QString &text);
@@ -42,6 +43,7 @@ private slots:
 
 private:
     void forgetNotification();
+    bool busy() const;
 
     Notification::Pointer m_notification;
     ThrobberWidget *m_throbber;

@@ -208,6 +208,13 @@ class UpdateCheckControllerTest : public QObject
         return label && label->isVisible() ? label->text() : QString();
     }
 
+    // The download folders in the temporary folder.
+    static QStringList updateFolders()
+    {
+        return QDir::temp().entryList({QStringLiteral("corvantaDorazerUpdateDownload-*")},
+                                      QDir::Dirs);
+    }
+
     static QList<UpdateFoundDialog *> visibleUpdateDialogs()
     {
         QList<UpdateFoundDialog *> dialogs;
@@ -428,6 +435,7 @@ private slots:
         else
             answerChangelog({changelogPage(), changelogPage(1500)});
 
+        const QStringList foldersBefore = updateFolders();
         m_controller->silentCheckForUpdates();
         UpdateDownloader *downloader = m_controller->downloader();
         QSignalSpy found(downloader, &UpdateDownloader::changelogFound);
@@ -435,6 +443,8 @@ private slots:
         QSignalSpy failed(downloader, &UpdateDownloader::changelogCheckFailed);
         QTRY_COMPARE_WITH_TIMEOUT(found.count() + notFoundSpy.count() + failed.count(), 1, 10000);
         QTest::qWait(100);
+        // Nothing is downloaded yet, so nothing is left in the temporary folder.
+        QCOMPARE(updateFolders(), foldersBefore);
         if (status != 200) {
             QVERIFY(!m_controller->dialog());
             QVERIFY(visibleUpdateDialogs().isEmpty());
@@ -559,12 +569,20 @@ private slots:
         });
         probe.start(10);
         QSignalSpy completed(m_controller->downloader(), &UpdateDownloader::downloadCompleted);
+        const QStringList foldersBefore = updateFolders();
         QTest::mouseClick(dialog->button(QDialogButtonBox::Yes), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 10000);
+        // The download made one private folder of its own.
+        const QStringList folders = updateFolders();
+        QCOMPARE(folders.size(), foldersBefore.size() + 1);
+        const QString location = completed.first().first().toString();
+        QCOMPARE(QFileInfo(location).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        QVERIFY(folders.contains(QFileInfo(location).fileName()));
+        QCOMPARE(unixMode(location), 0700);
         QTRY_VERIFY(!question.isEmpty());
         QVERIFY(question.startsWith(
                 QStringLiteral("Update Downloaded|To install the downloaded update")));
-        QFile saved(completed.first().first().toString() + QStringLiteral("/app.bin"));
+        QFile saved(location + QStringLiteral("/app.bin"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("the new program"));
         // Left without a choice, the main window stays.

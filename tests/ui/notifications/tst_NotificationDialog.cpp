@@ -79,17 +79,47 @@ private slots:
         QVERIFY(spinner(dialog)->isHidden());
     }
 
-    void closeButtonDoesNothingWhileBusy()
+    void closeButtonAndEscapeDoNothingWhileBusy_data()
     {
+        QTest::addColumn<bool>("showOnBusy");
+        QTest::newRow("shown by its owner") << false;
+        QTest::newRow("shown while busy") << true;
+    }
+
+    void closeButtonAndEscapeDoNothingWhileBusy()
+    {
+        QFETCH(bool, showOnBusy);
         const Notification::Pointer notification
-                = Notification::create(QStringLiteral("Busy"), true);
+                = Notification::create(QStringLiteral("Busy"), !showOnBusy);
         NotificationDialog dialog(notification);
-        dialog.show();
+        dialog.setModal(true);
+        dialog.setShowOnBusy(showOnBusy);
+        if (showOnBusy)
+            notification->setBusy(true);
+        else
+            dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         QVERIFY(!dialog.close());
         QVERIFY(dialog.isVisible());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(spinner(dialog)->throbber()->isActive());
 
+        if (showOnBusy) {
+            // Hidden once the work ends; shown again for the next.
+            notification->setBusy(false);
+            QVERIFY(!dialog.isVisible());
+            notification->setBusy(true);
+            QVERIFY(dialog.isVisible());
+            dialog.dismissNotification();
+            QVERIFY(!dialog.isVisible());
+            return;
+        }
         notification->setBusy(false);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestTime::scaled(5000)));
         QVERIFY(dialog.close());
         QVERIFY(!dialog.isVisible());
     }
@@ -149,8 +179,10 @@ private slots:
             QVERIFY(dialog);
             text = shownText(*dialog);
             spinning = spinner(*dialog)->throbber()->isActive();
-            // The user cannot close it while it waits.
+            // The user cannot close it while it waits, nor press it away.
             QVERIFY(!dialog->close());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QCOMPARE(QApplication::activeModalWidget(), dialog);
         });
         QElapsedTimer clock;
         clock.start();
