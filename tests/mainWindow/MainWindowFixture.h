@@ -19,8 +19,30 @@
 #include <QScopedPointer>
 #include <QSettings>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
+
+// The visible tool bar button of the window action of that name. The tool
+// bar shows and hides its buttons when it lays itself out again after a mode
+// change, so this waits a moment for the button.
+inline QToolButton *toolBarButton(MainWindow *window, const QString &actionName)
+{
+    QToolButton *found = nullptr;
+    TestTime::waitFor(
+            [&] {
+                for (QToolButton *button : window->findChildren<QToolButton *>()) {
+                    if (button->isVisible() && button->defaultAction()
+                        && button->defaultAction()->objectName() == actionName) {
+                        found = button;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10000);
+    return found;
+}
 
 // The synced store over a TestLibraryStore file, so that a test can fill the
 // library the window opens, shared groups included.

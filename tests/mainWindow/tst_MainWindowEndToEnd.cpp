@@ -53,27 +53,6 @@ class MainWindowEndToEndTest : public QObject
         return path;
     }
 
-    // The visible tool bar button of the window action of that name.
-    // The tool bar shows and hides its buttons when it lays itself out
-    // again after a mode change, so this waits a moment for the button.
-    static QToolButton *toolBarButton(MainWindow *window, const QString &actionName)
-    {
-        QToolButton *found = nullptr;
-        TestTime::waitFor(
-                [&] {
-                    for (QToolButton *button : window->findChildren<QToolButton *>()) {
-                        if (button->isVisible() && button->defaultAction()
-                            && button->defaultAction()->objectName() == actionName) {
-                            found = button;
-                            return true;
-                        }
-                    }
-                    return false;
-                },
-                10000);
-        return found;
-    }
-
     // Clicks the tool bar's sync button and waits for the sync it starts to
     // end; what went wrong, or an empty text.
     static QString clickSync(MainWindow *window)

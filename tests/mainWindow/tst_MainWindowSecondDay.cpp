@@ -247,24 +247,6 @@ private slots:
         QCOMPARE(int(type.value<DocumentEnums::Type>()), shown);
     }
 
-    static QToolButton *toolBarButton(MainWindow *window, const QString &actionName)
-    {
-        QToolButton *found = nullptr;
-        TestTime::waitFor(
-                [&] {
-                    for (QToolButton *button : window->findChildren<QToolButton *>()) {
-                        if (button->isVisible() && button->defaultAction()
-                            && button->defaultAction()->objectName() == actionName) {
-                            found = button;
-                            return true;
-                        }
-                    }
-                    return false;
-                },
-                10000);
-        return found;
-    }
-
     static QString findBarText(PdfWidgetImpl *widget)
     {
         const QList<QLabel *> labels = widget->searchBar()->findChildren<QLabel *>();
