@@ -16,7 +16,6 @@
 #include "shared/settings/ShippedResources.h"
 #include "shared/text/DateTime.h"
 #include "shared/text/DateUtils.h"
-#include "shared/text/DoiText.h"
 #include "shared/text/NoteFormatter.h"
 
 namespace {
@@ -132,9 +131,6 @@ QMap<QString, QVariant> DocumentToCiteprocJson::convert(const Document::Pointer 
                 variable,
                 StringUtils::elideText(document->fieldValue<QString>(field), maxSimpleFieldLength));
     }
-    // Styles print the resolver before the DOI themselves.
-    item.insert(QStringLiteral("DOI"),
-                DoiText::normalized(document->fieldValue<QString>(DocumentEnums::DoiField)));
     // A record without a title holds the placeholder the library shows: the
     // processor would print it as the work's title.
     if (item.value(QStringLiteral("title")).toString() == untitledPlaceholder())

@@ -12,6 +12,7 @@
 #include "importExport/OvidMedlarsFileParser.h"
 #include "importExport/RisTextStream.h"
 #include "importExport/RisImportPlugin.h"
+#include "shared/text/DoiText.h"
 
 OvidMedlarsImportPlugin::OvidMedlarsImportPlugin()
     : ImportPlugin(QStringLiteral("ovid-medlars"))
@@ -191,9 +192,11 @@ OvidMedlarsImportPlugin::convertEntryToDocument(const RisFileParser::Entry &entr
         urls.append(QUrl(value, QUrl::TolerantMode));
 
     for (const QUrl &url : qAsConst(urls)) {
-        if (url.host().endsWith(QLatin1String("doi.org"))
+        // Only a resolver link gives a DOI; other links stay links.
+        const QString doi = DoiText::normalized(url.toString());
+        if (doi.startsWith(QLatin1String("10."))
             && document->fieldValue<QString>(DocumentEnums::DoiField).isEmpty())
-            document->setFieldValue(DocumentEnums::DoiField, url.toString());
+            document->setFieldValue(DocumentEnums::DoiField, doi);
     }
     if (!urls.isEmpty())
         document->setUrls(urls);

@@ -773,16 +773,17 @@ void ZoteroApiSync::fileDownloadCompleted(const FileDownloader::FileInfo &info)
             if (attachment.url == download.url)
                 downloaded.append(attachment);
         }
-        const QString md5 = SecureHash(QCryptographicHash::Md5).fileHash(info.filePath);
+        // The file is read again only when the listing gives a digest.
+        QString md5;
+        bool refused = false;
         const QHash<QString, int> documentIds = documentIdsOf(parentKeys(downloaded));
         for (const ZoteroAttachment &attachment : qAsConst(downloaded)) {
+            if (!attachment.md5.isEmpty() && md5.isEmpty())
+                md5 = SecureHash(QCryptographicHash::Md5).fileHash(info.filePath);
             if (!attachment.md5.isEmpty()
                 && attachment.md5.compare(md5, Qt::CaseInsensitive) != 0) {
                 // Other bytes than the library lists: not this attachment.
-                LOG << "ZoteroApiSync: refused a downloaded Zotero file whose MD5 is not the "
-                       "listed one"
-                    << download.url.toString(QUrl::RemoveQuery);
-                m_failedDownloads.append(download.url.toString(QUrl::RemoveQuery));
+                refused = true;
                 continue;
             }
             const int id = documentIds.value(attachment.parentKey, 0);
@@ -795,6 +796,12 @@ void ZoteroApiSync::fileDownloadCompleted(const FileDownloader::FileInfo &info)
             }
             addFileToDocument(document, QUrl::fromLocalFile(info.filePath), info.hash);
             m_mapper->insertOrUpdateFileInformation(id, attachment.parentKey, attachment.version);
+        }
+        if (refused) {
+            LOG << "ZoteroApiSync: refused a downloaded Zotero file whose MD5 is not the "
+                   "listed one"
+                << download.url.toString(QUrl::RemoveQuery);
+            m_failedDownloads.append(download.url.toString(QUrl::RemoveQuery));
         }
     }
     m_job->incrementCurrentActionProgress(1);

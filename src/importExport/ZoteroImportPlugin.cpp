@@ -518,8 +518,7 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
     }
     m_otherLibraryItems = 0;
     if (!m_userLibraryClause.isEmpty()) {
-        QString others = regularItemsClause();
-        others.chop(m_userLibraryClause.size());
+        const QString others = regularItemsClause(false);
         if (SqlQuery *count = run(
                     QStringLiteral("SELECT count(*)") + from + others
                     + QStringLiteral(" AND items.libraryID NOT IN (SELECT libraryID FROM "
@@ -685,10 +684,11 @@ void ZoteroImportPlugin::addWarning(const QString &warning) const
         m_warnings.append(warning);
 }
 
-QString ZoteroImportPlugin::regularItemsClause() const
+QString ZoteroImportPlugin::regularItemsClause(bool userLibraryOnly) const
 {
     return isCurrent() ? QString::fromLatin1(ZoteroReader::regularCurrent)
-                                 .arg(m_parentColumn, m_userLibraryClause)
+                                 .arg(m_parentColumn,
+                                      userLibraryOnly ? m_userLibraryClause : QString())
                        : QString::fromLatin1(ZoteroReader::regularLegacy).arg(m_parentColumn);
 }
 

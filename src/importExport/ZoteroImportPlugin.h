@@ -140,7 +140,7 @@ private:
     };
     const CollectionPlace &collectionPlace(int collectionId, int zoteroId);
     // The statement clauses that depend on the opened file's columns.
-    QString regularItemsClause() const;
+    QString regularItemsClause(bool userLibraryOnly = true) const;
     QString getDocumentNote(int zoteroId);
     QString getAttachmentsNote(int zoteroId);
     void readItemRows();

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "libCorvanta/RegularFile.h"
 #include "shared/log/ApplicationLog.h"
 
 namespace ZoteroLinux {
@@ -115,11 +116,10 @@ QString ZoteroImportPlugin::findBaseAttachmentFolder(const QDir &zoteroDir)
 {
     const QString dataFolder = zoteroDir.canonicalPath();
     for (const QString &folder : ZoteroLinux::zoteroProfileFolders(zoteroDir)) {
-        QFile file(folder + QLatin1String("/prefs.js"));
+        RegularFile file(folder + QLatin1String("/prefs.js"));
         // A small text file of the user's; anything but a regular file is
         // not read.
-        if (!QFileInfo(file.fileName()).isFile() || QFileInfo(file.fileName()).size() > 16 << 20
-            || !file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly) || file.size() > 16 << 20)
             continue;
         const QString prefs = QString::fromUtf8(file.readAll());
         const QString base
