@@ -93,11 +93,12 @@ private slots:
         QVERIFY2(!logged.contains(QStringLiteral("unable to close")), qPrintable(logged));
         QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
 
+        // The cached statements themselves go on, prepared again.
         QVERIFY(db->open(path, flags, nullptr));
-        written = mapper.cachedQuery(insert);
+        QCOMPARE(mapper.cachedQuery(insert), written);
         written->bindValue(":v", 9);
         QVERIFY(written->exec());
-        read = mapper.cachedQuery(select);
+        QCOMPARE(mapper.cachedQuery(select), read);
         QVERIFY(read->exec() && read->next());
         QCOMPARE(read->value(0).toInt(), 9);
         read->reset();

@@ -6,6 +6,7 @@
 #include "shared/settings/SettingStore.h"
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqliteDatabase.h"
 #include "shared/sqlite/SqliteQuery.h"
 #include "shared/sqlite/SqliteUtils.h"
@@ -484,6 +485,105 @@ private slots:
         QVERIFY(db->close());
         QVERIFY(!db->isOpen());
         QVERIFY(db->filePath().isEmpty());
+        QVERIFY(db->close());
+    }
+
+    // A query kept across a close and reopening of its connection (as a
+    // service keeps a member query) runs on the reopened connection: values
+    // bound before the close stay bound, and new ones apply.
+    void queryKeptAcrossACloseRunsOnTheReopenedConnection_data()
+    {
+        QTest::addColumn<QString>("reopening");
+        QTest::newRow("closed and opened") << QStringLiteral("open");
+        QTest::newRow("re-keyed") << QStringLiteral("rekey");
+        QTest::newRow("renamed") << QStringLiteral("rename");
+    }
+
+    void queryKeptAcrossACloseRunsOnTheReopenedConnection()
+    {
+        QFETCH(QString, reopening);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.sqlite"));
+        const SqlDatabaseKey key(Corvanta::Uuid::createUuid());
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
+        QVERIFY(db->isOpenEncrypted());
+        createTable(db);
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (id, title) VALUES (2, 'b'), (3, 'c')")));
+
+        SqliteQuery select(db);
+        QVERIFY(select.prepare(QStringLiteral("SELECT title FROM Documents WHERE id >= :from ORDER BY id")));
+        const auto titles = [&select] {
+            QStringList read;
+            if (select.exec()) {
+                while (select.next())
+                    read << select.stringValue(0);
+            }
+            return read;
+        };
+        QVERIFY(select.bindValue(":from", 2));
+        QCOMPARE(titles(), QStringList({"b", "c"}));
+        SqliteQuery insert(db);
+        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO Documents (id, title) VALUES (:id, :title)")));
+        QVERIFY(insert.bindValue(":title", QStringLiteral("bound before")));
+        db->commitAutoTransaction();
+
+        LogCapture log;
+        if (reopening == QLatin1String("open")) {
+            QVERIFY(db->close());
+            QVERIFY(db->open(path, workingFlags, &key));
+        } else if (reopening == QLatin1String("rekey")) {
+            const SqlDatabaseKey newKey(Corvanta::Uuid::createUuid());
+            QVERIFY(db->ensureEncrypted(&newKey));
+        } else {
+            QVERIFY(db->rename(dir.filePath(QStringLiteral("moved.sqlite")), &key));
+        }
+        QVERIFY(db->isOpenEncrypted());
+
+        QCOMPARE(titles(), QStringList({"b", "c"}));
+        QVERIFY(select.bindValue(":from", 3));
+        QCOMPARE(titles(), QStringList({"c"}));
+        QVERIFY(insert.bindValue(":id", 10));
+        QVERIFY(insert.exec());
+        QCOMPARE(SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT title FROM Documents WHERE id = 10")).toString(),
+                 QStringLiteral("bound before"));
+        QVERIFY(select.bindValue(":from", 4));
+        QCOMPARE(titles(), QStringList({"bound before"}));
+        QVERIFY2(!log.text().contains(QStringLiteral("Error")), qPrintable(log.text()));
+    }
+
+    // A query whose connection closed for good fails, saying why.
+    void queryOfAClosedConnectionFails()
+    {
+        SqliteDatabase::Pointer db = SqliteDatabase::create(SqliteDatabase::MEMORY_DATABASE_FILE_NAME, workingFlags, nullptr);
+        SqliteQuery kept(db);
+        QVERIFY(kept.prepare(QStringLiteral("SELECT :v")));
+        QVERIFY(kept.bindValue(":v", 5));
+        SqlQuery reported(db, nullptr);
+        QVERIFY(reported.prepare(QStringLiteral("SELECT 1")));
+        QVERIFY(db->close());
+
+        LogCapture log;
+        QVERIFY(!kept.exec());
+        QVERIFY(!kept.next());
+        QVERIFY(!kept.hasResult());
+        QVERIFY(!kept.bindValue(":v", 6));
+        QVERIFY(kept.isPrepared());
+        SqliteQuery fresh(db);
+        QVERIFY(!fresh.prepare(QStringLiteral("SELECT 1")));
+        QVERIFY(!fresh.exec());
+        QVERIFY(!fresh.isPrepared());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQL Error:\n\tdatabase not open\n")));
+        QVERIFY(!reported.exec());
+        QVERIFY(reported.hadError());
+        const QString text = log.text();
+        QCOMPARE(text.count(QStringLiteral("Error in prepare query database closed : SELECT :v")), 2);
+        QVERIFY2(text.contains(QStringLiteral("Error in prepare query database closed : SELECT 1")), qPrintable(text));
+
+        // The query once more ends its statement at the next close.
+        QVERIFY(db->open(SqliteDatabase::MEMORY_DATABASE_FILE_NAME, workingFlags, nullptr));
+        QVERIFY(kept.exec() && kept.next());
+        QCOMPARE(kept.intValue(0), 5);
+        QVERIFY(!kept.next());
         QVERIFY(db->close());
     }
 

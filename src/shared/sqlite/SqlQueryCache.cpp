@@ -43,10 +43,10 @@ SqlQueryCache::~SqlQueryCache()
 
 SqlQuery *SqlQueryCache::cachedQuery(const QString &sql)
 {
-    // A statement finalised when its connection closed is prepared again on
-    // the reopened one.
+    // One that could not be prepared is prepared afresh, against the schema
+    // of now.
     const SqlQuery *cached = m_cache.object(sql);
-    if (!cached || !cached->preparedStatement())
+    if (!cached || !cached->isPrepared())
         m_cache.insert(sql, newQuery(sql), 1);
     return m_cache.object(sql);
 }
@@ -54,7 +54,7 @@ SqlQuery *SqlQueryCache::cachedQuery(const QString &sql)
 SqlQueryCache::Lease SqlQueryCache::lease(const QString &sql)
 {
     SqlQuery *query = m_cache.take(sql);
-    if (query && !query->preparedStatement()) {
+    if (query && !query->isPrepared()) {
         delete query;
         query = nullptr;
     }
@@ -65,7 +65,7 @@ SqlQueryCache::Lease SqlQueryCache::lease(const QString &sql)
 
 void SqlQueryCache::giveBack(const QString &sql, SqlQuery *query, int generation)
 {
-    if (generation != m_generation || !query->preparedStatement() || m_cache.contains(sql)) {
+    if (generation != m_generation || !query->isPrepared() || m_cache.contains(sql)) {
         delete query;
         return;
     }

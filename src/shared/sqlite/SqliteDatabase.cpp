@@ -212,10 +212,11 @@ bool SqliteDatabase::close()
     return true;
 }
 
-// Queries kept beyond a close (the prepared statements of a mapper's cache)
-// would make SQLite refuse it: an idle one's statement ends here, and is
-// prepared again when the query is used on the reopened connection. One still
-// stepping through its rows is in use, and keeps the connection open.
+// Queries kept beyond a close (a mapper's cached statements, a service's
+// member query) would make SQLite refuse it: an idle one's statement ends
+// here, and the query prepares it again when it is next used on the reopened
+// connection. One still stepping through its rows is in use, and keeps the
+// connection open.
 void SqliteDatabase::finalizeIdleQueries()
 {
     LockOrder::MutexLocker locker(&m_queriesMutex);
@@ -225,7 +226,7 @@ void SqliteDatabase::finalizeIdleQueries()
         if (sqlite3_stmt_busy(query->m_statement))
             LOG << "Active database query:" << query->currentQuery();
         else
-            query->finalizeStatement(false);
+            query->finalizeStatement(true);
     }
 }
 

@@ -17,21 +17,53 @@ SqliteQuery::~SqliteQuery()
     m_database->releaseQuery(this);
 }
 
-void SqliteQuery::finalizeStatement(bool report)
+void SqliteQuery::finalizeStatement(bool closing)
 {
     m_lastResult = sqlite3_finalize(m_statement);
-    if (report)
+    if (!closing) {
         m_database->checkResult("finalize query", m_lastResult, -1, m_sql);
+        m_boundValues.clear();
+    }
+    m_finalizedAtClose = closing;
     m_statement = nullptr;
     m_state = NoStatement;
-    m_boundValues.clear();
     m_pendingStepResult = -1;
+}
+
+// A query kept across its connection's close and reopening (a member of a
+// service, a cached statement) goes on as if the close had not been: its
+// statement is prepared again on the reopened connection, and the values
+// bound before stay bound, as they would across a reset.
+bool SqliteQuery::prepareAgainAfterClose()
+{
+    if (!m_finalizedAtClose)
+        return true;
+    const QVector<QVariant> bound = m_boundValues;
+    if (!SqliteQuery::prepare(m_sql)) {
+        m_finalizedAtClose = true;
+        m_boundValues = bound;
+        return false;
+    }
+    for (int position = 0; position < bound.size() && position < m_boundValues.size(); ++position) {
+        if (!bindAt(position + 1, bound.at(position)))
+            return false;
+    }
+    return true;
 }
 
 bool SqliteQuery::prepare(const QString &sql)
 {
-    if (m_statement)
+    if (m_statement) {
         finalizeStatement();
+    } else if (m_finalizedAtClose) {
+        m_finalizedAtClose = false;
+        m_boundValues.clear();
+    }
+    if (!m_database->isOpen()) {
+        m_lastResult = SQLITE_MISUSE;
+        m_database->logError("prepare query", QStringLiteral("database closed"), sql);
+        return false;
+    }
     m_lastResult = m_database->prepareQuery(sql, &m_statement);
     m_database->checkResult("prepare query", m_lastResult, -1, sql);
     m_autoTransaction = isAutoTransactionQuery(sql);
@@ -48,6 +80,11 @@ bool SqliteQuery::prepare(const QString &sql)
 
 bool SqliteQuery::finish()
 {
+    if (m_finalizedAtClose) {
+        m_finalizedAtClose = false;
+        m_boundValues.clear();
+        return true;
+    }
     if (!m_statement)
         return false;
     finalizeStatement();
@@ -63,6 +100,8 @@ bool SqliteQuery::isAutoTransactionQuery(const QString &sql)
 
 bool SqliteQuery::makeBindable()
 {
+    if (!prepareAgainAfterClose())
+        return false;
     if (m_state == NoStatement) {
         m_database->logError("bind value", QStringLiteral("no statement prepared"), QString());
         return false;
@@ -168,6 +207,9 @@ bool SqliteQuery::bindAt(int index, const QVariant &value)
 
 bool SqliteQuery::reset()
 {
+    // A statement finalised at the close is prepared again unstepped.
+    if (m_finalizedAtClose)
+        return true;
     if (m_state == NoStatement) {
         m_database->logError("reset query", QStringLiteral("no statement prepared"), QString());
         return false;
@@ -181,6 +223,8 @@ bool SqliteQuery::reset()
 
 bool SqliteQuery::exec()
 {
+    if (!prepareAgainAfterClose())
+        return false;
     // Text of only white space or comments prepares to no statement at all.
     if (m_state == NoStatement || !m_statement) {
         m_database->logError("execute query", QStringLiteral("query not prepared"), m_sql);

@@ -112,6 +112,9 @@ public:
     QVariant boundValue(int position) const;
 
     sqlite3_stmt *preparedStatement() const { return m_statement; }
+    // Whether the query holds its statement, or will prepare it again at its
+    // next use (its connection closed meanwhile): false after a failed prepare.
+    bool isPrepared() const { return m_statement || m_finalizedAtClose; }
     SqliteDatabase::Pointer database() const { return m_database; }
 
 private:
@@ -122,9 +125,11 @@ private:
 
     bool makeBindable();
     bool bindAt(int index, const QVariant &value);
-    // Reports a failure unless the connection is closing: its lock is held
-    // then, with the list of queries.
-    void finalizeStatement(bool report = true);
+    // At the connection's close nothing is reported (its lock is held then,
+    // with the list of queries), and the query keeps its text and bound
+    // values to prepare its statement again when it is next used.
+    void finalizeStatement(bool closing = false);
+    bool prepareAgainAfterClose();
     static bool isPlainAscii(const unsigned char *bytes, int size);
     // The column as stored; for texts, the bytes value() makes its string of.
     SqliteStoredValues::Kind readColumn(int column, const char **bytes, int *size,
@@ -152,4 +157,5 @@ private:
     int m_pendingStepResult = -1;
     QVector<QVariant> m_boundValues;
     bool m_autoTransaction = false;
+    bool m_finalizedAtClose = false;
 };
