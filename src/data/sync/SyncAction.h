@@ -36,8 +36,6 @@ public:
     SyncDriver *driver() const { return m_driver; }
     void setInProgress(bool inProgress) { m_inProgress = inProgress; }
     bool inProgress() const { return m_inProgress; }
-    void setDeleteOnSyncFinish(bool deleteOnFinish) { m_deleteOnSyncFinish = deleteOnFinish; }
-    bool deleteOnSyncFinish() const { return m_deleteOnSyncFinish; }
 
 public slots:
     void done();
@@ -55,6 +53,5 @@ private:
     SyncDriver *m_driver;
     SynchronizeJob::Action m_action;
     bool m_inProgress = false;
-    bool m_deleteOnSyncFinish = false;
     QList<QPointer<QObject>> m_requests;
 };

@@ -31,14 +31,28 @@ SyncQueue::~SyncQueue()
 
 void SyncQueue::detachActions()
 {
+    releaseActions(LentActions::Detached);
+}
+
+// Each step is released once: the list is taken whole. This queue's own steps
+// are not used again; one may still be on the stack (its failure ended the
+// run), so each is deleted once control is back in the event loop. Steps of
+// another owner (the annotation engine's) serve every run and stay.
+void SyncQueue::releaseActions(LentActions lent)
+{
     QList<QPointer<SyncAction>> created;
     {
         QMutexLocker locker(&m_mutex);
         created.swap(m_createdActions);
     }
     for (const QPointer<SyncAction> &action : qAsConst(created)) {
-        if (action)
+        if (!action)
+            continue;
+        const bool own = action->parent() == this;
+        if (own || lent == LentActions::Detached)
             action->detach();
+        if (own)
+            action->deleteLater();
     }
 }
 
@@ -77,25 +91,6 @@ bool SyncQueue::pendingCancel() const
     return m_syncing && m_job && m_job->isCanceled();
 }
 
-void SyncQueue::retireActions()
-{
-    QList<QPointer<SyncAction>> created;
-    {
-        QMutexLocker locker(&m_mutex);
-        created.swap(m_createdActions);
-    }
-    // The steps of a run that ended, aborted or restarted are not used again;
-    // one may still be on the stack (its failure ended the run), so each goes
-    // once control is back in the event loop. Steps of another owner (the
-    // annotation engine's) serve every run and stay.
-    for (const QPointer<SyncAction> &action : qAsConst(created)) {
-        if (!action || action->parent() != this)
-            continue;
-        action->detach();
-        action->deleteLater();
-    }
-}
-
 void SyncQueue::populateQueue()
 {
     {
@@ -106,7 +101,6 @@ void SyncQueue::populateQueue()
         m_pendingActions.clear();
         m_finishedActions.clear();
     }
-    retireActions();
 
     QList<SyncAction *> actions;
     for (SynchronizeJob::Action step : qAsConst(m_actionQueue)) {
@@ -119,7 +113,6 @@ void SyncQueue::populateQueue()
     }
 
     QMutexLocker locker(&m_mutex);
-    m_createdActions.removeAll(QPointer<SyncAction>());
     for (SyncAction *action : qAsConst(actions))
         m_createdActions.append(action);
     m_pendingActions = actions;
@@ -180,10 +173,6 @@ void SyncQueue::checkForSyncEnd()
         QMutexLocker locker(&m_mutex);
         if (!m_runningActions.isEmpty())
             return;
-        for (SyncAction *action : qAsConst(m_finishedActions)) {
-            if (action->deleteOnSyncFinish())
-                delete action;
-        }
         m_finishedActions.clear();
         m_syncing = false;
     }
@@ -192,7 +181,7 @@ void SyncQueue::checkForSyncEnd()
 
 void SyncQueue::finishSync(SyncResult result, const Option<SyncError> &error)
 {
-    retireActions();
+    releaseActions(LentActions::Kept);
     const qint64 elapsed = m_elapsed.isValid() ? m_elapsed.elapsed() : 0;
     Event event(result == Succeeded ? Event::SyncCompleted : Event::SyncFailed);
     event.set(Event::Duration, elapsed);
@@ -320,6 +309,7 @@ void SyncQueue::restartSync(SyncAction *action, const SyncError &error)
 
     if (m_restartCount < m_maxRestartCount) {
         ++m_restartCount;
+        releaseActions(LentActions::Kept);
         populateQueue();
         emit syncRestarted();
         processQueue();

@@ -33,7 +33,8 @@ public:
     ~SyncQueue() override;
 
     void startSync();
-    // The store is going: no step this queue made hears anything more.
+    // The store is going (any run was aborted first): no step this queue
+    // made hears anything more.
     void detachActions();
 
     bool isSyncing() const override { return m_syncing; }
@@ -68,8 +69,11 @@ private slots:
     void progress(int processed, int total) override;
 
 private:
-    // Lets go of the steps the last run made.
-    void retireActions();
+    // What becomes of the annotation engine's steps, lent to every run.
+    enum class LentActions { Kept, Detached };
+    // Lets go of the steps made since it last did: at a run's end or
+    // restart, and when the store goes.
+    void releaseActions(LentActions lent);
     void populateQueue();
     void processQueue();
     void checkForSyncEnd();

@@ -68,8 +68,16 @@ public:
             QTimer::singleShot(m_script.delayMs, this, &ScriptedAction::finish);
     }
 
+    void detach() override
+    {
+        ++detachCount;
+        SyncAction::detach();
+    }
+
     using SyncAction::incrementProgress;
     using SyncAction::initProgress;
+
+    int detachCount = 0;
 
 private:
     void finish()

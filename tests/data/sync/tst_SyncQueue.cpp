@@ -409,6 +409,32 @@ private slots:
         QVERIFY(lent);
     }
 
+    // A queue that goes mid-run (with its store) cuts every step off: its
+    // own are deleted, the annotation engine's lent one stays.
+    void queueGoingMidRunDetachesEveryStep()
+    {
+        QObject owner;
+        QList<QPointer<ScriptedAction>> made;
+        {
+            QueueRun run(steps({20, 21}), {QStringLiteral("A")});
+            run.factory->script = [](SynchronizeJob::Action action, const QString &) {
+                StepScript script;
+                if (action == SynchronizeJob::CreateRemoveAndModifyFolders)
+                    script.end = StepScript::Never;
+                return script;
+            };
+            run.queue.startSync();
+            made = run.factory->actions;
+            QCOMPARE(made.size(), 2);
+            made.last()->setParent(&owner);
+            QVERIFY(run.queue.isSyncing());
+        }
+        QTest::qWait(10);
+        QVERIFY(!made.first());
+        QVERIFY(made.last());
+        QCOMPARE(made.last()->detachCount, 1);
+    }
+
     void startWhileAStepRunsDoesNothing()
     {
         QueueRun run(steps({20}), {QStringLiteral("A")});
