@@ -661,7 +661,14 @@ private slots:
         // Cleared and typed again at once, as a quick typist does.
         QTest::keyClick(edit, Qt::Key_Escape);
         QTest::keyClicks(edit, QStringLiteral("Book"));
-        QTRY_COMPARE(w.searchFilter()->searchText(), QStringLiteral("Book"));
+        // Says where the typed text stopped: in the field, or before it.
+        const auto state = [&] {
+            return QStringLiteral("search \"%1\", field \"%2\" (%3, %4)")
+                    .arg(w.searchFilter()->searchText(), edit->text(),
+                         edit->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                         edit->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        };
+        QTRY_VERIFY2(w.searchFilter()->searchText() == QLatin1String("Book"), qPrintable(state()));
         QVERIFY(w.searchesSettled());
         QCoreApplication::processEvents();
         QCOMPARE(w.titles(), QStringList {"Book"});
