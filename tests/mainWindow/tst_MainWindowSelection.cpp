@@ -625,9 +625,14 @@ private slots:
         QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::SearchView);
         QVERIFY(w.searchesSettled());
         QTRY_COMPARE(w.titles(), QStringList {"Article"});
-        // Full screen once the window has settled from its first show.
-        if (fullScreen)
+        // Full screen once the window has settled from its first show. The
+        // test screen (800 by 600) is narrower than the window's least width:
+        // a later change of that least size would resize the window, and a
+        // resize takes the window out of full screen without a word.
+        if (fullScreen) {
+            window->setMinimumSize(1, 1);
             window->setFullScreen(true);
+        }
         QTRY_COMPARE(window->windowState().testFlag(Qt::WindowFullScreen), fullScreen);
 
         QTest::keyClick(edit, Qt::Key_Escape);
