@@ -389,7 +389,7 @@ private slots:
                     return false;
                 *response = ApiTestEnvironment::response(
                         service.WebServiceLibrary::answer(ApiTestEnvironment::call(request)));
-                response->delayMs = 1500;
+                response->delayMs = TestTime::scaled(1500);
                 return true;
             };
         MainWindow *window = fixture.show();
