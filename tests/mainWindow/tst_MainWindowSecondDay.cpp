@@ -11,6 +11,8 @@
 #include "pdfViewer/PdfWidgetImpl.h"
 #include "ui/chrome/MainTabBar.h"
 #include "ui/chrome/UserGuidePopoverWidget.h"
+#include "ui/jobs/CancelButton.h"
+#include "ui/jobs/JobTracker.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
 #include "ui/widgets/SearchLineEdit.h"
 
@@ -340,10 +342,26 @@ private slots:
         QVERIFY2(!shown.isEmpty(), "no Last Read time");
     }
 
-    // A new home whose first sync brings the user's library: neither the
-    // welcome asking for a first document nor the guide to adding one shows.
-    void firstSyncBringingDocumentsSkipsTheWelcome()
+    // A new home: the welcome asking for a first document, and the guide to
+    // adding one after it, wait for the start-up sync however it ends, and
+    // show once unless that sync brought the user's library.
+    void welcomeWaitsForTheStartUpSync_data()
     {
+        QTest::addColumn<int>("onServer");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("welcomes");
+        QTest::newRow("sync brings documents") << 2 << QString() << 0;
+        QTest::newRow("sync brings nothing") << 0 << QString() << 1;
+        QTest::newRow("sync fails") << 0 << QStringLiteral("fail") << 1;
+        QTest::newRow("sync cancelled") << 0 << QStringLiteral("cancel") << 1;
+        QTest::newRow("sync over before the check") << 0 << QStringLiteral("late check") << 1;
+    }
+
+    void welcomeWaitsForTheStartUpSync()
+    {
+        QFETCH(int, onServer);
+        QFETCH(QString, route);
+        QFETCH(int, welcomes);
         Settings::global()->setValue(Settings::Feature_WelcomeAndCitationPluginDialog, true,
                                      Settings::RunOnlyStorage);
         Settings::global()->setValue(Settings::Feature_OnboardingPopover, true,
@@ -354,26 +372,73 @@ private slots:
             Settings::global()->remove(Settings::Feature_OnboardingPopover);
         });
         MainWindowFixture fixture;
-        for (const char *id : {"w1", "w2"})
-            fixture.service.putDocument(
-                    {{"id", id}, {"title", QStringLiteral("Web %1").arg(id)}, {"type", "journal"}});
+        for (int i = 1; i <= onServer; ++i)
+            fixture.service.putDocument({{"id", QStringLiteral("w%1").arg(i)},
+                                         {"title", QStringLiteral("Web %1").arg(i)},
+                                         {"type", "journal"}});
+        if (route == QLatin1String("fail"))
+            fixture.service.fault(StatefulWebService::groupsPath(), 1,
+                                  TestHttpServer::text(500, QByteArray()));
+        // The groups listing comes late, so that the cancel meets the run's
+        // first stage.
+        if (route == QLatin1String("cancel"))
+            fixture.service.intercept = [&service = fixture.service](
+                                                const TestHttpServer::Request &request,
+                                                TestHttpServer::Response *response) {
+                if (request.path() != StatefulWebService::groupsPath())
+                    return false;
+                *response = ApiTestEnvironment::response(
+                        service.WebServiceLibrary::answer(ApiTestEnvironment::call(request)));
+                response->delayMs = TestTime::scaled(1500);
+                return true;
+            };
         MainWindow *window = fixture.show();
         QVERIFY(window);
         auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
         QSignalSpy syncs(store, &RemoteDataStore::synchronising);
-        MainWindowModalAnswer welcome("WelcomeAndCitationPluginDialog",
-                                      [](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
-        QVERIFY(QMetaObject::invokeMethod(window, "onboardingCompleted"));
-        const auto syncEnded = [&syncs] {
-            return std::any_of(syncs.cbegin(), syncs.cend(), [](const QVariantList &arguments) {
-                return !arguments.value(0).toBool();
-            });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(syncEnded(), 30000);
-        QCOMPARE(IDatabaseService::instance()->dataStore()->groupFromId(0)->documents().size(), 2);
+        MainWindowModalAnswer welcome("WelcomeAndCitationPluginDialog", [](QWidget *dialog) {
+            SecondDayLibrary::savePicture(dialog, QStringLiteral("welcome.png"));
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        if (route != QLatin1String("late check"))
+            QVERIFY(QMetaObject::invokeMethod(window, "onboardingCompleted"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!syncs.isEmpty(), 10000);
+        if (route == QLatin1String("cancel")) {
+            auto *cancel = window->jobTracker()->findChild<CancelButton *>();
+            QVERIFY(cancel);
+            QTRY_VERIFY(cancel->isVisible());
+            QVERIFY(store->isSyncing());
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isSyncing(), 30000);
+        // Cancelled before any step after the groups listing.
+        if (route == QLatin1String("cancel"))
+            QVERIFY(fixture.service.api.server.requestsTo(StatefulWebService::documentsPath())
+                            .isEmpty());
+        // The window shows the sync over, however it ended.
+        QAction *synchronize = nullptr;
+        for (QAction *action : window->findChildren<QAction *>(QStringLiteral("synchronizeAction"))) {
+            if (!action->associatedWidgets().isEmpty())
+                synchronize = action;
+        }
+        QVERIFY(synchronize);
+        QTRY_VERIFY(synchronize->isEnabled());
+        QCOMPARE(IDatabaseService::instance()->dataStore()->groupFromId(0)->documents().size(),
+                 onServer);
+        if (route == QLatin1String("late check"))
+            QVERIFY(QMetaObject::invokeMethod(window, "onboardingCompleted"));
+
+        if (welcomes)
+            QTRY_COMPARE_WITH_TIMEOUT(welcome.seen, 1, 10000);
+        // Nothing brings it up a second time.
+        MainWindowModalAnswer again("WelcomeAndCitationPluginDialog",
+                                    [](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+        QTRY_COMPARE(window->findChildren<UserGuidePopoverWidget *>().size(), welcomes);
         QTest::qWait(1000);
-        QCOMPARE(welcome.seen, 0);
-        QVERIFY(window->findChildren<UserGuidePopoverWidget *>().isEmpty());
+        QCOMPARE(welcome.seen, welcomes);
+        QCOMPARE(again.seen, 0);
+        QCOMPARE(window->findChildren<UserGuidePopoverWidget *>().size(), welcomes);
     }
 
     // The external library keeps no count: the status line shows none

@@ -625,9 +625,14 @@ private slots:
         QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::SearchView);
         QVERIFY(w.searchesSettled());
         QTRY_COMPARE(w.titles(), QStringList {"Article"});
-        // Full screen once the window has settled from its first show.
-        if (fullScreen)
+        // Full screen once the window has settled from its first show. The
+        // test screen (800 by 600) is narrower than the window's least width:
+        // a later change of that least size would resize the window, and a
+        // resize takes the window out of full screen without a word.
+        if (fullScreen) {
+            window->setMinimumSize(1, 1);
             window->setFullScreen(true);
+        }
         QTRY_COMPARE(window->windowState().testFlag(Qt::WindowFullScreen), fullScreen);
 
         QTest::keyClick(edit, Qt::Key_Escape);
@@ -661,7 +666,14 @@ private slots:
         // Cleared and typed again at once, as a quick typist does.
         QTest::keyClick(edit, Qt::Key_Escape);
         QTest::keyClicks(edit, QStringLiteral("Book"));
-        QTRY_COMPARE(w.searchFilter()->searchText(), QStringLiteral("Book"));
+        // Says where the typed text stopped: in the field, or before it.
+        const auto state = [&] {
+            return QStringLiteral("search \"%1\", field \"%2\" (%3, %4)")
+                    .arg(w.searchFilter()->searchText(), edit->text(),
+                         edit->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                         edit->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        };
+        QTRY_VERIFY2(w.searchFilter()->searchText() == QLatin1String("Book"), qPrintable(state()));
         QVERIFY(w.searchesSettled());
         QCoreApplication::processEvents();
         QCOMPARE(w.titles(), QStringList {"Book"});

@@ -212,7 +212,10 @@ void SyncManager::groupSyncStateChanged(bool running, SynchronizeJob::Pointer jo
     m_groupQueues.clear();
     if (job && job->isCanceled()) {
         // The user stopped the sync: what was asked for meanwhile goes too.
+        // The run is not finished, but it is over: whoever showed it running
+        // must hear so.
         m_deferredSyncs.clear();
+        emit synchronising(false, job);
         return;
     }
     if (m_groupsQueue->isSyncAborted()) {

@@ -626,9 +626,15 @@ private:
     QPointer<ZoteroSync> m_zoteroSync;
     QAction *m_otherBackupAction = nullptr;
     QMetaObject::Connection m_welcomeDialogWaitConnection;
-    // The first sync of this start: the welcome waits for what it brings.
-    QMetaObject::Connection m_welcomeSyncWaitConnection;
-    bool m_startupSyncPending = false;
+    // The first sync of this start, which the welcome waits for: due from
+    // the first show, running once asked for, over when the store is idle
+    // again however it ended (or when it never started).
+    enum class StartupSync { Over, Due, Running };
+    void startStartupSync(const QPointer<RemoteDataStore> &store);
+    void endStartupSyncWhenIdle();
+    StartupSync m_startupSync = StartupSync::Over;
+    QMetaObject::Connection m_startupSyncConnection;
+    bool m_welcomeWaitsForStartupSync = false;
     // Store wiring and window commands
 public:
     void dataStoreChanged(RemoteDataStore *store);

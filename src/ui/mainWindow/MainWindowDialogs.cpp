@@ -208,19 +208,8 @@ void MainWindow::displayWelcomeAndCitationPluginDialog()
         return;
     // A new home whose library is still to come from the first sync: the
     // welcome waits until that sync has ended, and then looks again.
-    if (m_startupSyncPending && m_store && !libraryHoldsDocuments()) {
-        if (!m_welcomeSyncWaitConnection)
-            m_welcomeSyncWaitConnection = connect(
-                    m_store.data(), &RemoteDataStore::synchronising, this,
-                    [this](bool running) {
-                        if (running)
-                            return;
-                        disconnect(m_welcomeSyncWaitConnection);
-                        m_welcomeSyncWaitConnection = QMetaObject::Connection();
-                        m_startupSyncPending = false;
-                        displayWelcomeAndCitationPluginDialog();
-                    },
-                    Qt::QueuedConnection);
+    if (m_startupSync != StartupSync::Over && m_store && !libraryHoldsDocuments()) {
+        m_welcomeWaitsForStartupSync = true;
         return;
     }
     // Signed in again to a library that already holds documents: no welcome

@@ -74,12 +74,12 @@ void MainWindow::showEvent(QShowEvent *event)
         });
     QTimer::singleShot(2000, m_updateCheckController,
                        &UpdateCheckController::silentCheckForUpdates);
-    // Bound to the store: nothing runs once it is gone, and a temporary
-    // library (one that failed to open) is never synced.
+    // A temporary library (one that failed to open) is never synced.
     if (!Settings::global()->value(Settings::Debug_DisableSyncOnStartup).toBool() && m_store
         && m_store->isOpen()) {
-        m_startupSyncPending = true;
-        QTimer::singleShot(3000, m_store.data(), &RemoteDataStore::syncAll);
+        m_startupSync = StartupSync::Due;
+        QTimer::singleShot(3000, this,
+                           [this, store = m_store]() { startStartupSync(store); });
     }
 
     if (m_qjMigration)

@@ -70,6 +70,41 @@ void MainWindow::synchronising(bool isSyncing, SynchronizeJob::Pointer job)
         QTimer::singleShot(0, ui->actionQuit, &QAction::trigger);
 }
 
+// Only on the store the window was shown with: nothing is synced once it
+// is gone, and the wait ends all the same.
+void MainWindow::startStartupSync(const QPointer<RemoteDataStore> &store)
+{
+    if (m_startupSync != StartupSync::Due)
+        return;
+    m_startupSync = StartupSync::Running;
+    if (store && store == m_store) {
+        // Queued: the store's state is looked at once its report is over.
+        m_startupSyncConnection = connect(
+                store.data(), &RemoteDataStore::synchronising, this,
+                [this](bool running) {
+                    if (!running)
+                        endStartupSyncWhenIdle();
+                },
+                Qt::QueuedConnection);
+        store->syncAll();
+    }
+    // A sync that did not start brings nothing to wait for.
+    endStartupSyncWhenIdle();
+}
+
+void MainWindow::endStartupSyncWhenIdle()
+{
+    if (m_startupSync != StartupSync::Running || (m_store && m_store->isSyncing()))
+        return;
+    m_startupSync = StartupSync::Over;
+    disconnect(m_startupSyncConnection);
+    m_startupSyncConnection = QMetaObject::Connection();
+    if (!m_welcomeWaitsForStartupSync)
+        return;
+    m_welcomeWaitsForStartupSync = false;
+    displayWelcomeAndCitationPluginDialog();
+}
+
 void MainWindow::dismissLoginNotification()
 {
     const Notification::Pointer shown = ui->notificationBar->currentNotification();

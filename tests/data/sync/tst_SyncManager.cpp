@@ -218,7 +218,9 @@ private slots:
         QVERIFY(!progress.isEmpty());
     }
 
-    void cancelledGroupsStepEndsSilently()
+    // A cancel in the groups step starts no other step and finishes
+    // nothing, but the run is reported over.
+    void cancelledGroupsStepEndsTheRunUnfinished()
     {
         ManagedSync sync(30);
         sync.manager.sync();
@@ -227,7 +229,8 @@ private slots:
         QTest::qWait(150);
         QCOMPARE(sync.factory->log, QStringList {"0"});
         QCOMPARE(sync.finished.count(), 0);
-        QCOMPARE(sync.synchronising.count(), 1);
+        QCOMPARE(sync.synchronising.count(), 2);
+        QCOMPARE(sync.synchronising.last().at(0).toBool(), false);
         QVERIFY(!sync.manager.isSyncing());
     }
 
