@@ -566,6 +566,48 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QVERIFY2(!citation.contains(QLatin1String("Shallow reefs")), qPrintable(citation));
     }
 
+    void applyStyleFollowsAStyleChosenWhileFormatting_data()
+    {
+        QTest::addColumn<QString>("styleName");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("style") << "ieee"
+                               << "en-US"
+                               << "A. Lopes";
+        QTest::newRow("locale") << "apa"
+                                << "de-DE"
+                                << "(o.\u00A0J.)";
+    }
+
+    // A style or locale chosen while the processor formats a document in
+    // the old one: the column clears its entries, and the document must
+    // not be left with the old one's.
+    void applyStyleFollowsAStyleChosenWhileFormatting()
+    {
+        QFETCH(QString, styleName);
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        CslEngine engine(nullptr);
+        engine.loadStyle(style(QStringLiteral("apa")));
+        engine.setLocaleCode(QStringLiteral("en-US"));
+        QTRY_COMPARE_WITH_TIMEOUT(engine.engineLoadedStatus(), int(CslEngine::Ready), loadTimeout);
+        const Document::Pointer document
+                = journalArticle(QStringLiteral("Shallow reefs"), {{"Ana", "Lopes"}}, 0);
+        engine.applyStyle(document, CslEngine::FreshProcessor | CslEngine::BibliographyOnly);
+        // The queued step sends the request; the answer comes later.
+        QCoreApplication::processEvents();
+        engine.loadStyle(style(styleName));
+        engine.setLocaleCode(locale);
+        document->setFieldValue(DocumentEnums::CitationField, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(
+                !document->fieldValue<QString>(DocumentEnums::CitationField).isEmpty(),
+                loadTimeout);
+        // The old one's answer, had it been kept, would be there by now.
+        QTest::qWait(200);
+        const QString citation = document->fieldValue<QString>(DocumentEnums::CitationField);
+        QVERIFY2(citation.contains(shown), qPrintable(citation));
+    }
+
     // The citation column asks for one document's entry per request, each
     // as a processor made for that request alone gives it: whatever the
     // order, no item, number or disambiguation of one request shows in
