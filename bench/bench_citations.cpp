@@ -2,7 +2,7 @@
 // 1,000 documents, in APA, IEEE and a note style (en-US), each next to the
 // same processor script under node on the same items, style, locale and
 // clusters, the two run in turn; and the engine's start-up until it is
-// ready.
+// ready; and the library's citation column filling its rows.
 
 #include "LibraryLoadFixture.h"
 
@@ -243,6 +243,55 @@ BENCHMARK(BM_FormatWithCslEngine)
         ->Args({1, 0})
         ->Args({2, 1})
         ->Args({2, 0})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseManualTime();
+
+// The library's citation column: 24 documents' entries, one request per
+// document as the column asks for them, after a change that makes the
+// processor anew (a style, a locale or the abbreviations); range(0) the
+// style as above.
+void BM_CitationColumnEntries(benchmark::State &state)
+{
+    LibraryLoadFixture::ensureApplication();
+    QList<Document::Pointer> documents;
+    for (int i = 0; i < 24; ++i)
+        documents.append(LibraryLoadFixture::libraryLoadDocument(i));
+    CslEngine engine(nullptr);
+    if (!waitForEngine(engine)) {
+        state.SkipWithError("the citation processor did not load");
+        return;
+    }
+    engine.loadStyle(stylePath(QLatin1String(benchStyleNames[state.range(0)])));
+    engine.setLocaleCode(QStringLiteral("en-US"));
+    const auto formatted = [&documents] {
+        return std::all_of(documents.cbegin(), documents.cend(), [](const Document::Pointer &d) {
+            return !d->fieldValue<QString>(DocumentEnums::CitationField).isEmpty();
+        });
+    };
+    for (auto _ : state) {
+        for (const Document::Pointer &document : documents)
+            document->setFieldValue(DocumentEnums::CitationField, QString());
+        engine.invalidateResults();
+        QElapsedTimer timer;
+        timer.start();
+        for (const Document::Pointer &document : documents)
+            engine.applyStyle(document, CslEngine::FreshProcessor | CslEngine::BibliographyOnly);
+        while (!formatted() && timer.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (!formatted()
+            || documents.first()
+                       ->fieldValue<QString>(DocumentEnums::CitationField)
+                       .startsWith(QLatin1String("Error"))) {
+            state.SkipWithError("the entries were not formatted");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_CitationColumnEntries)
+        ->ArgName("style")
+        ->DenseRange(0, 2)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3)
         ->UseManualTime();

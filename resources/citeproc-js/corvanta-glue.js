@@ -8,6 +8,10 @@ var CSL = module.exports;
 var corvantaBridge = null;
 var corvantaProcessor = null;
 var corvantaProcessorKey = null;
+// Whether the processor has served only requests for entries alone from a
+// fresh processor: a cluster's formatting leaves state that emptying it
+// keeps (the nesting of a note style's parentheses).
+var corvantaEntriesOnly = false;
 
 function corvantaLocale(code) {
     if (locales[code])
@@ -215,20 +219,37 @@ function corvantaUpdate(processor, held, clusters, change) {
     return { ids: ids, texts: texts };
 }
 
+// Takes a processor back to the state it was built in: no items, citations,
+// numbers, disambiguation or abbreviations of earlier requests.
+function corvantaEmpty(processor) {
+    processor.restoreProcessorState([]);
+    processor.transform.abbrevs = { "default": new CSL.AbbreviationSegments() };
+}
+
 function processCitations(style, localeCode, clusters, items, keepProcessor, invalidate, format, requestId) {
     corvantaBridge.setRequest(requestId);
     try {
-        if (!keepProcessor && clusters.length === 0)
+        var entriesAlone = !keepProcessor && clusters.length === 0;
+        if (entriesAlone)
             style = corvantaNumberMarker(style);
         var key = style + "\u0000" + localeCode + "\u0000" + format;
-        // What the processor holds is known only after a request with
-        // clusters; ids it learnt otherwise may stand for other data now.
-        if (!keepProcessor || invalidate || corvantaProcessorKey !== key || !corvantaProcessor
-            || (clusters.length > 0) !== (corvantaHeld !== null)) {
+        var sameProcessor = corvantaProcessor && corvantaProcessorKey === key && !invalidate;
+        if (sameProcessor && entriesAlone && corvantaEntriesOnly) {
+            // Entries wanted from a fresh processor (the library's citation
+            // column asks for one document's at a time) come from the last
+            // one emptied: reading the style and locale again took most of
+            // an entry's time.
+            corvantaEmpty(corvantaProcessor);
+        } else if (!keepProcessor || !sameProcessor || (clusters.length > 0) !== (corvantaHeld !== null)) {
+            // What the processor holds is known only after a request with
+            // clusters; ids it learnt otherwise may stand for other data now.
             corvantaProcessor = new CSL.Engine(corvantaSystem(items), style, localeCode || undefined, !!localeCode);
             corvantaProcessor.setOutputFormat(format);
             corvantaProcessorKey = key;
             corvantaHeld = null;
+            corvantaEntriesOnly = entriesAlone;
+        } else {
+            corvantaEntriesOnly = false;
         }
         var processor = corvantaProcessor;
         var held = null;

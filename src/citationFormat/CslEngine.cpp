@@ -669,6 +669,8 @@ void CslEngine::processApplyStyle()
         return;
     }
     m_documentInFlight->item = formattedItem(m_documentInFlight->document);
+    m_documentInFlight->style = m_styleScript;
+    m_documentInFlight->locale = m_localeCode;
     const auto cluster = QSharedPointer<CitationCluster>::create(
             QList<Document::Pointer> {m_documentInFlight->document}, Account());
     formatCitationsAndBibliographyAsync({cluster}, m_documentInFlight->options);
@@ -684,8 +686,12 @@ void CslEngine::finishApplyStyle(const QStringList &list)
     const Document::Pointer document = done.document;
     m_documentInFlight.reset();
     // A document edited while the processor worked would keep a citation of
-    // its old values: it is formatted again instead.
-    if (!list.isEmpty() && formattedItem(document) != done.item) {
+    // its old values, and one formatted while another style or locale was
+    // chosen the old one's (after the citation column cleared it): it is
+    // formatted again instead.
+    if (!list.isEmpty()
+        && (formattedItem(document) != done.item || done.style != m_styleScript
+            || done.locale != m_localeCode)) {
         m_applyStyleQueue.prepend(done);
         processApplyStyle();
         return;

@@ -45,9 +45,11 @@ public:
     {
         Document::Pointer document;
         OutputOptions options;
-        // The item the processor was given, to tell an edit made while it
-        // formatted.
+        // The item, style and locale the processor was given, to tell an
+        // edit or a choice of style made while it formatted.
         QString item;
+        QString style;
+        QString locale;
     };
 
     // folder: the processor's resource folder; "citeproc-js" among the

@@ -120,6 +120,15 @@ corvantaProcessorName = function (name) { return name; };
 corvantaSortCompare = function () { return undefined; };
 )";
 
+// The page's script as shipped, but with a processor built anew for every
+// request, as after an invalidation.
+const QByteArray processorForEveryRequest = R"(
+var corvantaShippedProcessCitations = processCitations;
+processCitations = function (style, locale, clusters, items, keep, invalidate, format, request) {
+    corvantaShippedProcessCitations(style, locale, clusters, items, keep, true, format, request);
+};
+)";
+
 // Documents that take each path the page's forms of the processor's input
 // change: names with particles before and after the given names, an
 // organisation, names that sort apart only by accents, case, apostrophes,
@@ -555,6 +564,149 @@ function processCitations(a, b, c, d, e, f, g, request) {
         const QString citation = document->fieldValue<QString>(DocumentEnums::CitationField);
         QVERIFY2(citation.contains(QLatin1String("Deep sea vents")), qPrintable(citation));
         QVERIFY2(!citation.contains(QLatin1String("Shallow reefs")), qPrintable(citation));
+    }
+
+    void applyStyleFollowsAStyleChosenWhileFormatting_data()
+    {
+        QTest::addColumn<QString>("styleName");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("style") << "ieee"
+                               << "en-US"
+                               << "A. Lopes";
+        QTest::newRow("locale") << "apa"
+                                << "de-DE"
+                                << "(o.\u00A0J.)";
+    }
+
+    // A style or locale chosen while the processor formats a document in
+    // the old one: the column clears its entries, and the document must
+    // not be left with the old one's.
+    void applyStyleFollowsAStyleChosenWhileFormatting()
+    {
+        QFETCH(QString, styleName);
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        CslEngine engine(nullptr);
+        engine.loadStyle(style(QStringLiteral("apa")));
+        engine.setLocaleCode(QStringLiteral("en-US"));
+        QTRY_COMPARE_WITH_TIMEOUT(engine.engineLoadedStatus(), int(CslEngine::Ready), loadTimeout);
+        const Document::Pointer document
+                = journalArticle(QStringLiteral("Shallow reefs"), {{"Ana", "Lopes"}}, 0);
+        engine.applyStyle(document, CslEngine::FreshProcessor | CslEngine::BibliographyOnly);
+        // The queued step sends the request; the answer comes later.
+        QCoreApplication::processEvents();
+        engine.loadStyle(style(styleName));
+        engine.setLocaleCode(locale);
+        document->setFieldValue(DocumentEnums::CitationField, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(
+                !document->fieldValue<QString>(DocumentEnums::CitationField).isEmpty(),
+                loadTimeout);
+        // The old one's answer, had it been kept, would be there by now.
+        QTest::qWait(200);
+        const QString citation = document->fieldValue<QString>(DocumentEnums::CitationField);
+        QVERIFY2(citation.contains(shown), qPrintable(citation));
+    }
+
+    // The citation column asks for one document's entry per request, each
+    // as a processor made for that request alone gives it: whatever the
+    // order, no item, number or disambiguation of one request shows in
+    // another, nor of a document formatted between them; a change of style
+    // or locale gives the new one's entries.
+    void documentEntriesAsFreshProcessorsGiveThem()
+    {
+        QFile shipped(QDir(Locations::findResourceDir(QStringLiteral("citeproc-js")))
+                              .filePath(QStringLiteral("src/corvanta-combined.js")));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        GlueFolder everyRequestFresh(shipped.readAll() + processorForEveryRequest);
+        CslEngine engine(nullptr);
+        CslEngine reference(nullptr, nullptr, everyRequestFresh.path());
+        QVERIFY(waitUntilSettled(engine));
+        QVERIFY(waitUntilSettled(reference));
+
+        // Pairs a processor holding both tells apart: the same authors and
+        // year (a year suffix), the same family name and year (given names),
+        // the same author without a year.
+        QList<Document::Pointer> documents {
+                journalArticle(QStringLiteral("Deep sea vents"),
+                               {{"Ana", "Lopes"}, {"Bola", "Okafor"}}, 2019),
+                journalArticle(QStringLiteral("Cold seeps"), {{"Ana", "Lopes"}, {"Bola", "Okafor"}},
+                               2019),
+                journalArticle(QStringLiteral("Plumes"), {{"John", "Smith"}}, 2015),
+                journalArticle(QStringLiteral("Trenches"), {{"Adam", "Smith"}}, 2015),
+                journalArticle(QStringLiteral("Undated reefs"), {{"Carla", "Ruiz"}}, 0),
+                journalArticle(QStringLiteral("Undated kelp"), {{"Carla", "Ruiz"}}, 0),
+                journalArticle(QStringLiteral("Abyssal plains"), {{"World Health Organization"}},
+                               2019)};
+        documents.last()->setType(DocumentEnums::Book);
+        documents.last()->setFieldValue(DocumentEnums::PublisherField, QStringLiteral("Sea Press"));
+        const CslEngine::OutputOptions entryOptions
+                = CslEngine::FreshProcessor | CslEngine::BibliographyOnly;
+        const auto entriesOf
+                = [&documents, entryOptions](CslEngine &each, const QList<int> &order) {
+                      for (const Document::Pointer &document : documents)
+                          document->setFieldValue(DocumentEnums::CitationField, QString());
+                      for (const int i : order)
+                          each.applyStyle(documents.at(i), entryOptions);
+                      QElapsedTimer timer;
+                      timer.start();
+                      while (!CslStyles::allDocumentsWithCitations(documents)
+                             && timer.elapsed() < loadTimeout)
+                          QTest::qWait(10);
+                      QStringList texts;
+                      for (const Document::Pointer &document : documents)
+                          texts << document->fieldValue<QString>(DocumentEnums::CitationField);
+                      return texts;
+                  };
+        const QList<int> forward {0, 1, 2, 3, 4, 5, 6};
+        const QList<int> mixed {6, 1, 4, 0, 3, 5, 2};
+        const QList<QSharedPointer<CitationCluster>> pair {clusterOf(documents.at(0)),
+                                                           clusterOf(documents.at(1))};
+
+        const struct
+        {
+            const char *style;
+            const char *locale;
+            // What a document citing both shows of the pair alone; none for
+            // a style that tells them apart no further.
+            const char *together;
+        } steps[] = {{"apa", "en-US", "2019a"},
+                     // The locale alone changes ("o. J." for "n.d.").
+                     {"apa", "de-DE", "2019a"},
+                     {"ieee", "en-US", "[2]"},
+                     {"chicago-note-bibliography", "en-US", "———"},
+                     // A note style that turns parentheses nested in notes
+                     // into brackets.
+                     {"universite-de-liege-histoire", "en-US", nullptr},
+                     {"vancouver", "en-US", "2.<span"}};
+        for (const auto &step : steps) {
+            const QString name = QStringLiteral("%1 %2: ").arg(QLatin1String(step.style),
+                                                               QLatin1String(step.locale));
+            const QString together = QString::fromUtf8(step.together);
+            for (CslEngine *each : {&engine, &reference}) {
+                each->loadStyle(style(QLatin1String(step.style)));
+                each->setLocaleCode(QLatin1String(step.locale));
+            }
+            const QStringList expected = entriesOf(reference, forward);
+            for (const QString &text : expected)
+                QVERIFY2(!text.isEmpty() && !text.startsWith(QLatin1String("Error")),
+                         qPrintable(name + text));
+            QVERIFY2(together.isEmpty() || !expected.join(QLatin1Char('\n')).contains(together),
+                     qPrintable(name + expected.join(QLatin1Char('\n'))));
+
+            QCOMPARE(entriesOf(engine, forward), expected);
+            QCOMPARE(entriesOf(engine, mixed), expected);
+
+            // The pair cited in a document, and a bibliography of the pair,
+            // between the entries.
+            const QStringList cited = reference.formattedCitationsAndBibliography(pair, {});
+            QVERIFY2(cited.join(QLatin1Char('\n')).contains(together),
+                     qPrintable(name + cited.join(QLatin1Char('\n'))));
+            QCOMPARE(engine.formattedCitationsAndBibliography(pair, {}), cited);
+            QCOMPARE(engine.formattedCitationsAndBibliography(pair, entryOptions),
+                     reference.formattedCitationsAndBibliography(pair, entryOptions));
+            QCOMPARE(entriesOf(engine, mixed), expected);
+        }
     }
 
     void citationsInStylesAndLocales_data()

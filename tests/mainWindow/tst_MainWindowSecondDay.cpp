@@ -5,6 +5,8 @@
 
 #include "common/TestTime.h"
 #include "data/AnnotationService.h"
+#include "citationFormat/CitationsDocumentsModel.h"
+#include "citationFormat/CslStyles.h"
 #include "data/DocumentsModel.h"
 #include "pdfViewer/FindPreviousNextWidget.h"
 #include "pdfViewer/PdfViewer.h"
@@ -205,6 +207,64 @@ private slots:
         QVERIFY(library.live("Beta")->fieldValue<bool>(DocumentEnums::DeletionPendingField));
         QVERIFY(!library.live("Alpha")->fieldValue<bool>(DocumentEnums::DeletionPendingField));
         QTRY_COMPARE(library.statusText(), QStringLiteral("2 documents in collection (2 unread)"));
+    }
+
+    // Library as Citations fills every row with its document's entry, and
+    // fills them again in a style chosen after.
+    void citationsViewFillsItsRowsInTheChosenStyle()
+    {
+        SecondDayLibrary library;
+        int year = 2015;
+        for (const char *title : {"Alpha", "Beta", "Gamma"}) {
+            const Document::Pointer document = library.fixture.synced()->documentFromUuid(
+                    library.uuids.value(QLatin1String(title)));
+            document->setType(DocumentEnums::JournalArticle);
+            document->setFieldValue(DocumentEnums::AuthorsField,
+                                    QList<QStringList> {{"Ana", "Lopes"}, {"Bola", "Okafor"}});
+            document->setFieldValue(DocumentEnums::YearField, year++);
+            document->setFieldValue(DocumentEnums::PublicationField,
+                                    QStringLiteral("Marine Geology"));
+        }
+        const CslStyles::StyleConfig before = CslStyles::instance()->styleConfig();
+        const auto restore
+                = qScopeGuard([before] { CslStyles::instance()->setSelectedStyle(before); });
+        MainWindow *window = library.fixture.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        library.windowAction("actionViewAsCitations")->trigger();
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Beta", "Gamma"}));
+        auto *model = window->findChild<CitationsDocumentsModel *>();
+        QVERIFY(model);
+        // Each row's entry by its document's title.
+        const int column = model->columnForField(DocumentEnums::CitationField);
+        const auto entries = [model, column] {
+            QMap<QString, QString> rows;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const Document::Pointer document = model->document(model->index(row, 0));
+                rows.insert(document->fieldValue<QString>(DocumentEnums::TitleField),
+                            model->index(row, column).data().toString());
+            }
+            return rows;
+        };
+        // Every row shows its document's entry, with the authors as given.
+        const auto filledWith = [&entries](const QString &authors) {
+            const QMap<QString, QString> rows = entries();
+            for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+                if (!it.value().contains(it.key()) || !it.value().contains(authors))
+                    return false;
+            }
+            return rows.size() == 3;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(filledWith(QStringLiteral("Lopes, A., &#38; Okafor, B.")), 30000);
+        SecondDayLibrary::savePicture(window, QStringLiteral("citations-view.png"));
+
+        // The choice the style dialog commits: IEEE gives initials first.
+        CslStyles::StyleConfig ieee = before;
+        ieee.styleId = QStringLiteral("http://www.zotero.org/styles/ieee");
+        QVERIFY(CslStyles::instance()->setSelectedStyle(ieee));
+        QTRY_VERIFY_WITH_TIMEOUT(filledWith(QStringLiteral("A. Lopes and B. Okafor")), 30000);
+        SecondDayLibrary::savePicture(window, QStringLiteral("citations-view-restyled.png"));
     }
 
     void optionsShowTheSelectedDocumentsType_data()
