@@ -11,20 +11,6 @@
 #include "importExport/watchFolders/FolderMonitorScanJob.h"
 #include "shared/jobs/HandOverOrder.h"
 
-namespace {
-
-// Queues a call for an object on another thread through a hand-over the
-// thread sanitizer can follow.
-template<typename Call>
-void postTo(QObject *receiver, Call call)
-{
-    HandOverOrder::post(receiver, [&] {
-        QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
-    });
-}
-
-} // namespace
-
 FolderMonitor::FolderMonitor(const QString &directory, FolderManager *manager, QObject *parent)
     : QObject(parent)
     , m_manager(manager)
@@ -119,19 +105,20 @@ void FolderMonitor::updateDirectory()
     connect(
             job, QOverload<ScanFolderJob::FileList>::of(&ScanFolderJob::foundFiles), this,
             [this](const ScanFolderJob::FileList &files) {
-                postTo(this, [this, files] { scanCompleted(files); });
+                HandOverOrder::call(this, [this, files] { scanCompleted(files); });
             },
             Qt::DirectConnection);
     connect(
             job, &WorkerJob::finished, this,
-            [this] { postTo(this, [this] { scanJobFinished(); }); }, Qt::DirectConnection);
+            [this] { HandOverOrder::call(this, [this] { scanJobFinished(); }); },
+            Qt::DirectConnection);
     m_scanThread->start(QThread::InheritPriority);
     job->moveToThread(m_scanThread);
     // The call holds the job until the scan thread is done delivering it:
     // finished() lets this thread drop its own reference while Qt still
     // reads the job on the scan thread.
     const WorkerJob::Pointer running = m_scanJob;
-    postTo(job, [running] { running->run(); });
+    HandOverOrder::call(job, [running] { running->run(); });
 }
 
 void FolderMonitor::scanCompleted(ScanFolderJob::FileList files)
