@@ -29,6 +29,7 @@
 #include "network/FileDownloader.h"
 #include "network/NetworkAccess.h"
 #include "shared/application/CorvantaLocale.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/jobs/RunWorkerJobTask.h"
 #include "shared/jobs/TaskThread.h"
 #include "shared/log/ApplicationLog.h"
@@ -313,8 +314,22 @@ ImportJob::Pointer ImportExportManager::createImportJob(ImportPlugin *plugin, co
     }
     if (plugin)
         job->setProgress(0, plugin->steps());
-    connect(job.data(), &ImportJob::importCompleted, this, &ImportExportManager::importCompleted);
-    connect(job.data(), &ImportJob::finished, this, &ImportExportManager::importJobFinished);
+    // Emitted on the job's thread. The finished job travels with the call:
+    // it may be let go of everywhere else before the call arrives.
+    ImportJob *emitter = job.data();
+    connect(
+            emitter, &ImportJob::importCompleted, this,
+            [this](const QList<Document::Pointer> &documents) {
+                HandOverOrder::call(this, [this, documents] { importCompleted(documents); });
+            },
+            Qt::DirectConnection);
+    connect(
+            emitter, &ImportJob::finished, this,
+            [this, emitter] {
+                const ImportJob::Pointer finished(emitter);
+                HandOverOrder::call(this, [this, finished] { importJobFinished(finished); });
+            },
+            Qt::DirectConnection);
     return job;
 }
 
@@ -359,17 +374,11 @@ DocumentsModel *ImportExportManager::documentsModel() const
     return m_documentsModel.data();
 }
 
-void ImportExportManager::importJobFinished()
+void ImportExportManager::importJobFinished(const ImportJob::Pointer &job)
 {
     QMutexLocker locker(&m_mutex);
-    auto *job = qobject_cast<ImportJob *>(sender());
-    if (!job) {
-        LOG << "Import job finished - no sender.";
-        return;
-    }
-    const ImportJob::Pointer pointer(job);
-    m_jobs.removeKey(pointer);
-    m_unnamedJobs.removeAll(pointer);
+    m_jobs.removeKey(job);
+    m_unnamedJobs.removeAll(job);
 }
 
 void ImportExportManager::importCompleted(QList<Document::Pointer> documents)

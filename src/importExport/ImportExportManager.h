@@ -118,7 +118,7 @@ public:
     static void cleanup();
 
 public slots:
-    void importJobFinished();
+    void importJobFinished(const ImportJob::Pointer &job);
     void importCompleted(QList<Document::Pointer> documents);
     void downloadCompleted();
     void downloadProgress(qint64 received, qint64 total);

@@ -10,6 +10,7 @@
 
 #include "importExport/ImportExportManager.h"
 #include "importExport/ImportPlugin.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/text/NoteFormatter.h"
 
@@ -119,12 +120,9 @@ QStringList ImportJob::documentsWithContentHash(const QString &contentHash) cons
     m_lookupAnswer.clear();
     ImportExportManager *manager = m_manager;
     const Pointer self(const_cast<ImportJob *>(this));
-    QMetaObject::invokeMethod(
-            manager,
-            [manager, self, contentHash] {
-                self->answerExistingDocuments(manager->existingDocuments(contentHash));
-            },
-            Qt::QueuedConnection);
+    HandOverOrder::call(manager, [manager, self, contentHash] {
+        self->answerExistingDocuments(manager->existingDocuments(contentHash));
+    });
     // A cancel (the application quitting) must not wait for a GUI thread that
     // waits for this one.
     while (!m_lookupAnswered && m_manager && !isCanceled())

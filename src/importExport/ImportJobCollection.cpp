@@ -11,6 +11,7 @@
 #include "data/Group.h"
 #include "data/search/SearchEngineDuplicateFinder.h"
 #include "libCorvanta/WallClockTimer.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 
 ImportJobCollection::ImportJobCollection(const QList<ImportJob::Pointer> &jobs, Filter *filter,
@@ -45,11 +46,22 @@ void ImportJobCollection::addJobs(const QList<ImportJob::Pointer> &jobs)
             LOG << "ASSERT: (job)";
             continue;
         }
-        connect(job.data(), &ImportJob::importCompleted, this,
-                &ImportJobCollection::watchedJobImportCompleted);
-        connect(job.data(), &ImportJob::importExistingDocuments, this,
-                &ImportJobCollection::watchedJobImportExisting);
-        connect(job.data(), &ImportJob::finished, this, &ImportJobCollection::watchedJobFinished);
+        // Emitted on the job's thread; the job travels with each call.
+        ImportJob *emitter = job.data();
+        const auto handOver = [this, emitter](auto slot) {
+            return [this, emitter, slot](const auto &...arguments) {
+                const ImportJob::Pointer sent(emitter);
+                HandOverOrder::call(this, [this, slot, sent, arguments...] {
+                    (this->*slot)(sent, arguments...);
+                });
+            };
+        };
+        connect(emitter, &ImportJob::importCompleted, this,
+                handOver(&ImportJobCollection::watchedJobImportCompleted), Qt::DirectConnection);
+        connect(emitter, &ImportJob::importExistingDocuments, this,
+                handOver(&ImportJobCollection::watchedJobImportExisting), Qt::DirectConnection);
+        connect(emitter, &ImportJob::finished, this,
+                handOver(&ImportJobCollection::watchedJobFinished), Qt::DirectConnection);
         m_jobs.append(job);
     }
 }
@@ -59,9 +71,9 @@ bool ImportJobCollection::allTasksFinished() const
     return m_jobs.isEmpty() && m_duplicateTasks.isEmpty();
 }
 
-void ImportJobCollection::watchedJobImportCompleted(QList<Document::Pointer> documents)
+void ImportJobCollection::watchedJobImportCompleted(const ImportJob::Pointer &job,
+                                                    const QList<Document::Pointer> &documents)
 {
-    auto *job = qobject_cast<ImportJob *>(sender());
     ImportTask task;
     if (job) {
         task.url = job->url(false);
@@ -74,9 +86,9 @@ void ImportJobCollection::watchedJobImportCompleted(QList<Document::Pointer> doc
     startDuplicateSearch(documents, task);
 }
 
-void ImportJobCollection::watchedJobImportExisting(QStringList documentIds)
+void ImportJobCollection::watchedJobImportExisting(const ImportJob::Pointer &job,
+                                                   const QStringList &documentIds)
 {
-    auto *job = qobject_cast<ImportJob *>(sender());
     Group *targetGroup = m_filter ? m_filter->ascendToGroup() : nullptr;
     Document::Pointer taken;
     for (const QString &uuid : qAsConst(documentIds)) {
@@ -294,11 +306,9 @@ void ImportJobCollection::addToFilter(const QList<Document::Pointer> &documents,
         job->setSummary(QT_TR_NOOP("%n documents are already in your library"), existing.size());
 }
 
-void ImportJobCollection::watchedJobFinished()
+void ImportJobCollection::watchedJobFinished(const ImportJob::Pointer &job)
 {
-    auto *job = qobject_cast<ImportJob *>(sender());
-    if (job)
-        m_jobs.removeOne(ImportJob::Pointer(job));
+    m_jobs.removeOne(job);
     emitIfAllFinished();
 }
 

@@ -76,13 +76,14 @@ signals:
     void duplicateSearchStarted(WorkerJob::Pointer job);
 
 private slots:
-    void watchedJobFinished();
-    void watchedJobImportCompleted(QList<Document::Pointer> documents);
-    void watchedJobImportExisting(QStringList documentIds);
     void finishedDuplicateSearch();
     void filterRemovalRequested(Filter *filter);
 
 private:
+    void watchedJobFinished(const ImportJob::Pointer &job);
+    void watchedJobImportCompleted(const ImportJob::Pointer &job,
+                                   const QList<Document::Pointer> &documents);
+    void watchedJobImportExisting(const ImportJob::Pointer &job, const QStringList &documentIds);
     void connectFilterParent();
     void emitIfAllFinished();
     // Puts documents whose plug-in named folders for them into top-level

@@ -6,7 +6,6 @@
 #include <QMap>
 #include <QMetaEnum>
 #include <QThread>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -19,6 +18,7 @@
 #include "importExport/ImportJob.h"
 #include "importExport/ZoteroImportPlugin.h"
 #include "shared/eventloop/UpdateTimer.h"
+#include "shared/jobs/WatchedPoolRun.h"
 #include "shared/log/ApplicationLog.h"
 
 const QString ZoteroSync::m_zoteroLibraryName = QStringLiteral("Zotero - Zotero Library");
@@ -99,6 +99,9 @@ ZoteroSync::~ZoteroSync()
     m_deletedDocumentsWatcher.waitForFinished();
     m_existingDocumentsWatcher.waitForFinished();
     m_newDocumentsWatcher.waitForFinished();
+    WatchedPoolRun::received(&m_deletedDocumentsWatcher);
+    WatchedPoolRun::received(&m_existingDocumentsWatcher);
+    WatchedPoolRun::received(&m_newDocumentsWatcher);
     {
         QMutexLocker locker(&m_duplicateJobsMutex);
         for (const DuplicateFinderJob::Pointer &job : qAsConst(m_duplicateJobs))
@@ -296,8 +299,9 @@ void ZoteroSync::startSync()
     LOG << "last sync" << lastSync.toString(Qt::ISODateWithMs);
     const QString path = m_sqlitePath;
     LocalDataStore *store = m_store.data();
-    m_newDocumentsWatcher.setFuture(QtConcurrent::run(
-            [this, store, path, lastSync] { return syncNewDocuments(store, path, lastSync); }));
+    WatchedPoolRun::start(&m_newDocumentsWatcher, [this, store, path, lastSync] {
+        return syncNewDocuments(store, path, lastSync);
+    });
 }
 
 ZoteroSync::NewItemsRead ZoteroSync::syncNewDocuments(LocalDataStore *store, const QString &path,
@@ -467,14 +471,13 @@ void ZoteroSync::addToFilter(const QList<Document::Pointer> &documents, Filter *
 void ZoteroSync::startExistingDocuments()
 {
     if (isCanceled() || !m_passTrusted || !m_store || !m_library->isOpen()) {
-        m_existingDocumentsWatcher.setFuture(
-                QtConcurrent::run([] { return QList<DocumentUpdate>(); }));
+        WatchedPoolRun::start(&m_existingDocumentsWatcher, [] { return QList<DocumentUpdate>(); });
         return;
     }
     // The store outlives every pass: its owner deletes this object first.
     LocalDataStore *store = m_store.data();
-    m_existingDocumentsWatcher.setFuture(
-            QtConcurrent::run([this, store] { return syncExistingDocuments(store); }));
+    WatchedPoolRun::start(&m_existingDocumentsWatcher,
+                          [this, store] { return syncExistingDocuments(store); });
 }
 
 QList<ZoteroSync::DocumentUpdate> ZoteroSync::syncExistingDocuments(LocalDataStore *store)
@@ -547,12 +550,12 @@ void ZoteroSync::updateDocuments(const QList<DocumentUpdate> &updates)
 void ZoteroSync::startDeletedDocuments()
 {
     if (isCanceled() || !m_passTrusted || !m_store || !m_library->isOpen()) {
-        m_deletedDocumentsWatcher.setFuture(QtConcurrent::run([] { return DeletionRead(); }));
+        WatchedPoolRun::start(&m_deletedDocumentsWatcher, [] { return DeletionRead(); });
         return;
     }
     LocalDataStore *store = m_store.data();
-    m_deletedDocumentsWatcher.setFuture(
-            QtConcurrent::run([this, store] { return syncDeletedDocuments(store); }));
+    WatchedPoolRun::start(&m_deletedDocumentsWatcher,
+                          [this, store] { return syncDeletedDocuments(store); });
 }
 
 ZoteroSync::DeletionRead ZoteroSync::syncDeletedDocuments(LocalDataStore *store)

@@ -4,6 +4,7 @@
 #include "common/Watchdog.h"
 #include "importExport/ImportJob.h"
 #include "importExport/ImportPlugin.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/jobs/RunWorkerJobTask.h"
 #include "shared/jobs/TaskThread.h"
 
@@ -118,26 +119,38 @@ class ImportJobSignalLog : public QObject
 public:
     explicit ImportJobSignalLog(const ImportJob::Pointer &job)
     {
-        connect(job.data(), &ImportJob::importCompleted, this,
-                [this](const QList<Document::Pointer> &documents) {
-                    m_entries.append(QStringLiteral("completed %1").arg(documents.size()));
-                    m_completed = documents;
-                });
-        connect(job.data(), &ImportJob::importExistingDocuments, this,
-                [this](const QStringList &uuids) {
-                    m_entries.append(QStringLiteral("existing ") + uuids.join(QLatin1Char(',')));
-                });
-        connect(job.data(), &ImportJob::importError, this, [this](ImportJob::Error error) {
+        // Emitted on the job's thread, written down on this one through a
+        // hand-over the thread sanitizer follows.
+        onThisThread(job, &ImportJob::importCompleted,
+                     [this](const QList<Document::Pointer> &documents) {
+                         m_entries.append(QStringLiteral("completed %1").arg(documents.size()));
+                         m_completed = documents;
+                     });
+        onThisThread(job, &ImportJob::importExistingDocuments, [this](const QStringList &uuids) {
+            m_entries.append(QStringLiteral("existing ") + uuids.join(QLatin1Char(',')));
+        });
+        onThisThread(job, &ImportJob::importError, [this](ImportJob::Error error) {
             m_entries.append(QStringLiteral("error %1").arg(int(error)));
         });
-        connect(job.data(), &ImportJob::finished, this,
-                [this] { m_entries.append(QStringLiteral("finished")); });
+        onThisThread(job, &ImportJob::finished,
+                     [this] { m_entries.append(QStringLiteral("finished")); });
     }
 
     QStringList entries() const { return m_entries; }
     QList<Document::Pointer> completedDocuments() const { return m_completed; }
 
 private:
+    template<typename Signal, typename Slot>
+    void onThisThread(const ImportJob::Pointer &job, Signal signal, Slot slot)
+    {
+        connect(
+                job.data(), signal, this,
+                [this, slot](const auto &...arguments) {
+                    HandOverOrder::call(this, [slot, arguments...] { slot(arguments...); });
+                },
+                Qt::DirectConnection);
+    }
+
     QStringList m_entries;
     QList<Document::Pointer> m_completed;
 };

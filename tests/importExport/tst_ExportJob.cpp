@@ -5,6 +5,7 @@
 
 #include "importExport/ExportJob.h"
 #include "importExport/ExportPlugin.h"
+#include "shared/jobs/HandOverOrder.h"
 
 #include <QFile>
 #include <QMutex>
@@ -84,12 +85,19 @@ class ExportJobTest : public QObject
         QByteArray content;
         bool finished = false;
         QObject context;
-        connect(job.data(), &WorkerJob::finished, &context, [&] {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                content = file.readAll();
-            finished = true;
-        });
+        // Emitted on the job's thread; read here through a hand-over the
+        // thread sanitizer follows.
+        connect(
+                job.data(), &WorkerJob::finished, &context,
+                [&] {
+                    HandOverOrder::call(&context, [&] {
+                        QFile file(path);
+                        if (file.open(QIODevice::ReadOnly))
+                            content = file.readAll();
+                        finished = true;
+                    });
+                },
+                Qt::DirectConnection);
         QElapsedTimer clock;
         clock.start();
         while (!finished && clock.elapsed() < 10000)

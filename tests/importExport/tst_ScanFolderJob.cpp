@@ -5,6 +5,7 @@
 
 #include "common/TestFifo.h"
 #include "common/TestRegistry.h"
+#include "common/ThreadGate.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -236,11 +237,16 @@ private slots:
         QCOMPARE(job->directory(), m_dir.path());
         connect(job.data(), &ScanFolderJob::scanningDirectory, this,
                 [&] { scanThread = QThread::currentThread(); }, Qt::DirectConnection);
-        connect(job.data(), QOverload<QStringList>::of(&ScanFolderJob::foundFiles), this,
-                [&](const QStringList &paths) { found = paths; });
-        QSignalSpy finished(job.data(), &WorkerJob::finished);
-        QVERIFY(finished.wait(TestTime::scaled(10000)));
-        QTRY_VERIFY(!found.isEmpty());
+        connect(
+                job.data(), QOverload<QStringList>::of(&ScanFolderJob::foundFiles), this,
+                [&](const QStringList &paths) { found = paths; }, Qt::DirectConnection);
+        // Opened on the scan's thread after all it wrote there.
+        ThreadGate finished;
+        connect(
+                job.data(), &WorkerJob::finished, this, [&] { finished.open(); },
+                Qt::DirectConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.isOpen(), TestTime::scaled(10000));
+        QVERIFY(!found.isEmpty());
         QVERIFY(scanThread);
         QVERIFY(scanThread != QThread::currentThread());
         QCOMPARE(scanThread, otherThread);
@@ -300,9 +306,12 @@ private slots:
                 },
                 Qt::DirectConnection);
         ScanFolderJobRecorder recorder(job.data());
-        QSignalSpy finished(job.data(), &WorkerJob::finished);
+        ThreadGate finished;
+        connect(
+                job.data(), &WorkerJob::finished, this, [&] { finished.open(); },
+                Qt::DirectConnection);
         job->asyncRun();
-        QVERIFY(finished.wait(TestTime::scaled(10000)));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.isOpen(), TestTime::scaled(10000));
 
         QCOMPARE(entered.size(), 3);
         const QString firstFolderName = QFileInfo(entered.at(1)).fileName();

@@ -9,6 +9,7 @@
 #include "libCorvanta/MacFSEventsWatcher.h"
 #include "importExport/watchFolders/FolderManager.h"
 #include "importExport/watchFolders/FolderMonitorScanJob.h"
+#include "shared/jobs/HandOverOrder.h"
 
 FolderMonitor::FolderMonitor(const QString &directory, FolderManager *manager, QObject *parent)
     : QObject(parent)
@@ -99,12 +100,25 @@ void FolderMonitor::updateDirectory()
     auto *job = new FolderMonitorScanJob(m_directory, ScanFolderJob::Recursive, m_manager);
     m_scanJob = WorkerJob::Pointer(job);
     ++m_scansStarted;
-    connect(job, QOverload<ScanFolderJob::FileList>::of(&ScanFolderJob::foundFiles), this,
-            &FolderMonitor::scanCompleted);
-    connect(job, &WorkerJob::finished, this, &FolderMonitor::scanJobFinished);
+    // Emitted on the scan thread: the destructor waits for that thread, so
+    // the monitor outlives these calls.
+    connect(
+            job, QOverload<ScanFolderJob::FileList>::of(&ScanFolderJob::foundFiles), this,
+            [this](const ScanFolderJob::FileList &files) {
+                HandOverOrder::call(this, [this, files] { scanCompleted(files); });
+            },
+            Qt::DirectConnection);
+    connect(
+            job, &WorkerJob::finished, this,
+            [this] { HandOverOrder::call(this, [this] { scanJobFinished(); }); },
+            Qt::DirectConnection);
     m_scanThread->start(QThread::InheritPriority);
     job->moveToThread(m_scanThread);
-    QMetaObject::invokeMethod(job, &ScanFolderJob::run, Qt::QueuedConnection);
+    // The call holds the job until the scan thread is done delivering it:
+    // finished() lets this thread drop its own reference while Qt still
+    // reads the job on the scan thread.
+    const WorkerJob::Pointer running = m_scanJob;
+    HandOverOrder::call(job, [running] { running->run(); });
 }
 
 void FolderMonitor::scanCompleted(ScanFolderJob::FileList files)

@@ -67,4 +67,13 @@ void post(QObject *receiver, Post &&postCall)
     postCall();
 }
 
+// Calls `function` on `receiver`'s thread: at once when that is this thread,
+// otherwise through a queued call that post() orders.
+template<typename Call>
+void call(QObject *receiver, Call function)
+{
+    post(receiver,
+         [&] { QMetaObject::invokeMethod(receiver, std::move(function), Qt::AutoConnection); });
+}
+
 } // namespace HandOverOrder
