@@ -1,6 +1,7 @@
 #include "GlobalSettingStore.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -29,6 +30,23 @@ QString globalSettingsFileStem()
 QBasicMutex settingsLock;
 
 using SettingsLocker = LockOrder::MutexLocker<QBasicMutex>;
+
+// A thread's QSettings. Qt writes the pending changes on a later turn of the
+// thread's event loop, outside the store's calls: under the lock as well.
+class LockedSettings : public QSettings
+{
+public:
+    using QSettings::QSettings;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return QSettings::event(event);
+        const SettingsLocker locker(&settingsLock);
+        return QSettings::event(event);
+    }
+};
 
 QString settingsFileName()
 {
@@ -86,7 +104,7 @@ QSettings *GlobalSettingStore::threadSettings() const
         if (!QFileInfo::exists(folder))
             FileSystemUtils::mkPrivatePath(folder);
         FileSystemUtils::makePrivateFile(path);
-        m_settings.setLocalData(new ThreadSettings(new QSettings(
+        m_settings.setLocalData(new ThreadSettings(new LockedSettings(
                 QSettings::NativeFormat, QSettings::UserScope, globalSettingsFileStem())));
     }
     return m_settings.localData()->settings();
