@@ -8,6 +8,7 @@
 #include "data/DataStore.h"
 #include "data/QueuedObserverHandOver.h"
 #include "shared/eventloop/UpdateTimer.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/jobs/RunWorkerJobTask.h"
 #include "shared/jobs/TaskThread.h"
 #include "shared/log/ApplicationLog.h"
@@ -97,6 +98,14 @@ bool OrganizerThread::shouldEnqueue(const Document::Pointer &document) const
     return count == m_registrationCounts.cend() || count.value() < 2;
 }
 
+template<typename Call>
+void OrganizerThread::postToThis(Call call)
+{
+    HandOverOrder::post(this, [&] {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::AutoConnection);
+    });
+}
+
 bool OrganizerThread::tryRunJob(const QueuedJob &queued)
 {
     for (const Document::Pointer &document : queued.documents) {
@@ -108,10 +117,20 @@ bool OrganizerThread::tryRunJob(const QueuedJob &queued)
         registerDocument(document);
         m_busyDocuments.insert(document);
     }
-    connect(queued.job.data(), &OrganizerJob::documentFilesChanged, this,
-            &OrganizerThread::updateDocumentFiles);
-    connect(queued.job.data(), &OrganizerJob::organisationCanceled, this,
-            &OrganizerThread::documentOrganisationCanceled);
+    // The job reports from the task thread; its reports come over through
+    // HandOverOrder, so the thread sanitizer sees what the job did first.
+    connect(
+            queued.job.data(), &OrganizerJob::documentFilesChanged, this,
+            [this](const QString &uuid, const QList<OrganizerJob::FilePathUpdate> &files) {
+                postToThis([this, uuid, files] { updateDocumentFiles(uuid, files); });
+            },
+            Qt::DirectConnection);
+    connect(
+            queued.job.data(), &OrganizerJob::organisationCanceled, this,
+            [this](const QString &uuid) {
+                postToThis([this, uuid] { documentOrganisationCanceled(uuid); });
+            },
+            Qt::DirectConnection);
     m_taskThread->enqueueLater(
             Task::Pointer(new RunWorkerJobTask(WorkerJob::Pointer(queued.job.data()))));
     return true;

@@ -5,6 +5,7 @@
 #include "pdfnet/PdfnetException.h"
 #include "pdfnet/PopplerReadBack.h"
 #include "pdfnet/TestPdfWriter.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 
@@ -363,10 +364,14 @@ private slots:
                     writerError = exception.message();
                 }
                 scaledMade = PdfAugmenter::scaleDocument(source, scaled);
+                HandOverOrder::sent(&writerError);
             });
             worker->start();
             // The GUI thread keeps its events going, so a prompt would be answered.
             QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
+            // Qt orders the thread's end before isFinished() in a way the
+            // thread sanitizer cannot see.
+            HandOverOrder::received(&writerError);
             delete worker;
             QCOMPARE(typer.prompts, 0);
         }

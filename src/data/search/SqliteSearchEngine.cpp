@@ -204,12 +204,14 @@ void SqliteSearchEngine::SearchTask::finish()
     job.swap(m_job);
     if (!job)
         return;
-    // The reference travels with the call, so the job is let go of on its
-    // own thread, after every batch queued before.
+    // The reference moves with the call, so the job is let go of on its own
+    // thread, after every batch queued before: a copy left here could be the
+    // last and delete the job on this thread.
     QObject *receiver = job.data();
     HandOverOrder::post(receiver, [&] {
         QMetaObject::invokeMethod(
-                receiver, [job] { static_cast<SqliteSearchJob *>(job.data())->finish(); },
+                receiver,
+                [job = std::move(job)] { static_cast<SqliteSearchJob *>(job.data())->finish(); },
                 Qt::AutoConnection);
     });
 }
@@ -418,11 +420,12 @@ void SqliteSearchEngine::SnippetTask::finish()
     if (!job)
         return;
     const SearchResult snippets = isCanceled() ? SearchResult() : m_snippets;
+    // The reference moves with the call, as a search task's does.
     QObject *receiver = job.data();
     HandOverOrder::post(receiver, [&] {
         QMetaObject::invokeMethod(
                 receiver,
-                [job, snippets] {
+                [job = std::move(job), snippets] {
                     if (snippets.count() > 0)
                         static_cast<SqliteSearchJob *>(job.data())->snippetsMade(snippets);
                 },
@@ -581,9 +584,10 @@ void SqliteSearchEngine::updateIndex()
                 },
                 Qt::QueuedConnection);
         // The last holder may be the task thread; the object goes on the
-        // thread it lives on.
+        // thread it lives on, after what the task did there.
         m_taskThread->enqueue(Task::Pointer(check, [](Task *task) {
-            static_cast<CheckFilesIndexedTask *>(task)->deleteLater();
+            auto *object = static_cast<CheckFilesIndexedTask *>(task);
+            HandOverOrder::post(object, [object] { object->deleteLater(); });
         }));
     }
 

@@ -30,5 +30,10 @@ public:
     static QString fileName();
 
 private:
-    mutable QThreadStorage<QSettings *> m_settings;
+    class ThreadSettings;
+
+    // settings() for a caller that holds the lock every use is made under.
+    QSettings *threadSettings() const;
+
+    mutable QThreadStorage<ThreadSettings *> m_settings;
 };
