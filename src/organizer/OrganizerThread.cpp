@@ -98,14 +98,6 @@ bool OrganizerThread::shouldEnqueue(const Document::Pointer &document) const
     return count == m_registrationCounts.cend() || count.value() < 2;
 }
 
-template<typename Call>
-void OrganizerThread::postToThis(Call call)
-{
-    HandOverOrder::post(this, [&] {
-        QMetaObject::invokeMethod(this, std::move(call), Qt::AutoConnection);
-    });
-}
-
 bool OrganizerThread::tryRunJob(const QueuedJob &queued)
 {
     for (const Document::Pointer &document : queued.documents) {
@@ -122,13 +114,13 @@ bool OrganizerThread::tryRunJob(const QueuedJob &queued)
     connect(
             queued.job.data(), &OrganizerJob::documentFilesChanged, this,
             [this](const QString &uuid, const QList<OrganizerJob::FilePathUpdate> &files) {
-                postToThis([this, uuid, files] { updateDocumentFiles(uuid, files); });
+                HandOverOrder::call(this, [this, uuid, files] { updateDocumentFiles(uuid, files); });
             },
             Qt::DirectConnection);
     connect(
             queued.job.data(), &OrganizerJob::organisationCanceled, this,
             [this](const QString &uuid) {
-                postToThis([this, uuid] { documentOrganisationCanceled(uuid); });
+                HandOverOrder::call(this, [this, uuid] { documentOrganisationCanceled(uuid); });
             },
             Qt::DirectConnection);
     m_taskThread->enqueueLater(

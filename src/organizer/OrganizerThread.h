@@ -72,9 +72,6 @@ private slots:
     void executeUpdate(const QString &uuid, const QList<OrganizerJob::FilePathUpdate> &files);
 
 private:
-    // Calls `call` on this object's thread, ordered for the thread sanitizer.
-    template<typename Call>
-    void postToThis(Call call);
     QueuedJob createJob(OrganizerJob::OrganizeOperationType type);
     bool tryRunJob(const QueuedJob &queued);
     bool shouldEnqueue(const Document::Pointer &document) const;
