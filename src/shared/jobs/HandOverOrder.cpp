@@ -94,12 +94,19 @@ void ignoreIfQtServiceThread()
     if (seen)
         return;
     seen = true;
+    // The thread object is Qt's, and its owner may delete it once it has
+    // waited for the thread, an order the sanitizer does not see: what is
+    // read of it here is left out of its view.
+    __tsan_ignore_thread_begin();
     QThread *thread = QThread::currentThread();
-    if (isQtServiceThread(thread) && ignoreUntilThreadEnd()) {
+    const bool service = isQtServiceThread(thread);
+    const bool pooled = !service && QThreadPool::globalInstance()->contains(thread);
+    __tsan_ignore_thread_end();
+    if (service && ignoreUntilThreadEnd()) {
         leftOutQtServiceThread = true;
         HandOverOrder::sent(qtServiceThreadStarts);
         __tsan_ignore_thread_begin();
-    } else if (!inPoolRun && QThreadPool::globalInstance()->contains(thread)) {
+    } else if (pooled && !inPoolRun) {
         // Qt splits image conversions and scaling into runs on the global
         // pool too, ordered by its own locks: a pool thread is out of view
         // until its first run of ours, as it is between two of them. One
