@@ -1,9 +1,8 @@
 #include "pdfViewer/ViewerBookmarksProvider.h"
 
-#include <QtConcurrent>
-
 #include "pdfViewer/EntityAnnotationProvider.h"
 #include "pdfViewer/PdfBackend.h"
+#include "shared/jobs/WatchedPoolRun.h"
 
 DocumentBookmarkNode::Pointer
 extractEmbeddedTableOfContents(const QSharedPointer<Factory<PdfBackend>> &backendFactory,
@@ -57,6 +56,7 @@ ViewerBookmarksProvider::~ViewerBookmarksProvider()
     m_watcher->disconnect(this);
     m_watcher->cancel();
     m_watcher->waitForFinished();
+    WatchedPoolRun::received(m_watcher);
     delete m_watcher;
     if (m_entityProvider)
         m_entityProvider->disconnect(this);
@@ -72,8 +72,9 @@ void ViewerBookmarksProvider::fetch(const QString &filePath, const QString &hash
     clear();
     if (!filePath.isEmpty()) {
         m_embeddedFetching = true;
-        m_watcher->setFuture(
-                QtConcurrent::run(extractEmbeddedTableOfContents, m_backendFactory, filePath));
+        WatchedPoolRun::start(m_watcher, [factory = m_backendFactory, filePath] {
+            return extractEmbeddedTableOfContents(factory, filePath);
+        });
     } else {
         // A cancelled extraction still reports its end, and carries no tree.
         m_embeddedFetching = m_watcher->isRunning();

@@ -1,6 +1,7 @@
 #include "SqliteSearchIndex.h"
 
 #include "shared/eventloop/UpdateTimer.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqlQueryCache.h"
 #include "shared/sqlite/SqliteQuery.h"
@@ -275,7 +276,8 @@ void SqliteSearchIndex::createRowContent(const IndexDocument &document, QString 
 
 void SqliteSearchIndex::index(const SqliteSearchIndex::IndexDocument &document)
 {
-    emit scheduleAutoCommit();
+    // Indexing runs on a task thread; the timer lives with the index.
+    HandOverOrder::post(m_autoCommitTimer, [this] { emit scheduleAutoCommit(); });
     if (!initIndex())
         return;
 

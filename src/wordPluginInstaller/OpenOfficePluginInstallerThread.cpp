@@ -1,5 +1,6 @@
 #include "wordPluginInstaller/OpenOfficePluginInstallerThread.h"
 
+#include "shared/jobs/HandOverOrder.h"
 #include "wordPluginInstaller/OpenOfficePluginInstaller.h"
 
 OpenOfficePluginInstallerThread::OpenOfficePluginInstallerThread(QWidget *widget)
@@ -12,8 +13,10 @@ OpenOfficePluginInstallerThread::OpenOfficePluginInstallerThread(QWidget *widget
 
 OpenOfficePluginInstallerThread::~OpenOfficePluginInstallerThread()
 {
-    if (m_worker)
+    if (m_worker) {
         m_worker->wait();
+        HandOverOrder::received(this);
+    }
 }
 
 QList<OpenOfficeVersion> OpenOfficePluginInstallerThread::availableOpenOfficeVersions()
@@ -31,7 +34,13 @@ void OpenOfficePluginInstallerThread::start()
 {
     if (isRunning())
         return;
-    m_worker.reset(QThread::create([this] { run(); }));
+    // The last run, if any, has ended: what it did comes before its
+    // thread's end, which Qt orders through its own locks.
+    HandOverOrder::received(this);
+    m_worker.reset(QThread::create([this] {
+        run();
+        HandOverOrder::sent(this);
+    }));
     m_worker->start();
 }
 
@@ -42,7 +51,10 @@ bool OpenOfficePluginInstallerThread::isRunning() const
 
 bool OpenOfficePluginInstallerThread::wait(int msecs)
 {
-    return !m_worker || m_worker->wait(msecs);
+    if (m_worker && !m_worker->wait(msecs))
+        return false;
+    HandOverOrder::received(this);
+    return true;
 }
 
 Option<bool> OpenOfficePluginInstallerThread::installPossible() const
@@ -106,7 +118,8 @@ void OpenOfficePluginInstallerThread::update()
         }
         setPossible(install, uninstall);
         m_suite = version.suite;
-        emit setActionVisibility(version.suite, install, uninstall);
+        HandOverOrder::post(this,
+                            [&] { emit setActionVisibility(version.suite, install, uninstall); });
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Profiler.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "shared/text/CsvWriter.h"
 #include "shared/utils/MathUtils.h"
@@ -53,7 +54,7 @@ void Profiler::end(const Token &token)
 
 void Profiler::addSample(const QString &operation, const Sample &sample)
 {
-    QWriteLocker locker(&m_lock);
+    std::unique_lock<std::shared_mutex> locker(m_lock);
     SampleVector &entry = m_samples[operation];
     entry.index = (entry.index + 1) % m_maxSamplesPerOperation;
     if (entry.index < entry.samples.size())
@@ -64,19 +65,19 @@ void Profiler::addSample(const QString &operation, const Sample &sample)
 
 void Profiler::setMaxSamplesPerOperation(int maximum)
 {
-    QWriteLocker locker(&m_lock);
+    std::unique_lock<std::shared_mutex> locker(m_lock);
     m_maxSamplesPerOperation = qMax(1, maximum);
 }
 
 QVector<Profiler::Sample> Profiler::getSamples(const QString &operation) const
 {
-    QReadLocker locker(&m_lock);
+    std::shared_lock<std::shared_mutex> locker(m_lock);
     return m_samples.value(operation).samples;
 }
 
 QStringList Profiler::operations() const
 {
-    QReadLocker locker(&m_lock);
+    std::shared_lock<std::shared_mutex> locker(m_lock);
     return m_samples.keys();
 }
 

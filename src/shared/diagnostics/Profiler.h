@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <shared_mutex>
 
 class CsvWriter;
 
@@ -74,7 +75,8 @@ private:
 
     void addSample(const QString &operation, const Sample &sample);
 
-    mutable QReadWriteLock m_lock;
+    // A lock the thread sanitizer sees: samples come from every thread.
+    mutable std::shared_mutex m_lock;
     QHash<QString, SampleVector> m_samples;
     int m_maxSamplesPerOperation = 1000;
     QElapsedTimer m_clock;

@@ -4,6 +4,7 @@
 #ifdef CORVANTA_HAND_OVER_ORDER
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -37,9 +38,13 @@ namespace {
 bool isQtServiceThread(const QThread *thread)
 {
     const QString name = thread->objectName();
+    const char *className = thread->metaObject()->className();
     return name == QLatin1String("Qt bearer thread")
             || name == QLatin1String("QNetworkAccessManager thread")
-            || qstrcmp(thread->metaObject()->className(), "QDBusConnectionManager") == 0;
+            || qstrcmp(className, "QDBusConnectionManager") == 0
+            // Every file system model (file dialogs, folder trees) reads
+            // the files' details on a thread of its own.
+            || qstrcmp(className, "QFileInfoGatherer") == 0;
 }
 
 // A thread must not end while ignored, yet Qt still frees what it was handed
@@ -71,6 +76,9 @@ bool ignoreUntilThreadEnd()
 // Set while a pool thread is between two runs of ours.
 int betweenPoolRuns = 0;
 
+// Set on a pool thread while it runs a function of ours.
+thread_local bool inPoolRun = false;
+
 // What Qt's own threads did before they were left out, their start-up, is
 // handed over on QThread's meta-object to whoever deletes their owner
 // (receivedQtThreadStarts).
@@ -86,11 +94,24 @@ void ignoreIfQtServiceThread()
     if (seen)
         return;
     seen = true;
+    // The thread object is Qt's, and its owner may delete it once it has
+    // waited for the thread, an order the sanitizer does not see: what is
+    // read of it here is left out of its view.
+    __tsan_ignore_thread_begin();
     QThread *thread = QThread::currentThread();
-    if (isQtServiceThread(thread) && ignoreUntilThreadEnd()) {
+    const bool service = isQtServiceThread(thread);
+    const bool pooled = !service && QThreadPool::globalInstance()->contains(thread);
+    __tsan_ignore_thread_end();
+    if (service && ignoreUntilThreadEnd()) {
         leftOutQtServiceThread = true;
         HandOverOrder::sent(qtServiceThreadStarts);
         __tsan_ignore_thread_begin();
+    } else if (pooled && !inPoolRun) {
+        // Qt splits image conversions and scaling into runs on the global
+        // pool too, ordered by its own locks: a pool thread is out of view
+        // until its first run of ours, as it is between two of them. One
+        // first seen inside a run of ours is left out when that run ends.
+        WatchedPoolRun::leavePoolRun();
     }
 }
 
@@ -151,6 +172,9 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attribute
     using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
     static const auto create =
             reinterpret_cast<Create>(dlsym(RTLD_DEFAULT, "__interceptor_pthread_create"));
+    // A thread is known for Qt's own by its first signal, so the spy goes
+    // in before any thread starts.
+    HandOverOrder::installDeliveryHook();
     if (!leftOutQtServiceThread && !isWebEngineCode(__builtin_return_address(0)))
         return create(thread, attributes, start, argument);
     auto *leftOut = new LeftOutStart {start, argument};
@@ -162,6 +186,7 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attribute
 
 void WatchedPoolRun::enterPoolRun()
 {
+    inPoolRun = true;
     pthread_key_t *key = ignoreEndKey();
     if (key && pthread_getspecific(*key) == &betweenPoolRuns) {
         pthread_setspecific(*key, nullptr);
@@ -171,6 +196,7 @@ void WatchedPoolRun::enterPoolRun()
 
 void WatchedPoolRun::leavePoolRun()
 {
+    inPoolRun = false;
     pthread_key_t *key = ignoreEndKey();
     if (key && pthread_setspecific(*key, &betweenPoolRuns) == 0)
         __tsan_ignore_thread_begin();
@@ -180,12 +206,13 @@ namespace HandOverOrder {
 
 void installDeliveryHook()
 {
-    static const bool installed = [] {
-        static QSignalSpyCallbackSet spy {onSignal, nullptr, nullptr, nullptr};
-        qt_register_signal_spy_callbacks(&spy);
-        return QInternal::registerCallback(QInternal::EventNotifyCallback, acquireOnDelivery);
-    }();
+    static const bool installed =
+            QInternal::registerCallback(QInternal::EventNotifyCallback, acquireOnDelivery);
     Q_UNUSED(installed)
+    // Qt keeps one spy, and the test framework clears it at the end of
+    // each test class: it goes in again every time.
+    static QSignalSpyCallbackSet spy {onSignal, nullptr, nullptr, nullptr};
+    qt_register_signal_spy_callbacks(&spy);
 }
 
 void sent(const void *channel)

@@ -2,8 +2,6 @@
 #include "ui_PrintDialog.h"
 
 #include <QPushButton>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 #include "data/DocumentFile.h"
 #include "localData/Event.h"
@@ -11,6 +9,7 @@
 #include "pdfViewer/PdfNetAugmenter.h"
 #include "pdfViewer/PdfPrinter.h"
 #include "pdfnet/PdfnetException.h"
+#include "shared/jobs/WatchedPoolRun.h"
 #include "shared/log/ApplicationLog.h"
 
 PrintDialog::PrintDialog(QWidget *parent, CorvantaWebProfile::Pointer profile,
@@ -138,8 +137,7 @@ void PrintDialog::print()
     // The job holds its own printer: the window may delete this dialog while
     // the pages are still spooling.
     const QSharedPointer<PdfPrinter> printer = m_printer;
-    QtConcurrent::run(QThreadPool::globalInstance(),
-                      [printer, options] { printer->print(options); });
+    WatchedPoolRun::startUnwatched([printer, options] { printer->print(options); });
     accept();
 }
 

@@ -10,11 +10,10 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
-#include <memory>
+#include <thread>
 
 // A Word plug-in installer with a plug-in state the test sets, writing down
 // what it is asked to do (and the cancelled-install setting it saw then).
@@ -78,12 +77,13 @@ public:
     }
     void start() override { ++starts; }
 
+    // Joined rather than waited for with QThread::wait(): the thread
+    // sanitizer sees a join order what the worker did (the report posted,
+    // this object read) before the test goes on.
     void reportFromWorker(OpenOfficeVersion::Suite suite, bool install, bool uninstall)
     {
-        std::unique_ptr<QThread> worker(
-                QThread::create([=] { emit setActionVisibility(suite, install, uninstall); }));
-        worker->start();
-        worker->wait();
+        std::thread worker([=] { emit setActionVisibility(suite, install, uninstall); });
+        worker.join();
     }
 
     QList<OpenOfficeVersion> versions;
