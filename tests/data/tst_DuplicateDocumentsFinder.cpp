@@ -79,16 +79,26 @@ QList<Document::Pointer> generatedFinderDocuments(int count, const QString &pref
     return documents;
 }
 
-// Adds the documents to the search and waits until all are tokenised.
+// Adds the documents to the search and waits until all are tokenised and
+// every batch's end has arrived: the progress counts on the worker, so it can
+// be complete while the last batch's end is still on its way, and a spy made
+// afterwards would see it.
 bool tokenizeForSearch(DuplicateDocumentsFinder &finder, int searchId,
                        const QList<Document::Pointer> &documents)
 {
     QSignalSpy finished(&finder, &DuplicateDocumentsFinder::addDocumentsFinished);
     finder.addDocuments(searchId, documents);
+    const auto arrived = [&finished] {
+        int count = 0;
+        for (const QList<QVariant> &batch : qAsConst(finished))
+            count += batch.at(0).value<QList<Document::Pointer>>().size();
+        return count;
+    };
     QElapsedTimer timer;
     timer.start();
     while (finder.addDocumentsProgress(searchId).first
-           != finder.addDocumentsProgress(searchId).second) {
+                   != finder.addDocumentsProgress(searchId).second
+           || arrived() < documents.size()) {
         if (timer.hasExpired(TestTime::scaled(20000)))
             return false;
         finished.wait(100);
