@@ -4,14 +4,24 @@
 #ifdef CORVANTA_HAND_OVER_ORDER
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QThreadPool>
+
+class QSemaphore;
 
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <sanitizer/tsan_interface.h>
+
+extern "C" void AnnotateIgnoreSyncBegin(const char *file, int line);
+extern "C" void AnnotateIgnoreSyncEnd(const char *file, int line);
 
 extern "C" void __tsan_ignore_thread_begin();
 extern "C" void __tsan_ignore_thread_end();
@@ -44,7 +54,9 @@ bool isQtServiceThread(const QThread *thread)
             || qstrcmp(className, "QDBusConnectionManager") == 0
             // Every file system model (file dialogs, folder trees) reads
             // the files' details on a thread of its own.
-            || qstrcmp(className, "QFileInfoGatherer") == 0;
+            || qstrcmp(className, "QFileInfoGatherer") == 0
+            // On X11 the display connection's events are read on one too.
+            || qstrcmp(className, "QXcbEventQueue") == 0;
 }
 
 // A thread must not end while ignored, yet Qt still frees what it was handed
@@ -64,6 +76,13 @@ pthread_key_t *ignoreEndKey()
     static pthread_key_t key;
     static const bool keyMade = pthread_key_create(&key, endIgnoring) == 0;
     return keyMade ? &key : nullptr;
+}
+
+// Whether this thread is left out of the tool's view now.
+bool outOfView()
+{
+    pthread_key_t *key = ignoreEndKey();
+    return key && pthread_getspecific(*key) != nullptr;
 }
 
 bool ignoreUntilThreadEnd()
@@ -115,21 +134,145 @@ void ignoreIfQtServiceThread()
     }
 }
 
+// Queued signals. Qt copies a queued signal's arguments and makes its event
+// on the emitting thread in the middle of the emission, after the spy's
+// signal-begin call and before its signal-end call, and hands them over under
+// its own lock. So a sender's signals are marked sent at both ends of each
+// emission, on a channel of the sender's own, and a queued call's delivery
+// on another thread waits until no emission of its sender is under way
+// before it marks the channel received. The wait is bounded: an emission
+// whose direct slots wait for the receiving thread would otherwise never end.
+// Direct slots that run on the emitting thread after Qt queued the call are
+// thereby ordered before the queued slot, as they are in this run.
+
+// The channel a sender's signals are handed over on: apart from the one its
+// posted calls use, as a sender is often a receiver too.
+const void *signalChannel(const QObject *sender)
+{
+    return reinterpret_cast<const char *>(sender) + 1;
+}
+
+// Emissions under way, counted per sender. Its lock is kept out of the
+// tool's view: the counts order nothing, the channels do.
+struct EmissionsUnderWay
+{
+    std::mutex mutex;
+    QHash<const QObject *, int> count;
+};
+
+EmissionsUnderWay &emissionsUnderWay()
+{
+    static auto *const emissions = new EmissionsUnderWay;
+    return *emissions;
+}
+
+template<typename Use>
+auto withEmissionsUnderWay(Use use)
+{
+    AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
+    __tsan_ignore_thread_begin();
+    EmissionsUnderWay &emissions = emissionsUnderWay();
+    std::unique_lock<std::mutex> lock(emissions.mutex);
+    const auto result = use(emissions.count);
+    lock.unlock();
+    __tsan_ignore_thread_end();
+    AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
+    return result;
+}
+
+// The senders this thread is emitting for, innermost last. Plain data: Qt
+// emits on a thread after its thread-local objects are gone.
+constexpr int emittingDepthLimit = 64;
+thread_local const QObject *emittingHere[emittingDepthLimit];
+thread_local int emittingDepth = 0;
+
+bool emittingOnThisThread(const QObject *sender)
+{
+    for (int i = std::min(emittingDepth, emittingDepthLimit) - 1; i >= 0; --i) {
+        if (emittingHere[i] == sender)
+            return true;
+    }
+    return false;
+}
+
+void waitForEmissionEnd(const QObject *sender)
+{
+    if (emittingOnThisThread(sender))
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (withEmissionsUnderWay([sender](const QHash<const QObject *, int> &count) {
+               return count.contains(sender);
+           })
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
+void registerSignalSpy();
+
 // Runs before Qt delivers any event, sent or posted, on the receiver's
 // thread: before the generated code reads the receiver or the event.
 bool acquireOnDelivery(void **data)
 {
     ignoreIfQtServiceThread();
+    // The test framework drops the signal spy after each test class, while
+    // the pool threads it must see go on emitting.
+    registerSignalSpy();
     __tsan_acquire(data[0]);
+    // The event is Qt's, made on the sending thread: read here out of view.
+    __tsan_ignore_thread_begin();
+    const auto *event = static_cast<const QEvent *>(data[1]);
+    const QObject *sender = event ? HandOverOrder::queuedSignalSender(event) : nullptr;
+    const bool blocking = sender && HandOverOrder::queuedSignalBlocks(event);
+    __tsan_ignore_thread_end();
+    if (sender) {
+        // A blocking call's sender waits for this delivery inside its
+        // emission.
+        if (!blocking)
+            waitForEmissionEnd(sender);
+        __tsan_acquire(const_cast<void *>(signalChannel(sender)));
+    }
     return false;
 }
 
 // A thread emits started() on itself before its event loop begins: Qt's
 // own threads are left out from there on.
-void onSignal(QObject *caller, int, void **)
+void onSignalBegin(QObject *caller, int, void **)
 {
     if (caller == QThread::currentThread())
         ignoreIfQtServiceThread();
+    __tsan_release(const_cast<void *>(signalChannel(caller)));
+    // What a thread out of view makes while emitting is out of view too:
+    // its queued calls need no wait.
+    if (!outOfView()) {
+        withEmissionsUnderWay(
+                [caller](QHash<const QObject *, int> &count) { return ++count[caller]; });
+    }
+    if (emittingDepth < emittingDepthLimit)
+        emittingHere[emittingDepth] = caller;
+    ++emittingDepth;
+}
+
+void onSignalEnd(QObject *caller, int)
+{
+    __tsan_release(const_cast<void *>(signalChannel(caller)));
+    --emittingDepth;
+    if (outOfView())
+        return;
+    withEmissionsUnderWay([caller](QHash<const QObject *, int> &count) {
+        const auto found = count.find(caller);
+        if (found != count.end() && --found.value() == 0)
+            count.erase(found);
+        return 0;
+    });
+}
+
+void registerSignalSpy()
+{
+    // Qt keeps one spy, and the test framework clears it at the end of
+    // each test class: it goes in again every time. Qt reads the spy once
+    // per emission, so the two ends of one always pair.
+    static QSignalSpyCallbackSet spy {onSignalBegin, nullptr, onSignalEnd, nullptr};
+    qt_register_signal_spy_callbacks(&spy);
 }
 
 // Chromium inside Qt WebEngine (the citation processor) starts threads of
@@ -209,10 +352,33 @@ void installDeliveryHook()
     static const bool installed =
             QInternal::registerCallback(QInternal::EventNotifyCallback, acquireOnDelivery);
     Q_UNUSED(installed)
-    // Qt keeps one spy, and the test framework clears it at the end of
-    // each test class: it goes in again every time.
-    static QSignalSpyCallbackSet spy {onSignal, nullptr, nullptr, nullptr};
-    qt_register_signal_spy_callbacks(&spy);
+    registerSignalSpy();
+}
+
+// Qt 5.15 lays a queued call's event out as QAbstractMetaCallEvent in its
+// private headers: the signal's index, its sender, and the semaphore a
+// blocking call's sender waits on, after the event.
+// Deriving from QEvent gives the mirror the same layout rules.
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 14, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
+              "the queued call event's layout is Qt 5.14's and 5.15's");
+struct MetaCallEventLayout : QEvent
+{
+    int signalId;
+    const QObject *sender;
+    QSemaphore *semaphore;
+};
+
+const QObject *queuedSignalSender(const QEvent *event)
+{
+    if (event->type() != QEvent::MetaCall)
+        return nullptr;
+    return static_cast<const MetaCallEventLayout *>(event)->sender;
+}
+
+bool queuedSignalBlocks(const QEvent *event)
+{
+    return event->type() == QEvent::MetaCall
+            && static_cast<const MetaCallEventLayout *>(event)->semaphore != nullptr;
 }
 
 void sent(const void *channel)

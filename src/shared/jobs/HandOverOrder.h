@@ -39,6 +39,11 @@ void received(const void *channel);
 void receivedQtThreadStarts();
 void beginPosting(QObject *receiver);
 void endPosting();
+// The object whose signal a queued call event carries; null for a call
+// posted by other means.
+const QObject *queuedSignalSender(const QEvent *event);
+// Whether the sender of that event waits until it is delivered.
+bool queuedSignalBlocks(const QEvent *event);
 #else
 inline void installDeliveryHook() { }
 inline void sent(const void *) { }
