@@ -129,10 +129,14 @@ private slots:
         QCOMPARE(aPathWhenArchived, test.user("a.pdf"));
         QVERIFY(remove);
 
-        QSignalSpy bothDone(both.data(), &WorkerJob::finished);
+        // Counted on this thread: a spy would be filled on the job's.
+        int bothDone = 0;
+        connect(
+                both.data(), &WorkerJob::finished, this, [&] { ++bothDone; },
+                Qt::QueuedConnection);
         QTRY_COMPARE(pathOf(b), test.organised("b.pdf"));
         QCOMPARE(pathOf(a), test.organised("a.pdf"));
-        QCOMPARE(bothDone.count(), 1);
+        QTRY_COMPARE(bothDone, 1);
     }
 
     void commitsReachTheLibrary()

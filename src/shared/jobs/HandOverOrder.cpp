@@ -13,6 +13,7 @@ class QSemaphore;
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -207,16 +208,11 @@ void waitForEmissionEnd(const QObject *sender)
         std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
-void registerSignalSpy();
-
 // Runs before Qt delivers any event, sent or posted, on the receiver's
 // thread: before the generated code reads the receiver or the event.
 bool acquireOnDelivery(void **data)
 {
     ignoreIfQtServiceThread();
-    // The test framework drops the signal spy after each test class, while
-    // the pool threads it must see go on emitting.
-    registerSignalSpy();
     __tsan_acquire(data[0]);
     // The event is Qt's, made on the sending thread: read here out of view.
     __tsan_ignore_thread_begin();
@@ -234,10 +230,18 @@ bool acquireOnDelivery(void **data)
     return false;
 }
 
+// Qt keeps one spy on signals and slots. The test framework sets its own
+// (its signal dumper) for each test class and clears it after: ours stays
+// in, and hands every call on to the one set in its place.
+std::atomic<QSignalSpyCallbackSet *> otherSpy {nullptr};
+
 // A thread emits started() on itself before its event loop begins: Qt's
 // own threads are left out from there on.
-void onSignalBegin(QObject *caller, int, void **)
+void onSignalBegin(QObject *caller, int index, void **arguments)
 {
+    if (QSignalSpyCallbackSet *other = otherSpy.load(std::memory_order_relaxed))
+        if (other->signalBegin)
+            other->signalBegin(caller, index, arguments);
     if (caller == QThread::currentThread())
         ignoreIfQtServiceThread();
     __tsan_release(const_cast<void *>(signalChannel(caller)));
@@ -252,8 +256,11 @@ void onSignalBegin(QObject *caller, int, void **)
     ++emittingDepth;
 }
 
-void onSignalEnd(QObject *caller, int)
+void onSignalEnd(QObject *caller, int index)
 {
+    if (QSignalSpyCallbackSet *other = otherSpy.load(std::memory_order_relaxed))
+        if (other->signalEnd)
+            other->signalEnd(caller, index);
     __tsan_release(const_cast<void *>(signalChannel(caller)));
     --emittingDepth;
     if (outOfView())
@@ -266,13 +273,31 @@ void onSignalEnd(QObject *caller, int)
     });
 }
 
+void onSlotBegin(QObject *caller, int index, void **arguments)
+{
+    if (QSignalSpyCallbackSet *other = otherSpy.load(std::memory_order_relaxed))
+        if (other->slotBegin)
+            other->slotBegin(caller, index, arguments);
+}
+
+void onSlotEnd(QObject *caller, int index)
+{
+    if (QSignalSpyCallbackSet *other = otherSpy.load(std::memory_order_relaxed))
+        if (other->slotEnd)
+            other->slotEnd(caller, index);
+}
+
+// Qt reads the spy once per emission, so the two ends of one always pair.
+QSignalSpyCallbackSet ourSpy {onSignalBegin, onSlotBegin, onSignalEnd, onSlotEnd};
+
 void registerSignalSpy()
 {
-    // Qt keeps one spy, and the test framework clears it at the end of
-    // each test class: it goes in again every time. Qt reads the spy once
-    // per emission, so the two ends of one always pair.
-    static QSignalSpyCallbackSet spy {onSignalBegin, nullptr, onSignalEnd, nullptr};
-    qt_register_signal_spy_callbacks(&spy);
+    using Register = void (*)(QSignalSpyCallbackSet *);
+    static const auto qtRegister = reinterpret_cast<Register>(
+            dlvsym(RTLD_NEXT, "_Z32qt_register_signal_spy_callbacksP21QSignalSpyCallbackSet",
+                   "Qt_5"));
+    if (qtRegister)
+        qtRegister(&ourSpy);
 }
 
 // Chromium inside Qt WebEngine (the citation processor) starts threads of
@@ -325,6 +350,15 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attribute
     if (result != 0)
         delete leftOut;
     return result;
+}
+
+// Calls from other libraries (the test framework) to set Qt's spy come here
+// first, as pthread_create does above.
+void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbackSet)
+{
+    if (callbackSet != &ourSpy)
+        otherSpy.store(callbackSet, std::memory_order_relaxed);
+    registerSignalSpy();
 }
 
 void WatchedPoolRun::enterPoolRun()

@@ -2,6 +2,7 @@
 
 #include <QFutureInterface>
 
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/jobs/WatchedPoolRun.h"
 
 WorkerJob::WorkerJob(QObject *parent)
@@ -49,7 +50,8 @@ QFuture<void> WorkerJob::asyncRun()
     Pointer self(this);
     WatchedPoolRun::startUnwatched([self, future]() mutable {
         self->run();
-        future.reportFinished();
+        // The future tells whoever watches it through an event Qt posts.
+        HandOverOrder::post(self.data(), [&future] { future.reportFinished(); });
     });
     return future.future();
 }
