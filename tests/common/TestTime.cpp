@@ -15,21 +15,6 @@
 
 namespace {
 
-bool builtWithSanitizer()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
 // The cores this process may run on: fewer than the machine has when it is
 // confined to some (taskset, a container's CPU set).
 int usableCores()
@@ -70,13 +55,28 @@ double measuredFactor()
     const double set = qEnvironmentVariable("CORVANTA_TEST_TIME_FACTOR").toDouble(&valid);
     if (valid && set > 0)
         return std::max(1.0, set);
-    double result = builtWithSanitizer() ? 3.0 : 1.0;
+    double result = TestTime::sanitizerFactor();
     // Capped: a machine so busy needs more than a longer wait.
     result *= std::min(8.0, std::max(1.0, loadPerCore()));
     return result;
 }
 
 } // namespace
+
+double TestTime::sanitizerFactor()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 3.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return 3.0;
+#else
+    return 1.0;
+#endif
+#else
+    return 1.0;
+#endif
+}
 
 double TestTime::factor()
 {

@@ -15,6 +15,10 @@ namespace TestTime {
 
 double factor();
 
+// 3 in a build with a sanitizer, 1 otherwise: how much more processor time
+// the same work takes there, whatever the machine's load.
+double sanitizerFactor();
+
 // The limit to give a wait that takes moments on a quiet machine.
 int scaled(int milliseconds);
 

@@ -193,7 +193,10 @@ int runLibraryLoadChild(const QString &child, const LibraryLoadFixture &library,
     return status;
 }
 
-const int libraryLoadTestDocuments = 20000;
+// Under a sanitizer the load's own code runs several times slower, so half
+// the library still spans as many slices and progress lines as the whole one
+// does in a plain build; writing the library takes most of the test's time.
+const int libraryLoadTestDocuments = TestTime::sanitizerFactor() > 1 ? 10000 : 20000;
 
 // The "key=number" lines a child printed.
 QHash<QString, qint64> libraryLoadValues(const QByteArray &output)
@@ -363,10 +366,11 @@ private slots:
 
         // The longest the load keeps the event loop away: a ticking timer
         // misses at most this much of the GUI thread's processor time,
-        // however long the load takes. On the clock the gaps also hold what
-        // other processes take from the thread, so there the bound is looser.
-        const int bound = 250;
-        const int clockBound = TestTime::scaled(4 * bound);
+        // however long the load takes; a sanitizer build spends more of it
+        // on the same work. On the clock the gaps also hold what other
+        // processes take from the thread, so there the bound is looser.
+        const int bound = int(250 * TestTime::sanitizerFactor());
+        const int clockBound = TestTime::scaled(4 * 250);
         QVERIFY2(values.value(QStringLiteral("longestBusy")) <= bound, output.constData());
         QVERIFY2(values.value(QStringLiteral("longestGap")) <= clockBound, output.constData());
         // The dialog shows the load going on and is painted while it does.

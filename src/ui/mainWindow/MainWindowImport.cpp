@@ -22,6 +22,7 @@
 #include "localData/Event.h"
 #include "localData/EventLog.h"
 #include "services/database/IDatabaseService.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/jobs/JobsBatchTracker.h"
 #include "shared/utils/MimeDataParser.h"
 #include "ui/details/DocumentEditor.h"
@@ -349,13 +350,10 @@ void MainWindow::showExportDialog()
                 const QStringList problems = running->warnings();
                 if (problems.isEmpty())
                     return;
-                QMetaObject::invokeMethod(
-                        QCoreApplication::instance(),
-                        [window, problems] {
-                            if (window)
-                                window->showExportFailure(problems);
-                        },
-                        Qt::QueuedConnection);
+                HandOverOrder::call(QCoreApplication::instance(), [window, problems] {
+                    if (window)
+                        window->showExportFailure(problems);
+                });
             },
             Qt::DirectConnection);
     m_jobTracker->addJob(WorkerJob::Pointer(job.data()));

@@ -1,6 +1,8 @@
 #include "common/TestRegistry.h"
 
+#include "common/TestTime.h"
 #include "ui/MenuClicks.h"
+#include "citationFormat/CslEngine.h"
 #include "citationFormat/StyleFixtures.h"
 #include "shared/settings/SettingStore.h"
 #include "shared/settings/Settings.h"
@@ -61,6 +63,21 @@ private slots:
         StyleFixtures::clearUserStyles();
         QVERIFY2(QFile::exists(StyleFixtures::systemStylePath(QStringLiteral("apa"))),
                  "Debian's styles are missing");
+    }
+
+    // The catalogue's processor page loads in the background, and once
+    // loaded announces the selected style again, which refills every menu.
+    // Arriving between a menu's fill and a click, that refill would take away
+    // an entry a test meant to be stale: a slow build loads the page late.
+    void init()
+    {
+        const CslEngine *engine = catalogue()->getSelectedStyle();
+        QVERIFY(engine);
+        QVERIFY2(TestTime::waitFor(
+                         [engine] { return engine->engineLoadedStatus() != CslEngine::Loading; },
+                         30000),
+                 "the citation processor's page is still loading");
+        QCoreApplication::sendPostedEvents();
     }
 
     void cleanup()
