@@ -25,7 +25,9 @@ void DataStoreService::setEnabled(bool enabled)
     if (enabled)
         m_idle = false;
     m_enabled = enabled;
-    emit enabledChanged(enabled);
+    // Settings are read on the GUI thread at start, and the service's own
+    // slot takes the change on its thread through a queued hand-over.
+    HandOverOrder::post(this, [&] { emit enabledChanged(enabled); });
 }
 
 bool DataStoreService::isEnabled() const

@@ -1,6 +1,7 @@
 #include "importExport/RisExportPlugin.h"
 
 #include <QRegularExpression>
+#include <QTextStream>
 
 #include "data/DocumentFile.h"
 #include "importExport/RisFileParser.h"
@@ -24,13 +25,17 @@ void RisExportPlugin::exportDocuments(WorkerJob::Pointer job, QIODevice *device,
 {
     Q_UNUSED(job)
     Q_UNUSED(options)
-    m_stream.setDevice(device);
-    m_stream.setCodec("UTF-8");
-    m_stream.setGenerateByteOrderMark(false);
+    // A stream of the export's own thread: one kept on the plug-in, made on
+    // the GUI thread, would have Qt flush it there when the device closes,
+    // while the next export may be writing through it.
+    QTextStream stream(device);
+    stream.setCodec("UTF-8");
+    stream.setGenerateByteOrderMark(false);
+    m_stream = &stream;
     for (const Document::Pointer &document : documents)
         writeDocument(document);
-    m_stream.flush();
-    m_stream.setDevice(nullptr);
+    m_stream = nullptr;
+    stream.flush();
 }
 
 void RisExportPlugin::writeField(const QString &tag, const QString &value)
@@ -39,13 +44,13 @@ void RisExportPlugin::writeField(const QString &tag, const QString &value)
         return;
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     const QStringList lines = value.split(lineEnd);
-    m_stream << tag << QLatin1String("  - ") << lines.first() << QLatin1Char('\n');
+    *m_stream << tag << QLatin1String("  - ") << lines.first() << QLatin1Char('\n');
     for (int i = 1; i < lines.size(); ++i) {
         // The reader trims continuation lines, so the indent is not kept;
         // without it a line such as "ER  - x" would end the record there.
         if (!RisFileParser::parseTag(lines.at(i)).isEmpty())
-            m_stream << QLatin1String("  ");
-        m_stream << lines.at(i) << QLatin1Char('\n');
+            *m_stream << QLatin1String("  ");
+        *m_stream << lines.at(i) << QLatin1Char('\n');
     }
 }
 
@@ -84,7 +89,7 @@ void RisExportPlugin::writeDocument(const Document::Pointer &document)
     if (code.isEmpty())
         code = RisImportPlugin::documentToRisType(document->type());
     // Written with an empty value too: the reader needs a type line first.
-    m_stream << QLatin1String("TY  - ") << code << QLatin1Char('\n');
+    *m_stream << QLatin1String("TY  - ") << code << QLatin1Char('\n');
 
     writeField(QStringLiteral("T1"), text(DocumentEnums::TitleField));
     for (const QStringList &author : people(DocumentEnums::AuthorsField))
@@ -134,5 +139,5 @@ void RisExportPlugin::writeDocument(const Document::Pointer &document)
     writeField(QStringLiteral("N1"),
                NoteFormatter::toExportText(text(DocumentEnums::NoteField)));
     writeField(QStringLiteral("N2"), text(DocumentEnums::AbstractField));
-    m_stream << QLatin1String("ER  - \n");
+    *m_stream << QLatin1String("ER  - \n");
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QPair>
-#include <QTextStream>
 
 #include "importExport/ExportPlugin.h"
+
+class QTextStream;
 
 // Writes documents as RIS records, one "TY" to "ER" record per document,
 // in a form the RIS import reads back whole.
@@ -17,10 +18,6 @@ public:
                          const QList<Document::Pointer> &documents,
                          const QHash<QString, QString> &options) override;
 
-    // Nothing for an empty value; continuation lines that would read as a
-    // tag line are indented so they stay part of the value.
-    void writeField(const QString &tag, const QString &value);
-
     // "Family, Given Names".
     static QString formatName(const QStringList &name);
     // The first and the last page; the whole text twice without a range.
@@ -28,6 +25,10 @@ public:
 
 private:
     void writeDocument(const Document::Pointer &document);
+    // Nothing for an empty value; continuation lines that would read as a
+    // tag line are indented so they stay part of the value.
+    void writeField(const QString &tag, const QString &value);
 
-    QTextStream m_stream;
+    // The export's stream, only while it runs.
+    QTextStream *m_stream = nullptr;
 };

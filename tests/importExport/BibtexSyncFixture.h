@@ -9,6 +9,7 @@
 #include "libCorvanta/Uuid.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/account/Account.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/settings/Settings.h"
 
 #include <QDir>
@@ -201,6 +202,23 @@ public:
                 return true;
         }
         return false;
+    }
+
+    // Runs `call` on the service's thread and waits for it to end, with the
+    // hand-over both ways marked for the thread sanitizer.
+    template<typename Call>
+    void onServiceThread(Call call)
+    {
+        HandOverOrder::post(service, [&] {
+            QMetaObject::invokeMethod(
+                    service,
+                    [&] {
+                        call();
+                        HandOverOrder::sent(service);
+                    },
+                    Qt::BlockingQueuedConnection);
+        });
+        HandOverOrder::received(service);
     }
 
     // Only lets the notifications arrive; the clock stands still.

@@ -452,19 +452,15 @@ private slots:
         // The service's thread is held to the folder's permissions.
         QScopedPointer<FilePermissionsEnforced> enforced;
         bool folderWritable = true;
-        QMetaObject::invokeMethod(
-                f.service,
-                [&] {
-                    enforced.reset(new FilePermissionsEnforced);
-                    QFile probe(f.syncFolder + QStringLiteral("/probe"));
-                    folderWritable = probe.open(QIODevice::WriteOnly);
-                },
-                Qt::BlockingQueuedConnection);
+        f.onServiceThread([&] {
+            enforced.reset(new FilePermissionsEnforced);
+            QFile probe(f.syncFolder + QStringLiteral("/probe"));
+            folderWritable = probe.open(QIODevice::WriteOnly);
+        });
         LogCapture log;
         document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("New"));
         const bool settled = f.settle();
-        QMetaObject::invokeMethod(
-                f.service, [&] { enforced.reset(); }, Qt::BlockingQueuedConnection);
+        f.onServiceThread([&] { enforced.reset(); });
         QVERIFY(QFile::setPermissions(f.syncFolder,
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY2(!folderWritable, "the folder is still writable");

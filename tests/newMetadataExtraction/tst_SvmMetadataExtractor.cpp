@@ -1,11 +1,11 @@
 #include <QDir>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <libsvm/svm.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "common/LogCapture.h"
@@ -392,16 +392,18 @@ private slots:
         QCOMPARE(alone.title, QStringLiteral("Deep Nets"));
         QCOMPARE(alone.authors, (QStringList {"John Smith", "Mary Jones"}));
         QList<SvmMetadataExtractor::Result> results[2];
-        std::unique_ptr<QThread> threads[2];
+        // Joined threads, not QThread: its wait orders the results before the
+        // reads below through Qt's own locks, which the thread sanitizer
+        // cannot see.
+        std::thread threads[2];
         for (int t = 0; t < 2; ++t) {
-            threads[t].reset(QThread::create([&, t] {
+            threads[t] = std::thread([&, t] {
                 for (int i = 0; i < 20; ++i)
                     results[t] << e->extract(text, nullptr);
-            }));
-            threads[t]->start();
+            });
         }
         for (auto &thread : threads)
-            QVERIFY(thread->wait(60000));
+            thread.join();
         for (const auto &list : results) {
             QCOMPARE(list.size(), 20);
             for (const SvmMetadataExtractor::Result &result : list) {
