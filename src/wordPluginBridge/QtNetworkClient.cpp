@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "shared/jobs/HandOverOrder.h"
+
 QtNetworkClient::QtNetworkClient()
     : m_manager(new QNetworkAccessManager)
 {
@@ -18,6 +20,8 @@ QtNetworkClient::QtNetworkClient()
 
 QtNetworkClient::~QtNetworkClient()
 {
+    // Deleting the manager deletes Qt's HTTP thread.
+    HandOverOrder::receivedQtThreadStarts();
     delete m_manager;
 }
 

@@ -2,12 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 #include <QSettings>
+
+#include <mutex>
 
 namespace {
 
-QMutex openOfficeLocatorMutex;
+std::mutex openOfficeLocatorMutex;
 QStringList openOfficeLocatorPatterns {QStringLiteral("/usr/lib/libreoffice"),
                                        QStringLiteral("/opt/libreoffice*")};
 
@@ -30,13 +31,13 @@ QStringList openOfficeLocatorFolders(const QString &pattern)
 
 QStringList OpenOfficeLocator::installationPatterns()
 {
-    QMutexLocker locker(&openOfficeLocatorMutex);
+    const std::lock_guard<std::mutex> locker(openOfficeLocatorMutex);
     return openOfficeLocatorPatterns;
 }
 
 void OpenOfficeLocator::setInstallationPatterns(const QStringList &patterns)
 {
-    QMutexLocker locker(&openOfficeLocatorMutex);
+    const std::lock_guard<std::mutex> locker(openOfficeLocatorMutex);
     openOfficeLocatorPatterns = patterns;
 }
 

@@ -7,8 +7,10 @@
 #include <QProcess>
 
 #include <memory>
+#include <mutex>
 
 #include "shared/account/DefaultEndpoints.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/ShippedResources.h"
 #include "wordPluginInstaller/OpenOfficeLocator.h"
@@ -16,7 +18,7 @@
 
 namespace {
 
-QMutex openOfficePackageFolderMutex;
+std::mutex openOfficePackageFolderMutex;
 QString openOfficePackageFolderOverride;
 
 QString openOfficeInstallerText(const char *text)
@@ -99,7 +101,7 @@ OpenOfficePluginInstaller::~OpenOfficePluginInstaller() = default;
 
 void OpenOfficePluginInstaller::locateOnce() const
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     if (m_versionsLocated)
         return;
     for (const OpenOfficeVersion &version : OpenOfficeLocator::findOpenOfficeVersions())
@@ -110,14 +112,14 @@ void OpenOfficePluginInstaller::locateOnce() const
 QList<OpenOfficeVersion> OpenOfficePluginInstaller::availableOpenOfficeVersions()
 {
     locateOnce();
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return m_versions.values();
 }
 
 QString OpenOfficePluginInstaller::getUnopkgPath(OpenOfficeVersion::Suite suite) const
 {
     locateOnce();
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return m_versions.value(suite).path;
 }
 
@@ -142,7 +144,7 @@ OpenOfficePluginInstaller::allSupportedSuites() const
 QString OpenOfficePluginInstaller::packageFolder()
 {
     {
-        QMutexLocker locker(&openOfficePackageFolderMutex);
+        const std::lock_guard<std::mutex> locker(openOfficePackageFolderMutex);
         if (!openOfficePackageFolderOverride.isEmpty())
             return openOfficePackageFolderOverride;
     }
@@ -151,7 +153,7 @@ QString OpenOfficePluginInstaller::packageFolder()
 
 void OpenOfficePluginInstaller::setPackageFolder(const QString &folder)
 {
-    QMutexLocker locker(&openOfficePackageFolderMutex);
+    const std::lock_guard<std::mutex> locker(openOfficePackageFolderMutex);
     openOfficePackageFolderOverride = folder;
 }
 
@@ -214,13 +216,13 @@ bool OpenOfficePluginInstaller::installOrUpdateOpenOfficePlugin(OpenOfficeVersio
         const QString download = QStringLiteral("https://%1/download-corvanta-dorazer/")
                                          .arg(DefaultEndpoints::endpoint(DefaultEndpoints::Live,
                                                                          DefaultEndpoints::Web));
-        emit warning(openOfficeInstallerTitle(),
-                     toSuite(openOfficeInstallerText(
-                                     "No Corvanta [SUITE] plugin was found which matches this "
-                                     "version of Corvanta Dorazer. Please try downloading and "
-                                     "re-installing Corvanta Dorazer from ")
-                                     + QStringLiteral("<a href=\"%1\">%1</a>").arg(download),
-                             suite));
+        reportWarning(openOfficeInstallerTitle(),
+                      toSuite(openOfficeInstallerText(
+                                      "No Corvanta [SUITE] plugin was found which matches this "
+                                      "version of Corvanta Dorazer. Please try downloading and "
+                                      "re-installing Corvanta Dorazer from ")
+                                      + QStringLiteral("<a href=\"%1\">%1</a>").arg(download),
+                              suite));
         return false;
     }
     const QString packagePath = QDir(packageFolder()).filePath(package);
@@ -228,14 +230,14 @@ bool OpenOfficePluginInstaller::installOrUpdateOpenOfficePlugin(OpenOfficeVersio
     if (unopkg.isEmpty())
         return false;
     if (!QFile::exists(packagePath)) {
-        emit warning(openOfficeInstallerTitle(),
-                     toSuite(openOfficeInstallerText(
-                                     "Corvanta couldn't locate the [SUITE] plugin. Please "
-                                     "download the latest Corvanta Dorazer again from %1, "
-                                     "reinstall it and try again.")
-                                     .arg(DefaultEndpoints::endpoint(DefaultEndpoints::Live,
-                                                                     DefaultEndpoints::Web)),
-                             suite));
+        reportWarning(openOfficeInstallerTitle(),
+                      toSuite(openOfficeInstallerText(
+                                      "Corvanta couldn't locate the [SUITE] plugin. Please "
+                                      "download the latest Corvanta Dorazer again from %1, "
+                                      "reinstall it and try again.")
+                                      .arg(DefaultEndpoints::endpoint(DefaultEndpoints::Live,
+                                                                      DefaultEndpoints::Web)),
+                              suite));
         return false;
     }
     // Kept until the listing below has decided, as a slow run may still end.
@@ -245,27 +247,29 @@ bool OpenOfficePluginInstaller::installOrUpdateOpenOfficePlugin(OpenOfficeVersio
 
     if (latestInstalledOpenOfficePluginVersion(suite) == package) {
         if (notify == NotifyUser) {
-            emit pluginInstalled(suite == OpenOfficeVersion::OpenOffice
-                                         ? WordProcessorPluginInstaller::OpenOffice
-                                         : WordProcessorPluginInstaller::LibreOffice);
+            const WordProcessorsSuites installed = suite == OpenOfficeVersion::OpenOffice
+                    ? WordProcessorPluginInstaller::OpenOffice
+                    : WordProcessorPluginInstaller::LibreOffice;
+            HandOverOrder::call(this, [this, installed] { emit pluginInstalled(installed); });
         }
         return true;
     }
     if (output.contains(QLatin1String(".py"))) {
-        emit warning(openOfficeInstallerTitle(),
-                     toSuite(openOfficeInstallerText(
-                                     "Could not Install [SUITE] Plugin. Please re-run the [SUITE] "
-                                     "installer, enable the Python-UNO Bridge component and try "
-                                     "again."),
-                             suite));
+        reportWarning(openOfficeInstallerTitle(),
+                      toSuite(openOfficeInstallerText(
+                                      "Could not Install [SUITE] Plugin. Please re-run the [SUITE] "
+                                      "installer, enable the Python-UNO Bridge component and try "
+                                      "again."),
+                              suite));
     } else {
         // The tool's output is shown as text, never read as markup.
-        emit warning(openOfficeInstallerTitle(),
-                     toSuite(openOfficeInstallerText(
-                                     "Couldn't Install [SUITE] Plugin\n The [SUITE] unopkg utility "
-                                     "gave the following output:"),
-                             suite)
-                             + QLatin1String("\n\n") + output.toHtmlEscaped());
+        reportWarning(
+                openOfficeInstallerTitle(),
+                toSuite(openOfficeInstallerText(
+                                "Couldn't Install [SUITE] Plugin\n The [SUITE] unopkg utility "
+                                "gave the following output:"),
+                        suite)
+                        + QLatin1String("\n\n") + output.toHtmlEscaped());
     }
     return false;
 }
@@ -276,13 +280,14 @@ bool OpenOfficePluginInstaller::uninstallOpenOfficePlugin(OpenOfficeVersion::Sui
     const QString unopkg = getUnopkgPath(suite);
     if (unopkg.isEmpty()) {
         if (notify == NotifyUser) {
-            emit warning(openOfficeInstallerText("Couldn't Locate unopkg.exe"),
-                         toSuite(openOfficeInstallerText(
-                                         "Corvanta couldn't find a valid unopkg.exe file necessary "
-                                         "for removing [SUITE] extensions.\n\nPlease try "
-                                         "uninstalling by running OpenOffice and selecting "
-                                         "Tools->Extension Manager..."),
-                                 suite));
+            reportWarning(
+                    openOfficeInstallerText("Couldn't Locate unopkg.exe"),
+                    toSuite(openOfficeInstallerText(
+                                    "Corvanta couldn't find a valid unopkg.exe file necessary "
+                                    "for removing [SUITE] extensions.\n\nPlease try "
+                                    "uninstalling by running OpenOffice and selecting "
+                                    "Tools->Extension Manager..."),
+                            suite));
         }
         return false;
     }
@@ -290,16 +295,16 @@ bool OpenOfficePluginInstaller::uninstallOpenOfficePlugin(OpenOfficeVersion::Sui
     const std::unique_ptr<QProcess> remove
             = openOfficeRunUnopkg(unopkg, {QStringLiteral("remove"), installed});
     if (!latestInstalledOpenOfficePluginVersion(unopkg).isEmpty()) {
-        emit warning(openOfficeInstallerTitle(),
-                     toSuite(openOfficeInstallerText(
-                                     "The Corvanta [SUITE] Plugin could not be uninstalled.\n\n"
-                                     "Please try uninstalling by running [SUITE] and selecting "
-                                     "Tools->Extension Manager..."),
-                             suite));
+        reportWarning(openOfficeInstallerTitle(),
+                      toSuite(openOfficeInstallerText(
+                                      "The Corvanta [SUITE] Plugin could not be uninstalled.\n\n"
+                                      "Please try uninstalling by running [SUITE] and selecting "
+                                      "Tools->Extension Manager..."),
+                              suite));
         return false;
     }
     if (notify == NotifyUser) {
-        emit information(
+        reportInformation(
                 openOfficeInstallerTitle(),
                 toSuite(openOfficeInstallerText("The [SUITE] Plugin was uninstalled."), suite));
     }
@@ -309,6 +314,16 @@ bool OpenOfficePluginInstaller::uninstallOpenOfficePlugin(OpenOfficeVersion::Sui
 void OpenOfficePluginInstaller::installLibreOfficePlugin()
 {
     installOrUpdateOpenOfficePlugin(OpenOfficeVersion::LibreOffice, NotifyUser);
+}
+
+void OpenOfficePluginInstaller::reportWarning(const QString &title, const QString &message)
+{
+    HandOverOrder::call(this, [this, title, message] { emit warning(title, message); });
+}
+
+void OpenOfficePluginInstaller::reportInformation(const QString &title, const QString &message)
+{
+    HandOverOrder::call(this, [this, title, message] { emit information(title, message); });
 }
 
 void OpenOfficePluginInstaller::showInformation(const QString &title, const QString &message,

@@ -2,8 +2,9 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QString>
+
+#include <mutex>
 
 #include "wordPluginInstaller/OpenOfficeVersion.h"
 #include "wordPluginInstaller/WordProcessorPluginInstaller.h"
@@ -70,11 +71,19 @@ private slots:
 
 private:
     void locateOnce() const;
+    // Reports leave from the thread the installer lives on, whichever
+    // thread does the work: their listeners there (the status check, the
+    // boxes, the welcome dialog) hear them in order after what the work
+    // wrote, and never read what it still writes.
+    void reportWarning(const QString &title, const QString &message);
+    void reportInformation(const QString &title, const QString &message);
     // Runs "unopkg" with the arguments; its standard output then error.
     static QString runUnopkg(const QString &unopkgPath, const QStringList &arguments);
 
     QWidget *m_widget;
     mutable QHash<OpenOfficeVersion::Suite, OpenOfficeVersion> m_versions;
     mutable bool m_versionsLocated = false;
-    mutable QMutex m_mutex;
+    // std::mutex rather than QMutex: the thread sanitizer build sees its
+    // ordering.
+    mutable std::mutex m_mutex;
 };

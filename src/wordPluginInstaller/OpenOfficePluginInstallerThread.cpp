@@ -59,19 +59,19 @@ bool OpenOfficePluginInstallerThread::wait(int msecs)
 
 Option<bool> OpenOfficePluginInstallerThread::installPossible() const
 {
-    QMutexLocker locker(&m_optionsMutex);
+    const std::lock_guard<std::mutex> locker(m_optionsMutex);
     return m_installPossible;
 }
 
 Option<bool> OpenOfficePluginInstallerThread::uninstallPossible() const
 {
-    QMutexLocker locker(&m_optionsMutex);
+    const std::lock_guard<std::mutex> locker(m_optionsMutex);
     return m_uninstallPossible;
 }
 
 void OpenOfficePluginInstallerThread::setPossible(bool install, bool uninstall)
 {
-    QMutexLocker locker(&m_optionsMutex);
+    const std::lock_guard<std::mutex> locker(m_optionsMutex);
     m_installPossible = install;
     m_uninstallPossible = uninstall;
 }
@@ -117,15 +117,21 @@ void OpenOfficePluginInstallerThread::update()
             install = true;
         }
         setPossible(install, uninstall);
-        m_suite = version.suite;
         HandOverOrder::post(this,
                             [&] { emit setActionVisibility(version.suite, install, uninstall); });
     }
 }
 
-void OpenOfficePluginInstallerThread::pluginInstalled()
+// The suite comes with the report: the run may have gone on to check
+// another by the time it arrives, and an install the welcome dialog asked
+// for set no action at all.
+void OpenOfficePluginInstallerThread::pluginInstalled(
+        WordProcessorPluginInstaller::WordProcessorsSuites suite)
 {
-    emit setActionVisibility(m_suite, false, true);
+    emit setActionVisibility(suite == WordProcessorPluginInstaller::OpenOffice
+                                     ? OpenOfficeVersion::OpenOffice
+                                     : OpenOfficeVersion::LibreOffice,
+                             false, true);
 }
 
 #include "moc_OpenOfficePluginInstallerThread.cpp"

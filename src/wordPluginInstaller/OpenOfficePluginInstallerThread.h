@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QMutex>
 #include <QThread>
 
 #include <memory>
+#include <mutex>
 
 #include "shared/utils/Option.h"
 #include "wordPluginInstaller/IOpenOfficePluginInstallerThread.h"
+#include "wordPluginInstaller/WordProcessorPluginInstaller.h"
 
 class OpenOfficePluginInstaller;
 class QWidget;
@@ -43,7 +44,7 @@ public:
     void update();
 
 private slots:
-    void pluginInstalled();
+    void pluginInstalled(WordProcessorPluginInstaller::WordProcessorsSuites suite);
 
 private:
     void run();
@@ -52,7 +53,9 @@ private:
     OpenOfficePluginInstaller *m_installer;
     Action m_action = CheckOnly;
     OpenOfficeVersion::Suite m_suite = OpenOfficeVersion::NoSuite;
-    mutable QMutex m_optionsMutex;
+    // Written by the run, read on the GUI thread. std::mutex rather than
+    // QMutex: the thread sanitizer build sees its ordering.
+    mutable std::mutex m_optionsMutex;
     Option<bool> m_installPossible;
     Option<bool> m_uninstallPossible;
     std::unique_ptr<QThread> m_worker;
