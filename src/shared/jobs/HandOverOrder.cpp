@@ -44,7 +44,11 @@ bool isQtServiceThread(const QThread *thread)
             || qstrcmp(className, "QDBusConnectionManager") == 0
             // Every file system model (file dialogs, folder trees) reads
             // the files' details on a thread of its own.
-            || qstrcmp(className, "QFileInfoGatherer") == 0;
+            || qstrcmp(className, "QFileInfoGatherer") == 0
+            // On X11, the thread that reads the display's events: it hands
+            // them to the GUI thread, which frees them, through a list of
+            // Qt's own.
+            || qstrcmp(className, "QXcbEventQueue") == 0;
 }
 
 // A thread must not end while ignored, yet Qt still frees what it was handed
