@@ -1,5 +1,6 @@
 #include "common/TestFifo.h"
 #include "common/TestRegistry.h"
+#include "common/ThreadGate.h"
 #include "common/Watchdog.h"
 
 #include "data/search/CheckFilesIndexedTask.h"
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -369,6 +371,41 @@ private slots:
         canceled.cancel();
         canceled.run();
         QCOMPARE(none.count(), 0);
+    }
+
+    // The search engine runs the check on its task thread; the list reaches
+    // a receiver on the thread the task lives on.
+    void theFileCheckHandsItsListToTheTasksThread()
+    {
+        QTemporaryDir dir;
+        SqliteFullTextIndex index(dir.filePath(QStringLiteral("pages-index.sqlite")),
+                                  SearchEngineFixture::indexKey());
+        const QString stale = dir.filePath(QStringLiteral("stale.html"));
+        QVERIFY(SearchEngineFixture::writeHtml(stale, QStringLiteral("old")));
+        index.updateTimestamp(index.fileId(stale), 1000);
+
+        CheckFilesIndexedTask task(&index, {stale});
+        // Keeps no reference to the list: the event that carried it is the
+        // last to let go of it here.
+        QStringList received;
+        QList<QThread *> threads;
+        connect(&task, &CheckFilesIndexedTask::filesNeedIndexing, &task,
+                [&](const QStringList &paths) {
+                    received.append(paths.join(QLatin1Char('\n')));
+                    threads.append(QThread::currentThread());
+                });
+        ThreadGate delivered;
+        std::thread worker([&] {
+            task.run();
+            // Still running when the list arrives: only the hand-over orders
+            // the two threads.
+            delivered.wait();
+        });
+        QTRY_COMPARE(received.size(), 1);
+        delivered.open();
+        worker.join();
+        QCOMPARE(received.first(), stale);
+        QCOMPARE(threads.first(), QThread::currentThread());
     }
 
     void aFinishedJobAndItsTaskLetGoOfEachOther()

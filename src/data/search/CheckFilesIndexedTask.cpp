@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <utility>
+
 #include "shared/jobs/HandOverOrder.h"
 #include "textExtraction/SqliteFullTextIndex.h"
 
@@ -31,8 +33,9 @@ void CheckFilesIndexedTask::run()
             outOfDate.append(path);
     }
     // Receivers on the thread the task lives on connect with the task as the
-    // context of their call.
-    HandOverOrder::post(this, [&] { emit filesNeedIndexing(outOfDate); });
+    // context of their call. The list moves into the call, so this thread
+    // keeps no reference to drop after the receiver may have freed it.
+    HandOverOrder::post(this, [&] { emit filesNeedIndexing(std::move(outOfDate)); });
 }
 
 #include "moc_CheckFilesIndexedTask.cpp"

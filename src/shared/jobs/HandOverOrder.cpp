@@ -56,7 +56,9 @@ bool isQtServiceThread(const QThread *thread)
             // Every file system model (file dialogs, folder trees) reads
             // the files' details on a thread of its own.
             || qstrcmp(className, "QFileInfoGatherer") == 0
-            // On X11 the display connection's events are read on one too.
+            // On X11, the thread that reads the display's events: it hands
+            // them to the GUI thread, which frees them, through a list of
+            // Qt's own.
             || qstrcmp(className, "QXcbEventQueue") == 0;
 }
 

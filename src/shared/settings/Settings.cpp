@@ -6,6 +6,7 @@
 
 #include "libCorvanta/Version.h"
 #include "shared/account/DefaultEndpoints.h"
+#include "shared/jobs/HandOverOrder.h"
 #include "shared/jobs/LockOrder.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/GlobalSettings.h"
@@ -133,6 +134,13 @@ SystemProxyDefaults systemProxyDefaults(const QList<QNetworkProxy> &proxies)
         break;
     }
     return defaults;
+}
+
+// Writers on worker threads (restores, the library's repair) reach receivers
+// on the GUI thread through a queued hand-over.
+void announce(Settings *settings, Settings::Key key, const QVariant &newValue)
+{
+    HandOverOrder::post(settings, [&] { emit settings->settingChanged(key, newValue); });
 }
 
 } // namespace
@@ -283,7 +291,7 @@ void Settings::setValue(Key key, const QVariant &value, StorageMode mode, Sync s
     // A run-only value may mask the write: announce the effective value only.
     const QVariant after = this->value(key);
     if (after != before)
-        emit settingChanged(key, after);
+        announce(this, key, after);
 }
 
 void Settings::remove(Key key)
@@ -303,7 +311,7 @@ void Settings::remove(Key key)
             m_store->remove(name);
     }
     if (customized)
-        emit settingChanged(key, defaultValue(key));
+        announce(this, key, defaultValue(key));
 }
 
 bool Settings::isCustomized(Key key) const

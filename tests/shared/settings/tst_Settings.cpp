@@ -136,6 +136,50 @@ private slots:
         QVERIFY(!settings.isCustomized(Settings::Toolbar_LargeIcons));
     }
 
+    void changeOnAWorkerReachesTheGuiThread_data()
+    {
+        QTest::addColumn<bool>("removing");
+        QTest::newRow("write") << false;
+        QTest::newRow("remove") << true;
+    }
+
+    // Restores and the library's repair write settings on worker threads;
+    // the window hears of it on its own thread, with the value written.
+    void changeOnAWorkerReachesTheGuiThread()
+    {
+        QFETCH(bool, removing);
+        Settings settings(&m_store);
+        const Settings::Key key = Settings::General_RecentlyAddedDays;
+        if (removing)
+            settings.setValue(key, 30);
+        QObject receiver;
+        QList<QVariant> values;
+        QList<QThread *> threads;
+        connect(&settings, &Settings::settingChanged, &receiver,
+                [&](Settings::Key changed, const QVariant &value) {
+                    if (changed != key)
+                        return;
+                    values.append(value);
+                    threads.append(QThread::currentThread());
+                });
+
+        ThreadGate delivered;
+        std::thread worker([&] {
+            if (removing)
+                settings.remove(key);
+            else
+                settings.setValue(key, 30);
+            // Still running when the change arrives: only the hand-over
+            // orders the two threads.
+            delivered.wait();
+        });
+        QTRY_COMPARE(values.size(), 1);
+        delivered.open();
+        worker.join();
+        QCOMPARE(values.first(), removing ? settings.defaultValue(key) : QVariant(30));
+        QCOMPARE(threads.first(), QThread::currentThread());
+    }
+
     void removeOfInvalidKeyKeepsStore()
     {
         Settings settings(&m_store);
