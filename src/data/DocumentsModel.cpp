@@ -9,10 +9,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <typeinfo>
 
 #include "data/BibtexCitationKeys.h"
@@ -24,46 +20,23 @@
 #include "data/QueuedObserverHandOver.h"
 #include "data/search/CitationKeyIndex.h"
 #include "data/sync/RecentlyReadService.h"
-#include "shared/jobs/WatchedPoolRun.h"
+#include "shared/jobs/SharedPoolWork.h"
 #include "shared/text/DateUtils.h"
 #include "shared/utils/ModelUtils.h"
 
 namespace {
 
 // Calls read(from, to) over [0, count) in chunks, on this thread and on the
-// global pool, and returns once every chunk is read. Each chunk is taken off
-// a shared counter, so a pool run that starts late finds none left and
-// touches nothing of the caller's. The runs go through WatchedPoolRun and the
-// end is awaited on a standard mutex: the thread sanitizer sees what the
-// caller wrote reach the runs and what they read come back.
+// global pool, and returns once every chunk is read.
 template<typename Read>
 void readInChunks(int count, int chunk, const Read &read)
 {
-    struct Progress
-    {
-        std::atomic<int> next {0};
-        std::mutex mutex;
-        std::condition_variable allDone;
-        int done = 0;
-    };
     const int chunks = (count + chunk - 1) / chunk;
-    const auto progress = std::make_shared<Progress>();
-    const Read *reader = &read;
-    const auto work = [progress, reader, count, chunk, chunks] {
-        for (int index = progress->next++; index < chunks; index = progress->next++) {
-            const int from = index * chunk;
-            (*reader)(from, qMin(from + chunk, count));
-            const std::lock_guard<std::mutex> lock(progress->mutex);
-            if (++progress->done == chunks)
-                progress->allDone.notify_all();
-        }
-    };
     const int helpers = qMin(chunks - 1, QThreadPool::globalInstance()->maxThreadCount());
-    for (int i = 0; i < helpers; ++i)
-        WatchedPoolRun::startUnwatched(work);
-    work();
-    std::unique_lock<std::mutex> lock(progress->mutex);
-    progress->allDone.wait(lock, [&] { return progress->done == chunks; });
+    SharedPoolWork::start(chunks, helpers, [&read, count, chunk](int index) {
+        const int from = index * chunk;
+        read(from, qMin(from + chunk, count));
+    })->join();
 }
 
 // The live models of the process, whose rows are the only documents a

@@ -11,18 +11,15 @@
 #include <QVector>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "importExport/ImportJob.h"
 #include "libCorvanta/RegularFile.h"
-#include "shared/jobs/WatchedPoolRun.h"
+#include "shared/jobs/SharedPoolWork.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/sqlite/SqlQuery.h"
@@ -383,94 +380,6 @@ void applyItemField(Target &target, const QString &fieldName, const QString &val
 
 } // namespace ZoteroReader
 
-namespace {
-
-// The stored files of the listed items, found, copied and hashed by pool
-// workers while the records are read. The reading thread files what is left
-// once its records are done, so the filing ends even when the pool is busy
-// (a sync's read runs on the pool itself). Shared with the workers: one the
-// pool starts late finds the filing over and leaves.
-class Filing
-{
-public:
-    using Work = std::function<QList<DocumentFile>(int)>;
-
-    Filing(const QVector<int> &ids, Work work)
-        : m_ids(ids)
-        , m_files(ids.size())
-        , m_work(std::move(work))
-    { }
-
-    static void startWorkers(const std::shared_ptr<Filing> &filing)
-    {
-        const int workers = std::min(QThread::idealThreadCount(), int(filing->m_ids.size()));
-        for (int i = 0; i < workers; ++i)
-            WatchedPoolRun::startUnwatched([filing] { filing->fileAll(); });
-    }
-
-    // A worker's share; the reading thread's asks canceled() between files.
-    void fileAll(const std::function<bool()> &canceled = {})
-    {
-        int index = 0;
-        while (!(canceled && canceled()) && take(&index)) {
-            QList<DocumentFile> files = m_work(m_ids.at(index));
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_files[index] = std::move(files);
-            --m_busy;
-            m_idle.notify_all();
-        }
-    }
-
-    // Until every item is filed, or canceled() says so; then no file is
-    // started and the ones being filed end first.
-    bool waitUntilDone(const std::function<bool()> &canceled)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (m_busy > 0 || (m_next < m_ids.size() && !m_stopped)) {
-            m_idle.wait_for(lock, std::chrono::milliseconds(10));
-            if (m_stopped)
-                continue;
-            lock.unlock();
-            const bool stop = canceled();
-            lock.lock();
-            m_stopped = stop;
-        }
-        return !m_stopped;
-    }
-
-    void stop()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_stopped = true;
-        m_idle.wait(lock, [this] { return m_busy == 0; });
-    }
-
-    // After the wait: the files in the order of the ids.
-    const QVector<QList<DocumentFile>> &files() const { return m_files; }
-
-private:
-    bool take(int *index)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopped || m_next >= m_ids.size())
-            return false;
-        *index = m_next++;
-        ++m_busy;
-        return true;
-    }
-
-    const QVector<int> m_ids;
-    QVector<QList<DocumentFile>> m_files;
-    const Work m_work;
-    std::mutex m_mutex;
-    std::condition_variable m_idle;
-    int m_next = 0;
-    int m_busy = 0;
-    bool m_stopped = false;
-};
-
-} // namespace
-
 ZoteroImportPlugin::ZoteroImportPlugin()
     : ImportPlugin(QStringLiteral("zotero"))
     , m_database(SqliteDatabase::create())
@@ -629,11 +538,17 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
         if (m_itemFiles.contains(item.first))
             filed.append(item.first);
     }
-    // The workers only read the tables, which stay as they are until the
-    // filing is over.
-    const auto filing = std::make_shared<Filing>(
-            filed, [this](int zoteroId) { return getDocumentFiles(zoteroId); });
-    Filing::startWorkers(filing);
+    // The stored files of the listed items are found, copied and hashed by
+    // pool helpers while the records are read. This thread files what is
+    // left once its records are done, so the filing ends even when the pool
+    // is busy (a sync's read runs on the pool itself). The helpers only read
+    // the tables, which stay as they are until the filing is over, and each
+    // writes the files of its item into the item's own slot.
+    QVector<QList<DocumentFile>> files(filed.size());
+    QList<DocumentFile> *const fileSlots = files.data();
+    const auto filing = SharedPoolWork::start(
+            filed.size(), std::min(QThread::idealThreadCount(), int(filed.size())),
+            [this, &filed, fileSlots](int item) { fileSlots[item] = getDocumentFiles(filed.at(item)); });
 
     QVector<DocumentZotero> records;
     records.reserve(listed.size());
@@ -663,11 +578,9 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
     m_pendingFiles = nullptr;
     // A large library's files take long to copy and hash: a cancel is heard
     // while they are filed and waited for too.
-    filing->fileAll(canceled);
-    if (!filing->waitUntilDone(canceled))
+    if (!filing->join(canceled))
         return {};
     // The records wait for their files in the order the files were asked for.
-    const QVector<QList<DocumentFile>> &files = filing->files();
     Q_ASSERT(pendingFiles.size() == files.size());
     for (int i = 0; i < pendingFiles.size() && i < files.size(); ++i)
         pendingFiles.at(i).first->setFiles(files.at(i));
