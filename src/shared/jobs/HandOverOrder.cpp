@@ -39,6 +39,7 @@ struct QSignalSpyCallbackSet
     EndCallback slotEnd;
 };
 void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbackSet);
+Q_CORE_EXPORT extern quintptr qtHookData[];
 
 namespace {
 
@@ -148,11 +149,14 @@ void ignoreIfQtServiceThread()
 // Direct slots that run on the emitting thread after Qt queued the call are
 // thereby ordered before the queued slot, as they are in this run.
 
-// The channel a sender's signals are handed over on: apart from the one its
-// posted calls use, as a sender is often a receiver too.
+// The channel a sender's signals are handed over on, one of a table of the
+// process's own: marks kept on a worker job's own address were seen lost
+// between the emitting thread and the receiving one. Two senders that share
+// a channel order each other's queued signals too, which only hides races.
+char signalChannels[1 << 16];
 const void *signalChannel(const QObject *sender)
 {
-    return reinterpret_cast<const char *>(sender) + 1;
+    return &signalChannels[(reinterpret_cast<quintptr>(sender) >> 4) & 0xffff];
 }
 
 // Emissions under way, counted per sender. Its lock is kept out of the
@@ -184,7 +188,8 @@ auto withEmissionsUnderWay(Use use)
 }
 
 // The senders this thread is emitting for, innermost last. Plain data: Qt
-// emits on a thread after its thread-local objects are gone.
+// emits on a thread after its thread-local objects are gone. An emission
+// deeper than the limit is counted, not kept.
 constexpr int emittingDepthLimit = 64;
 thread_local const QObject *emittingHere[emittingDepthLimit];
 thread_local int emittingDepth = 0;
@@ -196,6 +201,31 @@ bool emittingOnThisThread(const QObject *sender)
             return true;
     }
     return false;
+}
+
+void beginEmittingHere(const QObject *sender)
+{
+    if (emittingDepth < emittingDepthLimit)
+        emittingHere[emittingDepth] = sender;
+    ++emittingDepth;
+}
+
+// Drops the innermost emission of the sender, or all of them.
+void endEmittingHere(const QObject *sender, bool all)
+{
+    if (emittingDepth > emittingDepthLimit) {
+        if (!all)
+            --emittingDepth;
+        return;
+    }
+    for (int i = emittingDepth - 1; i >= 0; --i) {
+        if (emittingHere[i] != sender)
+            continue;
+        std::copy(emittingHere + i + 1, emittingHere + emittingDepth, emittingHere + i);
+        --emittingDepth;
+        if (!all)
+            return;
+    }
 }
 
 void waitForEmissionEnd(const QObject *sender)
@@ -232,6 +262,21 @@ bool acquireOnDelivery(void **data)
     return false;
 }
 
+// Qt calls no signal-end spy for an emission whose sender a slot deleted:
+// each object's end drops what its emissions left, so that an object made
+// later at the same address is not taken for one still emitting.
+using RemoveObjectHook = void (*)(QObject *);
+RemoveObjectHook otherRemoveObjectHook = nullptr;
+
+void onObjectRemoved(QObject *object)
+{
+    if (otherRemoveObjectHook)
+        otherRemoveObjectHook(object);
+    endEmittingHere(object, true);
+    withEmissionsUnderWay(
+            [object](QHash<const QObject *, int> &count) { return count.remove(object); });
+}
+
 // Qt keeps one spy on signals and slots. The test framework sets its own
 // (its signal dumper) for each test class and clears it after: ours stays
 // in, and hands every call on to the one set in its place.
@@ -253,9 +298,7 @@ void onSignalBegin(QObject *caller, int index, void **arguments)
         withEmissionsUnderWay(
                 [caller](QHash<const QObject *, int> &count) { return ++count[caller]; });
     }
-    if (emittingDepth < emittingDepthLimit)
-        emittingHere[emittingDepth] = caller;
-    ++emittingDepth;
+    beginEmittingHere(caller);
 }
 
 void onSignalEnd(QObject *caller, int index)
@@ -264,7 +307,7 @@ void onSignalEnd(QObject *caller, int index)
         if (other->signalEnd)
             other->signalEnd(caller, index);
     __tsan_release(const_cast<void *>(signalChannel(caller)));
-    --emittingDepth;
+    endEmittingHere(caller, false);
     if (outOfView())
         return;
     withEmissionsUnderWay([caller](QHash<const QObject *, int> &count) {
@@ -385,6 +428,15 @@ namespace HandOverOrder {
 
 void installDeliveryHook()
 {
+    // Qt's hook on every object's end, as its private headers declare it:
+    // the fifth entry of an array Qt exports for debugging tools.
+    static const bool removeHookSet = [] {
+        constexpr int removeObjectIndex = 4;
+        otherRemoveObjectHook = reinterpret_cast<RemoveObjectHook>(qtHookData[removeObjectIndex]);
+        qtHookData[removeObjectIndex] = reinterpret_cast<quintptr>(&onObjectRemoved);
+        return true;
+    }();
+    Q_UNUSED(removeHookSet)
     static const bool installed =
             QInternal::registerCallback(QInternal::EventNotifyCallback, acquireOnDelivery);
     Q_UNUSED(installed)
