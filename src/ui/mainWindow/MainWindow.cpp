@@ -291,8 +291,6 @@ MainWindow::~MainWindow()
     if (m_store && m_store->isOpen())
         m_store->cancelSync();
     m_propertiesContextMapper->finalSave();
-    delete m_documentCopyMovePolicy;
-    m_documentCopyMovePolicy = nullptr;
     if (m_deduplicationFilterPresenter)
         m_deduplicationFilterPresenter->hideDeduplication();
 
@@ -326,6 +324,11 @@ MainWindow::~MainWindow()
         importCollections.append(collection);
     for (const QPointer<ImportJobCollection> &collection : qAsConst(importCollections))
         delete collection.data();
+    // Only now: a collection, the watched folders' ones among them, may
+    // still file the documents its last duplicate search found while it is
+    // deleted.
+    delete m_documentCopyMovePolicy;
+    m_documentCopyMovePolicy = nullptr;
 
     if (m_searchFilter && m_searchFilter->searchEngine()) {
         m_searchFilter->searchEngine()->cancel();
