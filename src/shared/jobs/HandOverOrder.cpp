@@ -272,6 +272,9 @@ void onObjectRemoved(QObject *object)
 {
     if (otherRemoveObjectHook)
         otherRemoveObjectHook(object);
+    // Only an object deleted inside its own emission on this thread has any.
+    if (!emittingOnThisThread(object))
+        return;
     endEmittingHere(object, true);
     withEmissionsUnderWay(
             [object](QHash<const QObject *, int> &count) { return count.remove(object); });

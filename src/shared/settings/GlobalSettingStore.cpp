@@ -116,11 +116,22 @@ QString GlobalSettingStore::fileName()
     return settingsFileName();
 }
 
+// Qt's settings keep the key of a change until the file is written, maybe
+// by another thread, which then frees it. The copy they keep is made, and
+// this thread's share of it dropped, under the lock: the caller's own key
+// is never handed to that other thread.
+namespace {
+QString keptKey(const QString &key)
+{
+    return QString(key.constData(), key.size());
+}
+} // namespace
+
 void GlobalSettingStore::setValue(const QString &key, const QVariant &value)
 {
     const ChangeScope change;
     const SettingsLocker locker(&settingsLock);
-    threadSettings()->setValue(key, value);
+    threadSettings()->setValue(keptKey(key), value);
 }
 
 QVariant GlobalSettingStore::value(const QString &key, const QVariant &defaultValue) const
@@ -133,7 +144,7 @@ void GlobalSettingStore::remove(const QString &key)
 {
     const ChangeScope change;
     const SettingsLocker locker(&settingsLock);
-    threadSettings()->remove(key);
+    threadSettings()->remove(keptKey(key));
 }
 
 void GlobalSettingStore::clear()
