@@ -142,7 +142,7 @@ void ignoreIfQtServiceThread()
 // on the emitting thread in the middle of the emission, after the spy's
 // signal-begin call and before its signal-end call, and hands them over under
 // its own lock. So a sender's signals are marked sent at both ends of each
-// emission, on a channel of the sender's own, and a queued call's delivery
+// emission, on the sender's channel (below), and a queued call's delivery
 // on another thread waits until no emission of its sender is under way
 // before it marks the channel received. The wait is bounded: an emission
 // whose direct slots wait for the receiving thread would otherwise never end.
