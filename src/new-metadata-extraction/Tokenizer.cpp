@@ -1,7 +1,7 @@
 #include "Tokenizer.h"
 
 #include <QMap>
-#include <QRegExp>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -9,25 +9,34 @@
 
 namespace {
 
-// QRegExp keeps the state of its last match, so each thread gets its own
-// copy of the patterns.
-const QRegExp &tokenizerXmlTagRegExp()
+// One pattern serves every thread: a QRegularExpression keeps no state of
+// its matches, and, compiled at once, leaves nothing for a thread's exit to
+// free.
+QRegularExpression tokenizerPattern(const QString &pattern)
 {
-    static thread_local const QRegExp xmlTagRegExp(QStringLiteral("^\\<[a-z/ '=0-9]+\\>"));
+    QRegularExpression compiled(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    compiled.optimize();
+    return compiled;
+}
+
+// Anchored where matching starts.
+const QRegularExpression &tokenizerXmlTagRegExp()
+{
+    static const QRegularExpression xmlTagRegExp = tokenizerPattern(QStringLiteral("<[a-z/ '=0-9]+>"));
     return xmlTagRegExp;
 }
 
-const QRegExp &tokenizerFullUrlRegExp()
+const QRegularExpression &tokenizerFullUrlRegExp()
 {
-    static thread_local const QRegExp fullUrlRegExp(
-            QStringLiteral("^(www\\.(?!\\.)|[a-z][a-z0-9+.-]*://)[^\\s<>'\"]+[^!,\\.\\s<>'\"\\]]"));
+    static const QRegularExpression fullUrlRegExp = tokenizerPattern(
+            QStringLiteral("(?:www\\.(?!\\.)|[a-z][a-z0-9+.-]*://)[^\\s<>'\"]+[^!,\\.\\s<>'\"\\]]"));
     return fullUrlRegExp;
 }
 
-const QRegExp &tokenizerEmailAddressRegExp()
+const QRegularExpression &tokenizerEmailAddressRegExp()
 {
-    static thread_local const QRegExp emailAddressRegExp(
-            QStringLiteral("^\\b(\\w|\\.|-)+@(\\w|\\.|-)+\\.\\w+\\b"));
+    static const QRegularExpression emailAddressRegExp =
+            tokenizerPattern(QStringLiteral("\\b(?:\\w|\\.|-)+@(?:\\w|\\.|-)+\\.\\w+\\b"));
     return emailAddressRegExp;
 }
 
@@ -76,11 +85,13 @@ Tokenizer::CharType Tokenizer::charType(QChar c)
 
 int Tokenizer::matchRegExToken(const QString &text, int position)
 {
-    for (const QRegExp *pattern :
+    for (const QRegularExpression *pattern :
          {&tokenizerXmlTagRegExp(), &tokenizerFullUrlRegExp(), &tokenizerEmailAddressRegExp()}) {
-        if (pattern->indexIn(text, position, QRegExp::CaretAtOffset) == position
-            && pattern->matchedLength() > 0)
-            return position + pattern->matchedLength();
+        const QRegularExpressionMatch match = pattern->match(
+                text, position, QRegularExpression::NormalMatch,
+                QRegularExpression::AnchoredMatchOption);
+        if (match.hasMatch() && match.capturedLength() > 0)
+            return match.capturedEnd();
     }
     return -1;
 }
@@ -126,12 +137,13 @@ bool Tokenizer::parseFormattingTag(const QString &token, Token::FormatFlags *for
         }
     }
     if (token.startsWith(QLatin1String("<size"))) {
-        static thread_local const QRegExp digits(QStringLiteral("\\d+"));
-        if (digits.indexIn(token) >= 0) {
+        static const QRegularExpression digits = tokenizerPattern(QStringLiteral("\\d+"));
+        const QRegularExpressionMatch match = digits.match(token);
+        if (match.hasMatch()) {
             // A number too long for 64 bits does not parse; it is as huge as
             // any other and is clamped the same way.
             bool ok = false;
-            const qint64 value = digits.cap(0).toLongLong(&ok);
+            const qint64 value = match.captured(0).toLongLong(&ok);
             *size = tokenizerClampedSize(ok ? value : Tokenizer::MaximumFontSize);
         }
         return true;
