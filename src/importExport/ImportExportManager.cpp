@@ -97,7 +97,7 @@ void ImportExportManager::cleanup()
     if (m_workerThread) {
         m_workerThread->cancel();
         m_workerThread->quit();
-        m_workerThread->wait();
+        m_workerThread->waitForEnd();
         m_workerThread.reset();
     }
     delete m_globalRegistry;

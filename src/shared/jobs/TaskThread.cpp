@@ -183,6 +183,15 @@ void TaskThread::run()
         if (m_queue.isEmpty())
             m_drained.notify_all();
     }
+    // What the tasks left in Qt's process-wide caches is freed by whoever
+    // outlives the thread, after waitForEnd().
+    HandOverOrder::sent(this);
+}
+
+void TaskThread::waitForEnd()
+{
+    wait();
+    HandOverOrder::received(this);
 }
 
 void TaskThread::runTask(const Task::Pointer &task, bool canceled)

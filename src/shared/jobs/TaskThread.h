@@ -46,6 +46,9 @@ public:
     void waitForDone();
     // Only while the thread does not run.
     void drainTaskQueue();
+    // QThread::wait(), in an order the thread sanitizer sees too: Qt's wait
+    // is hidden from it.
+    void waitForEnd();
 
 signals:
     void taskQueued(const Task::Pointer &task);
