@@ -407,8 +407,14 @@ private slots:
         ImportExportManager manager;
         const ImportJob::Pointer job = manager.importFromFile(imported, false);
         QVERIFY(job);
-        QSignalSpy finished(job.data(), &WorkerJob::finished);
-        QVERIFY(finished.wait(TestTime::scaled(30000)));
+        // The job ends on the import thread: its end is counted here, on this
+        // thread, as the window takes it (a signal spy would be filled on the
+        // import thread while this one reads it).
+        QObject receiver;
+        int finished = 0;
+        connect(job.data(), &WorkerJob::finished, &receiver, [&finished] { ++finished; },
+                Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 30000);
         QCOMPARE(job->documents().size(), 1);
         const Document::Pointer document = job->documents().first();
         window->libraryGroup()->addDocuments({document});
