@@ -1,5 +1,7 @@
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QVector>
 #include <QtTest>
@@ -93,6 +95,48 @@ private slots:
         QCOMPARE(receiver.values.last(), 99);
         QCOMPARE(receiver.plainSeen, 42);
         worker.join();
+    }
+
+    // Qt puts a worker's queued calls ahead of the low-priority events the
+    // GUI thread has pending, and takes delivered events out of the same
+    // list, moving its entries under a lock of its own: every call arrives,
+    // and the sanitizer build reports no race on the list.
+    void queuedCallsAmongLowPriorityEventsAllArrive()
+    {
+        Emitter emitter;
+        Receiver receiver;
+        int calls = 0;
+        int lastValue = -1;
+        connect(&emitter, &Emitter::handed, &receiver,
+                [&calls, &lastValue](const QVector<int> &values) {
+                    ++calls;
+                    lastValue = values.value(0, -1);
+                });
+        constexpr int emitted = 2000;
+        // The list grows on this thread first, as it does while the main
+        // window starts: a list a worker grows is not covered.
+        for (int i = 0; i < 2 * emitted; ++i)
+            QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User), Qt::LowEventPriority);
+        QCoreApplication::processEvents();
+        std::thread worker([&emitter] {
+            // In small bursts, so that the two threads take turns at the list.
+            for (int i = 0; i < emitted; ++i) {
+                emit emitter.handed({i});
+                if (i % 10 == 9)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (calls < emitted && waited.elapsed() < TestTime::scaled(20000)) {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User),
+                                            Qt::LowEventPriority);
+            QCoreApplication::processEvents();
+        }
+        worker.join();
+        QTRY_COMPARE(calls, emitted);
+        QCOMPARE(lastValue, emitted - 1);
     }
 };
 

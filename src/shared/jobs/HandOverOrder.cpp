@@ -10,6 +10,7 @@
 class QSemaphore;
 
 #include <dlfcn.h>
+#include <link.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -228,6 +229,72 @@ void endEmittingHere(const QObject *sender, bool all)
     }
 }
 
+// Qt inserts a queued call into the receiving thread's list of posted
+// events, and takes delivered ones out of it, by moving the list's entries
+// with memmove under the list's own lock, which the tool does not see. So
+// on a thread other than the GUI thread, while it emits and is not inside a
+// slot Qt announces, the memmoves Qt's core library makes are left out of
+// the tool's view (memmove below): the list's entries are Qt's. A slot that
+// takes a functor is not announced: Qt's own memmoves inside it, on the
+// program's values too, are left out as well.
+thread_local int slotDepth = 0;
+thread_local bool emittingOffGuiThread = false;
+
+// Whether this thread is not the application's, once the application is.
+bool offGuiThread()
+{
+    thread_local int known = 0; // 1: the GUI thread, 2: another one
+    if (known == 0) {
+        __tsan_ignore_thread_begin();
+        const QCoreApplication *application = QCoreApplication::instance();
+        if (application)
+            known = QThread::currentThread() == application->thread() ? 1 : 2;
+        __tsan_ignore_thread_end();
+    }
+    return known == 2;
+}
+
+// The code of Qt's core library, found once before the spy goes in.
+std::atomic<quintptr> qtCoreCodeBegin {0};
+std::atomic<quintptr> qtCoreCodeEnd {0};
+
+void findQtCoreCode()
+{
+    Dl_info info;
+    if (dladdr(reinterpret_cast<const void *>(&qVersion), &info) == 0 || !info.dli_fbase)
+        return;
+    const quintptr base = reinterpret_cast<quintptr>(info.dli_fbase);
+    dl_iterate_phdr(
+            [](dl_phdr_info *module, size_t, void *data) {
+                const quintptr wanted = *static_cast<const quintptr *>(data);
+                if (module->dlpi_addr != wanted)
+                    return 0;
+                for (int i = 0; i < module->dlpi_phnum; ++i) {
+                    const ElfW(Phdr) &segment = module->dlpi_phdr[i];
+                    if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X))
+                        continue;
+                    const quintptr begin = module->dlpi_addr + segment.p_vaddr;
+                    qtCoreCodeEnd.store(begin + segment.p_memsz);
+                    qtCoreCodeBegin.store(begin);
+                    return 1;
+                }
+                return 1;
+            },
+            const_cast<quintptr *>(&base));
+}
+
+bool inQtCoreCode(const void *address)
+{
+    const quintptr at = reinterpret_cast<quintptr>(address);
+    return at >= qtCoreCodeBegin.load(std::memory_order_relaxed)
+            && at < qtCoreCodeEnd.load(std::memory_order_relaxed);
+}
+
+bool leavesQtMovesOut()
+{
+    return emittingOffGuiThread && emittingDepth > slotDepth;
+}
+
 void waitForEmissionEnd(const QObject *sender)
 {
     if (emittingOnThisThread(sender))
@@ -302,6 +369,7 @@ void onSignalBegin(QObject *caller, int index, void **arguments)
                 [caller](QHash<const QObject *, int> &count) { return ++count[caller]; });
     }
     beginEmittingHere(caller);
+    emittingOffGuiThread = offGuiThread();
 }
 
 void onSignalEnd(QObject *caller, int index)
@@ -323,6 +391,7 @@ void onSignalEnd(QObject *caller, int index)
 
 void onSlotBegin(QObject *caller, int index, void **arguments)
 {
+    ++slotDepth;
     if (QSignalSpyCallbackSet *other = otherSpy.load(std::memory_order_relaxed))
         if (other->slotBegin)
             other->slotBegin(caller, index, arguments);
@@ -333,6 +402,9 @@ void onSlotEnd(QObject *caller, int index)
     if (QSignalSpyCallbackSet *other = otherSpy.load(std::memory_order_relaxed))
         if (other->slotEnd)
             other->slotEnd(caller, index);
+    // A slot under way when the spy went in ends unannounced at its start.
+    if (slotDepth > 0)
+        --slotDepth;
 }
 
 // Qt reads the spy once per emission, so the two ends of one always pair.
@@ -409,6 +481,21 @@ void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbackSet)
     registerSignalSpy();
 }
 
+// Every memmove of the process comes here first, as pthread_create does
+// above; the ones Qt's core library makes while a worker thread posts a
+// queued call (see leavesQtMovesOut) are made out of the tool's view.
+extern "C" void *__interceptor_memmove(void *destination, const void *source, size_t size);
+
+extern "C" void *memmove(void *destination, const void *source, size_t size)
+{
+    if (!leavesQtMovesOut() || !inQtCoreCode(__builtin_return_address(0)))
+        return __interceptor_memmove(destination, source, size);
+    __tsan_ignore_thread_begin();
+    void *const result = __interceptor_memmove(destination, source, size);
+    __tsan_ignore_thread_end();
+    return result;
+}
+
 void WatchedPoolRun::enterPoolRun()
 {
     inPoolRun = true;
@@ -440,6 +527,11 @@ void installDeliveryHook()
         return true;
     }();
     Q_UNUSED(removeHookSet)
+    static const bool qtCoreFound = [] {
+        findQtCoreCode();
+        return true;
+    }();
+    Q_UNUSED(qtCoreFound)
     static const bool installed =
             QInternal::registerCallback(QInternal::EventNotifyCallback, acquireOnDelivery);
     Q_UNUSED(installed)
