@@ -22,21 +22,22 @@ QRegularExpression tokenizerPattern(const QString &pattern)
 // Anchored where matching starts.
 const QRegularExpression &tokenizerXmlTagRegExp()
 {
-    static const QRegularExpression xmlTagRegExp = tokenizerPattern(QStringLiteral("<[a-z/ '=0-9]+>"));
+    static const QRegularExpression xmlTagRegExp
+            = tokenizerPattern(QStringLiteral("<[a-z/ '=0-9]+>"));
     return xmlTagRegExp;
 }
 
 const QRegularExpression &tokenizerFullUrlRegExp()
 {
-    static const QRegularExpression fullUrlRegExp = tokenizerPattern(
-            QStringLiteral("(?:www\\.(?!\\.)|[a-z][a-z0-9+.-]*://)[^\\s<>'\"]+[^!,\\.\\s<>'\"\\]]"));
+    static const QRegularExpression fullUrlRegExp = tokenizerPattern(QStringLiteral(
+            "(?:www\\.(?!\\.)|[a-z][a-z0-9+.-]*://)[^\\s<>'\"]+[^!,\\.\\s<>'\"\\]]"));
     return fullUrlRegExp;
 }
 
 const QRegularExpression &tokenizerEmailAddressRegExp()
 {
-    static const QRegularExpression emailAddressRegExp =
-            tokenizerPattern(QStringLiteral("\\b(?:\\w|\\.|-)+@(?:\\w|\\.|-)+\\.\\w+\\b"));
+    static const QRegularExpression emailAddressRegExp
+            = tokenizerPattern(QStringLiteral("\\b(?:\\w|\\.|-)+@(?:\\w|\\.|-)+\\.\\w+\\b"));
     return emailAddressRegExp;
 }
 
@@ -87,9 +88,9 @@ int Tokenizer::matchRegExToken(const QString &text, int position)
 {
     for (const QRegularExpression *pattern :
          {&tokenizerXmlTagRegExp(), &tokenizerFullUrlRegExp(), &tokenizerEmailAddressRegExp()}) {
-        const QRegularExpressionMatch match = pattern->match(
-                text, position, QRegularExpression::NormalMatch,
-                QRegularExpression::AnchoredMatchOption);
+        const QRegularExpressionMatch match
+                = pattern->match(text, position, QRegularExpression::NormalMatch,
+                                 QRegularExpression::AnchoredMatchOption);
         if (match.hasMatch() && match.capturedLength() > 0)
             return match.capturedEnd();
     }

@@ -50,9 +50,10 @@ private slots:
                 << "x<y and z>w" << TokenTexts {"x", "<y and z>", "w"};
         QTest::newRow("lone less-than") << "a < b" << TokenTexts {"a", "<", "b"};
         QTest::newRow("non-ASCII letters") << "Müller Ærø" << TokenTexts {"Müller", "Ærø"};
-        QTest::newRow("non-ASCII e-mail")
-                << "Mail jürgen.groß@universität.de," << TokenTexts {"Mail", "jürgen.groß@universität.de", ","};
-        QTest::newRow("url after a word") << "at:http://x.org/p" << TokenTexts {"at", ":", "http://x.org/p"};
+        QTest::newRow("non-ASCII e-mail") << "Mail jürgen.groß@universität.de,"
+                                          << TokenTexts {"Mail", "jürgen.groß@universität.de", ","};
+        QTest::newRow("url after a word")
+                << "at:http://x.org/p" << TokenTexts {"at", ":", "http://x.org/p"};
         QTest::newRow("empty") << "" << TokenTexts {};
         QTest::newRow("blank") << " \n\t\r\n  " << TokenTexts {};
     }
