@@ -232,7 +232,7 @@ void SqliteSearchEngine::SearchTask::handOver()
     HandOverOrder::post(job, [&] {
         // Moved on, so that the job is the only holder of what it merges.
         QMetaObject::invokeMethod(
-                job, [job, batch]() mutable { job->addBatch(std::move(batch)); },
+                job, [job, batch = std::move(batch)]() mutable { job->addBatch(std::move(batch)); },
                 Qt::AutoConnection);
     });
 }
