@@ -67,7 +67,9 @@ MainWindow *WidgetFactory::createMainWindow(ImportExportDialogProvider *provider
     if (scheduler->services().isEmpty()) {
         auto *service = new BibtexSyncService;
         scheduler->addService(service);
-        // Before start(): the worker thread does not run yet.
+        // The service's thread already runs, but nothing has reached the
+        // service there yet: what its settings change is handed to that
+        // thread by setEnabled's ordered emit.
         service->readSettings();
     }
     scheduler->start();
