@@ -18,6 +18,7 @@ class Emitter : public QObject
 
 signals:
     void handed(const QVector<int> &values);
+    void counted(int value);
 };
 
 // Keeps what the queued calls it gets carry, as the event arrives.
@@ -107,11 +108,10 @@ private slots:
         Receiver receiver;
         int calls = 0;
         int lastValue = -1;
-        connect(&emitter, &Emitter::handed, &receiver,
-                [&calls, &lastValue](const QVector<int> &values) {
-                    ++calls;
-                    lastValue = values.value(0, -1);
-                });
+        connect(&emitter, &Emitter::counted, &receiver, [&calls, &lastValue](int value) {
+            ++calls;
+            lastValue = value;
+        });
         constexpr int emitted = 2000;
         // The list grows on this thread first, as it does while the main
         // window starts: a list a worker grows is not covered.
@@ -121,7 +121,7 @@ private slots:
         std::thread worker([&emitter] {
             // In small bursts, so that the two threads take turns at the list.
             for (int i = 0; i < emitted; ++i) {
-                emit emitter.handed({i});
+                emit emitter.counted(i);
                 if (i % 10 == 9)
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
