@@ -18,6 +18,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 
 class CountingRichTextDelegate : public RichTextDelegate
@@ -317,7 +319,9 @@ private slots:
     void mainAppThreadIsTheApplicationsThread()
     {
         QVERIFY(isMainAppThread());
-        bool onWorker = true;
+        // Atomic: the thread sanitizer does not see the order QThread::wait
+        // gives.
+        std::atomic<bool> onWorker {true};
         QScopedPointer<QThread> worker(
                 QThread::create([&onWorker] { onWorker = isMainAppThread(); }));
         worker->start();
