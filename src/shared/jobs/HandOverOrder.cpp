@@ -402,7 +402,7 @@ void onSlotEnd(QObject *caller, int index)
     if (QSignalSpyCallbackSet *other = otherSpy.load(std::memory_order_relaxed))
         if (other->slotEnd)
             other->slotEnd(caller, index);
-    // A slot under way when the spy went in ends unannounced at its start.
+    // A slot that began before the spy went in ends with no begin counted.
     if (slotDepth > 0)
         --slotDepth;
 }
