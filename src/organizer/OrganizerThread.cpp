@@ -247,7 +247,7 @@ void OrganizerThread::waitForFinished()
             unregisterDocument(document);
     }
     m_taskThread->cancel();
-    m_taskThread->wait();
+    m_taskThread->waitForEnd();
     QCoreApplication::processEvents();
     m_updateTimer->emitPendingUpdate();
     m_stopping = false;

@@ -653,7 +653,7 @@ void SqliteSearchEngine::cancel()
 void SqliteSearchEngine::stop()
 {
     m_taskThread->cancel();
-    m_taskThread->wait();
+    m_taskThread->waitForEnd();
 }
 
 void SqliteSearchEngine::clearIndex()
