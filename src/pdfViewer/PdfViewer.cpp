@@ -23,7 +23,6 @@
 #include "pdfViewer/PdfWidgetImpl.h"
 #include "pdfViewer/ViewerAnnotationCollection.h"
 #include "services/profile/IProfileService.h"
-#include "shared/settings/Settings.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/system/Platform.h"
 
@@ -167,12 +166,8 @@ Annotation::Pointer PdfViewer::addAnnotation(Annotation::Pointer annotation)
     const auto *pushed = top >= 0
             ? dynamic_cast<const PdfViewerTools::AnnotationCommandBase *>(m_undoStack->command(top))
             : nullptr;
-    if (pushed && pushed->commandLocId() == commandId) {
-        // Annotating a document is reading it, however far it was scrolled.
-        if (Settings::global()->value(Settings::General_AutomaticDocumentMarkAsRead).toBool())
-            markDocumentAsRead();
+    if (pushed && pushed->commandLocId() == commandId)
         return pushed->annotation();
-    }
     return annotation;
 }
 

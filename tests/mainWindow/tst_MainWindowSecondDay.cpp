@@ -316,9 +316,10 @@ private slots:
     }
 
     // A PDF is opened, searched and annotated: the find bar keeps telling
-    // the matches while the highlight tool is taken, and the document is
-    // read from then on, with the time it was last read in the list.
-    void annotatedDocumentIsReadAndSearchStays()
+    // the matches while the highlight tool is taken. Reading, not
+    // annotating, marks a document read: a one-page document whose view
+    // never scrolls past 60 % of its height stays unread after a highlight.
+    void annotatingLeavesReadMarkToReadingAndSearchStays()
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("annotated.pdf"));
@@ -381,25 +382,15 @@ private slots:
         AnnotationService *annotations
                 = qobject_cast<LocalDataStore *>(window->dataStore())->annotationService();
         QTRY_COMPARE(annotations->annotationsForDocument(alpha).size(), 1);
-        QTRY_VERIFY(alpha->fieldValue<bool>(DocumentEnums::ReadField));
+        QCoreApplication::processEvents();
+        QVERIFY(!alpha->fieldValue<bool>(DocumentEnums::ReadField));
 
-        // Back in the library the document counts as read, and says when.
+        // Back in the library the document still counts as unread.
         auto *tabBar = library.fixture.find<MainTabBar>("mainTabBar");
         QTest::mouseClick(tabBar, Qt::LeftButton, Qt::NoModifier, tabBar->tabRect(0).center());
         QTRY_COMPARE(window->viewMode(), MainWindow::LibraryMode);
-        QTRY_COMPARE(library.statusText(), QStringLiteral("3 documents in collection (2 unread)"));
-        QVERIFY(library.clickCollection(QStringLiteral("Recently Read")));
-        QTRY_COMPARE(library.listed(), QStringList {"Alpha"});
-        auto *model = window->findChild<DocumentsModel *>();
-        QVERIFY(model);
-        const int lastRead = model->columnForField(DocumentEnums::LastReadField);
-        QVERIFY(lastRead >= 0);
-        QString shown;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            if (DocumentsModel::document(model->index(row, 0)) == alpha)
-                shown = model->index(row, lastRead).data().toString();
-        }
-        QVERIFY2(!shown.isEmpty(), "no Last Read time");
+        QTRY_COMPARE(library.statusText(), QStringLiteral("3 documents in collection (3 unread)"));
+        QVERIFY(!alpha->fieldValue<bool>(DocumentEnums::ReadField));
     }
 
     // A new home: the welcome asking for a first document, and the guide to
