@@ -28,7 +28,9 @@ void SearchField::addSearchField(const QString &term)
 
 bool SearchField::isEnabled() const
 {
-    return QWidget::isEnabled();
+    // The field's own switch: a window disabled around it (a modal dialog,
+    // a sign-out) leaves its text and its state as they are.
+    return !testAttribute(Qt::WA_ForceDisabled);
 }
 
 void SearchField::setEnabled(bool enabled)

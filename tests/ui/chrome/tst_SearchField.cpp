@@ -91,6 +91,31 @@ private slots:
         QCOMPARE(updated.count(), 1);
     }
 
+    // A disabled window (a modal dialog's owner, a sign-out) does not take
+    // the field's own state: its text stays, and the field's own switch
+    // still decides what it reports once the window is enabled again.
+    void aDisabledParentLeavesTheFieldsOwnState_data() { addKinds(); }
+
+    void aDisabledParentLeavesTheFieldsOwnState()
+    {
+        QFETCH(QString, kind);
+        Window w(kind);
+        w.field->setText(QStringLiteral("abc"));
+
+        w.window.setEnabled(false);
+        QVERIFY(w.field->isEnabled());
+        QCOMPARE(w.field->text(), QStringLiteral("abc"));
+
+        // Switched off while the window is disabled, it stays off after.
+        w.field->setEnabled(false);
+        w.window.setEnabled(true);
+        QVERIFY(!w.field->isEnabled());
+        QVERIFY(!w.edit->isEnabled());
+        QVERIFY(w.field->text().isEmpty());
+        w.field->setEnabled(true);
+        QCOMPARE(w.field->text(), QStringLiteral("abc"));
+    }
+
     void setTextReportsEvenAnUnchangedText_data() { addKinds(); }
 
     void setTextReportsEvenAnUnchangedText()
