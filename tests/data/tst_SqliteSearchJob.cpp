@@ -3,6 +3,9 @@
 #include "data/SearchEngineFixture.h"
 #include "data/search/SqliteSearchJob.h"
 
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -251,6 +254,44 @@ private slots:
         QCOMPARE(fixture.search(DocumentEnums::NullField, {QStringLiteral("capybara")})
                          .result.count(),
                  40);
+    }
+
+    // Escape on a busy index: the cancelled search waits in the index
+    // thread's queue behind other work. Its task keeps the job alive until
+    // it has had its turn, so letting go of the job on the GUI thread waits
+    // for nothing, and the job goes later, on the GUI thread.
+    void aCanceledJobQueuedBehindWorkIsLetGoWithoutWaiting()
+    {
+        SearchEngineFixture fixture;
+        fixture.addTitled(QStringLiteral("Capybara"));
+        fixture.indexAll();
+
+        struct Blocker : Task
+        {
+            QSemaphore go;
+            void run() override { go.acquire(); }
+        };
+        const auto blocker = QSharedPointer<Blocker>::create();
+        const auto release = qScopeGuard([&] { blocker->go.release(); });
+        fixture.engine.taskThread()->enqueue(blocker);
+
+        SearchJob::Pointer job = fixture.engine.asyncSearch(
+                {SearchParameters(DocumentEnums::NullField, {QStringLiteral("capybara")}, {})},
+                everything);
+        QPointer<SearchJob> watched(job.data());
+        QThread *deletedOn = nullptr;
+        connect(job.data(), &QObject::destroyed, this,
+                [&deletedOn] { deletedOn = QThread::currentThread(); }, Qt::DirectConnection);
+        job->start();
+        job->cancel();
+        job.reset();
+        // Still held by its queued task: nothing was deleted, nothing waited.
+        QVERIFY(watched);
+        QVERIFY(!deletedOn);
+
+        blocker->go.release();
+        QTRY_VERIFY(!watched);
+        QCOMPARE(deletedOn, QThread::currentThread());
     }
 };
 

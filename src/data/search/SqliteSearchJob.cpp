@@ -1,7 +1,6 @@
 #include "data/search/SqliteSearchJob.h"
 
 #include <QEventLoop>
-#include <QThread>
 
 #include <algorithm>
 
@@ -31,15 +30,9 @@ SqliteSearchJob::SqliteSearchJob(SqliteSearchEngine *engine,
             });
 }
 
-SqliteSearchJob::~SqliteSearchJob()
-{
-    while (m_task && m_task->state() != Task::Finished)
-        QThread::msleep(10);
-    for (const Task::Pointer &task : qAsConst(m_snippetTasks)) {
-        while (task->state() != Task::Finished)
-            QThread::msleep(10);
-    }
-}
+// Each task holds the job until the task thread has finished it, so no task
+// of this job can still be waiting or running here: nothing to wait for.
+SqliteSearchJob::~SqliteSearchJob() = default;
 
 void SqliteSearchJob::start()
 {
