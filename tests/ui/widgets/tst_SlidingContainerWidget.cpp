@@ -3,6 +3,7 @@
 
 #include "ui/widgets/SlidingContainerWidget.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -81,12 +82,16 @@ private slots:
     {
         SlidingFixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
-        f.container->setSlideDuration(600);
+        // Long enough that a busy machine, which may not run the event loop
+        // for a second at a time, still finds the slide half way.
+        const int duration = 3000;
+        f.container->setSlideDuration(duration);
         QSignalSpy started(f.container, &SlidingContainerWidget::slideStarted);
         QSignalSpy closed(f.container, &SlidingContainerWidget::closed);
         QSignalSpy finished(f.container, &SlidingContainerWidget::slideFinished);
         f.container->slideDown();
-        QTRY_VERIFY_WITH_TIMEOUT(f.container->expansionProportion() > 0.3, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.container->expansionProportion() > 0.3,
+                                 TestTime::scaled(duration));
         QVERIFY(f.container->expansionProportion() < 0.9);
         const double before = f.container->expansionProportion();
 
@@ -102,15 +107,24 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         double last = before;
         int lastHeight = f.container->height();
+        QElapsedTimer sinceLast;
+        sinceLast.start();
         while (finished.isEmpty()) {
             QTest::qWait(5);
             // Seen as painted: the container and then its content laid out.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const double now = f.container->expansionProportion();
+            // A step is as long as the time that passed since the last look
+            // (a loaded machine looks seldom), and a tick of the time line
+            // more; a turn that jumped would step further.
+            const double allowed = double(sinceLast.restart()) / duration + 0.1;
             QVERIFY2(now <= last + 1e-9,
                      qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
-            QVERIFY2(last - now < 0.25,
-                     qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
+            QVERIFY2(last - now < allowed,
+                     qPrintable(QStringLiteral("%1 after %2 (%3 allowed)")
+                                        .arg(now)
+                                        .arg(last)
+                                        .arg(allowed)));
             QVERIFY(f.container->height() <= lastHeight);
             // The content keeps its height, its bottom on the container's.
             QCOMPARE(f.content->height(), 40);
