@@ -107,23 +107,26 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         double last = before;
         int lastHeight = f.container->height();
-        QElapsedTimer sinceLast;
-        sinceLast.start();
+        QElapsedTimer sinceTurn;
+        sinceTurn.start();
         while (finished.isEmpty()) {
             QTest::qWait(5);
-            // Seen as painted: the container and then its content laid out.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            // Seen as painted: every layout request, the container's and the
+            // ones its new height raises for its content, handled first.
+            for (int round = 0; round < 3; ++round)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const double now = f.container->expansionProportion();
-            // A step is as long as the time that passed since the last look
-            // (a loaded machine looks seldom), and a tick of the time line
-            // more; a turn that jumped would step further.
-            const double allowed = double(sinceLast.restart()) / duration + 0.1;
+            // The time line moves at its ticks, which a loaded machine
+            // delays, so one step may be long; but it never gets further
+            // than the time since the turn allows, and a tick more. A turn
+            // that jumped would.
+            const double allowed = double(sinceTurn.elapsed()) / duration + 0.1;
             QVERIFY2(now <= last + 1e-9,
                      qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
-            QVERIFY2(last - now < allowed,
-                     qPrintable(QStringLiteral("%1 after %2 (%3 allowed)")
+            QVERIFY2(before - now < allowed,
+                     qPrintable(QStringLiteral("%1 from %2 (%3 allowed)")
                                         .arg(now)
-                                        .arg(last)
+                                        .arg(before)
                                         .arg(allowed)));
             QVERIFY(f.container->height() <= lastHeight);
             // The content keeps its height, its bottom on the container's.
