@@ -1,0 +1,392 @@
+#include "common/TestRegistry.h"
+#include "common/TestTime.h"
+#include "importExport/BibtexWritten.h"
+#include "mainWindow/DocumentCommandsFixture.h"
+#include "mainWindow/MainWindowImportFixture.h"
+
+#include "data/DocumentsModel.h"
+#include "pdfViewer/FindPreviousNextWidget.h"
+#include "pdfViewer/PdfViewer.h"
+#include "pdfViewer/PdfWidgetImpl.h"
+#include "ui/chrome/MainTabBar.h"
+#include "ui/chrome/MainToolBarBase.h"
+#include "ui/chrome/SearchField.h"
+#include "ui/chrome/StatusBar.h"
+#include "ui/mainWindow/MainWindowTabViewController.h"
+#include "ui/lists/DocumentsView.h"
+#include "ui/notifications/NotificationBar.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+// A library worked through the window on a third day: export, merge,
+// imports of files that hold nothing to import, and a large import.
+class MainWindowThirdDayTest : public QObject
+{
+    Q_OBJECT
+
+    static Document::Pointer addPaper(MainWindowImportFixture &f, const QString &title,
+                                      const QList<QStringList> &authors, int year,
+                                      const QString &key = QString())
+    {
+        const Document::Pointer document = f.fixture.addDocument(f.fixture.personal(), title);
+        document->setType(DocumentEnums::JournalArticle);
+        document->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(authors));
+        document->setFieldValue(DocumentEnums::YearField, year);
+        if (!key.isEmpty())
+            document->setFieldValue(DocumentEnums::CitationKeyField, key);
+        return document;
+    }
+
+    // Picks every row of the list, by a click on the first and Ctrl+A.
+    static bool selectAll(MainWindow *window)
+    {
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        if (!list || !TestTime::waitFor([list] { return list->model()->rowCount() > 0; }))
+            return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(list->model()->index(0, 1)).center());
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        return TestTime::waitFor([window, list] {
+            return window->documentsView()->selectedDocuments().size()
+                    == list->model()->rowCount();
+        });
+    }
+
+    // File > Export with the file dialog answered: the path typed, the
+    // filter of its kind chosen.
+    static bool exportSelection(MainWindow *window, const QString &target)
+    {
+        bool chosen = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || chosen)
+                return;
+            chosen = true;
+            const QString suffix = QStringLiteral("*.") + QFileInfo(target).suffix();
+            for (const QString &filter : dialog->nameFilters()) {
+                if (filter.contains(suffix))
+                    dialog->selectNameFilter(filter);
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(target);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        answer.start(50);
+        window->windowAction(QStringLiteral("actionExport"))->trigger();
+        return chosen;
+    }
+
+    static QString readAll(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readAll());
+    }
+
+    static void dropOn(QAbstractItemView *view, QMimeData *data)
+    {
+        QWidget *viewport = view->viewport();
+        const QPoint pos = viewport->rect().center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    }
+
+    static int documentsInFile(MainWindowImportFixture &f)
+    {
+        return f.fixture.library.one(QStringLiteral("SELECT count(*) FROM Documents")).toInt();
+    }
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    // Every entry of an exported BibTeX file has a key of its own: papers
+    // that name no author, and papers that share a stored key, too.
+    void exportedBibtexEntriesHaveUniqueKeys()
+    {
+        MainWindowImportFixture f;
+        addPaper(f, QStringLiteral("Scanned report"), {}, 2020);
+        addPaper(f, QStringLiteral("Another scan"), {}, 2020);
+        addPaper(f, QStringLiteral("Undated scan"), {}, 0);
+        addPaper(f, QStringLiteral("Reef survey"), {{"Ann", "Stone"}}, 2004, "Shared2001");
+        addPaper(f, QStringLiteral("Reef survey again"), {{"Ann", "Stone"}}, 2004, "Shared2001");
+        addPaper(f, QStringLiteral("Dunes"), {{"Bo", "Sand"}}, 2011);
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QVERIFY(selectAll(window));
+
+        const QString target = f.dir.filePath(QStringLiteral("library.bib"));
+        QVERIFY(exportSelection(window, target));
+        QVERIFY(f.waitForImports());
+        QTRY_VERIFY(QFileInfo(target).size() > 0);
+
+        const QList<BibtexWrittenEntry> entries = bibtexWrittenEntries(readAll(target));
+        QCOMPARE(entries.size(), 6);
+        QMap<QString, QString> keyOfTitle;
+        for (const BibtexWrittenEntry &entry : entries)
+            keyOfTitle.insert(entry.fields.value(QStringLiteral("title")).remove(QRegularExpression("[{}]")),
+                              entry.key);
+        const QStringList keys = keyOfTitle.values();
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 6);
+        QVERIFY(!keys.contains(QString()));
+        // The key rule where it gives a key; the stored key where the file
+        // does not have it yet.
+        QCOMPARE(keyOfTitle.value(QStringLiteral("Dunes")), QStringLiteral("Sand2011"));
+        QVERIFY(keyOfTitle.value(QStringLiteral("Reef survey")) == QLatin1String("Shared2001")
+                || keyOfTitle.value(QStringLiteral("Reef survey again"))
+                        == QLatin1String("Shared2001"));
+        QCOMPARE(keyOfTitle.value(QStringLiteral("Undated scan")), QStringLiteral("Unknown"));
+    }
+
+    // Files dropped on the list that hold nothing to import: a web page
+    // saved under a PDF's name and an empty BibTeX file. The import ends
+    // with a notice naming each, and only the good file's record is added.
+    void importOfFilesWithNothingToImportSaysSo()
+    {
+        MainWindowImportFixture f;
+        const QString page = f.writeFile(
+                QStringLiteral("paper.pdf"),
+                "<!DOCTYPE html>\n<html><head><title>Sign in</title></head>"
+                "<body><p>Please sign in to download this article.</p></body></html>\n");
+        const QString empty = f.writeFile(QStringLiteral("empty.bib"), QByteArray());
+        const QString good = f.writeFile(QStringLiteral("good.ris"),
+                                         MainWindowImportFixture::risRecord("Kelp forests"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        QVERIFY(list);
+        auto *statusBar = f.fixture.find<StatusBar>("statusBar");
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(page), QUrl::fromLocalFile(empty),
+                      QUrl::fromLocalFile(good)});
+        dropOn(list, &data);
+        QVERIFY(f.waitForImports());
+
+        auto *bar = f.fixture.find<NotificationBar>("notificationBar");
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->currentNotification());
+        const QString notice = bar->currentNotification()->text();
+        QVERIFY2(notice.contains(QLatin1String("\"paper.pdf\" was not imported: it is not a PDF "
+                                               "file.")),
+                 qPrintable(notice));
+        QVERIFY2(notice.contains(QLatin1String("\"empty.bib\" was not imported")),
+                 qPrintable(notice));
+        QVERIFY(!notice.contains(QLatin1String("good.ris")));
+        QTRY_COMPARE(statusBar->message(), QStringLiteral("1 document successfully imported"));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + "/import-nothing-notice.png");
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 1);
+    }
+
+    void citationsFollowTheLocalesOrder_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("authors");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList european {"Zhou", "Černý", "Øverland", "Adams", "Nowak", "Ünal"};
+        // No language set: the order of Unicode's collation, accented
+        // letters beside their base letters.
+        QTest::newRow("C") << "C" << european
+                           << QStringList {"Adams", "Černý", "Nowak", "Øverland", "Ünal", "Zhou"};
+        QTest::newRow("English") << "en_GB" << european
+                                 << QStringList {"Adams", "Černý", "Nowak", "Øverland", "Ünal",
+                                                 "Zhou"};
+        // Danish letters Æ Ø Å come after Z.
+        QTest::newRow("Danish") << "da_DK" << european
+                                << QStringList {"Adams", "Černý", "Nowak", "Ünal", "Zhou",
+                                                "Øverland"};
+        // Russian puts its own alphabet first.
+        QTest::newRow("Russian") << "ru_RU" << QStringList {"Zhou", "Иванов", "Adams", "Андреев"}
+                                 << QStringList {"Андреев", "Иванов", "Adams", "Zhou"};
+    }
+
+    // Library as Citations lists its rows by author in the order of the
+    // user's language.
+    void citationsFollowTheLocalesOrder()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, authors);
+        QFETCH(QStringList, expected);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        DocumentCommandsLibrary library;
+        for (const QString &author : authors) {
+            const Document::Pointer document = library.add(library.fixture.personal(), author);
+            document->setType(DocumentEnums::JournalArticle);
+            document->setFieldValue(DocumentEnums::AuthorsField,
+                                    QVariant::fromValue(QList<QStringList> {{"Ann", author}}));
+        }
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
+        QTRY_COMPARE(library.listed(), expected);
+    }
+
+    // Table, Library as Citations, and back: the table's sort arrow names
+    // the order its rows are in.
+    void sortArrowMatchesTheRowsAfterTheCitationsView()
+    {
+        DocumentCommandsLibrary library;
+        const QDateTime added(QDate(2024, 3, 1), QTime(9, 0));
+        const QList<QPair<QString, QString>> papers {
+                {"Alpha", "Zeller"}, {"Beta", "Abbott"}, {"Gamma", "Moreau"}};
+        for (int i = 0; i < papers.size(); ++i) {
+            const Document::Pointer document
+                    = library.add(library.fixture.personal(), papers.at(i).first);
+            document->setType(DocumentEnums::JournalArticle);
+            document->setFieldValue(DocumentEnums::AuthorsField,
+                                    QVariant::fromValue(QList<QStringList> {
+                                            {QStringLiteral("Ann"), papers.at(i).second}}));
+            document->setFieldValue(DocumentEnums::AddedField, added.addDays(i));
+        }
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        window->windowAction(QStringLiteral("actionViewAsTable"))->trigger();
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::TableView);
+        auto *model = window->findChild<DocumentsModel *>();
+        QVERIFY(model);
+        QHeaderView *header = library.table()->horizontalHeader();
+        // The rows in the order the arrow names, by added date or author.
+        const auto arrowOrder = [&]() -> QStringList {
+            const int section = header->sortIndicatorSection();
+            QList<QPair<QString, QString>> keyed;
+            for (const auto &paper : papers) {
+                const Document::Pointer document
+                        = window->dataStore()->documentFromUuid(library.uuids.value(paper.first));
+                QString key;
+                if (section == model->columnForField(DocumentEnums::AuthorsField))
+                    key = paper.second;
+                else if (section == model->columnForField(DocumentEnums::AddedField))
+                    key = document->fieldValue<QDateTime>(DocumentEnums::AddedField)
+                                  .toString(Qt::ISODate);
+                else
+                    return {QStringLiteral("arrow on column %1").arg(section)};
+                keyed.append({key, paper.first});
+            }
+            std::sort(keyed.begin(), keyed.end());
+            if (header->sortIndicatorOrder() == Qt::DescendingOrder)
+                std::reverse(keyed.begin(), keyed.end());
+            QStringList titles;
+            for (const auto &entry : keyed)
+                titles.append(entry.second);
+            return titles;
+        };
+        QTRY_COMPARE(library.listed(), arrowOrder());
+
+        window->windowAction(QStringLiteral("actionViewAsCitations"))->trigger();
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
+        window->windowAction(QStringLiteral("actionViewAsTable"))->trigger();
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::TableView);
+        QCoreApplication::processEvents();
+        QVERIFY(header->isSortIndicatorShown());
+        QTRY_COMPARE(library.listed(), arrowOrder());
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + "/table-after-citations.png");
+    }
+
+    // A search in the viewer through the tool bar's field: the find bar
+    // covers the page under it, and back in the library the field shows
+    // the search whose results the list shows.
+    void viewerSearchKeepsTheLibrarySearchShown()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("dense.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            QPainter painter(&writer);
+            QFont font = painter.font();
+            font.setPointSize(12);
+            painter.setFont(font);
+            for (int y = 100; y < 13000; y += 220)
+                painter.drawText(QPointF(100, y),
+                                 QStringLiteral("beta Running text that fills the width of the "
+                                                "page, line after line, beta beta beta"));
+        }
+        DocumentCommandsLibrary library;
+        for (const char *title : {"Alpha", "Beta", "Gamma"})
+            library.add(library.fixture.personal(), QLatin1String(title));
+        library.fixture.synced()
+                ->documentFromUuid(library.uuids.value("Alpha"))
+                ->setFiles({documentCommandsFileOf(pdf)});
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window, TestTime::scaled(5000)));
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Beta", "Gamma"}));
+        auto *field = window->mainToolBar()->searchField()->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("Alpha"));
+        QTRY_COMPARE(library.listed(), QStringList {"Alpha"});
+
+        window->openViewerTabFromUuid(library.uuids.value("Alpha"));
+        PdfViewer *viewer = window->tabViewController()->currentViewerTab();
+        QVERIFY(viewer);
+        auto *widget = static_cast<PdfWidgetImpl *>(viewer->pdfWidget());
+        QTRY_COMPARE(widget->pageCount(), 1);
+        QTRY_COMPARE(window->viewMode(), MainWindow::PdfViewerMode);
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("beta"));
+        QTRY_VERIFY(widget->searchBar()->contentsVisible());
+        QTRY_VERIFY(widget->searchBar()->matchCount() > 0);
+
+        // The page's text runs under the bar: the bar's empty stretch left
+        // of its label shows one colour.
+        widget->verticalScrollBar()->setValue(widget->verticalScrollBar()->maximum() / 2);
+        QCoreApplication::processEvents();
+        FindPreviousNextWidget *bar = widget->searchBar();
+        // Slid fully down.
+        QTRY_VERIFY(bar->height() > 10 && bar->height() == bar->centralWidget()->height());
+        const QImage shown = window->grab().toImage();
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            shown.save(qEnvironmentVariable("CORVANTA_TEST_PICTURES") + "/viewer-find-bar.png");
+        const QLabel *label = bar->findChild<QLabel *>();
+        QVERIFY(label);
+        const QPoint origin = bar->mapTo(window, QPoint(0, 0));
+        const int right = label->mapTo(bar, QPoint(0, 0)).x() - 5;
+        QVERIFY(right > 100);
+        const qreal ratio = shown.devicePixelRatio();
+        QSet<QRgb> colours;
+        for (int y = 3; y < bar->height() - 3; ++y) {
+            for (int x = 10; x < right; ++x)
+                colours.insert(shown.pixel(int((origin.x() + x) * ratio),
+                                           int((origin.y() + y) * ratio)));
+        }
+        QVERIFY2(colours.size() == 1, qPrintable(QString::number(colours.size())));
+
+        auto *tabBar = library.fixture.find<MainTabBar>("mainTabBar");
+        QTest::mouseClick(tabBar, Qt::LeftButton, Qt::NoModifier, tabBar->tabRect(0).center());
+        QTRY_COMPARE(window->viewMode(), MainWindow::LibraryMode);
+        QTRY_COMPARE(field->text(), QStringLiteral("Alpha"));
+        QCOMPARE(library.listed(), QStringList {"Alpha"});
+    }
+};
+
+CORVANTA_TEST_CLASS(MainWindowThirdDayTest)
+#include "tst_MainWindowThirdDay.moc"
