@@ -3,6 +3,7 @@
 #include <QTextDocument>
 
 #include "citationFormat/CslStyles.h"
+#include "shared/text/SafeTextDocument.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ QVariant CitationsDocumentsModel::createMimeData(const QString &format,
 
     if (format == htmlFormat)
         return convertUnicodeToXmlEntities(text);
-    QTextDocument html;
-    html.setHtml(text);
+    SafeTextDocument html;
+    html.setBoundedHtml(text);
     return html.toPlainText();
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include <sys/socket.h>
 
@@ -46,7 +47,11 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
     m_parserSettings->on_body = &QHttpConnection::onBody;
     m_parserSettings->on_message_complete = &QHttpConnection::onMessageComplete;
 
+    // Bytes the parser cannot take yet stay with the system, which holds the
+    // client back once its buffers are full.
+    m_socket->setReadBufferSize(MaxUnreadBytes);
     connect(m_socket, &QTcpSocket::readyRead, this, &QHttpConnection::parseRequest);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &QHttpConnection::resumeReading);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
 
     m_idleTimer->setSingleShot(true);
@@ -113,9 +118,23 @@ void QHttpConnection::updateIdleTimer()
 
 qint64 QHttpConnection::waitingOnClientSince() const
 {
-    if (m_stopped || !m_idleTimer->isActive())
+    if (m_stopped || !m_idleTimer->isActive() || m_receiving || !m_unparsed.isEmpty()
+        || m_socket->bytesAvailable() > 0)
         return -1;
     return m_waitingSince;
+}
+
+bool QHttpConnection::mayReadNextRequest() const
+{
+    return m_requestsAwaitingAnswer == 0 && m_socket->bytesToWrite() <= MaxUnsentBytes;
+}
+
+void QHttpConnection::resumeReading()
+{
+    // Later, not from inside the answer that made it possible: the next
+    // request must not reach a command while it is still answering.
+    if (m_betweenRequests && !m_stopped && mayReadNextRequest())
+        QMetaObject::invokeMethod(this, &QHttpConnection::parseRequest, Qt::QueuedConnection);
 }
 
 void QHttpConnection::closeIdle()
@@ -129,16 +148,41 @@ void QHttpConnection::closeIdle()
 
 void QHttpConnection::parseRequest()
 {
+    // An answer given while a request is parsed leads back here; the loop
+    // below reads on by itself.
+    if (m_parsing)
+        return;
+    m_parsing = true;
     // Bytes arriving do not renew the time-out: a request must arrive whole
     // within it, or a client sending a byte now and then would hold the
     // connection for ever.
-    while (m_socket->bytesAvailable() > 0) {
-        const QByteArray data = m_socket->read(httpConnectionReadChunk);
+    for (;;) {
+        if (m_betweenRequests && !m_stopped) {
+            if (!mayReadNextRequest())
+                break;
+            m_betweenRequests = false;
+            http_parser_pause(m_parser.get(), 0);
+        }
+        QByteArray data;
+        if (!m_unparsed.isEmpty())
+            data = std::exchange(m_unparsed, QByteArray());
+        else if (m_socket->bytesAvailable() > 0)
+            data = m_socket->read(httpConnectionReadChunk);
+        else
+            break;
         if (m_stopped)
             continue;
-        http_parser_execute(m_parser.get(), m_parserSettings.get(), data.constData(),
-                            static_cast<size_t>(data.size()));
-        if (HTTP_PARSER_ERRNO(m_parser.get()) != HPE_OK && !m_stopped) {
+        const size_t parsed
+                = http_parser_execute(m_parser.get(), m_parserSettings.get(), data.constData(),
+                                      static_cast<size_t>(data.size()));
+        if (m_stopped)
+            continue;
+        if (HTTP_PARSER_ERRNO(m_parser.get()) == HPE_PAUSED && m_betweenRequests) {
+            // One request at a time: what follows waits for its answer.
+            m_unparsed = data.mid(static_cast<int>(parsed));
+            continue;
+        }
+        if (HTTP_PARSER_ERRNO(m_parser.get()) != HPE_OK) {
             // Malformed bytes: nothing more can be read from this stream, and an
             // open connection would only count against the connection limit.
             // Before the head was read whole nothing was answered yet: say why.
@@ -152,6 +196,7 @@ void QHttpConnection::parseRequest()
             m_socket->disconnectFromHost();
         }
     }
+    m_parsing = false;
 }
 
 bool QHttpConnection::write(const QByteArray &data)
@@ -182,12 +227,14 @@ void QHttpConnection::responseDone()
             --m_requestsAwaitingAnswer;
         releaseIfFinished(request);
     }
-    if (response->isLast() && m_stopped)
+    if (response->isLast() && m_stopped) {
         closeAfterRefusal();
-    else if (response->isLast())
+    } else if (response->isLast()) {
         m_socket->disconnectFromHost();
-    else if (!m_stopped)
+    } else if (!m_stopped) {
         updateIdleTimer();
+        resumeReading();
+    }
 }
 
 void QHttpConnection::closeAfterRefusal()
@@ -266,6 +313,7 @@ int QHttpConnection::onMessageBegin(http_parser *parser)
     connection->m_bodySize = 0;
     connection->m_badHeader = false;
     connection->m_currentResponse = nullptr;
+    connection->m_receiving = true;
     connection->m_request = new QHttpRequest(connection);
     return 0;
 }
@@ -385,10 +433,16 @@ int QHttpConnection::onMessageComplete(http_parser *parser)
     if (!request || connection->m_stopped)
         return 0;
     request->m_complete = true;
+    connection->m_receiving = false;
+    connection->m_hadRequest = true;
     if (!request->m_answered) {
         ++connection->m_requestsAwaitingAnswer;
         connection->updateIdleTimer();
     }
+    // The parser stops after each request; parseRequest() reads on once
+    // it is answered.
+    connection->m_betweenRequests = true;
+    http_parser_pause(parser, 1);
     emit request->end();
     if (request)
         connection->releaseIfFinished(request);

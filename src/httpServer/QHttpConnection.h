@@ -16,9 +16,12 @@ class QTcpSocket;
 class QTimer;
 
 // One accepted socket: parses its byte stream into requests with http-parser
-// and writes the responses back. While it waits for the client, a client that
-// sends nothing for the idle time-out is cut off, so stalled sockets cannot
-// hold the server's connections.
+// and writes the responses back, one request at a time: the next is read once
+// the last is answered and its answer mostly sent, so a client that pipelines
+// requests without reading the answers waits on its own socket instead of
+// filling the memory. While it waits for the client, a client that sends
+// nothing for the idle time-out is cut off, so stalled sockets cannot hold
+// the server's connections.
 class QHttpConnection : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,11 @@ public:
 
     static const int DefaultIdleTimeoutMs = 30000;
 
+    // What one connection holds of bytes received and not yet parsed, and of
+    // answers not yet sent before it reads the next request.
+    static const qint64 MaxUnreadBytes = 81920;
+    static const qint64 MaxUnsentBytes = 256 * 1024;
+
     QHttpConnection(QTcpSocket *socket, QObject *parent);
     // Bodies larger than this are refused with 413 (MaxBodySize unless set).
     void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
@@ -47,10 +55,13 @@ public:
     // Gives a gone request's body bytes back to that budget.
     static void releaseHeldBodyBytes(qint64 bytes);
 
-    // When the connection began to wait on its client, as a number that
-    // grows with every connection that begins to; -1 while it waits on an
-    // answer of ours (or is closing) instead.
+    // When the connection began to wait on its client for a request, as a
+    // number that grows with every connection that begins to; -1 while a
+    // request is arriving, while it waits on an answer of ours or while it is
+    // closing.
     qint64 waitingOnClientSince() const;
+    // Whether it has been sent a whole request (a keep-alive connection).
+    bool hasHadRequest() const { return m_hadRequest; }
     // Cuts the connection off as if its client had run out of time.
     void closeIdle();
 
@@ -64,6 +75,8 @@ signals:
 private slots:
     void parseRequest();
     void responseDone();
+    // Reads on once the last answer is done and mostly sent.
+    void resumeReading();
 
 private:
     // Closes after a refused request's answer without losing the answer.
@@ -83,6 +96,8 @@ private:
     // Frees a request once it was both read whole and answered.
     void releaseIfFinished(QHttpRequest *request);
     void updateIdleTimer();
+    // Whether the next request may be read now.
+    bool mayReadNextRequest() const;
     // Counts body bytes against the shared budget; false when they do not fit.
     bool holdBodyBytes(QHttpRequest *request, qint64 bytes);
 
@@ -105,4 +120,12 @@ private:
     bool m_badHeader = false;
     int m_requestsAwaitingAnswer = 0;
     bool m_stopped = false;
+    // Between the first byte of a request and its end.
+    bool m_receiving = false;
+    bool m_hadRequest = false;
+    // Read from the socket but not parsed: what followed the last request.
+    QByteArray m_unparsed;
+    // The parser stopped after a whole request.
+    bool m_betweenRequests = false;
+    bool m_parsing = false;
 };

@@ -60,11 +60,18 @@ void QHttpServer::newConnection()
 
 bool QHttpServer::makeRoom()
 {
+    // A connection that never sent a request goes before a keep-alive one,
+    // so a flood of new connections that send nothing pushes out its own
+    // oldest, not a client's open connection.
     QHttpConnection *oldest = nullptr;
     qint64 oldestSince = 0;
     for (QHttpConnection *connection : qAsConst(m_connections)) {
         const qint64 since = connection->waitingOnClientSince();
-        if (since >= 0 && (!oldest || since < oldestSince)) {
+        if (since < 0)
+            continue;
+        const bool before = !oldest || (oldest->hasHadRequest() && !connection->hasHadRequest())
+                || (oldest->hasHadRequest() == connection->hasHadRequest() && since < oldestSince);
+        if (before) {
             oldest = connection;
             oldestSince = since;
         }

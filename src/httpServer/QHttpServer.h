@@ -12,8 +12,11 @@ class QTcpServer;
 
 // The TCP listener of the local HTTP server: one QHttpConnection per accepted
 // socket, up to a fixed number of open connections. When all are taken, the
-// one that has waited longest on its client makes room for the newcomer, so
-// clients that connect and send nothing cannot lock everyone else out.
+// one that has waited longest on its client for a request makes room for the
+// newcomer (one that never sent a request first), so clients that connect and
+// send nothing cannot lock everyone else out; a connection receiving a request
+// or waiting on its answer is never cut, and the newcomer is turned away
+// instead.
 class QHttpServer : public QObject
 {
     Q_OBJECT
@@ -42,8 +45,9 @@ private slots:
 
 private:
     QTcpServer *m_tcpServer = nullptr;
-    // Closes the connection waiting longest on its client; false when every
-    // open connection waits on an answer of ours.
+    // Closes the connection waiting longest on its client for a request;
+    // false when every open connection is receiving a request or waiting on
+    // an answer of ours.
     bool makeRoom();
 
     QSet<QHttpConnection *> m_connections;

@@ -10,9 +10,25 @@
 #include <zlib.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace Corvanta {
+
+namespace {
+
+// The little-endian number of the given width at the index.
+quint64 zipLittleEndian(const QByteArray &bytes, int at, int width)
+{
+    quint64 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | uchar(bytes.at(at + i));
+    return value;
+}
+
+const quint64 zip64Marker = 0xffffffffu;
+
+} // namespace
 
 class QZipReader::Private
 {
@@ -46,11 +62,16 @@ public:
             char name[4096];
             if (unzGetCurrentFileInfo64(archive, &info, name, sizeof(name), extra.data(),
                                         uLong(extra.size()), nullptr, 0)
-                    != UNZ_OK
-                || !readZip64Sizes(extra.left(int(info.size_file_extra)), &info)) {
+                != UNZ_OK) {
                 status = FileReadError;
                 return;
             }
+            qint64 header = localHeaderOffset();
+            if (!readZip64Fields(extra.left(int(info.size_file_extra)), &info, &header)) {
+                status = FileReadError;
+                return;
+            }
+            headerOffsets.append(header);
             FileInfo entry;
             // Bit 11 marks UTF-8 names; older archives use the DOS code page,
             // which agrees with Latin-1 closely enough for ASCII names.
@@ -68,43 +89,75 @@ public:
         }
     }
 
-    // minizip leaves the sizes of a zip64 entry at their 0xffffffff marker:
-    // the real ones are in the zip64 field of the entry's extra data, only
-    // those marked, in this order. False when a marked size is missing.
-    static bool readZip64Sizes(const QByteArray &extra, unz_file_info64 *info)
+    // The offset of the current entry's local header, read from its
+    // central record: minizip keeps it to itself. -1 when the record is not
+    // where minizip says (bytes before the archive); minizip finds the data
+    // of such an entry itself.
+    qint64 localHeaderOffset() const
     {
-        const quint64 marker = 0xffffffffu;
-        const bool marked = info->uncompressed_size == marker || info->compressed_size == marker;
+        if (!device->seek(qint64(unzGetOffset64(archive))))
+            return -1;
+        const QByteArray record = device->read(46);
+        if (record.size() != 46 || zipLittleEndian(record, 0, 4) != 0x02014b50)
+            return -1;
+        return qint64(zipLittleEndian(record, 42, 4));
+    }
+
+    // minizip leaves the sizes and the header offset of a zip64 entry at
+    // their 0xffffffff marker: the real ones are in the zip64 field of the
+    // entry's extra data, only those marked, in this order. False when a
+    // marked value is missing.
+    static bool readZip64Fields(const QByteArray &extra, unz_file_info64 *info, qint64 *header)
+    {
+        // An unknown offset (-1) stays unknown.
+        quint64 offset = *header >= 0 ? quint64(*header) : 0;
+        const bool marked = info->uncompressed_size == zip64Marker
+                || info->compressed_size == zip64Marker || offset == zip64Marker;
         if (!marked)
             return true;
-        const auto *bytes = reinterpret_cast<const uchar *>(extra.constData());
-        const auto little = [bytes](int at, int width) {
-            quint64 value = 0;
-            for (int i = width - 1; i >= 0; --i)
-                value = (value << 8) | bytes[at + i];
-            return value;
-        };
         for (int at = 0; at + 4 <= extra.size();) {
-            const quint64 id = little(at, 2);
-            const int size = int(little(at + 2, 2));
+            const quint64 id = zipLittleEndian(extra, at, 2);
+            const int size = int(zipLittleEndian(extra, at + 2, 2));
             const int end = at + 4 + size;
             if (end > extra.size())
                 return false;
             if (id == 1) {
+                quint64 unpacked = info->uncompressed_size;
+                quint64 packed = info->compressed_size;
                 int field = at + 4;
-                for (ZPOS64_T *value : {&info->uncompressed_size, &info->compressed_size}) {
-                    if (*value != marker)
+                for (quint64 *value : {&unpacked, &packed, &offset}) {
+                    if (*value != zip64Marker)
                         continue;
                     if (field + 8 > end)
                         return false;
-                    *value = little(field, 8);
+                    *value = zipLittleEndian(extra, field, 8);
                     field += 8;
                 }
+                const quint64 largest = quint64(std::numeric_limits<qint64>::max());
+                if (unpacked > largest || packed > largest || offset > largest)
+                    return false;
+                info->uncompressed_size = unpacked;
+                info->compressed_size = packed;
+                if (*header >= 0)
+                    *header = qint64(offset);
                 return true;
             }
             at = end;
         }
         return false;
+    }
+
+    // Where the data of the entry whose local header is at the offset
+    // starts; -1 when no local header is there.
+    qint64 dataStart(qint64 header) const
+    {
+        if (!device->seek(header))
+            return -1;
+        const QByteArray local = device->read(30);
+        if (local.size() != 30 || zipLittleEndian(local, 0, 4) != 0x04034b50)
+            return -1;
+        return header + 30 + qint64(zipLittleEndian(local, 26, 2))
+                + qint64(zipLittleEndian(local, 28, 2));
     }
 
     // Calls the sink with each piece of the entry. Reading stops as soon as
@@ -132,17 +185,23 @@ public:
             if (unzGoToNextFile(archive) != UNZ_OK)
                 return false;
         }
-        // minizip only finds where the data starts (checking the entry's
-        // local header on the way). It would read the data with the sizes it
+        // minizip would read the data with the sizes and the offset it
         // knows, the 0xffffffff markers for a zip64 entry, running past the
-        // entry's end; so the data is read and inflated here, for all
-        // entries alike, with the sizes read from the zip64 fields.
+        // entry's end or reading from the wrong place; so the data is found,
+        // read and inflated here, for all entries alike, with the sizes and
+        // offset read from the zip64 fields.
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
-            || unzOpenCurrentFile(archive) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return false;
-        const qint64 start = qint64(unzGetCurrentFileZStreamPos64(archive));
-        unzCloseCurrentFile(archive);
+        qint64 start = -1;
+        if (headerOffsets.at(index) >= 0) {
+            start = dataStart(headerOffsets.at(index));
+        } else if (unzOpenCurrentFile(archive) == UNZ_OK) {
+            start = qint64(unzGetCurrentFileZStreamPos64(archive));
+            unzCloseCurrentFile(archive);
+        }
+        if (start < 0)
+            return false;
         const bool stored = info.compression_method == 0;
         // Encrypted entries (bit 0) and other methods are not read.
         if ((info.flag & 1) || (!stored && info.compression_method != Z_DEFLATED)
@@ -240,6 +299,8 @@ public:
     Status status = NoError;
     mutable EntryError entryError = EntryRead;
     QList<FileInfo> entries;
+    // Where each entry's local header starts; -1 where minizip finds it.
+    QList<qint64> headerOffsets;
 };
 
 QZipReader::QZipReader(const QString &path)

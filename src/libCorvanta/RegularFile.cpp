@@ -2,6 +2,8 @@
 
 #include "libCorvanta/UtilityLog.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 
@@ -82,4 +84,40 @@ bool RegularFile::isReadable(const QString &path)
 {
     RegularFile file(path);
     return file.open(ReadOnly);
+}
+
+QString RegularFile::descriptorPath(int descriptor)
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(descriptor);
+}
+
+QString RegularFile::openedPath(const QFile &file)
+{
+    return file.isOpen() && file.handle() >= 0 ? descriptorPath(file.handle()) : file.fileName();
+}
+
+bool RegularFile::copyRegular(const QString &source, const QString &destination)
+{
+    RegularFile in(source);
+    if (!in.open(ReadOnly))
+        return false;
+    QFile out(destination);
+    if (!out.open(WriteOnly | NewOnly))
+        return false;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    bool ok = true;
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n < 0 || out.write(buffer.constData(), n) != n) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && out.flush() && out.setPermissions(QFileInfo(in).permissions());
+    out.close();
+    if (!ok)
+        out.remove();
+    return ok;
 }

@@ -20,6 +20,19 @@ public:
     // descriptor; readers look for files beside it).
     QString fileName() const override;
 
+    // A path that opens the file the descriptor reads, whatever its name
+    // names by now: for libraries that take a path, never a descriptor.
+    static QString descriptorPath(int descriptor);
+    // The descriptor path of an open file (this class's or a plain QFile),
+    // its name while closed.
+    static QString openedPath(const QFile &file);
+
+    // Copies the regular file at the source, read through the descriptor
+    // checked, to a new file with its permissions; false for anything else
+    // (a FIFO, a device) and when the destination exists. A failed copy
+    // leaves no destination behind.
+    static bool copyRegular(const QString &source, const QString &destination);
+
     // Whether the path names a regular file that can be opened for reading
     // (links followed), with the same check and warning; for paths handed on
     // to code that opens them itself.

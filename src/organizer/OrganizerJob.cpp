@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "libCorvanta/FileSystemUtils.h"
+#include "libCorvanta/RegularFile.h"
 #include "libCorvanta/SafeFileOps.h"
 #include "organizer/Organizer.h"
 #include "shared/log/ApplicationLog.h"
@@ -175,7 +176,10 @@ void OrganizerJob::organizeFiles(Document::Pointer document, QList<FilePathUpdat
             done = true;
         } else {
             LOG << "Copying" << sourcePath << "to" << destination;
-            done = QFile::copy(sourcePath, destination);
+            // Read through the descriptor checked: a FIFO in the file's
+            // place would hold the job until a writer came, then leave an
+            // empty copy.
+            done = RegularFile::copyRegular(sourcePath, destination);
         }
         if (!done) {
             LOG << "Failed to" << (rename ? "rename" : "copy") << sourcePath << "to" << destination;

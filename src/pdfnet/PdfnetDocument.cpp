@@ -60,10 +60,19 @@ void PdfnetDocument::unlock() const
 PdfnetDocument::PdfnetDocument() = default;
 
 PdfnetDocument::PdfnetDocument(const QString &path)
-    : m_path(path)
+    : PdfnetDocument(std::make_unique<RegularFile>(path))
+{ }
+
+PdfnetDocument::PdfnetDocument(std::unique_ptr<RegularFile> file)
+    : m_path(file->fileName())
+    , m_file(std::move(file))
 {
     PdfnetLibraryHold::ensure();
-    m_popplerDocument.reset(Poppler::Document::load(path));
+    // Checked on the descriptor and read through it: a FIFO (or any other
+    // file) put under the name after the check is never opened.
+    if (!m_file->isOpen() && !m_file->open(QIODevice::ReadOnly))
+        PDFNET_THROW(QStringLiteral("The file cannot be read as PDF"));
+    m_popplerDocument.reset(Poppler::Document::load(RegularFile::openedPath(*m_file)));
     if (!m_popplerDocument)
         PDFNET_THROW(QStringLiteral("The file cannot be read as PDF"));
     if (!m_popplerDocument->isLocked())
@@ -84,14 +93,15 @@ PdfnetDocument *PdfnetDocument::openFile(const QString &path, PdfPasswordProvide
 
     // Checked on a descriptor: a FIFO in the file's place would hang the
     // reader waiting for a writer.
-    if (!RegularFile::isReadable(path)) {
+    auto file = std::make_unique<RegularFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
         LOG << QStringLiteral("Cannot open file: ") + path;
         if (error)
             *error = FileNotFoundError;
         return new PdfnetDocument;
     }
 
-    std::unique_ptr<PdfnetDocument> document(new PdfnetDocument(path));
+    std::unique_ptr<PdfnetDocument> document(new PdfnetDocument(std::move(file)));
     OpenError result = document->isLocked() ? PasswordError : NoError;
     while (result == PasswordError && provider) {
         bool ok = false;
@@ -134,8 +144,9 @@ void PdfnetDocument::openParsedFile(const QByteArray &password)
         userPassword.emplace(password.constData(), password.size());
     }
     auto document = std::make_unique<PDFDoc>(
-            std::make_unique<GooString>(QFile::encodeName(m_path).constData()), ownerPassword,
-            userPassword);
+            std::make_unique<GooString>(
+                    QFile::encodeName(RegularFile::openedPath(*m_file)).constData()),
+            ownerPassword, userPassword);
     if (!document->isOk())
         PDFNET_THROW(QStringLiteral("The file cannot be parsed (error %1)")
                              .arg(document->getErrorCode()));

@@ -11,6 +11,7 @@
 
 class PdfPasswordProvider;
 class PDFDoc;
+class RegularFile;
 namespace Poppler {
 class Document;
 }
@@ -49,6 +50,9 @@ public:
     // Loads the file; throws PdfnetException when it cannot be read as PDF.
     // An encrypted file stays locked until unlockWithPassword() accepts a password.
     explicit PdfnetDocument(const QString &path);
+    // The same for a file opened for reading, which it keeps: the PDF is read
+    // through its descriptor, never through its name again.
+    explicit PdfnetDocument(std::unique_ptr<RegularFile> file);
     ~PdfnetDocument();
     PdfnetDocument(const PdfnetDocument &) = delete;
     PdfnetDocument &operator=(const PdfnetDocument &) = delete;
@@ -105,6 +109,9 @@ private:
     QString m_path;
     QString m_password;
     mutable QRecursiveMutex m_mutex;
+    // Open for the document's life: the PDF library reads it through its
+    // descriptor.
+    std::unique_ptr<RegularFile> m_file;
     // Declared first so it is destroyed last: the Qt binding owns the PDF
     // library's global state, which the parsed file uses.
     std::unique_ptr<Poppler::Document> m_popplerDocument;

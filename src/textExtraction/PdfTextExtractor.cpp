@@ -1,5 +1,6 @@
 #include "PdfTextExtractor.h"
 
+#include "libCorvanta/RegularFile.h"
 #include "pdfnet/PdfnetLibraryHold.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/xml/XmlUtils.h"
@@ -147,7 +148,9 @@ void PdfTextExtractor::setDevice(QIODevice *device)
         qWarning("FIXME: PdfTextExtractor should not rely on the passed device being a file");
         return;
     }
-    const QByteArray fileName = QFile::encodeName(file->fileName());
+    // Through the descriptor of an open file, never its name again: the
+    // file checked is the file read.
+    const QByteArray fileName = QFile::encodeName(RegularFile::openedPath(*file));
     closeDocument();
     m_document = std::make_unique<PDFDoc>(std::make_unique<GooString>(fileName.constData()));
     if (!readDocument())

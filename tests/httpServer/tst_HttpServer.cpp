@@ -1,4 +1,5 @@
 #include "common/LogCapture.h"
+#include "common/ResidentMemoryWatch.h"
 #include "common/TestRegistry.h"
 
 #include "httpServer/HttpCommand.h"
@@ -25,6 +26,7 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 // Routes for the tests: echo the request, answer late, set nothing.
@@ -594,6 +596,83 @@ private slots:
         m_command->pending->notifyComplete();
         m_command->pending = nullptr;
         QCOMPARE(waiting.readResponse().status(), 200);
+    }
+
+    // Requests pipelined on one connection are read and answered one at a
+    // time: the next is read once the last is answered and its answer mostly
+    // sent, so the server holds one request and a bounded buffer whatever
+    // the client sends ahead, and the rest waits in the client's socket.
+    void pipelinedRequestsAreTakenOneAtATime()
+    {
+        const int count = 100000;
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        ResidentMemoryWatch watch;
+        client.send(HttpTestClient::request("GET", "/echo", m_port).repeated(count));
+        // Nothing is read at first: the server stops once its answers fill
+        // the socket's buffers.
+        QTest::qWait(200);
+        int mostHeld = 0;
+        int answered = 0;
+        QByteArray tail;
+        const QByteArray status("HTTP/1.1 200 ");
+        const bool all = TestTime::waitFor(
+                [&] {
+                    mostHeld = qMax(mostHeld, QHttpRequest::liveCount());
+                    const QByteArray data = tail + client.socket().readAll();
+                    answered += data.count(status);
+                    tail = data.right(status.size() - 1);
+                    return answered >= count;
+                },
+                120000);
+        const qint64 growth = watch.stop();
+        QVERIFY2(all, qPrintable(QString::number(answered)));
+        QVERIFY2(mostHeld <= 2, qPrintable(QString::number(mostHeld)));
+        QVERIFY2(growth < (50 << 20), qPrintable(QString::number(growth)));
+        QVERIFY(client.isConnected());
+    }
+
+    // A flood of new connections that send nothing pushes out its own
+    // oldest: never a connection receiving a request, nor a keep-alive one
+    // between requests. The slow body is answered, the kept connection
+    // serves its next request.
+    void aFloodOfIdleConnectionsCutsNoRequest()
+    {
+        HttpTestClient kept;
+        QVERIFY(kept.connectTo(m_port));
+        kept.send(HttpTestClient::request("GET", "/echo", m_port));
+        QCOMPARE(kept.readResponse().status(), 200);
+        HttpTestClient slow;
+        QVERIFY(slow.connectTo(m_port));
+        slow.send("POST /raw HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+                  + "\r\nContent-Length: 4\r\n\r\n");
+        QVERIFY(TestTime::waitFor([] { return QHttpRequest::liveCount() == 1; }));
+
+        const int floodSize = 3 * QHttpServer::MaxConnections;
+        std::vector<std::unique_ptr<HttpTestClient>> flood;
+        for (int i = 0; i < floodSize; ++i) {
+            flood.emplace_back(new HttpTestClient);
+            flood.back()->connectTo(m_port);
+        }
+        // Room for the flood is what the two clients leave.
+        const int room = QHttpServer::MaxConnections - 2;
+        QVERIFY(TestTime::waitFor([&] {
+            return std::count_if(flood.begin(), flood.end(),
+                                 [](const std::unique_ptr<HttpTestClient> &client) {
+                                     return !client->isConnected();
+                                 })
+                    >= floodSize - room;
+        }));
+        QVERIFY(!flood.front()->isConnected());
+        QVERIFY(flood.back()->isConnected());
+        QVERIFY(slow.isConnected());
+        QVERIFY(kept.isConnected());
+
+        slow.send("body");
+        QCOMPARE(slow.readResponse().status(), 200);
+        kept.send(HttpTestClient::request("GET", "/echo", m_port));
+        QCOMPARE(kept.readResponse().status(), 200);
+        QCOMPARE(m_server->connectionCount(), QHttpServer::MaxConnections);
     }
 
     void malformedRequestClosesConnection()

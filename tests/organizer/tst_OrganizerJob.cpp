@@ -1,4 +1,5 @@
 #include "common/LogCapture.h"
+#include "common/TestFifo.h"
 #include "common/TestRegistry.h"
 #include "organizer/OrganizerTestLibrary.h"
 
@@ -236,6 +237,31 @@ private slots:
         QCOMPARE(report.finished, 1);
         // The job only reports: the live record still points at the source.
         QCOMPARE(document->files().first().localFilePath(), source);
+    }
+
+    // A FIFO in a file's place is never read: the job neither waits for a
+    // writer nor points the document at an empty copy.
+    void aFifoIsNotCopied()
+    {
+        OrganizerTestLibrary test;
+        test.organizer.setRenameEnabled(false);
+        test.organizer.setOrganizeFileFormat(QStringLiteral("%t"));
+        QDir().mkpath(test.userFolder);
+        TestFifo fifo(test.user(QStringLiteral("piped.pdf")), 1000);
+        QVERIFY(fifo.isMade());
+        DocumentFile file(QString(40, QLatin1Char('f')), QUrl::fromLocalFile(fifo.path()));
+        file.updateStatus();
+        Document::Pointer document = OrganizerTestLibrary::paper("Title", 2010, {});
+        document->setFiles({file});
+        test.add(document);
+
+        const OrganizerJobTests::JobReport report = OrganizerJobTests::organize(test, {document});
+
+        QVERIFY(!fifo.wasWaitedOn());
+        QCOMPARE(report.failed, QStringList {OrganizerJobTests::uuidOf(document)});
+        QVERIFY(report.updates.value(OrganizerJobTests::uuidOf(document)).isEmpty());
+        QVERIFY(!QFileInfo::exists(test.organised(QStringLiteral("piped.pdf"))));
+        QCOMPARE(report.finished, 1);
     }
 
     void subFolderByYearIsCreated()

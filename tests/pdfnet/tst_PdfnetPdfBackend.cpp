@@ -1,7 +1,10 @@
 #include "common/LogCapture.h"
+#include "common/TestFifo.h"
+#include "common/TestPathSwitcher.h"
 #include "common/TestRegistry.h"
 #include "pdfnet/DarkPixels.h"
 #include "pdfnet/PdfnetDocument.h"
+#include "pdfnet/PdfnetException.h"
 #include "pdfnet/PdfnetPdfBackend.h"
 #include "pdfnet/PdfnetPdfImageGenerator.h"
 #include "pdfViewer/PdfPasswordProvider.h"
@@ -12,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -99,6 +104,43 @@ private slots:
         QCOMPARE(backend.pageCount(), 0);
         QVERIFY(backend.calculatePageSizes().isEmpty());
         QVERIFY(backend.linksOnPage(1).isEmpty());
+    }
+
+    // The name is switched between a PDF and a FIFO while it is opened again
+    // and again: each open reads the file it checked, the PDF whole or a
+    // refusal, and never waits on the FIFO.
+    void aNameSwitchedToAFifoIsNeverWaitedOn()
+    {
+        QTemporaryDir dir;
+        const QString pdf = writeBackendPdf(dir, QStringLiteral("real.pdf"), 2);
+        TestFifo fifo(dir.filePath(QStringLiteral("pipe")), 500);
+        QVERIFY(fifo.isMade());
+        const QString path = dir.filePath(QStringLiteral("switched.pdf"));
+        std::unique_ptr<TestPathSwitcher> switcher(new TestPathSwitcher(path, pdf, fifo.path()));
+        QVERIFY(switcher->isMade());
+
+        int opened = 0;
+        int refused = 0;
+        QStringList others;
+        for (int i = 0; i < 200; ++i) {
+            PdfnetDocument::OpenError openError = PdfnetDocument::NoError;
+            try {
+                std::unique_ptr<PdfnetDocument> document(
+                        PdfnetDocument::openFile(path, nullptr, &openError));
+                if (openError == PdfnetDocument::NoError && document->pageCount() == 2)
+                    ++opened;
+                else if (openError == PdfnetDocument::FileNotFoundError)
+                    ++refused;
+                else
+                    others.append(QString::number(openError));
+            } catch (const PdfnetException &exception) {
+                others.append(exception.message());
+            }
+        }
+        switcher.reset();
+        QVERIFY(!fifo.wasWaitedOn());
+        QVERIFY2(others.isEmpty(), qPrintable(others.join('|')));
+        QCOMPARE(opened + refused, 200);
     }
 
     void damagedFileIsReported()

@@ -1,4 +1,8 @@
+#include "common/ResidentMemoryWatch.h"
+#include "common/TestFifo.h"
+#include "common/TestPathSwitcher.h"
 #include "common/TestRegistry.h"
+#include "services/ZipTestArchive.h"
 
 #include "libCorvanta/QZipWriter.h"
 #include "libCorvanta/Uuid.h"
@@ -8,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -252,6 +257,67 @@ private slots:
         QVERIFY(BackupMetaData().toDisplayString().isNull());
         QVERIFY(read.toDisplayString().endsWith(", (v86) - Documents: 1234"));
         QVERIFY(read.toDisplayString().contains(written.timestamp.toLocalTime().toString("yyyy")));
+    }
+
+    // The list reads info.json through the zip reader alone, so the reader
+    // must stop at the size an entry declares: this one declares its few
+    // hundred bytes but inflates to 512 MiB of zeros.
+    void anEntryLongerThanItDeclaresIsNotHeld()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("lying.zip"));
+        Zip64TestEntry info {QStringLiteral("info.json"), infoJson(m_server, m_user)};
+        info.packed = zipTestZerosDeflated(512);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(writeZip64TestArchive(&file, {info}));
+        }
+        QVERIFY(QFileInfo(path).size() < (4 << 20));
+
+        ResidentMemoryWatch watch;
+        const BackupMetaData metaData = BackupMetaData::forFile(path);
+        const qint64 growth = watch.stop();
+        QVERIFY(metaData.timestamp.isNull());
+        QVERIFY2(growth < (64 << 20), qPrintable(QString::number(growth)));
+    }
+
+    // An info.json whose header starts past 4 GiB is found through the zip64
+    // field of its directory record. The gap is a hole in the file.
+    void readsAnEntryPastFourGiB()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("past-4-GiB.zip"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(writeZip64TestArchive(
+                    &file,
+                    {{QStringLiteral("monitor.sqlite"), QByteArray("monitor")},
+                     {QStringLiteral("info.json"), infoJson(m_server, m_user)}},
+                    qint64(4) << 30));
+        }
+        const BackupMetaData metaData = BackupMetaData::forFile(path);
+        QVERIFY(!metaData.timestamp.isNull());
+        QCOMPARE(metaData.uuid, m_user);
+        QCOMPARE(metaData.documentCount, 12);
+    }
+
+    // The name is switched between a backup and a FIFO while the list reads
+    // it: each read is of the file checked, never a wait on the FIFO.
+    void aNameSwitchedToAFifoIsNeverWaitedOn()
+    {
+        const QString zip = makeBackup("zip", {"info.json:me:me"});
+        TestFifo fifo(m_dir.filePath(QStringLiteral("pipe")), 500);
+        QVERIFY(fifo.isMade());
+        const QString path = m_dir.filePath(QStringLiteral("switched.zip"));
+        {
+            TestPathSwitcher switcher(path, zip, fifo.path());
+            QVERIFY(switcher.isMade());
+            for (int i = 0; i < 200; ++i) {
+                const BackupMetaData metaData = BackupMetaData::forFile(path);
+                QVERIFY(metaData.timestamp.isNull() || metaData.uuid == m_user);
+            }
+        }
+        QVERIFY(!fifo.wasWaitedOn());
     }
 
     void scansAFolderForThisAccountsBackups()

@@ -1,6 +1,10 @@
 #include "common/LogCapture.h"
 #include "common/ScopedEnvironment.h"
+#include "common/TestFifo.h"
+#include "common/TestPathSwitcher.h"
+#include "common/ResidentMemoryWatch.h"
 #include "common/TestRegistry.h"
+#include "services/ZipTestArchive.h"
 
 #include "data/DatabaseLoaderImpl.h"
 #include "libCorvanta/QZipWriter.h"
@@ -32,12 +36,6 @@
 
 #include <zlib.h>
 
-#ifdef __SANITIZE_ADDRESS__
-// The address sanitizer's count of the bytes allocated and not yet freed
-// (GCC ships no header that declares it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 namespace {
 
 QByteArray restoreTestRead(const QString &path)
@@ -51,61 +49,6 @@ void restoreTestWrite(const QString &path, const QByteArray &data)
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(data);
-}
-
-// One entry of a hand-made zip64 archive: its bytes, the size it declares
-// (its own unless given) and whether its CRC is wrong.
-struct Zip64TestEntry
-{
-    QString name;
-    QByteArray data;
-    qint64 declared = -1;
-    bool wrongCrc = false;
-};
-
-// A zip archive whose entries carry their sizes in zip64 fields, as writers
-// do for entries past 4 GiB (the 32-bit sizes are markers), deflated.
-QByteArray zip64TestArchive(const QList<Zip64TestEntry> &entries)
-{
-    const auto le = [](quint64 value, int width) {
-        QByteArray bytes;
-        for (int i = 0; i < width; ++i)
-            bytes.append(char((value >> (8 * i)) & 0xff));
-        return bytes;
-    };
-    QByteArray archive;
-    QByteArray directory;
-    for (const Zip64TestEntry &entry : entries) {
-        QByteArray packed(int(compressBound(uLong(entry.data.size()))) + 64, Qt::Uninitialized);
-        z_stream stream {};
-        deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(entry.data.constData()));
-        stream.avail_in = uInt(entry.data.size());
-        stream.next_out = reinterpret_cast<Bytef *>(packed.data());
-        stream.avail_out = uInt(packed.size());
-        deflate(&stream, Z_FINISH);
-        packed.truncate(int(stream.total_out));
-        deflateEnd(&stream);
-        quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()),
-                                    uInt(entry.data.size())));
-        if (entry.wrongCrc)
-            crc ^= 1;
-        const QByteArray name = entry.name.toUtf8();
-        const qint64 size = entry.declared >= 0 ? entry.declared : entry.data.size();
-        const QByteArray extra = le(1, 2) + le(16, 2) + le(quint64(size), 8)
-                + le(quint64(packed.size()), 8);
-        // Version 4.5, no flags, deflated, a fixed date; both sizes marked.
-        const QByteArray common = le(45, 2) + le(0, 2) + le(8, 2) + le(0, 2) + le(0x21, 2)
-                + le(crc, 4) + le(0xffffffff, 4) + le(0xffffffff, 4) + le(quint64(name.size()), 2)
-                + le(quint64(extra.size()), 2);
-        directory += le(0x02014b50, 4) + le(45, 2) + common + le(0, 2) + le(0, 2) + le(0, 2)
-                + le(0, 4) + le(quint64(archive.size()), 4) + name + extra;
-        archive += le(0x04034b50, 4) + common + name + extra + packed;
-    }
-    const int count = entries.size();
-    return archive + directory + le(0x06054b50, 4) + le(0, 2) + le(0, 2) + le(count, 2)
-            + le(count, 2) + le(quint64(directory.size()), 4) + le(quint64(archive.size()), 4)
-            + le(0, 2);
 }
 
 // A sequential source of many bytes without holding them: zeros, or a
@@ -144,51 +87,6 @@ private:
     qint64 m_left;
     bool m_random;
     quint64 m_state = 88172645463325252ull;
-};
-
-// The largest resident size seen while it lives, sampled from /proc.
-class RestoreTestMemoryWatch
-{
-public:
-    RestoreTestMemoryWatch()
-        : m_start(resident())
-        , m_thread(QThread::create([this] {
-            while (!m_stop.loadRelaxed()) {
-                m_peak.storeRelaxed(qMax(m_peak.loadRelaxed(), resident()));
-                QThread::msleep(2);
-            }
-        }))
-    {
-        m_thread->start();
-    }
-    ~RestoreTestMemoryWatch() { stop(); }
-    // Growth over the start, in bytes.
-    qint64 stop()
-    {
-        m_stop.storeRelaxed(1);
-        m_thread->wait();
-        return m_peak.loadRelaxed() - m_start;
-    }
-
-private:
-    static qint64 resident()
-    {
-#ifdef __SANITIZE_ADDRESS__
-        // The sanitizer keeps freed blocks aside for a while, so the
-        // process's size says little of what is held; the bytes allocated
-        // and not yet freed do.
-        return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-        QFile statm(QStringLiteral("/proc/self/statm"));
-        if (!statm.open(QIODevice::ReadOnly))
-            return 0;
-        return statm.readAll().split(' ').value(1).toLongLong() * 4096;
-#endif
-    }
-    qint64 m_start;
-    QAtomicInteger<qint64> m_peak {0};
-    QAtomicInt m_stop {0};
-    QScopedPointer<QThread> m_thread;
 };
 
 // Follows a restore as the restore dialog does: messages, then one outcome.
@@ -571,7 +469,7 @@ private slots:
         QVERIFY(QFileInfo(path).size() < (8 << 20));
         const QByteArray library = restoreTestRead(libraryPath());
 
-        RestoreTestMemoryWatch watch;
+        ResidentMemoryWatch watch;
         RestoreObserverRecorder *observer = restore(path);
         const qint64 growth = watch.stop();
 
@@ -600,6 +498,10 @@ private slots:
                    "the";
         QTest::newRow("wrong CRC")
                 << "crc" << "This backup cannot be restored: \"database.sqlite\" in it is damaged.";
+        // The stored size claimed is what the ratio check measures against.
+        QTest::newRow("16 MiB of zeros claiming 1 TiB stored")
+                << "packed"
+                << "This backup cannot be restored: it claims to hold more than the";
     }
 
     void zip64Backups()
@@ -612,6 +514,10 @@ private slots:
         if (kind == "longer")
             database.declared = 1 << 20;
         database.wrongCrc = kind == "crc";
+        if (kind == "packed") {
+            database.data = QByteArray(16 << 20, '\0');
+            database.declaredPacked = qint64(1) << 40;
+        }
         const QString path = m_scratch.filePath(QStringLiteral("zip64-%1.zip").arg(kind));
         restoreTestWrite(path,
                          zip64TestArchive({{QStringLiteral("info.json"),
@@ -649,6 +555,48 @@ private slots:
         }
     }
 
+    // Entries whose headers start past 4 GiB are found through the zip64
+    // fields of their directory records. The gap is a hole in the file: it
+    // takes no room on the disk.
+    void entriesPastFourGiBRestore()
+    {
+        const QString path = m_scratch.filePath(QStringLiteral("past-4-GiB.zip"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(writeZip64TestArchive(
+                    &file,
+                    {{QStringLiteral("info.json"), infoJson(m_account.profileUuid())},
+                     {QStringLiteral("database.sqlite"), makeLibrary({"restored"})}},
+                    qint64(4) << 30));
+        }
+        QVERIFY(QFileInfo(path).size() > (qint64(4) << 30));
+
+        RestoreObserverRecorder *observer = restore(path);
+        QVERIFY2(observer->outcomes == QStringList {"succeeded"},
+                 qPrintable(observer->messages.join('|')));
+        QCOMPARE(documentUuids(libraryPath()), QStringList {"restored"});
+    }
+
+    // The name is switched between a backup and a FIFO while it is
+    // unpacked: each unpacking reads the file it checked, never waiting on
+    // the FIFO.
+    void aNameSwitchedToAFifoIsNeverWaitedOn()
+    {
+        const QString zip = makeZip(
+                {qMakePair(QStringLiteral("info.json"), infoJson(m_account.profileUuid()))});
+        TestFifo fifo(m_scratch.filePath(QStringLiteral("pipe")), 500);
+        QVERIFY(fifo.isMade());
+        const QString path = m_scratch.filePath(QStringLiteral("switched.zip"));
+        {
+            TestPathSwitcher switcher(path, zip, fifo.path());
+            QVERIFY(switcher.isMade());
+            for (int i = 0; i < 100; ++i)
+                RestoreJob(path, RestoreJob::CheckOnly).unzipContent();
+        }
+        QVERIFY(!fifo.wasWaitedOn());
+    }
+
     // An entry that passes every check is streamed to its file, never held.
     void aLargeEntryIsStreamed()
     {
@@ -662,7 +610,7 @@ private slots:
             zip.close();
         }
         RestoreJob job(path, RestoreJob::CheckOnly);
-        RestoreTestMemoryWatch watch;
+        ResidentMemoryWatch watch;
         const bool unzipped = job.unzipContent();
         const qint64 growth = watch.stop();
         QVERIFY(unzipped);

@@ -1,7 +1,9 @@
+#include "common/TestFifo.h"
 #include "common/TestRegistry.h"
 
 #include "shared/text/NoteFormatter.h"
 
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
@@ -233,6 +235,86 @@ private slots:
         QFETCH(QString, note);
         QFETCH(bool, empty);
         QCOMPARE(NoteFormatter::isEmpty(note), empty);
+    }
+
+    // Markup names style sheets to load; a note loads none of them, as an
+    // import or as stored text. The sheet here would make the text bold; the
+    // FIFO would hold a reader until a writer came.
+    void markupLoadsNothingItNames_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("imported");
+        QTest::addColumn<bool>("fifo");
+        const QString link = QStringLiteral(
+                "<link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"/><p>a</p>");
+        const QString import = QStringLiteral("<style>@import url(\"%1\");</style><p>a</p>");
+        for (const bool fifo : {false, true}) {
+            const char *target = fifo ? "FIFO" : "sheet";
+            QTest::addRow("imported, linked %s", target) << link << true << fifo;
+            QTest::addRow("imported, @import of a %s", target) << import << true << fifo;
+            QTest::addRow("stored, linked %s", target) << link << false << fifo;
+            QTest::addRow("stored, @import of a %s", target) << import << false << fifo;
+        }
+    }
+
+    void markupLoadsNothingItNames()
+    {
+        QFETCH(QString, note);
+        QFETCH(bool, imported);
+        QFETCH(bool, fifo);
+        QTemporaryDir dir;
+        QFile sheet(dir.filePath(QStringLiteral("bold.css")));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("p { font-weight: bold; }");
+        sheet.close();
+        TestFifo pipe(dir.filePath(QStringLiteral("pipe.css")), 500);
+        QVERIFY(pipe.isMade());
+        const QString markup
+                = note.arg(QUrl::fromLocalFile(fifo ? pipe.path() : sheet.fileName()).toString());
+        QCOMPARE(imported ? NoteFormatter::fromImportedText(markup) : NoteFormatter::format(markup),
+                 QStringLiteral("a"));
+        QVERIFY(!pipe.wasWaitedOn());
+    }
+
+    // Markup too large or too deep for the HTML parser to read in
+    // proportionate time is kept as its text, with a warning; markup within
+    // the limits keeps its formatting.
+    void hugeOrDeepMarkupIsKeptAsText_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("imported");
+        QTest::addColumn<QString>("expected");
+        const auto nested = [](int pairs) {
+            return QStringLiteral("<b><i>").repeated(pairs) + QStringLiteral("deep")
+                    + QStringLiteral("</i></b>").repeated(pairs);
+        };
+        // 5 MB of text with markup in it.
+        const int words = 5 * 1024 * 1024 / 17;
+        const QString large = QStringLiteral("<p>")
+                + QStringLiteral("word <b>bold</b> ").repeated(words) + QStringLiteral("</p>");
+        const QString largeText = QStringLiteral("word bold ").repeated(words).trimmed();
+        for (const bool imported : {true, false}) {
+            const char *kind = imported ? "imported" : "stored";
+            QTest::addRow("%s, 50000 nested <b><i>", kind) << nested(50000) << imported << "deep";
+            QTest::addRow("%s, 5 MB", kind) << large << imported << largeText;
+            QTest::addRow("%s, 20 nested <b><i>", kind)
+                    << nested(20) << imported << "<b><i>deep</i></b>";
+            QTest::addRow("%s, breaks and references past the limit", kind)
+                    << nested(500) + QStringLiteral("<p>x &amp; y</p><p>z<br>w</p>") << imported
+                    << "deepx &amp; y<br/>z<br/>w";
+        }
+    }
+
+    void hugeOrDeepMarkupIsKeptAsText()
+    {
+        QFETCH(QString, note);
+        QFETCH(bool, imported);
+        QFETCH(QString, expected);
+        if (!expected.startsWith(QLatin1String("<b>")))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("plain text")));
+        const QString converted
+                = imported ? NoteFormatter::fromImportedText(note) : NoteFormatter::format(note);
+        QVERIFY2(converted == expected, qPrintable(converted.left(200)));
     }
 
     void equality_data()

@@ -10,6 +10,7 @@
 
 #include "data/DataCleaner.h"
 #include "libCorvanta/QZipReader.h"
+#include "libCorvanta/RegularFile.h"
 #include "services/backup/Backups.h"
 #include "shared/account/Account.h"
 #include "shared/application/BuildConfiguration.h"
@@ -52,9 +53,12 @@ QString querySelfProfileId(const SqliteDatabase::Pointer &database)
 }
 
 // Only the file's own first two bytes tell a zip archive here.
-bool backupFileIsZip(QFile *file)
+// Opens the file when it is a regular file that starts as a zip archive
+// does; read through the descriptor checked, so a FIFO put in its place
+// never holds the reader.
+bool backupFileIsZip(RegularFile *file)
 {
-    return file->size() >= 2 && file->open(QIODevice::ReadOnly) && file->peek(2) == "PK";
+    return file->open(QIODevice::ReadOnly) && file->peek(2) == "PK";
 }
 
 // Whether an old-layout database name ("e-mail@server.sqlite") stands for
@@ -207,14 +211,14 @@ bool BackupMetaData::scanDatabaseVersion(const QString &databaseFile)
 
 BackupMetaData BackupMetaData::forFile(const QString &file)
 {
-    QFile archiveFile(file);
+    RegularFile archiveFile(file);
     if (!backupFileIsZip(&archiveFile))
         return BackupMetaData();
     const Account account = Account::fromSettings();
     Corvanta::QZipReader archive(&archiveFile);
     const QList<Corvanta::QZipReader::FileInfo> entries = archive.fileInfoList();
     // Listing backups must not unpack one made to fill the memory or disk.
-    if (!Backups::unpackProblem(entries, QDir::tempPath()).isEmpty())
+    if (!Backups::unpackProblem(entries, archiveFile.size(), QDir::tempPath()).isEmpty())
         return BackupMetaData();
     bool oldLayout = false;
     for (const Corvanta::QZipReader::FileInfo &entry : entries) {

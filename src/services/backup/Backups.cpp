@@ -65,10 +65,21 @@ QString tooLargeForItsSize(qint64 size)
 } // namespace
 
 QString Backups::unpackProblem(const QList<Corvanta::QZipReader::FileInfo> &entries,
-                               const QString &folder)
+                               qint64 archiveSize, const QString &folder)
 {
     qint64 total = 0;
+    qint64 packed = 0;
     for (const Corvanta::QZipReader::FileInfo &entry : entries) {
+        // The stored size bounds the ratio check below, so it must be one
+        // the archive can hold.
+        if (entry.compressedSize < 0 || entry.compressedSize > archiveSize - packed) {
+            return QCoreApplication::translate("Backups",
+                                               "This backup cannot be restored: it claims to "
+                                               "hold more than the %1 of its file. The file is "
+                                               "damaged or not a backup.")
+                    .arg(QLocale().formattedDataSize(archiveSize));
+        }
+        packed += entry.compressedSize;
         if (entry.size < 0 || entry.size > largestUnpackedSize(entry))
             return tooLargeForItsSize(entry.size);
         total += entry.size;

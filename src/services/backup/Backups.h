@@ -21,11 +21,13 @@ QString slotPath(int id);
 // location when no library is open.
 QString backupsLocation();
 
-// Why the entries cannot be unpacked into the folder, for the user; empty
-// when they can. Entries that claim far more than they store (an archive
-// made to fill the disk or the memory) and entries that would not fit the
-// free space are refused before anything is written.
-QString unpackProblem(const QList<Corvanta::QZipReader::FileInfo> &entries, const QString &folder);
+// Why the entries of an archive of the given size cannot be unpacked into
+// the folder, for the user; empty when they can. Entries that claim to store
+// more than the archive holds or to unpack to far more than they store (an
+// archive made to fill the disk or the memory) and entries that would not
+// fit the free space are refused before anything is written.
+QString unpackProblem(const QList<Corvanta::QZipReader::FileInfo> &entries, qint64 archiveSize,
+                      const QString &folder);
 
 // How many bytes may be unpacked into the folder: what is free, less room
 // for the copy that is checked before use. -1 when the free space is unknown.

@@ -8,6 +8,7 @@
 #include "data/DatabaseLoaderImpl.h"
 #include "libCorvanta/FileSystemUtils.h"
 #include "libCorvanta/QZipReader.h"
+#include "libCorvanta/RegularFile.h"
 #include "services/backup/Backups.h"
 #include "libCorvanta/Uuid.h"
 #include "services/backup/RestoreJobCleanupHelper.h"
@@ -124,8 +125,10 @@ bool RestoreJob::extractContent()
     m_extractionFolder = std::make_unique<QTemporaryDir>();
     if (!m_extractionFolder->isValid())
         return false;
-    QFile file(m_path);
-    if (file.size() < 2 || !file.open(QIODevice::ReadOnly) || file.peek(2) != "PK")
+    // Read through the descriptor checked: a FIFO in the file's place
+    // would hold the restore until a writer came.
+    RegularFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly) || file.peek(2) != "PK")
         return false;
     Corvanta::QZipReader archive(&file);
     if (!archive.isReadable() || archive.status() != Corvanta::QZipReader::NoError)
@@ -148,7 +151,7 @@ bool RestoreJob::extractContent()
     }
     // Sizes and free space are checked before anything is written, and each
     // entry is streamed to its file: a backup is never held in memory.
-    m_unzipProblem = Backups::unpackProblem(entries, m_extractionFolder->path());
+    m_unzipProblem = Backups::unpackProblem(entries, file.size(), m_extractionFolder->path());
     if (!m_unzipProblem.isEmpty()) {
         LOG << "Refused to extract the backup" << m_path << ":" << m_unzipProblem;
         return false;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 
-QTextDocument *FormattedText::m_htmlParserDocument = nullptr;
+#include "shared/text/SafeTextDocument.h"
+
+SafeTextDocument *FormattedText::m_htmlParserDocument = nullptr;
 
 namespace {
 
@@ -95,8 +97,8 @@ FormattedText FormattedText::fromHtml(const QString &text)
     result.reset();
     // Deliberately never deleted: it serves every fallback until the process ends.
     if (!m_htmlParserDocument)
-        m_htmlParserDocument = new QTextDocument;
-    m_htmlParserDocument->setHtml(text);
+        m_htmlParserDocument = new SafeTextDocument;
+    m_htmlParserDocument->setBoundedHtml(text);
     result.m_text.reserve(text.size());
     for (QTextBlock block = m_htmlParserDocument->begin(); block.isValid(); block = block.next()) {
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {

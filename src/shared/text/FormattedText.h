@@ -9,7 +9,7 @@
 
 class QFont;
 class QPainter;
-class QTextDocument;
+class SafeTextDocument;
 
 // Short texts with a little formatting (bold titles, search hits, links in a
 // row) for cells and rows: plain characters plus format ranges, read from
@@ -60,7 +60,7 @@ private:
     static qreal widthToChar(const QTextLayout &layout, int position);
 
     // One document reused by every fallback reading instead of one per text.
-    static QTextDocument *m_htmlParserDocument;
+    static SafeTextDocument *m_htmlParserDocument;
 
     QString m_text;
     QVector<QTextLayout::FormatRange> m_formatRanges;

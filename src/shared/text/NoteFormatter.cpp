@@ -6,6 +6,7 @@
 #include <QXmlStreamWriter>
 
 #include "libCorvanta/StringUtils.h"
+#include "shared/text/SafeTextDocument.h"
 #include "shared/xml/XmlUtils.h"
 
 namespace {
@@ -26,45 +27,6 @@ bool noteFormatterIsBold(const QTextCharFormat &format)
 {
     const int weight = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() : 50;
     return weight == QFont::Bold;
-}
-
-// Decodes character references in one pass, so "&amp;lt;" becomes "&lt;".
-QString noteFormatterDecodeEntities(const QString &text)
-{
-    static const QRegularExpression reference(
-            QStringLiteral("&(amp|lt|gt|quot|apos|#[0-9]+|#[xX][0-9a-fA-F]+);"));
-    QString result;
-    int last = 0;
-    QRegularExpressionMatchIterator it = reference.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        const QString name = match.captured(1);
-        QString decoded;
-        if (name == QLatin1String("amp")) {
-            decoded = QStringLiteral("&");
-        } else if (name == QLatin1String("lt")) {
-            decoded = QStringLiteral("<");
-        } else if (name == QLatin1String("gt")) {
-            decoded = QStringLiteral(">");
-        } else if (name == QLatin1String("quot")) {
-            decoded = QStringLiteral("\"");
-        } else if (name == QLatin1String("apos")) {
-            decoded = QStringLiteral("'");
-        } else {
-            bool ok = false;
-            const bool hex = name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X');
-            const uint code = hex ? name.midRef(2).toUInt(&ok, 16) : name.midRef(1).toUInt(&ok);
-            if (ok && code > 0 && code <= 0x10ffff)
-                decoded = QString::fromUcs4(&code, 1);
-            else
-                decoded = match.captured(0);
-        }
-        result += text.midRef(last, match.capturedStart() - last);
-        result += decoded;
-        last = match.capturedEnd();
-    }
-    result += text.midRef(last);
-    return result;
 }
 
 } // namespace
@@ -134,9 +96,7 @@ QString NoteFormatter::format(const QString &note)
     if (classifyMarkup(html) == LegacyMarkup)
         html = legacyMarkupToHtml(html);
     html.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
-    QTextDocument document;
-    document.setHtml(html);
-    return format(&document);
+    return fromBoundedHtml(html);
 }
 
 QString NoteFormatter::fromPlainText(const QString &text)
@@ -160,13 +120,24 @@ QString NoteFormatter::fromImportedText(const QString &text)
             QRegularExpression::CaseInsensitiveOption);
     if (!text.contains(QLatin1Char('<')) || !htmlElement.match(text).hasMatch())
         return fromPlainText(text);
+    if (!SafeTextDocument::isWithinLimits(text))
+        return fromPlainText(SafeTextDocument::plainTextOf(text).trimmed());
     // The note markup has no lists: an item becomes a line of its own with
     // a bullet.
     static const QRegularExpression listItem(QStringLiteral("<li(\\s[^<>]*)?>"),
                                              QRegularExpression::CaseInsensitiveOption);
     QString html = text;
     html.replace(listItem, QStringLiteral("<li>\u2022 "));
-    QTextDocument document;
+    return fromBoundedHtml(html);
+}
+
+QString NoteFormatter::fromBoundedHtml(const QString &html)
+{
+    // Beyond the parser's limits the text alone, as the parser would have
+    // given it without formatting, trimmed.
+    if (!SafeTextDocument::isWithinLimits(html))
+        return fromPlainText(SafeTextDocument::plainTextOf(html).trimmed());
+    SafeTextDocument document;
     document.setHtml(html);
     return format(&document);
 }
@@ -206,7 +177,7 @@ QString NoteFormatter::noteToPlainText(const QString &note)
     text.remove(RECOGNIZED_HTML_ELEMENTS);
     text.replace(QLatin1String("<br/>"), QLatin1String("\n"), Qt::CaseInsensitive);
     // Stored notes are escaped; plain text must not show "&amp;".
-    return noteFormatterDecodeEntities(text);
+    return SafeTextDocument::decodeCharacterReferences(text);
 }
 
 QString NoteFormatter::toExportText(const QString &note)

@@ -48,6 +48,9 @@ public:
                                              QStringList &openElements);
 
 private:
+    // The stored markup of HTML read by the parser when within its limits,
+    // of its text otherwise.
+    static QString fromBoundedHtml(const QString &html);
     // Tab, line feed, carriage return, '"', '&', '<' or '>'.
     static bool containsXmlSpecialChars(const QString &text);
     static bool isWhitespace(const QString &text);

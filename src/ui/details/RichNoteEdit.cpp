@@ -11,6 +11,7 @@
 #include <QToolBar>
 
 #include "shared/text/NoteFormatter.h"
+#include "shared/text/SafeTextDocument.h"
 #include "ui/widgets/GreyText.h"
 
 // Outside any namespace: the resource's registration function is global.
@@ -53,6 +54,9 @@ RichNoteEdit::RichNoteEdit(QWidget *parent)
     for (QAction *action : {m_boldAction, m_italicAction, m_underlineAction})
         action->setCheckable(true);
 
+    // Stored notes and pasted markup load nothing they name.
+    m_document = new SafeTextDocument(m_ui->textEdit);
+    m_ui->textEdit->setDocument(m_document);
     m_ui->textEdit->document()->setDocumentMargin(10);
 
     connect(m_ui->textEdit, &QTextEdit::textChanged, this, &RichNoteEdit::textChanged);
@@ -73,7 +77,7 @@ RichNoteEdit::~RichNoteEdit()
 
 void RichNoteEdit::setNoteMarkup(const QString &markup)
 {
-    m_ui->textEdit->setHtml(NoteFormatter::format(markup));
+    m_document->setBoundedHtml(NoteFormatter::format(markup));
     m_savedMarkup = NoteFormatter::format(m_ui->textEdit->document());
 }
 

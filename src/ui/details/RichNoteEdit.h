@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QAction;
+class SafeTextDocument;
 namespace Ui {
 class RichNoteEdit;
 }
@@ -46,6 +47,7 @@ private:
     void paintGreyText();
 
     Ui::RichNoteEdit *m_ui;
+    SafeTextDocument *m_document;
     QString m_greyText;
     QString m_savedMarkup;
     QAction *m_boldAction;

@@ -11,10 +11,11 @@
 #include <QTextDocument>
 
 #include "shared/text/NoteFormatter.h"
+#include "shared/text/SafeTextDocument.h"
 
 CompactLabel::CompactLabel(QWidget *parent)
     : QFrame(parent)
-    , m_document(new QTextDocument(this))
+    , m_document(new SafeTextDocument(this))
 {
     // Not the layout's size changes: measuring changes the page size, and a
     // new geometry from that would ask the layout to measure again, forever.
@@ -34,7 +35,7 @@ void CompactLabel::setText(const QString &text)
             || (m_textFormat == Qt::AutoText
                 && NoteFormatter::classifyMarkup(text) == NoteFormatter::HtmlMarkup);
     if (html)
-        m_document->setHtml(text);
+        m_document->setBoundedHtml(text);
     else
         m_document->setPlainText(text);
 }

@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-class QTextDocument;
+#include "shared/text/SafeTextDocument.h"
 
 // A rich-text label sized tightly around its text document: it reports link
 // clicks, centres its text vertically and offers "Copy Text" elsewhere.
@@ -56,7 +56,7 @@ private:
     int horizontalMargins() const;
     int verticalMargins() const;
 
-    QTextDocument *m_document;
+    SafeTextDocument *m_document;
     QString m_hoveredAnchor;
     bool m_embossEffect = false;
     QString m_text;
