@@ -378,7 +378,7 @@ private slots:
         TestHttpServer server(true);
         server.setHandler([](const TestHttpServer::Request &request) {
             if (request.path() == "/hop") {
-                TestHttpServer::Response response = TestHttpServer::redirect(302, "/a");
+                TestHttpServer::Response response = TestHttpServer::redirect(302, "/c");
                 response.header("Backoff", "1");
                 return response;
             }
@@ -404,7 +404,10 @@ private slots:
                                   {server.url(QStringLiteral("/b")), QString(), true}});
         QVERIFY(finished.wait(TestTime::scaled(15000)));
         QCOMPARE(results.count(), 2);
-        const qint64 answered = server.requestsTo("/a").value(0).receivedMs;
+        // The file itself: the Backoff came with it, or with the redirect
+        // just before it.
+        const qint64 answered
+                = server.requestsTo(first == "/hop" ? "/c" : "/a").value(0).receivedMs;
         const qint64 next = server.requestsTo("/b").value(0).receivedMs;
         QVERIFY2(next - answered >= 950, qPrintable(QString::number(next - answered)));
         QCOMPARE(results.at(0).at(0).value<FilesDownloader::Result>().waitSeconds, qint64(1));
